@@ -1,0 +1,180 @@
+// The dataset against raw sqlite3 on the same file and handle:
+//   opening a 100k-row x 20-column result (goal: within 2x of stepping the
+//   statement and reading every column; memory reported per cell), and
+//   writing back a batch of 10k edited rows.
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int rowCount = 100000;
+constexpr int columnCount = 20;
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+// One server folder with a 100k-row table for all cases.
+struct BenchServer {
+    QTemporaryDir dir;
+    db::Connection connection;
+
+    BenchServer()
+    {
+        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Bench"));
+        connection.setConnectionString(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Bench;Data Source=") + dir.path());
+        connection.open();
+        sqlite3* h = connection.handle();
+        check(sqlite3_exec(h,
+                           "CREATE TABLE Wide(ID INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, I4 INTEGER,"
+                           " I5 INTEGER, R1 REAL, R2 REAL, R3 REAL, R4 REAL, R5 REAL, S1 TEXT, S2 TEXT, S3 TEXT,"
+                           " S4 TEXT, S5 TEXT, T1 TEXT, T2 TEXT, T3 TEXT, D1 TEXT)",
+                           nullptr, nullptr, nullptr), h);
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, "INSERT INTO Wide VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &s, nullptr), h);
+        const QByteArray company = QStringLiteral("北京华兴机械有限公司").toUtf8();
+        for (int r = 1; r <= rowCount; ++r) {
+            int c = 1;
+            sqlite3_bind_int(s, c++, r);
+            for (int i = 0; i < 5; ++i)
+                sqlite3_bind_int(s, c++, r * (i + 3) % 1000);
+            for (int i = 0; i < 5; ++i)
+                sqlite3_bind_double(s, c++, r * 0.25 + i);
+            for (int i = 0; i < 5; ++i) {
+                const QByteArray code = QByteArray("G") + QByteArray::number((r + i) % 100000);
+                sqlite3_bind_text(s, c++, code.constData(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+            }
+            sqlite3_bind_text(s, c++, company.constData(), static_cast<int>(company.size()), SQLITE_TRANSIENT);
+            const QByteArray spec = "M8x30 stainless " + QByteArray::number(r);
+            sqlite3_bind_text(s, c++, spec.constData(), static_cast<int>(spec.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, c++, "remark text for line", -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, c++, "2024-03-15", -1, SQLITE_STATIC);
+            check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    static BenchServer& instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+};
+
+void BM_RawStepAllColumns(benchmark::State& state)
+{
+    sqlite3* h = BenchServer::instance().connection.handle();
+    for (auto _ : state) {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, "SELECT * FROM Wide", -1, &s, nullptr), h);
+        std::int64_t sum = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < columnCount; ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(s, c); break;
+                case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_column_double(s, c)); break;
+                case SQLITE_TEXT: sum += *sqlite3_column_text(s, c) + sqlite3_column_bytes(s, c); break;
+                default: break;
+                }
+            }
+        }
+        sqlite3_finalize(s);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+}
+BENCHMARK(BM_RawStepAllColumns)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetOpen(benchmark::State& state)
+{
+    db::Connection& connection = BenchServer::instance().connection;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        db::DataSet set(&connection);
+        set.setCommandText(QStringLiteral("Select * From Wide"));
+        set.open();
+        bytes = set.memoryUsage();
+        if (set.recordCount() != rowCount || set.fieldCount() != columnCount)
+            state.SkipWithError("unexpected result shape");
+        benchmark::DoNotOptimize(set.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * rowCount);
+    state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (double(rowCount) * columnCount);
+}
+BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
+
+constexpr int editedRows = 10000;
+
+void BM_RawUpdate10k(benchmark::State& state)
+{
+    sqlite3* h = BenchServer::instance().connection.handle();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        check(sqlite3_exec(h, "SAVEPOINT raw", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, "UPDATE Wide SET I1=?, S1=? WHERE ID=?", -1, &s, nullptr), h);
+        for (int r = 1; r <= editedRows; ++r) {
+            sqlite3_bind_int(s, 1, r + round);
+            const QByteArray code = QByteArray("E") + QByteArray::number(r + round);
+            sqlite3_bind_text(s, 2, code.constData(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 3, r);
+            check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        check(sqlite3_exec(h, "RELEASE raw", nullptr, nullptr, nullptr), h);
+    }
+    state.SetItemsProcessed(state.iterations() * editedRows);
+}
+BENCHMARK(BM_RawUpdate10k)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetUpdateBatch10k(benchmark::State& state)
+{
+    db::Connection& connection = BenchServer::instance().connection;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        db::DataSet set(&connection);
+        set.setLockType(db::LockType::BatchOptimistic);
+        set.setCommandText(QStringLiteral("Select * From Wide Where ID<=%1").arg(editedRows));
+        set.open();
+        const db::Field i1 = set.fieldByName(QStringLiteral("I1"));
+        const db::Field s1 = set.fieldByName(QStringLiteral("S1"));
+        for (; !set.eof(); set.next()) {
+            db::Field(i1).setAsInteger(set.recNo() + round);
+            db::Field(s1).setAsString(QStringLiteral("E%1").arg(set.recNo() + round));
+            set.post();
+        }
+        state.ResumeTiming();
+        set.updateBatch();
+    }
+    state.SetItemsProcessed(state.iterations() * editedRows);
+}
+BENCHMARK(BM_DataSetUpdateBatch10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

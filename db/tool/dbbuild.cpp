@@ -1,0 +1,180 @@
+// korvex_dbbuild: turns the account database as text (db/) into the files the
+// program expects beside it:
+//   Data/Korv.dat   backup of a new account with real data (the template)
+//   Data/yszt.dat   backup of a demonstration account
+//   account.mis     the registry script for MSDB.dbo.AccountInfo
+//   Upgrade.dat     upgrade file (Jet stand-in) with the system tables
+//   Data/Korv.MDB   default rows of the client-relationship code tables
+// Usage: korvex_dbbuild --source <db folder> --output <program folder>
+// The same text gives the same files, byte for byte. A fault in the text is
+// reported as "file:line: message" and the exit code is 1.
+
+#include "AccountSource.h"
+#include "DatabaseWriter.h"
+#include "SourceError.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/Server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHashFunctions>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace dbbuild;
+
+namespace {
+
+const QString kAccount = QStringLiteral("Korv");
+const QString kJetPassword = QStringLiteral("tabulanzeqi");
+
+// The system tables the upgrade file carries, in the order they are created.
+const QStringList kUpgradeTables = {
+    QStringLiteral("XTUpgrade"), QStringLiteral("XTModuleGroup"), QStringLiteral("XTModule"),
+    QStringLiteral("XTSysRight"), QStringLiteral("XTGroupRight"), QStringLiteral("XTSqlData"),
+    QStringLiteral("XTSqlField"), QStringLiteral("XTReport"), QStringLiteral("XTFCondition"),
+    QStringLiteral("XTSetField"), QStringLiteral("XTTables"), QStringLiteral("JBBill")};
+
+// The code tables the system rebuild restores from Data/Korv.MDB.
+const QStringList kLookupTables = {
+    QStringLiteral("JBClientLevel"), QStringLiteral("KHBChanceLevel"), QStringLiteral("KHBClientKind"),
+    QStringLiteral("KHBCreditLevel"), QStringLiteral("KHBIndustry"), QStringLiteral("KHBInterviewType"),
+    QStringLiteral("KHBSourece"), QStringLiteral("KHBStatus"), QStringLiteral("KHContactKind"),
+    QStringLiteral("KHContactMeans")};
+
+QString quoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+std::unique_ptr<db::Connection> connectServer(const QString& serverFolder, const QString& database)
+{
+    auto connection = std::make_unique<db::Connection>();
+    connection->setConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=%1;Data Source=%2")
+            .arg(database, serverFolder));
+    connection->open();
+    return connection;
+}
+
+std::unique_ptr<db::Connection> connectJet(const QString& file)
+{
+    auto connection = std::make_unique<db::Connection>();
+    connection->setConnectionString(
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False ; Jet OLEDB:Database Password='%2'")
+            .arg(file, kJetPassword));
+    connection->open();
+    return connection;
+}
+
+void backup(db::Connection& connection, const QString& file)
+{
+    connection.execute(QStringLiteral("BackUp DataBase %1 To Disk=%2 With Init,Name='DBBak',Skip,NoFormat")
+                           .arg(kAccount, quoted(file)));
+}
+
+// A Jet stand-in file holding `tables` (created from the schema) and their rows.
+void buildJetFile(const AccountSource& source, const QString& file, const QStringList& tables)
+{
+    QFile::remove(file);
+    db::DatabaseFiles::createJetFile(file, kJetPassword);
+    auto jet = connectJet(file);
+    DatabaseWriter writer(*jet);
+    for (const QString& table : tables) {
+        QString script;
+        const ScriptBatch& batch = source.createBatch(table, &script);
+        writer.runBatch(batch, script);
+    }
+    writer.insertRows(source.meta.rows, tables);
+    jet->close();
+}
+
+void buildAll(const QString& dbFolder, const QString& outFolder)
+{
+    const AccountSource source = AccountSource::load(dbFolder);
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw std::runtime_error("cannot create a scratch folder");
+    const QString serverFolder = scratch.filePath(QStringLiteral("Server"));
+    const QString stage = scratch.filePath(QStringLiteral("out"));
+    QDir().mkpath(stage + QStringLiteral("/Data"));
+    db::Server::setProgramFolder(scratch.path());
+
+    // The registry script must run on MSDB as it ships.
+    {
+        auto msdb = connectServer(serverFolder, QStringLiteral("MSDB"));
+        DatabaseWriter(*msdb).runScript(source.accountMis);
+        msdb->execute(QStringLiteral("Create Database %1").arg(kAccount));
+        msdb->close();
+    }
+
+    auto account = connectServer(serverFolder, kAccount);
+    DatabaseWriter writer(*account);
+    for (const ScriptFile& script : source.schema)
+        writer.runScript(script);
+    writer.insertRows(source.meta.rows);
+    writer.checkTemplates(source.meta.templates);
+    backup(*account, stage + QStringLiteral("/Data/Korv.dat"));
+
+    writer.insertRows(source.demo.rows);
+    backup(*account, stage + QStringLiteral("/Data/yszt.dat"));
+    account->close();
+
+    buildJetFile(source, stage + QStringLiteral("/Upgrade.dat"), kUpgradeTables);
+    buildJetFile(source, stage + QStringLiteral("/Data/Korv.MDB"), kLookupTables);
+
+    QFile::copy(source.accountMis.path, stage + QStringLiteral("/account.mis"));
+
+    // Everything was made: now replace the program folder's files.
+    const QStringList outputs = {QStringLiteral("Data/Korv.dat"), QStringLiteral("Data/yszt.dat"),
+                                 QStringLiteral("Data/Korv.MDB"), QStringLiteral("Upgrade.dat"),
+                                 QStringLiteral("account.mis")};
+    QDir().mkpath(outFolder + QStringLiteral("/Data"));
+    for (const QString& name : outputs) {
+        const QString target = outFolder + QLatin1Char('/') + name;
+        QFile::remove(target);
+        if (!QFile::copy(stage + QLatin1Char('/') + name, target))
+            throw std::runtime_error(("cannot write " + target).toStdString());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Hash order must not vary between runs: the same text gives the same files.
+    QHashSeed::setDeterministicGlobalSeed();
+    QCoreApplication app(argc, argv);
+    QString dbFolder, outFolder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--source"))
+            dbFolder = args[++i];
+        else if (args[i] == QLatin1String("--output"))
+            outFolder = args[++i];
+    }
+    if (dbFolder.isEmpty() || outFolder.isEmpty()) {
+        std::fprintf(stderr, "usage: korvex_dbbuild --source <db folder> --output <program folder>\n");
+        return 2;
+    }
+    try {
+        buildAll(QDir(dbFolder).absolutePath(), QDir(outFolder).absolutePath());
+    } catch (const SourceError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const db::Error& e) {
+        std::fprintf(stderr, "korvex_dbbuild: %s\n", e.message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvex_dbbuild: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Document numbers from the numbering table JBBill (one row per document
+// type, found by BillName). NumberingMode 0 numbers by date and daily serial
+// (prefix + YYYYMMDD + "-" + 4-digit serial); any other mode numbers by one
+// running counter (mark + prefix + counter padded to SerialNoLength).
+// commit 1 takes the number (writes the counter back at once); any other value
+// only previews it. A type without a row shows "未找到该表相关单类型名" and
+// gives an empty number. Nothing is locked: the document table's unique key
+// refuses a number two clients drew at once.
+
+#include <QString>
+
+namespace common {
+
+QString NextDocumentNumber(const QString& billName, int commit);
+QString NextSequentialNumber(const QString& billName, int commit);
+QString NextDatedNumber(const QString& billName, int commit);
+
+} // namespace common

@@ -1,0 +1,139 @@
+#include "common/FilterWhere.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+namespace common {
+
+namespace {
+
+bool isIntegerAboveFloor(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return (ok ? value : -99999999) > -99999999;
+}
+
+// A value compared without quotes must be a plain number; anything else is
+// compared as quoted text, so typed text never becomes SQL.
+QString numberOrQuoted(const QString& value)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+(\.\d*)?|\.\d+)\s*$)"));
+    return number.match(value).hasMatch() ? value.trimmed() : db::quoted(value);
+}
+
+QString likeText(const QString& value)
+{
+    QString v = value;
+    return v.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+struct Comparison {
+    const char* word;
+    const char* sql;
+};
+const Comparison kNumberComparisons[] = {
+    {"大于", ">"}, {"小于", "<"}, {"大于等于", ">="}, {"小于等于", "<="}, {"等于", "="}, {"不等于", "<>"},
+};
+
+} // namespace
+
+bool IsNumericText(const QString& text)
+{
+    const int point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return isIntegerAboveFloor(text);
+    return isIntegerAboveFloor(text.left(point)) && isIntegerAboveFloor(text.mid(point + 1));
+}
+
+bool IsDateText(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+FilterWhere BuildFilterWhere(db::DataSet& rows)
+{
+    FilterWhere result;
+    bool firstRow = true;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        QString conj = rows.fieldByName(QStringLiteral("AndOr")).asString().trimmed();
+        if (conj.isEmpty())
+            conj = QStringLiteral("并且");
+        result.where += conj == QLatin1String("或者") ? QStringLiteral(" Or ") : QStringLiteral(" and ");
+        result.explain += firstRow ? QStringLiteral("【") : conj + QStringLiteral("【");
+        firstRow = false;
+
+        const QString f = rows.fieldByName(QStringLiteral("FieldsName")).asString();
+        const QString c = rows.fieldByName(QStringLiteral("CFieldName")).asString();
+        const QString v = rows.fieldByName(QStringLiteral("CValue")).asString();
+        const QString v1 = rows.fieldByName(QStringLiteral("CValue1")).asString();
+        const QString v2 = rows.fieldByName(QStringLiteral("CValue2")).asString();
+        const QString op = rows.fieldByName(QStringLiteral("Operator")).asString().trimmed();
+        const int dataType = int(rows.fieldByName(QStringLiteral("DataType")).asInteger());
+
+        switch (dataType) {
+        case 1:
+            if (op == QLatin1String("等于")) {
+                result.where += f + QLatin1Char('=') + db::quoted(v1);
+            } else if (op == QLatin1String("不等于")) {
+                result.where += f + QStringLiteral("<>") + db::quoted(v1);
+            } else if (op == QLatin1String("包含")) {
+                result.where += f + QStringLiteral(" like '%") + likeText(v1) + QStringLiteral("%'");
+            } else if (op == QLatin1String("不包含")) {
+                result.where += f + QStringLiteral(" Not like '%") + likeText(v1) + QStringLiteral("%'");
+            } else if (op == QLatin1String("左包含")) {
+                result.where += f + QStringLiteral("  like '%") + likeText(v1) + QLatin1Char('\'');
+            } else if (op == QLatin1String("右包含")) {
+                result.where += f + QStringLiteral("  like '") + likeText(v1) + QStringLiteral("%'");
+            } else {
+                break;
+            }
+            result.explain += c + QLatin1Char(' ') + op + QLatin1Char(' ') + v;
+            break;
+        case 2:
+            for (const Comparison& cmp : kNumberComparisons) {
+                if (op == QString::fromUtf8(cmp.word)) {
+                    result.where += f + QString::fromLatin1(cmp.sql) + numberOrQuoted(v1);
+                    result.explain += c + QLatin1Char(' ') + op + QLatin1Char(' ') + v;
+                    break;
+                }
+            }
+            break;
+        case 3:
+            if (op == QLatin1String("属于")) {
+                result.where += QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1)
+                    + QStringLiteral(")<=0 and DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v2)
+                    + QStringLiteral(")>=0 ");
+                result.explain += QStringLiteral("时间段：") + v;
+            } else if (op == QLatin1String("等于")) {
+                // A single day, joined to the next row by that row's own conjunction.
+                result.where += QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1)
+                    + QStringLiteral(")=0 ");
+                result.explain += c + QStringLiteral(" 等于 ") + v;
+            }
+            break;
+        case 4:
+            result.where += f + QStringLiteral(" like '") + likeText(v1) + QStringLiteral("%'");
+            result.explain += c + QStringLiteral(" 属于 ") + v;
+            break;
+        case 5:
+            result.where += f + QLatin1Char('=') + db::quoted(v1);
+            result.explain += c + QStringLiteral("：") + v;
+            break;
+        case 6:
+            // Keys are compared as text: an unquoted '001' would not find "001".
+            result.where += f + QLatin1Char('=') + db::quoted(v1);
+            result.explain += c + QStringLiteral("：") + v;
+            break;
+        default:
+            break;
+        }
+        result.explain += QStringLiteral("】 ");
+    }
+    return result;
+}
+
+} // namespace common

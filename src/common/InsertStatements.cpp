@@ -1,0 +1,126 @@
+#include "common/InsertStatements.h"
+
+#include "common/DataModule.h"
+#include "platform/db/DataSet.h"
+
+#include <QStringList>
+
+namespace common {
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// One ":Name" of a statement: where it starts (the colon) and the name.
+struct Marker {
+    int position;
+    int length;   // with the colon
+    QString name;
+};
+
+// The parameter markers of a statement, outside quoted literals.
+std::vector<Marker> parameterMarkers(const QString& sql)
+{
+    std::vector<Marker> markers;
+    const int length = int(sql.size());
+    for (int i = 0; i < length; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            for (++i; i < length; ++i) {
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < length && sql[i + 1] == QLatin1Char('\'')) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < length && isNameChar(sql[i + 1])) {
+            int end = i + 1;
+            while (end < length && isNameChar(sql[end]))
+                ++end;
+            markers.push_back({i, end - i, sql.mid(i + 1, end - i - 1)});
+            i = end - 1;
+        }
+    }
+    return markers;
+}
+
+db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
+{
+    const db::Field field = dataSet.fieldByName(fieldName);
+    if (field.isNull())
+        return {};
+    switch (field.type()) {
+    case db::FieldType::Boolean:
+        return db::Value(field.asBoolean() ? 1 : 0);
+    case db::FieldType::DateTime:
+        return db::Value(field.asDateTime());
+    default:
+        return field.value();
+    }
+}
+
+} // namespace
+
+QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet)
+{
+    db::DataSet table(&SharedConnection());
+    table.setLockType(db::LockType::ReadOnly);
+    table.setCommandText(QStringLiteral("select top 1 * from %1").arg(tableName));
+    table.open();
+    QStringList names;
+    QStringList params;
+    for (const QString& column : table.fieldNames()) {
+        if (dataSet.fieldIndex(column) < 0)
+            continue;
+        names << column;
+        params << QLatin1Char(':') + column;
+    }
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(tableName, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+}
+
+db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet)
+{
+    db::Parameters params;
+    for (const Marker& marker : parameterMarkers(sqlTemplate))
+        if (!params.find(marker.name))
+            params.set(marker.name, rowValue(dataSet, marker.name));
+    return params;
+}
+
+void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet)
+{
+    if (dataSet.isEmpty())
+        return;
+    // Every row's statement gets its own parameter names (":R<row>_<Name>"),
+    // so that the whole batch binds in one command.
+    const std::vector<Marker> markers = parameterMarkers(sqlTemplate);
+    QStringList lines{QStringLiteral(" set nocount on ")};
+    db::Parameters params;
+    int row = 0;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        ++row;
+        const QString rowPrefix = QStringLiteral("R%1_").arg(row);
+        QString statement = sqlTemplate;
+        for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
+            const QString name = rowPrefix + it->name;
+            statement.replace(it->position, it->length, QLatin1Char(':') + name);
+            if (!params.find(name))
+                params.set(name, rowValue(dataSet, it->name));
+        }
+        lines << statement;
+    }
+    lines << QStringLiteral(" set nocount off ");
+    SharedConnection().execute(lines.join(QLatin1Char('\n')), &params);
+}
+
+} // namespace common

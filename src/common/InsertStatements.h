@@ -1,0 +1,29 @@
+#pragma once
+// The INSERT statements with which documents save their master and line
+// rows. Values travel as bound parameters, never as SQL text: a value with
+// quotes, colons or parameter-like text is stored exactly as it stands.
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+
+namespace db { class DataSet; }
+
+namespace common {
+
+// "insert into T(A,C) values(:A,:C)": the table's columns (in the table's
+// order) that the data set also has; empty when they share none.
+QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet);
+
+// The parameters of the template (":Name", names compared without regard to
+// case), each set to the current row's value of the field Name. A null stays
+// null, a Boolean becomes 0/1, a date-time its canonical text.
+db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet);
+
+// Runs the template once per row of the data set, first to last, as one
+// command framed by " set nocount on " and " set nocount off " on the shared
+// connection; nothing for an empty data set. The data set is left after its
+// last row. Errors reach the caller.
+void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet);
+
+} // namespace common

@@ -1,0 +1,82 @@
+#include "common/RecordKeys.h"
+
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "platform/db/DataSet.h"
+
+namespace common {
+
+namespace {
+
+const QString DefaultMark = QStringLiteral("1111");
+
+db::Value firstValue(const QString& sql)
+{
+    db::DataSet query(&SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    query.open();
+    if (query.isEmpty() || query.fieldCount() == 0)
+        return {};
+    return query.field(0).value();
+}
+
+} // namespace
+
+QString NextCode(const QString& tableName, const QString& fieldName, int width)
+{
+    if (width > 6) {
+        ShowError(QStringLiteral("表序号超过6位"));
+        return {};
+    }
+    const db::Value highest =
+        firstValue(QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
+    if (!highest.isNull()) {
+        const std::int64_t value = highest.toInt();
+        const QString text = QString::number(value);
+        if (text.size() == OrganisationMark.size() + width)
+            return QString::number(value + 1);
+    }
+    return OrganisationMark + QStringLiteral("000001").right(width);
+}
+
+QString NextNumericCode(const QString& tableName, const QString& fieldName, int width)
+{
+    const db::Value highest = firstValue(QStringLiteral("select Max(%1) from %2 where len(%1)=%3 and IsNumeric(%1)=1")
+                                             .arg(fieldName, tableName, QString::number(width)));
+    const QString text = highest.toString().trimmed();
+    if (highest.isNull() || text.isEmpty())
+        return QString(qMax(width - 1, 0), QLatin1Char('0')) + QLatin1Char('1');
+    return QString::number(text.toLongLong() + 1).rightJustified(width, QLatin1Char('0'));
+}
+
+std::int64_t MaxOfField(const QString& tableName, const QString& fieldName)
+{
+    return firstValue(QStringLiteral("Select Max(") + fieldName + QStringLiteral(") As MField From ") + tableName)
+        .toInt();
+}
+
+void EnsureOrganisationMark()
+{
+    if (!OrganisationMark.isEmpty())
+        return;
+    db::Connection& connection = SharedConnection();
+    const QString code = firstValue(QStringLiteral("Select OrganCode From JBOrgan")).toString();
+    if (!code.isEmpty()) {
+        OrganisationMark = code;
+    } else {
+        OrganisationMark = DefaultMark;
+        db::Parameters params;
+        params.set(QStringLiteral("Mark"), OrganisationMark);
+        connection.execute(
+            QStringLiteral("Insert Into JBOrgan(OrganNO,OrganCode,OrganName )Values('001',:Mark,'Korva')"), &params);
+    }
+    db::Parameters params;
+    params.set(QStringLiteral("Mark"), OrganisationMark);
+    params.set(QStringLiteral("AccountNo"), CurrentAccountNo);
+    connection.execute(QStringLiteral("Update  MSDB.dbo.AccountInfo Set OrgDptNo=:Mark Where AccountNo=:AccountNo"),
+                       &params);
+}
+
+} // namespace common

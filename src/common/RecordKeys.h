@@ -1,0 +1,30 @@
+#pragma once
+// Keys of new records: record keys (the organisation mark and a running
+// number), user-visible numeric codes, column maxima, and the organisation
+// mark itself. Table and column names come from the program, never from the
+// user. Record keys are 64-bit: a long mark or a high counter does not wrap.
+
+#include <QString>
+#include <cstdint>
+
+namespace common {
+
+// A new record key: OrganisationMark followed by width digits. The highest key
+// plus one when it is exactly width digits longer than the mark, else the mark
+// and "000001" cut to width. A width above 6 shows "表序号超过6位" and gives
+// an empty key.
+QString NextCode(const QString& tableName, const QString& fieldName, int width);
+
+// A numeric code of width digits: the highest numeric code of that length plus
+// one, left-padded with zeros (not cut when longer); "0…01" on none.
+QString NextNumericCode(const QString& tableName, const QString& fieldName, int width);
+
+// The column's maximum as an integer; 0 for an empty table.
+std::int64_t MaxOfField(const QString& tableName, const QString& fieldName);
+
+// Gives the account a mark when OrganisationMark is empty: the own company's
+// OrganCode, or "1111" with a new own-company row; the registry row of the
+// account is updated to the mark.
+void EnsureOrganisationMark();
+
+} // namespace common

@@ -1,0 +1,135 @@
+#include "common/Rights.h"
+
+#include "common/DataModule.h"
+#include "common/ProcessValues.h"
+#include "platform/db/DataSet.h"
+
+namespace common {
+
+namespace {
+
+const QString CostPriceModule = QStringLiteral("CostPriceView");
+
+// True when the statement, with the text parameters bound, returns a row.
+bool hasRow(const QString& sql, std::initializer_list<std::pair<const char*, QString>> params)
+{
+    db::DataSet query(&SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    for (const auto& [name, value] : params)
+        query.parameters().set(QString::fromLatin1(name), value);
+    query.open();
+    return !query.isEmpty();
+}
+
+QString userToken(const QString& userNo)
+{
+    return QLatin1Char('P') + userNo + QLatin1Char('P');
+}
+
+// A LIKE pattern matching any text that contains the token literally.
+QString containsPattern(const QString& token)
+{
+    QString escaped = token;
+    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("[%]"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("[_]"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+bool IsSystemUser(const QString& userCode)
+{
+    return hasRow(QStringLiteral("Select*From JBUser Where UserCode=:UserCode And SystemFlag=1"),
+                  {{"UserCode", userCode}});
+}
+
+bool IsSystemUserName(const QString& userName)
+{
+    return hasRow(QStringLiteral("Select*From JBUser Where UserNAme=:UserName And SystemFlag=1"),
+                  {{"UserName", userName}});
+}
+
+bool CheckPassword(const QString& userCode, const QString& password)
+{
+    return hasRow(QStringLiteral("Select*From JBUser Where UserCode=:UserCode And Password=:Password"),
+                  {{"UserCode", userCode}, {"Password", password}});
+}
+
+QString GetModuleName(const QString& moduleNo)
+{
+    db::DataSet query(&SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(QStringLiteral("Select* From XTModule Where IsMain=1 And ModuleNo=:ModuleNo"));
+    query.parameters().set(QStringLiteral("ModuleNo"), moduleNo);
+    query.open();
+    return query.isEmpty() ? QString() : query.fieldByName(QStringLiteral("ModuleName")).asString();
+}
+
+bool HasRight(const QString& userNo, const QString& moduleNo, const QString& asRightName)
+{
+    if (IsSystemUser(CurrentUserCode))
+        return true;
+    return hasRow(QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
+                                 "    Left Join XTSysRight  c  On a.RightTypeNo=c.RightTypeNo"
+                                 " Where a.UserNo=:UserNo And ModuleNo=:ModuleNo And "
+                                 "       c.AsRightName=:AsRightName"),
+                  {{"UserNo", userNo}, {"ModuleNo", moduleNo}, {"AsRightName", asRightName}});
+}
+
+bool HasModuleRight(const QString& moduleNo)
+{
+    if (IsSystemUser(CurrentUserCode))
+        return true;
+    return hasRow(QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
+                                 "    Left Join XTSysRight  c  On a.RightTypeNo=c.RightTypeNo"
+                                 " Where a.UserNo=:UserNo And ModuleNo=:ModuleNo"),
+                  {{"UserNo", CurrentUserNo}, {"ModuleNo", moduleNo}});
+}
+
+void ApplyCostVisibility(db::DataSet& dataSet, const QString& firstField, const QString& secondField,
+                         const QString& thirdField)
+{
+    const QString format = HasModuleRight(CostPriceModule) ? QStringLiteral("0.###") : QStringLiteral("******");
+    for (const QString& name : {firstField, secondField, thirdField})
+        if (!name.isEmpty())
+            dataSet.fieldByName(name).setDisplayFormat(format);
+}
+
+QString ClientRightFilter(const QString& userNo, const QString& userCode, bool quoted)
+{
+    if (IsSystemUser(userCode))
+        return QStringLiteral(" 1=1 ");
+    // The pattern is a literal of the returned condition (operator numbers are
+    // digits); a quote in it is doubled all the same.
+    QString pattern = QLatin1Char('%') + userToken(userNo) + QLatin1Char('%');
+    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString where = QStringLiteral(" IsNull(OperatorRight,'%1') Like '%1'").arg(pattern);
+    if (quoted)
+        where.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return where;
+}
+
+void SetClientSharing(const QString& clientNo, const QString& userNo, bool remove)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("ClientNo"), clientNo);
+    if (!remove) {
+        params.set(QStringLiteral("Token"), userToken(userNo));
+        params.set(QStringLiteral("TokenPattern"), containsPattern(userToken(userNo)));
+        SharedConnection().execute(
+            QStringLiteral("Update  JBClient  Set OperatorRight=Isnull(OperatorRight,'')+:Token"
+                           " Where  ClientNo=:ClientNo And (isnull(OperatorRight,'') Not Like :TokenPattern) "),
+            &params);
+    } else {
+        params.set(QStringLiteral("Token"), userToken(CurrentUserNo));
+        params.set(QStringLiteral("TokenPattern"), containsPattern(userToken(CurrentUserNo)));
+        SharedConnection().execute(
+            QStringLiteral("Update JBClient Set OperatorRight=Replace(OperatorRight,:Token,'')"
+                           " Where  ClientNo=:ClientNo And Isnull(OperatorRight,'')  Like :TokenPattern"),
+            &params);
+    }
+}
+
+} // namespace common

@@ -1,0 +1,119 @@
+#include "common/ServerAccess.h"
+
+#include "common/DataModule.h"
+#include "common/HostedServer.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+
+#include <QGuiApplication>
+
+namespace common {
+
+namespace {
+
+constexpr int SharedConnectTimeout = 50;
+constexpr int SharedCommandTimeout = 1800;
+constexpr int TestConnectTimeout = 35;
+
+// Puts the screen cursor back to the default when the scope ends.
+struct DefaultCursorOnExit {
+    ~DefaultCursorOnExit()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+} // namespace
+
+QString BuildConnectionString(const QString& serverName, const QString& userId, const QString& password,
+                              const QString& dbName)
+{
+    const QString server = serverName.isEmpty() ? QStringLiteral(".") : serverName;
+    if (dbName.isEmpty())
+        return QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=%2;Data Source=%3")
+            .arg(password, userId, server);
+    return QStringLiteral(
+               "Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=%2;Initial Catalog=%3;Data Source=%4")
+        .arg(password, userId, dbName, server);
+}
+
+bool ConnectDatabase(db::Connection& connection, const QString& serverName, const QString& userId,
+                     const QString& dbName, const QString& password)
+{
+    try {
+        const HostedServer resolved = ResolveHostedServer(serverName, dbName, userId, password);
+        if (connection.isOpen())
+            connection.close();
+        connection.setConnectionString(
+            BuildConnectionString(resolved.server, resolved.userId, resolved.password, resolved.dbName));
+        connection.setConnectionTimeout(SharedConnectTimeout);
+        connection.setCommandTimeout(SharedCommandTimeout);
+        connection.open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TestConnection(const QString& serverName, const QString& userId, const QString& password,
+                    const QString& dbName)
+{
+    DefaultCursorOnExit cursor;
+    try {
+        const HostedServer resolved = ResolveHostedServer(serverName, dbName, userId, password);
+        db::Connection probe;
+        probe.setConnectionString(
+            BuildConnectionString(resolved.server, resolved.userId, resolved.password, resolved.dbName));
+        probe.setConnectionTimeout(TestConnectTimeout);
+        probe.open();
+        probe.close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool UseDatabase(db::Connection& connection, const QString& dbName)
+{
+    try {
+        connection.execute(QStringLiteral("Use ") + dbName);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ConnectionAlive(db::Connection& connection)
+{
+    try {
+        db::DataSet probe(&connection);
+        probe.setLockType(db::LockType::ReadOnly);
+        probe.setCommandText(QStringLiteral("Select UserNo From JBUser Where 1<>1"));
+        probe.open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QDateTime GetServerTime()
+{
+    db::DataSet query(&SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(QStringLiteral("Select GetDate() As ServerTime"));
+    query.open();
+    return query.fieldByName(QStringLiteral("ServerTime")).asDateTime();
+}
+
+QString GetDatabaseVersion(db::Connection& connection)
+{
+    db::DataSet query(&connection);
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"));
+    query.open();
+    return query.fieldByName(QStringLiteral("CurrVersion")).asString();
+}
+
+} // namespace common

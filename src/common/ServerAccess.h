@@ -1,0 +1,42 @@
+#pragma once
+// Opening, testing and probing connections to our server, switching the
+// current database, and the server's clock and the account's version.
+// None of the connect/test/use/probe functions shows a message: they answer
+// with their result.
+
+#include <QDateTime>
+#include <QString>
+
+namespace db { class Connection; }
+
+namespace common {
+
+// Resolves a hosted name (ResolveHostedServer), closes the connection when it
+// is open, sets the connection string (with "Initial Catalog" only when a
+// database is given; an empty server is "."), a connect time-out of 50 s and a
+// command time-out of 1800 s, and opens it. False on any failure.
+bool ConnectDatabase(db::Connection& connection, const QString& serverName, const QString& userId,
+                     const QString& dbName, const QString& password);
+
+// Opens and closes a throw-away connection (35 s connect time-out) with the
+// settings; true when it opened. Note the argument order.
+bool TestConnection(const QString& serverName, const QString& userId, const QString& password,
+                    const QString& dbName);
+
+// The connection string the two functions above build.
+QString BuildConnectionString(const QString& serverName, const QString& userId, const QString& password,
+                              const QString& dbName);
+
+// "Use " + dbName on the connection; false on any error.
+bool UseDatabase(db::Connection& connection, const QString& dbName);
+
+// True when "Select UserNo From JBUser Where 1<>1" opens on the connection.
+bool ConnectionAlive(db::Connection& connection);
+
+// The server's current date and time (shared connection); errors reach the caller.
+QDateTime GetServerTime();
+
+// The highest CurrVersion of XTUpgrade as text; empty when the table has no rows.
+QString GetDatabaseVersion(db::Connection& connection);
+
+} // namespace common

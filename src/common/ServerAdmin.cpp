@@ -1,0 +1,258 @@
+#include "common/ServerAdmin.h"
+
+#include "common/DataModule.h"
+#include "common/ProcessValues.h"
+#include "common/ProgramPaths.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/files/TextCodec.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <sqlite3.h>
+
+namespace common {
+
+namespace {
+
+// Runs the scope with the connection's command time-out switched off.
+class NoCommandTimeout {
+public:
+    explicit NoCommandTimeout(db::Connection& connection)
+        : connection_(connection), saved_(connection.commandTimeout())
+    {
+        connection_.setCommandTimeout(0);
+    }
+    ~NoCommandTimeout() { connection_.setCommandTimeout(saved_); }
+    NoCommandTimeout(const NoCommandTimeout&) = delete;
+    NoCommandTimeout& operator=(const NoCommandTimeout&) = delete;
+private:
+    db::Connection& connection_;
+    int saved_;
+};
+
+void showMessage(const QString& caption, const QString& text, ui::MessageIcon icon)
+{
+    ui::dialogs().message({caption, text, icon, ui::MessageButtons::Ok, ui::Answer::Ok});
+}
+
+QString causeOf(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
+        return dbError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+// Script files are UTF-8; files written by older tools in GBK are read as such.
+QString decodeScript(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return files::fromGbk(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName)
+{
+    try {
+        NoCommandTimeout noTimeout(connection);
+        connection.execute(QStringLiteral("BackUp DataBase %1 To Disk=%2 With Init,Name='DBBak',Skip,NoFormat")
+                               .arg(dbName, db::quoted(fileName)));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool RestoreDatabase(const QString& backupFile, const QString& dbName, const QString& dataPath)
+{
+    try {
+        db::Connection& connection = SharedConnection();
+        NoCommandTimeout noTimeout(connection);
+        db::DataSet fileList(&connection);
+        fileList.setLockType(db::LockType::ReadOnly);
+        fileList.setCommandText(
+            QStringLiteral("restore filelistonly from disk=%1 with file=1").arg(db::quoted(backupFile)));
+        fileList.open();
+        QString moves;
+        int dataFiles = 0;
+        int otherFiles = 0;
+        for (fileList.first(); !fileList.eof(); fileList.next()) {
+            const bool isData = fileList.fieldByName(QStringLiteral("Type")).asString() == QLatin1String("D");
+            const QString target = isData ? dataPath + dbName + QString::number(++dataFiles) + QStringLiteral(".mdf")
+                                          : dataPath + dbName + QString::number(++otherFiles) + QStringLiteral(".ldf");
+            moves += QStringLiteral(",move %1 to %2")
+                         .arg(db::quoted(fileList.fieldByName(QStringLiteral("LogicalName")).asString()),
+                              db::quoted(target));
+        }
+        connection.execute(QStringLiteral("Restore Database %1 From Disk=%2 with File=1,Recovery,Replace %3")
+                               .arg(dbName, db::quoted(backupFile), moves));
+        return true;
+    } catch (const std::exception& error) {
+        showMessage(QStringLiteral("错误"), QStringLiteral("还原数据库失败！原因：") + causeOf(error),
+                    ui::MessageIcon::Error);
+        return false;
+    }
+}
+
+bool AttachDatabase(const QString& dataFile, const QString& logFile, const QString& dbName)
+{
+    if (!db::Server::isValidDatabaseName(dbName))
+        return false;
+    const QString folder = programFile(QStringLiteral("Data"));
+    QDir().mkpath(folder);
+    const QString dataCopy = folder + QLatin1Char('/') + dbName + QStringLiteral(".mdf");
+    const QString logCopy = folder + QLatin1Char('/') + dbName + QStringLiteral(".ldf");
+    auto copyOver = [](const QString& from, const QString& to) {
+        if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
+            return QFileInfo::exists(from);
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    };
+    if (!copyOver(dataFile, dataCopy) || !copyOver(logFile, logCopy))
+        return false;
+    try {
+        db::Parameters params;
+        params.set(QStringLiteral("dbname"), dbName);
+        params.set(QStringLiteral("filename1"), dataCopy);
+        params.set(QStringLiteral("filename2"), logCopy);
+        SharedConnection().execute(
+            QStringLiteral("Exec sp_attach_db @dbname=:dbname,@filename1=:filename1,@filename2=:filename2"), &params);
+        return true;
+    } catch (const std::exception& error) {
+        showMessage(QStringLiteral("错误"), QStringLiteral("附加数据库失败！原因：") + causeOf(error),
+                    ui::MessageIcon::Error);
+        return false;
+    }
+}
+
+QString GetSqlDataRoot()
+{
+    try {
+        if (DMFM) {
+            if (const auto server = DMFM->PADOConnetion1.server())
+                return server->dataFolder();
+        }
+        return db::Server::forName(ServerName)->dataFolder();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void DropDatabase(db::Connection& connection, const QString& dbName)
+{
+    db::Server::checkDatabaseName(dbName);
+    connection.execute(QStringLiteral("Drop Database  ") + dbName);
+}
+
+bool KillConnections(db::Connection& connection, const QString& dbName)
+{
+    db::DataSet sessions(&connection);
+    sessions.setLockType(db::LockType::ReadOnly);
+    sessions.setCommandText(QStringLiteral(" Use Master  exec sp_who"));
+    sessions.open();
+    sessions.setFilter(QStringLiteral("dbName=") + db::quoted(dbName));
+    sessions.setFiltered(true);
+    if (!sessions.isEmpty()) {
+        const ui::Answer answer = ui::ask(QStringLiteral("提示"),
+                                          QStringLiteral("有其他用户正在使用该帐套，要还原数据库必须断开，连接确实要断开吗？"),
+                                          ui::MessageIcon::Information, ui::MessageButtons::YesNo, ui::Answer::No);
+        if (answer != ui::Answer::Yes)
+            return false;
+    }
+    for (sessions.first(); !sessions.eof(); sessions.next())
+        SharedConnection().execute(QStringLiteral("Kill ")
+                                   + QString::number(sessions.fieldByName(QStringLiteral("spid")).asInteger()));
+    return true;
+}
+
+bool ObjectExists(db::Connection& connection, const QString& dbName, const QString& objectName)
+{
+    if (!dbName.isEmpty())
+        db::Server::checkDatabaseName(dbName);
+    db::DataSet query(&connection);
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(QStringLiteral("Select *From ")
+                         + (dbName.isEmpty() ? QStringLiteral("SysObjects") : dbName + QStringLiteral(".dbo.SysObjects"))
+                         + QStringLiteral(" Where Name=:Name"));
+    query.parameters().set(QStringLiteral("Name"), objectName);
+    query.open();
+    return !query.isEmpty();
+}
+
+bool TableExists(db::Connection& connection, const QString& tableName)
+{
+    sqlite3* handle = connection.handle();
+    if (!handle)
+        throw db::Error(db::ErrorCode::ConnectionLost, QStringLiteral("连接尚未打开"));
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "select 1 from main.sqlite_master where type='table' and name=?1 collate nocase"
+                      " and name not like 'sqlite\\_%' escape '\\' and name not like '\\_\\_%' escape '\\'";
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(statement);
+        throw db::Error(db::ErrorCode::General, message);
+    }
+    const QByteArray name = tableName.toUtf8();
+    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+bool RunSqlScript(db::Connection& connection, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists()) {
+        showMessage(QStringLiteral("提示"), QStringLiteral("文件%1不存在!").arg(fileName), ui::MessageIcon::Information);
+        return false;
+    }
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw db::Error(db::ErrorCode::General, file.errorString());
+        const QString script = decodeScript(file.readAll());
+        file.close();
+        QString batch;
+        auto run = [&] {
+            if (!batch.trimmed().isEmpty())
+                connection.execute(batch, nullptr, nullptr, false);
+            batch.clear();
+        };
+        QStringList lines = script.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.toUpper() == QLatin1String("GO"))
+                run();
+            else
+                batch += line + QStringLiteral("\r\n");
+        }
+        run();
+        return true;
+    } catch (const std::exception& error) {
+        showMessage(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + causeOf(error), ui::MessageIcon::Error);
+        return false;
+    }
+}
+
+void DeleteRows(db::Connection& connection, const QString& tableName, const QString& where)
+{
+    if (where.isEmpty())
+        connection.execute(QStringLiteral("delete from %1").arg(tableName));
+    else
+        connection.execute(QStringLiteral("delete from %1 where %2").arg(tableName, where));
+}
+
+} // namespace common

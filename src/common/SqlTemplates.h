@@ -1,0 +1,34 @@
+#pragma once
+// The SELECT templates of lists, pickers, documents and reports (XTSqlData)
+// and their grid columns (XTSqlField), found by the template key DataNo.
+// The readers catch database errors themselves and show them.
+
+#include <QString>
+#include <optional>
+
+namespace db { class DataSet; }
+
+namespace common {
+
+// The template's DataSql. No row: the error box "该模块没有SQL语句！";
+// database error: "存取数据库错误！". Both give nullopt, so the caller's own
+// text stays as it was.
+std::optional<QString> GetModuleSql(const QString& dataNo);
+
+// Opens the template's column rows, in SerialNo order, into the caller's data
+// set on the shared connection, editable in one batch. No rows: the box
+// "该模块没有SQL语句！" (the data set stays open and empty); database error:
+// "存取数据库错误！".
+void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet);
+
+// SqFieldName of the first column row carrying KeyFlag; empty with the box
+// "该模块的SQL语句没有设置主键！" when none does.
+QString GetModuleKeyField(const QString& dataNo);
+
+// The first table of the statement's top-level FROM, in lower case
+// ("select a.* from JBGoods a" -> "jbgoods"). Names inside sub-selects,
+// quotes and column names such as FromStoreNo do not count. Empty when the
+// statement has no FROM.
+QString TableFromSql(const QString& sql);
+
+} // namespace common

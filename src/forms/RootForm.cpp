@@ -1,0 +1,489 @@
+#include "forms/RootForm.h"
+
+#include "common/ComputerLabel.h"
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/Rights.h"
+#include "common/ServerAccess.h"
+#include "common/SqlTemplates.h"
+#include "platform/db/DataSet.h"
+#include "platform/print/ReportExpression.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/FormKeys.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace forms {
+
+namespace {
+
+const char* const TagProperty = "Tag";
+
+// Forms that write no entry or leave line: they run before an operator is
+// logged in, or are the main window.
+bool isUnloggedName(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("frmCreateAccount"), QStringLiteral("frmSplash"),
+                                      QStringLiteral("frmUseAccount"), QStringLiteral("frmMain"),
+                                      QStringLiteral("frmGuidForm")};
+    return names.contains(name);
+}
+
+// Forms that skip the rights check.
+bool skipsRightsCheck(const QString& name)
+{
+    return isUnloggedName(name) || name == QLatin1String("frmOpertorLogin");
+}
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+TfrmRoot::TfrmRoot(const QString& formName, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(formName);
+    ModuleNo = formName;
+    DataNo = ModuleNo;
+    setWindowIcon(QApplication::windowIcon());
+
+    bAdd = makeAction("bAdd");
+    bEdit = makeAction("bEdit");
+    bDeleteLine = makeAction("bDeleteLine");
+    bDeleteOrder = makeAction("bDeleteOrder");
+    bSave = makeAction("bSave");
+    bCancel = makeAction("bCancel");
+    bPrint = makeAction("bPrint");
+    bExport = makeAction("bExport");
+    bExcel = makeAction("bExcel");
+    bRed = makeAction("bRed");
+    bCheck = makeAction("bCheck");
+    bQuit = makeAction("bQuit");
+    bQuery = makeAction("bQuery");
+    bCopy = makeAction("bCopy");
+    bOtherA = makeAction("bOtherA");
+    bOtherB = makeAction("bOtherB");
+    bOtherC = makeAction("bOtherC");
+    bOtherD = makeAction("bOtherD");
+    bFirOrder = makeAction("bFirOrder", text("第一单"));
+    bLastOrder = makeAction("bLastOrder", text("最后单"));
+    bPreOrder = makeAction("bPreOrder", text("上一单"));
+    bNextOrder = makeAction("bNextOrder", text("下一单"));
+    bUnCheck = makeAction("bUnCheck", text("反审核"));
+
+    suiDetailMenu = new QMenu(this);
+    suiDetailMenu->setObjectName(QStringLiteral("suiDetailMenu"));
+    suiPrintMenu = new QMenu(this);
+    suiPrintMenu->setObjectName(QStringLiteral("suiPrintMenu"));
+    dtsQuery = new db::DataSet(nullptr, this);
+    dtsQuery->setObjectName(QStringLiteral("dtsQuery"));
+
+    keys_ = new ui::FormKeys(this);
+}
+
+TfrmRoot::~TfrmRoot() = default;
+
+QAction* TfrmRoot::makeAction(const char* name, const QString& caption)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    return action;
+}
+
+QList<QAction*> TfrmRoot::rightsActions() const
+{
+    return {bAdd, bEdit, bDeleteOrder, bPrint, bExcel, bCheck, bRed, bUnCheck};
+}
+
+int TfrmRoot::actionTag(const QAction* action)
+{
+    return action ? action->property(TagProperty).toInt() : 0;
+}
+
+void TfrmRoot::setActionTag(QAction* action, int tag)
+{
+    if (action)
+        action->setProperty(TagProperty, tag);
+}
+
+// ---- Show and close ----------------------------------------------------------------
+
+bool TfrmRoot::isLoggedForm() const
+{
+    return !isUnloggedName(ModuleNo);
+}
+
+void TfrmRoot::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    closeRequested_ = false;
+    try {
+        FormShow();
+    } catch (...) {
+        // The show ends early; the error goes where every unhandled error goes.
+        ui::Application::handleException(std::current_exception());
+    }
+}
+
+void TfrmRoot::FormShow()
+{
+    ApplyImeName(common::InputMethodName);
+    CheckRights();
+    if (NoRight)
+        CloseAfterShow();
+    InitForm();
+    if (isLoggedForm()) {
+        ModuleCaption = common::GetModuleName(ModuleNo);
+        if (ModuleCaption.isEmpty())
+            ModuleCaption = windowTitle();
+        WriteUserLog(common::CurrentUserName, text(" 进入") + ModuleCaption + text(" 模块"));
+    }
+}
+
+void TfrmRoot::closeEvent(QCloseEvent* event)
+{
+    if (shown_) {
+        try {
+            FormClose();
+        } catch (...) {
+            ui::Application::handleException(std::current_exception());
+        }
+        shown_ = false;
+    }
+    event->accept();
+}
+
+void TfrmRoot::FormClose()
+{
+    if (!isLoggedForm() || NoRight)
+        return;
+    if (ModuleCaption.isEmpty())
+        ModuleCaption = windowTitle();
+    WriteUserLog(common::CurrentUserName, text(" 退出") + ModuleCaption + text(" 模块"));
+}
+
+void TfrmRoot::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        update();
+    QWidget::changeEvent(event);
+}
+
+void TfrmRoot::Close()
+{
+    ui::closeForm(this);
+}
+
+void TfrmRoot::CloseAfterShow()
+{
+    if (closeRequested_)
+        return;
+    closeRequested_ = true;
+    ui::closeFormLater(this);
+}
+
+bool TfrmRoot::handleMessage(int, qint64, qint64)
+{
+    return false;
+}
+
+// ---- Rights --------------------------------------------------------------------------
+
+void TfrmRoot::CheckRights()
+{
+    NoRight = false;
+    if (skipsRightsCheck(ModuleNo))
+        return;
+    const QString moduleName = common::GetModuleName(ModuleNo);
+    if (common::CurrentUserName.isEmpty())
+        return;
+    const QList<QAction*> actions = rightsActions();
+    for (QAction* action : actions) {
+        action->setEnabled(false);
+        setActionTag(action, 0);
+    }
+    if (common::IsSystemUser(common::CurrentUserCode) || moduleName.isEmpty()) {
+        for (QAction* action : actions) {
+            action->setEnabled(true);
+            setActionTag(action, 1);
+        }
+        return;
+    }
+
+    db::DataSet rights(&common::SharedConnection());
+    rights.setLockType(db::LockType::ReadOnly);
+    rights.setCommandText(QStringLiteral(
+        "Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
+        "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
+        "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 "));
+    rights.parameters().set(QStringLiteral("UserNo"), common::CurrentUserNo);
+    rights.parameters().set(QStringLiteral("ModuleNo"), ModuleNo);
+    rights.open();
+    if (rights.isEmpty()) {
+        NoRight = true;
+        common::ShowInfo(text("对不起！您没有权限使用该功能，请与系统管理员联系!"));
+        CloseAfterShow();
+        return;
+    }
+
+    rights.close();
+    rights.setCommandText(QStringLiteral(
+        "Select a.*,c.AsRightName,c.RightTypeName From XTOPRight  a  Left Join XTModule    b On a.ModuleId=b.ModuleId "
+        "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo  "
+        "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)<>1"));
+    rights.open();
+    const std::map<QString, QAction*> byRightName = {
+        {QStringLiteral("bAdd"), bAdd},     {QStringLiteral("bEdit"), bEdit},   {QStringLiteral("bDelete"), bDeleteOrder},
+        {QStringLiteral("bPrint"), bPrint}, {QStringLiteral("bExcel"), bExcel}, {QStringLiteral("bCheck"), bCheck},
+        {QStringLiteral("bRed"), bRed},     {QStringLiteral("bUnCheck"), bUnCheck}};
+    for (rights.first(); !rights.eof(); rights.next()) {
+        const auto it = byRightName.find(rights.fieldByName(QStringLiteral("AsRightName")).asString().trimmed());
+        if (it == byRightName.end())
+            continue;
+        it->second->setEnabled(true);
+        setActionTag(it->second, 1);
+    }
+}
+
+void TfrmRoot::InitForm() {}
+
+// ---- User log -------------------------------------------------------------------------
+
+void TfrmRoot::WriteUserLog(const QString& userName, const QString& content)
+{
+    try {
+        db::Parameters params;
+        params.set(QStringLiteral("UserNo"), userName);
+        params.set(QStringLiteral("ActionDate"), db::Value(common::GetServerTime()));
+        params.set(QStringLiteral("Computer"), common::GetComputerLabel());
+        params.set(QStringLiteral("ActionContent"), content);
+        common::SharedConnection().execute(
+            QStringLiteral("Insert Into XTUserLog(UserNo,ActionDate,Computer,ActionContent)"
+                           "values(:UserNo,:ActionDate,:Computer,:ActionContent)"),
+            &params);
+    } catch (const std::exception&) {
+        common::ShowError(text("日志写入错误，连接服务器失败或日志已满！"));
+    }
+}
+
+// ---- Grid layout --------------------------------------------------------------------------
+
+void TfrmRoot::PaintGrids()
+{
+    // Colour 12874553: red 57, green 115, blue 196.
+    const QString sheet = QStringLiteral("QHeaderView::section { background-color: rgb(57,115,196); }"
+                                         "QTableCornerButton::section { background-color: rgb(57,115,196); }");
+    for (ui::DataGrid* grid : findChildren<ui::DataGrid*>())
+        if (grid->dataSet()) {
+            grid->horizontalHeader()->setStyleSheet(sheet);
+            grid->verticalHeader()->setStyleSheet(sheet);
+        }
+}
+
+void TfrmRoot::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
+{
+    if (!grid)
+        return;
+    db::DataSet rows;
+    common::OpenModuleFields(dataNo, rows);
+    if (!rows.isOpen() || rows.isEmpty())
+        return;
+    std::vector<ui::GridColumn> columns;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        ui::GridColumn c;
+        c.fieldName = rows.fieldByName(QStringLiteral("SqFieldName")).asString().trimmed();
+        c.title = rows.fieldByName(QStringLiteral("CClientName")).asString();
+        c.titleAlignment = Qt::AlignCenter;
+        c.titleButton = true;
+        c.tag = static_cast<int>(rows.fieldByName(QStringLiteral("SerialNo")).asInteger());
+        c.width = ui::GridColumn::widthOrDefault(static_cast<int>(rows.fieldByName(QStringLiteral("ClientWidth")).asInteger()));
+        c.readOnly = rows.fieldByName(QStringLiteral("ReadFlag")).asBoolean();
+        c.visible = rows.fieldByName(QStringLiteral("ClientVisibleFlag")).asBoolean();
+        columns.push_back(c);
+    }
+    grid->setColumns(std::move(columns));
+}
+
+void TfrmRoot::OpenFieldRows(const QString& dataNo, db::DataSet& dataSet)
+{
+    try {
+        if (dataSet.isOpen())
+            dataSet.close();
+        dataSet.setConnection(&common::SharedConnection());
+        dataSet.setLockType(db::LockType::BatchOptimistic);
+        dataSet.setCommandText(QStringLiteral(
+            "If exists (select * from tempdb.dbo.sysobjects where id = object_id('tempdb.dbo.#TDataSQL')) "
+            "Drop table #TDataSQL "
+            "select *  InTo #TDataSQL from XTSqlField where DataNo=:DataNo order by SerialNo "
+            "Select* From #TDataSQL"));
+        dataSet.parameters().set(QStringLiteral("DataNo"), dataNo);
+        dataSet.open();
+        if (dataSet.isEmpty())
+            ui::dialogs().message({QString(), text("该模块没有SQL语句！"), ui::MessageIcon::Error,
+                                   ui::MessageButtons::Ok, ui::Answer::Ok});
+    } catch (const db::Error&) {
+        ui::dialogs().message({QString(), text("存取数据库错误！"), ui::MessageIcon::Error, ui::MessageButtons::Ok,
+                               ui::Answer::Ok});
+    }
+}
+
+void TfrmRoot::SaveGridLayout(ui::DataGrid* grid, const QString& dataNo)
+{
+    if (!common::IsSystemUser(common::CurrentUserCode)) {
+        common::ShowInfo(text("对不起，只有系统管理员才拥有这个权限！"));
+        return;
+    }
+    if (!grid)
+        return;
+    db::DataSet rows;
+    common::OpenModuleFields(dataNo, rows);
+    if (!rows.isOpen() || rows.isEmpty())
+        return;
+    db::DataSet snapshot;
+    OpenFieldRows(dataNo, snapshot);
+    if (!snapshot.isOpen() || snapshot.isEmpty())
+        return;
+
+    // The stored rows, by SerialNo, in their stored order.
+    static const QStringList copied = {
+        QStringLiteral("SqFieldName"), QStringLiteral("SqCFieldName"), QStringLiteral("FieldWidth"),
+        QStringLiteral("ReadFlag"),    QStringLiteral("VisibleFlag"),  QStringLiteral("FixFlag"),
+        QStringLiteral("KeyFlag"),     QStringLiteral("CClientName"),  QStringLiteral("ClientVisibleFlag"),
+        QStringLiteral("ClientWidth")};
+    struct StoredRow {
+        int serialNo;
+        std::vector<db::Value> values;   // in the order of `copied`
+    };
+    std::vector<StoredRow> stored;
+    for (snapshot.first(); !snapshot.eof(); snapshot.next()) {
+        StoredRow row{static_cast<int>(snapshot.fieldByName(QStringLiteral("SerialNo")).asInteger()), {}};
+        for (const QString& name : copied)
+            row.values.push_back(snapshot.fieldByName(name).value());
+        stored.push_back(std::move(row));
+    }
+
+    while (rows.recordCount() > 0) {
+        rows.first();
+        rows.deleteRecord();
+    }
+
+    int serialNo = 0;
+    std::set<std::size_t> written;
+    auto appendRow = [&](const StoredRow& row, const std::optional<int>& width) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("DataNo")).setAsString(dataNo);
+        rows.fieldByName(QStringLiteral("SerialNo")).setAsInteger(++serialNo);
+        for (int i = 0; i < copied.size(); ++i)
+            rows.fieldByName(copied[i]).setValue(row.values[i]);
+        if (width)
+            rows.fieldByName(QStringLiteral("ClientWidth")).setAsInteger(*width);
+        rows.post();
+    };
+    // The grid's columns in their current order, with their current widths. A
+    // column without a stored row (tag 0 or unknown) is skipped.
+    for (const ui::GridColumn& column : grid->columnsInViewOrder()) {
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (stored[i].serialNo != column.tag || column.tag == 0 || written.count(i))
+                continue;
+            appendRow(stored[i], column.width);
+            written.insert(i);
+            break;
+        }
+    }
+    // Stored rows the grid does not show keep their place after them.
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (!written.count(i))
+            appendRow(stored[i], std::nullopt);
+    rows.updateBatch();
+}
+
+// ---- Inputs ----------------------------------------------------------------------------------
+
+void TfrmRoot::ClearInputs()
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        // Cell editors of grids and the parts of composite editors are left alone.
+        bool inside = false;
+        for (QWidget* p = w->parentWidget(); p && p != this; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) {
+                inside = true;
+                break;
+            }
+        if (inside)
+            continue;
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            combo->clear();
+            combo->clearEditText();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            edit->clear();
+        } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
+            memo->clear();
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            plain->clear();
+        } else if (auto* dateEdit = qobject_cast<QDateTimeEdit*>(w)) {
+            dateEdit->clear();
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            list->clear();
+        } else if (auto* lookup = qobject_cast<QListView*>(w)) {
+            lookup->clearSelection();
+        }
+    }
+}
+
+void TfrmRoot::ApplyImeName(const QString&) {}
+
+void TfrmRoot::DrawRowNumber(ui::DataGrid* grid)
+{
+    if (grid)
+        grid->setRowNumbersVisible(true);
+}
+
+// ---- Printing -----------------------------------------------------------------------------------
+
+void TfrmRoot::BuildPrintMenu() {}
+
+void TfrmRoot::SetReportVariables(print::ReportVariables& variables)
+{
+    variables.set(text("操作员"), QStringLiteral("'%1'").arg(common::CurrentUserName));
+}
+
+bool TfrmRoot::CanPrint()
+{
+    return false;
+}
+
+void TfrmRoot::PrintMenuClick(QAction*)
+{
+    if (!CanPrint())
+        return;
+}
+
+} // namespace forms

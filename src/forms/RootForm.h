@@ -1,0 +1,142 @@
+#pragma once
+// TfrmRoot: the base of every window. It checks the operator's rights when it
+// is shown, runs the window's init hook, writes the entry and leave lines of
+// the user log, lays out grid columns from the column metadata (XTSqlField)
+// and saves them back, and gives every window the same keys (Enter, Esc, Up,
+// Down). How a form is shown is its host's business (platform/ui/FormHost.h):
+// TfrmRootMDI lives in a sub-window of the main window, TfrmRootDialog runs
+// modally.
+//
+// A descendant calls the base constructor with its form name (frmXxx), then
+// sets DataNo, DetailDataNo and its tables, and overrides the virtual hooks
+// below, keeping their names.
+
+#include "platform/ui/FormMessages.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+
+namespace db { class DataSet; }
+namespace print { class ReportVariables; }
+namespace ui {
+class DataGrid;
+class FormKeys;
+}
+
+namespace forms {
+
+class TfrmRoot : public QWidget, public ui::FormMessageHandler {
+    Q_OBJECT
+public:
+    // formName becomes the object name, ModuleNo and DataNo.
+    explicit TfrmRoot(const QString& formName, QWidget* parent = nullptr);
+    ~TfrmRoot() override;
+
+    // ---- Fields -----------------------------------------------------------------
+    QString ModuleNo;        // the form's name: module key of rights, print templates, filter fields
+    QString ModuleCaption;   // display name written to the user log
+    QString DataNo;          // key of the form's SQL template and columns
+    QString DetailDataNo;    // key of the detail template (documents, pickers)
+    QString MainTable;       // table of the template
+    QString DetailTable;     // line table of a document
+    bool NoRight = false;    // set by CheckRights when the operator may not open the form
+
+    // ---- Actions (object names as the fields) --------------------------------------
+    QAction* bAdd;
+    QAction* bEdit;
+    QAction* bDeleteLine;
+    QAction* bDeleteOrder;
+    QAction* bSave;
+    QAction* bCancel;
+    QAction* bPrint;
+    QAction* bExport;
+    QAction* bExcel;
+    QAction* bRed;
+    QAction* bCheck;
+    QAction* bQuit;
+    QAction* bQuery;
+    QAction* bCopy;
+    QAction* bOtherA;
+    QAction* bOtherB;
+    QAction* bOtherC;
+    QAction* bOtherD;
+    QAction* bFirOrder;
+    QAction* bLastOrder;
+    QAction* bPreOrder;
+    QAction* bNextOrder;
+    QAction* bUnCheck;
+    // The eight actions the rights check switches, in its order.
+    QList<QAction*> rightsActions() const;
+
+    QMenu* suiDetailMenu;
+    QMenu* suiPrintMenu;
+    db::DataSet* dtsQuery;   // rows of the advanced filter
+
+    // The tag of an action keeps the result of the rights check: 1 allowed, 0 not.
+    static int actionTag(const QAction* action);
+    static void setActionTag(QAction* action, int tag);
+
+    // ---- Virtual hooks, in slot order ------------------------------------------------
+    // Colours the fixed area and the titles of the form's grids.
+    virtual void PaintGrids();
+    // Replaces the grid's columns by the column rows of dataNo; without rows
+    // the grid keeps its columns.
+    virtual void LoadGridLayout(ui::DataGrid* grid, const QString& dataNo);
+    virtual void BuildPrintMenu();
+    virtual void SetReportVariables(print::ReportVariables& variables);
+    virtual bool CanPrint();
+    virtual void PrintMenuClick(QAction* sender);
+    // The per-form rights check, run when the form is shown.
+    virtual void CheckRights();
+    // Opens the form's data; runs after the rights check.
+    virtual void InitForm();
+
+    // ---- Services ------------------------------------------------------------------------
+    // One XTUserLog row (user name, server time, computer, content); a
+    // failure is shown and does not stop the caller.
+    void WriteUserLog(const QString& userName, const QString& content);
+    // Stores the grid's column order and widths as the column rows of dataNo
+    // (administrators only).
+    void SaveGridLayout(ui::DataGrid* grid, const QString& dataNo);
+    // A read-only copy of the column rows of dataNo, taken into a temporary
+    // table of the connection, so it stays readable while the rows change.
+    void OpenFieldRows(const QString& dataNo, db::DataSet& dataSet);
+    // Empties the form's input controls.
+    void ClearInputs();
+    // Input methods cannot be named under Qt: the call is kept for the
+    // callers and does nothing.
+    void ApplyImeName(const QString& name);
+    // Shows row numbers in the grid's indicator column titled "序号".
+    void DrawRowNumber(ui::DataGrid* grid);
+
+    // Closes the form through its host.
+    void Close();
+    // Closes the form once the event in hand (its show) has finished; once.
+    void CloseAfterShow();
+
+    bool handleMessage(int message, qint64 wParam, qint64 lParam) override;
+
+    ui::FormKeys* keys() const { return keys_; }
+
+protected:
+    // The show and close sequences (entry and leave lines of the user log).
+    virtual void FormShow();
+    virtual void FormClose();
+    bool isLoggedForm() const;
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QAction* makeAction(const char* name, const QString& caption = {});
+
+    ui::FormKeys* keys_;
+    bool shown_ = false;
+    bool closeRequested_ = false;
+};
+
+} // namespace forms

@@ -1,0 +1,7 @@
+#include "forms/RootSui.h"
+
+namespace forms {
+
+TfrmRootSui::TfrmRootSui(const QString& formName, QWidget* parent) : TfrmRoot(formName, parent) {}
+
+} // namespace forms

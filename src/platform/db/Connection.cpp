@@ -1,0 +1,924 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Server.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/db/SqliteError.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <climits>
+#include <sqlite3.h>
+#include <unordered_map>
+
+// How a connection lays out its SQLite handle
+// -------------------------------------------
+// The handle's main database is the current database's file, so "main" in
+// SQLite is always the current database and its tables need no qualifier.
+// MSDB is attached as "MSDB" (when MSDB itself is current, it is main and
+// "MSDB" names resolve to main). Temp tables (#Name) live in the handle's
+// temp schema as temp."#Name".
+// `Use X` opens a new handle on X, copies the temp schema into it with
+// SQLite's backup API (temp tables survive) and closes the old handle; it is
+// refused inside a transaction. The translator is told the current database
+// with an empty currentSchema, so it writes the current database's tables bare.
+
+namespace db {
+
+using tsql::Step;
+
+// ---- Parameters -------------------------------------------------------------
+
+namespace {
+QString parameterKey(const QString& name)
+{
+    QString key = name;
+    key.remove(QLatin1Char(' '));
+    if (key.startsWith(QLatin1Char(':')) || key.startsWith(QLatin1Char('@')))
+        key = key.mid(1);
+    return key;
+}
+} // namespace
+
+Parameter& Parameters::operator[](const QString& name)
+{
+    if (Parameter* p = find(name))
+        return *p;
+    Parameter p;
+    p.name = parameterKey(name);
+    items_.push_back(p);
+    return items_.back();
+}
+
+const Parameter* Parameters::find(const QString& name) const
+{
+    const QString key = parameterKey(name);
+    for (const Parameter& p : items_)
+        if (parameterKey(p.name).compare(key, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Parameter* Parameters::find(const QString& name)
+{
+    return const_cast<Parameter*>(static_cast<const Parameters*>(this)->find(name));
+}
+
+// ---- Connection::Impl -------------------------------------------------------
+
+struct Connection::Impl {
+    QString connectionString;
+    int connectionTimeout = 15;
+    int commandTimeout = 30;
+    ConnectionString settings;
+    std::shared_ptr<Server> server;
+    sqlite3* handle = nullptr;
+    QString currentDatabase;
+    QString login;
+    bool jet = false;
+    QStringList errors;
+    std::int64_t spid = 0;
+    std::int64_t msdbVersion = -1;
+    sqlite3_stmt* dataVersionStatement = nullptr;
+    bool checkingCommit = false;
+    TypeCatalogue catalogue;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+
+    struct Run {
+        Parameters* params = nullptr;
+        RowSink* sink = nullptr;
+        std::int64_t changes = 0;
+    };
+
+    ~Impl() { closeHandle(); }
+
+    QString msdbSchema() const
+    {
+        return Server::isMsdb(currentDatabase) ? QStringLiteral("main") : QStringLiteral("MSDB");
+    }
+
+    int busyTimeoutMs(int seconds) const { return seconds > 0 ? seconds * 1000 : INT_MAX; }
+
+    // The one place where T-SQL text becomes a batch of steps.
+    std::shared_ptr<const tsql::Batch> translate(const QString& text, bool parseParameters)
+    {
+        tsql::TranslateOptions options;
+        options.parseParameters = parseParameters;
+        options.currentDatabase = currentDatabase;
+        return tsql::translate(text, &catalogue, options);
+    }
+
+    void requireOpen() const
+    {
+        if (!handle)
+            throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+    }
+
+    void finalizeStatements()
+    {
+        for (auto& [text, st] : statements)
+            sqlite3_finalize(st);
+        statements.clear();
+        sqlite3_finalize(dataVersionStatement);
+        dataVersionStatement = nullptr;
+    }
+
+    void closeHandle()
+    {
+        if (!handle)
+            return;
+        finalizeStatements();
+        if (!sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (spid) {
+            try {
+                SessionRegistry::remove(handle, msdbSchema(), spid);
+            } catch (const Error&) {
+                // the registry entry goes with the process check of the next sp_who
+            }
+        }
+        sqlite3_close_v2(handle);
+        handle = nullptr;
+        spid = 0;
+        msdbVersion = -1;
+        catalogue.attach(nullptr, QString());
+    }
+
+    // Opens a configured handle on a database of the server.
+    sqlite3* openDatabase(const QString& database, int timeoutMs)
+    {
+        const QString file = server->databaseFile(database);
+        if (!QFileInfo::exists(file))
+            throw Error(ErrorCode::General,
+                        QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        sqlite3* h = openFile(file, timeoutMs);
+        try {
+            if (!Server::isMsdb(database)) {
+                execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoteLiteral(server->msdbFile())));
+                execSql(h, QStringLiteral("PRAGMA MSDB.journal_mode=DELETE"));
+            }
+        } catch (...) {
+            sqlite3_close_v2(h);
+            throw;
+        }
+        return h;
+    }
+
+    sqlite3* openFile(const QString& file, int timeoutMs)
+    {
+        sqlite3* h = nullptr;
+        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close_v2(h);
+            throw Error(ErrorCode::General, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc))));
+        }
+        try {
+            sqlite3_extended_result_codes(h, 1);
+            sqlite3_busy_timeout(h, timeoutMs);
+            sqlite3_stmt* st = nullptr;
+            const int check = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+            const int stepped = check == SQLITE_OK ? sqlite3_step(st) : check;
+            sqlite3_finalize(st);
+            if (stepped != SQLITE_ROW) {
+                if ((stepped & 0xff) == SQLITE_BUSY)
+                    throwSqliteError(h, stepped);
+                throw Error(ErrorCode::General, QStringLiteral("The file '%1' is not a database of this server.").arg(file));
+            }
+            execSql(h, QStringLiteral("PRAGMA foreign_keys=ON"));
+            execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+            TypeCatalogue::ensureCatalogue(h, QStringLiteral("main"));
+            tsql::registerFunctions(h, &Server::now, &catalogue);
+        } catch (...) {
+            sqlite3_close_v2(h);
+            throw;
+        }
+        return h;
+    }
+
+    // Outside a transaction only: a read of MSDB inside one would hold MSDB's
+    // shared lock to its end and keep every other program from logging in.
+    // A killed session notices at its next statement outside a transaction,
+    // at its next BeginTrans or at its CommitTrans (which then rolls back).
+    void checkKilled()
+    {
+        if (!spid || (!sqlite3_get_autocommit(handle) && !checkingCommit))
+            return;
+        if (!dataVersionStatement) {
+            const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(msdbSchema()).toUtf8();
+            if (sqlite3_prepare_v2(handle, sql.constData(), -1, &dataVersionStatement, nullptr) != SQLITE_OK)
+                return;
+        }
+        std::int64_t version = -1;
+        if (sqlite3_step(dataVersionStatement) == SQLITE_ROW)
+            version = sqlite3_column_int64(dataVersionStatement, 0);
+        sqlite3_reset(dataVersionStatement);
+        if (version == msdbVersion)
+            return;
+        msdbVersion = version;
+        bool killed = false;
+        try {
+            killed = SessionRegistry::isKilled(handle, msdbSchema(), spid);
+        } catch (const Error&) {
+            return;   // MSDB busy: look again at the next statement
+        }
+        if (killed) {
+            closeHandle();
+            throw Error(ErrorCode::ConnectionLost,
+                        QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. The session was ended by KILL."));
+        }
+    }
+
+    sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached)
+    {
+        auto it = statements.find(sql);
+        if (it != statements.end()) {
+            cached = true;
+            *tail = nullptr;
+            return it->second;
+        }
+        sqlite3_stmt* st = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
+        if (rc != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+            throw Error(rc == SQLITE_ERROR ? ErrorCode::Syntax : errorCodeFor(sqlite3_extended_errcode(handle)), message);
+        }
+        bool onlyStatement = true;
+        for (const char* p = rest; p && *p; ++p)
+            if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { onlyStatement = false; break; }
+        if (onlyStatement && st) {
+            if (statements.size() > 256) {
+                for (auto& [text, old] : statements)
+                    sqlite3_finalize(old);
+                statements.clear();
+            }
+            statements.emplace(sql, st);
+            cached = true;
+            *tail = nullptr;
+        } else {
+            cached = false;
+            *tail = rest;
+        }
+        return st;
+    }
+
+    void bindParameters(sqlite3_stmt* st, const Parameters* params)
+    {
+        const int count = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= count; ++i) {
+            const char* rawName = sqlite3_bind_parameter_name(st, i);
+            const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString();
+            const Parameter* p = params && !name.isEmpty() ? params->find(name) : nullptr;
+            if (!p)
+                throw Error(ErrorCode::BadArgument,
+                            QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+            bindValue(st, i, p->value, p->type);
+        }
+    }
+
+    static void bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type)
+    {
+        switch (value.type()) {
+        case Value::Type::Null: sqlite3_bind_null(st, i); break;
+        case Value::Type::Integer: sqlite3_bind_int64(st, i, value.toInt()); break;
+        case Value::Type::Real: sqlite3_bind_double(st, i, value.toDouble()); break;
+        case Value::Type::Text: {
+            QString text = value.toString();
+            if (type == FieldType::DateTime) {
+                const QDateTime dt = parseDateTime(text);
+                if (dt.isValid())
+                    text = canonicalDateTime(dt);
+            }
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::Type::Blob: {
+            const QByteArray blob = value.toBlob();
+            sqlite3_bind_blob(st, i, blob.constData(), blob.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+
+    static FieldType fieldTypeOfDeclared(const char* declared)
+    {
+        if (!declared)
+            return FieldType::Unknown;
+        const QString d = QString::fromUtf8(declared).toUpper();
+        if (d.contains(QLatin1String("INT")))
+            return FieldType::Integer;
+        if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+            return FieldType::String;
+        if (d.contains(QLatin1String("BLOB")))
+            return FieldType::Blob;
+        if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUM")))
+            return FieldType::Float;
+        if (d.contains(QLatin1String("DATE")))
+            return FieldType::DateTime;
+        return FieldType::Unknown;
+    }
+
+    static FieldType fieldTypeOfHint(tsql::ColumnHint hint)
+    {
+        switch (hint) {
+        case tsql::ColumnHint::Boolean: return FieldType::Boolean;
+        case tsql::ColumnHint::Integer: return FieldType::Integer;
+        case tsql::ColumnHint::Numeric: return FieldType::Float;
+        case tsql::ColumnHint::DateTime: return FieldType::DateTime;
+        case tsql::ColumnHint::Text: return FieldType::String;
+        default: return FieldType::Unknown;
+        }
+    }
+
+    std::vector<ColumnInfo> describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints)
+    {
+        const int count = sqlite3_column_count(st);
+        std::vector<ColumnInfo> columns(count);
+        QHash<QString, std::vector<tsql::CatalogColumn>> tables;
+        for (int i = 0; i < count; ++i) {
+            ColumnInfo& c = columns[i];
+            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+            const char* database = sqlite3_column_database_name(st, i);
+            const char* table = sqlite3_column_table_name(st, i);
+            const char* origin = sqlite3_column_origin_name(st, i);
+            bool known = false;
+            if (database && table && origin) {
+                c.database = QString::fromUtf8(database);
+                c.table = QString::fromUtf8(table);
+                c.origin = QString::fromUtf8(origin);
+                const QString key = c.database + QLatin1Char('.') + c.table;
+                if (!tables.contains(key))
+                    tables.insert(key, catalogue.columnsIn(c.database, c.table));
+                for (const auto& col : tables[key]) {
+                    if (col.name.compare(c.origin, Qt::CaseInsensitive) != 0)
+                        continue;
+                    c.declaredType = col.type;
+                    c.type = TypeCatalogue::fieldTypeOf(col.type);
+                    c.size = col.type.contains(QLatin1String("char")) || col.type.contains(QLatin1String("text")) ? col.length : 0;
+                    c.precision = col.precision;
+                    c.scale = col.scale;
+                    c.primaryKey = col.primaryKey;
+                    c.autoIncrement = col.identity;
+                    c.nullable = col.nullable;
+                    known = true;
+                    break;
+                }
+                if (!known) {
+                    const char* declared = nullptr;
+                    int notNull = 0, primaryKey = 0, autoIncrement = 0;
+                    if (sqlite3_table_column_metadata(handle, database, table, origin, &declared, nullptr, &notNull,
+                                                      &primaryKey, &autoIncrement) == SQLITE_OK) {
+                        c.type = fieldTypeOfDeclared(declared);
+                        c.primaryKey = primaryKey != 0;
+                        c.autoIncrement = autoIncrement != 0;
+                        c.nullable = notNull == 0;
+                    }
+                }
+            } else {
+                c.type = fieldTypeOfDeclared(sqlite3_column_decltype(st, i));
+            }
+            if (!known && hints && i < static_cast<int>(hints->size()) && (*hints)[i] != tsql::ColumnHint::None)
+                c.type = fieldTypeOfHint((*hints)[i]);
+        }
+        return columns;
+    }
+
+    // Runs one SQLite text (one or more statements).
+    void runSql(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
+    {
+        std::string rest = sql;
+        while (!rest.empty()) {
+            const char* tail = nullptr;
+            bool cached = false;
+            sqlite3_stmt* st = prepare(rest, &tail, cached);
+            const std::string next = tail ? std::string(tail) : std::string();
+            if (st) {
+                struct Finish {
+                    sqlite3_stmt* st;
+                    bool cached;
+                    ~Finish()
+                    {
+                        if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+                        else sqlite3_finalize(st);
+                    }
+                } finish{st, cached};
+                bindParameters(st, run.params);
+                RowSink* sink = nullptr;
+                if (run.sink && sqlite3_column_count(st) > 0) {
+                    sink = run.sink;
+                    run.sink = nullptr;
+                    sink->begin(describe(st, hints));
+                }
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                    if (sink)
+                        sink->row(st);
+                if (rc != SQLITE_DONE) {
+                    const int extended = sqlite3_extended_errcode(handle);
+                    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+                    ErrorCode code = errorCodeFor((extended & 0xff) == (rc & 0xff) ? extended : rc);
+                    throw Error(code, code == ErrorCode::Timeout
+                                          ? QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message)
+                                          : message);
+                }
+                if (sink)
+                    sink->end();
+                if (!sqlite3_stmt_readonly(st))
+                    run.changes = sqlite3_changes64(handle);
+            }
+            rest = next;
+            while (!rest.empty() && (isspace(static_cast<unsigned char>(rest.front())) || rest.front() == ';'))
+                rest.erase(rest.begin());
+        }
+    }
+
+    bool probe(const tsql::SqlStep& step, Run& run)
+    {
+        const char* tail = nullptr;
+        bool cached = false;
+        sqlite3_stmt* st = prepare(step.sql, &tail, cached);
+        if (!st)
+            return false;
+        bindParameters(st, run.params);
+        const int rc = sqlite3_step(st);
+        const bool any = rc == SQLITE_ROW;
+        QString message;
+        const int extended = sqlite3_extended_errcode(handle);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            message = QString::fromUtf8(sqlite3_errmsg(handle));
+        if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+        else sqlite3_finalize(st);
+        if (!message.isEmpty())
+            throw Error(errorCodeFor(extended), message);
+        return any;
+    }
+
+    void runSteps(Connection& self, const tsql::Steps& steps, Run& run)
+    {
+        for (const Step& step : steps) {
+            switch (step.kind) {
+            case Step::Kind::Sql:
+                runSql(step.sql.sql, &step.sql.hints, run);
+                break;
+            case Step::Kind::If: {
+                const bool exists = probe(step.branch.probe, run) != step.branch.negate;
+                const auto& branch = exists ? step.branch.thenSteps : step.branch.elseSteps;
+                if (branch)
+                    runSteps(self, *branch, run);
+                break;
+            }
+            case Step::Kind::Exec:
+                runExec(self, step.exec, run);
+                break;
+            case Step::Kind::Server:
+                runServer(self, step.server, run);
+                break;
+            }
+        }
+    }
+
+    void runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
+    {
+        const QString name = exec.procedure.section(QLatin1Char('.'), -1);
+        if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
+            runServer(self, tsql::ServerStep{tsql::ServerStep::Kind::Who, {}}, run);
+            return;
+        }
+        std::vector<ProcedureArgument> arguments;
+        for (const auto& a : exec.arguments) {
+            ProcedureArgument arg;
+            arg.name = a.name;
+            arg.output = a.output;
+            if (a.literal) {
+                arg.value = *a.literal;
+            } else if (!a.parameter.isEmpty()) {
+                const Parameter* p = run.params ? run.params->find(a.parameter) : nullptr;
+                if (!p && !a.output)
+                    throw Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter :%1.").arg(a.parameter));
+                if (p)
+                    arg.value = p->value;
+            }
+            arguments.push_back(arg);
+        }
+        if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
+            QStringList args;
+            for (const auto& a : arguments)
+                args << a.value.toString();
+            runServer(self, tsql::ServerStep{tsql::ServerStep::Kind::AttachDatabase, args}, run);
+            return;
+        }
+        RowSink* sink = run.sink;
+        run.sink = nullptr;
+        ProcedureRegistry::call(self, exec.procedure, arguments, sink);
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const auto& a = exec.arguments[i];
+            if (a.output && !a.parameter.isEmpty() && run.params) {
+                Parameter& p = (*run.params)[a.parameter];
+                p.value = arguments[i].value;
+            }
+        }
+        run.changes = 0;
+    }
+
+    // Rows built in C++ become a result by a SELECT over bound values.
+    void returnValues(const QStringList& names, const std::vector<std::vector<Value>>& rows, Run& run)
+    {
+        if (!run.sink)
+            return;
+        Parameters params;
+        QStringList selects;
+        int n = 0;
+        for (const auto& row : rows) {
+            QStringList items;
+            for (int c = 0; c < names.size(); ++c) {
+                const QString p = QStringLiteral("v%1").arg(n++);
+                params.set(p, row[c]);
+                items << QStringLiteral(":%1 AS %2").arg(p, quoteIdentifier(names[c]));
+            }
+            selects << QStringLiteral("SELECT ") + items.join(QLatin1Char(','));
+        }
+        if (rows.empty()) {
+            QStringList items;
+            for (const QString& name : names)
+                items << QStringLiteral("NULL AS ") + quoteIdentifier(name);
+            selects << QStringLiteral("SELECT ") + items.join(QLatin1Char(',')) + QStringLiteral(" WHERE 0");
+        }
+        Run inner;
+        inner.params = &params;
+        inner.sink = run.sink;
+        run.sink = nullptr;
+        runSql(selects.join(QStringLiteral(" UNION ALL ")).toStdString(), nullptr, inner);
+    }
+
+    void requireServer() const
+    {
+        if (jet || !server)
+            throw Error(ErrorCode::General, QStringLiteral("The operation is not supported on this connection."));
+    }
+
+    void runServer(Connection& self, const tsql::ServerStep& step, Run& run)
+    {
+        using Kind = tsql::ServerStep::Kind;
+        auto arg = [&](int i) {
+            if (i >= step.args.size())
+                throw Error(ErrorCode::Syntax, QStringLiteral("A server command lacks an argument."));
+            return step.args[i];
+        };
+        switch (step.kind) {
+        case Kind::NoOp:
+            break;
+        case Kind::Use:
+            self.use(arg(0));
+            break;
+        case Kind::CreateTable:
+            catalogue.createTable(arg(0));
+            tsql::clearTranslationCache();
+            break;
+        case Kind::AlterTableAdd:
+            catalogue.alterTableAdd(arg(0), arg(1));
+            tsql::clearTranslationCache();
+            break;
+        case Kind::AlterColumn:
+            catalogue.alterColumn(arg(0), arg(1), arg(2));
+            tsql::clearTranslationCache();
+            break;
+        case Kind::CreateDatabase:
+            requireServer();
+            server->createDatabase(arg(0));
+            break;
+        case Kind::DropDatabase: {
+            requireServer();
+            const QString database = arg(0);
+            Server::checkDatabaseName(database);
+            if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database))
+                throw Error(ErrorCode::General,
+                            QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
+            DatabaseFiles::drop(*server, database);
+            break;
+        }
+        case Kind::BackupDatabase: {
+            requireServer();
+            const QString database = arg(0);
+            const QString file = arg(1);
+            if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
+                DatabaseFiles::backup(handle, QStringLiteral("main"), file);
+            } else if (Server::isMsdb(database)) {
+                DatabaseFiles::backup(handle, msdbSchema(), file);
+            } else {
+                sqlite3* other = openFile(server->databaseFile(database), busyTimeoutMs(commandTimeout));
+                try {
+                    DatabaseFiles::backup(other, QStringLiteral("main"), file);
+                } catch (...) {
+                    sqlite3_close_v2(other);
+                    throw;
+                }
+                sqlite3_close_v2(other);
+            }
+            break;
+        }
+        case Kind::RestoreDatabase:
+            requireServer();
+            if (!sqlite3_get_autocommit(handle))
+                throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
+            finalizeStatements();
+            DatabaseFiles::restore(*server, arg(0), arg(1), commandTimeout * 1000);
+            tsql::clearTranslationCache();
+            break;
+        case Kind::RestoreFileListOnly: {
+            const QString file = arg(0);
+            DatabaseFiles::checkDatabaseFile(file);
+            const QString logical = QFileInfo(file).completeBaseName();
+            const std::int64_t size = QFileInfo(file).size();
+            returnValues({QStringLiteral("LogicalName"), QStringLiteral("PhysicalName"), QStringLiteral("Type"),
+                          QStringLiteral("FileGroupName"), QStringLiteral("Size"), QStringLiteral("MaxSize")},
+                         {{Value(logical + QStringLiteral("_Data")), Value(file), Value("D"), Value("PRIMARY"), Value(size), Value(std::int64_t(35184372080640))},
+                          {Value(logical + QStringLiteral("_Log")), Value(file), Value("L"), Value(), Value(std::int64_t(0)), Value(std::int64_t(2199023255552))}},
+                         run);
+            break;
+        }
+        case Kind::AttachDatabase:
+            requireServer();
+            DatabaseFiles::attach(*server, arg(0), arg(1));
+            break;
+        case Kind::Who: {
+            requireServer();
+            SessionRegistry::removeDeadSessions(handle, msdbSchema());
+            Run inner;
+            inner.sink = run.sink;
+            run.sink = nullptr;
+            runSql(SessionRegistry::whoQuery(msdbSchema()).toStdString(), nullptr, inner);
+            break;
+        }
+        case Kind::Kill: {
+            requireServer();
+            bool ok = false;
+            const std::int64_t victim = arg(0).trimmed().toLongLong(&ok);
+            if (!ok)
+                throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near 'KILL'."));
+            SessionRegistry::kill(handle, msdbSchema(), victim, spid);
+            break;
+        }
+        }
+    }
+
+    bool otherSessionsUsing(const QString& database)
+    {
+        SessionRegistry::removeDeadSessions(handle, msdbSchema());
+        const QByteArray sql = QStringLiteral("SELECT count(*) FROM %1.__sessions WHERE dbname=? COLLATE NOCASE AND spid<>? AND killed=0")
+                                   .arg(msdbSchema()).toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throwSqliteError(handle, sqlite3_errcode(handle));
+        const QByteArray name = database.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, spid);
+        const bool used = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+        return used;
+    }
+};
+
+// ---- Connection ---------------------------------------------------------------
+
+Connection::Connection() : d(std::make_unique<Impl>()) {}
+Connection::~Connection() = default;
+
+void Connection::setConnectionString(const QString& text)
+{
+    if (d->handle)
+        throw Error(ErrorCode::General, QStringLiteral("Operation is not allowed when the object is open."));
+    d->connectionString = text;
+}
+
+QString Connection::connectionString() const { return d->connectionString; }
+void Connection::setConnectionTimeout(int seconds) { d->connectionTimeout = std::max(0, seconds); }
+int Connection::connectionTimeout() const { return d->connectionTimeout; }
+int Connection::commandTimeout() const { return d->commandTimeout; }
+
+void Connection::setCommandTimeout(int seconds)
+{
+    d->commandTimeout = std::max(0, seconds);
+    if (d->handle)
+        sqlite3_busy_timeout(d->handle, d->busyTimeoutMs(d->commandTimeout));
+}
+
+void Connection::open()
+{
+    if (d->handle)
+        throw Error(ErrorCode::General, QStringLiteral("Operation is not allowed when the object is open."));
+    d->errors.clear();
+    try {
+        d->settings = ConnectionString::parse(d->connectionString);
+        const int openTimeout = d->busyTimeoutMs(d->connectionTimeout);
+        if (d->settings.provider == ConnectionString::Provider::Jet) {
+            QString file = d->settings.dataSource;
+            if (QDir::isRelativePath(file))
+                file = Server::programFolder() + QLatin1Char('/') + file;
+            if (!QFileInfo(file).isFile())
+                throw Error(ErrorCode::General, QStringLiteral("Could not find file '%1'.").arg(file));
+            d->jet = true;
+            d->server.reset();
+            d->handle = d->openFile(file, openTimeout);
+            try {
+                DatabaseFiles::checkJetPassword(d->handle, file, d->settings.jetPassword);
+            } catch (...) {
+                d->closeHandle();
+                throw;
+            }
+            d->currentDatabase = file;
+            d->catalogue.attach(d->handle, file);
+        } else {
+            d->jet = false;
+            d->server = Server::forName(d->settings.dataSource);
+            if (!d->server->checkLogin(d->settings.userId, d->settings.password))
+                throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(d->settings.userId));
+            const QString database = d->settings.initialCatalog.isEmpty() ? QStringLiteral("MSDB") : d->settings.initialCatalog;
+            if (!Server::isMsdb(database))
+                Server::checkDatabaseName(database);
+            d->handle = d->openDatabase(database, openTimeout);
+            d->currentDatabase = database;
+            d->login = d->settings.userId;
+            d->catalogue.attach(d->handle, database);
+            try {
+                d->spid = SessionRegistry::add(d->handle, d->msdbSchema(), d->login, database);
+            } catch (...) {
+                d->closeHandle();
+                throw;
+            }
+        }
+        sqlite3_busy_timeout(d->handle, d->busyTimeoutMs(d->commandTimeout));
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    d->closeHandle();
+}
+
+bool Connection::isOpen() const { return d->handle != nullptr; }
+QString Connection::currentDatabase() const { return d->currentDatabase; }
+std::shared_ptr<Server> Connection::server() const { return d->server; }
+sqlite3* Connection::handle() const { return d->handle; }
+std::int64_t Connection::sessionId() const { return d->spid; }
+const TypeCatalogue& Connection::catalogue() const { return d->catalogue; }
+const QStringList& Connection::errors() const { return d->errors; }
+void Connection::clearErrors() { d->errors.clear(); }
+QDateTime Connection::serverTime() const { return Server::now(); }
+
+std::int64_t Connection::lastInsertRowId() const
+{
+    return d->handle ? sqlite3_last_insert_rowid(d->handle) : 0;
+}
+
+bool Connection::inTransaction() const
+{
+    return d->handle && !sqlite3_get_autocommit(d->handle);
+}
+
+void Connection::beginTrans()
+{
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        d->checkKilled();
+        if (inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+        // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
+        // every login on the machine for as long as the transaction lasts: take
+        // the current database's write lock only; MSDB's comes when written.
+        execSql(d->handle, QStringLiteral("BEGIN"));
+        try {
+            execSql(d->handle, QStringLiteral("DELETE FROM main.__columns WHERE 0"));
+        } catch (...) {
+            sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+void Connection::commitTrans()
+{
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        if (!inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+        d->checkingCommit = true;
+        try {
+            d->checkKilled();
+        } catch (...) {
+            d->checkingCommit = false;
+            throw;
+        }
+        d->checkingCommit = false;
+        execSql(d->handle, QStringLiteral("COMMIT"));
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+void Connection::rollbackTrans()
+{
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        if (!inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+        execSql(d->handle, QStringLiteral("ROLLBACK"));
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
+{
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        d->checkKilled();
+        const auto batch = d->translate(tsql, parseParameters);
+        Impl::Run run;
+        run.params = params;
+        run.sink = sink;
+        d->runSteps(*this, batch->steps, run);
+        return run.changes;
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink)
+{
+    d->requireOpen();
+    d->checkKilled();
+    Impl::Run run;
+    run.params = const_cast<Parameters*>(params);
+    run.sink = sink;
+    d->runSql(sqliteText, nullptr, run);
+    return run.changes;
+}
+
+void Connection::use(const QString& database)
+{
+    d->requireOpen();
+    if (d->jet)
+        throw Error(ErrorCode::General, QStringLiteral("USE is not supported on this connection."));
+    if (inTransaction())
+        throw Error(ErrorCode::General, QStringLiteral("USE cannot switch the database inside a transaction."));
+    const QString target = database.trimmed();
+    if (!Server::isMsdb(target))
+        Server::checkDatabaseName(target);
+    if (d->server->databaseFile(target) == d->server->databaseFile(d->currentDatabase)) {
+        d->currentDatabase = target;
+        d->catalogue.attach(d->handle, target);
+        return;
+    }
+    sqlite3* fresh = d->openDatabase(target, d->busyTimeoutMs(d->commandTimeout));
+    d->finalizeStatements();
+    // Temp tables belong to the connection, not to the database: copy them.
+    bool hasTemp = false;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(d->handle, "SELECT count(*) FROM temp.sqlite_schema", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            hasTemp = sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+    }
+    if (hasTemp) {
+        sqlite3_backup* copy = sqlite3_backup_init(fresh, "temp", d->handle, "temp");
+        int rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(fresh);
+        if (copy)
+            sqlite3_backup_finish(copy);
+        if (rc != SQLITE_DONE) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(fresh));
+            sqlite3_close_v2(fresh);
+            throw Error(ErrorCode::General, QStringLiteral("USE failed to keep the temp tables: %1").arg(message));
+        }
+    }
+    const std::int64_t spid = d->spid;
+    sqlite3_close_v2(d->handle);
+    d->handle = fresh;
+    d->currentDatabase = target;
+    d->msdbVersion = -1;
+    d->catalogue.attach(fresh, target);
+    sqlite3_busy_timeout(fresh, d->busyTimeoutMs(d->commandTimeout));
+    if (spid)
+        SessionRegistry::setDatabase(fresh, d->msdbSchema(), spid, target);
+}
+
+} // namespace db

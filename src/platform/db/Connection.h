@@ -1,0 +1,156 @@
+#pragma once
+// A client connection to our SQL server (a folder of SQLite files). Every
+// statement is T-SQL text; the connection translates it, runs the batch on
+// SQLite and reports failures as db::Error with the provider's message.
+
+#include "platform/db/Value.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Server;
+class TypeCatalogue;
+
+// Provider-style error codes the client tests for.
+enum class ErrorCode : std::int64_t {
+    General = 0x80004005,
+    DuplicateKey = 0x80040E2F,      // primary or unique key violated
+    ForeignKey = 0x80040E2E,        // a referenced row may not be deleted / missing parent
+    ConnectionLost = 0x80004006,    // the session was killed or the connection is closed
+    LoginFailed = 0x80040E4D,
+    Timeout = 0x80040E31,           // the database stayed locked past the command time-out
+    Syntax = 0x80040E14,            // the statement could not be translated or prepared
+    BadArgument = 0x80070057,
+};
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorCode code, const QString& message)
+        : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+    ErrorCode code() const { return code_; }
+    const QString& message() const { return message_; }
+private:
+    ErrorCode code_;
+    QString message_;
+};
+
+// Client-side field types, as the dataset reads them.
+enum class FieldType : std::uint8_t { Unknown, String, Integer, Float, Boolean, DateTime, Blob };
+
+// One result column with where it came from (for write-back through joins).
+struct ColumnInfo {
+    QString name;           // result name as the statement gives it
+    QString database;       // schema of the base table ("main", "MSDB", "temp"), empty for expressions
+    QString table;          // base table, empty for expressions
+    QString origin;         // base column name
+    QString declaredType;   // T-SQL type from the catalogue ("varchar", "numeric", ...)
+    FieldType type = FieldType::Unknown;
+    int size = 0;           // text length
+    int precision = 0;
+    int scale = 0;
+    bool primaryKey = false;
+    bool autoIncrement = false;
+    bool nullable = true;
+};
+
+// Receives the rows of the first result of a batch straight off SQLite.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void begin(const std::vector<ColumnInfo>& columns) = 0;
+    virtual void row(sqlite3_stmt* statement) = 0; // column i of the statement is columns[i]
+    virtual void end() {}
+};
+
+struct Parameter {
+    QString name;           // without the leading ':' or '@'
+    Value value;
+    FieldType type = FieldType::Unknown;
+    bool output = false;
+};
+
+// Named parameters, found case-insensitively; a name may carry blanks, which are ignored.
+class Parameters {
+public:
+    Parameter& operator[](const QString& name);  // adds when missing
+    const Parameter* find(const QString& name) const;
+    Parameter* find(const QString& name);
+    void set(const QString& name, const Value& value) { (*this)[name].value = value; }
+    std::vector<Parameter>& items() { return items_; }
+    const std::vector<Parameter>& items() const { return items_; }
+    bool empty() const { return items_.empty(); }
+private:
+    std::vector<Parameter> items_;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Provider=SQLOLEDB.1;Password=..;User ID=..;Initial Catalog=..;Data Source=..
+    // or Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;Jet OLEDB:Database Password=..
+    void setConnectionString(const QString& text);
+    QString connectionString() const;
+    void setConnectionTimeout(int seconds);
+    void setCommandTimeout(int seconds);  // 0: wait for ever
+    int connectionTimeout() const;
+    int commandTimeout() const;
+
+    void open();                          // throws Error (bad string, login failed, missing database)
+    void close();
+    bool isOpen() const;
+    QString currentDatabase() const;      // "MSDB", an account name, or the Jet file
+    std::shared_ptr<Server> server() const;
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    // Runs a T-SQL batch. Rows of its first row-returning statement go to the sink
+    // when one is given; later statements still run. Output parameters of an Exec
+    // are written back into params. Returns the rows changed by the last statement.
+    std::int64_t execute(const QString& tsql, Parameters* params = nullptr, RowSink* sink = nullptr,
+                         bool parseParameters = true);
+
+    // Errors of the last failed call, newest last (ADO's Errors collection).
+    const QStringList& errors() const;
+    void clearErrors();
+
+    // For the dataset's write-back and the stored procedures: the SQLite handle
+    // of this connection (the main database is the current database).
+    sqlite3* handle() const;
+    std::int64_t lastInsertRowId() const;
+    // The server's clock (GetDate()).
+    QDateTime serverTime() const;
+
+    // SQLite text run as it stands (no translation), with :Name parameters
+    // bound from params; rows of its first row-returning statement go to the
+    // sink. For stored procedures and the dataset's write-back.
+    std::int64_t executeSqlite(const std::string& sqliteText, const Parameters* params = nullptr,
+                               RowSink* sink = nullptr);
+    // `Use database`: switches the current database; temp tables stay.
+    void use(const QString& database);
+    // This connection's session id (sp_who's spid); 0 when not registered.
+    std::int64_t sessionId() const;
+    // The type catalogue of the databases on this connection.
+    const TypeCatalogue& catalogue() const;
+
+    struct Impl;
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

@@ -1,0 +1,1366 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSetCell.h"
+#include "platform/db/DataSetDisplayFormat.h"
+#include "platform/db/DataSetStorage.h"
+#include "platform/db/DataSetWriter.h"
+#include "platform/db/FilterExpression.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace db {
+
+struct DataSet::FieldDef {
+    ColumnInfo info;
+    QString displayLabel;
+    QString displayFormat;
+    bool local = false;
+};
+
+namespace {
+
+const ColumnInfo noColumn{};
+
+bool isVisibleStatus(DataSetStorage::Status s)
+{
+    return s == DataSetStorage::Unchanged || s == DataSetStorage::Modified || s == DataSetStorage::Inserted
+        || s == DataSetStorage::Pending;
+}
+
+Error conversionError(const QString& text, const char* what)
+{
+    return Error(ErrorCode::BadArgument, QStringLiteral("'%1' 不是有效的%2").arg(text, QString::fromUtf8(what)));
+}
+
+// The value as the field's type holds it. Empty text clears a non-text field.
+Value coerce(const Value& v, FieldType type)
+{
+    if (v.isNull())
+        return v;
+    const bool isText = v.type() == Value::Type::Text;
+    const QString text = isText ? v.toString().trimmed() : QString();
+    if (isText && text.isEmpty() && type != FieldType::String && type != FieldType::Unknown && type != FieldType::Blob)
+        return {};
+    switch (type) {
+    case FieldType::String:
+        return v.type() == Value::Type::Text ? v : Value(v.toString());
+    case FieldType::Integer:
+        if (isText) {
+            bool ok = false;
+            const qlonglong i = text.toLongLong(&ok);
+            if (ok)
+                return Value(static_cast<std::int64_t>(i));
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                throw conversionError(v.toString(), "整数值");
+            return Value(static_cast<std::int64_t>(std::llround(d)));
+        }
+        return v.type() == Value::Type::Blob ? throw conversionError(v.toString(), "整数值") : Value(v.toInt());
+    case FieldType::Float:
+        if (isText) {
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                throw conversionError(v.toString(), "数值");
+            return Value(d);
+        }
+        return v.type() == Value::Type::Blob ? throw conversionError(v.toString(), "数值") : Value(v.toDouble());
+    case FieldType::Boolean:
+        if (isText) {
+            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return Value(true);
+            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return Value(false);
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                throw conversionError(v.toString(), "布尔值");
+            return Value(d != 0.0);
+        }
+        return Value(v.toBool());
+    case FieldType::DateTime: {
+        if (!isText)
+            throw conversionError(v.toString(), "日期时间");
+        const QDateTime dt = parseDateTime(text);
+        if (!dt.isValid())
+            throw conversionError(v.toString(), "日期时间");
+        return Value(dt);
+    }
+    default:
+        return v;
+    }
+}
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString cellDisplayText(const DataSetCell& cell, FieldType type, const QString& format)
+{
+    if (cell.isNull())
+        return {};
+    if (isMaskFormat(format))
+        return format;
+    if (type == FieldType::Boolean)
+        return boolText(cell.toValue().toBool());
+    if (cell.isNumber() && !format.isEmpty())
+        return formatWithDisplayFormat(cell.number(), format);
+    if (cell.isText())
+        return cell.text().toString();
+    return cell.toValue().toString();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reading a result straight off SQLite.
+
+class DataSetLoader : public RowSink {
+public:
+    explicit DataSetLoader(std::vector<DataSet::FieldDef> localFields) : localFields_(std::move(localFields)) {}
+
+    void begin(const std::vector<ColumnInfo>& columns) override
+    {
+        if (began)
+            return;
+        began = true;
+        resultColumns_ = static_cast<int>(columns.size());
+        for (const ColumnInfo& c : columns) {
+            DataSet::FieldDef def;
+            def.info = c;
+            fields.push_back(std::move(def));
+        }
+        for (auto& def : localFields_)
+            fields.push_back(def);
+        storage = std::make_unique<DataSetStorage>(static_cast<int>(fields.size()));
+    }
+
+    void row(sqlite3_stmt* s) override
+    {
+        const std::uint32_t id = storage->addRecord();
+        DataSetCell* cells = storage->record(id);
+        for (int i = 0; i < resultColumns_; ++i) {
+            DataSetCell& cell = cells[i];
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER: cell.setInteger(sqlite3_column_int64(s, i)); break;
+            case SQLITE_FLOAT: cell.setReal(sqlite3_column_double(s, i)); break;
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                storage->assignUtf8(cell, text, sqlite3_column_bytes(s, i));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* data = sqlite3_column_blob(s, i);
+                storage->assignBlob(cell, data, sqlite3_column_bytes(s, i));
+                break;
+            }
+            default: break; // null
+            }
+        }
+        storage->order().push_back(id);
+    }
+
+    bool began = false;
+    std::vector<DataSet::FieldDef> fields;
+    std::unique_ptr<DataSetStorage> storage;
+
+private:
+    std::vector<DataSet::FieldDef> localFields_;
+    int resultColumns_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Field
+
+QString Field::name() const { return info().name; }
+FieldType Field::type() const { return info().type; }
+
+const ColumnInfo& Field::info() const
+{
+    if (!isValid() || index_ >= dataSet_->fieldCount())
+        return noColumn;
+    return dataSet_->fields_[static_cast<std::size_t>(index_)].info;
+}
+
+bool Field::isLocal() const
+{
+    return isValid() && index_ < dataSet_->fieldCount() && dataSet_->fields_[static_cast<std::size_t>(index_)].local;
+}
+
+QString Field::displayLabel() const
+{
+    if (!isValid() || index_ >= dataSet_->fieldCount())
+        return {};
+    const auto& def = dataSet_->fields_[static_cast<std::size_t>(index_)];
+    return def.displayLabel.isEmpty() ? def.info.name : def.displayLabel;
+}
+
+void Field::setDisplayLabel(const QString& label)
+{
+    if (isValid() && index_ < dataSet_->fieldCount())
+        dataSet_->fields_[static_cast<std::size_t>(index_)].displayLabel = label;
+}
+
+QString Field::displayFormat() const
+{
+    if (!isValid() || index_ >= dataSet_->fieldCount())
+        return {};
+    return dataSet_->fields_[static_cast<std::size_t>(index_)].displayFormat;
+}
+
+void Field::setDisplayFormat(const QString& format)
+{
+    if (isValid() && index_ < dataSet_->fieldCount())
+        dataSet_->fields_[static_cast<std::size_t>(index_)].displayFormat = format;
+}
+
+QString Field::displayText() const
+{
+    const DataSetCell* cells = dataSet_->currentCells();
+    if (!cells)
+        return {};
+    return cellDisplayText(cells[index_], type(), displayFormat());
+}
+
+bool Field::isNull() const { return value().isNull(); }
+Value Field::value() const { return dataSet_->fieldValue(index_); }
+
+QString Field::asString() const
+{
+    const Value v = value();
+    if (type() == FieldType::Boolean && !v.isNull())
+        return boolText(v.toBool());
+    return v.toString();
+}
+
+std::int64_t Field::asInteger() const { return value().toInt(); }
+double Field::asFloat() const { return value().toDouble(); }
+bool Field::asBoolean() const { return value().toBool(); }
+QDateTime Field::asDateTime() const { return value().toDateTime(); }
+QByteArray Field::asBlob() const { return value().toBlob(); }
+Value Field::oldValue() const { return dataSet_->oldFieldValue(index_); }
+
+void Field::setValue(const Value& value) { dataSet_->setFieldValue(index_, value); }
+void Field::setAsString(const QString& value) { setValue(Value(value)); }
+void Field::setAsInteger(std::int64_t value) { setValue(Value(value)); }
+void Field::setAsFloat(double value) { setValue(Value(value)); }
+void Field::setAsBoolean(bool value) { setValue(Value(value)); }
+void Field::setAsDateTime(const QDateTime& value) { setValue(Value(value)); }
+void Field::clear() { setValue(Value()); }
+
+// ---------------------------------------------------------------------------
+// DataSet: query
+
+DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), connection_(connection) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnection(Connection* connection)
+{
+    connection_ = connection;
+}
+
+void DataSet::setCommandText(const QString& tsql)
+{
+    commandText_ = tsql;
+}
+
+void DataSet::setLockType(LockType lockType)
+{
+    if (isOpen() && lockType != lockType_)
+        throw Error(ErrorCode::BadArgument, QStringLiteral("数据集打开时不能更改锁定方式"));
+    lockType_ = lockType;
+}
+
+void DataSet::setLocalOnly(bool localOnly)
+{
+    localOnly_ = localOnly;
+}
+
+bool DataSet::isLocalOnly() const
+{
+    if (localOnly_)
+        return true;
+    if (fields_.empty())
+        return commandText_.isEmpty();
+    const std::vector<ColumnInfo> columns = columnInfos();
+    const int target = DataSetWriter::targetColumn(columns, updateTable_);
+    if (target < 0)
+        return true;
+    return columns[static_cast<std::size_t>(target)].database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
+}
+
+void DataSet::setUpdateTable(const QString& table)
+{
+    updateTable_ = table;
+}
+
+QString DataSet::updateTable() const
+{
+    if (!updateTable_.isEmpty())
+        return updateTable_;
+    const std::vector<ColumnInfo> columns = columnInfos();
+    const int target = DataSetWriter::targetColumn(columns, {});
+    return target < 0 ? QString() : columns[static_cast<std::size_t>(target)].table;
+}
+
+std::vector<ColumnInfo> DataSet::columnInfos() const
+{
+    std::vector<ColumnInfo> columns;
+    columns.reserve(fields_.size());
+    for (const auto& def : fields_) {
+        columns.push_back(def.info);
+        if (def.local) {
+            columns.back().table.clear();
+            columns.back().origin.clear();
+        }
+    }
+    return columns;
+}
+
+void DataSet::requireOpen() const
+{
+    if (!isOpen())
+        throw Error(ErrorCode::General, QStringLiteral("数据集没有打开，不能执行此操作"));
+}
+
+void DataSet::requireWritable() const
+{
+    requireOpen();
+    if (lockType_ == LockType::ReadOnly)
+        throw Error(ErrorCode::General, QStringLiteral("数据集是只读的，不能修改"));
+}
+
+void DataSet::open()
+{
+    if (isOpen())
+        return;
+    std::vector<FieldDef> locals;
+    QHash<QString, std::pair<QString, QString>> looks;   // lower-case name -> label, format
+    for (const auto& def : fields_) {
+        if (def.local)
+            locals.push_back(def);
+        else if (!looks.contains(def.info.name.toLower()))
+            looks.insert(def.info.name.toLower(), {def.displayLabel, def.displayFormat});
+    }
+
+    DataSetLoader loader(locals);
+    if (commandText_.trimmed().isEmpty()) {
+        loader.begin({});
+    } else {
+        if (!connection_)
+            throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集没有连接，不能打开查询"));
+        connection_->execute(commandText_, &parameters_, &loader, parseParameters_);
+        if (!loader.began)
+            throw Error(ErrorCode::General, QStringLiteral("命令没有返回结果集：%1").arg(commandText_));
+    }
+
+    if (live())
+        emit aboutToReset();
+    fields_ = std::move(loader.fields);
+    for (auto& def : fields_) {
+        if (def.local)
+            continue;
+        const auto it = looks.constFind(def.info.name.toLower());
+        if (it != looks.constEnd()) {
+            def.displayLabel = it->first;
+            def.displayFormat = it->second;
+        }
+    }
+    storage_ = std::move(loader.storage);
+    editBuffer_.reset();
+    ++generation_;
+    state_ = DataSetState::Browse;
+    try {
+        compileFilterAndSort();
+    } catch (...) {
+        storage_.reset();
+        view_.clear();
+        current_ = -1;
+        state_ = DataSetState::Inactive;
+        if (live())
+            emit reset();
+        throw;
+    }
+    rebuildView(false);
+    bof_ = true;
+    eof_ = view_.empty();
+    if (live()) {
+        emit reset();
+        emit stateChanged(state_);
+        emit currentRowChanged(current_);
+    }
+    if (afterOpen_)
+        afterOpen_(*this);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::close()
+{
+    if (!isOpen())
+        return;
+    if (live())
+        emit aboutToReset();
+    storage_.reset();
+    editBuffer_.reset();
+    view_.clear();
+    view_.shrink_to_fit();
+    current_ = -1;
+    bof_ = eof_ = true;
+    filter_.reset();
+    sortKeys_.clear();
+    state_ = DataSetState::Inactive;
+    if (live()) {
+        emit reset();
+        emit stateChanged(state_);
+        emit currentRowChanged(-1);
+    }
+}
+
+void DataSet::requery()
+{
+    if (isOpen())
+        checkBrowseMode();
+    close();
+    open();
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+int DataSet::fieldCount() const
+{
+    return static_cast<int>(fields_.size());
+}
+
+Field DataSet::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段序号 %1 超出范围（共 %2 个字段）").arg(index).arg(fieldCount()));
+    return Field(this, index);
+}
+
+Field DataSet::fieldByName(const QString& name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段 '%1' 不存在").arg(name));
+    return Field(this, i);
+}
+
+Field DataSet::findField(const QString& name)
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? Field() : Field(this, i);
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].info.name.compare(n, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (const auto& def : fields_)
+        names << def.info.name;
+    return names;
+}
+
+const ColumnInfo& DataSet::columnInfo(int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段序号 %1 超出范围（共 %2 个字段）").arg(index).arg(fieldCount()));
+    return fields_[static_cast<std::size_t>(index)].info;
+}
+
+Field DataSet::addLocalField(const QString& name, FieldType type, int size)
+{
+    if (fieldIndex(name) >= 0)
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段 '%1' 已存在").arg(name));
+    if (isOpen())
+        checkBrowseMode();
+    FieldDef def;
+    def.info.name = name.trimmed();
+    def.info.type = type;
+    def.info.size = size;
+    def.local = true;
+    if (isOpen()) {
+        if (live())
+            emit aboutToReset();
+        storage_->addColumn();
+        fields_.push_back(std::move(def));
+        if (live())
+            emit reset();
+    } else {
+        fields_.push_back(std::move(def));
+    }
+    return Field(this, fieldCount() - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Current record
+
+const DataSetCell* DataSet::currentCells() const
+{
+    if (!isOpen() || current_ < 0 || current_ >= static_cast<int>(view_.size()))
+        return nullptr;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return editBuffer_.get();
+    return storage_->record(view_[static_cast<std::size_t>(current_)]);
+}
+
+const DataSetCell* DataSet::rowCells(int row) const
+{
+    if (!isOpen() || row < 0 || row >= static_cast<int>(view_.size()))
+        return nullptr;
+    if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
+        return editBuffer_.get();
+    return storage_->record(view_[static_cast<std::size_t>(row)]);
+}
+
+Value DataSet::fieldValue(int column) const
+{
+    requireOpen();
+    const DataSetCell* cells = currentCells();
+    if (!cells || column < 0 || column >= fieldCount())
+        return {};
+    return cells[column].toValue();
+}
+
+Value DataSet::oldFieldValue(int column) const
+{
+    requireOpen();
+    if (current_ < 0 || column < 0 || column >= fieldCount())
+        return {};
+    const std::uint32_t id = view_[static_cast<std::size_t>(current_)];
+    if (const DataSetCell* original = storage_->original(id))
+        return original[column].toValue();
+    if (storage_->status(id) == DataSetStorage::Pending || storage_->status(id) == DataSetStorage::Inserted)
+        return {};
+    return storage_->record(id)[column].toValue();
+}
+
+void DataSet::setFieldValue(int column, const Value& value)
+{
+    requireOpen();
+    if (column < 0 || column >= fieldCount())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段序号 %1 超出范围").arg(column));
+    const FieldDef& def = fields_[static_cast<std::size_t>(column)];
+    const Value converted = coerce(value, def.info.type);
+    if (state_ == DataSetState::Browse) {
+        if (current_ < 0)
+            throw Error(ErrorCode::General, QStringLiteral("数据集为空，不能修改字段 '%1'").arg(def.info.name));
+        if (def.local && lockType_ == LockType::ReadOnly) {
+            // A local field of a read-only set is working memory of the form
+            // (a selection flag): set in place, no edit, no change recorded.
+            storage_->assign(storage_->record(view_[static_cast<std::size_t>(current_)])[column], converted);
+            if (live())
+                emit fieldChanged(current_, column);
+            fireFieldChange(column);
+            return;
+        }
+        edit();
+    }
+    storage_->assign(editBuffer_[column], converted);
+    if (live())
+        emit fieldChanged(current_, column);
+    fireFieldChange(column);
+}
+
+void DataSet::fireFieldChange(int column)
+{
+    if (fieldEventsBlocked_ == 0 && onFieldChange_)
+        onFieldChange_(Field(this, column));
+}
+
+void DataSet::setState(DataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    if (live())
+        emit stateChanged(state_);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void DataSet::checkBrowseMode()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        post();
+}
+
+void DataSet::moveTo(int row)
+{
+    current_ = row;
+    if (live())
+        emit currentRowChanged(current_);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::first()
+{
+    requireOpen();
+    checkBrowseMode();
+    bof_ = true;
+    eof_ = view_.empty();
+    if (!view_.empty())
+        moveTo(0);
+}
+
+void DataSet::last()
+{
+    requireOpen();
+    checkBrowseMode();
+    eof_ = true;
+    bof_ = view_.empty();
+    if (!view_.empty())
+        moveTo(static_cast<int>(view_.size()) - 1);
+}
+
+void DataSet::next()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (current_ + 1 < static_cast<int>(view_.size())) {
+        bof_ = eof_ = false;
+        moveTo(current_ + 1);
+    } else {
+        eof_ = true;
+        bof_ = view_.empty();
+    }
+}
+
+void DataSet::prior()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (current_ > 0) {
+        bof_ = eof_ = false;
+        moveTo(current_ - 1);
+    } else {
+        bof_ = true;
+        eof_ = view_.empty();
+    }
+}
+
+int DataSet::moveBy(int distance)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (view_.empty() || distance == 0) {
+        if (view_.empty())
+            bof_ = eof_ = true;
+        return 0;
+    }
+    const int n = static_cast<int>(view_.size());
+    const int target = std::clamp(current_ + distance, 0, n - 1);
+    const int moved = target - current_;
+    bof_ = distance < 0 && current_ + distance < 0;
+    eof_ = distance > 0 && current_ + distance >= n;
+    if (moved != 0)
+        moveTo(target);
+    return moved;
+}
+
+int DataSet::recNo() const
+{
+    return isOpen() && current_ >= 0 ? current_ + 1 : 0;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (view_.empty())
+        return;
+    const int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
+    bof_ = eof_ = false;
+    if (target != current_)
+        moveTo(target);
+}
+
+bool DataSet::eof() const { return !isOpen() || eof_; }
+bool DataSet::bof() const { return !isOpen() || bof_; }
+int DataSet::recordCount() const { return isOpen() ? static_cast<int>(view_.size()) : 0; }
+bool DataSet::isEmpty() const { return recordCount() == 0; }
+
+Bookmark DataSet::bookmark() const
+{
+    if (!isOpen() || current_ < 0)
+        return {};
+    return {generation_, view_[static_cast<std::size_t>(current_)]};
+}
+
+int DataSet::rowOfRecord(std::uint32_t record) const
+{
+    const auto it = std::find(view_.begin(), view_.end(), record);
+    return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+}
+
+bool DataSet::bookmarkValid(const Bookmark& bookmark) const
+{
+    if (!isOpen() || bookmark.isNull() || bookmark.generation != generation_
+        || bookmark.record >= static_cast<std::int64_t>(storage_->size()))
+        return false;
+    const auto record = static_cast<std::uint32_t>(bookmark.record);
+    return isVisibleStatus(storage_->status(record)) && rowOfRecord(record) >= 0;
+}
+
+bool DataSet::gotoBookmark(const Bookmark& bookmark)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!bookmarkValid(bookmark))
+        return false;
+    bof_ = eof_ = false;
+    moveTo(rowOfRecord(static_cast<std::uint32_t>(bookmark.record)));
+    return true;
+}
+
+bool DataSet::locate(const QString& fieldName, const Value& value, LocateOptions options)
+{
+    return locate(fieldName, std::vector<Value>{value}, options);
+}
+
+bool DataSet::locate(const QString& fieldNames, const std::vector<Value>& values, LocateOptions options)
+{
+    requireOpen();
+    const QStringList names = fieldNames.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != static_cast<qsizetype>(values.size()))
+        throw Error(ErrorCode::BadArgument,
+                    QStringLiteral("查找的字段（%1）与值的个数不一致").arg(fieldNames));
+    checkBrowseMode();
+
+    struct Key {
+        int column;
+        DataSetCell cell;
+        QString text;   // what a text cell points into (QString keeps its characters when moved)
+    };
+    std::vector<Key> keys;
+    keys.reserve(values.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Key k;
+        k.column = fieldByName(names[i]).index();
+        Value v = values[static_cast<std::size_t>(i)];
+        if (fields_[static_cast<std::size_t>(k.column)].info.type == FieldType::DateTime && v.type() == Value::Type::Text) {
+            const QDateTime dt = parseDateTime(v.toString());
+            if (dt.isValid())
+                v = Value(dt);
+        }
+        switch (v.type()) {
+        case Value::Type::Null: break;
+        case Value::Type::Integer: k.cell.setInteger(v.toInt()); break;
+        case Value::Type::Real: k.cell.setReal(v.toDouble()); break;
+        default:
+            k.text = v.toString();
+            k.cell.setExternal(DataSetCell::LongText, k.text.utf16(), static_cast<std::uint32_t>(k.text.size()));
+            break;
+        }
+        keys.push_back(std::move(k));
+    }
+
+    const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    auto matches = [&](const DataSetCell* cells) {
+        for (const Key& k : keys) {
+            const DataSetCell& c = cells[k.column];
+            if (k.cell.isNull() || c.isNull()) {
+                if (k.cell.isNull() != c.isNull())
+                    return false;
+                continue;
+            }
+            if (k.cell.isText()) {
+                const QString number = c.isNumber() ? c.toValue().toString() : QString();
+                const QStringView have = c.isNumber() ? QStringView(number) : c.text();
+                if (options.partialKey) {
+                    if (!have.startsWith(k.cell.text(), cs))
+                        return false;
+                } else if (c.isNumber()) {
+                    if (compareCells(c, k.cell) != 0)
+                        return false;
+                } else if (have.compare(k.cell.text(), cs) != 0) {
+                    return false;
+                }
+            } else if (!(c.isNumber() ? sameCell(c, k.cell) : compareCells(c, k.cell) == 0)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (std::size_t row = 0; row < view_.size(); ++row) {
+        if (matches(storage_->record(view_[row]))) {
+            bof_ = eof_ = false;
+            moveTo(static_cast<int>(row));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Row access
+
+Value DataSet::value(int row, int column) const
+{
+    const DataSetCell* cells = rowCells(row);
+    if (!cells || column < 0 || column >= fieldCount())
+        return {};
+    return cells[column].toValue();
+}
+
+bool DataSet::isNull(int row, int column) const
+{
+    const DataSetCell* cells = rowCells(row);
+    return !cells || column < 0 || column >= fieldCount() || cells[column].isNull();
+}
+
+QString DataSet::displayText(int row, int column) const
+{
+    const DataSetCell* cells = rowCells(row);
+    if (!cells || column < 0 || column >= fieldCount())
+        return {};
+    const FieldDef& def = fields_[static_cast<std::size_t>(column)];
+    return cellDisplayText(cells[column], def.info.type, def.displayFormat);
+}
+
+RowStatus DataSet::rowStatus(int row) const
+{
+    if (!isOpen() || row < 0 || row >= static_cast<int>(view_.size()))
+        return RowStatus::Unchanged;
+    switch (storage_->status(view_[static_cast<std::size_t>(row)])) {
+    case DataSetStorage::Modified: return RowStatus::Modified;
+    case DataSetStorage::Inserted:
+    case DataSetStorage::Pending: return RowStatus::Inserted;
+    case DataSetStorage::Deleted: return RowStatus::Deleted;
+    default: return RowStatus::Unchanged;
+    }
+}
+
+void DataSet::setValue(int row, int column, const Value& value)
+{
+    requireOpen();
+    if (row < 0 || row >= static_cast<int>(view_.size()))
+        throw Error(ErrorCode::BadArgument, QStringLiteral("行号 %1 超出范围").arg(row));
+    if (row != current_) {
+        checkBrowseMode();
+        bof_ = eof_ = false;
+        moveTo(row);
+    }
+    setFieldValue(column, value);
+}
+
+// ---------------------------------------------------------------------------
+// Filter and sort
+
+std::vector<DataSet::SortKey> DataSet::parseSort(const QString& sort) const
+{
+    std::vector<SortKey> keys;
+    for (const QString& part : sort.split(u',', Qt::SkipEmptyParts)) {
+        QString item = part.trimmed();
+        if (item.isEmpty())
+            continue;
+        bool descending = false;
+        const qsizetype space = item.lastIndexOf(u' ');
+        if (space > 0) {
+            const QString word = item.mid(space + 1);
+            if (word.compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0) {
+                descending = true;
+                item = item.left(space).trimmed();
+            } else if (word.compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0) {
+                item = item.left(space).trimmed();
+            }
+        }
+        if (item.startsWith(u'[') && item.endsWith(u']'))
+            item = item.mid(1, item.size() - 2);
+        const int column = fieldIndex(item);
+        if (column < 0)
+            throw Error(ErrorCode::BadArgument, QStringLiteral("排序字段 '%1' 不存在").arg(item));
+        keys.push_back({column, descending});
+    }
+    return keys;
+}
+
+void DataSet::compileFilterAndSort()
+{
+    filter_.reset();
+    if (!filterText_.trimmed().isEmpty()) {
+        filter_ = FilterExpression::parse(filterText_, [this](const QString& name) {
+            const int i = fieldIndex(name);
+            return FilterExpression::FieldRef{i, i < 0 ? FieldType::Unknown : fields_[static_cast<std::size_t>(i)].info.type};
+        });
+    }
+    sortKeys_ = parseSort(sortText_);
+}
+
+void DataSet::rebuildView(bool keepCurrent)
+{
+    const std::int64_t currentRecord = keepCurrent && current_ >= 0 && current_ < static_cast<int>(view_.size())
+                                           ? view_[static_cast<std::size_t>(current_)] : -1;
+    view_.clear();
+    const auto& order = storage_->order();
+    view_.reserve(order.size());
+    const bool filtering = filtered_ && filter_;
+    for (const std::uint32_t id : order) {
+        const auto status = storage_->status(id);
+        if (!isVisibleStatus(status))
+            continue;
+        if (filtering && status != DataSetStorage::Pending && !filter_->matches(storage_->record(id)))
+            continue;
+        view_.push_back(id);
+    }
+    if (!sortKeys_.empty()) {
+        std::stable_sort(view_.begin(), view_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const DataSetCell* x = storage_->record(a);
+            const DataSetCell* y = storage_->record(b);
+            for (const SortKey& k : sortKeys_) {
+                const int c = compareCells(x[k.column], y[k.column]);
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    current_ = view_.empty() ? -1 : 0;
+    if (currentRecord >= 0) {
+        const int row = rowOfRecord(static_cast<std::uint32_t>(currentRecord));
+        if (row >= 0)
+            current_ = row;
+    }
+}
+
+void DataSet::applyView(bool keepCurrent)
+{
+    if (live())
+        emit aboutToReset();
+    rebuildView(keepCurrent);
+    bof_ = current_ <= 0;
+    eof_ = view_.empty();
+    if (live()) {
+        emit reset();
+        emit currentRowChanged(current_);
+    }
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::setFilter(const QString& filter)
+{
+    if (!isOpen()) {
+        filterText_ = filter;
+        return;
+    }
+    checkBrowseMode();
+    std::unique_ptr<FilterExpression> compiled;
+    if (!filter.trimmed().isEmpty()) {
+        compiled = FilterExpression::parse(filter, [this](const QString& name) {
+            const int i = fieldIndex(name);
+            return FilterExpression::FieldRef{i, i < 0 ? FieldType::Unknown : fields_[static_cast<std::size_t>(i)].info.type};
+        });
+    }
+    filterText_ = filter;
+    filter_ = std::move(compiled);
+    if (filtered_)
+        applyView(false);
+}
+
+void DataSet::setFiltered(bool filtered)
+{
+    if (filtered == filtered_)
+        return;
+    if (isOpen())
+        checkBrowseMode();
+    filtered_ = filtered;
+    if (isOpen())
+        applyView(false);
+}
+
+void DataSet::setSort(const QString& sort)
+{
+    if (!isOpen()) {
+        sortText_ = sort;
+        return;
+    }
+    checkBrowseMode();
+    std::vector<SortKey> keys = parseSort(sort);
+    sortText_ = sort;
+    sortKeys_ = std::move(keys);
+    applyView(true);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void DataSet::edit()
+{
+    requireWritable();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return;
+    if (current_ < 0)
+        throw Error(ErrorCode::General, QStringLiteral("数据集为空，没有可以修改的记录"));
+    const int n = fieldCount();
+    editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(n, 1))]);
+    std::copy_n(storage_->record(view_[static_cast<std::size_t>(current_)]), n, editBuffer_.get());
+    setState(DataSetState::Edit);
+}
+
+void DataSet::append()
+{
+    requireWritable();
+    checkBrowseMode();
+    const std::uint32_t id = storage_->addRecord();
+    storage_->setStatus(id, DataSetStorage::Pending);
+    storage_->order().push_back(id);
+    const int row = static_cast<int>(view_.size());
+    if (live())
+        emit rowAboutToBeInserted(row);
+    view_.push_back(id);
+    editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(fieldCount(), 1))]);
+    current_ = row;
+    bof_ = eof_ = false;
+    state_ = DataSetState::Insert;
+    if (live()) {
+        emit rowInserted(row);
+        emit stateChanged(state_);
+        emit currentRowChanged(current_);
+    }
+    if (afterInsert_)
+        afterInsert_(*this);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::insert()
+{
+    requireWritable();
+    checkBrowseMode();
+    const std::uint32_t id = storage_->addRecord();
+    storage_->setStatus(id, DataSetStorage::Pending);
+    auto& order = storage_->order();
+    const int row = current_ < 0 ? 0 : current_;
+    if (current_ >= 0) {
+        const auto at = std::find(order.begin(), order.end(), view_[static_cast<std::size_t>(current_)]);
+        order.insert(at, id);
+    } else {
+        order.push_back(id);
+    }
+    if (live())
+        emit rowAboutToBeInserted(row);
+    view_.insert(view_.begin() + row, id);
+    editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(fieldCount(), 1))]);
+    current_ = row;
+    bof_ = eof_ = false;
+    state_ = DataSetState::Insert;
+    if (live()) {
+        emit rowInserted(row);
+        emit stateChanged(state_);
+        emit currentRowChanged(current_);
+    }
+    if (afterInsert_)
+        afterInsert_(*this);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void DataSet::writeRecordNow(bool inserting)
+{
+    const std::uint32_t id = view_[static_cast<std::size_t>(current_)];
+    DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+    writer.begin();
+    try {
+        if (inserting)
+            writer.insert(editBuffer_.get());
+        else
+            writer.update(storage_->record(id), editBuffer_.get());
+        writer.commit();
+    } catch (...) {
+        writer.rollback();
+        throw;
+    }
+}
+
+void DataSet::post()
+{
+    requireOpen();
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
+    if (beforePost_)
+        beforePost_(*this);
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;  // the handler posted or cancelled itself
+    const bool inserting = state_ == DataSetState::Insert;
+    const std::uint32_t id = view_[static_cast<std::size_t>(current_)];
+    DataSetCell* record = storage_->record(id);
+    const int n = fieldCount();
+    bool changed = inserting;
+    for (int i = 0; i < n && !changed; ++i)
+        changed = !sameCell(record[i], editBuffer_[i]) || record[i].tag != editBuffer_[i].tag;
+
+    const bool writeNow = lockType_ == LockType::Optimistic && !isLocalOnly();
+    if (changed) {
+        if (writeNow)
+            writeRecordNow(inserting);   // throws: the record stays in Edit / Insert
+        if (inserting) {
+            storage_->setStatus(id, writeNow ? DataSetStorage::Unchanged : DataSetStorage::Inserted);
+        } else if (!writeNow && storage_->status(id) == DataSetStorage::Unchanged) {
+            storage_->keepOriginal(id);
+            storage_->setStatus(id, DataSetStorage::Modified);
+        }
+        std::copy_n(editBuffer_.get(), n, record);
+    }
+    editBuffer_.reset();
+    setState(DataSetState::Browse);
+    if (live())
+        emit rowChanged(current_);
+}
+
+void DataSet::cancel()
+{
+    requireOpen();
+    if (state_ == DataSetState::Insert) {
+        const int row = current_;
+        const std::uint32_t id = view_[static_cast<std::size_t>(row)];
+        storage_->setStatus(id, DataSetStorage::Discarded);
+        auto& order = storage_->order();
+        order.erase(std::find(order.begin(), order.end(), id));
+        if (live())
+            emit rowAboutToBeRemoved(row);
+        view_.erase(view_.begin() + row);
+        editBuffer_.reset();
+        state_ = DataSetState::Browse;
+        current_ = view_.empty() ? -1 : std::min(row, static_cast<int>(view_.size()) - 1);
+        bof_ = eof_ = view_.empty();
+        if (live()) {
+            emit rowRemoved(row);
+            emit stateChanged(state_);
+            emit currentRowChanged(current_);
+        }
+    } else if (state_ == DataSetState::Edit) {
+        editBuffer_.reset();
+        setState(DataSetState::Browse);
+        if (live())
+            emit rowChanged(current_);
+    }
+}
+
+void DataSet::deleteRecord()
+{
+    requireWritable();
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit)
+        cancel();
+    if (current_ < 0)
+        throw Error(ErrorCode::General, QStringLiteral("数据集为空，没有可以删除的记录"));
+    const int row = current_;
+    const std::uint32_t id = view_[static_cast<std::size_t>(row)];
+    const bool writeNow = lockType_ == LockType::Optimistic && !isLocalOnly();
+    const auto status = storage_->status(id);
+    if (writeNow) {
+        DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+        writer.begin();
+        try {
+            const DataSetCell* original = storage_->original(id);
+            writer.remove(original ? original : storage_->record(id));
+            writer.commit();
+        } catch (...) {
+            writer.rollback();
+            throw;
+        }
+    }
+    auto& order = storage_->order();
+    if (writeNow || status == DataSetStorage::Inserted) {
+        storage_->setStatus(id, DataSetStorage::Discarded);
+        storage_->dropOriginal(id);
+        order.erase(std::find(order.begin(), order.end(), id));
+    } else {
+        storage_->setStatus(id, DataSetStorage::Deleted);
+    }
+    if (live())
+        emit rowAboutToBeRemoved(row);
+    view_.erase(view_.begin() + row);
+    current_ = view_.empty() ? -1 : std::min(row, static_cast<int>(view_.size()) - 1);
+    bof_ = eof_ = view_.empty();
+    if (live()) {
+        emit rowRemoved(row);
+        emit currentRowChanged(current_);
+    }
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+bool DataSet::hasPendingChanges() const
+{
+    if (!isOpen())
+        return false;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return true;
+    for (const std::uint32_t id : storage_->order())
+        if (storage_->status(id) != DataSetStorage::Unchanged)
+            return true;
+    return false;
+}
+
+void DataSet::acceptChanges()
+{
+    auto& order = storage_->order();
+    std::size_t kept = 0;
+    for (const std::uint32_t id : order) {
+        if (storage_->status(id) == DataSetStorage::Deleted) {
+            storage_->setStatus(id, DataSetStorage::Discarded);
+            continue;
+        }
+        storage_->setStatus(id, DataSetStorage::Unchanged);
+        order[kept++] = id;
+    }
+    order.resize(kept);
+    storage_->clearOriginals();
+}
+
+void DataSet::updateBatch()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!hasPendingChanges())
+        return;
+    if (isLocalOnly()) {
+        acceptChanges();
+        return;
+    }
+    if (lockType_ == LockType::ReadOnly)
+        throw Error(ErrorCode::General, QStringLiteral("数据集是只读的，不能保存修改"));
+
+    DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+    std::vector<std::uint32_t> deleted, modified, inserted;
+    for (const std::uint32_t id : storage_->order()) {
+        switch (storage_->status(id)) {
+        case DataSetStorage::Deleted: deleted.push_back(id); break;
+        case DataSetStorage::Modified: modified.push_back(id); break;
+        case DataSetStorage::Inserted: inserted.push_back(id); break;
+        default: break;
+        }
+    }
+    // Deletes first, so that a new record may take a freed key.
+    std::vector<std::pair<std::uint32_t, int>> assigned;   // record, column filled by the database
+    writer.begin();
+    try {
+        for (const std::uint32_t id : deleted) {
+            const DataSetCell* original = storage_->original(id);
+            writer.remove(original ? original : storage_->record(id));
+        }
+        for (const std::uint32_t id : modified)
+            writer.update(storage_->original(id), storage_->record(id));
+        for (const std::uint32_t id : inserted) {
+            const int column = writer.insert(storage_->record(id));
+            if (column >= 0)
+                assigned.emplace_back(id, column);
+        }
+        writer.commit();
+    } catch (...) {
+        for (const auto& [id, column] : assigned)
+            storage_->record(id)[column].setNull();
+        writer.rollback();
+        throw;
+    }
+    acceptChanges();
+    if (live()) {
+        for (const auto& [id, column] : assigned) {
+            const int row = rowOfRecord(id);
+            if (row >= 0)
+                emit fieldChanged(row, column);
+        }
+    }
+}
+
+void DataSet::cancelBatch()
+{
+    requireOpen();
+    cancel();
+    auto& order = storage_->order();
+    std::size_t kept = 0;
+    for (const std::uint32_t id : order) {
+        switch (storage_->status(id)) {
+        case DataSetStorage::Inserted:
+            storage_->setStatus(id, DataSetStorage::Discarded);
+            storage_->dropOriginal(id);
+            continue;
+        case DataSetStorage::Modified:
+        case DataSetStorage::Deleted:
+            storage_->restoreOriginal(id);
+            storage_->setStatus(id, DataSetStorage::Unchanged);
+            break;
+        default: break;
+        }
+        order[kept++] = id;
+    }
+    order.resize(kept);
+    applyView(true);
+}
+
+// ---------------------------------------------------------------------------
+// Grid control
+
+void DataSet::disableControls()
+{
+    ++controlsDisabled_;
+}
+
+void DataSet::enableControls()
+{
+    if (controlsDisabled_ == 0)
+        return;
+    if (--controlsDisabled_ == 0) {
+        emit aboutToReset();
+        emit reset();
+        emit stateChanged(state_);
+        emit currentRowChanged(current_);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
+{
+    auto copy = std::make_unique<DataSet>(nullptr, parent);
+    copy->localOnly_ = true;
+    copy->fields_ = fields_;
+    const int n = fieldCount();
+    copy->storage_ = std::make_unique<DataSetStorage>(n);
+    if (isOpen()) {
+        for (int row = 0; row < static_cast<int>(view_.size()); ++row) {
+            const DataSetCell* from = rowCells(row);
+            const std::uint32_t id = copy->storage_->addRecord();
+            DataSetCell* to = copy->storage_->record(id);
+            for (int c = 0; c < n; ++c)
+                copy->storage_->assignCell(to[c], from[c]);
+            copy->storage_->order().push_back(id);
+        }
+    }
+    copy->generation_ = 1;
+    copy->state_ = DataSetState::Browse;
+    copy->rebuildView(false);
+    copy->bof_ = true;
+    copy->eof_ = copy->view_.empty();
+    return copy;
+}
+
+std::size_t DataSet::memoryUsage() const
+{
+    return (storage_ ? storage_->memoryUsage() : 0) + view_.capacity() * sizeof(std::uint32_t);
+}
+
+} // namespace db

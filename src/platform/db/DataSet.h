@@ -1,0 +1,332 @@
+#pragma once
+// The client-side record set: the rows of a query held in memory, with
+// fields found by name (case-insensitively), navigation, bookmarks, locate,
+// filter and sort strings, editing with change tracking and the write-back of
+// the changes to the base table the columns came from.
+//
+// Cursor rules follow the form library the program was written against:
+// recNo() is 1-based; next() on the last row leaves the cursor there and sets
+// eof(); prior() on the first row sets bof(). Moving the cursor while a record
+// is being edited or inserted posts it first.
+//
+// Row numbers in the row-access functions (value(row, column), rowStatus(row)
+// and the grid signals) are 0-based positions among the visible rows, i.e.
+// after filter and sort: row r is record number r + 1.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class DataSet;
+class DataSetStorage;
+class FilterExpression;
+struct DataSetCell;
+
+// How edits reach the database.
+enum class LockType : std::uint8_t {
+    ReadOnly,         // no edits at all
+    Optimistic,       // post() and deleteRecord() write at once
+    BatchOptimistic,  // post() and deleteRecord() only record; updateBatch() writes
+};
+
+enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert };
+
+// Change state of one record since it was read or last written back.
+enum class RowStatus : std::uint8_t { Unchanged, Modified, Inserted, Deleted };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;   // a text value matches the start of the field
+};
+
+// A remembered record. Stays valid across filter and sort changes; becomes
+// invalid when the record is deleted or the dataset is closed or requeried.
+struct Bookmark {
+    std::uint32_t generation = 0;
+    std::int64_t record = -1;
+    bool isNull() const { return record < 0; }
+    bool operator==(const Bookmark&) const = default;
+};
+
+// A light handle on one column of a dataset. Reads and writes go to the
+// current record (to its edit buffer while it is edited or inserted). A null
+// reads as 0, "", false or an invalid date-time.
+class Field {
+public:
+    Field() = default;
+    Field(DataSet* dataSet, int index) : dataSet_(dataSet), index_(index) {}
+
+    bool isValid() const { return dataSet_ != nullptr && index_ >= 0; }
+    DataSet* dataSet() const { return dataSet_; }
+    int index() const { return index_; }
+
+    QString name() const;
+    FieldType type() const;
+    const ColumnInfo& info() const;
+    bool isLocal() const;            // added with addLocalField(): never written back
+
+    QString displayLabel() const;    // the name unless one was set
+    void setDisplayLabel(const QString& label);
+    QString displayFormat() const;   // "0.###", "#,##0.00", or a mask shown as is ("******")
+    void setDisplayFormat(const QString& format);
+    QString displayText() const;     // the value formatted for showing
+
+    bool isNull() const;
+    Value value() const;
+    QString asString() const;
+    std::int64_t asInteger() const;
+    double asFloat() const;
+    bool asBoolean() const;
+    QDateTime asDateTime() const;
+    QByteArray asBlob() const;
+    Value oldValue() const;          // the value as read (or last written back)
+
+    // Writing puts the dataset into Edit state when it is browsing. The value
+    // is converted to the field's type; text that does not convert throws
+    // db::Error, and an empty text sets a non-text field to null.
+    void setValue(const Value& value);
+    void setAsString(const QString& value);
+    void setAsInteger(std::int64_t value);
+    void setAsFloat(double value);
+    void setAsBoolean(bool value);
+    void setAsDateTime(const QDateTime& value);
+    void clear();                    // sets null
+
+private:
+    DataSet* dataSet_ = nullptr;
+    int index_ = -1;
+};
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(DataSet&)>;
+    using FieldHandler = std::function<void(Field)>;
+
+    explicit DataSet(Connection* connection = nullptr, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Connection* connection() const { return connection_; }
+    void setConnection(Connection* connection);
+
+    // ---- Query -------------------------------------------------------------
+    void setCommandText(const QString& tsql);
+    QString commandText() const { return commandText_; }
+    Parameters& parameters() { return parameters_; }
+    const Parameters& parameters() const { return parameters_; }
+    void setParseParameters(bool parse) { parseParameters_ = parse; }
+    bool parseParameters() const { return parseParameters_; }
+    void setLockType(LockType lockType);      // before open(); Optimistic by default
+    LockType lockType() const { return lockType_; }
+    // A local-only dataset keeps its edits in memory and never writes them back.
+    // Results without a base table (procedure results, expressions) and results
+    // of temp tables are local-only by themselves.
+    void setLocalOnly(bool localOnly);
+    bool isLocalOnly() const;
+    // The table edits are written to. By default the table of the first result
+    // column that has one; columns of other tables are then never written.
+    void setUpdateTable(const QString& table);
+    QString updateTable() const;
+
+    // Runs the command and reads its first result into memory (throws
+    // db::Error). Without a command text the dataset opens empty with just its
+    // local fields.
+    void open();
+    void close();                 // discards pending changes
+    void requery();               // runs the command again; the cursor goes to the first row
+    bool isOpen() const { return state_ != DataSetState::Inactive; }
+    DataSetState state() const { return state_; }
+
+    // ---- Fields -------------------------------------------------------------
+    int fieldCount() const;
+    Field field(int index);
+    Field fieldByName(const QString& name);   // throws db::Error when missing
+    Field findField(const QString& name);     // invalid handle when missing
+    int fieldIndex(const QString& name) const; // -1 when missing; first of duplicates
+    QStringList fieldNames() const;
+    const ColumnInfo& columnInfo(int index) const;
+    // A column held only in memory (a flag, a calculated value). May be added
+    // before or after open(); it starts null on every row.
+    Field addLocalField(const QString& name, FieldType type, int size = 0);
+
+    // ---- Navigation ---------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);     // returns the distance actually moved
+    int recNo() const;            // 1-based; 0 when there is no current record
+    void setRecNo(int recNo);
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const;      // visible records
+    bool isEmpty() const;
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& bookmark) const;  // exists and is visible
+    bool gotoBookmark(const Bookmark& bookmark);         // false (cursor kept) when not
+
+    // fieldNames separated by ';', one value per field. Moves to the first
+    // matching visible record and returns true; otherwise keeps the cursor.
+    bool locate(const QString& fieldNames, const std::vector<Value>& values,
+                LocateOptions options = {});
+    bool locate(const QString& fieldName, const Value& value, LocateOptions options = {});
+
+    // ---- Row access for the grid (no cursor movement on reads) ---------------
+    int rowCount() const { return recordCount(); }
+    Value value(int row, int column) const;    // the edit buffer for the current edited row
+    bool isNull(int row, int column) const;
+    QString displayText(int row, int column) const;
+    RowStatus rowStatus(int row) const;
+    // Moves to the row (posting any pending edit), then sets the field as
+    // Field::setValue does; the record stays in Edit state until posted.
+    void setValue(int row, int column, const Value& value);
+
+    // ---- Filter and sort ------------------------------------------------------
+    // "SerialNo=3", "F=Null or F=''", "A<>Null And B<>Null", "btSelect=true",
+    // "Name like 'ab*'", with And/Or/Not and parentheses. Text compares
+    // without regard to case and trailing blanks. A bad filter throws db::Error
+    // and leaves the previous one in force.
+    void setFilter(const QString& filter);
+    QString filter() const { return filterText_; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return filtered_; }
+    // "A ASC,B DESC"; empty for the order of the query.
+    void setSort(const QString& sort);
+    QString sort() const { return sortText_; }
+
+    // ---- Editing --------------------------------------------------------------
+    void append();                // new record at the end
+    void insert();                // new record before the current one
+    void edit();
+    void post();                  // beforePost runs first; a throwing handler stops the post
+    void cancel();
+    void deleteRecord();          // the cursor moves to the next record (or the new last)
+    // Recorded changes not yet written back, or a record being edited or inserted.
+    bool hasPendingChanges() const;
+    // Writes all recorded changes in one savepoint: either all reach the
+    // database or none does (the changes then stay pending). Throws db::Error.
+    void updateBatch();
+    void cancelBatch();           // back to the values as read
+
+    // ---- Events ---------------------------------------------------------------
+    void setAfterOpen(Handler handler) { afterOpen_ = std::move(handler); }
+    void setAfterInsert(Handler handler) { afterInsert_ = std::move(handler); }  // new record, before any field is set
+    void setAfterScroll(Handler handler) { afterScroll_ = std::move(handler); }
+    void setBeforePost(Handler handler) { beforePost_ = std::move(handler); }
+    void setOnFieldChange(FieldHandler handler) { onFieldChange_ = std::move(handler); }
+
+    // Grid signals are held back between these calls (they nest); the last
+    // enableControls() sends one reset.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
+    // ---- Copies ---------------------------------------------------------------
+    // A local-only dataset holding the visible rows (current values, in view
+    // order) with the same fields, labels and formats; all rows unchanged.
+    std::unique_ptr<DataSet> clone(QObject* parent = nullptr) const;
+
+    // Bytes held by the rows (cells, text, indexes), for the benchmarks.
+    std::size_t memoryUsage() const;
+
+signals:
+    // Before and after the whole content changes (open, close, filter, sort,
+    // requery, cancelBatch, enableControls). After disableControls() the data
+    // may already have changed when aboutToReset() arrives.
+    void aboutToReset();
+    void reset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void fieldChanged(int row, int column);
+    void currentRowChanged(int row);      // -1 when there is none
+    void stateChanged(db::DataSetState state);
+
+private:
+    friend class Field;
+    friend class FieldEventsBlocker;
+    friend class DataSetLoader;
+
+    struct FieldDef;
+    struct SortKey { int column; bool descending; };
+
+    void requireOpen() const;
+    void requireWritable() const;
+    bool live() const { return controlsDisabled_ == 0; }
+    const DataSetCell* currentCells() const;      // null when there is no current record
+    const DataSetCell* rowCells(int row) const;   // the edit buffer for the edited row
+    Value fieldValue(int column) const;
+    Value oldFieldValue(int column) const;
+    void setFieldValue(int column, const Value& value);
+    void checkBrowseMode();                       // posts a pending edit or insert
+    void moveTo(int row);
+    void rebuildView(bool keepCurrent);
+    void compileFilterAndSort();
+    std::vector<SortKey> parseSort(const QString& sort) const;
+    void applyView(bool keepCurrent);             // rebuild + reset signals + scroll events
+    void fireFieldChange(int column);
+    void setState(DataSetState state);
+    int rowOfRecord(std::uint32_t record) const;
+    std::vector<ColumnInfo> columnInfos() const;
+    void acceptChanges();
+    void writeRecordNow(bool inserting);
+
+    Connection* connection_ = nullptr;
+    QString commandText_;
+    Parameters parameters_;
+    bool parseParameters_ = true;
+    LockType lockType_ = LockType::Optimistic;
+    bool localOnly_ = false;
+    QString updateTable_;
+
+    std::vector<FieldDef> fields_;
+    std::unique_ptr<DataSetStorage> storage_;
+    std::unique_ptr<DataSetCell[]> editBuffer_;  // the record being edited or inserted
+    std::vector<std::uint32_t> view_;            // visible records, in shown order
+    int current_ = -1;                           // position in view_
+    bool eof_ = true;
+    bool bof_ = true;
+    std::uint32_t generation_ = 0;
+    DataSetState state_ = DataSetState::Inactive;
+
+    QString filterText_;
+    bool filtered_ = false;
+    std::unique_ptr<FilterExpression> filter_;
+    QString sortText_;
+    std::vector<SortKey> sortKeys_;
+
+    int controlsDisabled_ = 0;
+    int fieldEventsBlocked_ = 0;
+
+    Handler afterOpen_, afterInsert_, afterScroll_, beforePost_;
+    FieldHandler onFieldChange_;
+};
+
+// Suppresses the onFieldChange handler of a dataset for its scope (grid
+// signals still flow).
+class FieldEventsBlocker {
+public:
+    explicit FieldEventsBlocker(DataSet& dataSet) : dataSet_(dataSet) { ++dataSet_.fieldEventsBlocked_; }
+    ~FieldEventsBlocker() { --dataSet_.fieldEventsBlocked_; }
+    FieldEventsBlocker(const FieldEventsBlocker&) = delete;
+    FieldEventsBlocker& operator=(const FieldEventsBlocker&) = delete;
+private:
+    DataSet& dataSet_;
+};
+
+} // namespace db
+
+Q_DECLARE_METATYPE(db::DataSetState)

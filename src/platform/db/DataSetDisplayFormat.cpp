@@ -1,0 +1,70 @@
+#include "platform/db/DataSetDisplayFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace db {
+
+bool isMaskFormat(const QString& format)
+{
+    return !format.isEmpty() && !format.contains(u'0') && !format.contains(u'#');
+}
+
+QString formatWithDisplayFormat(double value, const QString& format)
+{
+    if (format.isEmpty())
+        return QString::number(value, 'g', 15);
+    if (isMaskFormat(format))
+        return format;
+    // prefix, the pattern of 0 # , . and suffix
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'0' || c == u'#' || ((c == u',' || c == u'.') && first >= 0)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    const QString prefix = format.left(first);
+    const QString suffix = format.mid(last + 1);
+    const QString pattern = format.mid(first, last - first + 1);
+    const qsizetype dot = pattern.indexOf(u'.');
+    const QString integerPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString fractionPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const bool grouping = integerPart.contains(u',');
+    const int minIntegerDigits = static_cast<int>(integerPart.count(u'0'));
+    const int minDecimals = static_cast<int>(fractionPart.count(u'0'));
+    const int maxDecimals = minDecimals + static_cast<int>(fractionPart.count(u'#'));
+
+    QString digits = QString::number(std::fabs(value), 'f', maxDecimals);
+    if (maxDecimals > minDecimals) {
+        qsizetype end = digits.size();
+        const qsizetype point = digits.indexOf(u'.');
+        while (end > point + 1 + minDecimals && digits[end - 1] == u'0')
+            --end;
+        if (end == point + 1)
+            --end;  // no decimals left: drop the point
+        digits.truncate(end);
+    }
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    const QString decimals = point < 0 ? QString() : digits.mid(point);
+    if (whole == QLatin1String("0") && minIntegerDigits == 0 && !decimals.isEmpty())
+        whole.clear();
+    while (whole.size() < minIntegerDigits)
+        whole.prepend(u'0');
+    if (grouping) {
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, u',');
+    }
+    QString number = whole + decimals;
+    const bool zero = std::none_of(number.begin(), number.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (value < 0 && !zero)
+        number.prepend(u'-');
+    return prefix + number + suffix;
+}
+
+} // namespace db

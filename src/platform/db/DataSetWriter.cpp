@@ -1,0 +1,248 @@
+#include "platform/db/DataSetWriter.h"
+
+#include "platform/db/SqliteError.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+int DataSetWriter::targetColumn(const std::vector<ColumnInfo>& columns, const QString& updateTable)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& c = columns[i];
+        if (c.table.isEmpty() || c.origin.isEmpty())
+            continue;
+        if (updateTable.isEmpty() || sameName(c.table, updateTable))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& columns, const QString& updateTable)
+    : handle_(handle)
+{
+    if (!handle_)
+        throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集的连接没有打开，不能保存修改"));
+    const int first = targetColumn(columns, updateTable);
+    if (first < 0)
+        throw Error(ErrorCode::BadArgument, QStringLiteral("数据集没有可以写回的基本表"));
+    schema_ = columns[static_cast<std::size_t>(first)].database.isEmpty() ? QStringLiteral("main")
+                                                                         : columns[static_cast<std::size_t>(first)].database;
+    table_ = columns[static_cast<std::size_t>(first)].table;
+    qualified_ = quoteIdentifier(schema_) + u'.' + quoteIdentifier(table_);
+
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& c = columns[i];
+        if (c.origin.isEmpty() || !sameName(c.table, table_)
+            || !sameName(c.database.isEmpty() ? QStringLiteral("main") : c.database, schema_))
+            continue;
+        bool seen = false;
+        for (const Target& t : targets_)
+            seen = seen || sameName(t.name, c.origin);
+        if (!seen)
+            targets_.push_back({static_cast<int>(i), c.origin});
+    }
+
+    // The table's own key, from the database rather than from the result.
+    sqlite3_stmt* info = nullptr;
+    const QString pragma = QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdentifier(schema_), quoteIdentifier(table_));
+    if (sqlite3_prepare16_v2(handle_, pragma.utf16(), -1, &info, nullptr) != SQLITE_OK)
+        fail(sqlite3_errcode(handle_));
+    struct KeyPart { int order; QString name; QString type; };
+    std::vector<KeyPart> keyParts;
+    while (sqlite3_step(info) == SQLITE_ROW) {
+        const int pk = sqlite3_column_int(info, 5);
+        if (pk > 0)
+            keyParts.push_back({pk, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1))),
+                                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)))});
+    }
+    sqlite3_finalize(info);
+    std::sort(keyParts.begin(), keyParts.end(), [](const KeyPart& a, const KeyPart& b) { return a.order < b.order; });
+    if (keyParts.empty())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("表 %1 没有主键，不能保存修改").arg(table_));
+    for (const KeyPart& part : keyParts) {
+        const Target* found = nullptr;
+        for (const Target& t : targets_)
+            if (sameName(t.name, part.name))
+                found = &t;
+        if (!found)
+            throw Error(ErrorCode::BadArgument,
+                        QStringLiteral("表 %1 的主键字段 %2 不在查询结果中，不能保存修改").arg(table_, part.name));
+        keys_.push_back(*found);
+    }
+    if (keyParts.size() == 1 && keyParts.front().type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        assignedKeyColumn_ = keys_.front().column;
+}
+
+DataSetWriter::~DataSetWriter()
+{
+    if (inSavepoint_) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
+    for (sqlite3_stmt* s : std::as_const(statements_))
+        sqlite3_finalize(s);
+}
+
+void DataSetWriter::fail(int rc)
+{
+    throwSqliteError(handle_, rc);
+}
+
+void DataSetWriter::begin()
+{
+    execSql(handle_, QStringLiteral("SAVEPOINT korvex_dataset_write"));
+    inSavepoint_ = true;
+}
+
+void DataSetWriter::commit()
+{
+    execSql(handle_, QStringLiteral("RELEASE korvex_dataset_write"));
+    inSavepoint_ = false;
+}
+
+void DataSetWriter::rollback()
+{
+    inSavepoint_ = false;
+    for (sqlite3_stmt* s : std::as_const(statements_))
+        sqlite3_reset(s);
+    execSql(handle_, QStringLiteral("ROLLBACK TO korvex_dataset_write"));
+    execSql(handle_, QStringLiteral("RELEASE korvex_dataset_write"));
+}
+
+sqlite3_stmt* DataSetWriter::prepare(const QString& sql)
+{
+    auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return it.value();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare16_v2(handle_, sql.utf16(), -1, &s, nullptr) != SQLITE_OK)
+        fail(sqlite3_errcode(handle_));
+    statements_.insert(sql, s);
+    return s;
+}
+
+void DataSetWriter::bind(sqlite3_stmt* statement, int index, const DataSetCell& cell)
+{
+    int rc = SQLITE_OK;
+    switch (cell.tag) {
+    case DataSetCell::Integer: rc = sqlite3_bind_int64(statement, index, cell.integer()); break;
+    case DataSetCell::Real: rc = sqlite3_bind_double(statement, index, cell.real()); break;
+    case DataSetCell::ShortText:
+    case DataSetCell::LongText: {
+        const QStringView text = cell.text();
+        rc = sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    case DataSetCell::Blob: {
+        const QByteArrayView b = cell.blob();
+        rc = sqlite3_bind_blob(statement, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: rc = sqlite3_bind_null(statement, index); break;
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void DataSetWriter::run(sqlite3_stmt* statement, bool mustChangeRow)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        // The message and code are read before the reset clears them.
+        try {
+            throwSqliteError(handle_, rc);
+        } catch (...) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+            throw;
+        }
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (mustChangeRow && sqlite3_changes(handle_) == 0)
+        throw Error(ErrorCode::General,
+                    QStringLiteral("表 %1 中要保存的记录已被删除或其主键已被修改，无法保存").arg(table_));
+}
+
+int DataSetWriter::insert(DataSetCell* cells)
+{
+    QStringList names;
+    std::vector<int> bound;
+    for (const Target& t : targets_) {
+        if (cells[t.column].isNull())
+            continue;  // the column's default applies
+        names << quoteIdentifier(t.name);
+        bound.push_back(t.column);
+    }
+    QString sql;
+    if (names.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified_);
+    } else {
+        QStringList marks;
+        for (std::size_t i = 0; i < bound.size(); ++i)
+            marks << QStringLiteral("?");
+        sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), marks.join(u','));
+    }
+    sqlite3_stmt* s = prepare(sql);
+    for (std::size_t i = 0; i < bound.size(); ++i)
+        bind(s, static_cast<int>(i + 1), cells[bound[i]]);
+    run(s, false);
+    if (assignedKeyColumn_ >= 0 && cells[assignedKeyColumn_].isNull()) {
+        cells[assignedKeyColumn_].setInteger(sqlite3_last_insert_rowid(handle_));
+        return assignedKeyColumn_;
+    }
+    return -1;
+}
+
+void DataSetWriter::update(const DataSetCell* original, const DataSetCell* current)
+{
+    QStringList sets;
+    std::vector<int> changed;
+    for (const Target& t : targets_) {
+        if (sameCell(original[t.column], current[t.column]))
+            continue;
+        sets << quoteIdentifier(t.name) + QStringLiteral("=?");
+        changed.push_back(t.column);
+    }
+    if (changed.empty())
+        return;
+    QStringList where;
+    for (const Target& k : keys_)
+        where << quoteIdentifier(k.name) + QStringLiteral("=?");
+    sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                  .arg(qualified_, sets.join(u','), where.join(QLatin1String(" AND "))));
+    int index = 1;
+    for (int column : changed)
+        bind(s, index++, current[column]);
+    for (const Target& k : keys_)
+        bind(s, index++, original[k.column]);
+    run(s, true);
+}
+
+void DataSetWriter::remove(const DataSetCell* original)
+{
+    QStringList where;
+    for (const Target& k : keys_)
+        where << quoteIdentifier(k.name) + QStringLiteral("=?");
+    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qualified_, where.join(QLatin1String(" AND "))));
+    int index = 1;
+    for (const Target& k : keys_)
+        bind(s, index++, original[k.column]);
+    run(s, true);
+}
+
+} // namespace db

@@ -1,0 +1,159 @@
+#include "platform/db/DatabaseFiles.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Server.h"
+#include "platform/db/SqliteError.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+struct Handle {
+    sqlite3* h = nullptr;
+    ~Handle() { sqlite3_close_v2(h); }
+};
+
+void openFile(Handle& handle, const QString& file, int flags, const QString& what)
+{
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle.h, flags, nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(ErrorCode::General, QStringLiteral("Cannot open %1 '%2': %3").arg(what, file, QString::fromUtf8(sqlite3_errstr(rc))));
+    sqlite3_extended_result_codes(handle.h, 1);
+    // The schema's collation and defaults must be known to check or copy it.
+    tsql::registerFunctions(handle.h, &Server::now);
+}
+
+void copyDatabase(sqlite3* source, const char* sourceSchema, sqlite3* target, const QString& context)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, sourceSchema);
+    if (!backup)
+        throwSqliteError(target, sqlite3_errcode(target), context);
+    int rc;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+    } while (rc == SQLITE_OK);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw Error(errorCodeFor(rc), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+QByteArray jetHash(const QString& password)
+{
+    return QCryptographicHash::hash((QStringLiteral("korvex-jet\n") + password).toUtf8(), QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+void DatabaseFiles::checkDatabaseFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'. The file does not exist.").arg(file));
+    Handle handle;
+    openFile(handle, file, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(handle.h, "PRAGMA quick_check", -1, &st, nullptr);
+    QString result;
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (result != QLatin1String("ok"))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("The media family on device '%1' is incorrectly formed. It is not a database of this server.").arg(file));
+}
+
+void DatabaseFiles::backup(sqlite3* source, const QString& schema, const QString& file)
+{
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        Handle target;
+        openFile(target, partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("backup device"));
+        copyDatabase(source, schema.toUtf8().constData(), target.h, QStringLiteral("BACKUP DATABASE failed"));
+    }
+    QFile::remove(file);
+    if (!QFile::rename(partial, file)) {
+        QFile::remove(partial);
+        throw Error(ErrorCode::General, QStringLiteral("BACKUP DATABASE failed: cannot write '%1'.").arg(file));
+    }
+}
+
+void DatabaseFiles::restore(const Server& server, const QString& database, const QString& backupFile, int timeoutMs)
+{
+    const QString target = server.databaseFile(database);
+    if (Server::isMsdb(database))
+        throw Error(ErrorCode::General, QStringLiteral("RESTORE of the system database MSDB is not allowed."));
+    checkDatabaseFile(backupFile);
+    Handle source;
+    openFile(source, backupFile, SQLITE_OPEN_READONLY, QStringLiteral("backup device"));
+    Handle live;
+    openFile(live, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));
+    // The backup writes the pages of the live file under its write lock;
+    // connections that have it open read the restored content afterwards.
+    sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
+    sqlite3_exec(live.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    copyDatabase(source.h, "main", live.h, QStringLiteral("RESTORE DATABASE is terminating abnormally"));
+}
+
+void DatabaseFiles::attach(const Server& server, const QString& database, const QString& dataFile)
+{
+    const QString target = server.databaseFile(database);
+    if (QFileInfo::exists(target))
+        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
+    checkDatabaseFile(dataFile);
+    Handle source;
+    openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    try {
+        Handle created;
+        openFile(created, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));
+        copyDatabase(source.h, "main", created.h, QStringLiteral("sp_attach_db failed"));
+        sqlite3_exec(created.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+}
+
+void DatabaseFiles::drop(const Server& server, const QString& database)
+{
+    if (Server::isMsdb(database))
+        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the database 'MSDB' because it is a system database."));
+    const QString file = server.databaseFile(database);
+    if (!QFileInfo::exists(file))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(database));
+    if (!QFile::remove(file))
+        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the database '%1': the file cannot be removed.").arg(database));
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
+void DatabaseFiles::createJetFile(const QString& file, const QString& password)
+{
+    Handle handle;
+    openFile(handle, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("file"));
+    execSql(handle.h, QStringLiteral("CREATE TABLE IF NOT EXISTS __jet(hash TEXT NOT NULL)"));
+    execSql(handle.h, QStringLiteral("DELETE FROM __jet"));
+    execSql(handle.h, QStringLiteral("INSERT INTO __jet(hash) VALUES(%1)").arg(quoteLiteral(QString::fromLatin1(jetHash(password)))));
+}
+
+void DatabaseFiles::checkJetPassword(sqlite3* handle, const QString& file, const QString& password)
+{
+    sqlite3_stmt* st = nullptr;
+    QByteArray stored;
+    int rc = sqlite3_prepare_v2(handle, "SELECT hash FROM __jet", -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        stored = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (stored.isEmpty())
+        throw Error(ErrorCode::General, QStringLiteral("Unrecognized database format '%1'.").arg(file));
+    if (stored != jetHash(password))
+        throw Error(ErrorCode::LoginFailed, QStringLiteral("Not a valid password."));
+}
+
+} // namespace db

@@ -1,0 +1,156 @@
+#include "platform/db/ProcedureRegistry.h"
+
+#include "platform/db/SqliteError.h"
+
+#include <QHash>
+#include <QMutex>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+struct Procedure {
+    QString name;
+    std::vector<ProcedureParameter> parameters;
+    ProcedureBody body;
+};
+
+QMutex& registryMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, std::shared_ptr<const Procedure>>& procedures()
+{
+    static QHash<QString, std::shared_ptr<const Procedure>> map;
+    return map;
+}
+
+QString parameterKey(QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')))
+        name = name.mid(1);
+    return name.trimmed().toLower();
+}
+
+} // namespace
+
+std::size_t ProcedureCall::indexOf(const QString& name) const
+{
+    const QString key = parameterKey(name);
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        if (parameters_[i].name.toLower() == key)
+            return i;
+    throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
+}
+
+void ProcedureCall::returnRows(const std::string& sqliteSelect, const Parameters* params)
+{
+    if (!sink_)
+        return;
+    RowSink* sink = sink_;
+    sink_ = nullptr;   // one result set per call
+    connection_.executeSqlite(sqliteSelect, params, sink);
+}
+
+void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body)
+{
+    for (auto& p : parameters) {
+        p.name = p.name.trimmed();
+        if (p.name.startsWith(QLatin1Char('@')))
+            p.name = p.name.mid(1).trimmed();
+    }
+    auto procedure = std::make_shared<Procedure>(Procedure{name, std::move(parameters), std::move(body)});
+    QMutexLocker lock(&registryMutex());
+    procedures().insert(name.trimmed().toLower(), procedure);
+}
+
+bool ProcedureRegistry::contains(const QString& name)
+{
+    QMutexLocker lock(&registryMutex());
+    return procedures().contains(name.trimmed().toLower());
+}
+
+void ProcedureRegistry::call(Connection& connection, const QString& name, std::vector<ProcedureArgument>& arguments,
+                             RowSink* sink)
+{
+    std::shared_ptr<const Procedure> procedure;
+    {
+        QMutexLocker lock(&registryMutex());
+        QString key = name.trimmed().toLower();
+        if (key.startsWith(QLatin1String("dbo.")))
+            key = key.mid(4);
+        procedure = procedures().value(key);
+    }
+    if (!procedure)
+        throw Error(ErrorCode::General, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+
+    const auto& parameters = procedure->parameters;
+    std::vector<int> slotOf(arguments.size(), -1);
+    std::vector<bool> bound(parameters.size(), false);
+    std::size_t position = 0;
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        int slot = -1;
+        if (!arguments[a].name.trimmed().isEmpty()) {
+            const QString key = parameterKey(arguments[a].name);
+            for (std::size_t p = 0; p < parameters.size(); ++p)
+                if (parameters[p].name.toLower() == key)
+                    slot = static_cast<int>(p);
+            if (slot < 0)
+                throw Error(ErrorCode::BadArgument,
+                            QStringLiteral("@%1 is not a parameter for procedure %2.").arg(key, procedure->name));
+        } else {
+            if (position >= parameters.size())
+                throw Error(ErrorCode::BadArgument,
+                            QStringLiteral("Procedure or function %1 has too many arguments specified.").arg(procedure->name));
+            slot = static_cast<int>(position++);
+        }
+        if (bound[slot])
+            throw Error(ErrorCode::BadArgument,
+                        QStringLiteral("Parameter @%1 was supplied multiple times.").arg(parameters[slot].name));
+        bound[slot] = true;
+        slotOf[a] = slot;
+    }
+
+    ProcedureCall call(connection, parameters, sink);
+    for (std::size_t a = 0; a < arguments.size(); ++a)
+        call.values()[slotOf[a]] = arguments[a].value;
+    for (std::size_t p = 0; p < parameters.size(); ++p) {
+        if (bound[p] || parameters[p].output)
+            continue;
+        if (!parameters[p].defaultValue)
+            throw Error(ErrorCode::BadArgument,
+                        QStringLiteral("Procedure or function '%1' expects parameter '@%2', which was not supplied.")
+                            .arg(procedure->name, parameters[p].name));
+        call.values()[p] = *parameters[p].defaultValue;
+    }
+
+    sqlite3* handle = connection.handle();
+    if (!handle)
+        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+    // Inside the caller's transaction a savepoint; on its own, a write transaction
+    // taken up front (a read that later wants to write could deadlock).
+    const bool ownTransaction = sqlite3_get_autocommit(handle) != 0;
+    execSql(handle, ownTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT korvex_procedure"));
+    try {
+        procedure->body(call);
+    } catch (...) {
+        if (ownTransaction) {
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(handle, "ROLLBACK TO korvex_procedure", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle, "RELEASE korvex_procedure", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    execSql(handle, ownTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE korvex_procedure"));
+
+    for (std::size_t a = 0; a < arguments.size(); ++a)
+        if (parameters[slotOf[a]].output)
+            arguments[a].value = call.values()[slotOf[a]];
+}
+
+} // namespace db

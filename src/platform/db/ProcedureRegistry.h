@@ -1,0 +1,63 @@
+#pragma once
+// Stored procedures of the account database are C++ functions, registered
+// here by case-insensitive name. A call binds its arguments by name (a name
+// may carry '@' and blanks: "@ValiDay ") or by position, runs the body on the
+// caller's connection inside the caller's transaction (it sees the caller's
+// temp tables), and hands back the output parameters. A body that fails
+// leaves nothing behind: each call runs under a savepoint.
+
+#include "platform/db/Connection.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+struct ProcedureParameter {
+    QString name;                         // without '@'
+    bool output = false;
+    std::optional<Value> defaultValue;    // an input that may be left out
+};
+
+// An argument as a caller passes it; output values are written back into it.
+struct ProcedureArgument {
+    QString name;                         // empty: positional
+    Value value;
+    bool output = false;
+};
+
+class ProcedureCall {
+public:
+    ProcedureCall(Connection& connection, const std::vector<ProcedureParameter>& parameters, RowSink* sink)
+        : connection_(connection), parameters_(parameters), values_(parameters.size()), sink_(sink) {}
+    Connection& connection() { return connection_; }
+    const Value& in(const QString& name) const { return values_[indexOf(name)]; }
+    void setOut(const QString& name, const Value& value) { values_[indexOf(name)] = value; }
+    // Returns the rows of a SQLite query (parameters :Name from `params`) as
+    // the procedure's result set, when the caller wants one.
+    void returnRows(const std::string& sqliteSelect, const Parameters* params = nullptr);
+    std::vector<Value>& values() { return values_; }
+
+private:
+    std::size_t indexOf(const QString& name) const;
+    Connection& connection_;
+    const std::vector<ProcedureParameter>& parameters_;
+    std::vector<Value> values_;
+    RowSink* sink_;
+};
+
+using ProcedureBody = std::function<void(ProcedureCall&)>;
+
+class ProcedureRegistry {
+public:
+    static void add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body);
+    static bool contains(const QString& name);
+    // Throws db::Error for an unknown procedure, an unknown parameter name, a
+    // missing input or too many arguments. `sink` may be null.
+    static void call(Connection& connection, const QString& name, std::vector<ProcedureArgument>& arguments,
+                     RowSink* sink = nullptr);
+};
+
+} // namespace db

@@ -1,0 +1,19 @@
+#pragma once
+// Runs a T-SQL script: lines that read "GO" (any case, blanks around) end a
+// batch; each batch runs as it stands, with parameter parsing off.
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+class Connection;
+
+class ScriptRunner {
+public:
+    static QStringList splitBatches(const QString& script);
+    // Throws db::Error of the first batch that fails; the batches before it stay run.
+    static void run(Connection& connection, const QString& script);
+};
+
+} // namespace db

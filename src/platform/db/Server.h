@@ -1,0 +1,60 @@
+#pragma once
+// Our SQL server: a folder. `.`, an empty name, `(local)` and this machine's
+// name are <program folder>/Server; an absolute path names another folder.
+// Layout of a server folder:
+//   Data/<database>.db   one SQLite file per database (GetSqlDataRoot)
+//   msdb.db              the MSDB database (account registry, sessions)
+//   logins               server logins, "name<TAB>password hash" per line
+// Databases use the rollback journal so that a transaction writing an
+// account and MSDB commits as one. Several programs on one machine may share
+// a server folder; a network share is not supported.
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace db {
+
+class Server {
+public:
+    // The folder of the program files (default: the executable's folder).
+    static void setProgramFolder(const QString& folder);
+    static QString programFolder();
+
+    // The server's clock (GetDate()): the machine's clock unless pinned.
+    // An invalid date-time unpins it.
+    static void setClockOverride(const QDateTime& pinned);
+    static QDateTime now();
+
+    // The server a connection string's Data Source names; throws db::Error
+    // when it names no server of this machine. The folder is created on demand.
+    static std::shared_ptr<Server> forName(const QString& name);
+
+    // [A-Za-z_][A-Za-z0-9_]*: the only names that may become file names.
+    static bool isValidDatabaseName(const QString& name);
+    static void checkDatabaseName(const QString& name);   // throws BadArgument
+    static bool isMsdb(const QString& database);          // "MSDB" or "master"
+
+    QString folder() const { return folder_; }
+    QString dataFolder() const;                           // with a trailing '/'
+    QString msdbFile() const;
+    // The file of a database ("MSDB"/"master" -> msdb.db); checks the name.
+    QString databaseFile(const QString& database) const;
+    bool databaseExists(const QString& database) const;
+
+    // Logins: user names compare case-insensitively, passwords exactly.
+    bool checkLogin(const QString& user, const QString& password) const;
+    void setLogin(const QString& user, const QString& password);
+
+    // Creates an empty database file; throws when it exists or the name is bad.
+    void createDatabase(const QString& database);
+
+    explicit Server(const QString& folder);
+
+private:
+    void ensureLayout();
+    QString loginsFile() const;
+    QString folder_;
+};
+
+} // namespace db

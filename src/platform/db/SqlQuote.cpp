@@ -1,0 +1,19 @@
+#include "platform/db/SqlQuote.h"
+
+namespace db {
+
+QString quoted(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('\'');
+    for (const QChar ch : text) {
+        out += ch;
+        if (ch == QLatin1Char('\''))
+            out += QLatin1Char('\'');
+    }
+    out += QLatin1Char('\'');
+    return out;
+}
+
+} // namespace db

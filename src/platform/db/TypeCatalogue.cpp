@@ -1,0 +1,767 @@
+#include "platform/db/TypeCatalogue.h"
+
+#include "platform/db/Server.h"
+#include "platform/db/SqliteError.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+// ---- a small lexer for the DDL the schema scripts use -------------------
+
+struct Token {
+    enum Kind { Word, Quoted, Number, String, Punct, End } kind = End;
+    QString text;   // identifiers unquoted, strings unescaped
+    bool is(const char* word) const
+    {
+        return kind == Word && text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    bool isPunct(QChar c) const { return kind == Punct && text.size() == 1 && text[0] == c; }
+    bool isName() const { return kind == Word || kind == Quoted; }
+};
+
+std::vector<Token> lex(const QString& s)
+{
+    std::vector<Token> out;
+    int i = 0;
+    const int n = s.size();
+    auto fail = [&](const QString& what) {
+        throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near '%1' in: %2").arg(what, s.left(200)));
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
+            if (c != QLatin1Char('\''))
+                ++i;
+            ++i;
+            QString text;
+            for (;;) {
+                if (i >= n)
+                    fail(QStringLiteral("'"));
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += s[i++];
+            }
+            out.push_back({Token::String, text});
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+            const int end = s.indexOf(close, i + 1);
+            if (end < 0)
+                fail(QString(c));
+            out.push_back({Token::Quoted, s.mid(i + 1, end - i - 1)});
+            i = end + 1;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            const int start = i;
+            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')))
+                ++i;
+            out.push_back({Token::Number, s.mid(start, i - start)});
+        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@')) {
+            const int start = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('#') || s[i] == QLatin1Char('@') || s[i] == QLatin1Char('$')))
+                ++i;
+            out.push_back({Token::Word, s.mid(start, i - start)});
+        } else {
+            out.push_back({Token::Punct, QString(c)});
+            ++i;
+        }
+    }
+    out.push_back({Token::End, {}});
+    return out;
+}
+
+class Cursor {
+public:
+    explicit Cursor(std::vector<Token> tokens, const QString& source) : t_(std::move(tokens)), source_(source) {}
+    const Token& peek(int ahead = 0) const { return t_[std::min<size_t>(pos_ + ahead, t_.size() - 1)]; }
+    const Token& next() { const Token& t = peek(); if (pos_ < t_.size() - 1) ++pos_; return t; }
+    bool accept(const char* word) { if (peek().is(word)) { next(); return true; } return false; }
+    bool acceptPunct(QChar c) { if (peek().isPunct(c)) { next(); return true; } return false; }
+    [[noreturn]] void fail() const
+    {
+        throw Error(ErrorCode::Syntax,
+                    QStringLiteral("Incorrect syntax near '%1' in: %2").arg(peek().text, source_.left(200)));
+    }
+    void expect(const char* word) { if (!accept(word)) fail(); }
+    void expectPunct(QChar c) { if (!acceptPunct(c)) fail(); }
+    QString name() { if (!peek().isName()) fail(); return next().text; }
+    // A possibly dotted name: db.dbo.x, dbo.x, db..x, #x.
+    QString dottedName()
+    {
+        QStringList parts;
+        parts << name();
+        while (peek().isPunct(QLatin1Char('.'))) {
+            next();
+            if (peek().isPunct(QLatin1Char('.'))) { parts << QString(); continue; }
+            parts << name();
+        }
+        return parts.join(QLatin1Char('.'));
+    }
+    // Skips a balanced parenthesised group, returning its tokens (without the outer parens).
+    std::vector<Token> group()
+    {
+        expectPunct(QLatin1Char('('));
+        std::vector<Token> inner;
+        int depth = 1;
+        while (peek().kind != Token::End) {
+            const Token& t = next();
+            if (t.isPunct(QLatin1Char('('))) ++depth;
+            if (t.isPunct(QLatin1Char(')')) && --depth == 0) return inner;
+            inner.push_back(t);
+        }
+        fail();
+    }
+    QStringList nameList()
+    {
+        QStringList names;
+        expectPunct(QLatin1Char('('));
+        do {
+            names << name();
+            accept("ASC") || accept("DESC");
+        } while (acceptPunct(QLatin1Char(',')));
+        expectPunct(QLatin1Char(')'));
+        return names;
+    }
+    bool atEnd() const { return peek().kind == Token::End; }
+
+private:
+    std::vector<Token> t_;
+    size_t pos_ = 0;
+    QString source_;
+};
+
+// ---- T-SQL types -----------------------------------------------------------
+
+enum class Storage { Text, Integer, Real, Date, Blob };
+
+struct TsqlType {
+    QString name;        // lower case
+    int length = 0, precision = 0, scale = 0;
+    Storage storage = Storage::Text;
+    bool rounds() const
+    {
+        return name == QLatin1String("numeric") || name == QLatin1String("decimal") || name == QLatin1String("money")
+            || name == QLatin1String("smallmoney");
+    }
+};
+
+TsqlType parseType(Cursor& c)
+{
+    TsqlType t;
+    t.name = c.name().toLower();
+    if (t.name.startsWith(QLatin1String("dbo.")))
+        t.name = t.name.mid(4);
+    if (t.name == QLatin1String("double") && c.accept("precision"))
+        t.name = QStringLiteral("float");
+    std::vector<int> args;
+    if (c.peek().isPunct(QLatin1Char('('))) {
+        c.next();
+        do {
+            if (c.accept("max"))
+                args.push_back(-1);
+            else if (c.peek().kind == Token::Number)
+                args.push_back(c.next().text.toInt());
+            else
+                c.fail();
+        } while (c.acceptPunct(QLatin1Char(',')));
+        c.expectPunct(QLatin1Char(')'));
+    }
+    static const QStringList texts = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "sysname", "uniqueidentifier", "xml"};
+    static const QStringList integers = {"int", "smallint", "tinyint", "bit", "bigint"};
+    static const QStringList reals = {"numeric", "decimal", "money", "smallmoney", "float", "real"};
+    static const QStringList dates = {"datetime", "smalldatetime", "date", "datetime2", "time"};
+    static const QStringList blobs = {"image", "varbinary", "binary", "timestamp", "rowversion"};
+    if (texts.contains(t.name)) {
+        t.storage = Storage::Text;
+        t.length = args.empty() ? (t.name.endsWith(QLatin1String("text")) ? 2147483647 : (t.name == QLatin1String("sysname") ? 128 : 1)) : args[0];
+    } else if (integers.contains(t.name)) {
+        t.storage = Storage::Integer;
+        t.length = t.name == QLatin1String("bigint") ? 8 : t.name == QLatin1String("int") ? 4 : t.name == QLatin1String("smallint") ? 2 : 1;
+        t.precision = t.name == QLatin1String("bigint") ? 19 : t.name == QLatin1String("int") ? 10 : t.name == QLatin1String("smallint") ? 5 : t.name == QLatin1String("tinyint") ? 3 : 1;
+    } else if (reals.contains(t.name)) {
+        t.storage = Storage::Real;
+        if (t.name == QLatin1String("money")) { t.precision = 19; t.scale = 4; t.length = 8; }
+        else if (t.name == QLatin1String("smallmoney")) { t.precision = 10; t.scale = 4; t.length = 4; }
+        else if (t.name == QLatin1String("float")) { t.precision = 53; t.length = 8; }
+        else if (t.name == QLatin1String("real")) { t.precision = 24; t.length = 4; }
+        else {
+            t.precision = args.empty() ? 18 : args[0];
+            t.scale = args.size() > 1 ? args[1] : 0;
+            if (t.precision < 1 || t.precision > 38 || t.scale < 0 || t.scale > t.precision)
+                c.fail();
+            t.length = t.precision <= 9 ? 5 : t.precision <= 19 ? 9 : t.precision <= 28 ? 13 : 17;
+        }
+    } else if (dates.contains(t.name)) {
+        t.storage = Storage::Date;
+        t.length = 8;
+    } else if (blobs.contains(t.name)) {
+        t.storage = Storage::Blob;
+        t.length = args.empty() ? 2147483647 : args[0];
+    } else {
+        throw Error(ErrorCode::Syntax, QStringLiteral("Column, parameter, or variable: cannot find data type %1.").arg(t.name));
+    }
+    return t;
+}
+
+QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
+{
+    switch (t.storage) {
+    case Storage::Text: return caseSensitive ? QStringLiteral("TEXT") : QStringLiteral("TEXT COLLATE TSQLCI");
+    case Storage::Integer: return QStringLiteral("INTEGER");
+    case Storage::Real: return QStringLiteral("REAL");
+    case Storage::Date: return QStringLiteral("TEXT");
+    case Storage::Blob: return QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+// Renders a DEFAULT / CHECK expression for SQLite.
+QString renderExpression(const std::vector<Token>& tokens)
+{
+    QString out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (!out.isEmpty() && t.kind != Token::Punct && !out.endsWith(QLatin1Char('(')))
+            out += QLatin1Char(' ');
+        switch (t.kind) {
+        case Token::String: out += quoteLiteral(t.text); break;
+        case Token::Quoted: out += quoteIdentifier(t.text); break;
+        case Token::Word:
+            if (t.is("getdate") || t.is("current_timestamp"))
+                out += t.is("current_timestamp") ? QStringLiteral("tsql_getdate()") : QStringLiteral("tsql_getdate");
+            else if (t.is("newid"))
+                out += QStringLiteral("tsql_newid");
+            else
+                out += t.text;
+            break;
+        default: out += t.text; break;
+        }
+    }
+    return out;
+}
+
+struct ColumnDef {
+    QString name;
+    TsqlType type;
+    bool identity = false;
+    bool notNull = false;
+    bool primaryKey = false;     // declared on the column
+    bool inTableKey = false;     // named by the table's PRIMARY KEY (...)
+    bool unique = false;
+    bool caseSensitive = false;
+    QString defaultExpr;      // SQLite text
+    QString references;       // SQLite REFERENCES clause
+    QString check;
+};
+
+QString referencesClause(Cursor& c)
+{
+    QString target = c.dottedName();
+    target = target.section(QLatin1Char('.'), -1);
+    QString clause = QStringLiteral("REFERENCES ") + quoteIdentifier(target);
+    if (c.peek().isPunct(QLatin1Char('('))) {
+        QStringList cols;
+        for (const QString& col : c.nameList())
+            cols << quoteIdentifier(col);
+        clause += QLatin1Char('(') + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    while (c.peek().is("ON")) {
+        c.next();
+        QString event = c.next().text.toUpper();           // DELETE / UPDATE
+        QString action;
+        if (c.accept("CASCADE")) action = QStringLiteral("CASCADE");
+        else if (c.accept("NO")) { c.expect("ACTION"); action = QStringLiteral("NO ACTION"); }
+        else if (c.accept("SET")) { action = QStringLiteral("SET ") + c.next().text.toUpper(); }
+        else c.fail();
+        clause += QStringLiteral(" ON %1 %2").arg(event, action);
+    }
+    c.accept("NOT") && c.accept("FOR") && c.accept("REPLICATION");
+    return clause;
+}
+
+ColumnDef parseColumn(Cursor& c)
+{
+    ColumnDef col;
+    col.name = c.name();
+    if (c.accept("AS"))
+        throw Error(ErrorCode::Syntax, QStringLiteral("Computed column '%1' is not supported.").arg(col.name));
+    col.type = parseType(c);
+    for (;;) {
+        const Token& t = c.peek();
+        if (t.kind == Token::End || t.isPunct(QLatin1Char(',')) || t.isPunct(QLatin1Char(')')))
+            break;
+        if (c.accept("IDENTITY")) {
+            col.identity = true;
+            if (c.peek().isPunct(QLatin1Char('(')))
+                c.group();
+        } else if (c.accept("NOT")) {
+            if (c.accept("NULL")) col.notNull = true;
+            else { c.expect("FOR"); c.expect("REPLICATION"); }
+        } else if (c.accept("NULL")) {
+        } else if (c.accept("CONSTRAINT")) {
+            c.name();
+        } else if (c.accept("DEFAULT")) {
+            std::vector<Token> expr;
+            if (c.peek().isPunct(QLatin1Char('('))) {
+                expr = c.group();
+            } else {
+                if (c.peek().isPunct(QLatin1Char('-')) || c.peek().isPunct(QLatin1Char('+')))
+                    expr.push_back(c.next());
+                expr.push_back(c.next());
+                if (c.peek().isPunct(QLatin1Char('('))) {
+                    expr.push_back({Token::Punct, QStringLiteral("(")});
+                    for (const Token& inner : c.group()) expr.push_back(inner);
+                    expr.push_back({Token::Punct, QStringLiteral(")")});
+                }
+            }
+            col.defaultExpr = QLatin1Char('(') + renderExpression(expr) + QLatin1Char(')');
+        } else if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            col.primaryKey = true;
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+            c.accept("ASC") || c.accept("DESC");
+        } else if (c.accept("UNIQUE")) {
+            col.unique = true;
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+        } else if (c.accept("FOREIGN")) {
+            c.expect("KEY");
+            c.expect("REFERENCES");
+            col.references = referencesClause(c);
+        } else if (c.accept("REFERENCES")) {
+            col.references = referencesClause(c);
+        } else if (c.accept("COLLATE")) {
+            const QString collation = c.name();
+            col.caseSensitive = collation.contains(QLatin1String("_CS"), Qt::CaseInsensitive)
+                || collation.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+        } else if (c.accept("CHECK")) {
+            col.check = QStringLiteral("CHECK (") + renderExpression(c.group()) + QLatin1Char(')');
+        } else if (c.accept("ROWGUIDCOL")) {
+        } else {
+            c.fail();
+        }
+    }
+    if (col.identity && col.type.storage != Storage::Integer && !(col.type.storage == Storage::Real && col.type.scale == 0))
+        throw Error(ErrorCode::Syntax, QStringLiteral("Identity column '%1' must be a whole-number type.").arg(col.name));
+    return col;
+}
+
+// `keyDisplaced`: an identity column took the primary key, so a key declared
+// on this column is kept as a unique key.
+QString columnSql(const ColumnDef& col, bool asIdentityKey, bool keyDisplaced)
+{
+    QString sql = quoteIdentifier(col.name) + QLatin1Char(' ');
+    if (asIdentityKey)
+        return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    sql += sqliteTypeOf(col.type, col.caseSensitive);
+    if (col.notNull || col.primaryKey || col.inTableKey)
+        sql += QStringLiteral(" NOT NULL");
+    if (!col.defaultExpr.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + col.defaultExpr;
+    if (col.primaryKey)
+        sql += keyDisplaced ? QStringLiteral(" UNIQUE") : QStringLiteral(" PRIMARY KEY");
+    if (col.unique)
+        sql += QStringLiteral(" UNIQUE");
+    if (!col.check.isEmpty())
+        sql += QLatin1Char(' ') + col.check;
+    if (!col.references.isEmpty())
+        sql += QLatin1Char(' ') + col.references;
+    return sql;
+}
+
+void insertCatalogueRow(sqlite3* handle, const QString& schema, const QString& table, const ColumnDef& col, int ordinal, bool primaryKey)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral(
+        "INSERT OR REPLACE INTO %1.__columns(tbl,col,ordinal,type,length,prec,scale,identity,nullable,pk) VALUES(?,?,?,?,?,?,?,?,?,?)")
+                               .arg(quoteIdentifier(schema)).toUtf8();
+    int rc = sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(handle, rc);
+    const QByteArray t = table.toUtf8(), n = col.name.toUtf8(), ty = col.type.name.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, n.constData(), n.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 3, ordinal);
+    sqlite3_bind_text(st, 4, ty.constData(), ty.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 5, col.type.length);
+    sqlite3_bind_int(st, 6, col.type.precision);
+    sqlite3_bind_int(st, 7, col.type.scale);
+    sqlite3_bind_int(st, 8, col.identity ? 1 : 0);
+    sqlite3_bind_int(st, 9, (col.notNull || primaryKey || col.identity) ? 0 : 1);
+    sqlite3_bind_int(st, 10, primaryKey ? 1 : 0);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(handle, rc);
+}
+
+// All or nothing: a savepoint around one DDL operation.
+class Savepoint {
+public:
+    explicit Savepoint(sqlite3* handle) : handle_(handle) { execSql(handle_, QStringLiteral("SAVEPOINT korvex_ddl")); }
+    ~Savepoint()
+    {
+        if (!done_) {
+            sqlite3_exec(handle_, "ROLLBACK TO korvex_ddl", nullptr, nullptr, nullptr);
+            sqlite3_exec(handle_, "RELEASE korvex_ddl", nullptr, nullptr, nullptr);
+        }
+    }
+    void release() { execSql(handle_, QStringLiteral("RELEASE korvex_ddl")); done_ = true; }
+private:
+    sqlite3* handle_;
+    bool done_ = false;
+};
+
+QString unquoteName(QString part)
+{
+    part = part.trimmed();
+    if ((part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+        || (part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"'))))
+        part = part.mid(1, part.size() - 2);
+    return part;
+}
+
+} // namespace
+
+void TypeCatalogue::attach(sqlite3* handle, const QString& currentDatabase)
+{
+    handle_ = handle;
+    currentDatabase_ = currentDatabase;
+}
+
+TypeCatalogue::TableName TypeCatalogue::resolve(const QString& table) const
+{
+    QStringList parts;
+    for (const QString& p : table.split(QLatin1Char('.')))
+        parts << unquoteName(p);
+    const QString name = parts.last();
+    if (name.startsWith(QLatin1Char('#')))
+        return {QStringLiteral("temp"), name};
+    QString database = parts.size() >= 2 ? parts.first() : QString();
+    if (parts.size() == 2 && database.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)
+        database.clear();
+    if (database.isEmpty() || database.compare(currentDatabase_, Qt::CaseInsensitive) == 0
+        || (Server::isMsdb(database) && Server::isMsdb(currentDatabase_)))
+        return {QStringLiteral("main"), name};
+    if (database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("temp"), name};
+    if (database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("temp"), name};
+    if (Server::isMsdb(database))
+        return {QStringLiteral("MSDB"), name};
+    return {database, name};
+}
+
+FieldType TypeCatalogue::fieldTypeOf(const QString& tsqlType)
+{
+    const QString t = tsqlType.toLower();
+    if (t == QLatin1String("bit"))
+        return FieldType::Boolean;
+    if (t == QLatin1String("int") || t == QLatin1String("smallint") || t == QLatin1String("tinyint") || t == QLatin1String("bigint"))
+        return FieldType::Integer;
+    if (t == QLatin1String("numeric") || t == QLatin1String("decimal") || t == QLatin1String("money")
+        || t == QLatin1String("smallmoney") || t == QLatin1String("float") || t == QLatin1String("real"))
+        return FieldType::Float;
+    if (t.contains(QLatin1String("date")) || t == QLatin1String("time"))
+        return FieldType::DateTime;
+    if (t == QLatin1String("image") || t.contains(QLatin1String("binary")) || t == QLatin1String("timestamp"))
+        return FieldType::Blob;
+    if (t.isEmpty())
+        return FieldType::Unknown;
+    return FieldType::String;
+}
+
+void TypeCatalogue::ensureCatalogue(sqlite3* handle, const QString& schema)
+{
+    execSql(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__columns(tbl TEXT NOT NULL COLLATE NOCASE, "
+                                    "col TEXT NOT NULL COLLATE NOCASE, ordinal INTEGER, type TEXT, length INTEGER, "
+                                    "prec INTEGER, scale INTEGER, identity INTEGER, nullable INTEGER, pk INTEGER, "
+                                    "PRIMARY KEY(tbl, col))")
+                         .arg(quoteIdentifier(schema)));
+}
+
+std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema, const QString& table) const
+{
+    std::vector<tsql::CatalogColumn> out;
+    if (!handle_)
+        return out;
+    const QByteArray sql = QStringLiteral("SELECT tbl,col,type,length,prec,scale,identity,nullable,pk FROM %1.__columns "
+                                          "WHERE tbl=? ORDER BY ordinal")
+                               .arg(quoteIdentifier(schema)).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);   // no catalogue in that database: nothing known
+        return out;
+    }
+    const QByteArray t = table.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        tsql::CatalogColumn c;
+        c.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        c.type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        c.length = sqlite3_column_int(st, 3);
+        c.precision = sqlite3_column_int(st, 4);
+        c.scale = sqlite3_column_int(st, 5);
+        c.identity = sqlite3_column_int(st, 6) != 0;
+        c.nullable = sqlite3_column_int(st, 7) != 0;
+        c.primaryKey = sqlite3_column_int(st, 8) != 0;
+        out.push_back(std::move(c));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+std::vector<tsql::CatalogColumn> TypeCatalogue::columns(const QString& table) const
+{
+    const TableName name = resolve(table);
+    return columnsIn(name.schema, name.name);
+}
+
+std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, const QString& column) const
+{
+    for (auto& c : columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    return std::nullopt;
+}
+
+void TypeCatalogue::createTable(const QString& text)
+{
+    Cursor c(lex(text), text);
+    c.expect("CREATE");
+    c.expect("TABLE");
+    const TableName table = resolve(c.dottedName());
+    const bool temp = table.schema == QLatin1String("temp");
+    c.expectPunct(QLatin1Char('('));
+
+    std::vector<ColumnDef> columns;
+    QStringList tableKey;
+    QStringList constraints;
+    do {
+        if (c.peek().isPunct(QLatin1Char(')')))
+            break;   // a trailing comma, as scripts sometimes leave
+        if (c.accept("CONSTRAINT"))
+            c.name();
+        if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+            tableKey = c.nameList();
+            if (c.accept("WITH")) c.group();
+            if (c.accept("ON")) c.name();
+        } else if (c.accept("UNIQUE")) {
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+            QStringList cols;
+            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
+            constraints << QStringLiteral("UNIQUE(") + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (c.accept("ON")) c.name();
+        } else if (c.accept("FOREIGN")) {
+            c.expect("KEY");
+            QStringList cols;
+            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
+            c.expect("REFERENCES");
+            const QString refs = referencesClause(c);
+            if (!temp)
+                constraints << QStringLiteral("FOREIGN KEY(") + cols.join(QLatin1Char(',')) + QStringLiteral(") ") + refs;
+        } else if (c.accept("CHECK")) {
+            constraints << QStringLiteral("CHECK (") + renderExpression(c.group()) + QLatin1Char(')');
+        } else {
+            columns.push_back(parseColumn(c));
+            if (temp)
+                columns.back().references.clear();
+        }
+    } while (c.acceptPunct(QLatin1Char(',')));
+    c.expectPunct(QLatin1Char(')'));
+    // ON [PRIMARY], TEXTIMAGE_ON [PRIMARY]: file groups mean nothing here.
+    while (c.accept("ON") || c.accept("TEXTIMAGE_ON"))
+        c.name();
+    if (!c.atEnd())
+        c.fail();
+    if (columns.empty())
+        c.fail();
+
+    int identities = 0;
+    int columnKeys = 0;
+    const ColumnDef* identity = nullptr;
+    for (auto& col : columns) {
+        identities += col.identity ? 1 : 0;
+        columnKeys += col.primaryKey ? 1 : 0;
+        col.inTableKey = tableKey.contains(col.name, Qt::CaseInsensitive);
+        if (col.identity)
+            identity = &col;
+    }
+    if (identities > 1 || columnKeys > 1 || (columnKeys && !tableKey.isEmpty()))
+        throw Error(ErrorCode::Syntax, QStringLiteral("Table '%1' declares more than one identity or primary key.").arg(table.name));
+
+    // An identity column becomes SQLite's INTEGER PRIMARY KEY AUTOINCREMENT;
+    // a primary key declared on other columns is then kept as a unique key.
+    const bool tableKeyIsIdentity = identity && tableKey.size() == 1 && identity->inTableKey;
+    QStringList defs;
+    for (auto& col : columns)
+        defs << columnSql(col, identity == &col, identity != nullptr);
+    if (!tableKey.isEmpty() && !tableKeyIsIdentity) {
+        QStringList cols;
+        for (const QString& col : tableKey) cols << quoteIdentifier(col);
+        defs << (identity ? QStringLiteral("UNIQUE(") : QStringLiteral("PRIMARY KEY(")) + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    defs << constraints;
+    const QString sql = (temp ? QStringLiteral("CREATE TEMP TABLE ") : QStringLiteral("CREATE TABLE %1.").arg(quoteIdentifier(table.schema)))
+        + quoteIdentifier(table.name) + QStringLiteral(" (\n  ") + defs.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+
+    Savepoint savepoint(handle_);
+    ensureCatalogue(table.schema);
+    execSql(handle_, sql);
+    execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2").arg(quoteIdentifier(table.schema), quoteLiteral(table.name)));
+    int ordinal = 1;
+    for (auto& col : columns)
+        insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++,
+                           col.primaryKey || col.inTableKey || (identity == &col && columnKeys == 0 && tableKey.isEmpty()));
+    regenerateRoundingTriggers(table);
+    savepoint.release();
+}
+
+void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& definitions)
+{
+    const TableName table = resolve(tableText);
+    Cursor c(lex(definitions), definitions);
+    Savepoint savepoint(handle_);
+    ensureCatalogue(table.schema);
+    int ordinal = 1;
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT count(*) FROM pragma_table_info(?, ?)").toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray t = table.name.toUtf8(), s = table.schema.toUtf8();
+            sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, s.constData(), s.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                ordinal = sqlite3_column_int(st, 0) + 1;
+        }
+        sqlite3_finalize(st);
+        if (ordinal == 1)
+            throw Error(ErrorCode::General, QStringLiteral("Invalid object name '%1'.").arg(tableText));
+    }
+    c.accept("COLUMN");
+    do {
+        ColumnDef col = parseColumn(c);
+        if (col.identity || col.primaryKey || col.unique)
+            throw Error(ErrorCode::Syntax, QStringLiteral("ALTER TABLE ADD of a key or identity column '%1' is not supported.").arg(col.name));
+        if (col.notNull && col.defaultExpr.isEmpty())
+            throw Error(ErrorCode::General,
+                        QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT "
+                                       "definition specified. Column '%1' cannot be added.").arg(col.name));
+        if (table.schema == QLatin1String("temp"))
+            col.references.clear();
+        execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
+                             .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), columnSql(col, false, false)));
+        insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++, false);
+        c.accept("ADD");   // "add A int, add B int" is not T-SQL, but harmless
+    } while (c.acceptPunct(QLatin1Char(',')));
+    if (!c.atEnd())
+        c.fail();
+    regenerateRoundingTriggers(table);
+    savepoint.release();
+}
+
+void TypeCatalogue::alterColumn(const QString& tableText, const QString& column, const QString& typeText)
+{
+    const TableName table = resolve(tableText);
+    Cursor c(lex(typeText), typeText);
+    TsqlType type = parseType(c);
+    bool notNull = false;
+    if (c.accept("NOT")) { c.expect("NULL"); notNull = true; }
+    else c.accept("NULL");
+    if (!c.atEnd())
+        c.fail();
+
+    Savepoint savepoint(handle_);
+    ensureCatalogue(table.schema);
+    // The column as SQLite has it: name as stored, ordinal and storage class.
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT cid, name, type, pk FROM pragma_table_info(?, ?) WHERE name=? COLLATE NOCASE").toUtf8();
+    int rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(handle_, rc);
+    const QByteArray t = table.name.toUtf8(), s = table.schema.toUtf8(), n = column.toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, s.constData(), s.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        throw Error(ErrorCode::General, QStringLiteral("Invalid column name '%1' in table '%2'.").arg(column, tableText));
+    }
+    const int ordinal = sqlite3_column_int(st, 0) + 1;
+    const QString storedName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    const QString declared = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper();
+    const bool pk = sqlite3_column_int(st, 3) != 0;
+    sqlite3_finalize(st);
+
+    const QString wanted = sqliteTypeOf(type, false).section(QLatin1Char(' '), 0, 0);
+    const QString have = declared.section(QLatin1Char(' '), 0, 0);
+    const bool compatible = have == wanted || (have.isEmpty()) || (have == QLatin1String("NUMERIC") && type.storage == Storage::Real)
+        || (have == QLatin1String("INTEGER") && type.storage == Storage::Real);
+    if (!compatible)
+        throw Error(ErrorCode::General,
+                    QStringLiteral("ALTER COLUMN cannot change column '%1' from %2 to %3 here.").arg(column, declared, type.name));
+
+    ColumnDef col;
+    col.name = storedName;
+    col.type = type;
+    col.notNull = notNull;
+    if (auto existing = this->column(table.schema == QLatin1String("main") ? table.name : table.schema + QLatin1Char('.') + table.name, storedName))
+        col.identity = existing->identity;
+    insertCatalogueRow(handle_, table.schema, table.name, col, ordinal, pk);
+    if (type.rounds())
+        execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=round(%3,%4) WHERE %3<>round(%3,%4)")
+                             .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName))
+                             .arg(type.scale));
+    regenerateRoundingTriggers(table);
+    savepoint.release();
+}
+
+void TypeCatalogue::regenerateRoundingTriggers(const TableName& table)
+{
+    const QString schema = quoteIdentifier(table.schema);
+    const QString insertTrigger = quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name));
+    const QString updateTrigger = quoteIdentifier(QStringLiteral("__round_%1_upd").arg(table.name));
+    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, insertTrigger));
+    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, updateTrigger));
+
+    QStringList assignments, differences, names;
+    for (const auto& col : columnsIn(table.schema, table.name)) {
+        const QString type = col.type;
+        const bool rounds = type == QLatin1String("numeric") || type == QLatin1String("decimal")
+            || type == QLatin1String("money") || type == QLatin1String("smallmoney");
+        if (!rounds)
+            continue;
+        const QString name = quoteIdentifier(col.name);
+        assignments << QStringLiteral("%1=round(%1,%2)").arg(name).arg(col.scale);
+        differences << QStringLiteral("%1<>round(%1,%2)").arg(name).arg(col.scale);
+        names << name;
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString target = quoteIdentifier(table.name);
+    const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid AND (%3); END")
+                             .arg(target, assignments.join(QLatin1Char(',')), differences.join(QStringLiteral(" OR ")));
+    execSql(handle_, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 %4").arg(schema, insertTrigger, target, body));
+    execSql(handle_, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE OF %3 ON %4 %5")
+                         .arg(schema, updateTrigger, names.join(QLatin1Char(',')), target, body));
+}
+
+} // namespace db

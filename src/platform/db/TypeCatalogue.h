@@ -1,0 +1,62 @@
+#pragma once
+// The type catalogue of the databases on one connection, and the DDL that
+// feeds it. SQLite keeps few types, so every table created through the
+// server layer records its T-SQL column types in the table __columns of its
+// own database (temp tables in temp.__columns):
+//   __columns(tbl, col, ordinal, type, length, prec, scale, identity, nullable, pk)
+// Text columns become TEXT COLLATE TSQLCI, whole numbers INTEGER, money and
+// quantities REAL, dates canonical TEXT, binaries BLOB, an identity
+// INTEGER PRIMARY KEY AUTOINCREMENT. A numeric(p,s) column keeps s decimals:
+// triggers __round_<table>_ins/_upd, generated from the catalogue, round what
+// any statement writes.
+//
+// Table names: "X" / "dbo.X" is a table of the current database (schema main),
+// "#X" a temp table, "MSDB.X" / "MSDB.dbo.X" a table of MSDB (main when MSDB is
+// the current database), "Other.X" a table of the database attached as Other.
+
+#include "platform/db/Connection.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace db {
+
+class TypeCatalogue final : public tsql::Catalog {
+public:
+    // The handle and the connection's current database may change (Use).
+    void attach(sqlite3* handle, const QString& currentDatabase);
+
+    std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
+    std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
+    // The same for a table by SQLite schema ("main", "MSDB", "temp") and name.
+    std::vector<tsql::CatalogColumn> columnsIn(const QString& schema, const QString& table) const;
+
+    // DDL in T-SQL. Each runs inside a savepoint: all or nothing.
+    void createTable(const QString& tsqlCreateTable);
+    void alterTableAdd(const QString& table, const QString& tsqlColumnDefinitions);
+    void alterColumn(const QString& table, const QString& column, const QString& tsqlType);
+
+    struct TableName {
+        QString schema;   // SQLite schema: "main", "temp", "MSDB", ...
+        QString name;     // table name as stored
+    };
+    TableName resolve(const QString& table) const;
+
+    // Creates the catalogue table of a schema when it is missing.
+    static void ensureCatalogue(sqlite3* handle, const QString& schema);
+
+    // Client field type of a T-SQL type name ("varchar" -> String, "bit" -> Boolean, ...).
+    static FieldType fieldTypeOf(const QString& tsqlType);
+
+private:
+    void ensureCatalogue(const QString& schema) const { ensureCatalogue(handle_, schema); }
+    void regenerateRoundingTriggers(const TableName& table);
+    sqlite3* handle_ = nullptr;
+    QString currentDatabase_;
+};
+
+} // namespace db

@@ -1,0 +1,174 @@
+#include "platform/db/Value.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+
+QString canonicalDateTime(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return {};
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (dt.time().msec() != 0)
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?$)"));
+    static const QRegularExpression compact(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})$)"));
+    QRegularExpressionMatch m = re.match(t);
+    if (!m.hasMatch())
+        m = compact.match(t);
+    if (!m.hasMatch())
+        return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return {};
+    QTime time(0, 0);
+    if (m.lastCapturedIndex() >= 5 && !m.captured(4).isEmpty()) {
+        QString ms = m.captured(7);
+        while (!ms.isEmpty() && ms.size() < 3)
+            ms += QLatin1Char('0');
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms.toInt());
+        if (!time.isValid())
+            return {};
+    }
+    return QDateTime(d, time);
+}
+
+Value::Value(const QDateTime& v)
+{
+    if (v.isValid())
+        data_ = canonicalDateTime(v);
+}
+
+Value::Value(const QDate& v)
+{
+    if (v.isValid())
+        data_ = v.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::int64_t Value::toInt() const
+{
+    switch (type()) {
+    case Type::Integer: return std::get<std::int64_t>(data_);
+    case Type::Real: return static_cast<std::int64_t>(std::llround(std::get<double>(data_)));
+    case Type::Text: {
+        const QString s = std::get<QString>(data_).trimmed();
+        bool ok = false;
+        const qlonglong i = s.toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = s.toDouble(&ok);
+        return ok ? static_cast<std::int64_t>(std::llround(d)) : 0;
+    }
+    default: return 0;
+    }
+}
+
+double Value::toDouble() const
+{
+    switch (type()) {
+    case Type::Integer: return static_cast<double>(std::get<std::int64_t>(data_));
+    case Type::Real: return std::get<double>(data_);
+    case Type::Text: return std::get<QString>(data_).trimmed().toDouble();
+    default: return 0.0;
+    }
+}
+
+QString Value::toString() const
+{
+    switch (type()) {
+    case Type::Integer: return QString::number(std::get<std::int64_t>(data_));
+    case Type::Real: {
+        const double d = std::get<double>(data_);
+        return QString::number(d, 'g', 15);
+    }
+    case Type::Text: return std::get<QString>(data_);
+    case Type::Blob: return QString::fromUtf8(std::get<QByteArray>(data_));
+    default: return {};
+    }
+}
+
+bool Value::toBool() const
+{
+    switch (type()) {
+    case Type::Integer: return std::get<std::int64_t>(data_) != 0;
+    case Type::Real: return std::get<double>(data_) != 0.0;
+    case Type::Text: {
+        const QString s = std::get<QString>(data_).trimmed();
+        return s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || (s.toLongLong() != 0);
+    }
+    default: return false;
+    }
+}
+
+QDateTime Value::toDateTime() const
+{
+    if (type() == Type::Text)
+        return parseDateTime(std::get<QString>(data_));
+    return {};
+}
+
+QByteArray Value::toBlob() const
+{
+    if (type() == Type::Blob)
+        return std::get<QByteArray>(data_);
+    if (type() == Type::Text)
+        return std::get<QString>(data_).toUtf8();
+    return {};
+}
+
+QVariant Value::toVariant() const
+{
+    switch (type()) {
+    case Type::Integer: return QVariant::fromValue<qlonglong>(std::get<std::int64_t>(data_));
+    case Type::Real: return std::get<double>(data_);
+    case Type::Text: return std::get<QString>(data_);
+    case Type::Blob: return std::get<QByteArray>(data_);
+    default: return {};
+    }
+}
+
+Value Value::fromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return Value(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return Value(static_cast<std::int64_t>(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return Value(v.toDouble());
+    case QMetaType::QDateTime: return Value(v.toDateTime());
+    case QMetaType::QDate: return Value(v.toDate());
+    case QMetaType::QByteArray: return Value(v.toByteArray());
+    default: return Value(v.toString());
+    }
+}
+
+bool Value::operator==(const Value& other) const
+{
+    const bool thisNum = type() == Type::Integer || type() == Type::Real;
+    const bool otherNum = other.type() == Type::Integer || other.type() == Type::Real;
+    if (thisNum && otherNum) {
+        if (type() == Type::Integer && other.type() == Type::Integer)
+            return toInt() == other.toInt();
+        return toDouble() == other.toDouble();
+    }
+    return data_ == other.data_;
+}
+
+} // namespace db

@@ -1,0 +1,498 @@
+#include "platform/db/tsql/BatchBuilder.h"
+
+#include <QSet>
+
+namespace db::tsql {
+
+using K = Token::Kind;
+
+namespace {
+
+const QSet<QString>& statementWords()
+{
+    static const QSet<QString> words = {
+        QStringLiteral("select"),  QStringLiteral("insert"),   QStringLiteral("update"),  QStringLiteral("delete"),
+        QStringLiteral("drop"),    QStringLiteral("create"),   QStringLiteral("alter"),   QStringLiteral("if"),
+        QStringLiteral("else"),    QStringLiteral("begin"),    QStringLiteral("end"),     QStringLiteral("set"),
+        QStringLiteral("use"),     QStringLiteral("exec"),     QStringLiteral("execute"), QStringLiteral("backup"),
+        QStringLiteral("restore"), QStringLiteral("kill"),     QStringLiteral("truncate"), QStringLiteral("declare"),
+        QStringLiteral("while"),   QStringLiteral("print"),    QStringLiteral("raiserror"), QStringLiteral("return"),
+        QStringLiteral("goto"),    QStringLiteral("commit"),   QStringLiteral("rollback"), QStringLiteral("save"),
+        QStringLiteral("grant"),   QStringLiteral("revoke"),   QStringLiteral("deny"),    QStringLiteral("fetch"),
+        QStringLiteral("open"),    QStringLiteral("close"),    QStringLiteral("deallocate"), QStringLiteral("waitfor"),
+        QStringLiteral("break"),   QStringLiteral("continue"),
+    };
+    return words;
+}
+
+} // namespace
+
+BatchBuilder::BatchBuilder(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options)
+    : t_(tokens), rw_(tokens, catalog, options, tempHints_)
+{
+}
+
+QString BatchBuilder::lower(int i) const
+{
+    return t_[i].is(K::Word) ? t_.text(i).toString().toLower() : QString();
+}
+
+std::vector<BatchBuilder::Statement> BatchBuilder::split() const
+{
+    std::vector<Statement> out;
+    const int n = t_.size();
+    int start = 0;
+    QString kind;
+    bool sawValues = false, sawSelect = false, sawSet = false;
+    int caseDepth = 0;
+    int alterNameEnd = -1;
+    auto begin = [&](int i) {
+        start = i;
+        kind = i < n ? lower(i) : QString();
+        sawValues = sawSelect = sawSet = false;
+        caseDepth = 0;
+        alterNameEnd = -1;
+        if (kind == QLatin1String("alter") && t_.isWord(i + 1, "table")) {
+            int j = i + 2;
+            while (j < n && (t_[j].is(K::Word) || t_[j].is(K::Name) || t_.isOp(j, "."))) {
+                if (t_[j].is(K::Word) && j > i + 2 && !t_.isOp(j - 1, ".")) break;
+                ++j;
+            }
+            alterNameEnd = j;
+        }
+    };
+    begin(0);
+    for (int i = 0; i < n; ++i) {
+        if (t_.isOp(i, "(")) {
+            i = rw_.matching(i);
+            continue;
+        }
+        if (t_.isOp(i, ";")) {
+            if (i > start) out.push_back({start, i});
+            begin(i + 1);
+            continue;
+        }
+        if (!t_[i].is(K::Word))
+            continue;
+        const QString w = lower(i);
+        if (w == QLatin1String("case")) { ++caseDepth; continue; }
+        if (caseDepth > 0) {
+            if (w == QLatin1String("end")) --caseDepth;
+            continue;
+        }
+        if (i != start && statementWords().contains(w)) {
+            bool cont = false;
+            if (w == QLatin1String("select")) {
+                if (t_.isWord(i - 1, "union") || t_.isWord(i - 1, "all") || t_.isWord(i - 1, "except")
+                    || t_.isWord(i - 1, "intersect"))
+                    cont = true;
+                else if (kind == QLatin1String("insert") && !sawValues && !sawSelect)
+                    cont = true;
+                else if (kind == QLatin1String("create") && t_.isWord(i - 1, "as"))
+                    cont = true; // CREATE VIEW ... AS SELECT
+            } else if (w == QLatin1String("set") && kind == QLatin1String("update") && !sawSet) {
+                cont = true;
+                sawSet = true;
+            } else if ((w == QLatin1String("alter") || w == QLatin1String("drop")) && i == alterNameEnd) {
+                cont = true;
+            }
+            if (!cont) {
+                out.push_back({start, i});
+                begin(i);
+            }
+        }
+        if (kind == QLatin1String("insert")) {
+            if (w == QLatin1String("values")) sawValues = true;
+            if (w == QLatin1String("select")) sawSelect = true;
+        }
+    }
+    if (start < n)
+        out.push_back({start, n});
+    return out;
+}
+
+Batch BatchBuilder::build()
+{
+    statements_ = split();
+    std::size_t k = 0;
+    Batch batch;
+    batch.steps = sequence(k, false);
+    return batch;
+}
+
+Steps BatchBuilder::sequence(std::size_t& k, bool inBlock)
+{
+    Steps steps;
+    while (k < statements_.size()) {
+        const Statement& s = statements_[k];
+        if (t_.isWord(s.b, "end") && s.e == s.b + 1) {
+            if (!inBlock)
+                rw_.unsupported(s.b, s.e, QStringLiteral("END without BEGIN"));
+            ++k;
+            return steps;
+        }
+        Steps u = unit(k);
+        for (Step& st : u)
+            steps.push_back(std::move(st));
+    }
+    if (inBlock)
+        rw_.unsupported(statements_.back().b, statements_.back().e, QStringLiteral("BEGIN without END"));
+    return steps;
+}
+
+Steps BatchBuilder::unit(std::size_t& k)
+{
+    const Statement s = statements_[k];
+    Steps out;
+    if (t_.isWord(s.b, "begin")) {
+        if (s.e != s.b + 1)
+            rw_.unsupported(s.b, s.e, QStringLiteral("%1").arg(t_.sourceText(s.b, std::min(s.e, s.b + 2))));
+        ++k;
+        return sequence(k, true);
+    }
+    if (t_.isWord(s.b, "else"))
+        rw_.unsupported(s.b, s.e, QStringLiteral("ELSE without IF"));
+    if (t_.isWord(s.b, "end"))
+        rw_.unsupported(s.b, s.e, QStringLiteral("END without BEGIN"));
+    if (t_.isWord(s.b, "if")) {
+        ++k;
+        Step step;
+        step.kind = Step::Kind::If;
+        step.branch.probe = rw_.condition(s.b + 1, s.e, &step.branch.negate);
+        if (k >= statements_.size())
+            rw_.unsupported(s.b, s.e, QStringLiteral("IF without a statement"));
+        step.branch.thenSteps = std::make_shared<Steps>(unit(k));
+        if (k < statements_.size() && t_.isWord(statements_[k].b, "else")) {
+            if (statements_[k].e != statements_[k].b + 1)
+                rw_.unsupported(statements_[k].b, statements_[k].e, QStringLiteral("ELSE"));
+            ++k;
+            if (k >= statements_.size())
+                rw_.unsupported(s.b, s.e, QStringLiteral("ELSE without a statement"));
+            step.branch.elseSteps = std::make_shared<Steps>(unit(k));
+        }
+        // The temp-table probe: if exists (... tempdb sysobjects ... object_id('tempdb..#X')) drop table #X
+        const Steps& then = *step.branch.thenSteps;
+        if (!step.branch.negate && !step.branch.elseSteps && then.size() == 1 && then[0].kind == Step::Kind::Sql) {
+            const std::string& drop = then[0].sql.sql;
+            const std::string prefix = "DROP TABLE temp.[";
+            if (drop.rfind(prefix, 0) == 0 && drop.back() == ']') {
+                const std::string name = drop.substr(prefix.size(), drop.size() - prefix.size() - 1);
+                const std::string& probe = step.branch.probe.sql;
+                if (probe.find("temp.sqlite_master") != std::string::npos
+                    && probe.find("tsql_object_id('temp','" + name + "')") != std::string::npos) {
+                    Step simple;
+                    simple.kind = Step::Kind::Sql;
+                    simple.sql.sql = "DROP TABLE IF EXISTS temp.[" + name + "]";
+                    out.push_back(std::move(simple));
+                    return out;
+                }
+            }
+        }
+        out.push_back(std::move(step));
+        return out;
+    }
+    ++k;
+    statement(s, out);
+    return out;
+}
+
+void BatchBuilder::server(ServerStep::Kind kind, QStringList args, Steps& out)
+{
+    Step step;
+    step.kind = Step::Kind::Server;
+    step.server.kind = kind;
+    step.server.args = std::move(args);
+    out.push_back(std::move(step));
+}
+
+QString BatchBuilder::databaseName(int& i, int e) const
+{
+    if (i < e && (t_[i].is(K::Word) || t_[i].is(K::Name))) {
+        const QString name = t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString();
+        ++i;
+        return name;
+    }
+    rw_.unsupported(i, i + 1, QStringLiteral("database name"));
+}
+
+QString BatchBuilder::stringArg(int i, const Statement& s) const
+{
+    if (i < s.e && t_[i].is(K::String))
+        return t_[i].value;
+    rw_.unsupported(s.b, s.e, QStringLiteral("expected a quoted text"));
+}
+
+void BatchBuilder::statement(const Statement& s, Steps& out)
+{
+    const QString w = lower(s.b);
+    auto sql = [&](SqlStep st) {
+        Step step;
+        step.kind = Step::Kind::Sql;
+        step.sql = std::move(st);
+        out.push_back(std::move(step));
+    };
+    auto plain = [&](const QString& text) {
+        SqlStep st;
+        st.sql = text.toStdString();
+        sql(std::move(st));
+    };
+    if (w == QLatin1String("select")) return sql(rw_.select(s.b, s.e));
+    if (w == QLatin1String("insert")) return sql(rw_.insert(s.b, s.e));
+    if (w == QLatin1String("update")) return sql(rw_.update(s.b, s.e));
+    if (w == QLatin1String("delete")) return sql(rw_.deleteRows(s.b, s.e));
+    if (w == QLatin1String("exec") || w == QLatin1String("execute")) return exec(s, out);
+    if (w == QLatin1String("drop")) {
+        int i = s.b + 1;
+        if (t_.isWord(i, "database")) {
+            ++i;
+            const QString db = databaseName(i, s.e);
+            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP DATABASE"));
+            return server(ServerStep::Kind::DropDatabase, {db}, out);
+        }
+        if (!(t_.isWord(i, "table") || t_.isWord(i, "view")))
+            rw_.unsupported(s.b, s.e, QStringLiteral("DROP %1").arg(t_.text(i).toString()));
+        const QString what = lower(i).toUpper();
+        ++i;
+        QString ifExists;
+        if (t_.isWord(i, "if") && t_.isWord(i + 1, "exists")) {
+            ifExists = QStringLiteral("IF EXISTS ");
+            i += 2;
+        }
+        for (;;) {
+            const TableRef ref = rw_.tableName(i, s.e);
+            if (ref.temp && what == QLatin1String("TABLE"))
+                tempHints_.remove(ref.key.toLower());
+            plain(QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql);
+            if (i < s.e && t_.isOp(i, ",")) { ++i; continue; }
+            break;
+        }
+        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP"));
+        return;
+    }
+    if (w == QLatin1String("truncate")) {
+        int i = s.b + 1;
+        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
+        ++i;
+        const TableRef ref = rw_.tableName(i, s.e);
+        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
+        return plain(QStringLiteral("DELETE FROM ") + ref.sql);
+    }
+    if (w == QLatin1String("create")) {
+        int i = s.b + 1;
+        if (t_.isWord(i, "table")) {
+            // validate the name, hand the DDL over as written
+            int j = i + 1;
+            rw_.tableName(j, s.e);
+            if (!t_.isOp(j, "(") || rw_.matching(j) != s.e - 1)
+                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE TABLE"));
+            return server(ServerStep::Kind::CreateTable, {t_.sourceText(s.b, s.e)}, out);
+        }
+        if (t_.isWord(i, "view")) {
+            ++i;
+            const TableRef ref = rw_.tableName(i, s.e);
+            if (ref.temp) rw_.unsupported(s.b, s.e, QStringLiteral("temporary view"));
+            QString columns;
+            if (t_.isOp(i, "(")) {
+                const int c = rw_.matching(i);
+                QStringList names;
+                for (int j = i + 1; j < c; ++j) {
+                    if (t_.isOp(j, ",")) continue;
+                    if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(i, c + 1, QStringLiteral("view columns"));
+                    names.append(quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString()));
+                }
+                columns = QStringLiteral(" (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+                i = c + 1;
+            }
+            if (!t_.isWord(i, "as") || !t_.isWord(i + 1, "select")) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE VIEW"));
+            SqlStep body = rw_.select(i + 1, s.e);
+            if (!body.createsTable.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("INTO in a view"));
+            SqlStep st;
+            st.sql = (QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
+            st.parameterNames = body.parameterNames;
+            return sql(std::move(st));
+        }
+        if (t_.isWord(i, "database")) {
+            ++i;
+            const QString db = databaseName(i, s.e);
+            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE DATABASE"));
+            return server(ServerStep::Kind::CreateDatabase, {db}, out);
+        }
+        rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("CREATE %1").arg(t_.text(i).toString()));
+    }
+    if (w == QLatin1String("alter")) {
+        int i = s.b + 1;
+        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER"));
+        ++i;
+        const TableRef ref = rw_.tableName(i, s.e);
+        if (t_.isWord(i, "add")) {
+            int j = i + 1;
+            if (t_.isWord(j, "column")) ++j;
+            if (j >= s.e) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER TABLE ... ADD"));
+            return server(ServerStep::Kind::AlterTableAdd, {ref.key, t_.sourceText(j, s.e)}, out);
+        }
+        if (t_.isWord(i, "alter") && t_.isWord(i + 1, "column")) {
+            int j = i + 2;
+            if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
+            const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
+            ++j;
+            int typeEnd = s.e;
+            if (t_.isWord(s.e - 1, "null"))
+                typeEnd = t_.isWord(s.e - 2, "not") ? s.e - 2 : s.e - 1;
+            if (typeEnd <= j) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
+            return server(ServerStep::Kind::AlterColumn, {ref.key, column, t_.sourceText(j, typeEnd)}, out);
+        }
+        if (t_.isWord(i, "drop") && t_.isWord(i + 1, "column")) {
+            int j = i + 2;
+            for (;;) {
+                if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
+                const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
+                plain(QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column));
+                ++j;
+                if (j < s.e && t_.isOp(j, ",")) { ++j; continue; }
+                break;
+            }
+            if (j != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
+            return;
+        }
+        rw_.unsupported(s.b, std::min(s.e, i + 2), QStringLiteral("ALTER TABLE"));
+    }
+    if (w == QLatin1String("use")) {
+        int i = s.b + 1;
+        const QString db = databaseName(i, s.e);
+        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("USE"));
+        return server(ServerStep::Kind::Use, {db}, out);
+    }
+    if (w == QLatin1String("set")) {
+        if (s.e == s.b + 3 && t_.isWord(s.b + 1, "nocount") && (t_.isWord(s.b + 2, "on") || t_.isWord(s.b + 2, "off")))
+            return server(ServerStep::Kind::NoOp, {}, out);
+        rw_.unsupported(s.b, s.e, QStringLiteral("SET option"));
+    }
+    if (w == QLatin1String("kill")) {
+        if (s.e != s.b + 2 || !t_[s.b + 1].is(K::Number)) rw_.unsupported(s.b, s.e, QStringLiteral("KILL"));
+        return server(ServerStep::Kind::Kill, {t_.text(s.b + 1).toString()}, out);
+    }
+    if (w == QLatin1String("backup")) {
+        int i = s.b + 1;
+        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP"));
+        ++i;
+        const QString db = databaseName(i, s.e);
+        if (!(t_.isWord(i, "to") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
+            rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP DATABASE"));
+        return server(ServerStep::Kind::BackupDatabase, {db, stringArg(i + 3, s)}, out);
+    }
+    if (w == QLatin1String("restore")) {
+        int i = s.b + 1;
+        if (t_.isWord(i, "filelistonly")) {
+            if (!(t_.isWord(i + 1, "from") && t_.isWord(i + 2, "disk") && t_.isOp(i + 3, "=")))
+                rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE FILELISTONLY"));
+            return server(ServerStep::Kind::RestoreFileListOnly, {stringArg(i + 4, s)}, out);
+        }
+        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE"));
+        ++i;
+        QStringList args{databaseName(i, s.e)};
+        if (!(t_.isWord(i, "from") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
+            rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE DATABASE"));
+        args.append(stringArg(i + 3, s));
+        for (int j = i + 4; j < s.e; ++j) {
+            if (t_.isWord(j, "move")) {
+                if (!t_.isWord(j + 2, "to")) rw_.unsupported(s.b, s.e, QStringLiteral("MOVE"));
+                args.append(stringArg(j + 1, s));
+                args.append(stringArg(j + 3, s));
+                j += 3;
+            }
+        }
+        return server(ServerStep::Kind::RestoreDatabase, args, out);
+    }
+    rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("statement %1").arg(t_.text(s.b).toString()));
+}
+
+void BatchBuilder::exec(const Statement& s, Steps& out)
+{
+    int i = s.b + 1;
+    if (i >= s.e || !(t_[i].is(K::Word) || t_[i].is(K::Name)))
+        rw_.unsupported(s.b, s.e, QStringLiteral("EXEC"));
+    QString name;
+    for (;;) {
+        if (i < s.e && (t_[i].is(K::Word) || t_[i].is(K::Name))) {
+            name = t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString();
+            ++i;
+        }
+        if (i < s.e && t_.isOp(i, ".")) { ++i; continue; }
+        break;
+    }
+    ExecStep call;
+    call.procedure = name;
+    if (i < s.e) {
+        // arguments: [@name =] value [OUTPUT], separated by commas
+        int a = i;
+        while (a < s.e) {
+            int end = a;
+            while (end < s.e && !t_.isOp(end, ",")) ++end;
+            ExecArgument arg;
+            int j = a;
+            if (end - j >= 3 && t_[j].is(K::Variable) && t_.isOp(j + 1, "=")) {
+                arg.name = t_.text(j).toString();
+                j += 2;
+            }
+            int valueEnd = end;
+            if (valueEnd - 1 > j && (t_.isWord(valueEnd - 1, "output") || t_.isWord(valueEnd - 1, "out"))) {
+                arg.output = true;
+                --valueEnd;
+            }
+            const int len = valueEnd - j;
+            if (len == 1 && t_[j].is(K::String)) {
+                arg.literal = Value(t_[j].value);
+            } else if ((len == 1 && t_[j].is(K::Number)) || (len == 2 && t_.isOp(j, "-") && t_[j + 1].is(K::Number))) {
+                const int nt = len == 1 ? j : j + 1;
+                const QString text = (len == 2 ? QStringLiteral("-") : QString()) + t_.text(nt).toString();
+                bool ok = false;
+                const qlonglong v = text.toLongLong(&ok);
+                if (ok) arg.literal = Value(static_cast<std::int64_t>(v));
+                else arg.literal = Value(text.toDouble());
+            } else if (len == 1 && t_.isWord(j, "null")) {
+                arg.literal = Value();
+            } else if (len == 1 && t_[j].is(K::Parameter)) {
+                arg.parameter = t_[j].value;
+            } else if (len == 1 && t_[j].is(K::Variable) && arg.output) {
+                arg.parameter = t_.text(j).mid(1).toString();
+            } else {
+                rw_.unsupported(a, end, QStringLiteral("EXEC argument"));
+            }
+            call.arguments.push_back(std::move(arg));
+            a = end + 1;
+            if (end < s.e && a >= s.e)
+                rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
+        }
+    }
+    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0) {
+        QStringList args;
+        for (const ExecArgument& arg : call.arguments)
+            args.append(arg.literal ? arg.literal->toString() : QString());
+        return server(ServerStep::Kind::Who, args, out);
+    }
+    if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
+        QStringList args;
+        int position = 0;
+        for (const ExecArgument& arg : call.arguments) {
+            if (!arg.literal)
+                rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db takes quoted texts"));
+            int slot = position++;
+            if (!arg.name.isEmpty()) {
+                const QString n = arg.name.toLower();
+                slot = n == QLatin1String("@dbname") ? 0 : n == QLatin1String("@filename1") ? 1 : n == QLatin1String("@filename2") ? 2 : -1;
+                if (slot < 0) rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db argument %1").arg(arg.name));
+            }
+            while (args.size() <= slot) args.append(QString());
+            args[slot] = arg.literal->toString();
+        }
+        if (args.size() < 2 || args[0].isEmpty())
+            rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
+        return server(ServerStep::Kind::AttachDatabase, args, out);
+    }
+    Step step;
+    step.kind = Step::Kind::Exec;
+    step.exec = std::move(call);
+    out.push_back(std::move(step));
+}
+
+} // namespace db::tsql

@@ -1,0 +1,815 @@
+// The collation and SQL functions the translated text relies on, with
+// SQL Server's semantics where SQLite's built-ins differ.
+
+#include "platform/db/tsql/Translator.h"
+
+#include "platform/db/Value.h"
+#include "platform/db/tsql/CatalogViews.h"
+#include "platform/db/tsql/LikePattern.h"
+
+#include <QUuid>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace db::tsql {
+
+namespace {
+
+// Results longer than SQL Server's non-max text would be cut there as well;
+// the bound also keeps replicate() from exhausting memory.
+constexpr int kMaxText = 8000;
+
+struct Context {
+    std::function<QDateTime()> clock;
+    const Catalog* catalog = nullptr;
+};
+
+QString text(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+void resultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void error(sqlite3_context* ctx, const QString& message)
+{
+    const QByteArray u = message.toUtf8();
+    sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
+}
+
+// A value as a date-time: canonical text and the forms users write; numbers
+// count days from 1900-01-01 as on SQL Server; '' is 1900-01-01.
+bool toDateTime(sqlite3_value* v, QDateTime* out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d) || std::fabs(d) > 3e6)
+            return false;
+        const double days = std::floor(d);
+        QDateTime dt(QDate(1900, 1, 1).addDays(static_cast<qint64>(days)), QTime(0, 0));
+        *out = dt.addMSecs(static_cast<qint64>(std::llround((d - days) * 86400000.0)));
+        return true;
+    }
+    case SQLITE_TEXT: {
+        const QString s = text(v).trimmed();
+        if (s.isEmpty()) {
+            *out = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+            return true;
+        }
+        *out = parseDateTime(s);
+        return out->isValid();
+    }
+    default:
+        return false;
+    }
+}
+
+const char* kBadDate = "Conversion failed when converting date and/or time from character string.";
+
+qint64 weekIndex(const QDate& d) { return static_cast<qint64>(std::floor((d.toJulianDay() + 1) / 7.0)); }
+
+qint64 datePartValue(const QString& part, const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (part == QLatin1String("year")) return d.year();
+    if (part == QLatin1String("quarter")) return (d.month() - 1) / 3 + 1;
+    if (part == QLatin1String("month")) return d.month();
+    if (part == QLatin1String("dayofyear")) return d.dayOfYear();
+    if (part == QLatin1String("day")) return d.day();
+    if (part == QLatin1String("week")) return weekIndex(d) - weekIndex(QDate(d.year(), 1, 1)) + 1;
+    if (part == QLatin1String("weekday")) return d.dayOfWeek() % 7 + 1; // Sunday = 1
+    if (part == QLatin1String("hour")) return t.hour();
+    if (part == QLatin1String("minute")) return t.minute();
+    if (part == QLatin1String("second")) return t.second();
+    if (part == QLatin1String("millisecond")) return t.msec();
+    return 0;
+}
+
+void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime a, b;
+    if (!toDateTime(argv[1], &a) || !toDateTime(argv[2], &b))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    const QString part = text(argv[0]);
+    const QDate da = a.date(), db = b.date();
+    qint64 r = 0;
+    const qint64 dayDiff = da.daysTo(db);
+    if (part == QLatin1String("year")) r = db.year() - da.year();
+    else if (part == QLatin1String("quarter")) r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+    else if (part == QLatin1String("month")) r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
+    else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = dayDiff;
+    else if (part == QLatin1String("week")) r = weekIndex(db) - weekIndex(da);
+    else if (part == QLatin1String("hour")) r = dayDiff * 24 + b.time().hour() - a.time().hour();
+    else if (part == QLatin1String("minute"))
+        r = dayDiff * 1440 + (b.time().hour() * 60 + b.time().minute()) - (a.time().hour() * 60 + a.time().minute());
+    else if (part == QLatin1String("second"))
+        r = dayDiff * 86400 + b.time().msecsSinceStartOfDay() / 1000 - a.time().msecsSinceStartOfDay() / 1000;
+    else if (part == QLatin1String("millisecond")) r = a.msecsTo(b);
+    else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+    sqlite3_result_int64(ctx, r);
+}
+
+void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(argv[2], &d))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    const double nd = sqlite3_value_double(argv[1]);
+    if (!std::isfinite(nd) || std::fabs(nd) > 1e12)
+        return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    const qint64 n = static_cast<qint64>(std::trunc(nd));
+    const QString part = text(argv[0]);
+    QDateTime r;
+    if (part == QLatin1String("year")) r = d.addYears(static_cast<int>(n));
+    else if (part == QLatin1String("quarter")) r = d.addMonths(static_cast<int>(n * 3));
+    else if (part == QLatin1String("month")) r = d.addMonths(static_cast<int>(n));
+    else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = d.addDays(n);
+    else if (part == QLatin1String("week")) r = d.addDays(n * 7);
+    else if (part == QLatin1String("hour")) r = d.addSecs(n * 3600);
+    else if (part == QLatin1String("minute")) r = d.addSecs(n * 60);
+    else if (part == QLatin1String("second")) r = d.addSecs(n);
+    else if (part == QLatin1String("millisecond")) r = d.addMSecs(n);
+    else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
+        return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+    resultText(ctx, canonicalDateTime(r));
+}
+
+void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(argv[1], &d))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    sqlite3_result_int64(ctx, datePartValue(text(argv[0]), d));
+}
+
+void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(argv[1], &d))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    static const char* months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                   "August", "September", "October", "November", "December"};
+    static const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const QString part = text(argv[0]);
+    if (part == QLatin1String("month"))
+        return resultText(ctx, QString::fromLatin1(months[d.date().month() - 1]));
+    if (part == QLatin1String("weekday"))
+        return resultText(ctx, QString::fromLatin1(days[d.date().dayOfWeek() % 7]));
+    resultText(ctx, QString::number(datePartValue(part, d)));
+}
+
+void fnYmd(sqlite3_context* ctx, sqlite3_value* v, const char* part)
+{
+    if (isNull(v))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(v, &d))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    sqlite3_result_int64(ctx, datePartValue(QLatin1String(part), d));
+}
+
+void fnGetDate(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    auto* c = static_cast<Context*>(sqlite3_user_data(ctx));
+    const QDateTime now = c->clock ? c->clock() : QDateTime::currentDateTime();
+    resultText(ctx, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(argv[0], &d))
+        return error(ctx, QString::fromLatin1(kBadDate));
+    resultText(ctx, canonicalDateTime(d));
+}
+
+QString numberText(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    const double d = sqlite3_value_double(v);
+    if (d == std::trunc(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', 15);
+}
+
+QString formatDate(const QDateTime& d, int style)
+{
+    switch (style) {
+    case 1: return d.toString(QStringLiteral("MM/dd/yy"));
+    case 101: return d.toString(QStringLiteral("MM/dd/yyyy"));
+    case 2: return d.toString(QStringLiteral("yy.MM.dd"));
+    case 102: return d.toString(QStringLiteral("yyyy.MM.dd"));
+    case 3: return d.toString(QStringLiteral("dd/MM/yy"));
+    case 103: return d.toString(QStringLiteral("dd/MM/yyyy"));
+    case 4: return d.toString(QStringLiteral("dd.MM.yy"));
+    case 104: return d.toString(QStringLiteral("dd.MM.yyyy"));
+    case 5: return d.toString(QStringLiteral("dd-MM-yy"));
+    case 105: return d.toString(QStringLiteral("dd-MM-yyyy"));
+    case 8: case 108: return d.toString(QStringLiteral("HH:mm:ss"));
+    case 10: return d.toString(QStringLiteral("MM-dd-yy"));
+    case 110: return d.toString(QStringLiteral("MM-dd-yyyy"));
+    case 11: return d.toString(QStringLiteral("yy/MM/dd"));
+    case 111: return d.toString(QStringLiteral("yyyy/MM/dd"));
+    case 12: return d.toString(QStringLiteral("yyMMdd"));
+    case 112: return d.toString(QStringLiteral("yyyyMMdd"));
+    case 20: case 120: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 21: case 25: case 121: return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case 23: return d.toString(QStringLiteral("yyyy-MM-dd"));
+    case 126: return d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    default: return canonicalDateTime(d);
+    }
+}
+
+bool parseNumber(const QString& s, double* d, bool* integral, qint64* i)
+{
+    const QString t = s.trimmed();
+    bool ok = false;
+    *i = t.toLongLong(&ok);
+    if (ok) {
+        *integral = true;
+        *d = static_cast<double>(*i);
+        return true;
+    }
+    *d = t.toDouble(&ok);
+    *integral = false;
+    return ok && std::isfinite(*d);
+}
+
+// tsql_convert(type, x [, style [, length]])
+void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sqlite3_value* x = argv[1];
+    if (isNull(x))
+        return sqlite3_result_null(ctx);
+    const QString type = text(argv[0]);
+    const int vt = sqlite3_value_type(x);
+    if (type == QLatin1String("int") || type == QLatin1String("float") || type == QLatin1String("bit")) {
+        double d = 0;
+        qint64 i = 0;
+        bool integral = false;
+        if (vt == SQLITE_INTEGER) { i = sqlite3_value_int64(x); d = static_cast<double>(i); integral = true; }
+        else if (vt == SQLITE_FLOAT) { d = sqlite3_value_double(x); }
+        else {
+            const QString s = text(x);
+            if (s.trimmed().isEmpty() && type != QLatin1String("bit")) { integral = true; }
+            else if (type == QLatin1String("bit") && (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                                      || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
+                return sqlite3_result_int(ctx, s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0);
+            } else if (!parseNumber(s, &d, &integral, &i) || (type == QLatin1String("int") && !integral)) {
+                return error(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
+                                      .arg(s.left(100), type));
+            }
+        }
+        if (type == QLatin1String("bit"))
+            return sqlite3_result_int(ctx, (integral ? i != 0 : d != 0) ? 1 : 0);
+        if (type == QLatin1String("float"))
+            return sqlite3_result_double(ctx, integral ? static_cast<double>(i) : d);
+        if (!integral) {
+            if (std::fabs(d) >= 9.2e18)
+                return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+            i = static_cast<qint64>(std::trunc(d));
+        }
+        return sqlite3_result_int64(ctx, i);
+    }
+    if (type == QLatin1String("date")) {
+        QDateTime d;
+        if (!toDateTime(x, &d))
+            return error(ctx, QString::fromLatin1(kBadDate));
+        return resultText(ctx, d.date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    // varchar / char
+    QString s;
+    if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
+        s = numberText(x);
+    } else {
+        s = text(x);
+        if (argc > 2 && !isNull(argv[2])) {
+            QDateTime d = parseDateTime(s);
+            if (d.isValid())
+                s = formatDate(d, sqlite3_value_int(argv[2]));
+        }
+    }
+    const int n = argc > 3 ? sqlite3_value_int(argv[3]) : 0;
+    if (n > 0 && s.size() > n)
+        s.truncate(n);
+    if (n > 0 && type == QLatin1String("char") && s.size() < n)
+        s = s.leftJustified(std::min(n, kMaxText), QLatin1Char(' '));
+    resultText(ctx, s);
+}
+
+QString trimTrailingBlanks(QString s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    s.truncate(n);
+    return s;
+}
+
+QString valueText(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? numberText(v) : text(v);
+}
+
+void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, trimTrailingBlanks(valueText(argv[0])).size());
+}
+
+void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER) return sqlite3_result_int(ctx, 4);
+    if (t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 8);
+    if (t == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    qint64 bytes = 0; // as the server's double-byte code page counts them
+    for (const QChar c : text(argv[0])) bytes += c.unicode() < 0x80 ? 1 : 2;
+    sqlite3_result_int64(ctx, bytes);
+}
+
+void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
+    const QString s = valueText(argv[0]);
+    resultText(ctx, n >= s.size() ? s : s.right(static_cast<int>(n)));
+}
+
+void fnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 len = sqlite3_value_int64(argv[2]);
+    if (len < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+    const QString s = valueText(argv[0]);
+    const qint64 from = std::max<qint64>(start, 1);
+    const qint64 to = std::min<qint64>(start + len, static_cast<qint64>(s.size()) + 1); // exclusive, 1-based
+    if (to <= from) return resultText(ctx, QString());
+    resultText(ctx, s.mid(static_cast<int>(from - 1), static_cast<int>(to - from)));
+}
+
+void fnReplace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
+    QString s = valueText(argv[0]);
+    const QString find = valueText(argv[1]);
+    if (find.isEmpty()) return resultText(ctx, s);
+    s.replace(find, valueText(argv[2]), Qt::CaseInsensitive);
+    resultText(ctx, s);
+}
+
+void fnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) return sqlite3_result_null(ctx);
+    const QString needle = valueText(argv[0]);
+    const QString hay = valueText(argv[1]);
+    qint64 start = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
+    if (start < 1) start = 1;
+    if (needle.isEmpty() || start > hay.size()) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, hay.indexOf(needle, static_cast<int>(start - 1), Qt::CaseInsensitive) + 1);
+}
+
+void fnPatIndex(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    QString pattern = valueText(argv[0]);
+    const QString s = valueText(argv[1]);
+    const bool anyStart = pattern.startsWith(QLatin1Char('%'));
+    if (anyStart) pattern.remove(0, 1);
+    const LikePattern like(pattern, QChar());
+    for (int p = 0; p < s.size(); ++p) {
+        if (like.matches(QStringView(s).mid(p)))
+            return sqlite3_result_int(ctx, p + 1);
+        if (!anyStart) break;
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+void fnReplicate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) return sqlite3_result_null(ctx);
+    const QString s = valueText(argv[0]);
+    if (s.isEmpty()) return resultText(ctx, s);
+    const qint64 times = std::min<qint64>(n, kMaxText / s.size() + 1);
+    QString r = s.repeated(static_cast<int>(times));
+    if (r.size() > kMaxText) r.truncate(kMaxText);
+    resultText(ctx, r);
+}
+
+void fnSpace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const qint64 n = sqlite3_value_int64(argv[0]);
+    if (n < 0) return sqlite3_result_null(ctx);
+    resultText(ctx, QString(static_cast<int>(std::min<qint64>(n, kMaxText)), QLatin1Char(' ')));
+}
+
+void fnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const int len = argc > 1 ? static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 1, kMaxText)) : 10;
+    const int dec = argc > 2 ? static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[2]), 0, 16)) : 0;
+    const QString s = QString::number(sqlite3_value_double(argv[0]), 'f', dec);
+    resultText(ctx, s.size() > len ? QString(len, QLatin1Char('*')) : s.rightJustified(len, QLatin1Char(' ')));
+}
+
+void fnStuff(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
+    QString s = valueText(argv[0]);
+    const qint64 start = sqlite3_value_int64(argv[1]);
+    const qint64 len = sqlite3_value_int64(argv[2]);
+    if (start < 1 || start > s.size() || len < 0) return sqlite3_result_null(ctx);
+    s.replace(static_cast<int>(start - 1), static_cast<int>(std::min<qint64>(len, s.size())),
+              isNull(argv[3]) ? QString() : valueText(argv[3]));
+    resultText(ctx, s);
+}
+
+void fnUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, valueText(argv[0]).toUpper());
+}
+
+void fnLower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, valueText(argv[0]).toLower());
+}
+
+bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* d, bool* integral, qint64* i)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER) { *i = sqlite3_value_int64(v); *d = static_cast<double>(*i); *integral = true; return true; }
+    if (t == SQLITE_FLOAT) { *d = sqlite3_value_double(v); *integral = false; return true; }
+    const QString s = text(v);
+    if (parseNumber(s, d, integral, i))
+        return true;
+    error(ctx, QStringLiteral("Error converting data type varchar to numeric: '%1'.").arg(s.left(100)));
+    return false;
+}
+
+// Rounds half away from zero on the decimal value a double stands for.
+double roundDecimal(double x, int places)
+{
+    const double p = std::pow(10.0, places);
+    const double s = x * p;
+    const double nudged = s + std::copysign(std::max(1.0, std::fabs(s)) * 1e-11, s);
+    return std::round(nudged) / p;
+}
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double d; bool integral; qint64 i;
+    if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
+    const int places = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), -18, 18));
+    const bool truncate = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
+    if (integral && places >= 0) return sqlite3_result_int64(ctx, i);
+    double r;
+    if (truncate) {
+        const double p = std::pow(10.0, places);
+        r = std::trunc(d * p) / p;
+    } else {
+        r = roundDecimal(d, places);
+    }
+    if (integral && std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<qint64>(r));
+    sqlite3_result_double(ctx, r);
+}
+
+template <double (*F)(double)>
+void fnIntegralMath(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    double d; bool integral; qint64 i;
+    if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
+    if (integral) return sqlite3_result_int64(ctx, i);
+    const double r = F(d);
+    if (std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<qint64>(r));
+    sqlite3_result_double(ctx, r);
+}
+
+double ceilFn(double d) { return std::ceil(d); }
+double floorFn(double d) { return std::floor(d); }
+
+void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    double d; bool integral; qint64 i;
+    if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
+    sqlite3_result_int(ctx, d > 0 ? 1 : (d < 0 ? -1 : 0));
+}
+
+void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    double d; bool integral; qint64 i;
+    if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
+    if (d < 0) return error(ctx, QStringLiteral("An invalid floating point operation occurred."));
+    sqlite3_result_double(ctx, std::sqrt(d));
+}
+
+void fnSquare(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    double d; bool integral; qint64 i;
+    if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
+    sqlite3_result_double(ctx, d * d);
+}
+
+void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double a, b; bool ia, ib; qint64 xa, xb;
+    if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
+    const double r = std::pow(a, b);
+    if (!std::isfinite(r)) return error(ctx, QStringLiteral("Arithmetic overflow error."));
+    if (ia && ib && xb >= 0 && std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<qint64>(std::llround(r)));
+    sqlite3_result_double(ctx, r);
+}
+
+bool isNumericText(const QString& raw)
+{
+    const QString s = raw.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (s.size() == 1 && (s == QLatin1String("+") || s == QLatin1String("-") || s == QLatin1String(".") || s == QLatin1String("$")))
+        return true;
+    int i = 0;
+    const int n = s.size();
+    if (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')) ++i;
+    if (i < n && s[i] == QLatin1Char('$')) ++i;
+    int digits = 0;
+    while (i < n && s[i].isDigit()) { ++i; ++digits; }
+    if (i < n && s[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && s[i].isDigit()) { ++i; ++digits; }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d') || s[i] == QLatin1Char('D'))) {
+        ++i;
+        if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+        int exp = 0;
+        while (i < n && s[i].isDigit()) { ++i; ++exp; }
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
+void fnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 1);
+    if (t != SQLITE_TEXT) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, isNumericText(text(argv[0])) ? 1 : 0);
+}
+
+void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, parseDateTime(text(argv[0])).isValid() ? 1 : 0);
+}
+
+void fnNewId(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    resultText(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+void fnYear(sqlite3_context* ctx, int, sqlite3_value** argv) { fnYmd(ctx, argv[0], "year"); }
+void fnMonth(sqlite3_context* ctx, int, sqlite3_value** argv) { fnYmd(ctx, argv[0], "month"); }
+void fnDay(sqlite3_context* ctx, int, sqlite3_value** argv) { fnYmd(ctx, argv[0], "day"); }
+
+void fnObjectHash(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, objectId(text(argv[0])));
+}
+
+// tsql_object_id(schema, name) or tsql_object_id('[db].[dbo].[name]')
+void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || (argc > 1 && isNull(argv[1]))) return sqlite3_result_null(ctx);
+    QString schema, name;
+    if (argc > 1) {
+        schema = text(argv[0]);
+        name = text(argv[1]);
+    } else {
+        QStringList parts = text(argv[0]).split(QLatin1Char('.'));
+        for (QString& p : parts) {
+            p = p.trimmed();
+            if (p.startsWith(QLatin1Char('[')) && p.endsWith(QLatin1Char(']'))) p = p.mid(1, p.size() - 2);
+        }
+        name = parts.constLast();
+        const QString db = parts.size() >= 3 ? parts.first() : QString();
+        if (name.startsWith(QLatin1Char('#')) || db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0) schema = QStringLiteral("temp");
+        else if (db.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0) schema = QStringLiteral("MSDB");
+        else schema = QStringLiteral("main");
+    }
+    if (schema.isEmpty()) schema = QStringLiteral("main");
+    QString s = schema;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const QByteArray sql = QStringLiteral("SELECT 1 FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND name=?1 COLLATE NOCASE").arg(s).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return sqlite3_result_null(ctx); // unknown schema: no such object
+    }
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), static_cast<int>(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (found) sqlite3_result_int64(ctx, objectId(name));
+    else sqlite3_result_null(ctx);
+}
+
+// '+' whose operand types are known only now: text + text concatenates,
+// anything else adds numbers (text converted, as SQL Server does).
+void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    const bool textA = ta == SQLITE_TEXT || ta == SQLITE_BLOB, textB = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
+    if (textA && textB) {
+        QByteArray r(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        r.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+        return sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+    }
+    double a, b; bool ia, ib; qint64 xa, xb;
+    if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
+    if (ia && ib) {
+        qint64 r;
+        if (!__builtin_add_overflow(xa, xb, &r)) return sqlite3_result_int64(ctx, r);
+    }
+    sqlite3_result_double(ctx, a + b);
+}
+
+// tsql_col(field, table, column, declared type): SysColumns' numbers.
+void fnCol(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* c = static_cast<Context*>(sqlite3_user_data(ctx));
+    const QString field = text(argv[0]);
+    const QString table = text(argv[1]);
+    const QString column = text(argv[2]);
+    const QString declared = text(argv[3]);
+    QString type;
+    int length = 0, precision = 0, scale = 0;
+    std::optional<CatalogColumn> col;
+    if (c->catalog)
+        col = c->catalog->column(table, column);
+    if (col) {
+        type = col->type.toLower();
+        length = col->length;
+        precision = col->precision;
+        scale = col->scale;
+    } else {
+        type = typeFromDeclared(declared);
+        const int open = declared.indexOf(QLatin1Char('('));
+        if (open >= 0) {
+            const QStringList nums = declared.mid(open + 1).remove(QLatin1Char(')')).split(QLatin1Char(','));
+            if (!nums.isEmpty()) { length = nums[0].trimmed().toInt(); precision = length; }
+            if (nums.size() > 1) scale = nums[1].trimmed().toInt();
+        }
+    }
+    const int number = typeNumber(type);
+    if (field == QLatin1String("xtype")) return sqlite3_result_int(ctx, number);
+    if (field == QLatin1String("scale")) return sqlite3_result_int(ctx, (type == QLatin1String("numeric") || type == QLatin1String("decimal")) ? scale : 0);
+    if (field == QLatin1String("prec")) {
+        if (type == QLatin1String("numeric") || type == QLatin1String("decimal")) return sqlite3_result_int(ctx, precision ? precision : 18);
+        if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text"))) return sqlite3_result_int(ctx, length);
+        static const QHash<QString, int> prec = {{QStringLiteral("int"), 10}, {QStringLiteral("smallint"), 5},
+            {QStringLiteral("tinyint"), 3}, {QStringLiteral("bigint"), 19}, {QStringLiteral("bit"), 1},
+            {QStringLiteral("float"), 53}, {QStringLiteral("real"), 24}, {QStringLiteral("money"), 19},
+            {QStringLiteral("datetime"), 23}, {QStringLiteral("smalldatetime"), 16}};
+        return sqlite3_result_int(ctx, prec.value(type, 0));
+    }
+    // length in bytes
+    if (type == QLatin1String("nvarchar") || type == QLatin1String("nchar")) return sqlite3_result_int(ctx, length * 2);
+    if (type.contains(QLatin1String("char"))) return sqlite3_result_int(ctx, length);
+    static const QHash<QString, int> sizes = {{QStringLiteral("int"), 4}, {QStringLiteral("smallint"), 2},
+        {QStringLiteral("tinyint"), 1}, {QStringLiteral("bigint"), 8}, {QStringLiteral("bit"), 1},
+        {QStringLiteral("float"), 8}, {QStringLiteral("real"), 4}, {QStringLiteral("money"), 8},
+        {QStringLiteral("datetime"), 8}, {QStringLiteral("smalldatetime"), 4}, {QStringLiteral("numeric"), 9},
+        {QStringLiteral("decimal"), 9}, {QStringLiteral("text"), 16}, {QStringLiteral("ntext"), 16}, {QStringLiteral("image"), 16}};
+    sqlite3_result_int(ctx, sizes.value(type, 0));
+}
+
+void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || (argc > 2 && isNull(argv[2]))) return sqlite3_result_null(ctx);
+    QChar escape;
+    if (argc > 2) {
+        const QString e = text(argv[2]);
+        if (e.size() != 1) return error(ctx, QStringLiteral("The escape character must be a single character."));
+        escape = e.at(0);
+    }
+    // A constant pattern is compiled once per statement.
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        pattern = new LikePattern(valueText(argv[0]), escape);
+        sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<LikePattern*>(p); });
+        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) { // not kept (the pattern is not constant): use it once
+            const LikePattern once(valueText(argv[0]), escape);
+            return sqlite3_result_int(ctx, once.matches(valueText(argv[1])) ? 1 : 0);
+        }
+    }
+    sqlite3_result_int(ctx, pattern->matches(valueText(argv[1])) ? 1 : 0);
+}
+
+int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+    const int m = std::min(n1, n2);
+    for (int i = 0; i < m; ++i) {
+        unsigned ca = a[i], cb = b[i];
+        if ((ca | cb) & 0x80) {
+            const QString sa = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i).toCaseFolded();
+            const QString sb = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i).toCaseFolded();
+            const int r = sa.compare(sb);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        if (ca >= 'A' && ca <= 'Z') ca += 32;
+        if (cb >= 'A' && cb <= 'Z') cb += 32;
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+} // namespace
+
+void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Catalog* catalog)
+{
+    auto* context = new Context{std::move(clock), catalog};
+    sqlite3_create_collation_v2(db, "TSQLCI", SQLITE_UTF8, nullptr, compareTsqlCi, nullptr);
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    struct Def { const char* name; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); int flags; };
+    const Def defs[] = {
+        {"like", 2, fnLike, pure},              {"like", 3, fnLike, pure},
+        {"tsql_datediff", 3, fnDateDiff, pure}, {"tsql_dateadd", 3, fnDateAdd, pure},
+        {"tsql_datepart", 2, fnDatePart, pure}, {"tsql_datename", 2, fnDateName, pure},
+        {"tsql_getdate", 0, fnGetDate, SQLITE_UTF8}, {"tsql_datetime", 1, fnDateTime, pure},
+        {"tsql_convert", 2, fnConvert, pure},   {"tsql_convert", 3, fnConvert, pure},
+        {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
+        {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_right", 2, fnRight, pure},
+        {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},
+        {"tsql_charindex", 2, fnCharIndex, pure}, {"tsql_charindex", 3, fnCharIndex, pure},
+        {"tsql_patindex", 2, fnPatIndex, pure}, {"tsql_replicate", 2, fnReplicate, pure},
+        {"tsql_space", 1, fnSpace, pure},       {"tsql_str", 1, fnStr, pure},
+        {"tsql_str", 2, fnStr, pure},           {"tsql_str", 3, fnStr, pure},
+        {"tsql_stuff", 4, fnStuff, pure},       {"tsql_upper", 1, fnUpper, pure},
+        {"tsql_lower", 1, fnLower, pure},       {"tsql_round", 2, fnRound, pure},
+        {"tsql_round", 3, fnRound, pure},       {"tsql_ceiling", 1, fnIntegralMath<ceilFn>, pure},
+        {"tsql_floor", 1, fnIntegralMath<floorFn>, pure}, {"tsql_sign", 1, fnSign, pure},
+        {"tsql_sqrt", 1, fnSqrt, pure},         {"tsql_square", 1, fnSquare, pure},
+        {"tsql_power", 2, fnPower, pure},       {"tsql_isnumeric", 1, fnIsNumeric, pure},
+        {"tsql_isdate", 1, fnIsDate, pure},     {"tsql_newid", 0, fnNewId, SQLITE_UTF8},
+        {"tsql_year", 1, fnYear, pure},         {"tsql_month", 1, fnMonth, pure},
+        {"tsql_day", 1, fnDay, pure},           {"tsql_object_hash", 1, fnObjectHash, pure},
+        {"tsql_object_id", 1, fnObjectId, SQLITE_UTF8}, {"tsql_object_id", 2, fnObjectId, SQLITE_UTF8},
+        {"tsql_plus", 2, fnPlus, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
+    };
+    void (*destroy)(void*) = [](void* p) { delete static_cast<Context*>(p); };
+    bool first = true;
+    for (const Def& d : defs) {
+        // The context is freed with the handle, through the first function's destructor.
+        sqlite3_create_function_v2(db, d.name, d.argc, d.flags, context, d.fn, nullptr, nullptr,
+                                   first ? destroy : nullptr);
+        first = false;
+    }
+}
+
+} // namespace db::tsql

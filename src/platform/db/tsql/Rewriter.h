@@ -1,0 +1,107 @@
+#pragma once
+// Rewrites single T-SQL statements (SELECT, INSERT, UPDATE, DELETE and the
+// conditions of IF) into SQLite text, with parameter names and result-column
+// hints. Statement boundaries and control flow are the BatchBuilder's.
+
+#include "platform/db/tsql/Batch.h"
+#include "platform/db/tsql/Tokenizer.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace db::tsql {
+
+enum class ExprType : std::uint8_t { Unknown, Text, Integer, Numeric, DateTime, Boolean };
+
+// A table named in a statement, mapped to SQLite.
+struct TableRef {
+    QString sql;      // SQLite text: [T], acc.[T], temp.[#T], MSDB.[T], or a derived table
+    QString key;      // name as the Catalog knows it ("T", "#T", "MSDB.T")
+    QString name;     // bare name as written
+    QString schema;   // SQLite schema it lives in ("main" when the current database is unqualified)
+    bool temp = false;
+};
+
+// Column hints of the temp tables SELECT ... INTO made earlier in a batch
+// (keys: lower-case "#name"). `complete` is false when only the first
+// columns are known.
+struct TempTableHints {
+    std::vector<ColumnHint> hints;
+    bool complete = true;
+};
+using TempHints = QHash<QString, TempTableHints>;
+
+class Rewriter {
+public:
+    Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
+
+    SqlStep select(int b, int e);
+    SqlStep insert(int b, int e);
+    SqlStep update(int b, int e);
+    SqlStep deleteRows(int b, int e);
+    // IF <condition>: a SELECT returning a row when the condition holds.
+    SqlStep condition(int b, int e, bool* negate);
+
+    // A table name starting at token i (multi-part, [quoted], #temp); advances i.
+    TableRef tableName(int& i, int e) const;
+    int matching(int i) const { return match_[static_cast<std::size_t>(i)]; }
+
+    [[noreturn]] void unsupported(int b, int e, const QString& what) const;
+
+private:
+    struct Scope;
+    struct Query {
+        QString sql;
+        std::vector<ColumnHint> hints;
+        bool hintsComplete = true;
+        ExprType singleType = ExprType::Unknown;
+        QString intoKey;
+        TableRef into;
+        bool hasInto = false;
+        bool limited = false;
+    };
+    struct Unit;
+    struct FromItem {
+        QString join;        // "" for the first item, ", ", " JOIN ", " LEFT JOIN ", ...
+        QString factor;      // SQLite text of the table or derived table
+        TableRef ref;
+        bool isTable = false;
+        QString alias;
+        int onB = -1, onE = -1;
+    };
+
+    Query query(int b, int e, const Scope* outer);
+    Query arm(int b, int e, const Scope* outer, bool allowInto);
+    std::vector<FromItem> parseFrom(int b, int e, Scope& scope, const Scope* outer);
+    QString emitFrom(const std::vector<FromItem>& items, std::size_t first, const Scope* scope);
+    int findTarget(const std::vector<FromItem>& items, const TableRef& target) const;
+    void addHints(Query& q, const Scope& scope, const QString& qualifier) const;
+    QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
+    QString exprList(int b, int e, const Scope* scope);
+    void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
+    QString combine(std::vector<Unit>& us, ExprType* type);
+    QString function(int nameTok, int open, int close, const Scope* scope, ExprType* type);
+    QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
+    QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
+    QString identifier(int& i, int e, const Scope* scope, ExprType* type);
+    ExprType columnType(const QString& qualifier, const QString& column, const Scope* scope) const;
+    std::vector<int> splitCommas(int b, int e) const;
+    int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
+    QString literal(const QString& text) const;
+    void addParameter(const QString& name);
+
+    const TokenList& t_;
+    const Catalog* catalog_;
+    const TranslateOptions& options_;
+    TempHints& tempHints_;
+    std::vector<int> match_;
+    QStringList* params_ = nullptr;
+};
+
+ColumnHint hintFor(ExprType type);
+ExprType typeOfCatalogType(const QString& tsqlType);
+QString quoteName(const QString& name);
+
+} // namespace db::tsql

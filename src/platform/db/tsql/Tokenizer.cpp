@@ -1,0 +1,171 @@
+#include "platform/db/tsql/Tokenizer.h"
+
+#include "platform/db/Connection.h"
+
+namespace db::tsql {
+
+namespace {
+
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c.unicode() > 0x7f;
+}
+
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
+        || c == QLatin1Char('@') || (c.unicode() > 0x7f && !c.isSpace());
+}
+
+[[noreturn]] void unclosed(const QString& src, int pos, const char* what)
+{
+    throw Error(ErrorCode::Syntax,
+                QStringLiteral("Unclosed %1 at: %2").arg(QLatin1String(what), src.mid(pos, 30)));
+}
+
+} // namespace
+
+TokenList::TokenList(const QString& source, bool parseParameters) : source_(source)
+{
+    const QChar* s = source_.constData();
+    const int n = source_.size();
+    tokens_.reserve(static_cast<std::size_t>(n / 4 + 4));
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const ushort u = c.unicode();
+        if (c.isSpace()) { ++i; continue; }
+        if (u == '-' && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (u == '/' && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int start = i;
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) { ++depth; i += 2; }
+                else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) { --depth; i += 2; }
+                else ++i;
+            }
+            if (depth > 0) unclosed(source_, start, "comment");
+            continue;
+        }
+        Token t;
+        t.pos = i;
+        if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
+            t.kind = Token::Kind::String;
+            int j = (u == '\'') ? i + 1 : i + 2;
+            QString v;
+            for (;;) {
+                if (j >= n) unclosed(source_, i, "quotation mark");
+                if (s[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { v += QLatin1Char('\''); j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                v += s[j++];
+            }
+            t.value = v;
+            t.len = j - i;
+            i = j;
+        } else if (u == '[' || u == '"') {
+            t.kind = Token::Kind::Name;
+            const QChar close = u == '[' ? QLatin1Char(']') : QLatin1Char('"');
+            int j = i + 1;
+            QString v;
+            for (;;) {
+                if (j >= n) unclosed(source_, i, u == '[' ? "bracket" : "double quotation mark");
+                if (s[j] == close) {
+                    if (j + 1 < n && s[j + 1] == close) { v += close; j += 2; continue; }
+                    ++j;
+                    break;
+                }
+                v += s[j++];
+            }
+            t.value = v;
+            t.len = j - i;
+            i = j;
+        } else if (c.isDigit() || (u == '.' && i + 1 < n && s[i + 1].isDigit())) {
+            t.kind = Token::Kind::Number;
+            int j = i;
+            if (u == '0' && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+                j += 2;
+                while (j < n && (s[j].isDigit() || (s[j].toLower() >= QLatin1Char('a') && s[j].toLower() <= QLatin1Char('f')))) ++j;
+            } else {
+                while (j < n && s[j].isDigit()) ++j;
+                if (j < n && s[j] == QLatin1Char('.')) { ++j; while (j < n && s[j].isDigit()) ++j; }
+                if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+                    int k = j + 1;
+                    if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
+                    if (k < n && s[k].isDigit()) { j = k; while (j < n && s[j].isDigit()) ++j; }
+                }
+            }
+            t.len = j - i;
+            i = j;
+        } else if (isIdentStart(c)) {
+            t.kind = Token::Kind::Word;
+            int j = i + 1;
+            while (j < n && isIdentPart(s[j])) ++j;
+            t.len = j - i;
+            i = j;
+        } else if (u == '@') {
+            t.kind = Token::Kind::Variable;
+            int j = i + 1;
+            while (j < n && (isIdentPart(s[j]))) ++j;
+            t.len = j - i;
+            i = j;
+        } else if (u == ':' && parseParameters && i + 1 < n && (isIdentPart(s[i + 1]) && s[i + 1] != QLatin1Char('#'))) {
+            t.kind = Token::Kind::Parameter;
+            int j = i + 1;
+            while (j < n && isIdentPart(s[j]) && s[j] != QLatin1Char('@')) ++j;
+            t.len = j - i;
+            t.value = source_.mid(i + 1, j - i - 1);
+            i = j;
+        } else {
+            t.kind = Token::Kind::Op;
+            t.len = 1;
+            if (i + 1 < n) {
+                const ushort v = s[i + 1].unicode();
+                if ((u == '<' && (v == '=' || v == '>')) || (u == '>' && v == '=') || (u == '!' && (v == '=' || v == '<' || v == '>'))
+                    || (u == '|' && v == '|') || (u == '*' && v == '=') || (u == '=' && v == '*') || (u == ':' && v == ':'))
+                    t.len = 2;
+            }
+            i += t.len;
+        }
+        tokens_.push_back(std::move(t));
+    }
+}
+
+QStringView TokenList::text(int i) const
+{
+    if (i < 0 || i >= size())
+        return {};
+    const Token& t = tokens_[static_cast<std::size_t>(i)];
+    return QStringView(source_).mid(t.pos, t.len);
+}
+
+bool TokenList::isWord(int i, const char* keyword) const
+{
+    if (i < 0 || i >= size() || tokens_[static_cast<std::size_t>(i)].kind != Token::Kind::Word)
+        return false;
+    return text(i).compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+}
+
+bool TokenList::isOp(int i, const char* op) const
+{
+    if (i < 0 || i >= size() || tokens_[static_cast<std::size_t>(i)].kind != Token::Kind::Op)
+        return false;
+    return text(i) == QLatin1String(op);
+}
+
+QString TokenList::sourceText(int from, int to) const
+{
+    if (from >= to || from < 0 || to > size())
+        return {};
+    const int start = tokens_[static_cast<std::size_t>(from)].pos;
+    const Token& last = tokens_[static_cast<std::size_t>(to - 1)];
+    return source_.mid(start, last.pos + last.len - start);
+}
+
+} // namespace db::tsql

@@ -1,0 +1,108 @@
+#include "platform/db/tsql/Translator.h"
+
+#include "platform/db/tsql/BatchBuilder.h"
+#include "platform/db/tsql/Tokenizer.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <mutex>
+
+namespace db::tsql {
+
+namespace {
+
+struct CacheKey {
+    QString text;
+    TranslateOptions options;
+    const Catalog* catalog = nullptr;
+    bool operator==(const CacheKey& o) const
+    {
+        return catalog == o.catalog && options == o.options && text == o.text;
+    }
+};
+
+size_t qHash(const CacheKey& k, size_t seed = 0)
+{
+    return ::qHash(k.text, seed) ^ ::qHash(k.options.currentDatabase, seed) ^ ::qHash(k.options.currentSchema, seed)
+         ^ (k.options.parseParameters ? 0x9e3779b9u : 0u) ^ ::qHash(reinterpret_cast<quintptr>(k.catalog), seed);
+}
+
+// Bounded: a program that builds texts with literal values in them would
+// otherwise grow the cache without end.
+constexpr int kCacheLimit = 4096;
+
+struct Cache {
+    std::mutex mutex;
+    QHash<CacheKey, std::shared_ptr<const Batch>> entries;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+QString schemaForDatabase(const QString& database, const TranslateOptions& options)
+{
+    if (database.isEmpty() || database.compare(options.currentDatabase, Qt::CaseInsensitive) == 0
+        || database.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+        return options.currentSchema;
+    if (database.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MSDB");
+    if (database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("temp");
+    return database;
+}
+
+std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catalog, const TranslateOptions& options)
+{
+    CacheKey key{tsql, options, catalog};
+    Cache& c = cache();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        auto it = c.entries.constFind(key);
+        if (it != c.entries.constEnd())
+            return it.value();
+    }
+    TokenList tokens(tsql, options.parseParameters);
+    BatchBuilder builder(tokens, catalog, options);
+    auto batch = std::make_shared<const Batch>(builder.build());
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.entries.size() >= kCacheLimit)
+            c.entries.clear();
+        c.entries.insert(std::move(key), batch);
+    }
+    return batch;
+}
+
+void clearTranslationCache()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.entries.clear();
+}
+
+QStringList splitGoBatches(const QString& script)
+{
+    QStringList batches;
+    QString current;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!current.trimmed().isEmpty())
+                batches.append(current);
+            current.clear();
+            continue;
+        }
+        current += line;
+        current += QLatin1Char('\n');
+    }
+    if (!current.trimmed().isEmpty())
+        batches.append(current);
+    return batches;
+}
+
+} // namespace db::tsql

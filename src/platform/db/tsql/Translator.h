@@ -1,0 +1,103 @@
+#pragma once
+// The T-SQL translator: turns the T-SQL text the program writes into a Batch
+// of steps for SQLite, and registers on a SQLite handle the collation and the
+// functions the translated text calls.
+//
+// Names of tables as the translator sees them
+// ------------------------------------------
+// Every table a statement names is given to the Catalog (and written into the
+// SQLite text) in one normalised form, decided by schemaForDatabase():
+//   "JBGoods", "dbo.JBGoods", "[dbo].[JBGoods]", "<current db>.dbo.JBGoods"
+//                                       -> table "JBGoods", schema options.currentSchema
+//   "MSDB.dbo.AccountInfo", "msdb..AccountInfo"
+//                                       -> table "MSDB.AccountInfo", schema "MSDB"
+//   "#T", "tempdb..#T", "tempdb.dbo.#T" -> table "#T", schema "temp"
+//   "Other.dbo.X" (another database)    -> table "Other.X", schema "Other"
+//                                          (the connection must have it attached under that name)
+// The Catalog gets the table part exactly as above: a bare name for the
+// current database, "#Name" for temp tables, "<schema>.<name>" for any other
+// schema. Letter case is as written in the statement; the catalogue compares
+// case-insensitively.
+//
+// In the SQLite text, a table of the current database is written bare when
+// options.currentSchema is empty, else as <currentSchema>."Name"; MSDB tables
+// as MSDB."Name"; temp tables as temp."#Name" (CREATE TEMP TABLE "#Name").
+
+#include "platform/db/Connection.h"
+#include "platform/db/tsql/Batch.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace db::tsql {
+
+// One column as the type catalogue of a database knows it. `type` is the
+// T-SQL type name in lower case ("varchar", "numeric", "datetime", "bit", ...).
+struct CatalogColumn {
+    QString table, name, type;
+    int length = 0, precision = 0, scale = 0;
+    bool identity = false, nullable = true, primaryKey = false;
+};
+
+// The connection's per-database type catalogue. Table names come normalised
+// as described at the top of this file.
+class Catalog {
+public:
+    virtual ~Catalog() = default;
+    virtual std::optional<CatalogColumn> column(const QString& table, const QString& column) const = 0;
+    virtual std::vector<CatalogColumn> columns(const QString& table) const = 0;
+};
+
+struct TranslateOptions {
+    // Off for scripts run as they stand: ':' is then not a parameter marker.
+    bool parseParameters = true;
+    // Name of the connection's current database ("Korv001"); "X.dbo.T" with X
+    // equal to it (case-insensitively) is a table of the current database.
+    QString currentDatabase;
+    // Schema alias under which the current database is reachable on the handle.
+    // Empty: names of the current database are written unqualified.
+    QString currentSchema;
+
+    bool operator==(const TranslateOptions&) const = default;
+};
+
+// The SQLite schema a T-SQL database name refers to: "" or the current
+// database -> options.currentSchema (may be empty), "MSDB" -> "MSDB",
+// "tempdb" -> "temp", "master" -> options.currentSchema, any other name -> the name itself.
+QString schemaForDatabase(const QString& database, const TranslateOptions& options);
+
+// Translates a T-SQL batch. Results are cached by (text, options, catalogue):
+// call clearTranslationCache() after any change of a catalogue (DDL), since a
+// translation may depend on column types. Throws db::Error(ErrorCode::Syntax)
+// whose message quotes the construct it does not support. Thread-safe.
+std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catalog,
+                                       const TranslateOptions& options = {});
+void clearTranslationCache();
+
+// Splits a script at lines that, trimmed and upper-cased, read "GO".
+QStringList splitGoBatches(const QString& script);
+
+// Registers on a handle: the TSQLCI collation (case-insensitive, also beyond
+// ASCII where Qt can fold, trailing blanks ignored), like() with T-SQL
+// semantics (case-insensitive, [abc] / [a-z] / [^a] classes, optional escape),
+// and the tsql_* functions the translated text calls (tsql_datediff,
+// tsql_dateadd, tsql_datepart, tsql_datename, tsql_getdate, tsql_datetime,
+// tsql_convert, tsql_len, tsql_right, tsql_charindex, tsql_patindex,
+// tsql_replicate, tsql_space, tsql_str, tsql_stuff, tsql_isnumeric,
+// tsql_isdate, tsql_object_id, tsql_plus, tsql_year/month/day, tsql_newid,
+// tsql_datalength, tsql_ceiling, tsql_floor, tsql_power, tsql_sqrt,
+// tsql_sign, tsql_col_* for SysColumns).
+// `clock` is the server's clock (GetDate(), canonical "yyyy-MM-dd HH:mm:ss").
+// `catalog`, when given, must outlive the handle's use; it gives SysColumns its
+// T-SQL types, lengths and scales (else they are derived from the declared
+// SQLite types).
+void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Catalog* catalog = nullptr);
+
+} // namespace db::tsql

@@ -1,0 +1,27 @@
+#pragma once
+// The template a window prints before anyone has designed one: the report
+// title, a header of the grid's visible column titles, one line per row and a
+// closing line with the sums of the numeric columns, plus page numbers.
+
+#include "platform/print/ReportTemplate.h"
+
+#include <QString>
+#include <vector>
+
+namespace print {
+
+// One grid column as the default template prints it.
+struct ReportColumn {
+    QString fieldName;
+    QString title;
+    int widthPixels = 90;       // as the grid shows it
+    bool numeric = false;       // summed at the end, aligned right
+    QString numberFormat;       // "0.00" style; empty for the shortest text
+    bool visible = true;
+};
+
+// Wide grids turn the page to landscape, and columns are narrowed to fit the
+// paper when even that is not enough.
+ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns);
+
+} // namespace print

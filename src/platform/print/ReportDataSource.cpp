@@ -1,0 +1,45 @@
+#include "platform/print/ReportDataSource.h"
+
+#include "platform/db/DataSet.h"
+
+namespace print {
+
+int ReportDataSource::fieldIndex(const QString& name) const
+{
+    const QStringList names = fieldNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList DataSetSource::fieldNames() const
+{
+    return dataSet_.isOpen() ? dataSet_.fieldNames() : QStringList();
+}
+
+int DataSetSource::rowCount() const
+{
+    return dataSet_.isOpen() ? dataSet_.recordCount() : 0;
+}
+
+QVariant DataSetSource::value(int row, int field) const
+{
+    const db::Value v = dataSet_.value(row, field);
+    if (v.isNull())
+        return {};
+    switch (dataSet_.columnInfo(field).type) {
+    case db::FieldType::DateTime:
+        return v.toDateTime();
+    case db::FieldType::Integer:
+        return QVariant::fromValue<qint64>(v.toInt());
+    case db::FieldType::Float:
+        return v.toDouble();
+    case db::FieldType::Boolean:
+        return v.toBool();
+    default:
+        return v.toVariant();
+    }
+}
+
+} // namespace print

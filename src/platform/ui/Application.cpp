@@ -1,0 +1,57 @@
+#include "platform/ui/Application.h"
+
+#include "platform/db/Connection.h"
+#include "platform/ui/Dialogs.h"
+
+namespace ui {
+
+namespace {
+Application::ExceptionHandler& handler()
+{
+    static Application::ExceptionHandler h;
+    return h;
+}
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
+}
+
+void Application::setExceptionHandler(ExceptionHandler h)
+{
+    handler() = std::move(h);
+}
+
+void Application::handleException(std::exception_ptr error)
+{
+    if (handler()) {
+        handler()(error);
+        return;
+    }
+    dialogs().message({QStringLiteral("错误！"), exceptionText(error), MessageIcon::Error,
+                       MessageButtons::Ok, Answer::Ok});
+}
+
+QString Application::exceptionText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const db::Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("未知错误");
+}
+
+} // namespace ui

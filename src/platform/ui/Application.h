@@ -1,0 +1,27 @@
+#pragma once
+// The application object. An exception that escapes an event handler is
+// caught here, once, and handed to the application-wide handler.
+
+#include <QApplication>
+#include <exception>
+#include <functional>
+
+namespace ui {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Replaces the handler; the default one shows the error's text.
+    static void setExceptionHandler(ExceptionHandler handler);
+    static void handleException(std::exception_ptr error);
+    // The message of an exception: db::Error and std::exception texts.
+    static QString exceptionText(std::exception_ptr error);
+};
+
+} // namespace ui

@@ -1,0 +1,622 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/GridItemDelegate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <unordered_set>
+
+namespace ui {
+
+// The footer row below the cells: "合计" under the indicator column and the
+// sums of the summed columns, aligned with the columns as they scroll.
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        grid_->paintFooter(painter);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+namespace {
+
+QAbstractButton* cornerButtonOf(QTableView* view)
+{
+    const auto buttons = view->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return buttons.isEmpty() ? nullptr : buttons.first();
+}
+
+void showError(const QString& text)
+{
+    dialogs().message({QStringLiteral("错误"), text, MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent), model_(new DataSetModel(this)), delegate_(new GridItemDelegate(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setWordWrap(false);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+
+    QHeaderView* rows = verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+    rows->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("序号")) + 12);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+
+    QHeaderView* titles = horizontalHeader();
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(false);
+    titles->setHighlightSections(false);
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::sectionClicked);
+
+    if (QAbstractButton* corner = cornerButtonOf(this))
+        corner->installEventFilter(this);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::gridRowChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::trackMarks);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        markedRows_.clear();
+        applyColumnLayout();
+        if (db::DataSet* ds = dataSet(); ds && ds->isOpen())
+            dataSetRowChanged(ds->recNo() - 1);
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { markedRows_.clear(); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
+    connect(model_, &DataSetModel::sumsChanged, this, [this] {
+        if (footer_ && footerVisible_)
+            footer_->update();
+    });
+    connect(delegate_, &GridItemDelegate::editButtonClicked, this,
+            [this](const QModelIndex& index) { emit editButtonClicked(index.column()); });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataSet(db::DataSet* dataSet)
+{
+    if (db::DataSet* old = model_->dataSet())
+        disconnect(old, nullptr, this, nullptr);
+    sortMarks_.clear();
+    model_->setSortMarks({});
+    model_->setDataSet(dataSet);
+    if (dataSet)
+        connect(dataSet, &db::DataSet::currentRowChanged, this, &DataGrid::dataSetRowChanged);
+}
+
+db::DataSet* DataGrid::dataSet() const
+{
+    return model_->dataSet();
+}
+
+// ---- Columns ------------------------------------------------------------------
+
+void DataGrid::setColumns(std::vector<GridColumn> columns)
+{
+    sortMarks_.clear();
+    model_->setColumns(std::move(columns));
+    applyColumnLayout();
+}
+
+void DataGrid::applyColumnLayout()
+{
+    if (!model_->hasOwnColumns())
+        return updateFrozenView();
+    const auto& columns = model_->columns();
+    QHeaderView* titles = horizontalHeader();
+    // The model's order is the designed order: undo moves made by the user.
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const int visual = titles->visualIndex(c);
+        if (visual != c)
+            titles->moveSection(visual, c);
+        setColumnWidth(c, GridColumn::widthOrDefault(columns[c].width));
+        setColumnHidden(c, !columns[c].visible);
+    }
+    updateFrozenView();
+}
+
+std::vector<GridColumn> DataGrid::columnsInViewOrder() const
+{
+    std::vector<GridColumn> result;
+    const auto& columns = model_->columns();
+    const QHeaderView* titles = horizontalHeader();
+    for (int v = 0; v < titles->count(); ++v) {
+        const int logical = titles->logicalIndex(v);
+        if (logical < 0 || logical >= static_cast<int>(columns.size()))
+            continue;
+        GridColumn c = columns[logical];
+        c.visible = !isColumnHidden(logical);
+        if (c.visible)
+            c.width = columnWidth(logical);
+        result.push_back(c);
+    }
+    return result;
+}
+
+int DataGrid::columnOfField(const QString& fieldName) const
+{
+    return model_->columnOfField(fieldName);
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    model_->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? NoEditTriggers : (DoubleClicked | EditKeyPressed | AnyKeyPressed));
+}
+
+// ---- Frozen columns -------------------------------------------------------------
+
+void DataGrid::setFrozenColumns(int count)
+{
+    frozen_ = std::max(0, count);
+    updateFrozenView();
+}
+
+QTableView* DataGrid::frozenView() const
+{
+    return frozen_ > 0 ? frozenView_ : nullptr;
+}
+
+void DataGrid::updateFrozenView()
+{
+    if (frozen_ <= 0) {
+        if (frozenView_)
+            frozenView_->hide();
+        return;
+    }
+    if (!frozenView_) {
+        frozenView_ = new QTableView(this);
+        frozenView_->setObjectName(QStringLiteral("frozenColumns"));
+        frozenView_->setModel(model_);
+        frozenView_->setSelectionModel(selectionModel());
+        auto* frozenDelegate = new GridItemDelegate(frozenView_);
+        frozenView_->setItemDelegate(frozenDelegate);
+        connect(frozenDelegate, &GridItemDelegate::editButtonClicked, this,
+                [this](const QModelIndex& index) { emit editButtonClicked(index.column()); });
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollMode(ScrollPerItem);
+        frozenView_->setWordWrap(false);
+        frozenView_->setFrameShape(QFrame::NoFrame);
+        QHeaderView* rows = frozenView_->verticalHeader();
+        rows->setSectionResizeMode(QHeaderView::Fixed);
+        rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        rows->setMinimumWidth(verticalHeader()->minimumWidth());
+        rows->setDefaultAlignment(Qt::AlignCenter);
+        QHeaderView* titles = frozenView_->horizontalHeader();
+        titles->setSectionsClickable(true);
+        titles->setSectionsMovable(false);
+        titles->setHighlightSections(false);
+        titles->setDefaultAlignment(Qt::AlignCenter);
+        connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::sectionClicked);
+        connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (columnWidth(logical) != size)
+                setColumnWidth(logical, size);
+        });
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (frozenView_ && frozenView_->columnWidth(logical) != size)
+                frozenView_->setColumnWidth(logical, size);
+            layoutOverlays();
+        });
+        connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { updateFrozenView(); });
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
+        if (QAbstractButton* corner = cornerButtonOf(frozenView_))
+            corner->installEventFilter(this);
+    }
+    frozenView_->setEditTriggers(editTriggers());
+    frozenView_->setSelectionBehavior(selectionBehavior());
+    frozenView_->setSelectionMode(selectionMode());
+    frozenView_->verticalHeader()->setVisible(verticalHeader()->isVisible());
+    const QHeaderView* titles = horizontalHeader();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool isFrozen = titles->visualIndex(c) < frozen_;
+        frozenView_->setColumnHidden(c, !isFrozen || isColumnHidden(c));
+        frozenView_->setColumnWidth(c, columnWidth(c));
+    }
+    frozenView_->show();
+    frozenView_->raise();
+    layoutOverlays();
+}
+
+int DataGrid::frozenWidth() const
+{
+    if (frozen_ <= 0)
+        return 0;
+    int width = 0;
+    const QHeaderView* titles = horizontalHeader();
+    for (int v = 0; v < std::min(frozen_, titles->count()); ++v) {
+        const int logical = titles->logicalIndex(v);
+        if (!isColumnHidden(logical))
+            width += columnWidth(logical);
+    }
+    return width;
+}
+
+int DataGrid::footerHeight() const
+{
+    return footerVisible_ ? verticalHeader()->defaultSectionSize() + 2 : 0;
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (inGeometryUpdate_)
+        return;
+    inGeometryUpdate_ = true;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != footerHeight())
+        setViewportMargins(m.left(), m.top(), m.right(), footerHeight());
+    inGeometryUpdate_ = false;
+    layoutOverlays();
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    layoutOverlays();
+}
+
+void DataGrid::layoutOverlays()
+{
+    const int frame = frameWidth();
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    if (frozenView_ && frozen_ > 0) {
+        const int top = horizontalHeader()->height();
+        frozenView_->setGeometry(frame, frame, left + frozenWidth(), top + viewport()->height());
+        frozenView_->horizontalHeader()->setFixedHeight(top);
+    }
+    if (footer_) {
+        footer_->setVisible(footerVisible_);
+        footer_->setGeometry(frame, viewport()->geometry().bottom() + 1, left + viewport()->width(), footerHeight());
+    }
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    if (frozen_ > 0 && cursorAction == MoveLeft && current.isValid()
+        && horizontalHeader()->visualIndex(current.column()) >= frozen_) {
+        const int x = visualRect(current).topLeft().x();
+        if (x < frozenWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - frozenWidth());
+    }
+    return current;
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (frozen_ > 0 && index.isValid() && horizontalHeader()->visualIndex(index.column()) < frozen_) {
+        // Only the rows scroll for a frozen cell.
+        const QModelIndex inView = model_->index(index.row(), horizontalHeader()->logicalIndexAt(frozenWidth() + 1));
+        if (inView.isValid())
+            QTableView::scrollTo(inView, hint);
+        return;
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+// ---- Sorting ---------------------------------------------------------------------------
+
+void DataGrid::sectionClicked(int column)
+{
+    emit titleClicked(column);
+    if (!sortOnTitleClick_ || column < 0 || column >= model_->columnCount())
+        return;
+    if (!model_->columns()[column].titleButton || model_->fieldIndex(column) < 0)
+        return;
+    markColumn(column, QApplication::keyboardModifiers() & Qt::ControlModifier);
+}
+
+void DataGrid::markColumn(int column, bool addToMarks)
+{
+    auto it = std::find_if(sortMarks_.begin(), sortMarks_.end(), [column](const auto& m) { return m.first == column; });
+    if (addToMarks) {
+        if (it != sortMarks_.end())
+            it->second = !it->second;
+        else
+            sortMarks_.emplace_back(column, false);
+    } else if (sortMarks_.size() == 1 && it != sortMarks_.end()) {
+        it->second = !it->second;
+    } else {
+        sortMarks_ = {{column, false}};
+    }
+    applySort();
+}
+
+void DataGrid::clearSortMarks()
+{
+    sortMarks_.clear();
+    applySort();
+}
+
+QString DataGrid::sortString() const
+{
+    QStringList parts;
+    for (const auto& [column, descending] : sortMarks_)
+        parts << model_->columns()[column].fieldName + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    return parts.join(QLatin1Char(','));
+}
+
+void DataGrid::applySort()
+{
+    model_->setSortMarks(sortMarks_);
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->isOpen())
+        return;
+    try {
+        ds->setSort(sortString());
+    } catch (const db::Error& e) {
+        showError(e.message());
+    }
+}
+
+// ---- Footer and indicator ------------------------------------------------------------------
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    footerVisible_ = visible;
+    if (visible && !footer_)
+        footer_ = new GridFooter(this);
+    updateGeometries();
+    layoutOverlays();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    if (column < 0 || column >= model_->columnCount())
+        return {};
+    const GridColumn& c = model_->columns()[column];
+    const int f = model_->fieldIndex(column);
+    if (!c.footerSum || f < 0)
+        return {};
+    int decimals = c.footerDecimals;
+    if (decimals < 0) {
+        const db::ColumnInfo& info = dataSet()->columnInfo(f);
+        decimals = info.type == db::FieldType::Integer ? 0 : (info.scale > 0 ? info.scale : 2);
+    }
+    return QString::number(model_->columnSum(column), 'f', decimals);
+}
+
+void DataGrid::paintFooter(QPainter& painter)
+{
+    const QRect all = footer_->rect();
+    painter.fillRect(all, palette().button());
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(all.topLeft(), all.topRight());
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const QHeaderView* titles = horizontalHeader();
+    auto cellRect = [&](int logical, bool frozenPosition) {
+        const int x = frozenPosition ? frozenView_->horizontalHeader()->sectionViewportPosition(logical)
+                                     : titles->sectionViewportPosition(logical);
+        return QRect(left + x, 1, columnWidth(logical), all.height() - 1);
+    };
+    auto drawCell = [&](const QRect& r, const QString& text, Qt::Alignment alignment) {
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(r.topRight(), r.bottomRight());
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(r.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), text);
+    };
+    painter.save();
+    painter.setClipRect(QRect(left + frozenWidth(), 0, all.width(), all.height()));
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (isColumnHidden(c) || titles->visualIndex(c) < frozen_)
+            continue;
+        drawCell(cellRect(c, false), footerText(c), Qt::AlignRight);
+    }
+    painter.restore();
+    if (frozen_ > 0 && frozenView_) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (isColumnHidden(c) || titles->visualIndex(c) >= frozen_)
+                continue;
+            const QRect r = cellRect(c, true);
+            painter.fillRect(r, palette().button());
+            drawCell(r, footerText(c), Qt::AlignRight);
+        }
+    }
+    if (left > 0)
+        drawCell(QRect(0, 1, left, all.height() - 1), footerCaption(), Qt::AlignCenter);
+}
+
+void DataGrid::setRowNumbersVisible(bool visible)
+{
+    model_->setRowNumbers(visible);
+    if (QAbstractButton* corner = cornerButtonOf(this))
+        corner->update();
+}
+
+bool DataGrid::rowNumbersVisible() const
+{
+    return model_->rowNumbers();
+}
+
+void DataGrid::paintCorner(QWidget* corner)
+{
+    QPainter painter(corner);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.textAlignment = Qt::AlignCenter;
+    option.text = rowNumbersVisible() ? QStringLiteral("序号") : QString();
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && qobject_cast<QAbstractButton*>(watched)) {
+        paintCorner(static_cast<QWidget*>(watched));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// ---- Selection and the current record --------------------------------------------------------
+
+void DataGrid::setRowSelect(bool wholeRows)
+{
+    setSelectionBehavior(wholeRows ? SelectRows : SelectItems);
+    if (frozenView_)
+        frozenView_->setSelectionBehavior(selectionBehavior());
+}
+
+void DataGrid::setMultiSelect(bool on)
+{
+    multiSelect_ = on;
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+    if (frozenView_)
+        frozenView_->setSelectionMode(selectionMode());
+    clearMarks();
+}
+
+void DataGrid::clearMarks()
+{
+    markedRows_.clear();
+    if (multiSelect_)
+        selectionModel()->clearSelection();
+}
+
+void DataGrid::trackMarks(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!multiSelect_)
+        return;
+    if (!deselected.isEmpty()) {
+        std::erase_if(markedRows_, [this](int row) { return !selectionModel()->isRowSelected(row, {}); });
+    }
+    std::unordered_set<int> known(markedRows_.begin(), markedRows_.end());
+    std::vector<int> added;
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (!known.count(row) && selectionModel()->isRowSelected(row, {})) {
+                known.insert(row);
+                added.push_back(row);
+            }
+    }
+    std::sort(added.begin(), added.end());
+    markedRows_.insert(markedRows_.end(), added.begin(), added.end());
+}
+
+int DataGrid::currentColumn() const
+{
+    return currentIndex().column();
+}
+
+void DataGrid::setCurrentColumn(int column)
+{
+    const int row = std::max(0, currentIndex().row());
+    const QModelIndex target = model_->index(row, column);
+    if (target.isValid())
+        setCurrentIndex(target);
+}
+
+void DataGrid::gridRowChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (syncingRow_ || !current.isValid() || current.row() == previous.row())
+        return;
+    db::DataSet* ds = dataSet();
+    if (!ds || !ds->isOpen() || ds->recNo() == current.row() + 1)
+        return;
+    syncingRow_ = true;
+    try {
+        ds->setRecNo(current.row() + 1);
+    } catch (const db::Error& e) {
+        syncingRow_ = false;
+        showError(e.message());
+        dataSetRowChanged(ds->recNo() - 1);
+        return;
+    }
+    syncingRow_ = false;
+}
+
+void DataGrid::dataSetRowChanged(int row)
+{
+    if (syncingRow_ || row < 0 || row >= model_->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    syncingRow_ = true;
+    int column = std::max(0, currentIndex().column());
+    if (isColumnHidden(column))
+        column = horizontalHeader()->logicalIndexAt(0);
+    const QModelIndex target = model_->index(row, std::max(0, column));
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+    if (!multiSelect_)
+        flags = QItemSelectionModel::ClearAndSelect
+                | (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(target, flags);
+    scrollTo(target);
+    syncingRow_ = false;
+}
+
+void DataGrid::moveToNextCell()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QHeaderView* titles = horizontalHeader();
+    for (int v = titles->visualIndex(current.column()) + 1; v < titles->count(); ++v) {
+        const int logical = titles->logicalIndex(v);
+        if (!isColumnHidden(logical)) {
+            setCurrentIndex(model_->index(current.row(), logical));
+            return;
+        }
+    }
+    if (current.row() + 1 >= model_->rowCount())
+        return;
+    for (int v = 0; v < titles->count(); ++v) {
+        const int logical = titles->logicalIndex(v);
+        if (!isColumnHidden(logical)) {
+            setCurrentIndex(model_->index(current.row() + 1, logical));
+            return;
+        }
+    }
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        moveToNextCell();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter in a cell editor commits it and moves on, as Tab would.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        moveToNextCell();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+} // namespace ui

@@ -1,0 +1,128 @@
+#pragma once
+// The data grid: a table view over a db::DataSet (through DataSetModel).
+// Columns come from descriptions (usually the column metadata rows), leading
+// columns can be frozen, title clicks mark columns for sorting (Ctrl adds a
+// column to the marks, in marking order) and sort the dataset, a footer row
+// shows column sums beside a fixed "合计" cell, the indicator column shows
+// row numbers under the title "序号", rows can be selected whole and marked
+// several at a time, cells are edited into the dataset's fields, and Enter
+// moves to the next cell. The grid's current row is the dataset's current
+// record.
+
+#include "platform/ui/GridColumn.h"
+
+#include <QAbstractItemDelegate>
+#include <QPointer>
+#include <QTableView>
+#include <utility>
+#include <vector>
+
+namespace db { class DataSet; }
+
+namespace ui {
+
+class DataSetModel;
+class GridItemDelegate;
+
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSet(db::DataSet* dataSet);
+    db::DataSet* dataSet() const;
+    DataSetModel* dataModel() const { return model_; }
+
+    // ---- Columns -------------------------------------------------------------
+    // Replaces the columns; an empty list shows one column per field.
+    void setColumns(std::vector<GridColumn> columns);
+    // The columns in their current screen order, with their current widths and
+    // visibility.
+    std::vector<GridColumn> columnsInViewOrder() const;
+    int columnOfField(const QString& fieldName) const;
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return frozen_; }
+    // The view column under the frozen area (for tests and painting): the
+    // widget showing the frozen columns, null when none are frozen.
+    QTableView* frozenView() const;
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // ---- Sorting by title clicks ------------------------------------------------
+    void setSortOnTitleClick(bool on) { sortOnTitleClick_ = on; }
+    // Marks a column as a title click does (adding: as with Ctrl held).
+    void markColumn(int column, bool addToMarks);
+    void clearSortMarks();
+    const std::vector<std::pair<int, bool>>& sortMarks() const { return sortMarks_; }
+    // "A ASC,B DESC", in marking order; empty without marks.
+    QString sortString() const;
+
+    // ---- Footer and indicator ------------------------------------------------------
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const { return footerVisible_; }
+    QString footerCaption() const { return QStringLiteral("合计"); }
+    // The footer text of a column: its formatted sum, or empty.
+    QString footerText(int column) const;
+    void setRowNumbersVisible(bool visible);
+    bool rowNumbersVisible() const;
+
+    // ---- Selection -------------------------------------------------------------------
+    void setRowSelect(bool wholeRows);
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const { return multiSelect_; }
+    // The marked rows (0-based view rows) in the order they were marked.
+    const std::vector<int>& markedRows() const { return markedRows_; }
+    void clearMarks();
+
+    int currentColumn() const;
+    void setCurrentColumn(int column);
+    // Enter: the next visible column, then the first column of the next row.
+    void moveToNextCell();
+
+signals:
+    void titleClicked(int column);
+    // The "…" button of a column's cell editor was clicked.
+    void editButtonClicked(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridFooter;
+    void applyColumnLayout();
+    void applySort();
+    void sectionClicked(int column);
+    void gridRowChanged(const QModelIndex& current, const QModelIndex& previous);
+    void dataSetRowChanged(int row);
+    void trackMarks(const QItemSelection& selected, const QItemSelection& deselected);
+    void updateFrozenView();
+    void layoutOverlays();
+    int frozenWidth() const;
+    void paintCorner(QWidget* corner);
+    void paintFooter(QPainter& painter);
+    int footerHeight() const;
+
+    DataSetModel* model_;
+    GridItemDelegate* delegate_;
+    QTableView* frozenView_ = nullptr;
+    QWidget* footer_ = nullptr;
+    int frozen_ = 0;
+    bool readOnly_ = false;
+    bool sortOnTitleClick_ = true;
+    bool footerVisible_ = false;
+    bool multiSelect_ = false;
+    bool syncingRow_ = false;
+    bool inGeometryUpdate_ = false;
+    std::vector<std::pair<int, bool>> sortMarks_;
+    std::vector<int> markedRows_;
+};
+
+} // namespace ui

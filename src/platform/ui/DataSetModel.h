@@ -1,0 +1,78 @@
+#pragma once
+// A table model that reads a db::DataSet directly: cells are read from the
+// dataset's rows when the view asks for them, nothing is copied per row, so
+// views stay quick on large results. Edits are written into the dataset's
+// fields; the dataset's change signals keep the views up to date.
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject* parent = nullptr);
+
+    void setDataSet(db::DataSet* dataSet);
+    db::DataSet* dataSet() const { return dataSet_; }
+
+    // The columns shown. Without any, every field of the dataset gets a column
+    // titled with its display label.
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columns() const { return columns_; }
+    bool hasOwnColumns() const { return ownColumns_; }
+    // Changes one column in place (title, flags, footer); widths and
+    // visibility belong to the view.
+    void updateColumn(int column, const GridColumn& description);
+    // Index of the column's field in the dataset, -1 when there is none.
+    int fieldIndex(int column) const;
+    int columnOfField(const QString& fieldName) const;
+
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+    bool isColumnEditable(int column) const;
+
+    // Sort marks shown after the titles: (column, descending), in marking order.
+    void setSortMarks(std::vector<std::pair<int, bool>> marks);
+    void setRowNumbers(bool shown);
+    bool rowNumbers() const { return rowNumbers_; }
+
+    // Sum of the column over the visible rows, cached until the data change.
+    double columnSum(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void sumsChanged();
+
+private:
+    void resolveFields();
+    void fieldChanged(int row, int field);
+    void dataSetReset();
+    void invalidateSums();
+    bool isBooleanColumn(int column) const;
+
+    QPointer<db::DataSet> dataSet_;
+    std::vector<GridColumn> columns_;
+    std::vector<int> fieldIndexes_;
+    bool ownColumns_ = false;
+    bool readOnly_ = false;
+    bool resetting_ = false;
+    bool rowNumbers_ = true;
+    std::vector<std::pair<int, bool>> sortMarks_;
+    mutable std::vector<double> sums_;
+    mutable bool sumsValid_ = false;
+};
+
+} // namespace ui

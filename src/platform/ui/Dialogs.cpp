@@ -1,0 +1,136 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+QtDialogProvider& qtProvider()
+{
+    static QtDialogProvider provider;
+    return provider;
+}
+DialogProvider* current = nullptr;
+
+QMessageBox::StandardButton toButton(Answer a)
+{
+    switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+DialogProvider& dialogs()
+{
+    return current ? *current : qtProvider();
+}
+
+DialogProvider* setDialogProvider(DialogProvider* provider)
+{
+    DialogProvider* previous = current;
+    current = provider;
+    return previous;
+}
+
+Answer QtDialogProvider::message(const MessageRequest& request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    switch (request.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    QMessageBox::StandardButtons buttons;
+    switch (request.buttons) {
+    case MessageButtons::Ok: buttons = QMessageBox::Ok; break;
+    case MessageButtons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case MessageButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case MessageButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(toButton(request.defaultAnswer));
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    default:
+        // Closing the box with Esc or the title bar answers like its cancel button.
+        if (request.buttons == MessageButtons::YesNo)
+            return Answer::No;
+        return request.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+int QtDialogProvider::runModal(QDialog& dialog)
+{
+    return dialog.exec();
+}
+
+QString QtDialogProvider::chooseFile(const FileRequest& request)
+{
+    QWidget* parent = QApplication::activeWindow();
+    switch (request.kind) {
+    case FileChoice::Open:
+        return QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+    case FileChoice::Save:
+        return QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter);
+    case FileChoice::Directory:
+        return QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+    }
+    return {};
+}
+
+bool QtDialogProvider::openExternal(const QString& target)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
+                                               : QUrl::fromUserInput(target);
+    return QDesktopServices::openUrl(url);
+}
+
+Answer ask(const QString& caption, const QString& text, MessageIcon icon, MessageButtons buttons,
+           Answer defaultAnswer)
+{
+    return dialogs().message({caption, text, icon, buttons, defaultAnswer});
+}
+
+int runModal(QDialog& dialog)
+{
+    return dialogs().runModal(dialog);
+}
+
+QString chooseOpenFile(const QString& caption, const QString& filter, const QString& directory)
+{
+    return dialogs().chooseFile({FileChoice::Open, caption, directory, filter});
+}
+
+QString chooseSaveFile(const QString& caption, const QString& filter, const QString& fileName)
+{
+    return dialogs().chooseFile({FileChoice::Save, caption, fileName, filter});
+}
+
+QString chooseDirectory(const QString& caption, const QString& directory)
+{
+    return dialogs().chooseFile({FileChoice::Directory, caption, directory, {}});
+}
+
+bool openExternal(const QString& target)
+{
+    return dialogs().openExternal(target);
+}
+
+} // namespace ui

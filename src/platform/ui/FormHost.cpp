@@ -1,0 +1,226 @@
+#include "platform/ui/FormHost.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QPointer<QMdiArea>& area()
+{
+    static QPointer<QMdiArea> a;
+    return a;
+}
+
+const char* const ModalResultProperty = "korvexModalResult";
+const char* const OwnerProperty = "korvexFormOwner";
+
+// The dialog a modal form runs in. Ending the run closes the form first, so
+// that the form's own close handling runs and may refuse.
+class ModalFrame : public QDialog {
+public:
+    ModalFrame(QWidget* form, QWidget* parent) : QDialog(parent), form_(form)
+    {
+        setObjectName(form->objectName());
+        setWindowTitle(form->windowTitle());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(form);
+        form->show();
+    }
+
+    void done(int result) override
+    {
+        if (form_ && form_->isVisible() && !closing_) {
+            closing_ = true;
+            const bool closed = form_->close();
+            closing_ = false;
+            if (!closed)
+                return;
+        }
+        QDialog::done(result);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        if (form_ && !form_->isVisible())
+            form_->show();
+        QDialog::showEvent(event);
+    }
+
+private:
+    QPointer<QWidget> form_;
+    bool closing_ = false;
+};
+
+ModalFrame* frameOf(const QWidget* form)
+{
+    return form ? dynamic_cast<ModalFrame*>(form->parentWidget()) : nullptr;
+}
+
+} // namespace
+
+void setMdiArea(QMdiArea* a)
+{
+    area() = a;
+}
+
+QMdiArea* mdiArea()
+{
+    return area().data();
+}
+
+void showMdi(QWidget* form)
+{
+    QMdiArea* a = mdiArea();
+    if (!a) {
+        showWindow(form);
+        return;
+    }
+    QMdiSubWindow* sub = a->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->adjustSize();
+    const QRect area = a->viewport()->rect();
+    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+    sub->show();
+    form->show();
+}
+
+QMdiSubWindow* subWindowOf(const QWidget* form)
+{
+    return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
+
+QWidget* findMdiForm(const QMetaObject& formClass)
+{
+    if (QMdiArea* a = mdiArea()) {
+        for (QMdiSubWindow* sub : a->subWindowList()) {
+            QWidget* w = sub->widget();
+            if (w && w->metaObject() == &formClass)
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* findMdiForm(const QString& objectName)
+{
+    if (QMdiArea* a = mdiArea()) {
+        for (QMdiSubWindow* sub : a->subWindowList()) {
+            QWidget* w = sub->widget();
+            if (w && w->objectName().compare(objectName, Qt::CaseInsensitive) == 0)
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+void activateForm(QWidget* form)
+{
+    if (!form)
+        return;
+    if (QMdiSubWindow* sub = subWindowOf(form)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        return;
+    }
+    form->raise();
+    form->activateWindow();
+}
+
+void showWindow(QWidget* form)
+{
+    form->setWindowFlag(Qt::Window, true);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+}
+
+int runFormModal(QWidget* form)
+{
+    QPointer<QWidget> guard(form);
+    QWidget* formerParent = form->parentWidget();
+    const Qt::WindowFlags formerFlags = form->windowFlags();
+    form->setProperty(ModalResultProperty, 0);
+    int result = 0;
+    {
+        ModalFrame frame(form, formerParent ? formerParent->window() : nullptr);
+        result = runModal(frame);
+        if (guard && frame.result() != 0)
+            result = frame.result();
+        if (guard) {
+            if (form->isVisible())
+                form->close();
+            form->setParent(formerParent, formerFlags);
+        }
+    }
+    if (guard && form->property(ModalResultProperty).toInt() != 0)
+        result = form->property(ModalResultProperty).toInt();
+    return result;
+}
+
+void setModalResult(QWidget* form, int result)
+{
+    if (!form)
+        return;
+    form->setProperty(ModalResultProperty, result);
+    if (ModalFrame* frame = frameOf(form))
+        frame->done(result);
+}
+
+int modalResult(const QWidget* form)
+{
+    return form ? form->property(ModalResultProperty).toInt() : 0;
+}
+
+void setOwner(QWidget* owned, QWidget* owner)
+{
+    if (!owned || !owner)
+        return;
+    owned->setProperty(OwnerProperty, QVariant::fromValue<QObject*>(owner));
+    QObject::connect(owner, &QObject::destroyed, owned, [owned] { closeForm(owned); });
+}
+
+QWidget* ownerOf(const QWidget* owned)
+{
+    if (!owned)
+        return nullptr;
+    return qobject_cast<QWidget*>(owned->property(OwnerProperty).value<QObject*>());
+}
+
+bool closeForm(QWidget* form)
+{
+    if (!form)
+        return true;
+    if (QMdiSubWindow* sub = subWindowOf(form))
+        return sub->close();
+    if (ModalFrame* frame = frameOf(form)) {
+        frame->done(modalResult(form));
+        return !form->isVisible();
+    }
+    return form->close();
+}
+
+void closeFormLater(QWidget* form)
+{
+    QPointer<QWidget> guard(form);
+    QMetaObject::invokeMethod(
+        form, [guard] {
+            if (guard)
+                closeForm(guard);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace ui

@@ -1,0 +1,79 @@
+#pragma once
+// Where forms live on screen. A form is a QWidget; its host decides how it is
+// shown: a sub-window of the main window's MDI area (opened once per class or
+// anew), a modal run through the dialog seam, or a window of its own. Forms
+// close through their host, can be owned by another form (and then close
+// with it) and can ask to be closed once the event in hand has finished.
+
+#include <QString>
+#include <utility>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+struct QMetaObject;
+
+namespace ui {
+
+// The main window registers its MDI area once it exists; null unregisters.
+void setMdiArea(QMdiArea* area);
+QMdiArea* mdiArea();
+
+// Shows the form in a new sub-window of the MDI area, centred on it; closing
+// the sub-window frees it and the form. Without an MDI area the form becomes
+// a window of its own (showWindow).
+void showMdi(QWidget* form);
+// The sub-window holding the form, or null.
+QMdiSubWindow* subWindowOf(const QWidget* form);
+// The open MDI form of exactly this class, or of this object name.
+QWidget* findMdiForm(const QMetaObject& formClass);
+QWidget* findMdiForm(const QString& objectName);
+// Brings the form to the front (restoring a minimised sub-window).
+void activateForm(QWidget* form);
+
+// Opens a form of class F in the MDI area unless one is open already; then
+// the open one comes to the front and is returned.
+template <class F, class... Args>
+F* openMdiOnce(Args&&... args)
+{
+    if (QWidget* open = findMdiForm(F::staticMetaObject)) {
+        activateForm(open);
+        return static_cast<F*>(open);
+    }
+    F* form = new F(std::forward<Args>(args)...);
+    showMdi(form);
+    return form;
+}
+
+// A new form of class F in the MDI area, whether or not one is open.
+template <class F, class... Args>
+F* openMdiNew(Args&&... args)
+{
+    F* form = new F(std::forward<Args>(args)...);
+    showMdi(form);
+    return form;
+}
+
+// Shows the form as a window of its own, freed when it closes.
+void showWindow(QWidget* form);
+
+// Runs the form modally through the dialog seam, in a dialog frame that
+// carries its title and object name. Returns the result set with
+// setModalResult, or 0 (rejected) when it closed otherwise. The form stays
+// alive with its former parent: the opener releases it.
+int runFormModal(QWidget* form);
+// Ends the modal run of the form with this result.
+void setModalResult(QWidget* form, int result);
+int modalResult(const QWidget* form);
+
+// The owned form closes when its owner is destroyed.
+void setOwner(QWidget* owned, QWidget* owner);
+QWidget* ownerOf(const QWidget* owned);
+
+// Closes the form through its host. False when the form refused to close.
+bool closeForm(QWidget* form);
+// Closes the form after the event being handled (for example its show) has
+// finished.
+void closeFormLater(QWidget* form);
+
+} // namespace ui

@@ -1,0 +1,50 @@
+#pragma once
+// The keyboard behaviour every form shares, as an event filter that sees the
+// keys before the form's controls do:
+// - Enter moves to the next control, except in data grids, memos and trees;
+// - Esc closes the form;
+// - Up and Down move to the previous and next control, except where the
+//   control uses the key itself (memos, trees, dropped or Alt-held combo
+//   boxes, data grids unless Up on the first record, other grids unless Up on
+//   the first or Down on the last row, list boxes unless Up on the first or
+//   Down on the last item).
+// A control that always keeps the arrow keys (a data-aware combo box) says so
+// with the Boolean property named by KeepsArrowKeysProperty.
+
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace ui {
+
+inline constexpr const char* KeepsArrowKeysProperty = "korvexKeepsArrowKeys";
+
+class FormKeys : public QObject {
+    Q_OBJECT
+public:
+    // Watches the keys typed into the form; owned by the form.
+    explicit FormKeys(QWidget* form);
+    ~FormKeys() override;
+
+    // What Esc does; closing the form through its host by default.
+    void setEscapeHandler(std::function<void()> handler) { escape_ = std::move(handler); }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+    // Moves the focus from the form's focused control to the next (or
+    // previous) control in tab order.
+    static void moveFocus(QWidget* form, bool forward);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handleKey(QWidget* focus, QKeyEvent* key);
+
+    QWidget* form_;
+    std::function<void()> escape_;
+    bool enabled_ = true;
+};
+
+} // namespace ui

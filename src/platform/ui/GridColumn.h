@@ -1,0 +1,30 @@
+#pragma once
+// One column of a data grid: which field it shows and how.
+
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+namespace ui {
+
+inline constexpr int DefaultColumnWidth = 90;
+
+struct GridColumn {
+    QString fieldName;
+    QString title;
+    int width = DefaultColumnWidth;
+    bool readOnly = false;
+    bool visible = true;
+    int tag = 0;                                  // SerialNo of the column's metadata row
+    Qt::Alignment titleAlignment = Qt::AlignCenter;
+    bool titleButton = true;                      // a title click marks the column for sorting
+    bool ellipsisButton = false;                  // the cell editor shows a "…" button
+    QStringList pickList;                         // the cell editor offers these texts
+    bool footerSum = false;                       // the footer shows the column's sum
+    int footerDecimals = -1;                      // -1: the field's scale, else 2 (0 for integers)
+
+    // A column of the width given, or of the default width when it is 0 or less.
+    static int widthOrDefault(int width) { return width > 0 ? width : DefaultColumnWidth; }
+};
+
+} // namespace ui

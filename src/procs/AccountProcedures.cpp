@@ -1,0 +1,17 @@
+#include "procs/AccountProcedures.h"
+
+#include "procs/InOutCurrStock.h"
+
+#include <mutex>
+
+namespace procs {
+
+void registerAccountProcedures()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerInOutCurrStock();
+    });
+}
+
+} // namespace procs

@@ -1,0 +1,22 @@
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+#include <QMdiArea>
+
+namespace shell {
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("柯沃工厂管理软件"));
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(mdiArea_);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TfrmMain::StartUp()
+{
+    return true;
+}
+
+} // namespace shell

@@ -1,0 +1,173 @@
+// Administration on the fixture server: backup and restore, ending other
+// sessions, copying rows between accounts, print-template merging, scripts.
+
+#include "common/AccountCopy.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "common/ServerAdmin.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList column(db::Connection& connection, const QString& sql)
+{
+    db::DataSet rows(&connection);
+    rows.setLockType(db::LockType::ReadOnly);
+    rows.setCommandText(sql);
+    rows.open();
+    QStringList values;
+    for (rows.first(); !rows.eof(); rows.next())
+        values << rows.field(0).asString();
+    return values;
+}
+
+void writeFile(const QString& name, const QByteArray& content)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+class ServerAdmin : public ::testing::Test {
+protected:
+    testing_support::AccountFixture account;
+};
+
+TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
+{
+    db::Connection& shared = account.connection();
+    shared.execute(QStringLiteral("Create Table TSaved (Name varchar(20))"));
+    shared.execute(QStringLiteral("Insert Into TSaved Values('before')"));
+    const QString backup = account.folder().file(QStringLiteral("Temp/KvTest 'copy'.dat"));
+    ASSERT_TRUE(common::BackupDatabase(shared, QStringLiteral("KvTest"), backup));
+    ASSERT_TRUE(QFile::exists(backup));
+
+    shared.execute(QStringLiteral("Delete From TSaved"));
+    shared.execute(QStringLiteral("Insert Into TSaved Values('after')"));
+
+    ASSERT_TRUE(common::KillConnections(shared, QStringLiteral("KvTest")));   // nobody else: no question
+    ASSERT_TRUE(common::RestoreDatabase(backup, QStringLiteral("KvTest"), common::GetSqlDataRoot()));
+    ASSERT_TRUE(common::UseDatabase(shared, QStringLiteral("KvTest")));
+    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
+
+    EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), account.folder().file(QStringLiteral("x.dat"))));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
+    EXPECT_FALSE(common::RestoreDatabase(account.folder().file(QStringLiteral("none.dat")), QStringLiteral("KvTest"),
+                                         common::GetSqlDataRoot()));
+}
+
+TEST_F(ServerAdmin, OtherSessionsEndOnlyAfterTheUserAgrees)
+{
+    auto other = account.createAccount(QStringLiteral("KvOther"));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(ui::Answer::No, QStringLiteral("有其他用户正在使用该帐套"));
+        EXPECT_FALSE(common::KillConnections(account.connection(), QStringLiteral("KvOther")));
+    }
+    EXPECT_TRUE(common::ConnectionAlive(*other));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(ui::Answer::Yes, QStringLiteral("有其他用户正在使用该帐套"));
+        EXPECT_TRUE(common::KillConnections(account.connection(), QStringLiteral("KvOther")));
+    }
+    EXPECT_FALSE(common::ConnectionAlive(*other));
+}
+
+TEST_F(ServerAdmin, ObjectsAndTables)
+{
+    db::Connection& shared = account.connection();
+    EXPECT_TRUE(common::ObjectExists(shared, QStringLiteral("MSDB"), QStringLiteral("ACCountInfo")));
+    EXPECT_FALSE(common::ObjectExists(shared, QStringLiteral("MSDB"), QStringLiteral("NoSuchTable")));
+    EXPECT_TRUE(common::ObjectExists(shared, QString(), QStringLiteral("JBBill")));
+    EXPECT_TRUE(common::TableExists(shared, QStringLiteral("jbbill")));
+    EXPECT_FALSE(common::TableExists(shared, QStringLiteral("NoSuchTable")));
+}
+
+TEST_F(ServerAdmin, CopyTableRowsKeepsIdentitiesAndBlobsAndRefusesAMissingTable)
+{
+    db::Connection& source = account.connection();
+    auto target = account.createAccount(QStringLiteral("KvTarget"));
+    const QString ddl = QStringLiteral("Create Table TIdent (Id int identity(1,1) Primary Key, Name varchar(20), Pic image)");
+    source.execute(ddl);
+    target->execute(ddl);
+    for (const char* name : {"a", "b", "c", "d"})
+        source.execute(QStringLiteral("Insert Into TIdent(Name) Values('%1')").arg(QString::fromLatin1(name)));
+    source.execute(QStringLiteral("Delete From TIdent Where Name In ('a','c')"));
+    db::Parameters pic;
+    pic.set(QStringLiteral("Pic"), QByteArray("\x00\x01\xff png", 8));
+    source.execute(QStringLiteral("Update TIdent Set Pic=:Pic Where Name='d'"), &pic);
+
+    common::CopyTableRows(source, *target, QStringLiteral("TIdent"), QStringLiteral("TIdent"), QString());
+    EXPECT_EQ(column(*target, QStringLiteral("Select Cast(Id As varchar(10))+Name From TIdent Order By Id")),
+              (QStringList{QStringLiteral("2b"), QStringLiteral("4d")}));
+    db::DataSet copied(target.get());
+    copied.setCommandText(QStringLiteral("Select Pic From TIdent Where Id=4"));
+    copied.open();
+    EXPECT_EQ(copied.fieldByName(QStringLiteral("Pic")).asBlob(), QByteArray("\x00\x01\xff png", 8));
+    // A new row continues after the copied identities.
+    target->execute(QStringLiteral("Insert Into TIdent(Name) Values('e')"));
+    EXPECT_EQ(column(*target, QStringLiteral("Select Id From TIdent Where Name='e'")), QStringList{QStringLiteral("5")});
+
+    source.execute(QStringLiteral("Create Table TOnlySource (Name varchar(20))"));
+    source.execute(QStringLiteral("Insert Into TOnlySource Values('kept')"));
+    EXPECT_THROW(common::CopyTableRows(source, *target, QStringLiteral("TOnlySource"), QStringLiteral("TOnlySource"), QString()),
+                 db::Error);
+}
+
+TEST_F(ServerAdmin, MergedReportsKeepTheNewAccountsTemplates)
+{
+    db::Connection& oldAccount = account.connection();
+    auto newAccount = account.createAccount(QStringLiteral("KvNew"));
+    auto addReport = [](db::Connection& c, const QString& name, const QByteArray& layout) {
+        db::Parameters p;
+        p.set(QStringLiteral("Name"), name);
+        p.set(QStringLiteral("Layout"), layout);
+        c.execute(QStringLiteral("Insert Into XTReport(ModuleNo,ReportName,Report) Values('frmMergeProbe',:Name,:Layout)"), &p);
+    };
+    addReport(oldAccount, QStringLiteral("进货单"), "old");
+    addReport(oldAccount, QStringLiteral("旧样式"), "old style");
+    addReport(*newAccount, QStringLiteral("进货单"), "new");
+    common::MergeReports(oldAccount, *newAccount);
+    const QString probe = QStringLiteral("Select ReportName From XTReport Where ModuleNo='frmMergeProbe' Order By ReportName");
+    EXPECT_EQ(column(*newAccount, probe), (QStringList{QStringLiteral("旧样式"), QStringLiteral("进货单")}));
+    db::DataSet kept(newAccount.get());
+    kept.setCommandText(QStringLiteral("Select Report From XTReport Where ReportName='进货单' And ModuleNo='frmMergeProbe'"));
+    kept.open();
+    EXPECT_EQ(kept.fieldByName(QStringLiteral("Report")).asBlob(), QByteArray("new"));
+    EXPECT_TRUE(column(*newAccount, QStringLiteral("Select ReportName From XTReport Where ReportName Like '#%'")).isEmpty());
+}
+
+TEST_F(ServerAdmin, ScriptsRunInGoBatches)
+{
+    db::Connection& shared = account.connection();
+    testing_support::ScriptedDialogs dialogs;
+    const QString missing = account.folder().file(QStringLiteral("none.sql"));
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("文件%1不存在!").arg(missing));
+    EXPECT_FALSE(common::RunSqlScript(shared, missing));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("提示"));
+
+    const QString script = account.folder().file(QStringLiteral("script.sql"));
+    writeFile(script, "Create Table TScript (A varchar(20))\r\nGO\r\nInsert Into TScript Values('x:y')\r\n"
+                      "Insert Into TScript Values('two')\ngo\nInsert Into TScript Values('last')\n");
+    EXPECT_TRUE(common::RunSqlScript(shared, script));
+    EXPECT_EQ(column(shared, QStringLiteral("Select A From TScript Order By A")),
+              (QStringList{QStringLiteral("last"), QStringLiteral("two"), QStringLiteral("x:y")}));
+
+    writeFile(script, "Insert Into TScript Values('done first')\nGO\nInsert Into NoSuchTable Values(1)\nGO\n"
+                      "Insert Into TScript Values('never')\n");
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("执行SQL脚本文件错误！原因："));
+    EXPECT_FALSE(common::RunSqlScript(shared, script));
+    EXPECT_EQ(column(shared, QStringLiteral("Select A From TScript Where A In ('done first','never')")),
+              QStringList{QStringLiteral("done first")});
+}
+
+} // namespace

@@ -1,0 +1,485 @@
+// The data files the build makes from db/: a new account restored from
+// Data/Korv.dat holds the tables, views, keys, foreign keys and metadata rows
+// the program relies on; the Jet stand-ins and account.mis are usable; the
+// build is repeatable and reports faults in the text by file and line.
+
+#include "support/ProgramFolder.h"
+
+#include "platform/db/Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using testing_support::ProgramFolder;
+
+QString quoted(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+// Collects every row of a result as text (NULL as "<null>").
+class Rows : public db::RowSink {
+public:
+    void begin(const std::vector<db::ColumnInfo>& columns) override
+    {
+        names.clear();
+        for (const auto& c : columns)
+            names << c.name;
+        rows.clear();
+    }
+    void row(sqlite3_stmt* st) override
+    {
+        QStringList r;
+        for (int i = 0; i < names.size(); ++i) {
+            const unsigned char* t = sqlite3_column_text(st, i);
+            r << (sqlite3_column_type(st, i) == SQLITE_NULL ? QStringLiteral("<null>")
+                                                            : QString::fromUtf8(reinterpret_cast<const char*>(t)));
+        }
+        rows << r;
+    }
+    QStringList names;
+    QList<QStringList> rows;
+};
+
+QList<QStringList> query(db::Connection& c, const QString& sql)
+{
+    Rows rows;
+    c.execute(sql, nullptr, &rows);
+    return rows.rows;
+}
+
+// Raw SQLite look-ups on a connection's handle (pragmas of the real file).
+QList<QStringList> pragma(db::Connection& c, const QString& sql)
+{
+    QList<QStringList> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList r;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        out << r;
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+QString builtFile(const QString& relative)
+{
+    return ProgramFolder::builtProgramFolder() + QLatin1Char('/') + relative;
+}
+
+QString dbbuildTool()
+{
+    return QDir::cleanPath(ProgramFolder::builtProgramFolder() + QStringLiteral("/../tools/korvex_dbbuild"));
+}
+
+std::unique_ptr<db::Connection> connect(const QString& serverFolder, const QString& database)
+{
+    auto c = std::make_unique<db::Connection>();
+    c->setConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=%1;Data Source=%2")
+            .arg(database, serverFolder));
+    c->open();
+    return c;
+}
+
+std::unique_ptr<db::Connection> connectJet(const QString& file, const QString& password)
+{
+    auto c = std::make_unique<db::Connection>();
+    c->setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False ; "
+                                          "Jet OLEDB:Database Password='%2'")
+                               .arg(file, password));
+    c->open();
+    return c;
+}
+
+// A new account restored from the real-data template on a fresh server.
+class NewAccount : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new ProgramFolder;
+        const QString server = folder_->file(QStringLiteral("Server"));
+        auto msdb = connect(server, QStringLiteral("MSDB"));
+        msdb->execute(QStringLiteral("Restore Database KvTest From Disk=%1 with File=1,Recovery,Replace")
+                          .arg(quoted(folder_->file(QStringLiteral("Data/Korv.dat")))));
+        msdb->close();
+        account_ = connect(server, QStringLiteral("KvTest")).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete account_;
+        account_ = nullptr;
+        delete folder_;
+        folder_ = nullptr;
+    }
+    db::Connection& account() { return *account_; }
+
+    static ProgramFolder* folder_;
+    static db::Connection* account_;
+};
+ProgramFolder* NewAccount::folder_ = nullptr;
+db::Connection* NewAccount::account_ = nullptr;
+
+std::set<QString> userTables(db::Connection& c, const QString& type)
+{
+    std::set<QString> out;
+    for (const QStringList& r : pragma(c, QStringLiteral("SELECT name FROM sqlite_schema WHERE type='%1' AND name NOT LIKE '\\_\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite%'").arg(type)))
+        out.insert(r[0].toLower());
+    return out;
+}
+
+QStringList primaryKey(db::Connection& c, const QString& table)
+{
+    std::map<int, QString> keys;
+    for (const QStringList& r : pragma(c, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+        if (r[5].toInt() > 0)
+            keys[r[5].toInt()] = r[1];
+    QStringList out;
+    for (const auto& [pos, name] : keys)
+        out << name;
+    return out;
+}
+
+// Pairs "child.column->parent" of a table's foreign keys.
+QStringList foreignKeys(db::Connection& c, const QString& table)
+{
+    QStringList out;
+    for (const QStringList& r : pragma(c, QStringLiteral("PRAGMA foreign_key_list(\"%1\")").arg(table)))
+        out << QStringLiteral("%1->%2").arg(r[3], r[2]).toLower();
+    return out;
+}
+
+TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
+{
+    // Tables the administration, office, numbering, rebuild and goods/stock
+    // queries read, with their key columns.
+    const std::vector<std::pair<const char*, QStringList>> expected = {
+        {"XTUpgrade", {"UpgradeID"}}, {"XTSqlData", {"DataNo"}}, {"XTSqlField", {"DataNo", "SerialNo"}},
+        {"XTModule", {"ModuleId"}}, {"XTModuleGroup", {"GroupNo"}}, {"XTSysRight", {"RightTypeNo"}},
+        {"XTOPRight", {"UserNo", "ModuleID", "RightTypeNo"}}, {"XTGroupRight", {"GroupNo", "RightTypeNo"}},
+        {"XTReport", {"ReportNo"}}, {"XTFCondition", {"FilterID"}}, {"XTFilterTemp", {"FilterTempID"}},
+        {"XTSetField", {"SetFieldID"}}, {"XTTables", {"TableNo"}}, {"XTUserLog", {"LogID"}}, {"XTJDQry", {"QryId"}},
+        {"JBBill", {"BillName"}}, {"JBUser", {"UserNo"}}, {"JBOrgan", {"OrganNO"}},
+        {"FZAffiche", {"AfficheNo"}}, {"FZMemory", {"FZMemoryNo"}}, {"FZOAInfo", {"OAID"}},
+        {"SCMrpSys", {"SysID"}}, {"JBHRSysSet", {"SysID"}}, {"CBSysSet", {"SysID"}},
+        {"JBGoods", {"GoodsNo"}}, {"JBClient", {"ClientNo"}}, {"JBSupplier", {"SupplierNo"}},
+        {"JBAccountDetail", {"AccSubjectNo"}}, {"JBBank", {"BankNo"}}, {"JBExpenseType", {"TypeNo"}},
+        {"JBSTInOutType", {"STInOutTypeNo"}}, {"JBClientLevel", {"ClientLevelNo"}},
+        {"KHBChanceLevel", {"ChanceLevelNo"}}, {"KHBClientKind", {"ClientKindNo"}}, {"KHBCreditLevel", {"CreditNo"}},
+        {"KHBIndustry", {"IndustryNo"}}, {"KHBInterviewType", {"InteviewTypeNo"}}, {"KHBSourece", {"KHSoureceNo"}},
+        {"KHBStatus", {"KHStatusNo"}}, {"KHContactKind", {"CKindNo"}}, {"KHContactMeans", {"CMeansNo"}},
+        {"CKInitStore", {"OrderNo"}}, {"CKInitStoreDetail", {"OrderNo", "SerialNo"}},
+        {"CKJHCheck", {"OrderNo"}}, {"CKJHCheckDetail", {"OrderNo", "SerialNo"}},
+        {"CKCurrStore", {"GoodsNo", "StoreNo"}}, {"CKCurrStoreDetail", {"GoodsNo", "StoreNo", "LotNo", "InDate"}},
+        {"JBBOM", {"OrderNo"}}, {"JBBOMGoods", {"OrderNo", "SerialNo"}}, {"JBBOMProcess", {"OrderNo", "SerialNo"}},
+        {"SCOrderProcess", {"AutoOrderNo"}},
+    };
+    const std::set<QString> tables = userTables(account(), QStringLiteral("table"));
+    for (const auto& [table, key] : expected) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(tables.count(QString::fromLatin1(table).toLower()));
+        EXPECT_EQ(primaryKey(account(), QString::fromLatin1(table)).join(','), key.join(','));
+    }
+    EXPECT_TRUE(userTables(account(), QStringLiteral("view")).count(QStringLiteral("v_jxcallorder")));
+    // The navigation form counts unaudited documents per type through it.
+    EXPECT_NO_THROW(query(account(), QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder "
+                                                    "Where IsNull(CheckFlag,0)=0 And  1=1  Group By OrderType Order By OrderCount Desc")));
+}
+
+TEST_F(NewAccount, ForeignKeysGuardUsedRecords)
+{
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"JBGoods", "goodstypeno->jbgoodstype"}, {"CKCurrStore", "goodsno->jbgoods"}, {"CKCurrStore", "storeno->jbstore"},
+        {"CKJHCheck", "supplierno->jbsupplier"}, {"CKJHCheckDetail", "goodsno->jbgoods"}, {"JBBOM", "goodsno->jbgoods"},
+        {"JBBOMGoods", "goodsno->jbgoods"}, {"JBBOMProcess", "processno->jbprocess"}, {"SCOrderProcess", "processno->jbprocess"},
+        {"JBClient", "typeno->jbclienttype"}, {"JBClient", "clientlevelno->jbclientlevel"}, {"JBSupplier", "suppliertypeno->jbsuppliertype"},
+        {"JBEmployee", "departmentno->jbdepartment"}, {"JBExpense", "typeno->jbexpensetype"},
+        {"XTModule", "groupno->xtmodulegroup"}, {"XTSqlField", "datano->xtsqldata"}, {"XTOPRight", "userno->jbuser"},
+        {"FZOAInfo", "receiveoperaterid->jbuser"},
+    };
+    for (const auto& [table, fk] : expected)
+        EXPECT_TRUE(foreignKeys(account(), QString::fromLatin1(table)).contains(QString::fromLatin1(fk))) << table << " " << fk;
+
+    // A delete of a used record is refused by the database; after its user is gone it succeeds.
+    account().execute(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeName,ParentNo,AutoCode) Values('T1','类','0','T1')"));
+    account().execute(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo) Values('G1','00001','钢板','T1')"));
+    account().execute(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','001','原料仓')"));
+    account().execute(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S1',5)"));
+    for (const char* sql : {"Delete JBGoods Where GoodsNo='G1'", "Delete JBStore Where StoreNo='S1'", "Delete JBGoodsType Where GoodsTypeNo='T1'"}) {
+        try {
+            account().execute(QString::fromLatin1(sql));
+            ADD_FAILURE() << sql << " was not refused";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::ForeignKey) << sql;
+        }
+    }
+    account().execute(QStringLiteral("Delete CKCurrStore Where GoodsNo='G1'"));
+    account().execute(QStringLiteral("Delete JBGoods Where GoodsNo='G1'"));
+    account().execute(QStringLiteral("Delete JBStore Where StoreNo='S1'"));
+    account().execute(QStringLiteral("Delete JBGoodsType Where GoodsTypeNo='T1'"));
+    EXPECT_TRUE(query(account(), QStringLiteral("Select GoodsNo From JBGoods Where GoodsNo='G1'")).isEmpty());
+}
+
+TEST_F(NewAccount, TableListCoversEveryTableAndOrdersThemByForeignKeys)
+{
+    std::map<QString, int> level;
+    for (const QStringList& r : query(account(), QStringLiteral("Select TableName,TLevel From XTTables")))
+        level[r[0].toLower()] = r[1].toInt();
+    const std::set<QString> tables = userTables(account(), QStringLiteral("table"));
+    for (const QString& t : tables)
+        EXPECT_TRUE(level.count(t)) << qPrintable(t) << " is missing from XTTables";
+    for (const auto& [t, l] : level) {
+        EXPECT_TRUE(tables.count(t)) << qPrintable(t) << " is listed but does not exist";
+        EXPECT_GE(l, -3);
+        EXPECT_LE(l, 8);
+        for (const QString& fk : foreignKeys(account(), t)) {
+            const QString parent = fk.section(QStringLiteral("->"), 1);
+            if (parent != t)
+                EXPECT_LT(level[parent], l) << qPrintable(t) << " must stand above " << qPrintable(parent);
+        }
+    }
+}
+
+TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
+{
+    const auto templates = query(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
+    ASSERT_FALSE(templates.isEmpty());
+    for (const QStringList& t : templates) {
+        SCOPED_TRACE(t[0].toStdString());
+        const auto counts = query(account(), QStringLiteral("Select Count(*),Sum(Case When KeyFlag=1 Then 1 Else 0 End) From XTSqlField Where DataNo=%1").arg(quoted(t[0])));
+        EXPECT_GT(counts[0][0].toInt(), 0);
+        EXPECT_EQ(counts[0][1].toInt(), 1);
+        const int marks = int(t[2].count(QStringLiteral("%s")));
+        EXPECT_EQ(marks, t[1] == QStringLiteral("单据") ? 0 : 1) << t[1].toStdString();
+    }
+    for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",
+                            "SQLQryCKGoodsLack", "SQLQryCKGoodsAlarm", "SQLSupplier", "SQLSelectSupplier"})
+        EXPECT_EQ(query(account(), QStringLiteral("Select DataNo From XTSqlData Where DataNo='%1'").arg(key)).size(), 1) << key;
+    // Column rows carry no key of a template that does not exist.
+    EXPECT_TRUE(query(account(), QStringLiteral("Select a.DataNo From XTSqlField a Left Join XTSqlData b On a.DataNo=b.DataNo Where b.DataNo Is Null")).isEmpty());
+}
+
+TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
+{
+    const auto templates = query(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
+    for (const QStringList& t : templates) {
+        QString sql = t[2];
+        sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
+        Rows rows;
+        try {
+            account().execute(sql, nullptr, &rows);
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << t[0].toStdString() << ": " << e.message().toStdString();
+            continue;
+        }
+        // Every grid column is a field of the result.
+        for (const QStringList& f : query(account(), QStringLiteral("Select SqFieldName From XTSqlField Where DataNo=%1").arg(quoted(t[0]))))
+            EXPECT_TRUE(rows.names.contains(f[0], Qt::CaseInsensitive)) << t[0].toStdString() << " lacks " << f[0].toStdString();
+    }
+}
+
+TEST_F(NewAccount, ShipsTheSystemRows)
+{
+    // The administrator logs in with an empty password.
+    EXPECT_EQ(query(account(), QStringLiteral("Select UserCode,SystemFlag From JBUser Where UserNAme='系统管理员' and Password=''")),
+              (QList<QStringList>{{"system", "1"}}));
+    EXPECT_EQ(query(account(), QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"))[0][0].toDouble(), 1.0);
+    EXPECT_EQ(query(account(), QStringLiteral("Select RightTypeNo From XTSysRight Where SysFlag=1")), (QList<QStringList>{{"001"}}));
+    // Every module names a group that exists, and each form has exactly one main row.
+    EXPECT_TRUE(query(account(), QStringLiteral("Select ModuleId From XTModule a Left Join XTModuleGroup b On a.GroupNo=b.GroupNo Where b.GroupNo Is Null")).isEmpty());
+    EXPECT_TRUE(query(account(), QStringLiteral("Select ModuleNo From XTModule Group By ModuleNo Having Sum(Case When IsMain=1 Then 1 Else 0 End)<>1")).isEmpty());
+    for (const char* menu : {"NXTUser", "NJBGoods", "NCKBuyOrder", "NFZAffic", "NXTLog", "N220"})
+        EXPECT_EQ(query(account(), QStringLiteral("Select ModuleNo From XTModule Where MenuName='%1'").arg(menu)).size(), 1) << menu;
+    EXPECT_EQ(query(account(), QStringLiteral("Select ModuleNo From XTModule Where ModuleNo='CostPriceView'")).size(), 1);
+    // Numbering rows of the documents whose tables the account holds.
+    for (const char* bill : {"CKJHCheck", "CKInitStore", "SCOrder", "BOM"})
+        EXPECT_EQ(query(account(), QStringLiteral("Select OrderNo,BillLine From JBBill Where BillName='%1'").arg(bill)),
+                  (QList<QStringList>{{"0", "0"}})) << bill;
+    // The one-row settings tables read as "nothing set".
+    const auto production = query(account(), QStringLiteral("Select * from SCMrpSys"));
+    ASSERT_EQ(production.size(), 1);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(production[0][i], QStringLiteral("0"));
+    EXPECT_EQ(query(account(), QStringLiteral("Select Count(*) From JBHRSysSet"))[0][0], QStringLiteral("1"));
+    EXPECT_EQ(query(account(), QStringLiteral("Select Count(*) From CBSysSet"))[0][0], QStringLiteral("1"));
+    // A new account has no organisation mark yet: the login gives it one.
+    EXPECT_TRUE(query(account(), QStringLiteral("Select OrganCode From JBOrgan")).isEmpty());
+}
+
+TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)
+{
+    auto upgrade = connectJet(builtFile(QStringLiteral("Upgrade.dat")), QStringLiteral("tabulanzeqi"));
+    for (const char* table : {"XTUpgrade", "XTFCondition", "XTModuleGroup", "XTSysRight", "XTGroupRight", "XTModule",
+                              "XTSqlData", "XTSqlField", "XTTables", "XTReport", "JBBill", "XTSetField"})
+        EXPECT_NO_THROW(upgrade->execute(QStringLiteral("select * from %1  Where 1=1").arg(table))) << table;
+    EXPECT_EQ(query(*upgrade, QStringLiteral("Select CurrVersion From XTUpgrade Where CurrVersion > 0 Order By CurrVersion")).size(), 1);
+    EXPECT_GT(query(*upgrade, QStringLiteral("Select Count(*) From XTSqlField"))[0][0].toInt(), 0);
+    EXPECT_GT(query(*upgrade, QStringLiteral("Select Count(*) From XTModule"))[0][0].toInt(), 300);
+
+    auto lookups = connectJet(builtFile(QStringLiteral("Data/Korv.MDB")), QStringLiteral("tabulanzeqi"));
+    for (const char* table : {"JBClientLevel", "KHBChanceLevel", "KHBClientKind", "KHBCreditLevel", "KHBIndustry",
+                              "KHBInterviewType", "KHBSourece", "KHBStatus", "KHContactKind", "KHContactMeans"})
+        EXPECT_GT(query(*lookups, QStringLiteral("Select Count(*) From %1").arg(table))[0][0].toInt(), 0) << table;
+
+    for (const char* file : {"Upgrade.dat", "Data/Korv.MDB"})
+        EXPECT_THROW(connectJet(builtFile(QString::fromLatin1(file)), QStringLiteral("wrong")), db::Error) << file;
+}
+
+TEST(DataFiles, AccountRegistryScriptGivesRowsWithNoOptionsSet)
+{
+    ProgramFolder folder;
+    auto msdb = connect(folder.file(QStringLiteral("Server")), QStringLiteral("MSDB"));
+    QFile script(folder.file(QStringLiteral("account.mis")));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString batch;
+    for (const QString& line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().toUpper() == QLatin1String("GO")) {
+            msdb->execute(batch, nullptr, nullptr, false);
+            batch.clear();
+        } else {
+            batch += line + QStringLiteral("\r\n");
+        }
+    }
+    db::Parameters p;
+    p.set(QStringLiteral("AccountNo"), 1);
+    p.set(QStringLiteral("AccountName"), QStringLiteral("测试(默认帐套)"));
+    p.set(QStringLiteral("DBName"), QStringLiteral("KvDe19"));
+    p.set(QStringLiteral("SqlPath"), QStringLiteral("/data/"));
+    p.set(QStringLiteral("VersionFlag"), 19);
+    p.set(QStringLiteral("PosFlag"), 0);
+    msdb->execute(QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag) "
+                                 "values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
+                  &p);
+    const auto options = query(*msdb, QStringLiteral(
+        "Select IsNull(HideFlag,0),IsNull(OrgDptNo,''),StorageCountType,GetBillType,OrderNoLength,MinusStorage,UnderCostSale,"
+        "PrintPrivew,USeOA,DayAlarm,BirthAlarm,AlarmBeforeDay,SGetPriceType,BuyPriceType,CPriceX,CPriceY From MSDB.dbo.AccountInfo"));
+    ASSERT_EQ(options.size(), 1);
+    for (int i = 0; i < options[0].size(); ++i)
+        EXPECT_TRUE(options[0][i] == QLatin1String("") || options[0][i].toDouble() == 0) << i << " " << options[0][i].toStdString();
+    // Account and database names are unique in the registry.
+    p.set(QStringLiteral("AccountNo"), 2);
+    EXPECT_THROW(msdb->execute(QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag) "
+                                              "values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
+                               &p),
+                 db::Error);
+}
+
+class BuildStep : public ::testing::Test {
+protected:
+    // Runs the build step on a db/ folder; returns the exit code, stderr in `errors`.
+    int build(const QString& source, const QString& output, QString* errors = nullptr)
+    {
+        QProcess tool;
+        tool.start(dbbuildTool(), {QStringLiteral("--source"), source, QStringLiteral("--output"), output});
+        if (!tool.waitForFinished(300000))
+            return -1;
+        if (errors)
+            *errors = QString::fromUtf8(tool.readAllStandardError());
+        return tool.exitCode();
+    }
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static QString sourceFolder() { return QStringLiteral(KORVEX_SOURCE_DIR "/db"); }
+};
+
+TEST_F(BuildStep, SameTextGivesTheSameFiles)
+{
+    QTemporaryDir first, second;
+    ASSERT_EQ(build(sourceFolder(), first.path()), 0);
+    ASSERT_EQ(build(sourceFolder(), second.path()), 0);
+    for (const char* name : {"Data/Korv.dat", "Data/yszt.dat", "Data/Korv.MDB", "Upgrade.dat", "account.mis"}) {
+        const QByteArray a = bytes(first.filePath(QString::fromLatin1(name)));
+        EXPECT_FALSE(a.isEmpty()) << name;
+        EXPECT_TRUE(a == bytes(second.filePath(QString::fromLatin1(name)))) << name << " differs between two builds";
+        EXPECT_TRUE(a == bytes(builtFile(QString::fromLatin1(name)))) << name << " differs from the built program folder";
+    }
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& info : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (info.isDir())
+            copyTree(info.filePath(), to + QLatin1Char('/') + info.fileName());
+        else
+            QFile::copy(info.filePath(), to + QLatin1Char('/') + info.fileName());
+    }
+}
+
+void replaceInFile(const QString& file, const QString& from, const QString& to)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    ASSERT_TRUE(text.contains(from)) << from.toStdString();
+    text.replace(from, to);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+int lineOf(const QString& file, const QString& text)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(text))
+            return i + 1;
+    return 0;
+}
+
+TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
+{
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* lineText;   // the line the message must name
+    };
+    const std::vector<Case> cases = {
+        // DDL the server refuses.
+        {"schema/20-office.sql", "    AfficheMan varchar(30) Null,", "    AfficheMan varchar(30) Nul Nul,", "Create Table FZAffiche ("},
+        // A row with more values than the table section has columns.
+        {"meta/10-system.rows", "| 002 | bAdd | 新增 | 0", "| 002 | bAdd | 新增 | 0 | 9", "| 002 | bAdd | 新增 | 0 | 9"},
+        // A template with a second condition mark.
+        {"meta/30-templates-system.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
+        // A template that does not run.
+        {"meta/32-templates-reports.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QTemporaryDir copy, out;
+        copyTree(sourceFolder(), copy.path());
+        const QString file = copy.filePath(QString::fromLatin1(c.file));
+        replaceInFile(file, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        QString errors;
+        EXPECT_EQ(build(copy.path(), out.path(), &errors), 1);
+        EXPECT_TRUE(errors.contains(QString::fromLatin1(c.file))) << errors.toStdString();
+        if (*c.lineText) {
+            const int line = lineOf(file, QString::fromUtf8(c.lineText));
+            EXPECT_TRUE(errors.contains(QStringLiteral(":%1:").arg(line))) << errors.toStdString() << " expected line " << line;
+        }
+        // A failed build leaves no files behind.
+        EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("Data/Korv.dat"))));
+    }
+}
+
+} // namespace

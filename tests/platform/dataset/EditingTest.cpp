@@ -1,0 +1,331 @@
+// Navigation, null reading, editing, events and copies on in-memory datasets.
+
+#include "LocalDataSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace dataset_test;
+using db::DataSetState;
+using db::FieldType;
+using db::RowStatus;
+using db::Value;
+using V = std::vector<std::int64_t>;
+
+namespace {
+
+std::unique_ptr<db::DataSet> lines(int count)
+{
+    auto set = localSet({{"LineNo", FieldType::Integer}, {"Goods", FieldType::String}, {"Qty", FieldType::Float}}, {});
+    for (int i = 1; i <= count; ++i) {
+        set->append();
+        set->field(0).setAsInteger(i);
+        set->field(1).setAsString(QStringLiteral("G%1").arg(i));
+        set->field(2).setAsFloat(i * 1.5);
+        set->post();
+    }
+    set->updateBatch();
+    set->first();
+    return set;
+}
+
+} // namespace
+
+TEST(DataSetNavigation, WalksTheRowsWithTheCursorRules)
+{
+    auto set = lines(3);
+    EXPECT_TRUE(set->bof());
+    EXPECT_FALSE(set->eof());
+    V seen;
+    while (!set->eof()) {
+        seen.push_back(set->field(0).asInteger());
+        set->next();
+    }
+    EXPECT_EQ(seen, (V{1, 2, 3}));
+    EXPECT_EQ(set->recNo(), 3);                     // next() on the last row stays there
+    EXPECT_EQ(set->field(0).asInteger(), 3);
+    set->prior();
+    EXPECT_FALSE(set->eof());
+    EXPECT_EQ(set->recNo(), 2);
+    set->prior();
+    set->prior();
+    EXPECT_TRUE(set->bof());
+    EXPECT_EQ(set->recNo(), 1);
+
+    EXPECT_EQ(set->moveBy(5), 2);
+    EXPECT_TRUE(set->eof());
+    EXPECT_EQ(set->moveBy(-1), -1);
+    EXPECT_EQ(set->recNo(), 2);
+    set->setRecNo(99);
+    EXPECT_EQ(set->recNo(), 3);
+    set->last();
+    EXPECT_TRUE(set->eof());
+
+    auto empty = lines(0);
+    EXPECT_TRUE(empty->isEmpty());
+    EXPECT_TRUE(empty->eof());
+    EXPECT_TRUE(empty->bof());
+    EXPECT_EQ(empty->recNo(), 0);
+    empty->next();
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_THROW(empty->edit(), db::Error);
+    EXPECT_THROW(empty->deleteRecord(), db::Error);
+}
+
+TEST(DataSetFields, NullsReadAsZeroEmptyAndFalse)
+{
+    auto set = localSet({{"I", FieldType::Integer}, {"S", FieldType::String}, {"B", FieldType::Boolean},
+                         {"F", FieldType::Float}, {"D", FieldType::DateTime}},
+                        {{nullptr, nullptr, nullptr, nullptr, nullptr}});
+    for (int i = 0; i < set->fieldCount(); ++i) {
+        const db::Field f = set->field(i);
+        SCOPED_TRACE(f.name().toStdString());
+        EXPECT_TRUE(f.isNull());
+        EXPECT_EQ(f.asInteger(), 0);
+        EXPECT_EQ(f.asString(), QString());
+        EXPECT_FALSE(f.asBoolean());
+        EXPECT_EQ(f.asFloat(), 0.0);
+        EXPECT_FALSE(f.asDateTime().isValid());
+        EXPECT_EQ(f.displayText(), QString());
+    }
+    // The same on an empty set: fields read as null.
+    auto empty = lines(0);
+    EXPECT_TRUE(empty->fieldByName(QStringLiteral("qty")).isNull());
+    EXPECT_EQ(empty->fieldByName(QStringLiteral("GOODS")).asString(), QString());
+}
+
+TEST(DataSetFields, ByNameIgnoringCaseAndMissingNamesFail)
+{
+    auto set = lines(1);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("goods")).index(), 1);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("LINENO")).asInteger(), 1);
+    EXPECT_FALSE(set->findField(QStringLiteral("Price")).isValid());
+    try {
+        set->fieldByName(QStringLiteral("Price"));
+        FAIL() << "no error for a missing field";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("字段 'Price' 不存在"));
+    }
+    EXPECT_THROW(set->field(7), db::Error);
+    EXPECT_THROW(set->addLocalField(QStringLiteral("goods"), FieldType::String), db::Error);
+}
+
+TEST(DataSetFields, ValuesConvertToTheFieldType)
+{
+    auto set = localSet({{"I", FieldType::Integer}, {"F", FieldType::Float}, {"B", FieldType::Boolean},
+                         {"D", FieldType::DateTime}, {"S", FieldType::String}},
+                        {{1, 1.0, false, "2024-01-01", "x"}});
+    set->edit();
+    set->field(0).setAsString(QStringLiteral(" 42 "));
+    set->field(1).setAsString(QStringLiteral("2.5"));
+    set->field(2).setAsString(QStringLiteral("True"));
+    set->field(3).setAsString(QStringLiteral("2024/3/9 8:05:01"));
+    set->field(4).setAsInteger(7);
+    EXPECT_EQ(set->field(0).value(), Value(42));
+    EXPECT_EQ(set->field(1).asFloat(), 2.5);
+    EXPECT_TRUE(set->field(2).asBoolean());
+    EXPECT_EQ(set->field(2).asString(), QStringLiteral("True"));
+    EXPECT_EQ(set->field(3).asString(), QStringLiteral("2024-03-09 08:05:01"));
+    EXPECT_EQ(set->field(4).value(), Value("7"));
+
+    const struct {
+        int field;
+        const char* text;
+    } refused[] = {{0, "abc"}, {1, "1,5x"}, {2, "maybe"}, {3, "2024-02-30"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.text);
+        EXPECT_THROW(set->field(r.field).setAsString(QString::fromUtf8(r.text)), db::Error);
+    }
+    EXPECT_EQ(set->field(0).asInteger(), 42);      // a refused value changes nothing
+    for (int i = 0; i < 4; ++i) {
+        set->field(i).setAsString(QString());      // empty text clears a non-text field
+        EXPECT_TRUE(set->field(i).isNull());
+    }
+    set->field(4).setAsString(QString());
+    EXPECT_FALSE(set->field(4).isNull());
+}
+
+TEST(DataSetFields, DisplayFormatsAndLabels)
+{
+    auto set = localSet({{"Qty", FieldType::Float}, {"Cost", FieldType::Float}, {"Amount", FieldType::Float}},
+                        {{2.5, 12.3456, 1234567.891}, {3.0, -0.004, -1234.5}});
+    set->field(0).setDisplayFormat(QStringLiteral("0.###"));
+    set->field(1).setDisplayFormat(QStringLiteral("******"));
+    set->field(2).setDisplayFormat(QStringLiteral("#,##0.00"));
+    set->field(2).setDisplayLabel(QStringLiteral("金额"));
+    EXPECT_EQ(set->displayText(0, 0), QStringLiteral("2.5"));
+    EXPECT_EQ(set->displayText(1, 0), QStringLiteral("3"));
+    EXPECT_EQ(set->displayText(0, 1), QStringLiteral("******"));
+    EXPECT_EQ(set->displayText(0, 2), QStringLiteral("1,234,567.89"));
+    EXPECT_EQ(set->displayText(1, 2), QStringLiteral("-1,234.50"));
+    set->field(1).setDisplayFormat(QStringLiteral("0.00"));
+    EXPECT_EQ(set->displayText(1, 1), QStringLiteral("0.00"));   // no "-0.00"
+    EXPECT_EQ(set->field(2).displayLabel(), QStringLiteral("金额"));
+    EXPECT_EQ(set->field(0).displayLabel(), QStringLiteral("Qty"));
+}
+
+TEST(DataSetEditing, AppendInsertPostCancelAndDelete)
+{
+    auto set = lines(3);
+    set->setRecNo(2);
+    set->insert();
+    EXPECT_EQ(set->state(), DataSetState::Insert);
+    EXPECT_EQ(set->recNo(), 2);
+    EXPECT_EQ(set->recordCount(), 4);
+    set->field(0).setAsInteger(10);
+    set->post();
+    EXPECT_EQ(column(*set, 0), (V{1, 10, 2, 3}));
+    EXPECT_EQ(set->rowStatus(1), RowStatus::Inserted);
+
+    set->append();
+    set->field(0).setAsInteger(11);
+    set->cancel();
+    EXPECT_EQ(column(*set, 0), (V{1, 10, 2, 3}));
+    EXPECT_EQ(set->state(), DataSetState::Browse);
+
+    set->first();
+    set->field(1).setAsString(QStringLiteral("changed"));   // writing a field starts an edit
+    EXPECT_EQ(set->state(), DataSetState::Edit);
+    EXPECT_EQ(set->value(0, 1), Value("changed"));          // the grid sees the edit buffer
+    EXPECT_EQ(set->field(1).oldValue(), Value("G1"));
+    set->next();                                            // moving posts
+    EXPECT_EQ(set->state(), DataSetState::Browse);
+    EXPECT_EQ(set->rowStatus(0), RowStatus::Modified);
+
+    set->edit();
+    set->field(1).setAsString(QStringLiteral("dropped"));
+    set->cancel();
+    EXPECT_EQ(set->field(1).asString(), QString());         // row 2 is the inserted one, Goods null
+
+    set->setRecNo(4);
+    set->deleteRecord();                                    // the last row: cursor to the new last
+    EXPECT_EQ(set->recNo(), 3);
+    set->first();
+    set->deleteRecord();
+    EXPECT_EQ(set->field(0).asInteger(), 10);
+    EXPECT_EQ(column(*set, 0), (V{10, 2}));
+    EXPECT_TRUE(set->hasPendingChanges());
+
+    set->cancelBatch();
+    EXPECT_EQ(column(*set, 0), (V{1, 2, 3}));
+    EXPECT_EQ(set->value(0, 1), Value("G1"));
+    EXPECT_FALSE(set->hasPendingChanges());
+}
+
+TEST(DataSetEvents, AfterInsertNumbersTheNewLine)
+{
+    auto set = lines(2);
+    set->setAfterInsert([](db::DataSet& ds) {
+        ds.fieldByName(QStringLiteral("LineNo")).setAsInteger(ds.recordCount());
+    });
+    set->append();
+    set->post();
+    set->append();
+    set->post();
+    EXPECT_EQ(column(*set, 0), (V{1, 2, 3, 4}));
+}
+
+TEST(DataSetEvents, BeforePostCanStopThePost)
+{
+    auto set = lines(1);
+    set->setBeforePost([](db::DataSet& ds) {
+        if (ds.fieldByName(QStringLiteral("Goods")).isNull())
+            throw db::Error(db::ErrorCode::General, QStringLiteral("品名不能为空"));
+    });
+    set->append();
+    EXPECT_THROW(set->post(), db::Error);
+    EXPECT_EQ(set->state(), DataSetState::Insert);
+    EXPECT_THROW(set->first(), db::Error);        // moving away posts, and fails the same way
+    set->fieldByName(QStringLiteral("Goods")).setAsString(QStringLiteral("G9"));
+    set->post();
+    EXPECT_EQ(set->recordCount(), 2);
+}
+
+TEST(DataSetEvents, FieldChangeEventsCanBeSuppressedForAScope)
+{
+    auto set = lines(2);
+    QStringList changes;
+    set->setOnFieldChange([&](db::Field f) { changes << f.name() + u'=' + f.asString(); });
+    set->fieldByName(QStringLiteral("Goods")).setAsString(QStringLiteral("a"));
+    {
+        db::FieldEventsBlocker outer(*set);
+        set->fieldByName(QStringLiteral("Goods")).setAsString(QStringLiteral("b"));
+        {
+            db::FieldEventsBlocker inner(*set);
+            set->fieldByName(QStringLiteral("Qty")).setAsFloat(1);
+        }
+        set->fieldByName(QStringLiteral("Qty")).setAsFloat(2);
+    }
+    set->fieldByName(QStringLiteral("Qty")).setAsFloat(3);
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("Goods=a"), QStringLiteral("Qty=3")}));
+    EXPECT_EQ(set->fieldByName(QStringLiteral("Qty")).asFloat(), 3.0);
+}
+
+TEST(DataSetEvents, AfterScrollFollowsTheCursor)
+{
+    auto set = lines(3);
+    V rows;
+    set->setAfterScroll([&](db::DataSet& ds) { rows.push_back(ds.recNo()); });
+    set->next();
+    set->last();
+    set->next();   // already on the last row: no scroll
+    set->locate(QStringLiteral("LineNo"), Value(1));
+    EXPECT_EQ(rows, (V{2, 3, 1}));
+}
+
+TEST(DataSetSignals, DisabledControlsSendOneResetAtTheEnd)
+{
+    auto set = lines(3);
+    int resets = 0;
+    std::vector<std::pair<int, int>> changed;
+    V removed, inserted;
+    QObject::connect(set.get(), &db::DataSet::reset, [&] { ++resets; });
+    QObject::connect(set.get(), &db::DataSet::fieldChanged, [&](int row, int col) { changed.emplace_back(row, col); });
+    QObject::connect(set.get(), &db::DataSet::rowRemoved, [&](int row) { removed.push_back(row); });
+    QObject::connect(set.get(), &db::DataSet::rowInserted, [&](int row) { inserted.push_back(row); });
+    set->disableControls();
+    set->disableControls();
+    set->fieldByName(QStringLiteral("Qty")).setAsFloat(9);
+    set->post();
+    set->deleteRecord();
+    set->enableControls();
+    EXPECT_EQ(resets, 0);
+    set->enableControls();
+    EXPECT_EQ(resets, 1);
+    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(removed.empty());
+
+    set->append();
+    set->field(0).setAsInteger(7);
+    EXPECT_EQ(inserted, (V{2}));
+    EXPECT_EQ(changed, (std::vector<std::pair<int, int>>{{2, 0}}));
+    set->cancel();
+    EXPECT_EQ(removed, (V{2}));
+}
+
+TEST(DataSetCopies, CloneHoldsTheVisibleRowsAndIsIndependent)
+{
+    auto set = lines(4);
+    set->setFilter(QStringLiteral("LineNo>1"));
+    set->setFiltered(true);
+    set->setSort(QStringLiteral("LineNo DESC"));
+    set->fieldByName(QStringLiteral("Qty")).setDisplayFormat(QStringLiteral("0.00"));
+    set->first();
+    set->field(1).setAsString(QStringLiteral("a long goods name"));   // pending edit is part of what is shown
+
+    auto copy = set->clone();
+    EXPECT_TRUE(copy->isOpen());
+    EXPECT_TRUE(copy->isLocalOnly());
+    EXPECT_EQ(column(*copy, 0), (V{4, 3, 2}));
+    EXPECT_EQ(copy->value(0, 1), Value("a long goods name"));
+    EXPECT_EQ(copy->displayText(0, 2), QStringLiteral("6.00"));
+    EXPECT_FALSE(copy->hasPendingChanges());
+
+    set->cancel();
+    set.reset();                                   // the copy owns its text
+    copy->last();
+    copy->edit();
+    copy->field(0).setAsInteger(20);
+    copy->post();
+    EXPECT_EQ(copy->value(0, 1), Value("a long goods name"));
+    EXPECT_EQ(column(*copy, 0), (V{4, 3, 20}));
+}

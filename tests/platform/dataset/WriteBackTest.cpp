@@ -1,0 +1,291 @@
+// Datasets over a real server folder: opening queries and writing changes
+// back to the base table.
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using db::DataSet;
+using db::LockType;
+using db::Value;
+
+namespace {
+
+class WriteBack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
+        connection.setConnectionString(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
+        connection.open();
+        for (const char* sql : {
+                 "Create Table Unit(UnitNo varchar(10) Not Null Primary Key, UnitName varchar(20) Null)",
+                 "Create Table Goods(GoodsID int Identity(1,1) Primary Key, GoodsNo varchar(20) Not Null Unique,"
+                 " GoodsName varchar(40) Null, UnitNo varchar(10) Null, Price numeric(18,2) Null)",
+                 "Insert Into Unit(UnitNo, UnitName) Values('PCS', '个')",
+                 "Insert Into Unit(UnitNo, UnitName) Values('BOX', '箱')",
+                 "Insert Into Goods(GoodsNo, GoodsName, UnitNo, Price) Values('G1', '螺丝', 'PCS', 1.5)",
+                 "Insert Into Goods(GoodsNo, GoodsName, UnitNo, Price) Values('G2', '螺母', 'BOX', 2.25)",
+                 "Insert Into Goods(GoodsNo, GoodsName, UnitNo, Price) Values('G3', Null, Null, Null)"}) {
+            SCOPED_TRACE(sql);
+            connection.execute(QString::fromUtf8(sql));
+        }
+    }
+
+    QString scalar(const QString& sql)
+    {
+        DataSet probe(&connection);
+        probe.setLockType(LockType::ReadOnly);
+        probe.setCommandText(sql);
+        probe.open();
+        return probe.isEmpty() ? QStringLiteral("<none>") : probe.field(0).asString();
+    }
+
+    static constexpr const char* joined =
+        "Select a.GoodsID, a.GoodsNo, a.GoodsName, a.UnitNo, b.UnitNo, b.UnitName, a.Price, a.Price * 2 As Twice"
+        " From Goods a Left Join Unit b On a.UnitNo=b.UnitNo Order By a.GoodsNo";
+
+    QTemporaryDir dir;
+    db::Connection connection;
+};
+
+} // namespace
+
+TEST_F(WriteBack, OpensAQueryWithItsFieldsAndRows)
+{
+    DataSet set(&connection);
+    set.setCommandText(QString::fromUtf8(joined));
+    set.open();
+    ASSERT_EQ(set.fieldCount(), 8);
+    EXPECT_EQ(set.recordCount(), 3);
+    EXPECT_EQ(set.fieldByName(QStringLiteral("unitno")).index(), 3);   // the first of the two
+    EXPECT_EQ(set.field(4).name(), QStringLiteral("UnitNo"));
+    EXPECT_EQ(set.field(4).info().table, QStringLiteral("Unit"));
+    EXPECT_EQ(set.field(3).info().table, QStringLiteral("Goods"));
+    EXPECT_TRUE(set.field(7).info().table.isEmpty());
+    EXPECT_EQ(set.fieldByName(QStringLiteral("GoodsName")).asString(), QStringLiteral("螺丝"));
+    EXPECT_EQ(set.fieldByName(QStringLiteral("Price")).type(), db::FieldType::Float);
+    EXPECT_EQ(set.field(5).asString(), QStringLiteral("个"));
+    set.last();
+    EXPECT_TRUE(set.fieldByName(QStringLiteral("GoodsName")).isNull());
+    EXPECT_EQ(set.fieldByName(QStringLiteral("Twice")).asInteger(), 0);
+    EXPECT_EQ(set.updateTable(), QStringLiteral("Goods"));
+    EXPECT_FALSE(set.isLocalOnly());
+}
+
+TEST_F(WriteBack, BatchUpdateThroughAJoinChangesOnlyItsBaseTable)
+{
+    DataSet set(&connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(QString::fromUtf8(joined));
+    set.open();
+
+    set.first();   // G1
+    set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("O'Brien :Name; 1=1"));
+    set.field(5).setAsString(QStringLiteral("不应写入"));      // Unit's column: stays in memory
+    set.post();
+    set.next();    // G2
+    set.deleteRecord();
+    set.append();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G4"));
+    set.fieldByName(QStringLiteral("UnitNo")).setAsString(QStringLiteral("BOX"));
+    set.fieldByName(QStringLiteral("Price")).setAsFloat(3);
+    set.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")), QStringLiteral("螺丝"));
+
+    set.updateBatch();
+    EXPECT_FALSE(set.hasPendingChanges());
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")),
+              QStringLiteral("O'Brien :Name; 1=1"));
+    EXPECT_EQ(scalar(QStringLiteral("Select UnitName From Unit Where UnitNo='PCS'")), QStringLiteral("个"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods Where GoodsNo='G2'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Unit")), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Price From Goods Where GoodsNo='G4'")), QStringLiteral("3"));
+    // The identity the database gave the new row is read back.
+    set.last();
+    EXPECT_EQ(set.fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("G4"));
+    EXPECT_EQ(QString::number(set.fieldByName(QStringLiteral("GoodsID")).asInteger()),
+              scalar(QStringLiteral("Select GoodsID From Goods Where GoodsNo='G4'")));
+    EXPECT_EQ(set.fieldByName(QStringLiteral("GoodsID")).asInteger(), 4);
+}
+
+TEST_F(WriteBack, OptimisticPostWritesAtOnceAndAFailedPostKeepsTheEdit)
+{
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select * From Goods Order By GoodsNo"));
+    set.open();
+    set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("新名"));
+    set.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")), QStringLiteral("新名"));
+    EXPECT_FALSE(set.hasPendingChanges());
+
+    set.next();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G1"));
+    try {
+        set.post();
+        FAIL() << "a duplicate key was accepted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey);
+    }
+    EXPECT_EQ(set.state(), db::DataSetState::Edit);
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G2b"));
+    set.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G2b'")), QStringLiteral("螺母"));
+
+    set.append();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G9"));
+    set.post();
+    EXPECT_GT(set.fieldByName(QStringLiteral("GoodsID")).asInteger(), 3);
+    set.deleteRecord();
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("3"));
+}
+
+TEST_F(WriteBack, AFailingBatchWritesNothingAndKeepsTheChanges)
+{
+    DataSet set(&connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(QStringLiteral("Select GoodsID, GoodsNo, GoodsName From Goods Order By GoodsNo"));
+    set.open();
+    set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("first"));
+    set.post();
+    set.last();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G2"));   // unique key taken
+    set.post();
+    set.append();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G5"));
+    set.post();
+
+    EXPECT_THROW(set.updateBatch(), db::Error);
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")), QStringLiteral("螺丝"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("3"));
+    EXPECT_TRUE(set.hasPendingChanges());
+    EXPECT_TRUE(set.fieldByName(QStringLiteral("GoodsID")).isNull());   // no identity from the undone insert
+
+    set.setRecNo(3);
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G3"));
+    set.post();
+    set.updateBatch();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")), QStringLiteral("first"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("4"));
+}
+
+TEST_F(WriteBack, ARowChangedUnderneathIsAConflict)
+{
+    DataSet set(&connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(QStringLiteral("Select * From Goods Where GoodsNo='G1'"));
+    set.open();
+    set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("x"));
+    set.post();
+    connection.execute(QStringLiteral("Delete From Goods Where GoodsNo='G1'"));
+    EXPECT_THROW(set.updateBatch(), db::Error);
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods Where GoodsName='x'")), QStringLiteral("0"));
+}
+
+TEST_F(WriteBack, LocalOnlySetsAreNeverWrittenBack)
+{
+    DataSet marked(&connection);
+    marked.setLockType(LockType::BatchOptimistic);
+    marked.setLocalOnly(true);
+    marked.setCommandText(QStringLiteral("Select * From Goods"));
+    marked.open();
+    marked.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("local"));
+    marked.post();
+    marked.deleteRecord();
+    marked.updateBatch();
+    EXPECT_FALSE(marked.hasPendingChanges());
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods Where GoodsName='螺丝'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("3"));
+
+    // The shape of a table without its rows, filled in memory.
+    DataSet shape(&connection);
+    shape.setCommandText(QStringLiteral("Select * From Goods Where 1=2"));
+    shape.setLocalOnly(true);
+    shape.open();
+    shape.append();
+    shape.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("T1"));
+    shape.post();
+    shape.updateBatch();
+    EXPECT_EQ(shape.recordCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("3"));
+
+    // Results of temp tables and of expressions are local by themselves.
+    connection.execute(QStringLiteral("Create Table #Picked(GoodsNo varchar(20) Not Null Primary Key, GoodsName varchar(40) Null)"));
+    connection.execute(QStringLiteral("Insert Into #Picked(GoodsNo, GoodsName) Select GoodsNo, GoodsName From Goods"));
+    DataSet temp(&connection);
+    temp.setCommandText(QStringLiteral("Select * From #Picked"));
+    temp.open();
+    EXPECT_TRUE(temp.isLocalOnly());
+    temp.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("temp"));
+    temp.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From #Picked Where GoodsName='temp'")), QStringLiteral("0"));
+
+    DataSet sums(&connection);
+    sums.setCommandText(QStringLiteral("Select Count(*) As N From Goods"));
+    sums.open();
+    EXPECT_TRUE(sums.isLocalOnly());
+}
+
+TEST_F(WriteBack, ATableWithoutPrimaryKeyIsRefusedClearly)
+{
+    connection.execute(QStringLiteral("Create Table LogLine(Txt varchar(50) Null)"));
+    connection.execute(QStringLiteral("Insert Into LogLine(Txt) Values('a')"));
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select Txt From LogLine"));
+    set.open();
+    set.field(0).setAsString(QStringLiteral("b"));
+    try {
+        set.post();
+        FAIL() << "written without a key";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("LogLine"))) << e.message().toStdString();
+    }
+    set.cancel();
+    EXPECT_EQ(scalar(QStringLiteral("Select Txt From LogLine")), QStringLiteral("a"));
+
+    DataSet partial(&connection);   // a key column missing from the result
+    partial.setCommandText(QStringLiteral("Select GoodsName From Goods"));
+    partial.open();
+    partial.field(0).setAsString(QStringLiteral("x"));
+    EXPECT_THROW(partial.post(), db::Error);
+}
+
+TEST_F(WriteBack, ParametersAndRequery)
+{
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select GoodsNo From Goods Where UnitNo=:Unit"));
+    set.parameters().set(QStringLiteral("Unit"), QStringLiteral("PCS"));
+    set.open();
+    ASSERT_EQ(set.recordCount(), 1);
+    EXPECT_EQ(set.field(0).asString(), QStringLiteral("G1"));
+    set.field(0).setDisplayLabel(QStringLiteral("编号"));
+    set.parameters().set(QStringLiteral("Unit"), QStringLiteral("BOX"));
+    set.requery();
+    ASSERT_EQ(set.recordCount(), 1);
+    EXPECT_EQ(set.field(0).asString(), QStringLiteral("G2"));
+    EXPECT_EQ(set.field(0).displayLabel(), QStringLiteral("编号"));
+}
+
+TEST_F(WriteBack, ReadOnlySetRefusesEditsButLocalFieldsStayWritable)
+{
+    DataSet set(&connection);
+    set.setLockType(LockType::ReadOnly);
+    set.addLocalField(QStringLiteral("SelectFlag"), db::FieldType::Boolean);
+    set.setCommandText(QStringLiteral("Select GoodsNo, GoodsName From Goods Order By GoodsNo"));
+    set.open();
+    ASSERT_EQ(set.fieldCount(), 3);
+    EXPECT_THROW(set.edit(), db::Error);
+    EXPECT_THROW(set.append(), db::Error);
+    EXPECT_THROW(set.deleteRecord(), db::Error);
+    EXPECT_THROW(set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("x")), db::Error);
+    set.fieldByName(QStringLiteral("SelectFlag")).setAsBoolean(true);
+    EXPECT_EQ(set.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(set.fieldByName(QStringLiteral("SelectFlag")).asBoolean());
+    EXPECT_FALSE(set.hasPendingChanges());
+    set.next();
+    EXPECT_FALSE(set.fieldByName(QStringLiteral("SelectFlag")).asBoolean());
+}

@@ -1,0 +1,243 @@
+// Running T-SQL on a connection: current database, temp tables, MSDB,
+// transactions, provider errors, parameters and time-outs.
+#include "DbFixture.h"
+
+namespace dbtest {
+namespace {
+
+using db::ErrorCode;
+
+class ConnectionRun : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        auto msdb = connect(QString());
+        msdb->execute("Create Table AccountInfo(AccountNo varchar(20) primary key, AccountName varchar(50), DBName varchar(50))");
+    }
+};
+
+TEST_F(ConnectionRun, UseSwitchesTheDatabaseAndKeepsTempTables)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
+    c->execute("insert into Goods values('G1')");
+    c->execute("Create Table #TUnit(UnitName varchar(20), InitPrice Numeric(18,3))");
+    c->execute("insert into #TUnit values('kg', 1.23456)");
+
+    c->execute("Use Acc2");
+    EXPECT_EQ(c->currentDatabase(), "Acc2");
+    EXPECT_EQ(errorOf([&] { c->execute("select * from Goods"); }), ErrorCode::Syntax) << "Goods is Acc1's";
+    Rows unit = query(*c, "select UnitName, InitPrice from #TUnit");
+    ASSERT_EQ(unit.rows.size(), 1u);
+    EXPECT_EQ(unit.rows[0][0].toString(), "kg");
+    EXPECT_DOUBLE_EQ(unit.rows[0][1].toDouble(), 1.235) << "the temp table keeps its rounding";
+    c->execute("insert into #TUnit values('m', 2.0001)");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select InitPrice from #TUnit where UnitName='m'").toDouble(), 2.0);
+
+    c->execute("Use Acc1");
+    EXPECT_EQ(scalar(*c, "select count(*) from Goods").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select count(*) from #TUnit").toInt(), 2);
+
+    c->close();
+    c->open();
+    EXPECT_EQ(errorOf([&] { c->execute("select * from #TUnit"); }), ErrorCode::Syntax) << "temp tables end with the connection";
+}
+
+TEST_F(ConnectionRun, UseIsRefusedInsideATransactionAndForBadNames)
+{
+    auto c = connect("Acc1");
+    c->beginTrans();
+    EXPECT_TRUE(errorOf([&] { c->execute("Use Acc2"); }).has_value());
+    c->rollbackTrans();
+    EXPECT_EQ(errorOf([&] { c->use("NoSuchDb"); }), ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { c->use("x/../Acc2"); }), ErrorCode::BadArgument);
+    EXPECT_EQ(c->currentDatabase(), "Acc1");
+    EXPECT_NO_THROW(c->execute("select 1"));
+}
+
+TEST_F(ConnectionRun, MsdbIsReachableFromEveryDatabase)
+{
+    for (const QString database : {"Acc1", "Acc2", ""}) {
+        SCOPED_TRACE(database.toStdString());
+        auto c = connect(database);
+        c->execute("insert into MSDB.dbo.AccountInfo(AccountNo, AccountName, DBName) values('" + database + "X', 'n', 'd')");
+        EXPECT_EQ(scalar(*c, "select count(*) from MSDB.dbo.AccountInfo where AccountNo='" + database + "X'").toInt(), 1);
+    }
+}
+
+TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
+{
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        auto c = connect("Acc1");
+        c->execute("Create Table XTUser(UserNo varchar(10))");
+        c->beginTrans();
+        EXPECT_TRUE(c->inTransaction());
+        c->execute("insert into XTUser values('u1')");
+        c->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('T1')");
+        if (commit) c->commitTrans(); else c->rollbackTrans();
+        EXPECT_FALSE(c->inTransaction());
+        auto other = connect("Acc1");
+        EXPECT_EQ(scalar(*other, "select count(*) from XTUser").toInt(), commit ? 1 : 0);
+        EXPECT_EQ(scalar(*other, "select count(*) from MSDB.dbo.AccountInfo").toInt(), commit ? 1 : 0);
+        other->close();
+        c->execute("drop table XTUser");
+        c->execute("delete from MSDB.dbo.AccountInfo");
+    }
+}
+
+TEST_F(ConnectionRun, ConstraintViolationsCarryTheProviderCodes)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table JBStore(StoreNo varchar(20) primary key, StoreCode varchar(20) unique)");
+    c->execute("Create Table CKIn(OrderNo varchar(20) primary key, StoreNo varchar(20) references JBStore(StoreNo))");
+    c->execute("insert into JBStore values('S1','01')");
+    c->execute("insert into CKIn values('O1','S1')");
+    struct Case { const char* sql; ErrorCode code; };
+    const std::vector<Case> cases = {
+        {"insert into JBStore values('S1','02')", ErrorCode::DuplicateKey},
+        {"insert into JBStore values('s1 ','02')", ErrorCode::DuplicateKey},   // keys compare as the server does
+        {"insert into JBStore values('S2','01')", ErrorCode::DuplicateKey},
+        {"delete from JBStore where StoreNo='S1'", ErrorCode::ForeignKey},
+        {"insert into CKIn values('O2','S9')", ErrorCode::ForeignKey},
+        {"selec 1", ErrorCode::Syntax},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql);
+        EXPECT_EQ(errorOf([&] { c->execute(k.sql); }), k.code);
+        EXPECT_FALSE(c->errors().isEmpty());
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from JBStore").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select count(*) from CKIn").toInt(), 1);
+    c->execute("select 1");
+    EXPECT_TRUE(c->errors().isEmpty());
+}
+
+TEST_F(ConnectionRun, TextComparesWithoutCaseAndTrailingBlanks)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table JBUnit(UnitName varchar(20), Password varchar(20) collate Chinese_PRC_CS_AS)");
+    c->execute("insert into JBUnit values('ABC ', 'Secret')");
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where UnitName='abc'").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where UnitName='ABC'").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where Password='secret'").toInt(), 0) << "a case-sensitive column";
+}
+
+TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Price(ID int identity(1,1) primary key, P numeric(18,2), M money, F float, Q int)");
+    db::Parameters params;
+    params.set("p", 2.3456);
+    c->execute("insert into Price(P, M, F, Q) values(:p, :p, :p, 7)", &params);
+    Rows r = query(*c, "select P, M, F from Price");
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), 2.35);
+    EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 2.3456);
+    EXPECT_DOUBLE_EQ(r.rows[0][2].toDouble(), 2.3456);
+    c->execute("update Price set P = P / 3, M = 1.234567");
+    r = query(*c, "select P, M from Price");
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), 0.78);
+    EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 1.2346);
+    c->execute("update Price set Q = 8");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price").toDouble(), 0.78);
+
+    c->execute("alter table Price alter Column F numeric(18,1)");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select F from Price").toDouble(), 2.3) << "existing rows are rounded";
+    c->execute("insert into Price(F) values(9.96)");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select F from Price where ID=2").toDouble(), 10.0);
+    c->execute("alter table Price alter Column P numeric(18,4)");
+    c->execute("update Price set P=1.23456");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price where ID=1").toDouble(), 1.2346);
+
+    c->execute("alter table Price add Extra numeric(18,3)");
+    c->execute("update Price set Extra=0.12345");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select Extra from Price where ID=1").toDouble(), 0.123);
+}
+
+TEST_F(ConnectionRun, CreateTableKeepsIdentityDefaultsAndTheCatalogue)
+{
+    auto c = connect("Acc1");
+    c->execute("CREATE TABLE [dbo].[XTLog] ([ID] [int] IDENTITY (1, 1) NOT NULL, [UserNo] varchar(10) NOT NULL, "
+               "[LogTime] [datetime] NULL DEFAULT (getdate()), Qty numeric(18,3) default 0, Flag bit, "
+               "CONSTRAINT [PK_XTLog] PRIMARY KEY CLUSTERED ([ID]) ON [PRIMARY])");
+    c->execute("insert into XTLog(UserNo) values('u1')");
+    c->execute("insert into XTLog(UserNo) values('u2')");
+    EXPECT_EQ(c->lastInsertRowId(), 2);
+    Rows r = query(*c, "select ID, UserNo, LogTime, Qty, Flag from XTLog order by ID");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[1][0].toInt(), 2);
+    EXPECT_EQ(r.rows[0][2].toString(), "2024-03-15 09:30:00") << "getdate() is the pinned server clock";
+    ASSERT_EQ(r.columns.size(), 5u);
+    EXPECT_EQ(r.columns[0].table, "XTLog");
+    EXPECT_EQ(r.columns[0].database, "main");
+    EXPECT_TRUE(r.columns[0].primaryKey);
+    EXPECT_TRUE(r.columns[0].autoIncrement);
+    EXPECT_EQ(r.columns[1].type, db::FieldType::String);
+    EXPECT_EQ(r.columns[1].size, 10);
+    EXPECT_FALSE(r.columns[1].nullable);
+    EXPECT_EQ(r.columns[2].type, db::FieldType::DateTime);
+    EXPECT_EQ(r.columns[3].declaredType, "numeric");
+    EXPECT_EQ(r.columns[3].scale, 3);
+    EXPECT_EQ(r.columns[4].type, db::FieldType::Boolean);
+
+    EXPECT_EQ(errorOf([&] { c->execute("insert into XTLog(UserNo) values(NULL)"); }), ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { c->execute("create table Bad(A varchar(10), A2 foo)"); }), ErrorCode::Syntax);
+    EXPECT_EQ(errorOf([&] { c->execute("select * from Bad"); }), ErrorCode::Syntax) << "a failed CREATE leaves nothing";
+}
+
+TEST_F(ConnectionRun, ParametersBindAsTypedValues)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(Name varchar(20), D datetime, N int)");
+    db::Parameters params;
+    params.set("Name", "O'Brien; drop table T --");
+    params["D"].value = db::Value("2024/3/5");
+    params["D"].type = db::FieldType::DateTime;
+    params.set("N ", 42);
+    c->execute("insert into T values(:Name, :D, :n)", &params);
+    Rows r = query(*c, "select Name, D, N from T");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toString(), "O'Brien; drop table T --");
+    EXPECT_EQ(r.rows[0][1].toString(), "2024-03-05");
+    EXPECT_EQ(r.rows[0][2].toInt(), 42);
+    db::Parameters none;
+    EXPECT_EQ(errorOf([&] { c->execute("select * from T where N=:Missing", &none); }), ErrorCode::BadArgument);
+}
+
+TEST_F(ConnectionRun, AnEmptyResultStillDescribesItsColumns)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table XTFilterTemp(A varchar(5), B int)");
+    Rows r = query(*c, "select * from XTFilterTemp where 1=2");
+    EXPECT_TRUE(r.begun);
+    EXPECT_EQ(r.columns.size(), 2u);
+    EXPECT_TRUE(r.rows.empty());
+}
+
+TEST_F(ConnectionRun, ALockedDatabaseFailsAfterTheCommandTimeoutAndChangesNothing)
+{
+    auto holder = connect("Acc1");
+    holder->execute("Create Table T(N int)");
+    holder->beginTrans();
+    holder->execute("insert into T values(1)");
+
+    auto waiter = connect("Acc1");
+    waiter->setCommandTimeout(1);
+    EXPECT_EQ(errorOf([&] { waiter->execute("insert into T values(2)"); }), ErrorCode::Timeout);
+    EXPECT_EQ(errorOf([&] { waiter->beginTrans(); }), ErrorCode::Timeout);
+    EXPECT_FALSE(waiter->inTransaction());
+    holder->rollbackTrans();
+    EXPECT_EQ(scalar(*waiter, "select count(*) from T").toInt(), 0);
+    EXPECT_NO_THROW(waiter->execute("insert into T values(3)"));
+}
+
+TEST_F(ConnectionRun, ClosedConnectionRefusesWork)
+{
+    db::Connection c;
+    EXPECT_EQ(errorOf([&] { c.execute("select 1"); }), ErrorCode::ConnectionLost);
+    EXPECT_EQ(errorOf([&] { c.beginTrans(); }), ErrorCode::ConnectionLost);
+}
+
+} // namespace
+} // namespace dbtest

@@ -1,0 +1,174 @@
+// Server commands: backup/restore, file lists, attach, drop, sp_who and Kill
+// across processes, GO scripts.
+#include "DbFixture.h"
+
+#include "platform/db/ScriptRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+namespace dbtest {
+namespace {
+
+using db::ErrorCode;
+
+class ServerCommands : public DbFixture {};
+
+TEST_F(ServerCommands, RestoreGivesBackTheOldContentWhileAnotherConnectionIsOpen)
+{
+    auto c = connect(QString());
+    auto account = connect("Acc1");
+    account->execute("Create Table Goods(GoodsNo varchar(20) primary key, Qty numeric(18,2))");
+    account->execute("insert into Goods values('G1', 1)");
+    const QString backup = dir.path() + "/Acc1.bak";
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init,Name='DBBak',Skip,NoFormat");
+
+    account->execute("insert into Goods values('G2', 2)");
+    account->execute("Create Table Later(X int)");
+    auto second = connect("Acc1");
+    EXPECT_EQ(scalar(*second, "select count(*) from Goods").toInt(), 2);
+
+    Rows files = query(*c, "restore filelistonly from disk='" + backup + "' with file=1");
+    ASSERT_EQ(files.rows.size(), 2u);
+    EXPECT_EQ(files.rows[0][files.column("Type")].toString(), "D");
+    EXPECT_EQ(files.rows[1][files.column("Type")].toString(), "L");
+    const QString logical = files.rows[0][files.column("LogicalName")].toString();
+    c->execute("Restore Database Acc1 From Disk='" + backup + "' with File=1,Recovery,Replace ,move '" + logical + "' to '/x/Acc11.mdf'");
+
+    EXPECT_EQ(scalar(*second, "select count(*) from Goods").toInt(), 1) << "the open connection reads the restored file";
+    EXPECT_EQ(scalar(*account, "select GoodsNo from Goods").toString(), "G1");
+    EXPECT_EQ(errorOf([&] { account->execute("select * from Later"); }), ErrorCode::Syntax);
+    account->execute("insert into Goods values('G3', 3.456)");
+    EXPECT_DOUBLE_EQ(scalar(*second, "select Qty from Goods where GoodsNo='G3'").toDouble(), 3.46) << "catalogue and triggers come back too";
+
+    c->execute("Restore Database Fresh From Disk='" + backup + "' with File=1,Recovery,Replace");
+    auto fresh = connect("Fresh");
+    EXPECT_EQ(scalar(*fresh, "select count(*) from Goods").toInt(), 1);
+}
+
+TEST_F(ServerCommands, BadBackupFilesAreRefusedAndChangeNothing)
+{
+    auto c = connect(QString());
+    auto account = connect("Acc1");
+    account->execute("Create Table Goods(GoodsNo varchar(20))");
+    QFile junk(dir.path() + "/junk.bak");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, '\x42'));
+    junk.close();
+    for (const QString file : {dir.path() + "/missing.bak", junk.fileName()}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(errorOf([&] { c->execute("restore filelistonly from disk='" + file + "' with file=1"); }).has_value());
+        EXPECT_TRUE(errorOf([&] { c->execute("Restore Database Acc1 From Disk='" + file + "' with File=1,Recovery,Replace"); }).has_value());
+        EXPECT_TRUE(errorOf([&] { c->execute("exec sp_attach_db 'Acc9', '" + file + "', ''"); }).has_value());
+    }
+    EXPECT_NO_THROW(account->execute("select * from Goods"));
+    EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc9.db"));
+}
+
+TEST_F(ServerCommands, AttachAndDropDatabases)
+{
+    auto c = connect(QString());
+    auto account = connect("Acc2");
+    account->execute("Create Table Goods(GoodsNo varchar(20))");
+    account->execute("insert into Goods values('G1')");
+    account->close();
+    const QString copy = dir.path() + "/Acc3.mdf";
+    ASSERT_TRUE(QFile::copy(serverFolder() + "/Data/Acc2.db", copy));
+
+    c->execute("exec sp_attach_db 'Acc3', '" + copy + "', '" + dir.path() + "/Acc3.ldf'");
+    auto attached = connect("Acc3");
+    EXPECT_EQ(scalar(*attached, "select count(*) from Goods").toInt(), 1);
+    EXPECT_TRUE(errorOf([&] { c->execute("exec sp_attach_db 'Acc3', '" + copy + "', ''"); }).has_value()) << "exists already";
+
+    EXPECT_EQ(errorOf([&] { c->execute("Drop Database Acc3"); }), ErrorCode::General) << "in use by another session";
+    attached->close();
+    EXPECT_NO_THROW(c->execute("Drop Database  Acc3"));
+    EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc3.db"));
+    EXPECT_EQ(errorOf([&] { c->execute("Drop Database Acc3"); }), ErrorCode::General);
+    EXPECT_TRUE(errorOf([&] { c->execute("Drop Database MSDB"); }).has_value());
+    EXPECT_EQ(errorOf([&] { c->execute("Create Database Acc1"); }), ErrorCode::General);
+}
+
+// The other process of the sp_who/Kill test: opens a connection, reports its
+// session id and runs statements until it is killed (exit code 0) or 20 s pass.
+TEST(SessionChild, RunsUntilKilled)
+{
+    const QByteArray folder = qgetenv("KORVEX_DB_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of SessionsAcrossProcesses";
+    db::Server::setProgramFolder(QString::fromLocal8Bit(folder));
+    db::Connection c;
+    c.setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc2;Data Source=.");
+    c.open();
+    printf("SPID %lld\n", static_cast<long long>(c.sessionId()));
+    fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        try {
+            c.execute("select 1");
+        } catch (const db::Error& e) {
+            _exit(e.code() == ErrorCode::ConnectionLost && !c.isOpen() ? 0 : 2);
+        }
+        QThread::msleep(20);
+    }
+    _exit(3);
+}
+
+TEST_F(ServerCommands, SessionsAcrossProcessesSeeEachOtherAndKillEndsOne)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEX_DB_CHILD_FOLDER", dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SessionChild.RunsUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("SPID ") || !output.contains('\n')) {
+        ASSERT_TRUE(child.waitForReadyRead(15000)) << output.constData();
+        output += child.readAllStandardOutput();
+    }
+    const int at = output.indexOf("SPID ") + 5;
+    const std::int64_t childSpid = output.mid(at, output.indexOf('\n', at) - at).trimmed().toLongLong();
+    ASSERT_GT(childSpid, 0);
+
+    auto c = connect("Acc1");
+    Rows who = query(*c, " Use Master  exec sp_who");
+    EXPECT_EQ(c->currentDatabase(), "Master");
+    const int spid = who.column("spid"), dbname = who.column("dbName");
+    ASSERT_GE(spid, 0);
+    ASSERT_GE(dbname, 0);
+    bool seenChild = false, seenSelf = false;
+    for (const auto& row : who.rows) {
+        if (row[spid].toInt() == childSpid) { seenChild = true; EXPECT_EQ(row[dbname].toString(), "Acc2"); }
+        if (row[spid].toInt() == c->sessionId()) { seenSelf = true; EXPECT_EQ(row[dbname].toString(), "Master"); }
+    }
+    EXPECT_TRUE(seenChild);
+    EXPECT_TRUE(seenSelf);
+
+    EXPECT_EQ(errorOf([&] { c->execute("Kill " + QString::number(c->sessionId())); }), ErrorCode::General);
+    c->execute("Kill " + QString::number(childSpid));
+    ASSERT_TRUE(child.waitForFinished(15000));
+    EXPECT_EQ(child.exitCode(), 0) << "the killed process's next statement fails with a lost connection";
+    EXPECT_EQ(errorOf([&] { c->execute("Kill " + QString::number(childSpid)); }), ErrorCode::General) << "gone";
+}
+
+TEST_F(ServerCommands, ScriptsSplitAtGoLinesAndKeepColons)
+{
+    const QString script = "create table A(X varchar(20))\ngo\n  Go  \ninsert into A values('10:30')\r\nGO\r\n"
+                           "insert into A values('a go b')\ngO";
+    EXPECT_EQ(db::ScriptRunner::splitBatches(script).size(), 3);
+    auto c = connect("Acc1");
+    db::ScriptRunner::run(*c, script);
+    EXPECT_EQ(scalar(*c, "select count(*) from A").toInt(), 2);
+    EXPECT_EQ(scalar(*c, "select X from A where X like '10%'").toString(), "10:30");
+    EXPECT_TRUE(errorOf([&] { db::ScriptRunner::run(*c, "insert into A values('x')\nGO\nbad statement\nGO\ninsert into A values('y')"); })
+                    .has_value());
+    EXPECT_EQ(scalar(*c, "select count(*) from A").toInt(), 3) << "batches before the failing one stay run, later ones do not run";
+}
+
+} // namespace
+} // namespace dbtest

@@ -1,0 +1,268 @@
+// Batches as steps: temp tables, IF/ELSE, procedure calls, server commands,
+// result-column hints, the catalogue views, the cache and strict errors.
+
+#include "TsqlFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsqltest;
+using namespace db::tsql;
+using db::Value;
+
+namespace {
+
+std::shared_ptr<const Batch> tr(const QString& text, const TranslateOptions& options = {})
+{
+    return translate(text, nullptr, options);
+}
+
+TEST(TempTables, ExistenceProbeBatchRunsTwiceOnOneConnection)
+{
+    TsqlFixture fx;
+    const QString batch = QStringLiteral(
+        "If exists (select * from tempdb.dbo.sysobjects              where id = object_id('tempdb.dbo.#TUnit'))   Drop table #TUnit"
+        "   Create Table #TUnit   (       UnitName    varchar(20),    InitPrice   Numeric(18,3)  )  Select * From #TUnit Where 1=2");
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = fx.run(batch);
+        EXPECT_TRUE(r.hasRows) << "run " << run;
+        EXPECT_EQ(r.columns, (QStringList{QStringLiteral("UnitName"), QStringLiteral("InitPrice")}));
+        fx.run(QStringLiteral("Insert Into #TUnit(UnitName,InitPrice) Values('pcs',1.5)"));
+    }
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from #TUnit")), QStringLiteral("1"));
+    // the generic probe (no drop) sees the temp table as well
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from tempdb..sysobjects where id=object_id('tempdb..#TUnit')")),
+              QStringLiteral("1"));
+}
+
+TEST(TempTables, SelectIntoKeepsTheBooleanTickColumn)
+{
+    TsqlFixture fx;
+    RunResult r = fx.run(QStringLiteral("select cast(0 as bit)as btSelect,a.*  into #T   from JBUser a  select * from #T  drop table #T"));
+    ASSERT_TRUE(r.hasRows);
+    ASSERT_FALSE(r.hints.empty());
+    EXPECT_EQ(r.hints[0], ColumnHint::Boolean);
+    // JBUser's own bit column reads as Boolean too
+    ASSERT_EQ(r.hints.size(), 5u);
+    EXPECT_EQ(r.hints[4], ColumnHint::Boolean);
+    // the statements after the result still ran
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from tempdb..sysobjects where name='#T'")), QStringLiteral("0"));
+
+    const auto batch = translate(QStringLiteral("select cast(0 as bit) as btSelect, UserNo into #U from JBUser"), &fx.catalogue(),
+                                 TranslateOptions{});
+    ASSERT_EQ(batch->steps.size(), 1u);
+    EXPECT_EQ(batch->steps[0].sql.createsTable, QStringLiteral("#U"));
+    EXPECT_FALSE(batch->steps[0].sql.returnsRows);
+}
+
+TEST(Hints, ResultColumnsReadAsTheServerTypesThem)
+{
+    const auto b = tr(QStringLiteral("Select GetDate() As ServerTime, cast(0 as bit) as b, Sum(x) as s, Count(*) c, "
+                                     "Convert(varchar(10),d,20) v, Convert(numeric(18,2),q) n, UserNo From T"));
+    const auto& hints = b->steps.at(0).sql.hints;
+    const std::vector<ColumnHint> expected{ColumnHint::DateTime, ColumnHint::Boolean, ColumnHint::Numeric,
+                                           ColumnHint::Integer,  ColumnHint::Text,    ColumnHint::Numeric};
+    EXPECT_EQ(hints, expected); // the plain column at the end carries none
+}
+
+TEST(Branches, IfNotExistsElseUpsertsWithParameters)
+{
+    TsqlFixture fx;
+    const QString upsert = QStringLiteral(
+        "If Not EXISTS (Select StoreNo                      From CKCurrStore                      Where StoreNo='S9' and GoodsNo=:GoodsNo1)"
+        "   Insert CKCurrStore(StoreNo,GoodsNo,LoseQty)Values('S9',:GoodsNo2,:Quantity1) Else"
+        "   Update CKCurrStore Set LoseQty=IsNull(LoseQty,0)+:Quantity2 Where StoreNo='S9' and GoodsNo=:GoodsNo3");
+    const QMap<QString, Value> p{{QStringLiteral("GoodsNo1"), Value("G1")}, {QStringLiteral("GoodsNo2"), Value("G1")},
+                                 {QStringLiteral("GoodsNo3"), Value("G1")}, {QStringLiteral("Quantity1"), Value(2.5)},
+                                 {QStringLiteral("Quantity2"), Value(2.5)}};
+    fx.run(upsert, p);
+    fx.run(upsert, p);
+    EXPECT_EQ(fx.rows(QStringLiteral("select LoseQty from CKCurrStore where StoreNo='S9'")), QStringLiteral("5"));
+
+    const auto b = tr(upsert);
+    ASSERT_EQ(b->steps.size(), 1u);
+    const IfStep& branch = b->steps[0].branch;
+    EXPECT_TRUE(branch.negate);
+    EXPECT_EQ(branch.probe.parameterNames, QStringList{QStringLiteral("GoodsNo1")});
+    ASSERT_TRUE(branch.elseSteps);
+    EXPECT_EQ(branch.elseSteps->at(0).sql.parameterNames, (QStringList{QStringLiteral("Quantity2"), QStringLiteral("GoodsNo3")}));
+}
+
+TEST(Branches, BeginEndBlocksAndNestedIf)
+{
+    TsqlFixture fx;
+    fx.run(QStringLiteral("if exists(select * from JBUser where UserNo='001') begin update JBUser set UserName='A' where UserNo='001' "
+                          "if not exists(select * from JBUser where UserNo='009') insert into JBUser(UserNo) values('009') end "
+                          "else update JBUser set UserName='never'"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select UserNo, UserName from JBUser order by UserNo")),
+              QStringLiteral("001|A;002|Zhang;009|NULL"));
+}
+
+TEST(Catalogue, NumericColumnScaleFollowsAlterColumn)
+{
+    TsqlFixture fx;
+    const QString scale = QStringLiteral(
+        "Select top 1 b.xscale from sysobjects a Left Join SysColumns b On a.id=b.id where a.Name='JBGoods' and b.xusertype='108' ");
+    EXPECT_EQ(fx.rows(scale), QStringLiteral("4"));
+    EXPECT_EQ(fx.rows(QStringLiteral("Select a.name,b.name as ColumnName,b.xtype,b.xusertype,b.xscale from Sysobjects a  Left Join SysColumns b "
+                                     "On a.id=b.id       where a.Name='jbgoods' and b.name='Quantity'")),
+              QStringLiteral("JBGoods|Quantity|108|108|3"));
+    fx.run(QStringLiteral("alter table JBGoods alter Column Price numeric(18,2)"));
+    clearTranslationCache();
+    EXPECT_EQ(fx.rows(scale), QStringLiteral("2"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select Price from JBGoods where GoodsNo='G1'")), QStringLiteral("1.25"));
+}
+
+TEST(Catalogue, ColumnProbeAddsAWageColumnOnce)
+{
+    TsqlFixture fx;
+    const QString add = QStringLiteral(
+        "if not exists (select * from dbo.syscolumns  where id = object_id(N'[dbo].[TextGX]') and [name]='S1') begin"
+        " alter table TextGX Add S1 numeric(18,5) end");
+    fx.run(add);
+    fx.run(add);
+    EXPECT_EQ(fx.rows(QStringLiteral("select * from TextGX")), QStringLiteral("1|2|3|NULL"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select xscale from syscolumns where id=object_id('TextGX') and name='s1'")), QStringLiteral("5"));
+}
+
+TEST(Exec, ProcedureCallsBecomeStepsWithTheirArguments)
+{
+    const auto b = tr(QStringLiteral("Exec P_CheckBom :Parent, 'G 2', -3, Null, @IsOK=@IsOK OUTPUT  exec P_Addtree  'G001' "));
+    ASSERT_EQ(b->steps.size(), 2u);
+    const ExecStep& call = b->steps[0].exec;
+    EXPECT_EQ(b->steps[0].kind, Step::Kind::Exec);
+    EXPECT_EQ(call.procedure, QStringLiteral("P_CheckBom"));
+    ASSERT_EQ(call.arguments.size(), 5u);
+    EXPECT_EQ(call.arguments[0].parameter, QStringLiteral("Parent"));
+    EXPECT_EQ(call.arguments[1].literal->toString(), QStringLiteral("G 2"));
+    EXPECT_EQ(call.arguments[2].literal->toInt(), -3);
+    EXPECT_TRUE(call.arguments[3].literal->isNull());
+    EXPECT_EQ(call.arguments[4].name, QStringLiteral("@IsOK"));
+    EXPECT_EQ(call.arguments[4].parameter, QStringLiteral("IsOK"));
+    EXPECT_TRUE(call.arguments[4].output);
+    EXPECT_EQ(b->steps[1].exec.procedure, QStringLiteral("P_Addtree"));
+}
+
+struct ServerCase {
+    const char* tsql;
+    ServerStep::Kind kind;
+    const char* args; // joined by '|'
+};
+
+class ServerCommands : public ::testing::TestWithParam<ServerCase> {};
+
+TEST_P(ServerCommands, CarryTheirArguments)
+{
+    const ServerCase& c = GetParam();
+    const auto b = tr(QString::fromUtf8(c.tsql));
+    ASSERT_EQ(b->steps.size(), 1u) << c.tsql;
+    ASSERT_EQ(b->steps[0].kind, Step::Kind::Server);
+    EXPECT_EQ(b->steps[0].server.kind, c.kind);
+    EXPECT_EQ(b->steps[0].server.args.join(QLatin1Char('|')).toStdString(), std::string(c.args));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ServerCommands, ::testing::Values(
+    ServerCase{"Use Korv002", ServerStep::Kind::Use, "Korv002"},
+    ServerCase{"BackUp DataBase Korv001 To Disk='/b/k.bak' With Init,Name='DBBak',Skip,NoFormat", ServerStep::Kind::BackupDatabase, "Korv001|/b/k.bak"},
+    ServerCase{"restore filelistonly from disk='/b/k.bak' with file=1", ServerStep::Kind::RestoreFileListOnly, "/b/k.bak"},
+    ServerCase{"Restore Database Korv001 From Disk='/b/k.bak' with File=1,Recovery,Replace ,move 'K_Data' to '/d/k.mdf',move 'K_Log' to '/d/k.ldf'",
+               ServerStep::Kind::RestoreDatabase, "Korv001|/b/k.bak|K_Data|/d/k.mdf|K_Log|/d/k.ldf"},
+    ServerCase{"Drop Database  Korv001", ServerStep::Kind::DropDatabase, "Korv001"},
+    ServerCase{"Create Database [Korv003]", ServerStep::Kind::CreateDatabase, "Korv003"},
+    ServerCase{"exec sp_attach_db @dbname='Korv001', @filename1='/d/k.mdf', @filename2='/d/k.ldf'", ServerStep::Kind::AttachDatabase, "Korv001|/d/k.mdf|/d/k.ldf"},
+    ServerCase{"exec sp_who", ServerStep::Kind::Who, ""},
+    ServerCase{"Kill 53", ServerStep::Kind::Kill, "53"},
+    ServerCase{"alter table JBGoods alter Column Price numeric(18,4) not null", ServerStep::Kind::AlterColumn, "JBGoods|Price|numeric(18,4)"},
+    ServerCase{"alter table MSDB.dbo.AccountInfo Add Memo varchar(40)", ServerStep::Kind::AlterTableAdd, "MSDB.AccountInfo|Memo varchar(40)"},
+    ServerCase{"Create Table #Date(dtDate datetime,XQJ varchar(20),btSelect bit,ISWork bit)", ServerStep::Kind::CreateTable,
+               "Create Table #Date(dtDate datetime,XQJ varchar(20),btSelect bit,ISWork bit)"},
+    ServerCase{"set nocount on", ServerStep::Kind::NoOp, ""}));
+
+TEST(Splitting, GluedFormsAndStatementsWithoutSeparators)
+{
+    const auto b = tr(QStringLiteral(" Use Master  exec sp_who  Select*From JBUser Where UserNo='x'and UserName='#'"
+                                     "select Max(CurrVersion)As CurrVersion From XTUpgrade;;delete T where a=1 insert T values(1) select 2"));
+    ASSERT_EQ(b->steps.size(), 7u);
+    EXPECT_EQ(b->steps[2].sql.sql, "SELECT * FROM [JBUser] WHERE [UserNo] = 'x' AND [UserName] = '#'");
+    EXPECT_EQ(b->steps[3].sql.sql, "SELECT max([CurrVersion]) AS [CurrVersion] FROM [XTUpgrade]");
+    EXPECT_EQ(b->steps[4].sql.sql, "DELETE FROM [T] WHERE [a] = 1");
+    EXPECT_EQ(b->steps[5].sql.sql, "INSERT INTO [T] VALUES (1)");
+    EXPECT_TRUE(b->steps[6].sql.returnsRows);
+}
+
+TEST(Splitting, ParametersAreNotSeenInsideLiteralsAndCanBeSwitchedOff)
+{
+    const auto b = tr(QStringLiteral("select ':x', a from t where b=:B and c=:b and d=':C'"));
+    EXPECT_EQ(b->steps[0].sql.parameterNames, QStringList{QStringLiteral("B")});
+    TranslateOptions off;
+    off.parseParameters = false;
+    EXPECT_THROW(tr(QStringLiteral("select a from t where b=:B"), off), db::Error);
+}
+
+TEST(Names, DatabasesMapToSchemasAsTheConnectionConfigures)
+{
+    TranslateOptions o;
+    o.currentDatabase = QStringLiteral("Korv001");
+    o.currentSchema = QStringLiteral("acct");
+    const auto b = tr(QStringLiteral("select * from Korv001.dbo.JBUser a join dbo.JBGoods g on 1=1 join MSDB..AccountInfo m on 1=1 "
+                                     "join #T t on 1=1 join Other.dbo.X x on 1=1"), o);
+    EXPECT_EQ(b->steps[0].sql.sql,
+              "SELECT * FROM acct.[JBUser] AS [a] JOIN acct.[JBGoods] AS [g] ON 1 = 1 JOIN MSDB.[AccountInfo] AS [m] ON 1 = 1 "
+              "JOIN temp.[#T] AS [t] ON 1 = 1 JOIN Other.[X] AS [x] ON 1 = 1");
+    EXPECT_EQ(schemaForDatabase(QStringLiteral("tempdb"), o), QStringLiteral("temp"));
+    EXPECT_EQ(schemaForDatabase(QStringLiteral("msdb"), o), QStringLiteral("MSDB"));
+    EXPECT_EQ(schemaForDatabase(QStringLiteral("KORV001"), o), QStringLiteral("acct"));
+}
+
+TEST(Cache, SameTextSameBatchUntilCleared)
+{
+    const QString text = QStringLiteral("select 1 as cached_one");
+    const auto a = tr(text);
+    EXPECT_EQ(a, tr(text));
+    TranslateOptions other;
+    other.currentSchema = QStringLiteral("acct");
+    EXPECT_NE(a, tr(text, other));
+    clearTranslationCache();
+    EXPECT_NE(a, tr(text));
+}
+
+TEST(Errors, UnsupportedConstructsAreNamedNeverPassedOn)
+{
+    struct E { const char* tsql; const char* quoted; };
+    const E cases[] = {
+        {"select @@identity", "@@identity"},
+        {"declare @a int", "declare"},
+        {"select Soundex(a) from t", "Soundex"},
+        {"select a from t for xml auto", "for xml"},
+        {"select * from a, b where a.x *= b.x", "*="},
+        {"select top 10 percent a from t", "percent"},
+        {"begin tran", "begin tran"},
+        {"select 'abc", "abc"},
+        {"select (a from t", "("},
+        {"select DateDiff(fortnight, a, b) from t", "fortnight"},
+        {"select convert(geography, a) from t", "geography"},
+        {"select a from t where b in (select c from u", "("},
+        {"if exists(select 1)", "IF"},
+        {"end", "end"},
+        {"update t set a=1 from t a left join u b on a.x=b.x", "left join"},
+        {"exec ('select 1')", "exec"},
+    };
+    for (const E& c : cases) {
+        try {
+            tr(QString::fromUtf8(c.tsql));
+            ADD_FAILURE() << "accepted: " << c.tsql;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::Syntax) << c.tsql;
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.quoted), Qt::CaseInsensitive))
+                << c.tsql << " -> " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Scripts, GoLinesSplitBatches)
+{
+    const QStringList batches = splitGoBatches(QStringLiteral("create table a(x int)\n  go  \nselect 1\nGO\n\ngo\nselect 2 -- GO\n"));
+    ASSERT_EQ(batches.size(), 3);
+    EXPECT_TRUE(batches[2].contains(QLatin1String("select 2")));
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// The data grid over a dataset: columns from descriptions, sort marks, footer
+// sums, editing into the fields, Enter as Tab, the current record, marked
+// rows, frozen columns and the cell editors.
+
+#include "GridTestData.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/DateEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using grid_test::makeDataSet;
+using grid_test::sampleRows;
+using ui::DataGrid;
+using ui::GridColumn;
+
+namespace {
+
+GridColumn column(const QString& field, const QString& title, int width = 90, int tag = 0)
+{
+    GridColumn c;
+    c.fieldName = field;
+    c.title = title;
+    c.width = width;
+    c.tag = tag;
+    return c;
+}
+
+QStringList columnTexts(DataGrid& grid, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        texts << grid.model()->index(r, column).data().toString();
+    return texts;
+}
+
+void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+}
+
+struct GridFixture : ::testing::Test {
+    std::unique_ptr<db::DataSet> ds = makeDataSet(sampleRows());
+    DataGrid grid;
+
+    void SetUp() override
+    {
+        grid.resize(600, 300);
+        grid.setDataSet(ds.get());
+        grid.setColumns({column("Code", "编号", 60, 1), column("Name", "名称", 0, 2), column("Qty", "数量", -5, 3),
+                         column("Amount", "金额", 80, 4)});
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, ColumnsFollowTheirDescriptions)
+{
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    EXPECT_EQ(grid.columnWidth(1), 90) << "width 0 means the default width";
+    EXPECT_EQ(grid.columnWidth(2), 90) << "a negative width means the default width";
+    EXPECT_EQ(columnTexts(grid, 1), (QStringList{"Bolt", "Nut", "Bolt", "Washer"}));
+
+    auto hidden = column("Name", "名称");
+    hidden.visible = false;
+    auto readOnly = column("Code", "编号");
+    readOnly.readOnly = true;
+    grid.setColumns({readOnly, hidden, column("Qty", "数量")});
+    EXPECT_TRUE(grid.isColumnHidden(1));
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 2)) & Qt::ItemIsEditable);
+
+    std::vector<GridColumn> shown = grid.columnsInViewOrder();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(shown[1].visible);
+}
+
+TEST_F(GridFixture, WithoutDescriptionsEveryFieldIsAColumn)
+{
+    grid.setColumns({});
+    EXPECT_EQ(grid.model()->columnCount(), ds->fieldCount());
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Qty"));
+}
+
+TEST_F(GridFixture, ColumnOrderAndWidthsAsTheUserLeftThem)
+{
+    grid.horizontalHeader()->moveSection(3, 0);
+    grid.setColumnWidth(1, 123);
+    std::vector<GridColumn> shown = grid.columnsInViewOrder();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].fieldName, QStringLiteral("Amount"));
+    EXPECT_EQ(shown[0].tag, 4);
+    EXPECT_EQ(shown[2].fieldName, QStringLiteral("Name"));
+    EXPECT_EQ(shown[2].width, 123);
+}
+
+TEST_F(GridFixture, TitleClicksMarkColumnsInMarkingOrderAndSortTheDataSet)
+{
+    emit grid.horizontalHeader()->sectionClicked(1);   // a plain click: Name ascending
+    EXPECT_EQ(grid.sortString(), QStringLiteral("Name ASC"));
+    grid.markColumn(0, true);                          // Ctrl: Code added
+    grid.markColumn(0, true);                          // Ctrl again: Code turns descending
+    EXPECT_EQ(grid.sortString(), QStringLiteral("Name ASC,Code DESC"));
+    EXPECT_EQ(ds->sort(), grid.sortString());
+    EXPECT_EQ(columnTexts(grid, 0), (QStringList{"003", "002", "001", "004"}));
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号 ▼2"));
+    EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称 ▲1"));
+
+    emit grid.horizontalHeader()->sectionClicked(2);   // a plain click starts over
+    EXPECT_EQ(grid.sortString(), QStringLiteral("Qty ASC"));
+    emit grid.horizontalHeader()->sectionClicked(2);   // and a second one turns it round
+    EXPECT_EQ(grid.sortString(), QStringLiteral("Qty DESC"));
+    EXPECT_EQ(columnTexts(grid, 2), (QStringList{"7", "5", "2", "1"}));
+}
+
+TEST_F(GridFixture, AColumnWithoutTitleButtonIsNotMarked)
+{
+    auto plain = column("Code", "编号");
+    plain.titleButton = false;
+    grid.setColumns({plain, column("Name", "名称")});
+    emit grid.horizontalHeader()->sectionClicked(0);
+    EXPECT_TRUE(grid.sortString().isEmpty());
+}
+
+TEST_F(GridFixture, FooterShowsSumsBesideTheFixedCaption)
+{
+    auto qty = column("Qty", "数量");
+    qty.footerSum = true;
+    auto amount = column("Amount", "金额");
+    amount.footerSum = true;
+    grid.setColumns({column("Name", "名称"), qty, amount});
+    grid.setFooterVisible(true);
+    grid.show();
+    EXPECT_EQ(grid.footerCaption(), QStringLiteral("合计"));
+    EXPECT_EQ(grid.footerText(0), QString());
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("15"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("15.50"));
+
+    ds->setRecNo(2);
+    ds->fieldByName("Qty").setAsInteger(12);
+    ds->post();
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("25"));
+    ds->setFilter("Name='Bolt'");
+    ds->setFiltered(true);
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("12")) << "sums cover the visible rows";
+}
+
+TEST_F(GridFixture, RowNumbersUnderTheIndicatorTitle)
+{
+    EXPECT_TRUE(grid.rowNumbersVisible());
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("4"));
+    grid.setRowNumbersVisible(false);
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Vertical).toString(), QString());
+}
+
+TEST_F(GridFixture, TheCurrentRowIsTheCurrentRecord)
+{
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(ds->recNo(), 3);
+    ds->setRecNo(4);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(grid.currentIndex().column(), 1) << "the column stays";
+}
+
+TEST_F(GridFixture, EditsGoIntoTheFieldsAndReadOnlyColumnsRefuse)
+{
+    auto code = column("Code", "编号");
+    code.readOnly = true;
+    grid.setColumns({code, column("Name", "名称"), column("Qty", "数量")});
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(1, 1), QStringLiteral("Screw")));
+    EXPECT_TRUE(grid.model()->setData(grid.model()->index(1, 2), QStringLiteral("9")));
+    ds->post();
+    ds->setRecNo(2);
+    EXPECT_EQ(ds->fieldByName("Name").asString(), QStringLiteral("Screw"));
+    EXPECT_EQ(ds->fieldByName("Qty").asInteger(), 9);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(1, 0), QStringLiteral("999")));
+    EXPECT_EQ(ds->fieldByName("Code").asString(), QStringLiteral("001"));
+
+    grid.setReadOnly(true);
+    EXPECT_FALSE(grid.model()->setData(grid.model()->index(1, 1), QStringLiteral("Other")));
+}
+
+TEST_F(GridFixture, EnterMovesToTheNextCellAndOnToTheNextRow)
+{
+    grid.setColumnHidden(2, true);
+    grid.show();
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    pressKey(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.currentIndex().column(), 3) << "hidden columns are passed over";
+    pressKey(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.currentIndex().column(), 0);
+    EXPECT_EQ(ds->recNo(), 2);
+}
+
+TEST_F(GridFixture, EnterInACellEditorCommitsAndMovesOn)
+{
+    grid.show();
+    const QModelIndex cell = grid.model()->index(0, 1);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Rivet"));
+    pressKey(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("Rivet"));
+    EXPECT_EQ(grid.currentIndex().column(), 2);
+}
+
+TEST_F(GridFixture, MarkedRowsKeepTheOrderTheyWereMarkedIn)
+{
+    grid.setRowSelect(true);
+    grid.setMultiSelect(true);
+    auto mark = [&](int row, QItemSelectionModel::SelectionFlags how) {
+        grid.selectionModel()->select(grid.model()->index(row, 0), how | QItemSelectionModel::Rows);
+    };
+    mark(3, QItemSelectionModel::Select);
+    mark(0, QItemSelectionModel::Select);
+    mark(2, QItemSelectionModel::Select);
+    EXPECT_EQ(grid.markedRows(), (std::vector<int>{3, 0, 2}));
+    mark(0, QItemSelectionModel::Deselect);
+    EXPECT_EQ(grid.markedRows(), (std::vector<int>{3, 2}));
+    grid.clearMarks();
+    EXPECT_TRUE(grid.markedRows().empty());
+}
+
+TEST_F(GridFixture, FrozenColumnsStayInTheirOwnView)
+{
+    grid.setFrozenColumns(2);
+    grid.show();
+    QTableView* frozen = grid.frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_FALSE(frozen->isColumnHidden(0));
+    EXPECT_FALSE(frozen->isColumnHidden(1));
+    EXPECT_TRUE(frozen->isColumnHidden(2));
+    EXPECT_TRUE(frozen->isColumnHidden(3));
+    EXPECT_EQ(frozen->selectionModel(), grid.selectionModel());
+    grid.setColumnWidth(0, 77);
+    EXPECT_EQ(frozen->columnWidth(0), 77);
+    grid.setFrozenColumns(0);
+    EXPECT_EQ(grid.frozenView(), nullptr);
+}
+
+TEST_F(GridFixture, EllipsisButtonAndPickListEditors)
+{
+    auto name = column("Name", "名称");
+    name.ellipsisButton = true;
+    auto code = column("Code", "编号");
+    code.pickList = QStringList{"A01", "A02"};
+    grid.setColumns({code, name, column("BillDate", "日期")});
+    grid.show();
+
+    int clicked = -1;
+    QObject::connect(&grid, &DataGrid::editButtonClicked, [&](int c) { clicked = c; });
+    grid.setCurrentIndex(grid.model()->index(0, 1));
+    grid.edit(grid.model()->index(0, 1));
+    auto* edit = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("typed"));
+    auto* button = edit->findChild<QAction*>(QStringLiteral("ellipsisButton"));
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(grid.model()->index(0, 1).data().toString(), QStringLiteral("typed"));
+
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    grid.edit(grid.model()->index(0, 0));
+    auto* combo = grid.viewport()->findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("A02"));
+}
+
+TEST_F(GridFixture, DatesAreEditedAndShownAsYearMonthDay)
+{
+    grid.setColumns({column("BillDate", "日期")});
+    grid.show();
+    const QModelIndex cell = grid.model()->index(1, 0);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* editor = grid.viewport()->findChild<ui::DateEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    editor->setDate(QDate(2024, 3, 5));
+    pressKey(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ds->post();
+    ds->setRecNo(2);
+    EXPECT_EQ(ds->fieldByName("BillDate").asDateTime().date(), QDate(2024, 3, 5));
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), QStringLiteral("2024-03-05"));
+}

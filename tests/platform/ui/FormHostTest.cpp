@@ -1,0 +1,137 @@
+// Form hosts: MDI sub-windows opened once per class or anew, modal runs
+// through the dialog seam, owners, closing after the show; and window
+// messages delivered synchronously.
+
+#include "HostedForms.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/FormMessages.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QShowEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using host_test::ClosesAfterShow;
+using host_test::HostedForm;
+using host_test::OtherForm;
+
+namespace {
+
+void flushDeletes()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct MdiFixture : ::testing::Test {
+    QMdiArea area;
+    void SetUp() override
+    {
+        area.resize(800, 600);
+        area.show();
+        ui::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        flushDeletes();
+        ui::setMdiArea(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(MdiFixture, OpenOncePerClassShowsTheOpenForm)
+{
+    HostedForm* first = ui::openMdiOnce<HostedForm>();
+    HostedForm* second = ui::openMdiOnce<HostedForm>();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmHosted")), first);
+
+    OtherForm* other = ui::openMdiOnce<OtherForm>();
+    EXPECT_NE(static_cast<QWidget*>(other), static_cast<QWidget*>(first)) << "a derived class is a class of its own";
+    ui::openMdiNew<HostedForm>();
+    EXPECT_EQ(area.subWindowList().size(), 3);
+}
+
+TEST_F(MdiFixture, ClosingTheFormFreesItsSubWindow)
+{
+    QPointer<HostedForm> form = ui::openMdiOnce<HostedForm>();
+    QPointer<QMdiSubWindow> sub = ui::subWindowOf(form);
+    ASSERT_TRUE(sub);
+    form->refuseClose = true;
+    EXPECT_FALSE(ui::closeForm(form));
+    EXPECT_TRUE(form->isVisible());
+    form->refuseClose = false;
+    EXPECT_TRUE(ui::closeForm(form));
+    flushDeletes();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(MdiFixture, OwnedFormsCloseWithTheirOwner)
+{
+    QPointer<HostedForm> owner = ui::openMdiNew<HostedForm>();
+    QPointer<OtherForm> owned = ui::openMdiNew<OtherForm>();
+    ui::setOwner(owned, owner);
+    EXPECT_EQ(ui::ownerOf(owned), owner.data());
+    ui::closeForm(owner);
+    flushDeletes();
+    EXPECT_TRUE(owner.isNull());
+    flushDeletes();
+    EXPECT_TRUE(owned.isNull());
+}
+
+TEST_F(MdiFixture, ACloseAskedForDuringTheShowHappensAfterIt)
+{
+    QPointer<ClosesAfterShow> form = new ClosesAfterShow;
+    ui::showMdi(form);
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible()) << "the show finishes first";
+    flushDeletes();
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST(FormHost, AModalRunEndsWithTheResultTheFormSetAndKeepsTheForm)
+{
+    QWidget opener;
+    auto* form = new HostedForm(QStringLiteral("frmAsk"));
+    form->setParent(&opener);
+    form->setWindowTitle(QStringLiteral("询问"));
+    testing_support::ScriptedDialogs script;
+    script.modal([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), QStringLiteral("frmAsk"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("询问"));
+        dialog.show();
+        EXPECT_TRUE(form->isVisible());
+        ui::setModalResult(form, 7);
+        return dialog.result();
+    });
+    EXPECT_EQ(ui::runFormModal(form), 7);
+    EXPECT_EQ(form->parentWidget(), &opener);
+    EXPECT_EQ(form->closes, 1) << "ending the run closes the form once";
+}
+
+TEST(FormMessages, DeliveredAtOnceWithSixtyFourBitParameters)
+{
+    HostedForm form;
+    const qint64 key = 1111000000001LL;
+    EXPECT_TRUE(ui::sendFormMessage(&form, ui::RecordSaved));
+    EXPECT_FALSE(ui::sendFormMessage(&form, ui::GoodsPicked, key, 1));
+    ASSERT_EQ(form.messages.size(), 2u);
+    EXPECT_EQ(form.messages[1], std::make_tuple(2136, key, qint64(1)));
+
+    QWidget plain;
+    EXPECT_FALSE(ui::sendFormMessage(&plain, ui::RecordSaved));
+    EXPECT_FALSE(ui::sendFormMessage(nullptr, ui::ProgressStep, 1));
+}
+

@@ -1,0 +1,166 @@
+#include "support/AccountFixture.h"
+
+#include "common/DataModule.h"
+#include "common/ProcessValues.h"
+#include "common/ProgramPaths.h"
+#include "common/RecordKeys.h"
+#include "common/Rights.h"
+#include "common/ServerAccess.h"
+#include "common/ServerAdmin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+#include "platform/ui/Dialogs.h"
+#include "procs/AccountProcedures.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw std::runtime_error(("AccountFixture: " + what).toStdString());
+}
+
+// Collects the messages the setup steps show, so a failing step can say why.
+class SetupDialogs : public ui::DialogProvider {
+public:
+    SetupDialogs() : previous_(ui::setDialogProvider(this)) {}
+    ~SetupDialogs() override { ui::setDialogProvider(previous_); }
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        shown << request.text;
+        return request.defaultAnswer;
+    }
+    int runModal(QDialog&) override { return 0; }
+    QString chooseFile(const ui::FileRequest&) override { return {}; }
+    bool openExternal(const QString&) override { return false; }
+    QStringList shown;
+private:
+    ui::DialogProvider* previous_;
+};
+
+void restoreTemplate(const QString& dbName)
+{
+    const QString backup = common::programFile(QStringLiteral("Data/Korv.dat"));
+    if (!QFile::exists(backup))
+        fail(QStringLiteral("no account template at ") + backup);
+    SetupDialogs dialogs;
+    if (!common::RestoreDatabase(backup, dbName, common::GetSqlDataRoot()))
+        fail(QStringLiteral("restore of %1 failed: %2").arg(dbName, dialogs.shown.join(QLatin1Char(' '))));
+}
+
+} // namespace
+
+AccountFixture::AccountFixture(AccountOptions options) : options_(std::move(options))
+{
+    common::ResetProcessValues();
+    db::Server::setProgramFolder(folder_.path());
+    db::Server::setClockOverride(options_.clock);
+    procs::registerAccountProcedures();
+    dataModule_ = std::make_unique<common::TDMFM>();
+    common::DMFM = dataModule_.get();
+    common::ServerName = QStringLiteral(".");
+    common::ConfigFileName = common::programFile(QStringLiteral("ConfigServer.ini"));
+
+    db::Connection& shared = connection();
+    if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"), QStringLiteral("MSDB"), QString()))
+        fail(QStringLiteral("cannot connect to MSDB"));
+    {
+        SetupDialogs dialogs;
+        if (!common::ObjectExists(shared, QStringLiteral("MSDB"), QStringLiteral("AccountInfo"))
+            && !common::RunSqlScript(shared, common::programFile(QStringLiteral("account.mis"))))
+            fail(QStringLiteral("account.mis: ") + dialogs.shown.join(QLatin1Char(' ')));
+    }
+    restoreTemplate(options_.dbName);
+
+    const QString dataPath = common::GetSqlDataRoot();
+    const std::int64_t accountNo = common::MaxOfField(QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
+    db::Parameters params;
+    params.set(QStringLiteral("AccountNo"), accountNo);
+    params.set(QStringLiteral("AccountName"), options_.accountName);
+    params.set(QStringLiteral("DBName"), options_.dbName);
+    params.set(QStringLiteral("SqlPath"), dataPath);
+    params.set(QStringLiteral("VersionFlag"), 19);
+    params.set(QStringLiteral("PosFlag"), 0);
+    shared.execute(QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag)"
+                                  " values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
+                   &params);
+
+    if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"), options_.dbName, QString()))
+        fail(QStringLiteral("cannot connect to ") + options_.dbName);
+    common::CurrentAccountNo = int(accountNo);
+    common::CurrentAccountName = options_.accountName;
+    common::CurrentDBName = options_.dbName;
+    common::CurrentSqlPath = dataPath;
+    login(options_.userCode);
+    common::EnsureOrganisationMark();
+}
+
+AccountFixture::~AccountFixture()
+{
+    if (dataModule_)
+        dataModule_->PADOConnetion1.close();
+    dataModule_.reset();
+    common::ResetProcessValues();
+    db::Server::setClockOverride(QDateTime());
+}
+
+db::Connection& AccountFixture::connection()
+{
+    return dataModule_->PADOConnetion1;
+}
+
+void AccountFixture::login(const QString& userCode)
+{
+    db::DataSet user(&connection());
+    user.setLockType(db::LockType::ReadOnly);
+    if (userCode.isEmpty()) {
+        user.setCommandText(QStringLiteral("Select * From JBUser Where SystemFlag=1 Order By UserNo"));
+    } else {
+        user.setCommandText(QStringLiteral("Select * From JBUser Where UserCode=:UserCode"));
+        user.parameters().set(QStringLiteral("UserCode"), userCode);
+    }
+    user.open();
+    if (user.isEmpty())
+        fail(QStringLiteral("no operator ") + (userCode.isEmpty() ? QStringLiteral("(administrator)") : userCode));
+    common::CurrentUserNo = user.fieldByName(QStringLiteral("UserNo")).asString();
+    common::CurrentUserCode = user.fieldByName(QStringLiteral("UserCode")).asString();
+    common::CurrentUserName = user.fieldByName(QStringLiteral("UserName")).asString();
+    common::UserClientFilter = common::ClientRightFilter(common::CurrentUserNo, common::CurrentUserCode, false);
+}
+
+void AccountFixture::setClock(const QDateTime& now)
+{
+    db::Server::setClockOverride(now);
+}
+
+std::unique_ptr<db::Connection> AccountFixture::createAccount(const QString& dbName)
+{
+    restoreTemplate(dbName);
+    auto other = std::make_unique<db::Connection>();
+    other->setConnectionString(common::BuildConnectionString(common::ServerName, QStringLiteral("sa"), QString(), dbName));
+    other->open();
+    return other;
+}
+
+void AccountFixture::exec(const QString& sql)
+{
+    connection().execute(sql);
+}
+
+db::Value AccountFixture::scalar(const QString& sql)
+{
+    db::DataSet query(&connection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    query.open();
+    if (query.isEmpty() || query.fieldCount() == 0)
+        return {};
+    return query.field(0).value();
+}
+
+} // namespace testing_support

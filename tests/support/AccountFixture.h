@@ -1,0 +1,64 @@
+#pragma once
+// A logged-in account for tests: a fresh program folder with its server, an
+// account database restored from the built Data/Korv.dat and registered in
+// MSDB.dbo.AccountInfo, the data module with PADOConnetion1 connected to it,
+// an operator logged in (the administrator unless another user code is given)
+// and the server clock pinned. Everything is undone when it goes out of scope.
+//
+//   testing_support::AccountFixture account;                 // admin, "KvTest"
+//   testing_support::AccountFixture account({.userCode = "002"});
+//
+// Setup failures throw std::runtime_error with the cause.
+
+#include "support/ProgramFolder.h"
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+namespace common { class TDMFM; }
+namespace db { class Connection; class Value; }
+
+namespace testing_support {
+
+struct AccountOptions {
+    QString dbName = QStringLiteral("KvTest");
+    QString accountName = QStringLiteral("测试帐套");
+    QString userCode;   // empty: the first administrator of JBUser
+    QDateTime clock = QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0));
+};
+
+class AccountFixture {
+public:
+    explicit AccountFixture(AccountOptions options = {});
+    ~AccountFixture();
+    AccountFixture(const AccountFixture&) = delete;
+    AccountFixture& operator=(const AccountFixture&) = delete;
+
+    const AccountOptions& options() const { return options_; }
+    ProgramFolder& folder() { return folder_; }
+    common::TDMFM& dataModule() { return *dataModule_; }
+    db::Connection& connection();                 // PADOConnetion1
+
+    // Sets the current operator's process values from JBUser (by user code;
+    // empty: the first administrator).
+    void login(const QString& userCode = {});
+    // Pins the server clock.
+    void setClock(const QDateTime& now);
+
+    // Another account on the same server restored from Data/Korv.dat (not
+    // registered), on a connection of its own.
+    std::unique_ptr<db::Connection> createAccount(const QString& dbName);
+
+    // Runs a statement on the shared connection.
+    void exec(const QString& sql);
+    // The first column of the first row of a query on the shared connection (null when none).
+    db::Value scalar(const QString& sql);
+
+private:
+    AccountOptions options_;
+    ProgramFolder folder_;
+    std::unique_ptr<common::TDMFM> dataModule_;
+};
+
+} // namespace testing_support
