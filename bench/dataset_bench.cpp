@@ -55,8 +55,8 @@ struct BenchServer {
                 sqlite3_bind_text(s, c++, code.constData(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
             }
             sqlite3_bind_text(s, c++, company.constData(), static_cast<int>(company.size()), SQLITE_TRANSIENT);
-            const QByteArray spec = "M8x30 stainless " + QByteArray::number(r);
-            sqlite3_bind_text(s, c++, spec.constData(), static_cast<int>(spec.size()), SQLITE_TRANSIENT);
+            const QByteArray size = "M8x30 stainless " + QByteArray::number(r);
+            sqlite3_bind_text(s, c++, size.constData(), static_cast<int>(size.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(s, c++, "remark text for line", -1, SQLITE_STATIC);
             sqlite3_bind_text(s, c++, "2024-03-15", -1, SQLITE_STATIC);
             check(sqlite3_step(s), h);

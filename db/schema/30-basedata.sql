@@ -155,6 +155,7 @@ Create Table JBEmployee (
     MobilePhone varchar(30) Null,
     Duty varchar(30) Null,
     Address varchar(100) Null,
+    Wage numeric(18,2) Null Default 0,
     CountermanFlag bit Null Default 0,
     StopFlag bit Null Default 0,
     IsKq bit Null Default 0,

@@ -112,6 +112,7 @@ Create Table SCOrderDetail (
     PGQty numeric(18,4) Null Default 0,
     LYQty numeric(18,4) Null Default 0,
     BGQty numeric(18,4) Null Default 0,
+    HasChQty numeric(18,4) Null Default 0,
     HGQty numeric(18,4) Null Default 0,
     ZJHGQty numeric(18,4) Null Default 0,
     HasMoveFinish bit Null Default 0,

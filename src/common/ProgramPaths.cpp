@@ -1,28 +1,20 @@
 #include "common/ProgramPaths.h"
 
-#include <QCoreApplication>
+#include "platform/db/Server.h"
+
 #include <QDir>
 
 namespace common {
 
-namespace {
-QString& folder()
-{
-    static QString path;
-    return path;
-}
-} // namespace
-
+// The server layer keeps the folder: the local server "." lives below it.
 QString programFolder()
 {
-    if (folder().isEmpty())
-        folder() = QCoreApplication::applicationDirPath();
-    return folder();
+    return db::Server::programFolder();
 }
 
 void setProgramFolder(const QString& path)
 {
-    folder() = QDir(path).absolutePath();
+    db::Server::setProgramFolder(QDir(path).absolutePath());
 }
 
 QString programFile(const QString& relative)

@@ -122,12 +122,10 @@ bool AttachDatabase(const QString& dataFile, const QString& logFile, const QStri
     if (!copyOver(dataFile, dataCopy) || !copyOver(logFile, logCopy))
         return false;
     try {
-        db::Parameters params;
-        params.set(QStringLiteral("dbname"), dbName);
-        params.set(QStringLiteral("filename1"), dataCopy);
-        params.set(QStringLiteral("filename2"), logCopy);
-        SharedConnection().execute(
-            QStringLiteral("Exec sp_attach_db @dbname=:dbname,@filename1=:filename1,@filename2=:filename2"), &params);
+        // The server takes the three names as quoted texts; they are our own
+        // file names and a checked database name.
+        SharedConnection().execute(QStringLiteral("Exec sp_attach_db @dbname=%1,@filename1=%2,@filename2=%3")
+                                       .arg(db::quoted(dbName), db::quoted(dataCopy), db::quoted(logCopy)));
         return true;
     } catch (const std::exception& error) {
         showMessage(QStringLiteral("错误"), QStringLiteral("附加数据库失败！原因：") + causeOf(error),

@@ -81,6 +81,28 @@ TEST_F(ServerAdmin, OtherSessionsEndOnlyAfterTheUserAgrees)
     EXPECT_FALSE(common::ConnectionAlive(*other));
 }
 
+TEST_F(ServerAdmin, AttachedFilesBecomeADatabase)
+{
+    // A copy of the account's own file stands in for the data file to attach.
+    const QString dataFile = account.folder().file(QStringLiteral("Temp/Korv_Data.MDF"));
+    const QString logFile = account.folder().file(QStringLiteral("Temp/Korv_Log.LDF"));
+    ASSERT_TRUE(common::BackupDatabase(account.connection(), QStringLiteral("KvTest"), dataFile));
+    writeFile(logFile, "log");
+    ASSERT_TRUE(common::AttachDatabase(dataFile, logFile, QStringLiteral("KvAttached")));
+    EXPECT_TRUE(QFile::exists(account.folder().file(QStringLiteral("Data/KvAttached.mdf"))));
+    EXPECT_TRUE(QFile::exists(account.folder().file(QStringLiteral("Data/KvAttached.ldf"))));
+    EXPECT_TRUE(common::TestConnection(QStringLiteral("."), QStringLiteral("sa"), QString(), QStringLiteral("KvAttached")));
+    common::DropDatabase(account.connection(), QStringLiteral("KvAttached"));
+    EXPECT_FALSE(common::TestConnection(QStringLiteral("."), QStringLiteral("sa"), QString(), QStringLiteral("KvAttached")));
+    EXPECT_THROW(common::DropDatabase(account.connection(), QStringLiteral("../KvTest")), db::Error);
+
+    // A file that cannot be copied gives false without a message; a bad attach says why.
+    EXPECT_FALSE(common::AttachDatabase(account.folder().file(QStringLiteral("none.MDF")), logFile, QStringLiteral("KvNone")));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("附加数据库失败！原因："));
+    EXPECT_FALSE(common::AttachDatabase(logFile, logFile, QStringLiteral("KvBroken")));
+}
+
 TEST_F(ServerAdmin, ObjectsAndTables)
 {
     db::Connection& shared = account.connection();
@@ -120,6 +142,30 @@ TEST_F(ServerAdmin, CopyTableRowsKeepsIdentitiesAndBlobsAndRefusesAMissingTable)
     source.execute(QStringLiteral("Insert Into TOnlySource Values('kept')"));
     EXPECT_THROW(common::CopyTableRows(source, *target, QStringLiteral("TOnlySource"), QStringLiteral("TOnlySource"), QString()),
                  db::Error);
+}
+
+TEST_F(ServerAdmin, UserDataMovesIntoANewAccountWithItsKeys)
+{
+    db::Connection& oldAccount = account.connection();
+    oldAccount.execute(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('009','op9','Operator Nine')"));
+    oldAccount.execute(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('1111000001','00001','螺丝')"));
+    for (const char* line : {"one", "two", "three"})
+        oldAccount.execute(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('Operator Nine','%1')")
+                               .arg(QString::fromLatin1(line)));
+    oldAccount.execute(QStringLiteral("Delete From XTUserLog Where ActionContent='one'"));
+
+    auto newAccount = account.createAccount(QStringLiteral("KvUpgraded"));
+    newAccount->execute(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('x','new account only')"));
+    newAccount->execute(QStringLiteral("Delete From JBAccountDetail"));
+    newAccount->execute(QStringLiteral("Delete From JBAccountObj"));
+    common::CopyUserData(oldAccount, *newAccount);
+
+    EXPECT_EQ(column(*newAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")),
+              column(oldAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")));
+    EXPECT_EQ(column(*newAccount, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo='1111000001'")),
+              QStringList{QStringLiteral("螺丝")});
+    EXPECT_EQ(column(*newAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")),
+              column(oldAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")));
 }
 
 TEST_F(ServerAdmin, MergedReportsKeepTheNewAccountsTemplates)

@@ -265,6 +265,14 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
         EXPECT_EQ(counts[0][1].toInt(), 1);
         const int marks = int(t[2].count(QStringLiteral("%s")));
         EXPECT_EQ(marks, t[1] == QStringLiteral("单据") ? 0 : 1) << t[1].toStdString();
+        // Pickers append " where 1=1 " to a text holding a lower-case "where".
+        EXPECT_FALSE(t[2].contains(QStringLiteral("where")));
+        // The windows take the word after the first "from" as the table they edit.
+        const QString lower = t[2].toLower();
+        const int from = int(lower.indexOf(QStringLiteral("from")));
+        ASSERT_GE(from, 0);
+        const QString table = lower.mid(from + 4).simplified().section(QLatin1Char(' '), 0, 0);
+        EXPECT_TRUE(userTables(account(), QStringLiteral("table")).count(table)) << table.toStdString();
     }
     for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",
                             "SQLQryCKGoodsLack", "SQLQryCKGoodsAlarm", "SQLSupplier", "SQLSelectSupplier"})
@@ -318,6 +326,38 @@ TEST_F(NewAccount, ShipsTheSystemRows)
     EXPECT_EQ(query(account(), QStringLiteral("Select Count(*) From CBSysSet"))[0][0], QStringLiteral("1"));
     // A new account has no organisation mark yet: the login gives it one.
     EXPECT_TRUE(query(account(), QStringLiteral("Select OrganCode From JBOrgan")).isEmpty());
+}
+
+TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
+{
+    // The demo template holds records that refer to each other; emptying the
+    // listed tables from level 8 down to -3, as the system rebuild does, must
+    // never hit a foreign key, and the defaults it writes back must fit.
+    ProgramFolder folder;
+    const QString server = folder.file(QStringLiteral("Server"));
+    auto msdb = connect(server, QStringLiteral("MSDB"));
+    msdb->execute(QStringLiteral("Restore Database KvDemo From Disk=%1 with File=1,Recovery,Replace")
+                      .arg(quoted(folder.file(QStringLiteral("Data/yszt.dat")))));
+    auto demo = connect(server, QStringLiteral("KvDemo"));
+    EXPECT_EQ(query(*demo, QStringLiteral("Select SupplierName From JBSupplier a Where  1=1 ")).size(), 2);
+    EXPECT_EQ(query(*demo, QStringLiteral("Select OrganCode From JBOrgan")), (QList<QStringList>{{"1111"}}));
+
+    demo->beginTrans();
+    for (int level = 8; level >= -3; --level)
+        for (const QStringList& t : query(*demo, QStringLiteral("Select TableName From XTTables Where TLevel=%1 And IsNull(SysDefault,0)=0").arg(level)))
+            EXPECT_NO_THROW(demo->execute(QStringLiteral("Delete From %1").arg(t[0]))) << t[0].toStdString();
+    for (const char* sql : {
+             "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) Values('001','001','现金 ','21120015',1) ",
+             "Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) Values('10001','001','收入类 ','0','10001') ",
+             "Insert Into JBOrgan(OrganNO,OrganCode,OrganName )Values('001','1111','Korva')",
+             "Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('001','system','系统管理员',1) "})
+        EXPECT_NO_THROW(demo->execute(QString::fromUtf8(sql))) << sql;
+    demo->commitTrans();
+    // The administrator put back without a password logs in with an empty one.
+    EXPECT_EQ(query(*demo, QStringLiteral("Select UserNo From JBUser Where UserNAme='系统管理员' and Password=''")).size(), 1);
+    // System tables were left alone.
+    EXPECT_GT(query(*demo, QStringLiteral("Select Count(*) From XTSqlData"))[0][0].toInt(), 0);
+    EXPECT_EQ(query(*demo, QStringLiteral("Select Count(*) From JBSupplier"))[0][0].toInt(), 0);
 }
 
 TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)

@@ -55,11 +55,38 @@ Parameter& Parameters::operator[](const QString& name)
     return items_.back();
 }
 
+namespace {
+// Compares two parameter names as parameterKey() would normalise them,
+// without allocating (this runs for every bound value).
+bool sameParameterName(QStringView a, QStringView b)
+{
+    auto skipPrefix = [](QStringView v) {
+        qsizetype i = 0;
+        while (i < v.size() && v[i] == QLatin1Char(' '))
+            ++i;
+        if (i < v.size() && (v[i] == QLatin1Char(':') || v[i] == QLatin1Char('@')))
+            ++i;
+        return i;
+    };
+    qsizetype i = skipPrefix(a), j = skipPrefix(b);
+    for (;;) {
+        while (i < a.size() && a[i] == QLatin1Char(' '))
+            ++i;
+        while (j < b.size() && b[j] == QLatin1Char(' '))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        const QChar x = a[i++], y = b[j++];
+        if (x != y && x.toCaseFolded() != y.toCaseFolded())
+            return false;
+    }
+}
+} // namespace
+
 const Parameter* Parameters::find(const QString& name) const
 {
-    const QString key = parameterKey(name);
     for (const Parameter& p : items_)
-        if (parameterKey(p.name).compare(key, Qt::CaseInsensitive) == 0)
+        if (sameParameterName(p.name, name))
             return &p;
     return nullptr;
 }
@@ -392,6 +419,11 @@ struct Connection::Impl {
     // Runs one SQLite text (one or more statements).
     void runSql(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
     {
+        if (auto drop = TypeCatalogue::parseDropColumn(sql)) {
+            catalogue.dropColumn(drop->first, drop->second);
+            tsql::clearTranslationCache();
+            return;
+        }
         std::string rest = sql;
         while (!rest.empty()) {
             const char* tail = nullptr;

@@ -24,6 +24,15 @@ namespace {
 
 const ColumnInfo noColumn{};
 
+// Undoes the writes of a failed save; the first error is the one reported.
+void undoWrites(DataSetWriter& writer)
+{
+    try {
+        writer.rollback();
+    } catch (const Error&) {
+    }
+}
+
 bool isVisibleStatus(DataSetStorage::Status s)
 {
     return s == DataSetStorage::Unchanged || s == DataSetStorage::Modified || s == DataSetStorage::Inserted
@@ -141,8 +150,10 @@ public:
 
     void row(sqlite3_stmt* s) override
     {
-        const std::uint32_t id = storage->addRecord();
+        const std::uint32_t id = storage->addRecord(false);   // every cell is written below
         DataSetCell* cells = storage->record(id);
+        for (int i = resultColumns_; i < storage->columns(); ++i)
+            cells[i].setNull();
         for (int i = 0; i < resultColumns_; ++i) {
             DataSetCell& cell = cells[i];
             switch (sqlite3_column_type(s, i)) {
@@ -158,7 +169,7 @@ public:
                 storage->assignBlob(cell, data, sqlite3_column_bytes(s, i));
                 break;
             }
-            default: break; // null
+            default: cell.setNull(); break;
             }
         }
         storage->order().push_back(id);
@@ -220,6 +231,8 @@ void Field::setDisplayFormat(const QString& format)
 
 QString Field::displayText() const
 {
+    if (!isValid() || index_ >= dataSet_->fieldCount())
+        return {};
     const DataSetCell* cells = dataSet_->currentCells();
     if (!cells)
         return {};
@@ -227,7 +240,9 @@ QString Field::displayText() const
 }
 
 bool Field::isNull() const { return value().isNull(); }
-Value Field::value() const { return dataSet_->fieldValue(index_); }
+// A handle that names no field (findField() of a missing name) reads as null
+// and refuses writes.
+Value Field::value() const { return isValid() ? dataSet_->fieldValue(index_) : Value(); }
 
 QString Field::asString() const
 {
@@ -242,9 +257,14 @@ double Field::asFloat() const { return value().toDouble(); }
 bool Field::asBoolean() const { return value().toBool(); }
 QDateTime Field::asDateTime() const { return value().toDateTime(); }
 QByteArray Field::asBlob() const { return value().toBlob(); }
-Value Field::oldValue() const { return dataSet_->oldFieldValue(index_); }
+Value Field::oldValue() const { return isValid() ? dataSet_->oldFieldValue(index_) : Value(); }
 
-void Field::setValue(const Value& value) { dataSet_->setFieldValue(index_, value); }
+void Field::setValue(const Value& value)
+{
+    if (!isValid())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段不存在，不能赋值"));
+    dataSet_->setFieldValue(index_, value);
+}
 void Field::setAsString(const QString& value) { setValue(Value(value)); }
 void Field::setAsInteger(std::int64_t value) { setValue(Value(value)); }
 void Field::setAsFloat(double value) { setValue(Value(value)); }
@@ -572,6 +592,7 @@ void DataSet::setFieldValue(int column, const Value& value)
         edit();
     }
     storage_->assign(editBuffer_[column], converted);
+    modified_ = true;
     if (live())
         emit fieldChanged(current_, column);
     fireFieldChange(column);
@@ -597,8 +618,12 @@ void DataSet::setState(DataSetState state)
 
 void DataSet::checkBrowseMode()
 {
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
+    if (modified_)
         post();
+    else
+        cancel();
 }
 
 void DataSet::moveTo(int row)
@@ -1012,6 +1037,7 @@ void DataSet::edit()
     const int n = fieldCount();
     editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(n, 1))]);
     std::copy_n(storage_->record(view_[static_cast<std::size_t>(current_)]), n, editBuffer_.get());
+    modified_ = false;
     setState(DataSetState::Edit);
 }
 
@@ -1029,6 +1055,7 @@ void DataSet::append()
     editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(fieldCount(), 1))]);
     current_ = row;
     bof_ = eof_ = false;
+    modified_ = false;
     state_ = DataSetState::Insert;
     if (live()) {
         emit rowInserted(row);
@@ -1061,6 +1088,7 @@ void DataSet::insert()
     editBuffer_.reset(new DataSetCell[static_cast<std::size_t>(std::max(fieldCount(), 1))]);
     current_ = row;
     bof_ = eof_ = false;
+    modified_ = false;
     state_ = DataSetState::Insert;
     if (live()) {
         emit rowInserted(row);
@@ -1085,7 +1113,7 @@ void DataSet::writeRecordNow(bool inserting)
             writer.update(storage_->record(id), editBuffer_.get());
         writer.commit();
     } catch (...) {
-        writer.rollback();
+        undoWrites(writer);
         throw;
     }
 }
@@ -1177,7 +1205,7 @@ void DataSet::deleteRecord()
             writer.remove(original ? original : storage_->record(id));
             writer.commit();
         } catch (...) {
-            writer.rollback();
+            undoWrites(writer);
             throw;
         }
     }
@@ -1272,15 +1300,17 @@ void DataSet::updateBatch()
     } catch (...) {
         for (const auto& [id, column] : assigned)
             storage_->record(id)[column].setNull();
-        writer.rollback();
+        undoWrites(writer);
         throw;
     }
     acceptChanges();
-    if (live()) {
+    if (live() && !assigned.empty()) {
+        std::vector<int> rowOf(storage_->size(), -1);
+        for (std::size_t row = 0; row < view_.size(); ++row)
+            rowOf[view_[row]] = static_cast<int>(row);
         for (const auto& [id, column] : assigned) {
-            const int row = rowOfRecord(id);
-            if (row >= 0)
-                emit fieldChanged(row, column);
+            if (rowOf[id] >= 0)
+                emit fieldChanged(rowOf[id], column);
         }
     }
 }

@@ -7,7 +7,8 @@
 // Cursor rules follow the form library the program was written against:
 // recNo() is 1-based; next() on the last row leaves the cursor there and sets
 // eof(); prior() on the first row sets bof(). Moving the cursor while a record
-// is being edited or inserted posts it first.
+// is being edited or inserted posts it first, or cancels it when no field was
+// set (an appended row left empty disappears).
 //
 // Row numbers in the row-access functions (value(row, column), rowStatus(row)
 // and the grid signals) are 0-based positions among the visible rows, i.e.
@@ -60,7 +61,9 @@ struct Bookmark {
 
 // A light handle on one column of a dataset. Reads and writes go to the
 // current record (to its edit buffer while it is edited or inserted). A null
-// reads as 0, "", false or an invalid date-time.
+// reads as 0, "", false or an invalid date-time; so does every field of an
+// empty dataset, and an invalid handle (findField() of a missing name), which
+// refuses writes.
 class Field {
 public:
     Field() = default;
@@ -91,9 +94,10 @@ public:
     QByteArray asBlob() const;
     Value oldValue() const;          // the value as read (or last written back)
 
-    // Writing puts the dataset into Edit state when it is browsing. The value
-    // is converted to the field's type; text that does not convert throws
-    // db::Error, and an empty text sets a non-text field to null.
+    // Writing puts the dataset into Edit state when it is browsing (a
+    // read-only dataset refuses, except for its local fields, which change in
+    // place). The value is converted to the field's type; text that does not
+    // convert throws db::Error, and an empty text sets a non-text field to null.
     void setValue(const Value& value);
     void setAsString(const QString& value);
     void setAsInteger(std::int64_t value);
@@ -128,7 +132,8 @@ public:
     bool parseParameters() const { return parseParameters_; }
     void setLockType(LockType lockType);      // before open(); Optimistic by default
     LockType lockType() const { return lockType_; }
-    // A local-only dataset keeps its edits in memory and never writes them back.
+    // A local-only dataset keeps its edits in memory and never writes them back
+    // (updateBatch() only accepts them).
     // Results without a base table (procedure results, expressions) and results
     // of temp tables are local-only by themselves.
     void setLocalOnly(bool localOnly);
@@ -196,12 +201,15 @@ public:
     // "SerialNo=3", "F=Null or F=''", "A<>Null And B<>Null", "btSelect=true",
     // "Name like 'ab*'", with And/Or/Not and parentheses. Text compares
     // without regard to case and trailing blanks. A bad filter throws db::Error
-    // and leaves the previous one in force.
+    // and leaves the previous one in force. Applying a filter moves to the
+    // first row; a record posted afterwards stays visible until the filter is
+    // applied again, so loops over the rows are not cut short.
     void setFilter(const QString& filter);
     QString filter() const { return filterText_; }
     void setFiltered(bool filtered);
     bool isFiltered() const { return filtered_; }
-    // "A ASC,B DESC"; empty for the order of the query.
+    // "A ASC,B DESC"; empty for the order of the query. Nulls sort first; the
+    // current record stays current.
     void setSort(const QString& sort);
     QString sort() const { return sortText_; }
 
@@ -214,8 +222,10 @@ public:
     void deleteRecord();          // the cursor moves to the next record (or the new last)
     // Recorded changes not yet written back, or a record being edited or inserted.
     bool hasPendingChanges() const;
-    // Writes all recorded changes in one savepoint: either all reach the
-    // database or none does (the changes then stay pending). Throws db::Error.
+    // Writes all recorded changes (deletes, then updates, then inserts) in one
+    // transaction or savepoint: either all reach the database or none does
+    // (the changes then stay pending). An update or delete whose row is gone
+    // fails. Throws db::Error.
     void updateBatch();
     void cancelBatch();           // back to the values as read
 
@@ -271,7 +281,7 @@ private:
     Value fieldValue(int column) const;
     Value oldFieldValue(int column) const;
     void setFieldValue(int column, const Value& value);
-    void checkBrowseMode();                       // posts a pending edit or insert
+    void checkBrowseMode();                       // posts a changed edit or insert, cancels an untouched one
     void moveTo(int row);
     void rebuildView(bool keepCurrent);
     void compileFilterAndSort();
@@ -301,6 +311,7 @@ private:
     bool bof_ = true;
     std::uint32_t generation_ = 0;
     DataSetState state_ = DataSetState::Inactive;
+    bool modified_ = false;                      // a field was set since edit() / insert()
 
     QString filterText_;
     bool filtered_ = false;

@@ -6,20 +6,69 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace db {
 
 namespace {
+
 constexpr std::size_t largestSlab = 2 * 1024 * 1024;   // one huge page
+
+// Full-size slabs of closed datasets, kept for the next open (a requery of a
+// large result then needs no fresh memory from the system, whose first touch
+// costs more than reading the rows). Bounded to 64 MiB.
+class SlabPool {
+public:
+    void* take()
+    {
+        std::lock_guard lock(mutex_);
+        if (slabs_.empty())
+            return nullptr;
+        void* slab = slabs_.back();
+        slabs_.pop_back();
+        return slab;
+    }
+    void give(void* slab)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (slabs_.size() < 32) {
+                slabs_.push_back(slab);
+                return;
+            }
+        }
+        std::free(slab);
+    }
+    ~SlabPool()
+    {
+        for (void* slab : slabs_)
+            std::free(slab);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void*> slabs_;
+};
+
+SlabPool& slabPool()
+{
+    static SlabPool pool;
+    return pool;
 }
+
+} // namespace
 
 DataSetStorage::DataSetStorage(int columns) : columns_(columns) {}
 
 DataSetStorage::~DataSetStorage()
 {
-    for (void* slab : slabs_)
-        std::free(slab);
+    for (std::size_t i = 0; i < slabs_.size(); ++i) {
+        if (fullSlab_[i])
+            slabPool().give(slabs_[i]);
+        else
+            std::free(slabs_[i]);
+    }
 }
 
 void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
@@ -28,12 +77,14 @@ void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
         bytes = alignment;
     std::size_t pad = (alignment - reinterpret_cast<std::uintptr_t>(free_) % alignment) % alignment;
     if (pad + bytes > freeBytes_) {
-        if (bytes > largestSlab / 4) {
-            // Large text or a blob gets a slab of its own; the current one stays in use.
+        if (bytes > largestSlab / 4 || bytes > nextSlab_ / 2) {
+            // Text or a blob too large for the next slab gets a block of its
+            // own; the current slab stays in use.
             void* own = std::malloc(bytes);
             if (!own)
                 throw std::bad_alloc();
             slabs_.push_back(own);
+            fullSlab_.push_back(false);
             slabBytes_ += bytes;
             return own;
         }
@@ -41,16 +92,20 @@ void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
         nextSlab_ = std::min(nextSlab_ * 2, largestSlab);
         void* slab = nullptr;
         if (size == largestSlab) {
-            if (posix_memalign(&slab, largestSlab, size) != 0)
-                slab = nullptr;
-            else
-                madvise(slab, size, MADV_HUGEPAGE);
+            slab = slabPool().take();
+            if (!slab) {
+                if (posix_memalign(&slab, largestSlab, size) != 0)
+                    slab = nullptr;
+                else
+                    madvise(slab, size, MADV_HUGEPAGE);
+            }
         } else {
             slab = std::malloc(size);
         }
         if (!slab)
             throw std::bad_alloc();
         slabs_.push_back(slab);
+        fullSlab_.push_back(size == largestSlab);
         slabBytes_ += size;
         free_ = static_cast<char*>(slab);
         freeBytes_ = size;
@@ -62,17 +117,18 @@ void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
     return p;
 }
 
-DataSetCell* DataSetStorage::newCells()
+DataSetCell* DataSetStorage::newCells(bool clear)
 {
     auto* cells = static_cast<DataSetCell*>(allocate(stride() * sizeof(DataSetCell), alignof(DataSetCell)));
-    std::uninitialized_default_construct_n(cells, stride());   // null cells
+    if (clear)
+        std::uninitialized_default_construct_n(cells, stride());   // null cells
     return cells;
 }
 
-std::uint32_t DataSetStorage::addRecord()
+std::uint32_t DataSetStorage::addRecord(bool clear)
 {
     const std::uint32_t id = size_;
-    rows_.push_back(newCells());
+    rows_.push_back(newCells(clear));
     ++size_;
     status_.push_back(Unchanged);
     return id;

@@ -28,8 +28,9 @@ public:
     int columns() const { return columns_; }
     std::uint32_t size() const { return size_; }
 
-    // A new record with null cells; it is not in the order yet.
-    std::uint32_t addRecord();
+    // A new record with null cells; it is not in the order yet. A reader that
+    // writes every cell itself may skip the clearing.
+    std::uint32_t addRecord(bool clear = true);
     DataSetCell* record(std::uint32_t id) { return rows_[id]; }
     const DataSetCell* record(std::uint32_t id) const { return rows_[id]; }
 
@@ -67,7 +68,7 @@ private:
     void* allocate(std::size_t bytes, std::size_t alignment);
     char16_t* allocateText(std::size_t units) { return static_cast<char16_t*>(allocate(units * 2, 2)); }
     void releaseUnused(char16_t* start, std::size_t reserved, std::size_t used);
-    DataSetCell* newCells();
+    DataSetCell* newCells(bool clear = true);
 
     int columns_;
     std::uint32_t size_ = 0;
@@ -78,6 +79,7 @@ private:
 
     // Slabs handed out front to back; freed with the storage.
     std::vector<void*> slabs_;
+    std::vector<bool> fullSlab_;        // a 2 MiB slab, which goes back to the pool
     char* free_ = nullptr;
     std::size_t freeBytes_ = 0;
     std::size_t nextSlab_ = 4096;

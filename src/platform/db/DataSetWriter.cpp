@@ -93,7 +93,7 @@ DataSetWriter::~DataSetWriter()
         } catch (...) {
         }
     }
-    for (sqlite3_stmt* s : std::as_const(statements_))
+    for (const auto& [key, s] : statements_)
         sqlite3_finalize(s);
 }
 
@@ -104,35 +104,33 @@ void DataSetWriter::fail(int rc)
 
 void DataSetWriter::begin()
 {
-    execSql(handle_, QStringLiteral("SAVEPOINT korvex_dataset_write"));
+    // Inside the caller's transaction a savepoint; otherwise a transaction of
+    // our own, taking the write lock at once as every writer of the server does.
+    ownTransaction_ = sqlite3_get_autocommit(handle_) != 0;
+    execSql(handle_, ownTransaction_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT korvex_dataset_write"));
     inSavepoint_ = true;
 }
 
 void DataSetWriter::commit()
 {
-    execSql(handle_, QStringLiteral("RELEASE korvex_dataset_write"));
+    execSql(handle_, ownTransaction_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE korvex_dataset_write"));
     inSavepoint_ = false;
 }
 
 void DataSetWriter::rollback()
 {
+    if (!inSavepoint_)
+        return;
     inSavepoint_ = false;
-    for (sqlite3_stmt* s : std::as_const(statements_))
+    for (const auto& [key, s] : statements_)
         sqlite3_reset(s);
+    if (ownTransaction_) {
+        if (!sqlite3_get_autocommit(handle_))
+            execSql(handle_, QStringLiteral("ROLLBACK"));
+        return;
+    }
     execSql(handle_, QStringLiteral("ROLLBACK TO korvex_dataset_write"));
     execSql(handle_, QStringLiteral("RELEASE korvex_dataset_write"));
-}
-
-sqlite3_stmt* DataSetWriter::prepare(const QString& sql)
-{
-    auto it = statements_.find(sql);
-    if (it != statements_.end())
-        return it.value();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare16_v2(handle_, sql.utf16(), -1, &s, nullptr) != SQLITE_OK)
-        fail(sqlite3_errcode(handle_));
-    statements_.insert(sql, s);
-    return s;
 }
 
 void DataSetWriter::bind(sqlite3_stmt* statement, int index, const DataSetCell& cell)
@@ -178,26 +176,56 @@ void DataSetWriter::run(sqlite3_stmt* statement, bool mustChangeRow)
                     QStringLiteral("表 %1 中要保存的记录已被删除或其主键已被修改，无法保存").arg(table_));
 }
 
+sqlite3_stmt* DataSetWriter::statementFor(char kind, const std::vector<int>& columns)
+{
+    std::vector<int> key;
+    key.reserve(columns.size() + 1);
+    key.push_back(kind);
+    key.insert(key.end(), columns.begin(), columns.end());
+    const auto it = statements_.find(key);
+    if (it != statements_.end())
+        return it->second;
+
+    QStringList names;
+    for (int column : columns) {
+        for (const Target& t : targets_)
+            if (t.column == column)
+                names << quoteIdentifier(t.name);
+    }
+    QStringList where;
+    for (const Target& k : keys_)
+        where << quoteIdentifier(k.name) + QStringLiteral("=?");
+    QString sql;
+    if (kind == 'I') {
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified_);
+        } else {
+            QStringList marks;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), marks.join(u','));
+        }
+    } else if (kind == 'U') {
+        sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
+                  .arg(qualified_, names.join(QLatin1String("=?,")), where.join(QLatin1String(" AND ")));
+    } else {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(qualified_, where.join(QLatin1String(" AND ")));
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare16_v2(handle_, sql.utf16(), -1, &statement, nullptr) != SQLITE_OK)
+        fail(sqlite3_errcode(handle_));
+    statements_.emplace(std::move(key), statement);
+    return statement;
+}
+
 int DataSetWriter::insert(DataSetCell* cells)
 {
-    QStringList names;
     std::vector<int> bound;
     for (const Target& t : targets_) {
-        if (cells[t.column].isNull())
-            continue;  // the column's default applies
-        names << quoteIdentifier(t.name);
-        bound.push_back(t.column);
+        if (!cells[t.column].isNull())   // a null column takes its default
+            bound.push_back(t.column);
     }
-    QString sql;
-    if (names.isEmpty()) {
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified_);
-    } else {
-        QStringList marks;
-        for (std::size_t i = 0; i < bound.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), marks.join(u','));
-    }
-    sqlite3_stmt* s = prepare(sql);
+    sqlite3_stmt* s = statementFor('I', bound);
     for (std::size_t i = 0; i < bound.size(); ++i)
         bind(s, static_cast<int>(i + 1), cells[bound[i]]);
     run(s, false);
@@ -210,21 +238,14 @@ int DataSetWriter::insert(DataSetCell* cells)
 
 void DataSetWriter::update(const DataSetCell* original, const DataSetCell* current)
 {
-    QStringList sets;
     std::vector<int> changed;
     for (const Target& t : targets_) {
-        if (sameCell(original[t.column], current[t.column]))
-            continue;
-        sets << quoteIdentifier(t.name) + QStringLiteral("=?");
-        changed.push_back(t.column);
+        if (!sameCell(original[t.column], current[t.column]))
+            changed.push_back(t.column);
     }
     if (changed.empty())
         return;
-    QStringList where;
-    for (const Target& k : keys_)
-        where << quoteIdentifier(k.name) + QStringLiteral("=?");
-    sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(qualified_, sets.join(u','), where.join(QLatin1String(" AND "))));
+    sqlite3_stmt* s = statementFor('U', changed);
     int index = 1;
     for (int column : changed)
         bind(s, index++, current[column]);
@@ -235,10 +256,7 @@ void DataSetWriter::update(const DataSetCell* original, const DataSetCell* curre
 
 void DataSetWriter::remove(const DataSetCell* original)
 {
-    QStringList where;
-    for (const Target& k : keys_)
-        where << quoteIdentifier(k.name) + QStringLiteral("=?");
-    sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qualified_, where.join(QLatin1String(" AND "))));
+    sqlite3_stmt* s = statementFor('D', {});
     int index = 1;
     for (const Target& k : keys_)
         bind(s, index++, original[k.column]);

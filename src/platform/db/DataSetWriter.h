@@ -10,8 +10,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetCell.h"
 
-#include <QHash>
 #include <QString>
+#include <map>
 #include <vector>
 
 struct sqlite3;
@@ -33,7 +33,7 @@ public:
     DataSetWriter(const DataSetWriter&) = delete;
     DataSetWriter& operator=(const DataSetWriter&) = delete;
 
-    // A savepoint around a set of writes: all of them or none.
+    // Around a set of writes: all of them or none.
     void begin();
     void commit();
     void rollback();
@@ -46,7 +46,9 @@ public:
     QString tableName() const { return table_; }
 
 private:
-    sqlite3_stmt* prepare(const QString& sql);
+    // The statement for an insert ('I') or update ('U') of these result
+    // columns, or the delete ('D'); prepared once per writer.
+    sqlite3_stmt* statementFor(char kind, const std::vector<int>& columns);
     void bind(sqlite3_stmt* statement, int index, const DataSetCell& cell);
     void run(sqlite3_stmt* statement, bool mustChangeRow);
     [[noreturn]] void fail(int rc);
@@ -59,8 +61,9 @@ private:
     std::vector<Target> targets_;       // result columns written, one per table column
     std::vector<Target> keys_;
     int assignedKeyColumn_ = -1;        // an INTEGER PRIMARY KEY: the database assigns it when null
-    QHash<QString, sqlite3_stmt*> statements_;
-    bool inSavepoint_ = false;
+    std::map<std::vector<int>, sqlite3_stmt*> statements_;
+    bool inSavepoint_ = false;      // between begin() and commit() / rollback()
+    bool ownTransaction_ = false;
 };
 
 } // namespace db

@@ -3,7 +3,9 @@
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
+#include <strings.h>
 
 namespace db {
 
@@ -730,6 +732,45 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
         execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=round(%3,%4) WHERE %3<>round(%3,%4)")
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName))
                              .arg(type.scale));
+    regenerateRoundingTriggers(table);
+    savepoint.release();
+}
+
+std::optional<std::pair<TypeCatalogue::TableName, QString>> TypeCatalogue::parseDropColumn(const std::string& sqlite)
+{
+    if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "ALTER", 5) != 0)
+        return std::nullopt;
+    // Names come bare, "quoted" or [bracketed].
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(?:%1\.)?%1\s+DROP\s+COLUMN\s+%1\s*;?\s*$)").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(QString::fromStdString(sqlite));
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto unquote = [](QString t) {
+        if (t.startsWith(QLatin1Char('"')))
+            t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        else if (t.startsWith(QLatin1Char('[')))
+            t = t.mid(1, t.size() - 2);
+        return t;
+    };
+    TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquote(m.captured(1)), unquote(m.captured(2))};
+    if (table.name.startsWith(QLatin1Char('#')))
+        table.schema = QStringLiteral("temp");
+    return std::make_pair(table, unquote(m.captured(3)));
+}
+
+void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
+{
+    Savepoint savepoint(handle_);
+    const QString schema = quoteIdentifier(table.schema);
+    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name))));
+    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteIdentifier(QStringLiteral("__round_%1_upd").arg(table.name))));
+    execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteIdentifier(table.name), quoteIdentifier(column)));
+    ensureCatalogue(table.schema);
+    execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2 AND col=%3")
+                         .arg(schema, quoteLiteral(table.name), quoteLiteral(column)));
     regenerateRoundingTriggers(table);
     savepoint.release();
 }

@@ -27,6 +27,10 @@ namespace db {
 
 class TypeCatalogue final : public tsql::Catalog {
 public:
+    struct TableName {
+        QString schema;   // SQLite schema: "main", "temp", "MSDB", ...
+        QString name;     // table name as stored
+    };
     // The handle and the connection's current database may change (Use).
     void attach(sqlite3* handle, const QString& currentDatabase);
 
@@ -39,11 +43,12 @@ public:
     void createTable(const QString& tsqlCreateTable);
     void alterTableAdd(const QString& table, const QString& tsqlColumnDefinitions);
     void alterColumn(const QString& table, const QString& column, const QString& tsqlType);
+    // ALTER TABLE ... DROP COLUMN: the rounding triggers name the columns,
+    // so they are taken down and rebuilt around the drop.
+    void dropColumn(const TableName& table, const QString& column);
+    // Recognises SQLite's `ALTER TABLE [schema.]table DROP COLUMN column`.
+    static std::optional<std::pair<TableName, QString>> parseDropColumn(const std::string& sqlite);
 
-    struct TableName {
-        QString schema;   // SQLite schema: "main", "temp", "MSDB", ...
-        QString name;     // table name as stored
-    };
     TableName resolve(const QString& table) const;
 
     // Creates the catalogue table of a schema when it is missing.

@@ -50,8 +50,9 @@ public:
     // Prints every page on the printer, set up for the template's paper.
     void printTo(QPrinter& printer) const;
     // All pages, one copy, to the default printer without a dialog. False
-    // when the machine has no printer.
-    bool printDirect() const;
+    // when the machine has no printer (the caller reports it); a printer that
+    // fails throws ReportError.
+    [[nodiscard]] bool printDirect() const;
     // Writes the pages to a PDF file; throws ReportError when it cannot.
     void exportPdf(const QString& fileName) const;
     // The preview window (zoom, page through, print, save, find), modal.

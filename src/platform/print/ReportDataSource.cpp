@@ -25,6 +25,11 @@ int DataSetSource::rowCount() const
 
 QVariant DataSetSource::value(int row, int field) const
 {
+    // A display format without digit placeholders hides the value from this
+    // operator ("******" on cost prices): print the mask, never the value.
+    const QString format = const_cast<db::DataSet&>(dataSet_).field(field).displayFormat();
+    if (!format.isEmpty() && !format.contains(QLatin1Char('0')) && !format.contains(QLatin1Char('#')))
+        return dataSet_.displayText(row, field);
     const db::Value v = dataSet_.value(row, field);
     if (v.isNull())
         return {};

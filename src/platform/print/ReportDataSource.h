@@ -22,6 +22,7 @@ public:
     int fieldIndex(const QString& name) const;
 };
 
+// Fields whose display format is a mask ("******") give the mask.
 class DataSetSource : public ReportDataSource {
 public:
     explicit DataSetSource(const db::DataSet& dataSet) : dataSet_(dataSet) {}

@@ -98,7 +98,10 @@ TEST(DataSetFields, ByNameIgnoringCaseAndMissingNamesFail)
     auto set = lines(1);
     EXPECT_EQ(set->fieldByName(QStringLiteral("goods")).index(), 1);
     EXPECT_EQ(set->fieldByName(QStringLiteral("LINENO")).asInteger(), 1);
-    EXPECT_FALSE(set->findField(QStringLiteral("Price")).isValid());
+    const db::Field missing = set->findField(QStringLiteral("Price"));
+    EXPECT_FALSE(missing.isValid());
+    EXPECT_TRUE(missing.isNull());
+    EXPECT_THROW(db::Field(missing).setAsInteger(1), db::Error);
     try {
         set->fieldByName(QStringLiteral("Price"));
         FAIL() << "no error for a missing field";
@@ -161,6 +164,21 @@ TEST(DataSetFields, DisplayFormatsAndLabels)
     EXPECT_EQ(set->displayText(1, 1), QStringLiteral("0.00"));   // no "-0.00"
     EXPECT_EQ(set->field(2).displayLabel(), QStringLiteral("金额"));
     EXPECT_EQ(set->field(0).displayLabel(), QStringLiteral("Qty"));
+}
+
+TEST(DataSetEditing, AnUntouchedNewRowIsDroppedWhenTheCursorLeaves)
+{
+    auto set = lines(2);
+    set->append();
+    set->first();
+    EXPECT_EQ(column(*set, 0), (V{1, 2}));
+    set->append();
+    set->field(0).setAsInteger(3);
+    set->first();                                  // a row with a value set is posted
+    EXPECT_EQ(column(*set, 0), (V{1, 2, 3}));
+    set->edit();
+    set->next();                                   // an edit without changes records nothing
+    EXPECT_EQ(set->rowStatus(0), RowStatus::Unchanged);
 }
 
 TEST(DataSetEditing, AppendInsertPostCancelAndDelete)
@@ -232,6 +250,7 @@ TEST(DataSetEvents, BeforePostCanStopThePost)
             throw db::Error(db::ErrorCode::General, QStringLiteral("品名不能为空"));
     });
     set->append();
+    set->fieldByName(QStringLiteral("Qty")).setAsFloat(1);
     EXPECT_THROW(set->post(), db::Error);
     EXPECT_EQ(set->state(), DataSetState::Insert);
     EXPECT_THROW(set->first(), db::Error);        // moving away posts, and fails the same way
@@ -328,4 +347,35 @@ TEST(DataSetCopies, CloneHoldsTheVisibleRowsAndIsIndependent)
     copy->post();
     EXPECT_EQ(copy->value(0, 1), Value("a long goods name"));
     EXPECT_EQ(column(*copy, 0), (V{4, 3, 20}));
+}
+
+TEST(DataSetStorage, ManyRowsOfMixedTextKeepTheirValues)
+{
+    // Lengths around the inline limit and the slab sizes, in ASCII and CJK.
+    auto textFor = [](int i) {
+        const int length = i % 100 == 99 ? (i * 104729) % 300000      // some beyond a slab
+                           : i % 10 == 9 ? (i * 7919) % 3000             // some filling slabs
+                                         : (i * 31) % 12;                // most about the inline limit
+        return QString(length, i % 2 ? QChar(u'a' + i % 26) : QChar(0x4e00 + i % 500));
+    };
+    auto set = localSet({{"N", FieldType::Integer}, {"T", FieldType::String}}, {});
+    std::vector<QString> expected;
+    for (int i = 0; i < 3000; ++i) {
+        set->append();
+        set->field(0).setAsInteger(i);
+        expected.push_back(textFor(i));
+        set->field(1).setAsString(expected.back());
+        set->post();
+    }
+    set->addLocalField(QStringLiteral("Extra"), FieldType::String);   // moves every record
+    set->setSort(QStringLiteral("N DESC"));
+    auto copy = set->clone();
+    set.reset();
+    ASSERT_EQ(copy->recordCount(), 3000);
+    for (int row = 0; row < 3000; ++row) {
+        const int i = 2999 - row;
+        ASSERT_EQ(copy->value(row, 0).toInt(), i);
+        ASSERT_EQ(copy->value(row, 1).toString(), expected[static_cast<std::size_t>(i)]) << "row " << i;
+        ASSERT_TRUE(copy->isNull(row, 2));
+    }
 }

@@ -289,3 +289,35 @@ TEST_F(WriteBack, ReadOnlySetRefusesEditsButLocalFieldsStayWritable)
     set.next();
     EXPECT_FALSE(set.fieldByName(QStringLiteral("SelectFlag")).asBoolean());
 }
+
+TEST_F(WriteBack, TextOfEveryLengthAndScriptRoundTrips)
+{
+    const QString texts[] = {
+        QString(), QStringLiteral("a"), QStringLiteral("abcdefg"), QStringLiteral("abcdefgh"),
+        QStringLiteral("螺丝"), QStringLiteral("七个中文字符串"), QStringLiteral("八个中文字符串了"),
+        QStringLiteral("mixed ascii 和中文 text"), QString::fromUtf8("\xF0\x9F\x98\x80x"),
+        QString(300000, QChar(u'汉')),     // larger than a slab
+        QString(70000, QChar(u'z')),
+    };
+    DataSet writer(&connection);
+    writer.setLockType(LockType::BatchOptimistic);
+    writer.setCommandText(QStringLiteral("Select GoodsID, GoodsNo, GoodsName From Goods Where 1=2"));
+    writer.open();
+    int n = 0;
+    for (const QString& text : texts) {
+        writer.append();
+        writer.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("T%1").arg(++n));
+        writer.fieldByName(QStringLiteral("GoodsName")).setAsString(text);
+        writer.post();
+    }
+    writer.updateBatch();
+
+    DataSet reader(&connection);
+    reader.setCommandText(QStringLiteral("Select GoodsName From Goods Where GoodsNo Like 'T%' Order By GoodsID"));
+    reader.open();
+    ASSERT_EQ(reader.recordCount(), n);
+    for (int row = 0; row < n; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(reader.value(row, 0).toString(), texts[row]);
+    }
+}

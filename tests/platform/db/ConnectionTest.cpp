@@ -150,9 +150,19 @@ TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
     c->execute("update Price set P=1.23456");
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price where ID=1").toDouble(), 1.2346);
 
+    EXPECT_EQ(scalar(*c, "Select top 1 b.xscale from sysobjects a Left Join SysColumns b On a.id=b.id "
+                         "where a.Name='Price' and b.name='P' and b.xusertype='108' ").toInt(), 4)
+        << "SysColumns reads the catalogue";
+
     c->execute("alter table Price add Extra numeric(18,3)");
     c->execute("update Price set Extra=0.12345");
     EXPECT_DOUBLE_EQ(scalar(*c, "select Extra from Price where ID=1").toDouble(), 0.123);
+
+    c->execute("alter table Price drop column M");   // a column the rounding names
+    c->execute("update Price set Extra=0.98765, P=0.123456");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select Extra from Price where ID=1").toDouble(), 0.988);
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price where ID=1").toDouble(), 0.1235);
+    EXPECT_EQ(errorOf([&] { c->execute("select M from Price"); }), ErrorCode::Syntax);
 }
 
 TEST_F(ConnectionRun, CreateTableKeepsIdentityDefaultsAndTheCatalogue)

@@ -139,6 +139,22 @@ TEST_F(StoredProcs, RegistryBindsByNameOrPositionAndRejectsBadCalls)
     EXPECT_EQ(errorOf([&] { c->execute("Exec P_NoSuchProcedure 1"); }), ErrorCode::General);
 }
 
+TEST_F(StoredProcs, AProcedureResultReachesTheCallerAndLaterStatementsStillRun)
+{
+    db::ProcedureRegistry::add("P_TestStock", {{"@StoreNo"}}, [](db::ProcedureCall& call) {
+        db::Parameters params;
+        params.set("StoreNo", call.in("StoreNo"));
+        call.returnRows("select GoodsNo, Quantity from CKCurrStore where StoreNo=:StoreNo", &params);
+    });
+    Rows rows = query(*c, "Exec P_TestStock 'S1'  insert into CKCurrStore(StoreNo, GoodsNo) values('S2', 'G9')");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][0].toString(), "G1");
+    ASSERT_EQ(rows.columns.size(), 2u);
+    EXPECT_EQ(rows.columns[1].declaredType, "numeric");
+    EXPECT_EQ(rows.columns[1].scale, 3);
+    EXPECT_EQ(scalar(*c, "select count(*) from CKCurrStore where StoreNo='S2'").toInt(), 1);
+}
+
 TEST_F(StoredProcs, AFailingProcedureLeavesNothingBehind)
 {
     db::ProcedureRegistry::add("P_TestHalfWay", {}, [](db::ProcedureCall& call) {

@@ -8,6 +8,7 @@
 #include "platform/print/ReportDataSource.h"
 
 #include <QFileInfo>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -147,4 +148,25 @@ TEST(ReportPrint, TemplateBytesRoundTripAndBadBytesAreRefused)
     EXPECT_THROW(report.load(R"({"format":"korvex-report","version":1,"bands":[{"type":"Nope"}]})"), ReportError);
     report.load(QByteArray());   // a new template row has no bytes yet
     EXPECT_TRUE(report.layout().bands.empty());
+}
+
+TEST(ReportPrint, MaskedFieldsPrintTheirMask)
+{
+    auto lines = goodsLines(2);
+    lines->field(2).setDisplayFormat(QStringLiteral("******"));   // price hidden from this operator
+    DataSetSource source(*lines);
+    ReportTemplate t;
+    t.ensureBand(BandType::MasterData).objects.push_back(report_test::text(QStringLiteral("[Goods] [Price]"), 0, 80));
+    t.ensureBand(BandType::Summary).objects.push_back(report_test::text(QStringLiteral("[SUM(Price)]"), 0, 80));
+    const QString page = PreparedReport::prepare(t, &source, {}, {}).pageText(0);
+    EXPECT_EQ(page, QStringLiteral("商品1号 ******\n商品2号 ******\n0"));
+}
+
+TEST(ReportPrint, DirectPrintingWithoutAPrinterSaysSo)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a printer";
+    Report report;
+    report.setLayout(goodsTemplate());
+    EXPECT_FALSE(report.printDirect());
 }

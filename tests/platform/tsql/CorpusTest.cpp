@@ -180,41 +180,13 @@ std::vector<Template> dbTemplates()
     return out;
 }
 
-// The account schema from db/schema/*.sql, run through the translator as the
-// server runs its scripts (parameter parsing off).
-void createAccountSchema(TsqlFixture& fx)
-{
-    QDir dir(QStringLiteral(KORVEX_SOURCE_DIR "/db/schema"));
-    QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    db::tsql::TranslateOptions options;
-    options.parseParameters = false;
-    for (const QString& name : files) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        for (const QString& batch : db::tsql::splitGoBatches(QString::fromUtf8(f.readAll()))) {
-            try {
-                fx.run(batch, {}, options);
-            } catch (const db::Error& e) {
-                ADD_FAILURE() << name.toStdString() << ": " << e.message().toStdString();
-            }
-        }
-    }
-}
-
 TEST(CorpusTemplates, EveryTemplateOfDbTranslatesAndRunsOnTheAccountSchema)
 {
     const std::vector<Template> templates = dbTemplates();
     if (templates.empty())
         GTEST_SKIP() << "db/meta holds no templates yet";
-    // A fresh account: the fixture's own tables make way for the real schema.
-    TsqlFixture fx;
-    fx.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    for (const char* t : {"JBUser", "JBGoods", "XTReport", "CKJHCheck", "CKJHCheckDetail", "CKCurrStore", "JBClient",
-                          "JBPBSet", "TextGX", "XTSqlField"}) {
-        fx.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(t)));
-        fx.exec(QStringLiteral("DELETE FROM __columns WHERE tbl='%1'").arg(QLatin1String(t)));
-    }
-    createAccountSchema(fx);
+    TsqlFixture fx(TsqlFixture::Schema::Account);
+    EXPECT_TRUE(fx.schemaErrors.isEmpty()) << fx.schemaErrors.join(QLatin1Char('\n')).toStdString();
     for (const Template& t : templates) {
         try {
             fx.run(t.sql);
@@ -223,6 +195,33 @@ TEST(CorpusTemplates, EveryTemplateOfDbTranslatesAndRunsOnTheAccountSchema)
                           << e.message().toStdString();
         }
     }
+}
+
+// statements.txt: what the program sends, with sample values filled in.
+TEST(CorpusStatements, EveryStatementTranslatesAndRunsOnTheAccountSchema)
+{
+    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/tests/platform/tsql/statements.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TsqlFixture fx(TsqlFixture::Schema::Account);
+    int count = 0;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        ++count;
+        fx.exec(QStringLiteral("SAVEPOINT statement"));
+        try {
+            fx.run(line, {{QStringLiteral("AccountNo"), db::Value(1)}});
+        } catch (const db::Error& e) {
+            // Refused by the translator or by SQLite's parser: a fault. The account
+            // schema is still growing, so a missing table is tolerated, and so are
+            // constraint failures of sample values.
+            if (e.code() == db::ErrorCode::Syntax && !e.message().startsWith(QLatin1String("no such table")))
+                ADD_FAILURE() << line.toStdString() << "\n  " << e.message().toStdString();
+        }
+        fx.exec(QStringLiteral("ROLLBACK TO statement"));
+        fx.exec(QStringLiteral("RELEASE statement"));
+    }
+    EXPECT_GT(count, 0);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "platform/db/Connection.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace tsqltest {
@@ -65,7 +68,7 @@ QString render(sqlite3_stmt* st, int i)
     }
 }
 
-TsqlFixture::TsqlFixture()
+TsqlFixture::TsqlFixture(Schema schema)
 {
     sqlite3_open(":memory:", &db_);
     sqlite3_extended_result_codes(db_, 1);
@@ -75,6 +78,28 @@ TsqlFixture::TsqlFixture()
     TypeCatalogue::ensureCatalogue(db_, QStringLiteral("main"));
     TypeCatalogue::ensureCatalogue(db_, QStringLiteral("MSDB"));
     catalogue_.attach(db_, QStringLiteral("Korv001"));
+    if (schema == Schema::Account) {
+        QDir dir(QStringLiteral(KORVEX_SOURCE_DIR "/db/schema"));
+        QStringList files;
+        for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+            files.append(dir.filePath(name));
+        files.append(QStringLiteral(KORVEX_SOURCE_DIR "/db/account.mis.sql"));
+        TranslateOptions scripts;
+        scripts.parseParameters = false;
+        for (const QString& path : files) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString& batch : splitGoBatches(QString::fromUtf8(f.readAll()))) {
+                try {
+                    run(batch, {}, scripts);
+                } catch (const Error& e) {
+                    schemaErrors.append(QFileInfo(path).fileName() + QStringLiteral(": ") + e.message());
+                }
+            }
+        }
+        return;
+    }
     for (const char* ddl : kSchema)
         catalogue_.createTable(QString::fromUtf8(ddl));
     catalogue_.createTable(QStringLiteral(

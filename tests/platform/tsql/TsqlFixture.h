@@ -31,8 +31,13 @@ public:
     // The pinned server clock of every fixture.
     static QDateTime now() { return QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5)); }
 
-    TsqlFixture();
+    enum class Schema { Small, Account };
+    // Small: a few tables with sample rows. Account: the empty account that
+    // db/schema/*.sql and db/account.mis.sql describe.
+    explicit TsqlFixture(Schema schema = Schema::Small);
     ~TsqlFixture();
+    // Failures met while building the account schema.
+    QStringList schemaErrors;
     TsqlFixture(const TsqlFixture&) = delete;
     TsqlFixture& operator=(const TsqlFixture&) = delete;
 

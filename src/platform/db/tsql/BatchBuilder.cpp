@@ -1,31 +1,10 @@
 #include "platform/db/tsql/BatchBuilder.h"
 
-#include <QSet>
 
 namespace db::tsql {
 
 using K = Token::Kind;
 
-namespace {
-
-const QSet<QString>& statementWords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("select"),  QStringLiteral("insert"),   QStringLiteral("update"),  QStringLiteral("delete"),
-        QStringLiteral("drop"),    QStringLiteral("create"),   QStringLiteral("alter"),   QStringLiteral("if"),
-        QStringLiteral("else"),    QStringLiteral("begin"),    QStringLiteral("end"),     QStringLiteral("set"),
-        QStringLiteral("use"),     QStringLiteral("exec"),     QStringLiteral("execute"), QStringLiteral("backup"),
-        QStringLiteral("restore"), QStringLiteral("kill"),     QStringLiteral("truncate"), QStringLiteral("declare"),
-        QStringLiteral("while"),   QStringLiteral("print"),    QStringLiteral("raiserror"), QStringLiteral("return"),
-        QStringLiteral("goto"),    QStringLiteral("commit"),   QStringLiteral("rollback"), QStringLiteral("save"),
-        QStringLiteral("grant"),   QStringLiteral("revoke"),   QStringLiteral("deny"),    QStringLiteral("fetch"),
-        QStringLiteral("open"),    QStringLiteral("close"),    QStringLiteral("deallocate"), QStringLiteral("waitfor"),
-        QStringLiteral("break"),   QStringLiteral("continue"),
-    };
-    return words;
-}
-
-} // namespace
 
 BatchBuilder::BatchBuilder(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options)
     : t_(tokens), rw_(tokens, catalog, options, tempHints_)
@@ -74,13 +53,13 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
         }
         if (!t_[i].is(K::Word))
             continue;
-        const QString w = lower(i);
-        if (w == QLatin1String("case")) { ++caseDepth; continue; }
+        if (t_.isWord(i, "case")) { ++caseDepth; continue; }
         if (caseDepth > 0) {
-            if (w == QLatin1String("end")) --caseDepth;
+            if (t_.isWord(i, "end")) --caseDepth;
             continue;
         }
-        if (i != start && statementWords().contains(w)) {
+        if (i != start && t_.has(i, Token::StatementWord)) {
+            const QString w = lower(i);
             bool cont = false;
             if (w == QLatin1String("select")) {
                 if (t_.isWord(i - 1, "union") || t_.isWord(i - 1, "all") || t_.isWord(i - 1, "except")
@@ -102,8 +81,8 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
             }
         }
         if (kind == QLatin1String("insert")) {
-            if (w == QLatin1String("values")) sawValues = true;
-            if (w == QLatin1String("select")) sawSelect = true;
+            if (t_.isWord(i, "values")) sawValues = true;
+            if (t_.isWord(i, "select")) sawSelect = true;
         }
     }
     if (start < n)

@@ -47,8 +47,55 @@ void error(sqlite3_context* ctx, const QString& message)
     sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
 }
 
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// The canonical forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss[.zzz]" without
+// the general parser: they are what the database holds.
+bool parseCanonical(const char* p, int n, QDateTime* out)
+{
+    if (n != 10 && n != 19 && n != 23)
+        return false;
+    if (p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    QTime time(0, 0);
+    if (n > 10) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':')
+            return false;
+        const int h = digits(p + 11, 2), mi = digits(p + 14, 2), s = digits(p + 17, 2);
+        int ms = 0;
+        if (n == 23) {
+            if (p[19] != '.')
+                return false;
+            ms = digits(p + 20, 3);
+        }
+        if (h < 0 || mi < 0 || s < 0 || ms < 0)
+            return false;
+        time = QTime(h, mi, s, ms);
+        if (!time.isValid())
+            return false;
+    }
+    *out = QDateTime(date, time, Qt::UTC);
+    return true;
+}
+
 // A value as a date-time: canonical text and the forms users write; numbers
-// count days from 1900-01-01 as on SQL Server; '' is 1900-01-01.
+// count days from 1900-01-01 as on SQL Server; '' is 1900-01-01. Wall-clock
+// times, kept in UTC so that no daylight-saving shift applies.
 bool toDateTime(sqlite3_value* v, QDateTime* out)
 {
     switch (sqlite3_value_type(v)) {
@@ -58,18 +105,22 @@ bool toDateTime(sqlite3_value* v, QDateTime* out)
         if (!std::isfinite(d) || std::fabs(d) > 3e6)
             return false;
         const double days = std::floor(d);
-        QDateTime dt(QDate(1900, 1, 1).addDays(static_cast<qint64>(days)), QTime(0, 0));
+        QDateTime dt(QDate(1900, 1, 1).addDays(static_cast<qint64>(days)), QTime(0, 0), Qt::UTC);
         *out = dt.addMSecs(static_cast<qint64>(std::llround((d - days) * 86400000.0)));
         return true;
     }
     case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (parseCanonical(p, sqlite3_value_bytes(v), out))
+            return true;
         const QString s = text(v).trimmed();
         if (s.isEmpty()) {
-            *out = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+            *out = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
             return true;
         }
-        *out = parseDateTime(s);
-        return out->isValid();
+        const QDateTime local = parseDateTime(s);
+        *out = QDateTime(local.date(), local.time(), Qt::UTC);
+        return local.isValid();
     }
     default:
         return false;
@@ -309,8 +360,8 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } else {
         s = text(x);
         if (argc > 2 && !isNull(argv[2])) {
-            QDateTime d = parseDateTime(s);
-            if (d.isValid())
+            QDateTime d;
+            if (toDateTime(x, &d) && !s.trimmed().isEmpty())
                 s = formatDate(d, sqlite3_value_int(argv[2]));
         }
     }

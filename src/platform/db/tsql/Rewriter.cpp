@@ -2,7 +2,6 @@
 
 #include "platform/db/tsql/CatalogViews.h"
 
-#include <QSet>
 
 namespace db::tsql {
 
@@ -28,35 +27,6 @@ struct Rewriter::Unit {
 };
 
 namespace {
-
-// Words that are operators or parts of expressions, never column names.
-const QSet<QString>& expressionKeywords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("and"),  QStringLiteral("or"),      QStringLiteral("not"),  QStringLiteral("is"),
-        QStringLiteral("like"), QStringLiteral("in"),      QStringLiteral("between"), QStringLiteral("exists"),
-        QStringLiteral("escape"), QStringLiteral("asc"),   QStringLiteral("desc"), QStringLiteral("distinct"),
-        QStringLiteral("all"),  QStringLiteral("any"),     QStringLiteral("some"), QStringLiteral("when"),
-        QStringLiteral("then"), QStringLiteral("else"),    QStringLiteral("end"),  QStringLiteral("as"),
-        QStringLiteral("on"),   QStringLiteral("null"),    QStringLiteral("true"), QStringLiteral("false"),
-    };
-    return words;
-}
-
-// Words that end an expression or a table factor.
-const QSet<QString>& clauseKeywords()
-{
-    static const QSet<QString> words = {
-        QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("where"),  QStringLiteral("group"),
-        QStringLiteral("order"),  QStringLiteral("having"), QStringLiteral("union"), QStringLiteral("except"),
-        QStringLiteral("intersect"), QStringLiteral("into"), QStringLiteral("on"),   QStringLiteral("join"),
-        QStringLiteral("inner"),  QStringLiteral("left"),  QStringLiteral("right"),  QStringLiteral("full"),
-        QStringLiteral("cross"),  QStringLiteral("outer"), QStringLiteral("set"),    QStringLiteral("values"),
-        QStringLiteral("for"),    QStringLiteral("option"), QStringLiteral("with"),  QStringLiteral("compute"),
-        QStringLiteral("by"),     QStringLiteral("apply"),
-    };
-    return words;
-}
 
 QString datePart(QStringView part)
 {
@@ -121,14 +91,25 @@ ExprType typeOfCatalogType(const QString& tsqlType)
     return ExprType::Unknown;
 }
 
-QString quoteName(const QString& name)
+QString quoteName(QStringView name)
 {
+    QString q;
     if (name.contains(QLatin1Char(']'))) {
-        QString n = name;
-        n.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + n + QLatin1Char('"');
+        q.reserve(name.size() + 4);
+        q += QLatin1Char('"');
+        for (const QChar c : name) {
+            if (c == QLatin1Char('"'))
+                q += QLatin1Char('"');
+            q += c;
+        }
+        q += QLatin1Char('"');
+        return q;
     }
-    return QLatin1Char('[') + name + QLatin1Char(']');
+    q.reserve(name.size() + 2);
+    q += QLatin1Char('[');
+    q += name;
+    q += QLatin1Char(']');
+    return q;
 }
 
 Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options,
@@ -139,10 +120,11 @@ Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const Transl
     std::vector<int> stack;
     int cases = 0;
     for (int i = 0; i < t_.size(); ++i) {
-        if (t_.isWord(i, "case")) {
-            ++cases;
-        } else if (t_.isWord(i, "end") && cases > 0) {
-            --cases;
+        if (t_.has(i, Token::CaseOrEnd)) {
+            if (t_.isWord(i, "case"))
+                ++cases;
+            else if (cases > 0)
+                --cases;
         }
         if (static_cast<int>(stack.size()) + cases > kMaxNesting)
             unsupported(i, i + 1, QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting));
@@ -303,14 +285,19 @@ QString Rewriter::exprList(int b, int e, const Scope* scope)
 
 QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
 {
-    QStringList parts;
+    // up to four parts; only the last two (qualifier.column) matter in an expression
+    QStringView parts[4];
+    int count = 0;
     const int start = i;
+    bool star = false;
     for (;;) {
         if (i < e && (t_[i].is(K::Word) || t_[i].is(K::Name))) {
-            parts.append(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString());
+            if (count == 4)
+                unsupported(start, i + 1, QStringLiteral("name"));
+            parts[count++] = t_[i].is(K::Name) ? QStringView(t_[i].value) : t_.text(i);
             ++i;
-        } else if (i < e && t_.isOp(i, "*") && !parts.isEmpty()) {
-            parts.append(QStringLiteral("*"));
+        } else if (i < e && t_.isOp(i, "*") && count > 0) {
+            star = true;
             ++i;
             break;
         } else {
@@ -322,18 +309,21 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
         }
         break;
     }
-    if (parts.size() > 4)
-        unsupported(start, i, QStringLiteral("name"));
-    const QString column = parts.constLast();
-    const QString qualifier = parts.size() >= 2 ? parts.at(parts.size() - 2) : QString();
-    if (column == QLatin1String("*")) {
+    if (star) {
         if (type)
             *type = ExprType::Unknown;
-        return quoteName(qualifier) + QStringLiteral(".*");
+        return quoteName(parts[count - 1]) + QStringLiteral(".*");
     }
+    const QStringView column = parts[count - 1];
+    const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
     if (type)
-        *type = columnType(qualifier, column, scope);
-    return qualifier.isEmpty() ? quoteName(column) : quoteName(qualifier) + QLatin1Char('.') + quoteName(column);
+        *type = catalog_ ? columnType(qualifier.toString(), column.toString(), scope) : ExprType::Unknown;
+    if (qualifier.isEmpty())
+        return quoteName(column);
+    QString out = quoteName(qualifier);
+    out += QLatin1Char('.');
+    out += quoteName(column);
+    return out;
 }
 
 void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
@@ -372,8 +362,7 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
             u.direct = true;
             break;
         case K::Word: {
-            const QString w = t_.text(i).toString().toLower();
-            if (w == QLatin1String("case")) {
+            if (t_.isWord(i, "case")) {
                 int depth = 0, end = -1;
                 for (int j = i + 1; j < e; ++j) {
                     if (t_.isOp(j, "(")) { j = matching(j); continue; }
@@ -388,16 +377,16 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
                 u.sql = caseExpr(i, end, scope, &u.type);
                 u.atom = true;
                 i = end + 1;
-            } else if (w == QLatin1String("null") || w == QLatin1String("true") || w == QLatin1String("false")) {
-                u.sql = w.toUpper();
+            } else if (t_.isWord(i, "null") || t_.isWord(i, "true") || t_.isWord(i, "false")) {
+                u.sql = t_.text(i).toString().toUpper();
                 u.atom = true;
-                if (w != QLatin1String("null"))
+                if (!t_.isWord(i, "null"))
                     u.type = ExprType::Boolean;
                 ++i;
-            } else if (expressionKeywords().contains(w)) {
-                u.sql = w.toUpper();
+            } else if (t_.has(i, Token::ExpressionKeyword)) {
+                u.sql = t_.text(i).toString().toUpper();
                 ++i;
-            } else if (w == QLatin1String("current_timestamp")) {
+            } else if (t_.isWord(i, "current_timestamp")) {
                 u.sql = QStringLiteral("tsql_getdate()");
                 u.type = ExprType::DateTime;
                 u.atom = true;
@@ -407,7 +396,7 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
                 u.sql = function(i, i + 1, close, scope, &u.type);
                 u.atom = true;
                 i = close + 1;
-            } else if (clauseKeywords().contains(w) || w == QLatin1String("collate")) {
+            } else if (t_.has(i, Token::ClauseKeyword) || t_.isWord(i, "collate")) {
                 unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
             } else {
                 u.sql = identifier(i, e, scope, &u.type);
@@ -673,7 +662,12 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
     if (name == QLatin1String("isnull")) {
         need(2, 2);
         const QString a = arg(0), b = arg(1);
-        sql = QStringLiteral("ifnull(%1,%2)").arg(a, b);
+        sql.reserve(a.size() + b.size() + 9);
+        sql += QLatin1String("ifnull(");
+        sql += a;
+        sql += QLatin1Char(',');
+        sql += b;
+        sql += QLatin1Char(')');
         result = types[0] != ExprType::Unknown ? types[0] : types[1];
     } else if (name == QLatin1String("coalesce")) {
         need(2, 64);
@@ -869,7 +863,8 @@ QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, c
             sql = QStringLiteral("tsql_convert('bit',%1)").arg(x);
         result = ExprType::Boolean;
     } else if (base == QLatin1String("numeric") || base == QLatin1String("decimal")) {
-        sql = QStringLiteral("tsql_round(tsql_convert('float',%1),%2)").arg(x).arg(scale);
+        sql = QLatin1String("tsql_round(tsql_convert('float',") + x + QLatin1String("),") + QString::number(scale)
+            + QLatin1Char(')');
         result = ExprType::Numeric;
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
         sql = QStringLiteral("tsql_round(tsql_convert('float',%1),4)").arg(x);
@@ -1033,7 +1028,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     int intoPos = -1, fromPos = -1, wherePos = -1, groupPos = -1, havingPos = -1, orderPos = -1;
     for (int j = i; j < e; ++j) {
         if (t_.isOp(j, "(")) { j = matching(j); continue; }
-        if (!t_[j].is(K::Word))
+        if (!t_.has(j, Token::ClauseKeyword))
             continue;
         if (intoPos < 0 && fromPos < 0 && t_.isWord(j, "into")) intoPos = j;
         else if (fromPos < 0 && wherePos < 0 && t_.isWord(j, "from")) fromPos = j;
@@ -1085,8 +1080,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
         auto aliasText = [&](int p) { return (t_[p].is(K::Word)) ? t_.text(p).toString() : t_[p].value; };
         auto plainWord = [&](int p) {
             return t_[p].is(K::Name) || t_[p].is(K::String)
-                || (t_[p].is(K::Word) && !expressionKeywords().contains(t_.text(p).toString().toLower())
-                    && !clauseKeywords().contains(t_.text(p).toString().toLower()));
+                || (t_[p].is(K::Word) && !t_.has(p, Token::ExpressionKeyword) && !t_.has(p, Token::ClauseKeyword));
         };
         if (ie - ib > 2 && plainWord(ib) && t_.isOp(ib + 1, "=")) {
             alias = aliasText(ib);
@@ -1208,7 +1202,7 @@ std::vector<Rewriter::FromItem> Rewriter::parseFrom(int b, int e, Scope& scope, 
             it.alias = t_[i].is(K::Word) ? t_.text(i).toString() : t_[i].value;
             ++i;
         } else if (i < e && (t_[i].is(K::Name) || t_[i].is(K::String)
-                             || (t_[i].is(K::Word) && !clauseKeywords().contains(t_.text(i).toString().toLower())))) {
+                             || (t_[i].is(K::Word) && !t_.has(i, Token::ClauseKeyword)))) {
             it.alias = t_[i].is(K::Word) ? t_.text(i).toString() : t_[i].value;
             ++i;
         }

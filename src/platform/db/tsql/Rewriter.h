@@ -102,6 +102,6 @@ private:
 
 ColumnHint hintFor(ExprType type);
 ExprType typeOfCatalogType(const QString& tsqlType);
-QString quoteName(const QString& name);
+QString quoteName(QStringView name);
 
 } // namespace db::tsql

@@ -2,19 +2,65 @@
 
 #include "platform/db/Connection.h"
 
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
 namespace db::tsql {
 
 namespace {
 
 bool isIdentStart(QChar c)
 {
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '#';
     return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c.unicode() > 0x7f;
 }
 
 bool isIdentPart(QChar c)
 {
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '#'
+            || u == '$' || u == '@';
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
         || c == QLatin1Char('@') || (c.unicode() > 0x7f && !c.isSpace());
+}
+
+std::uint8_t keywordFlags(const QChar* s, int n)
+{
+    static const std::unordered_map<std::string, std::uint8_t> words = [] {
+        std::unordered_map<std::string, std::uint8_t> m;
+        for (const char* w : {"and", "or", "not", "is", "like", "in", "between", "exists", "escape", "asc", "desc",
+                              "distinct", "all", "any", "some", "when", "then", "else", "end", "as", "on", "null",
+                              "true", "false"})
+            m[w] |= Token::ExpressionKeyword;
+        for (const char* w : {"select", "from", "where", "group", "order", "having", "union", "except", "intersect",
+                              "into", "on", "join", "inner", "left", "right", "full", "cross", "outer", "set",
+                              "values", "for", "option", "with", "compute", "by", "apply"})
+            m[w] |= Token::ClauseKeyword;
+        m["case"] |= Token::CaseOrEnd;
+        m["end"] |= Token::CaseOrEnd;
+        for (const char* w : {"select", "insert", "update", "delete", "drop", "create", "alter", "if", "else", "begin",
+                              "end", "set", "use", "exec", "execute", "backup", "restore", "kill", "truncate",
+                              "declare", "while", "print", "raiserror", "return", "goto", "commit", "rollback",
+                              "save", "grant", "revoke", "deny", "fetch", "open", "close", "deallocate", "waitfor",
+                              "break", "continue"})
+            m[w] |= Token::StatementWord;
+        return m;
+    }();
+    if (n > 12)
+        return 0;
+    char buf[13];
+    for (int i = 0; i < n; ++i) {
+        const ushort u = s[i].unicode();
+        if (u > 0x7f)
+            return 0;
+        buf[i] = static_cast<char>(u >= 'A' && u <= 'Z' ? u + 32 : u);
+    }
+    const auto it = words.find(std::string(buf, static_cast<std::size_t>(n)));
+    return it == words.end() ? 0 : it->second;
 }
 
 [[noreturn]] void unclosed(const QString& src, int pos, const char* what)
@@ -108,6 +154,7 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
             int j = i + 1;
             while (j < n && isIdentPart(s[j])) ++j;
             t.len = j - i;
+            t.flags = keywordFlags(s + i, t.len);
             i = j;
         } else if (u == '@') {
             t.kind = Token::Kind::Variable;
@@ -143,20 +190,6 @@ QStringView TokenList::text(int i) const
         return {};
     const Token& t = tokens_[static_cast<std::size_t>(i)];
     return QStringView(source_).mid(t.pos, t.len);
-}
-
-bool TokenList::isWord(int i, const char* keyword) const
-{
-    if (i < 0 || i >= size() || tokens_[static_cast<std::size_t>(i)].kind != Token::Kind::Word)
-        return false;
-    return text(i).compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
-}
-
-bool TokenList::isOp(int i, const char* op) const
-{
-    if (i < 0 || i >= size() || tokens_[static_cast<std::size_t>(i)].kind != Token::Kind::Op)
-        return false;
-    return text(i) == QLatin1String(op);
 }
 
 QString TokenList::sourceText(int from, int to) const

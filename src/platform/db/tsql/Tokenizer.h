@@ -15,6 +15,14 @@ struct Token {
     int pos = 0;            // offset in the source text
     int len = 0;
     QString value;          // Name: the name unquoted; String: the text unquoted; else empty
+    std::uint8_t flags = 0; // Word: the keyword classes below it belongs to
+
+    enum Flag : std::uint8_t {
+        ExpressionKeyword = 1, // operators and parts of expressions (AND, IS, WHEN, NULL, ...)
+        ClauseKeyword = 2,     // words that end an expression or a table factor (FROM, JOIN, ...)
+        StatementWord = 4,     // words that start a statement (SELECT, IF, EXEC, ...)
+        CaseOrEnd = 8,         // CASE and END, which nest
+    };
 
     bool is(Kind k) const { return kind == k; }
 };
@@ -28,9 +36,42 @@ public:
     const Token& operator[](int i) const { return tokens_[static_cast<std::size_t>(i)]; }
 
     QStringView text(int i) const;
-    // Word token i equals the keyword (ASCII, case-insensitive).
-    bool isWord(int i, const char* keyword) const;
-    bool isOp(int i, const char* op) const;
+    // Word token i equals the keyword (given in lower case; compared case-insensitively).
+    bool isWord(int i, const char* keyword) const
+    {
+        if (i < 0 || i >= size())
+            return false;
+        const Token& t = tokens_[static_cast<std::size_t>(i)];
+        if (t.kind != Token::Kind::Word)
+            return false;
+        const QChar* s = source_.constData() + t.pos;
+        int k = 0;
+        for (; k < t.len; ++k) {
+            ushort u = s[k].unicode();
+            if (u >= 'A' && u <= 'Z')
+                u += 32;
+            if (keyword[k] == '\0' || u != static_cast<unsigned char>(keyword[k]))
+                return false;
+        }
+        return keyword[k] == '\0';
+    }
+    bool isOp(int i, const char* op) const
+    {
+        if (i < 0 || i >= size())
+            return false;
+        const Token& t = tokens_[static_cast<std::size_t>(i)];
+        if (t.kind != Token::Kind::Op)
+            return false;
+        const QChar* s = source_.constData() + t.pos;
+        for (int k = 0; k < t.len; ++k)
+            if (s[k].unicode() != static_cast<unsigned char>(op[k]))
+                return false;
+        return op[t.len] == '\0';
+    }
+    bool has(int i, Token::Flag flag) const
+    {
+        return i >= 0 && i < size() && (tokens_[static_cast<std::size_t>(i)].flags & flag) != 0;
+    }
     // Source text between tokens [from, to), as written.
     QString sourceText(int from, int to) const;
 

@@ -1,0 +1,1 @@
+select cast(0 as bit)as btSelect,a.*  into #T   from JBUser a  select * from #T  drop table #T

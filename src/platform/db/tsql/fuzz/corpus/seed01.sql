@@ -1,0 +1,1 @@
+If exists (select * from tempdb.dbo.sysobjects where id = object_id('tempdb.dbo.#TUnit')) Drop table #TUnit Create Table #TUnit (UnitName varchar(20), InitPrice Numeric(18,3)) Select * From #TUnit Where 1=2

@@ -1,0 +1,1 @@
+update CKJHCheck set CKAmount=(select sum(IsNull(CKAmount,0)) from CKJHCheckDetail b where b.OrderNo=a.OrderNo) from CKJHCheck a where OrderNo='R1'

@@ -1,0 +1,1 @@
+delete XTReport from XTReport a where left(a.ReportName,1)<>'#'and exists ( select ModuleNo from XTReport b where b.ModuleNo=a.ModuleNo and right(b.ReportName,len(b.ReportName)-1)=a.ReportName)

@@ -1,0 +1,1 @@
+Select Top 1 Price From CKJHCheckDetail a Left Join CKJHCheck b On a.OrderNo=b.OrderNo Where SupplierNo=:S Order By a.OrderNo Desc

@@ -1,0 +1,1 @@
+If Not EXISTS (Select StoreNo From CKCurrStore Where StoreNo='1') Insert CKCurrStore(StoreNo,GoodsNo)Values('1',:G) Else Update CKCurrStore Set LoseQty=IsNull(LoseQty,0)+:Q Where StoreNo='1'

@@ -1,0 +1,1 @@
+Select*, (Case IsNull(IsDefault,0) When 0 then N'a' Else 'b' End ) As SysDefault From XTReport Where ModuleNo='1'

@@ -1,0 +1,1 @@
+select Convert(varchar(10),GetDate(),120), DateDiff(day,c,'2024-03-01'), DateAdd(month,1,a), a+'x', b+1, a like '[a-c]%' from T

@@ -1,0 +1,1 @@
+Exec P_CheckBom :Parent, 'G 2', -3, Null, @IsOK=@IsOK OUTPUT

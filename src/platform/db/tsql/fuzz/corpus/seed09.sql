@@ -1,0 +1,1 @@
+Restore Database Korv001 From Disk='/b/k.bak' with File=1,Recovery,Replace ,move 'K_Data' to '/d/k.mdf'

@@ -1,0 +1,1 @@
+Select top 1 b.xscale from sysobjects a Left Join SysColumns b On a.id=b.id where a.Name='T' and b.xusertype='108'

@@ -1,0 +1,1 @@
+if exists (select * from sysobjects where name='TextGX' ) begin Drop Table TextGX end create table TextGX(ID int )

@@ -1,0 +1,1 @@
+select a from T union all select a from T where c in (select c from T) order by 1

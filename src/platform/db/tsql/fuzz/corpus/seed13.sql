@@ -1,0 +1,1 @@
+Select top 1 S1=IsNull(b,0)*2+c from T

@@ -1,0 +1,197 @@
+// The print menu of a window: one item per stored template, the separator and
+// the designer; a click previews or prints the window's rows, and does
+// nothing while the window cannot print.
+
+#include "common/ProcessValues.h"
+#include "forms/PrintMenu.h"
+#include "forms/RootForm.h"
+#include "platform/db/DataSet.h"
+#include "platform/print/Report.h"
+#include "platform/print/ReportPreview.h"
+#include "platform/print/ReportTemplate.h"
+#include "platform/print/ReportFixture.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+const QString Module = QStringLiteral("frmPrintDemo");
+
+// A window that prints its goods lines through the shared print menu.
+class PrintingForm : public forms::TfrmRoot {
+public:
+    PrintingForm() : TfrmRoot(Module) { lines = report_test::goodsLines(3); }
+
+    void BuildPrintMenu() override { forms::BuildFormPrintMenu(*this); }
+    bool CanPrint() override { return printable; }
+    void PrintMenuClick(QAction* sender) override { forms::RunPrintMenuItem(*this, sender, lines.get()); }
+
+    bool printable = true;
+    std::unique_ptr<db::DataSet> lines;
+};
+
+class PrintMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        full = addTemplate(Module, u("销售单"));
+        addTemplate(QStringLiteral("frmOtherWindow"), u("别的窗口"));
+        brief = addTemplate(Module, u("销售单（简）"));
+        previousTarget = forms::SetDirectPrintTarget([this](const print::Report& report) {
+            ++directPrints;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdfFile());
+            report.printTo(printer);
+        });
+    }
+
+    void TearDown() override
+    {
+        forms::SetDirectPrintTarget(previousTarget);
+        forms::SetReportDesignOpener({});
+        common::PreviewBeforePrint = false;
+    }
+
+    // The item name of the new template ("Pm" + ReportNo).
+    QString addTemplate(const QString& module, const QString& name)
+    {
+        db::Parameters params;
+        params.set(QStringLiteral("ModuleNo"), module);
+        params.set(QStringLiteral("ReportName"), name);
+        params.set(QStringLiteral("Report"), report_test::goodsTemplate().toBytes());
+        account.connection().execute(QStringLiteral("Insert Into XTReport(ModuleNo,ReportName,Report,IsDefault) "
+                                                    "Values(:ModuleNo,:ReportName,:Report,0)"),
+                                     &params);
+        return QStringLiteral("Pm") + account.scalar(QStringLiteral("Select Max(ReportNo) From XTReport")).toString();
+    }
+
+    QString pdfFile() const { return dir.filePath(QStringLiteral("printed.pdf")); }
+
+    static QStringList itemNames(QMenu* menu)
+    {
+        QStringList names;
+        for (QAction* a : menu->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+        return names;
+    }
+
+    static QAction* item(QMenu* menu, const QString& name)
+    {
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name)
+                return a;
+        return nullptr;
+    }
+
+    testing_support::AccountFixture account;
+    QTemporaryDir dir;
+    forms::DirectPrintTarget previousTarget;
+    int directPrints = 0;
+    QString full, brief;   // item names of the module's two templates
+};
+
+TEST_F(PrintMenu, ListsTheModulesTemplatesThenSeparatorAndDesigner)
+{
+    PrintingForm form;
+    form.BuildPrintMenu();
+    EXPECT_EQ(itemNames(form.suiPrintMenu),
+              QStringList({full + u("=销售单"), brief + u("=销售单（简）"), QStringLiteral("-"), u("Designer=报表设计器")}));
+
+    // Built again, the menu holds the same items once.
+    form.BuildPrintMenu();
+    EXPECT_EQ(itemNames(form.suiPrintMenu).size(), 4);
+
+    forms::FillPrintMenu(QStringLiteral("frmNoTemplates"), form.suiPrintMenu);
+    EXPECT_EQ(itemNames(form.suiPrintMenu), QStringList({QStringLiteral("-"), u("Designer=报表设计器")}));
+}
+
+TEST_F(PrintMenu, WithoutPreviewTheReportGoesToThePrinterWithoutAnyDialog)
+{
+    if (!report_test::pdfToTextAvailable())
+        GTEST_SKIP() << "pdftotext is not installed";
+    PrintingForm form;
+    form.BuildPrintMenu();
+    testing_support::ScriptedDialogs script;
+    item(form.suiPrintMenu, brief)->trigger();
+
+    EXPECT_EQ(directPrints, 1);
+    EXPECT_TRUE(script.shown().empty()) << "no preview, no printer dialog";
+    const QString printed = report_test::pdfText(pdfFile());
+    EXPECT_TRUE(printed.contains(u("销售单（简）"))) << "the template's name is the title";
+    EXPECT_TRUE(printed.contains(common::CurrentUserName)) << printed.toStdString();
+    for (const char* goods : {"商品1号", "商品2号", "商品3号"})
+        EXPECT_TRUE(printed.contains(u(goods))) << goods;
+}
+
+TEST_F(PrintMenu, WithPreviewTheReportOpensInThePreviewWindow)
+{
+    common::PreviewBeforePrint = true;
+    PrintingForm form;
+    form.BuildPrintMenu();
+    testing_support::ScriptedDialogs script;
+    script.modal([](QDialog& dialog) {
+        auto* preview = dynamic_cast<print::ReportPreview*>(&dialog);
+        EXPECT_NE(preview, nullptr);
+        if (preview)
+            EXPECT_GE(preview->pageCount(), 1);
+        return 0;
+    });
+    item(form.suiPrintMenu, full)->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(directPrints, 0);
+}
+
+TEST_F(PrintMenu, WindowThatCannotPrintIgnoresEveryItem)
+{
+    int designerRuns = 0;
+    forms::SetReportDesignOpener([&](forms::TfrmRoot&, const db::DataSet*) { ++designerRuns; });
+    common::PreviewBeforePrint = true;
+    PrintingForm form;
+    form.printable = false;
+    form.BuildPrintMenu();
+    testing_support::ScriptedDialogs script;   // any dialog would fail the test
+    for (QAction* a : form.suiPrintMenu->actions())
+        a->trigger();
+    common::PreviewBeforePrint = false;
+    for (QAction* a : form.suiPrintMenu->actions())
+        a->trigger();
+    EXPECT_EQ(designerRuns, 0);
+    EXPECT_EQ(directPrints, 0);
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST_F(PrintMenu, TemplateAddedInTheDesignerAppearsAtOnce)
+{
+    PrintingForm form;
+    form.BuildPrintMenu();
+    const db::DataSet* givenRows = nullptr;
+    QString added;
+    forms::SetReportDesignOpener([&](forms::TfrmRoot& owner, const db::DataSet* rows) {
+        EXPECT_EQ(owner.ModuleNo, Module);
+        givenRows = rows;
+        added = addTemplate(owner.ModuleNo, u("新模板"));
+    });
+    item(form.suiPrintMenu, QStringLiteral("Designer"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(givenRows, form.lines.get()) << "the designer sees the rows the window prints";
+    EXPECT_EQ(itemNames(form.suiPrintMenu),
+              QStringList({full + u("=销售单"), brief + u("=销售单（简）"), added + u("=新模板"), QStringLiteral("-"),
+                           u("Designer=报表设计器")}));
+    item(form.suiPrintMenu, added)->trigger();
+    EXPECT_EQ(directPrints, 1);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Data sets and grids written to worksheet files.
+
+#include "SpreadsheetReader.h"
+#include "XlsRecords.h"
+#include "common/SpreadsheetExport.h"
+#include "platform/db/DataSet.h"
+#include "platform/files/TextCodec.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_files::splitRecords;
+
+namespace {
+
+// Code (text), Name (text), Qty (integer), Price (real), Made (date).
+std::unique_ptr<db::DataSet> goods(int rows)
+{
+    auto set = std::make_unique<db::DataSet>();
+    set->addLocalField(QStringLiteral("Code"), db::FieldType::String, 10);
+    set->addLocalField(QStringLiteral("Name"), db::FieldType::String, 40);
+    set->addLocalField(QStringLiteral("Qty"), db::FieldType::Integer);
+    set->addLocalField(QStringLiteral("Price"), db::FieldType::Float);
+    set->addLocalField(QStringLiteral("Made"), db::FieldType::DateTime);
+    set->open();
+    for (int i = 1; i <= rows; ++i) {
+        set->append();
+        set->field(0).setAsString(QStringLiteral("00%1").arg(i));
+        set->field(1).setAsString(i == 2 ? QStringLiteral("扳手, “加长”") : QStringLiteral("螺丝刀%1").arg(i));
+        set->field(2).setAsInteger(i == 3 ? -5 : i * 100);
+        set->field(3).setAsFloat(i + 0.25);
+        set->field(4).setAsDateTime(QDateTime(QDate(2026, 1, i), QTime(0, 0)));
+        set->post();
+    }
+    set->updateBatch();
+    set->first();
+    return set;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ExportDataSetToXls, EmptyDataSetWithTitlesGivesStartTitleRowAndEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("types.xls"));
+    auto set = goods(0);
+    common::ExportDataSetToXls(path, true, *set);
+
+    const auto records = splitRecords(readBytes(path));
+    ASSERT_EQ(records.size(), 2u + 5 + 1);
+    EXPECT_EQ(records.front().type, 0x0809);
+    EXPECT_EQ(records[1].type, 0x0042);
+    const QStringList names = {"Code", "Name", "Qty", "Price", "Made"};
+    for (int i = 0; i < 5; ++i) {
+        const auto& r = records[2 + i];
+        EXPECT_EQ(r.type, 0x0204);
+        EXPECT_EQ(r.u16(0), 0);      // row
+        EXPECT_EQ(r.u16(2), i);      // column
+        EXPECT_EQ(files::fromGbk(r.data.mid(8)), names[i]);
+    }
+    EXPECT_EQ(records.back().type, 0x000A);
+}
+
+TEST(ExportDataSetToXls, RowsBecomeTypedCellsAndTheCurrentRowIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("goods.xls"));
+    auto set = goods(3);
+    set->field(1).setDisplayLabel(QStringLiteral("名称"));
+    set->setRecNo(2);
+    common::ExportDataSetToXls(path, true, *set);
+    EXPECT_EQ(set->recNo(), 2);
+
+    const auto records = splitRecords(readBytes(path));
+    // Titles: the label of a field whose current text is not empty.
+    EXPECT_EQ(files::fromGbk(records[3].data.mid(8)), QStringLiteral("名称"));
+    // Row 1 (first data row): text, text, integer 100 -> 402, real, date text.
+    const auto* row1 = &records[2 + 5];
+    EXPECT_EQ(row1[0].type, 0x0204);
+    EXPECT_EQ(row1[2].type, 0x027E);
+    EXPECT_EQ(row1[2].u16(0), 1);
+    EXPECT_EQ(row1[2].i32(6), 100 * 4 + 2);
+    EXPECT_EQ(row1[3].type, 0x0203);
+    EXPECT_DOUBLE_EQ(row1[3].f64(6), 1.25);
+    EXPECT_EQ(row1[4].type, 0x0204);
+    EXPECT_EQ(files::fromGbk(row1[4].data.mid(8)), QStringLiteral("2026-01-01"));
+
+    if (!testing_files::spreadsheetProgramAvailable())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const auto cells = testing_files::readCellsWithLibreOffice(path);
+    ASSERT_TRUE(cells.has_value());
+    const std::vector<QStringList> expected = {
+        {"Code", "名称", "Qty", "Price", "Made"},
+        {"001", "螺丝刀1", "100", "1.25", "2026-01-01"},
+        {"002", "扳手, “加长”", "200", "2.25", "2026-01-02"},
+        {"003", "螺丝刀3", "-5", "3.25", "2026-01-03"},
+    };
+    EXPECT_EQ(*cells, expected);
+}
+
+TEST(ExportGridToXls, EmptyGridIsRefusedWithAMessage)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("没有可导出的数据"));
+    QTemporaryDir dir;
+    auto set = goods(0);
+    const QString path = dir.filePath(QStringLiteral("grid.xls"));
+    EXPECT_FALSE(common::ExportGridToXls({{{QStringLiteral("Code"), QStringLiteral("编码")}}, set.get()}, path));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ExportGridToXls, WritesTheVisibleColumnsAsShownUnderTheirTitles)
+{
+    QTemporaryDir dir;
+    auto set = goods(2);
+    set->field(3).setDisplayFormat(QStringLiteral("******"));   // cost hidden from this operator
+    set->setRecNo(2);
+    const common::GridContent grid{
+        {
+            {QStringLiteral("Name"), QStringLiteral("商品名称")},
+            {QStringLiteral("Code"), QStringLiteral("编码"), false},
+            {QStringLiteral("Qty"), QStringLiteral("数量")},
+            {QStringLiteral("Price"), QStringLiteral("成本价")},
+        },
+        set.get(),
+    };
+    const QString path = dir.filePath(QStringLiteral("grid.xls"));
+    ASSERT_TRUE(common::ExportGridToXls(grid, path));
+    EXPECT_EQ(set->recNo(), 2);
+
+    const auto records = splitRecords(readBytes(path));
+    ASSERT_EQ(records.size(), 2u + 3 * 3 + 1);
+    EXPECT_EQ(files::fromGbk(records[2].data.mid(8)), QStringLiteral("商品名称"));
+    EXPECT_EQ(records[2 + 3 + 1].type, 0x027E);   // Qty stays a number
+    const auto& hidden = records[2 + 3 + 2];
+    EXPECT_EQ(hidden.type, 0x0204);               // a masked value is written as its mask
+    EXPECT_EQ(files::fromGbk(hidden.data.mid(8)), QStringLiteral("******"));
+
+    // A file that cannot be written gives false without a message.
+    testing_support::ScriptedDialogs dialogs;
+    EXPECT_FALSE(common::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/folder/x.xls"))));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
