@@ -62,7 +62,7 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
         QString conj = rows.fieldByName(QStringLiteral("AndOr")).asString().trimmed();
         if (conj.isEmpty())
             conj = QStringLiteral("并且");
-        result.where += conj == QLatin1String("或者") ? QStringLiteral(" Or ") : QStringLiteral(" and ");
+        result.where += conj == QStringLiteral("或者") ? QStringLiteral(" Or ") : QStringLiteral(" and ");
         result.explain += firstRow ? QStringLiteral("【") : conj + QStringLiteral("【");
         firstRow = false;
 
@@ -76,17 +76,17 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
 
         switch (dataType) {
         case 1:
-            if (op == QLatin1String("等于")) {
+            if (op == QStringLiteral("等于")) {
                 result.where += f + QLatin1Char('=') + db::quoted(v1);
-            } else if (op == QLatin1String("不等于")) {
+            } else if (op == QStringLiteral("不等于")) {
                 result.where += f + QStringLiteral("<>") + db::quoted(v1);
-            } else if (op == QLatin1String("包含")) {
+            } else if (op == QStringLiteral("包含")) {
                 result.where += f + QStringLiteral(" like '%") + likeText(v1) + QStringLiteral("%'");
-            } else if (op == QLatin1String("不包含")) {
+            } else if (op == QStringLiteral("不包含")) {
                 result.where += f + QStringLiteral(" Not like '%") + likeText(v1) + QStringLiteral("%'");
-            } else if (op == QLatin1String("左包含")) {
+            } else if (op == QStringLiteral("左包含")) {
                 result.where += f + QStringLiteral("  like '%") + likeText(v1) + QLatin1Char('\'');
-            } else if (op == QLatin1String("右包含")) {
+            } else if (op == QStringLiteral("右包含")) {
                 result.where += f + QStringLiteral("  like '") + likeText(v1) + QStringLiteral("%'");
             } else {
                 break;
@@ -103,12 +103,12 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
             }
             break;
         case 3:
-            if (op == QLatin1String("属于")) {
+            if (op == QStringLiteral("属于")) {
                 result.where += QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1)
                     + QStringLiteral(")<=0 and DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v2)
                     + QStringLiteral(")>=0 ");
                 result.explain += QStringLiteral("时间段：") + v;
-            } else if (op == QLatin1String("等于")) {
+            } else if (op == QStringLiteral("等于")) {
                 // A single day, joined to the next row by that row's own conjunction.
                 result.where += QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1)
                     + QStringLiteral(")=0 ");

@@ -14,10 +14,8 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// One ":Name" of a statement: where it starts (the colon) and the name.
+// One ":Name" of a statement.
 struct Marker {
-    int position;
-    int length;   // with the colon
     QString name;
 };
 
@@ -44,7 +42,7 @@ std::vector<Marker> parameterMarkers(const QString& sql)
             int end = i + 1;
             while (end < length && isNameChar(sql[end]))
                 ++end;
-            markers.push_back({i, end - i, sql.mid(i + 1, end - i - 1)});
+            markers.push_back({sql.mid(i + 1, end - i - 1)});
             i = end - 1;
         }
     }
@@ -101,26 +99,16 @@ void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet)
 {
     if (dataSet.isEmpty())
         return;
-    // Every row's statement gets its own parameter names (":R<row>_<Name>"),
-    // so that the whole batch binds in one command.
-    const std::vector<Marker> markers = parameterMarkers(sqlTemplate);
-    QStringList lines{QStringLiteral(" set nocount on ")};
-    db::Parameters params;
-    int row = 0;
+    // The statements run one after the other on the connection, each with its
+    // row's values bound: the same effect as one framed batch, and the
+    // template is translated once however many rows there are.
+    db::Connection& connection = SharedConnection();
+    connection.execute(QStringLiteral(" set nocount on "));
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
-        ++row;
-        const QString rowPrefix = QStringLiteral("R%1_").arg(row);
-        QString statement = sqlTemplate;
-        for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
-            const QString name = rowPrefix + it->name;
-            statement.replace(it->position, it->length, QLatin1Char(':') + name);
-            if (!params.find(name))
-                params.set(name, rowValue(dataSet, it->name));
-        }
-        lines << statement;
+        db::Parameters params = BindRowParams(sqlTemplate, dataSet);
+        connection.execute(sqlTemplate, &params);
     }
-    lines << QStringLiteral(" set nocount off ");
-    SharedConnection().execute(lines.join(QLatin1Char('\n')), &params);
+    connection.execute(QStringLiteral(" set nocount off "));
 }
 
 } // namespace common

@@ -20,10 +20,10 @@ QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet);
 // null, a Boolean becomes 0/1, a date-time its canonical text.
 db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet);
 
-// Runs the template once per row of the data set, first to last, as one
-// command framed by " set nocount on " and " set nocount off " on the shared
-// connection; nothing for an empty data set. The data set is left after its
-// last row. Errors reach the caller.
+// Runs the template once per row of the data set, first to last, framed by
+// " set nocount on " and " set nocount off ", on the shared connection;
+// nothing for an empty data set. The data set is left after its last row.
+// Errors reach the caller (documents run it inside their save transaction).
 void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet);
 
 } // namespace common

@@ -25,18 +25,31 @@ struct DefaultCursorOnExit {
     }
 };
 
+// A value the connection string would misread (a ';' would start another key,
+// quotes and outer blanks would be taken away) goes between double quotes.
+QString connectionValue(const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
+        && !value.contains(QLatin1Char('\'')) && value == value.trimmed();
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace
 
 QString BuildConnectionString(const QString& serverName, const QString& userId, const QString& password,
                               const QString& dbName)
 {
-    const QString server = serverName.isEmpty() ? QStringLiteral(".") : serverName;
+    const QString server = connectionValue(serverName.isEmpty() ? QStringLiteral(".") : serverName);
     if (dbName.isEmpty())
         return QStringLiteral("Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=%2;Data Source=%3")
-            .arg(password, userId, server);
+            .arg(connectionValue(password), connectionValue(userId), server);
     return QStringLiteral(
                "Provider=SQLOLEDB.1;Password=%1;Persist Security Info=True;User ID=%2;Initial Catalog=%3;Data Source=%4")
-        .arg(password, userId, dbName, server);
+        .arg(connectionValue(password), connectionValue(userId), connectionValue(dbName), server);
 }
 
 bool ConnectDatabase(db::Connection& connection, const QString& serverName, const QString& userId,

@@ -23,7 +23,8 @@ bool ConnectDatabase(db::Connection& connection, const QString& serverName, cons
 bool TestConnection(const QString& serverName, const QString& userId, const QString& password,
                     const QString& dbName);
 
-// The connection string the two functions above build.
+// The connection string the two functions above build. A value holding ';',
+// quotes or outer blanks is quoted, so a typed password cannot add keys.
 QString BuildConnectionString(const QString& serverName, const QString& userId, const QString& password,
                               const QString& dbName);
 

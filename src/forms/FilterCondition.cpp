@@ -1,6 +1,7 @@
 #include "forms/FilterCondition.h"
 
 #include "common/DataModule.h"
+#include "common/Messages.h"
 #include "forms/FilterPickers.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
@@ -373,10 +374,8 @@ void TfrmFilterCondition::suitbSaveClick()
         if (used)
             continue;
         missing = true;
-        ui::dialogs().message({text("提示！"),
-                               text("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。")
-                                   .arg(field.fieldsName, QStringLiteral("\r")),
-                               ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok});
+        common::ShowInfo(text("查询条件 [%1] 为必须添加的条件！%2请将它添加到查询条件中。")
+                             .arg(field.fieldsName, QStringLiteral("\r")));
     }
     if (missing)
         return;

@@ -409,12 +409,16 @@ void TfrmRoot::SaveGridLayout(ui::DataGrid* grid, const QString& dataNo)
     };
     // The grid's columns in their current order, with their current widths. A
     // column without a stored row (tag 0 or unknown) is skipped.
-    for (const ui::GridColumn& column : grid->columnsInViewOrder()) {
+    std::vector<std::pair<int, int>> newTags;   // grid column, its new SerialNo
+    const std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+    for (std::size_t position = 0; position < columns.size(); ++position) {
+        const ui::GridColumn& column = columns[position];
         for (std::size_t i = 0; i < stored.size(); ++i) {
             if (stored[i].serialNo != column.tag || column.tag == 0 || written.count(i))
                 continue;
             appendRow(stored[i], column.width);
             written.insert(i);
+            newTags.emplace_back(grid->columnAtPosition(static_cast<int>(position)), serialNo);
             break;
         }
     }
@@ -423,6 +427,10 @@ void TfrmRoot::SaveGridLayout(ui::DataGrid* grid, const QString& dataNo)
         if (!written.count(i))
             appendRow(stored[i], std::nullopt);
     rows.updateBatch();
+    // The columns now stand for the rows under their new numbers, so a second
+    // save without reloading the layout finds the right rows.
+    for (const auto& [column, tag] : newTags)
+        grid->setColumnTag(column, tag);
 }
 
 // ---- Inputs ----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "support/AccountFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,6 +27,15 @@ TEST(ServerAccess, ConnectionStrings)
     EXPECT_EQ(common::BuildConnectionString(QStringLiteral("/srv/k"), QStringLiteral("sa"), QString(), QStringLiteral("Acc")),
               QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=Acc;"
                              "Data Source=/srv/k"));
+    // Typed values cannot add or change keys of the string.
+    for (const QString& password : {QStringLiteral("a;Data Source=/elsewhere"), QStringLiteral("it's \"x\""),
+                                    QStringLiteral(" padded ")}) {
+        const db::ConnectionString parsed = db::ConnectionString::parse(
+            common::BuildConnectionString(QStringLiteral("."), QStringLiteral("sa"), password, QStringLiteral("Acc")));
+        EXPECT_EQ(parsed.password, password);
+        EXPECT_EQ(parsed.dataSource, QStringLiteral("."));
+        EXPECT_EQ(parsed.initialCatalog, QStringLiteral("Acc"));
+    }
 }
 
 TEST(ServerAccess, ConnectTestUseAndProbe)

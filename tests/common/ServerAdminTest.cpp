@@ -156,8 +156,6 @@ TEST_F(ServerAdmin, UserDataMovesIntoANewAccountWithItsKeys)
 
     auto newAccount = account.createAccount(QStringLiteral("KvUpgraded"));
     newAccount->execute(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('x','new account only')"));
-    newAccount->execute(QStringLiteral("Delete From JBAccountDetail"));
-    newAccount->execute(QStringLiteral("Delete From JBAccountObj"));
     common::CopyUserData(oldAccount, *newAccount);
 
     EXPECT_EQ(column(*newAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")),

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -188,10 +190,36 @@ TEST_F(RootFormFixture, EscClosesAndEnterMovesOnExceptInTheMemo)
     EXPECT_EQ(press(form->first, Qt::Key_Return), form->memo);
     EXPECT_EQ(press(form->memo, Qt::Key_Return), form->memo);
     EXPECT_EQ(form->memo->toPlainText(), QStringLiteral("\n"));
+
+    db::DataSet users(&account.connection());
+    users.setCommandText(QStringLiteral("Select * From JBUser"));
+    users.open();
+    form->grid->setDataSet(&users);
+    users.last();
+    EXPECT_EQ(press(form->grid, Qt::Key_Up), form->grid) << "the grid moves its record";
+    users.first();
+    EXPECT_EQ(press(form->grid, Qt::Key_Up), form->memo) << "on its first record Up leaves the grid";
+
     press(form->last, Qt::Key_Escape);
     settle();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(logLines().size(), 2) << "entry and leave lines";
+}
+
+TEST_F(RootFormFixture, ClearInputsEmptiesTheInputControls)
+{
+    TfrmRootDemo* form = open();
+    auto* combo = new QComboBox(form);
+    combo->addItems({"甲", "乙"});
+    auto* list = new QListWidget(form);
+    list->addItems({"x", "y"});
+    form->first->setText(QStringLiteral("abc"));
+    form->memo->setPlainText(QStringLiteral("line"));
+    form->ClearInputs();
+    EXPECT_TRUE(form->first->text().isEmpty());
+    EXPECT_TRUE(form->memo->toPlainText().isEmpty());
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_EQ(list->count(), 0);
 }
 
 // ---- Grid layout ---------------------------------------------------------------------

@@ -57,6 +57,16 @@ void restoreTemplate(const QString& dbName)
 
 AccountFixture::AccountFixture(AccountOptions options) : options_(std::move(options))
 {
+    try {
+        setUp();
+    } catch (...) {
+        tearDown();
+        throw;
+    }
+}
+
+void AccountFixture::setUp()
+{
     common::ResetProcessValues();
     db::Server::setProgramFolder(folder_.path());
     db::Server::setClockOverride(options_.clock);
@@ -101,6 +111,11 @@ AccountFixture::AccountFixture(AccountOptions options) : options_(std::move(opti
 }
 
 AccountFixture::~AccountFixture()
+{
+    tearDown();
+}
+
+void AccountFixture::tearDown()
 {
     if (dataModule_)
         dataModule_->PADOConnetion1.close();

@@ -56,6 +56,9 @@ public:
     db::Value scalar(const QString& sql);
 
 private:
+    void setUp();
+    void tearDown();
+
     AccountOptions options_;
     ProgramFolder folder_;
     std::unique_ptr<common::TDMFM> dataModule_;

@@ -189,6 +189,8 @@ struct Connection::Impl {
                 execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoteLiteral(server->msdbFile())));
                 execSql(h, QStringLiteral("PRAGMA MSDB.journal_mode=DELETE"));
             }
+            // BeginTrans takes the write lock through this table.
+            TypeCatalogue::ensureCatalogue(h, QStringLiteral("main"));
         } catch (...) {
             sqlite3_close_v2(h);
             throw;
@@ -218,7 +220,6 @@ struct Connection::Impl {
             }
             execSql(h, QStringLiteral("PRAGMA foreign_keys=ON"));
             execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
-            TypeCatalogue::ensureCatalogue(h, QStringLiteral("main"));
             tsql::registerFunctions(h, &Server::now, &catalogue);
         } catch (...) {
             sqlite3_close_v2(h);
@@ -263,7 +264,10 @@ struct Connection::Impl {
     sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached)
     {
         auto it = statements.find(sql);
-        if (it != statements.end()) {
+        // A cached statement still stepping (a nested call running the same
+        // text from a sink or a procedure) is left alone: prepare another.
+        const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second);
+        if (it != statements.end() && !inUse) {
             cached = true;
             *tail = nullptr;
             return it->second;
@@ -278,11 +282,16 @@ struct Connection::Impl {
         bool onlyStatement = true;
         for (const char* p = rest; p && *p; ++p)
             if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { onlyStatement = false; break; }
-        if (onlyStatement && st) {
+        if (onlyStatement && st && !inUse) {
             if (statements.size() > 256) {
-                for (auto& [text, old] : statements)
-                    sqlite3_finalize(old);
-                statements.clear();
+                for (auto i = statements.begin(); i != statements.end();) {
+                    if (sqlite3_stmt_busy(i->second)) {
+                        ++i;
+                    } else {
+                        sqlite3_finalize(i->second);
+                        i = statements.erase(i);
+                    }
+                }
             }
             statements.emplace(sql, st);
             cached = true;
@@ -424,12 +433,19 @@ struct Connection::Impl {
             tsql::clearTranslationCache();
             return;
         }
-        std::string rest = sql;
-        while (!rest.empty()) {
+        // The usual text is one statement: no copies on that path.
+        const std::string* text = &sql;
+        std::string rest;
+        for (;;) {
             const char* tail = nullptr;
             bool cached = false;
-            sqlite3_stmt* st = prepare(rest, &tail, cached);
-            const std::string next = tail ? std::string(tail) : std::string();
+            sqlite3_stmt* st = prepare(*text, &tail, cached);
+            std::string next;
+            if (tail) {
+                while (*tail && (isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
+                    ++tail;
+                next = tail;
+            }
             if (st) {
                 struct Finish {
                     sqlite3_stmt* st;
@@ -464,9 +480,10 @@ struct Connection::Impl {
                 if (!sqlite3_stmt_readonly(st))
                     run.changes = sqlite3_changes64(handle);
             }
-            rest = next;
-            while (!rest.empty() && (isspace(static_cast<unsigned char>(rest.front())) || rest.front() == ';'))
-                rest.erase(rest.begin());
+            if (next.empty())
+                break;
+            rest = std::move(next);
+            text = &rest;
         }
     }
 
@@ -759,6 +776,7 @@ void Connection::open()
             d->handle = d->openFile(file, openTimeout);
             try {
                 DatabaseFiles::checkJetPassword(d->handle, file, d->settings.jetPassword);
+                TypeCatalogue::ensureCatalogue(d->handle, QStringLiteral("main"));
             } catch (...) {
                 d->closeHandle();
                 throw;

@@ -15,6 +15,7 @@
 // after filter and sort: row r is record number r + 1.
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetMemory.h"
 #include "platform/db/Value.h"
 
 #include <QDateTime>
@@ -305,7 +306,7 @@ private:
     std::vector<FieldDef> fields_;
     std::unique_ptr<DataSetStorage> storage_;
     std::unique_ptr<DataSetCell[]> editBuffer_;  // the record being edited or inserted
-    std::vector<std::uint32_t> view_;            // visible records, in shown order
+    std::vector<std::uint32_t, dataset_memory::PooledAllocator<std::uint32_t>> view_;  // visible records, in shown order
     int current_ = -1;                           // position in view_
     bool eof_ = true;
     bool bof_ = true;

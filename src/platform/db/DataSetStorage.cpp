@@ -1,73 +1,28 @@
 #include "platform/db/DataSetStorage.h"
 
-#include <sys/mman.h>
+#include "platform/db/DataSetMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 
 namespace db {
 
 namespace {
-
-constexpr std::size_t largestSlab = 2 * 1024 * 1024;   // one huge page
-
-// Full-size slabs of closed datasets, kept for the next open (a requery of a
-// large result then needs no fresh memory from the system, whose first touch
-// costs more than reading the rows). Bounded to 64 MiB.
-class SlabPool {
-public:
-    void* take()
-    {
-        std::lock_guard lock(mutex_);
-        if (slabs_.empty())
-            return nullptr;
-        void* slab = slabs_.back();
-        slabs_.pop_back();
-        return slab;
-    }
-    void give(void* slab)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (slabs_.size() < 32) {
-                slabs_.push_back(slab);
-                return;
-            }
-        }
-        std::free(slab);
-    }
-    ~SlabPool()
-    {
-        for (void* slab : slabs_)
-            std::free(slab);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<void*> slabs_;
-};
-
-SlabPool& slabPool()
-{
-    static SlabPool pool;
-    return pool;
+constexpr std::size_t largestSlab = 2 * 1024 * 1024;
 }
-
-} // namespace
 
 DataSetStorage::DataSetStorage(int columns) : columns_(columns) {}
 
 DataSetStorage::~DataSetStorage()
 {
-    for (std::size_t i = 0; i < slabs_.size(); ++i) {
-        if (fullSlab_[i])
-            slabPool().give(slabs_[i]);
+    for (const Slab& slab : slabs_) {
+        if (slab.pooled)
+            dataset_memory::release(slab.memory, slab.size);
         else
-            std::free(slabs_[i]);
+            std::free(slab.memory);
     }
 }
 
@@ -83,29 +38,17 @@ void* DataSetStorage::allocate(std::size_t bytes, std::size_t alignment)
             void* own = std::malloc(bytes);
             if (!own)
                 throw std::bad_alloc();
-            slabs_.push_back(own);
-            fullSlab_.push_back(false);
+            slabs_.push_back({own, bytes, false});
             slabBytes_ += bytes;
             return own;
         }
         const std::size_t size = nextSlab_;
         nextSlab_ = std::min(nextSlab_ * 2, largestSlab);
-        void* slab = nullptr;
-        if (size == largestSlab) {
-            slab = slabPool().take();
-            if (!slab) {
-                if (posix_memalign(&slab, largestSlab, size) != 0)
-                    slab = nullptr;
-                else
-                    madvise(slab, size, MADV_HUGEPAGE);
-            }
-        } else {
-            slab = std::malloc(size);
-        }
+        const bool pooled = size >= dataset_memory::pooledMinimum;
+        void* slab = pooled ? dataset_memory::acquire(size) : std::malloc(size);
         if (!slab)
             throw std::bad_alloc();
-        slabs_.push_back(slab);
-        fullSlab_.push_back(size == largestSlab);
+        slabs_.push_back({slab, size, pooled});
         slabBytes_ += size;
         free_ = static_cast<char*>(slab);
         freeBytes_ = size;

@@ -7,6 +7,7 @@
 // the natural order of the records (query order plus inserted ones).
 
 #include "platform/db/DataSetCell.h"
+#include "platform/db/DataSetMemory.h"
 
 #include <QStringDecoder>
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace db {
+
+// Record numbers in an order (the natural order, a view).
+using RecordList = std::vector<std::uint32_t, dataset_memory::PooledAllocator<std::uint32_t>>;
 
 class DataSetStorage {
 public:
@@ -36,8 +40,8 @@ public:
 
     Status status(std::uint32_t id) const { return static_cast<Status>(status_[id]); }
     void setStatus(std::uint32_t id, Status s) { status_[id] = s; }
-    std::vector<std::uint32_t>& order() { return order_; }
-    const std::vector<std::uint32_t>& order() const { return order_; }
+    RecordList& order() { return order_; }
+    const RecordList& order() const { return order_; }
 
     // The values a changed record had when read (or last written back).
     const DataSetCell* original(std::uint32_t id) const;
@@ -72,14 +76,18 @@ private:
 
     int columns_;
     std::uint32_t size_ = 0;
-    std::vector<DataSetCell*> rows_;
-    std::vector<std::uint8_t> status_;
-    std::vector<std::uint32_t> order_;
+    std::vector<DataSetCell*, dataset_memory::PooledAllocator<DataSetCell*>> rows_;
+    std::vector<std::uint8_t, dataset_memory::PooledAllocator<std::uint8_t>> status_;
+    RecordList order_;
     std::unordered_map<std::uint32_t, std::unique_ptr<DataSetCell[]>> originals_;
 
     // Slabs handed out front to back; freed with the storage.
-    std::vector<void*> slabs_;
-    std::vector<bool> fullSlab_;        // a 2 MiB slab, which goes back to the pool
+    struct Slab {
+        void* memory;
+        std::size_t size;
+        bool pooled;
+    };
+    std::vector<Slab> slabs_;
     char* free_ = nullptr;
     std::size_t freeBytes_ = 0;
     std::size_t nextSlab_ = 4096;

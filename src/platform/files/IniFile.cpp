@@ -98,7 +98,12 @@ QString IniFile::readString(const QString& section, const QString& key) const
     if (k < 0)
         return {};
     const QString& line = lines_[k];
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // A value in matching quotes reads without them, as Windows reads INI files.
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)

@@ -18,7 +18,8 @@ public:
     const QString& fileName() const { return fileName_; }
     bool exists() const { return exists_; }
 
-    // The value of the key, blanks around it removed; empty when absent.
+    // The value of the key, blanks and matching quotes around it removed;
+    // empty when absent.
     QString readString(const QString& section, const QString& key) const;
     bool hasKey(const QString& section, const QString& key) const;
 

@@ -26,13 +26,13 @@ enum class BandType {
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
 
-struct FontSpec {
-    QString family = QStringLiteral("SimSun");
+struct FontStyle {
+    QString family = QStringLiteral("Noto Sans CJK SC");
     double pointSize = 10;
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontStyle&) const = default;
 };
 
 // Which sides of a text object get a line.
@@ -48,7 +48,7 @@ struct TextObject {
     double x = 0, y = 0;    // within the band
     double width = 30, height = 6;
     QString text;           // literal text with [expressions]
-    FontSpec font;
+    FontStyle font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Center;
     Frame frame;

@@ -78,12 +78,7 @@ DataGrid::DataGrid(QWidget* parent)
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::gridRowChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::trackMarks);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        markedRows_.clear();
-        applyColumnLayout();
-        if (db::DataSet* ds = dataSet(); ds && ds->isOpen())
-            dataSetRowChanged(ds->recNo() - 1);
-    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::afterModelReset);
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { markedRows_.clear(); });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
     connect(model_, &DataSetModel::sumsChanged, this, [this] {
@@ -95,6 +90,14 @@ DataGrid::DataGrid(QWidget* parent)
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::afterModelReset()
+{
+    markedRows_.clear();
+    applyColumnLayout();
+    if (db::DataSet* ds = dataSet(); ds && ds->isOpen())
+        dataSetRowChanged(ds->recNo() - 1);
+}
 
 void DataGrid::setDataSet(db::DataSet* dataSet)
 {
@@ -159,6 +162,20 @@ std::vector<GridColumn> DataGrid::columnsInViewOrder() const
 int DataGrid::columnOfField(const QString& fieldName) const
 {
     return model_->columnOfField(fieldName);
+}
+
+int DataGrid::columnAtPosition(int position) const
+{
+    return horizontalHeader()->logicalIndex(position);
+}
+
+void DataGrid::setColumnTag(int column, int tag)
+{
+    if (column < 0 || column >= model_->columnCount())
+        return;
+    GridColumn c = model_->columns()[column];
+    c.tag = tag;
+    model_->updateColumn(column, c);
 }
 
 void DataGrid::setReadOnly(bool readOnly)
@@ -229,11 +246,15 @@ void DataGrid::updateFrozenView()
         connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
         if (QAbstractButton* corner = cornerButtonOf(frozenView_))
             corner->installEventFilter(this);
+        // The frozen view resets the shared selection on a model reset: the
+        // current record is restored after it.
+        disconnect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::afterModelReset);
+        connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::afterModelReset);
     }
     frozenView_->setEditTriggers(editTriggers());
     frozenView_->setSelectionBehavior(selectionBehavior());
     frozenView_->setSelectionMode(selectionMode());
-    frozenView_->verticalHeader()->setVisible(verticalHeader()->isVisible());
+    frozenView_->verticalHeader()->setVisible(!verticalHeader()->isHidden());
     const QHeaderView* titles = horizontalHeader();
     for (int c = 0; c < model_->columnCount(); ++c) {
         const bool isFrozen = titles->visualIndex(c) < frozen_;
@@ -286,7 +307,7 @@ void DataGrid::resizeEvent(QResizeEvent* event)
 void DataGrid::layoutOverlays()
 {
     const int frame = frameWidth();
-    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int left = !verticalHeader()->isHidden() ? verticalHeader()->width() : 0;
     if (frozenView_ && frozen_ > 0) {
         const int top = horizontalHeader()->height();
         frozenView_->setGeometry(frame, frame, left + frozenWidth(), top + viewport()->height());
@@ -410,7 +431,7 @@ void DataGrid::paintFooter(QPainter& painter)
     painter.fillRect(all, palette().button());
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(all.topLeft(), all.topRight());
-    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int left = !verticalHeader()->isHidden() ? verticalHeader()->width() : 0;
     const QHeaderView* titles = horizontalHeader();
     auto cellRect = [&](int logical, bool frozenPosition) {
         const int x = frozenPosition ? frozenView_->horizontalHeader()->sectionViewportPosition(logical)

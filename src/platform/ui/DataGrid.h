@@ -41,6 +41,9 @@ public:
     // visibility.
     std::vector<GridColumn> columnsInViewOrder() const;
     int columnOfField(const QString& fieldName) const;
+    // The column shown at this screen position.
+    int columnAtPosition(int position) const;
+    void setColumnTag(int column, int tag);
     void setFrozenColumns(int count);
     int frozenColumns() const { return frozen_; }
     // The view column under the frozen area (for tests and painting): the
@@ -97,6 +100,7 @@ protected:
 
 private:
     friend class GridFooter;
+    void afterModelReset();
     void applyColumnLayout();
     void applySort();
     void sectionClicked(int column);

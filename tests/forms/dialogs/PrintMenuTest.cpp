@@ -14,9 +14,12 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -129,7 +132,7 @@ TEST_F(PrintMenu, WithoutPreviewTheReportGoesToThePrinterWithoutAnyDialog)
     EXPECT_EQ(directPrints, 1);
     EXPECT_TRUE(script.shown().empty()) << "no preview, no printer dialog";
     const QString printed = report_test::pdfText(pdfFile());
-    EXPECT_TRUE(printed.contains(u("销售单（简）"))) << "the template's name is the title";
+    EXPECT_TRUE(printed.contains(report_test::foldForComparison(u("销售单（简）")))) << "the template's name is the title";
     EXPECT_TRUE(printed.contains(common::CurrentUserName)) << printed.toStdString();
     for (const char* goods : {"商品1号", "商品2号", "商品3号"})
         EXPECT_TRUE(printed.contains(u(goods))) << goods;
@@ -192,6 +195,24 @@ TEST_F(PrintMenu, TemplateAddedInTheDesignerAppearsAtOnce)
                            u("Designer=报表设计器")}));
     item(form.suiPrintMenu, added)->trigger();
     EXPECT_EQ(directPrints, 1);
+}
+
+TEST_F(PrintMenu, FailuresToPrintAreReportedNotSwallowed)
+{
+    PrintingForm form;
+    form.BuildPrintMenu();
+    QAction* gone = item(form.suiPrintMenu, brief);
+    ASSERT_NE(gone, nullptr);
+    // Deleted by someone else since the menu was filled: no empty page.
+    account.exec(QStringLiteral("Delete From XTReport Where ReportNo=") + brief.mid(2));
+    EXPECT_THROW(forms::RunPrintMenuItem(form, gone, form.lines.get()), print::ReportError);
+    EXPECT_EQ(directPrints, 0);
+
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    forms::SetDirectPrintTarget({});
+    EXPECT_THROW(forms::RunPrintMenuItem(form, item(form.suiPrintMenu, full), form.lines.get()), print::ReportError)
+        << "without a printer nothing prints, and the user is told";
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -68,12 +70,17 @@ protected:
             .toString();
     }
 
-    static TfrmSetColumns* dialogForm(QDialog& frame)
+    // The next modal run shows the dialog and hands it to body.
+    static void whenShown(testing_support::ScriptedDialogs& script, std::function<void(TfrmSetColumns&)> body)
     {
-        frame.show();
-        auto* form = frame.findChild<TfrmSetColumns*>();
-        EXPECT_NE(form, nullptr);
-        return form;
+        script.modal([body](QDialog& frame) {
+            frame.show();
+            auto* form = frame.findChild<TfrmSetColumns*>();
+            EXPECT_NE(form, nullptr);
+            if (form)
+                body(*form);
+            return frame.result();
+        });
     }
 
     static QTreeWidgetItem* node(TfrmSetColumns& form, const QString& dataNo)
@@ -103,9 +110,9 @@ TEST_F(SetColumns, AdministratorChangesCaptionsWidthsAndVisibilityFromAWindow)
     TfrmSetColumns dialog;
     dialog.GivenDataNo = Demo;
     testing_support::ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        TfrmSetColumns* form = dialogForm(frame);
-        EXPECT_EQ(frame.windowTitle(), u("设置列"));
+    whenShown(script, [&](TfrmSetColumns& dialogForm) {
+        TfrmSetColumns* form = &dialogForm;
+        EXPECT_EQ(form->window()->windowTitle(), u("设置列"));
         ASSERT_NE(form->tvModules->currentItem(), nullptr);
         EXPECT_EQ(form->tvModules->currentItem()->data(0, TfrmSetColumns::DataNoRole).toString(), Demo);
         EXPECT_EQ(form->tvModules->currentItem()->parent()->text(0), u("基本资料"));
@@ -122,8 +129,7 @@ TEST_F(SetColumns, AdministratorChangesCaptionsWidthsAndVisibilityFromAWindow)
         setCell(*form, 2, ClientVisible, Qt::Checked, Qt::CheckStateRole);
         EXPECT_TRUE(form->Changed);
         form->btnSave->click();
-        EXPECT_FALSE(frame.isVisible()) << "saving closes a dialog opened for a window";
-        return frame.result();
+        EXPECT_FALSE(form->isVisible()) << "saving closes a dialog opened for a window";
     });
     dialog.ShowModal();
     EXPECT_TRUE(dialog.Saved);
@@ -151,11 +157,14 @@ TEST_F(SetColumns, RestoringDefaultsBringsTheStoredDefaultsBack)
                    "Where DataNo='SQLColumnsDemo'"));
     TfrmSetColumns dialog;
     testing_support::ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        TfrmSetColumns* form = dialogForm(frame);
+    whenShown(script, [&](TfrmSetColumns& dialogForm) {
+        TfrmSetColumns* form = &dialogForm;
         EXPECT_EQ(form->grdColumns->model()->rowCount(), 0) << "nothing chosen from the menu";
+        // Enter in the name box finds, before the form's keys move the focus on.
         form->edtModuleName->setText(u("列设置演示"));
-        form->btnFind->click();
+        form->edtModuleName->setFocus();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form->edtModuleName, &enter);
         ASSERT_EQ(form->grdColumns->model()->rowCount(), 3);
         EXPECT_EQ(cell(*form, 0, ClientCaption).toString(), u("自定"));
 
@@ -180,7 +189,6 @@ TEST_F(SetColumns, RestoringDefaultsBringsTheStoredDefaultsBack)
         EXPECT_TRUE(form->isVisible());
         EXPECT_FALSE(form->Saved);
         form->btnCancel->click();
-        return frame.result();
     });
     dialog.ShowModal();
     EXPECT_EQ(stored(Demo, 3), u("姓名|120|1"));
@@ -190,8 +198,8 @@ TEST_F(SetColumns, UnsavedChangesAreAskedAboutWhenAnotherTemplateIsChosen)
 {
     TfrmSetColumns dialog;
     testing_support::ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        TfrmSetColumns* form = dialogForm(frame);
+    whenShown(script, [&](TfrmSetColumns& dialogForm) {
+        TfrmSetColumns* form = &dialogForm;
         QTreeWidgetItem* demo = node(*form, Demo);
         QTreeWidgetItem* other = node(*form, Other);
         ASSERT_TRUE(demo && other);
@@ -215,7 +223,6 @@ TEST_F(SetColumns, UnsavedChangesAreAskedAboutWhenAnotherTemplateIsChosen)
         form->TreeNodeClick(demo);
         setCell(*form, 0, ClientCaption, u("取消的"));
         form->btnCancel->click();
-        return frame.result();
     });
     dialog.ShowModal();
     EXPECT_EQ(stored(Demo, 2), u("保存的|100|1"));
@@ -227,10 +234,9 @@ TEST_F(SetColumns, TemplateNotMarkedForClientSettingsIsNotFound)
     TfrmSetColumns dialog;
     dialog.GivenDataNo = QStringLiteral("SQLColumnsHidden");
     testing_support::ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        TfrmSetColumns* form = dialogForm(frame);
+    whenShown(script, [&](TfrmSetColumns& dialogForm) {
+        TfrmSetColumns* form = &dialogForm;
         EXPECT_EQ(form->grdColumns->model()->rowCount(), 0);
-        return 0;
     });
     dialog.ShowModal();
     EXPECT_FALSE(dialog.Saved);

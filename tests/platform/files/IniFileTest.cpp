@@ -33,7 +33,8 @@ const QByteArray kServerConfigGbk =
     "\xB9\xDC\xC0\xED\xD4\xB1\xC3\xDC\xC2\xEB=\r\n"                    // 管理员密码=
     "\r\n"
     "[Other]\r\n"
-    "Key=x\r\n";
+    "Key=x\r\n"
+    "Quoted=\" a b \"\r\n";
 
 } // namespace
 
@@ -50,6 +51,7 @@ TEST(IniFile, ReadsGbkFileWrittenByAnotherProgram)
     EXPECT_EQ(ini.readString(sc::Section, sc::AdminPassword), QString());
     EXPECT_TRUE(ini.hasKey(sc::Section, sc::AdminPassword));
     EXPECT_EQ(ini.readString(QStringLiteral("other"), QStringLiteral("KEY")), QStringLiteral("x"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("Quoted")), QStringLiteral(" a b "));
 }
 
 TEST(IniFile, MissingFileSectionOrKeyReadsEmpty)

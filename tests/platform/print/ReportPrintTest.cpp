@@ -136,7 +136,7 @@ TEST(ReportPrint, TemplateBytesRoundTripAndBadBytesAreRefused)
     t.page.width = 241;
     t.page.height = 140;
     TextObject& o = t.band(BandType::MasterData)->objects[0];
-    o.font = FontSpec{QStringLiteral("Noto Sans CJK SC"), 12.5, true, true, true};
+    o.font = FontStyle{QStringLiteral("Noto Sans CJK SC"), 12.5, true, true, true};
     o.frame = Frame{true, false, true, false, 0.5};
     o.vAlign = VAlign::Bottom;
     o.hAlign = HAlign::Center;

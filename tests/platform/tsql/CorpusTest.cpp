@@ -76,6 +76,7 @@ const Case kCorpus[] = {
     {"select CharIndex('b', 'aBc'), Replicate('ab',3), SubString('abcdef',0,3), Replace('aXa','x','y')", "2|ababab|ab|aya"},
     {"select [合计]=Sum(Amount) from CKJHCheckDetail", "19"},
     {"select datediff(dd,OrderDate,Getdate()) from CKJHCheck where OrderNo='R3'", "3"},
+    {"select OrderDate+1, OrderDate-1 from CKJHCheck where OrderNo='R1'", "2024-03-02|2024-02-29"},
     {"Select * From V_Goods Where Code='a-02'", "G2|A-02"},
     // batches: the first result is the batch's, the statements after it still run
     {"select cast(0 as bit)as btSelect,a.*  into #T   from JBUser a  select * from #T  drop table #T",

@@ -47,11 +47,20 @@ TEST(TempTables, SelectIntoKeepsTheBooleanTickColumn)
     // the statements after the result still ran
     EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from tempdb..sysobjects where name='#T'")), QStringLiteral("0"));
 
-    const auto batch = translate(QStringLiteral("select cast(0 as bit) as btSelect, UserNo into #U from JBUser"), &fx.catalogue(),
+    // Made through the server layer's DDL, the table keeps its declared types
+    // for later batches, and its text compares as on the server.
+    const auto batch = translate(QStringLiteral("select cast(0 as bit) as btSelect, UserName into #U from JBUser"), &fx.catalogue(),
                                  TranslateOptions{});
-    ASSERT_EQ(batch->steps.size(), 1u);
-    EXPECT_EQ(batch->steps[0].sql.createsTable, QStringLiteral("#U"));
-    EXPECT_FALSE(batch->steps[0].sql.returnsRows);
+    ASSERT_EQ(batch->steps.size(), 2u);
+    EXPECT_EQ(batch->steps[0].server.kind, ServerStep::Kind::CreateTable);
+    EXPECT_EQ(batch->steps[0].server.args.value(0), QStringLiteral("Create Table #U ([btSelect] bit, [UserName] varchar(20))"));
+    EXPECT_EQ(batch->steps[1].sql.createsTable, QStringLiteral("#U"));
+    EXPECT_FALSE(batch->steps[1].sql.returnsRows);
+    fx.run(QStringLiteral("select cast(0 as bit) as btSelect, UserName into #U from JBUser"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select UserName from #U where UserName='ADMIN '")), QStringLiteral("Admin"));
+    const auto later = translate(QStringLiteral("select * from #U"), &fx.catalogue(), TranslateOptions{});
+    ASSERT_FALSE(later->steps[0].sql.hints.empty());
+    EXPECT_EQ(later->steps[0].sql.hints[0], ColumnHint::Boolean);
 }
 
 TEST(Hints, ResultColumnsReadAsTheServerTypesThem)
@@ -107,7 +116,6 @@ TEST(Catalogue, NumericColumnScaleFollowsAlterColumn)
                                      "On a.id=b.id       where a.Name='jbgoods' and b.name='Quantity'")),
               QStringLiteral("JBGoods|Quantity|108|108|3"));
     fx.run(QStringLiteral("alter table JBGoods alter Column Price numeric(18,2)"));
-    clearTranslationCache();
     EXPECT_EQ(fx.rows(scale), QStringLiteral("2"));
     EXPECT_EQ(fx.rows(QStringLiteral("select Price from JBGoods where GoodsNo='G1'")), QStringLiteral("1.25"));
 }

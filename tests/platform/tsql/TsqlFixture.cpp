@@ -159,10 +159,18 @@ void TsqlFixture::runSteps(const Steps& steps, const QMap<QString, Value>& param
             break;
         case Step::Kind::Server:
             switch (step.server.kind) {
-            case ServerStep::Kind::CreateTable: catalogue_.createTable(step.server.args.value(0)); break;
-            case ServerStep::Kind::AlterTableAdd: catalogue_.alterTableAdd(step.server.args.value(0), step.server.args.value(1)); break;
+            // DDL changes the catalogue: translations made before may be stale (as the connection does)
+            case ServerStep::Kind::CreateTable:
+                catalogue_.createTable(step.server.args.value(0));
+                clearTranslationCache();
+                break;
+            case ServerStep::Kind::AlterTableAdd:
+                catalogue_.alterTableAdd(step.server.args.value(0), step.server.args.value(1));
+                clearTranslationCache();
+                break;
             case ServerStep::Kind::AlterColumn:
                 catalogue_.alterColumn(step.server.args.value(0), step.server.args.value(1), step.server.args.value(2));
+                clearTranslationCache();
                 break;
             case ServerStep::Kind::NoOp: break;
             default: result.commands.push_back(step.server); break;

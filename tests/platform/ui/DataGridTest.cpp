@@ -300,3 +300,18 @@ TEST_F(GridFixture, DatesAreEditedAndShownAsYearMonthDay)
     EXPECT_EQ(ds->fieldByName("BillDate").asDateTime().date(), QDate(2024, 3, 5));
     EXPECT_EQ(grid.model()->index(1, 0).data().toString(), QStringLiteral("2024-03-05"));
 }
+
+TEST_F(GridFixture, KeyboardMovesCarryTheDataSetCursor)
+{
+    grid.setFrozenColumns(1);
+    grid.setDataSet(nullptr);
+    grid.setDataSet(ds.get());   // attached after the frozen view exists
+    grid.show();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &end);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    EXPECT_EQ(ds->recNo(), 4);
+    pressKey(&grid, Qt::Key_Up);
+    EXPECT_EQ(ds->recNo(), 3);
+}

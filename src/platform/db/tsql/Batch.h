@@ -23,8 +23,11 @@ struct SqlStep {
     bool returnsRows = false;        // a SELECT (or other row-returning statement)
     std::vector<ColumnHint> hints;   // per result column, when known; may be shorter
     QStringList parameterNames;      // the :Name parameters the text uses, in order of first use
-    // Set for SELECT ... INTO: the table it creates, normalised as the Catalog
-    // sees names ("#T"); `hints` then describe that table's columns.
+    // Set for SELECT ... INTO: the table it fills, normalised as the Catalog
+    // sees names ("#T"); `hints` then describe that table's columns. When the
+    // types of all its columns are known, a CreateTable step with T-SQL DDL
+    // comes first and this step is an INSERT ... SELECT; otherwise this step
+    // is a CREATE TEMP TABLE ... AS SELECT.
     QString createsTable;
 };
 

@@ -215,7 +215,13 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         st.sql = text.toStdString();
         sql(std::move(st));
     };
-    if (w == QLatin1String("select")) return sql(rw_.select(s.b, s.e));
+    if (w == QLatin1String("select")) {
+        QString createTable;
+        SqlStep step = rw_.select(s.b, s.e, &createTable);
+        if (!createTable.isEmpty())
+            server(ServerStep::Kind::CreateTable, {createTable}, out);
+        return sql(std::move(step));
+    }
     if (w == QLatin1String("insert")) return sql(rw_.insert(s.b, s.e));
     if (w == QLatin1String("update")) return sql(rw_.update(s.b, s.e));
     if (w == QLatin1String("delete")) return sql(rw_.deleteRows(s.b, s.e));

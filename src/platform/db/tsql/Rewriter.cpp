@@ -2,6 +2,8 @@
 
 #include "platform/db/tsql/CatalogViews.h"
 
+#include <QSet>
+
 
 namespace db::tsql {
 
@@ -243,7 +245,7 @@ TableRef Rewriter::tableName(int& i, int e) const
     return ref;
 }
 
-ExprType Rewriter::columnType(const QString& qualifier, const QString& column, const Scope* scope) const
+ExprType Rewriter::columnType(const QString& qualifier, const QString& column, const Scope* scope)
 {
     if (!catalog_)
         return ExprType::Unknown;
@@ -259,8 +261,10 @@ ExprType Rewriter::columnType(const QString& qualifier, const QString& column, c
                     return ExprType::Unknown;
                 continue;
             }
-            if (auto col = catalog_->column(en.key, column))
+            if (auto col = catalog_->column(en.key, column)) {
+                lastColumn_ = col;
                 return typeOfCatalogType(col->type);
+            }
             if (!qualifier.isEmpty())
                 return ExprType::Unknown;
         }
@@ -316,6 +320,7 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
     }
     const QStringView column = parts[count - 1];
     const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
+    lastColumn_.reset();
     if (type)
         *type = catalog_ ? columnType(qualifier.toString(), column.toString(), scope) : ExprType::Unknown;
     if (qualifier.isEmpty())
@@ -552,6 +557,13 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
                 } else {
                     acc.kind = 2;
                 }
+            } else if ((acc.type == ExprType::DateTime && isNumericType(rhs.type))
+                       || (rhs.type == ExprType::DateTime && isNumericType(acc.type))) {
+                // a date plus a number of days
+                const bool dateLeft = acc.type == ExprType::DateTime;
+                acc.sql = QStringLiteral("tsql_dateadd('day',%1,%2)").arg(dateLeft ? rhs.sql : acc.sql, dateLeft ? acc.sql : rhs.sql);
+                acc.type = ExprType::DateTime;
+                acc.kind = 3;
             } else if (acc.type == ExprType::Text && rhs.type == ExprType::Text) {
                 QString left = acc.kind == 2 ? QLatin1Char('(') + acc.sql + QLatin1Char(')') : acc.sql;
                 QString right = rhs.kind == 2 ? QLatin1Char('(') + rhs.sql + QLatin1Char(')') : rhs.sql;
@@ -962,25 +974,33 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
             if (label.compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
         }
+        if (q.intoColumnsKnown) {
+            const std::vector<CatalogColumn> cols =
+                catalog_ && !en.key.isEmpty() ? catalog_->columns(en.key) : std::vector<CatalogColumn>{};
+            if (cols.empty())
+                q.intoColumnsKnown = false;
+            for (const CatalogColumn& col : cols)
+                q.intoColumns.append(quoteName(col.name) + QLatin1Char(' ') + typeText(col));
+        }
+        if (!q.hintsComplete)
+            continue;
         if (en.temp) {
             auto it = tempHints_.constFind(en.key.toLower());
             if (it != tempHints_.constEnd()) {
                 q.hints.insert(q.hints.end(), it->hints.begin(), it->hints.end());
-                if (!it->complete) {
+                if (!it->complete)
                     q.hintsComplete = false;
-                    return;
-                }
                 continue;
             }
         }
         if (!catalog_ || en.key.isEmpty()) {
             q.hintsComplete = false;
-            return;
+            continue;
         }
         const std::vector<CatalogColumn> cols = catalog_->columns(en.key);
         if (cols.empty()) {
             q.hintsComplete = false;
-            return;
+            continue;
         }
         for (const CatalogColumn& c : cols)
             q.hints.push_back(hintFor(typeOfCatalogType(c.type)));
@@ -1067,13 +1087,13 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
             unsupported(listB, listE, QStringLiteral("empty select item"));
         if (ie == ib + 1 && t_.isOp(ib, "*")) {
             items.append(QStringLiteral("*"));
-            if (q.hintsComplete) addHints(q, scope, QString());
+            addHints(q, scope, QString());
             continue;
         }
         if (ie == ib + 3 && (t_[ib].is(K::Word) || t_[ib].is(K::Name)) && t_.isOp(ib + 1, ".") && t_.isOp(ib + 2, "*")) {
             const QString qual = t_[ib].is(K::Name) ? t_[ib].value : t_.text(ib).toString();
             items.append(quoteName(qual) + QStringLiteral(".*"));
-            if (q.hintsComplete) addHints(q, scope, qual);
+            addHints(q, scope, qual);
             continue;
         }
         QString alias;
@@ -1100,10 +1120,29 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
         if (ib >= ie)
             unsupported(listB, listE, QStringLiteral("select item"));
         std::vector<Unit> us;
+        lastColumn_.reset();
         units(ib, ie, &scope, us);
         ExprType type = ExprType::Unknown;
         QString sql = combine(us, &type);
         const bool direct = !us.empty() && us.front().direct;
+        if (q.intoColumnsKnown) {
+            // the column as SELECT ... INTO would create it
+            const std::optional<CatalogColumn> col = direct ? lastColumn_ : std::nullopt;
+            QString name = alias;
+            if (name.isEmpty() && direct)
+                name = t_[ie - 1].is(K::Name) ? t_[ie - 1].value : t_.text(ie - 1).toString();
+            QString typeName;
+            if (col) typeName = typeText(*col);
+            else if (type == ExprType::Boolean) typeName = QStringLiteral("bit");
+            else if (type == ExprType::Integer) typeName = QStringLiteral("int");
+            else if (type == ExprType::Numeric) typeName = QStringLiteral("float");
+            else if (type == ExprType::DateTime) typeName = QStringLiteral("datetime");
+            else if (type == ExprType::Text) typeName = QStringLiteral("varchar(8000)");
+            if (name.isEmpty() || typeName.isEmpty())
+                q.intoColumnsKnown = false;
+            else
+                q.intoColumns.append(quoteName(name) + QLatin1Char(' ') + typeName);
+        }
         if (!alias.isEmpty())
             sql += QStringLiteral(" AS ") + quoteName(alias);
         items.append(sql);
@@ -1295,12 +1334,41 @@ int Rewriter::findTarget(const std::vector<FromItem>& items, const TableRef& tar
 
 // ---------------------------------------------------------------- statements
 
-SqlStep Rewriter::select(int b, int e)
+QString Rewriter::typeText(const CatalogColumn& c)
+{
+    const QString type = c.type.toLower();
+    if (type.contains(QLatin1String("char")) || type == QLatin1String("varbinary") || type == QLatin1String("binary"))
+        return QStringLiteral("%1(%2)").arg(type).arg(c.length > 0 ? c.length : 8000);
+    if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+        return QStringLiteral("%1(%2,%3)").arg(type).arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+    return type;
+}
+
+SqlStep Rewriter::select(int b, int e, QString* createTable)
 {
     SqlStep step;
     params_ = &step.parameterNames;
     Query q = query(b, e, nullptr);
-    if (q.hasInto) {
+    bool distinctNames = true;
+    {
+        QSet<QString> names;
+        for (const QString& col : q.intoColumns) {
+            const QString name = col.section(QLatin1Char(' '), 0, 0).toLower();
+            if (names.contains(name))
+                distinctNames = false;
+            names.insert(name);
+        }
+    }
+    if (q.hasInto && q.into.temp && createTable && catalog_ && q.intoColumnsKnown && distinctNames && !q.intoColumns.isEmpty()) {
+        // Created through the server layer's DDL, the table keeps the declared
+        // types (bit stays Boolean, text compares as on the server).
+        *createTable = QStringLiteral("Create Table ") + q.into.name + QStringLiteral(" (")
+                     + q.intoColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
+        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
+        step.createsTable = q.into.key;
+        step.hints = q.hints;
+        tempHints_.insert(q.into.key.toLower(), TempTableHints{q.hints, q.hintsComplete});
+    } else if (q.hasInto) {
         const bool temp = q.into.temp;
         const QString head = temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
                                   : QStringLiteral("CREATE TABLE ") + q.into.sql;

@@ -37,7 +37,9 @@ class Rewriter {
 public:
     Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
 
-    SqlStep select(int b, int e);
+    // A SELECT; with INTO a temp table whose column types are all known,
+    // *createTable receives the T-SQL DDL to run first and the step inserts.
+    SqlStep select(int b, int e, QString* createTable = nullptr);
     SqlStep insert(int b, int e);
     SqlStep update(int b, int e);
     SqlStep deleteRows(int b, int e);
@@ -61,6 +63,8 @@ private:
         TableRef into;
         bool hasInto = false;
         bool limited = false;
+        QStringList intoColumns;      // "[name] type" in T-SQL, for SELECT ... INTO
+        bool intoColumnsKnown = true;
     };
     struct Unit;
     struct FromItem {
@@ -86,14 +90,17 @@ private:
     QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
     QString identifier(int& i, int e, const Scope* scope, ExprType* type);
-    ExprType columnType(const QString& qualifier, const QString& column, const Scope* scope) const;
+    ExprType columnType(const QString& qualifier, const QString& column, const Scope* scope);
     std::vector<int> splitCommas(int b, int e) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
     void addParameter(const QString& name);
 
+    static QString typeText(const CatalogColumn& c);
+
     const TokenList& t_;
     const Catalog* catalog_;
+    std::optional<CatalogColumn> lastColumn_; // the catalogue column the last identifier() named
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;

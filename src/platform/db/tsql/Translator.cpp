@@ -78,6 +78,18 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
     return batch;
 }
 
+Catalog::~Catalog()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    for (auto it = c.entries.begin(); it != c.entries.end();) {
+        if (it.key().catalog == this)
+            it = c.entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 void clearTranslationCache()
 {
     Cache& c = cache();

@@ -20,8 +20,23 @@
 // case-insensitively.
 //
 // In the SQLite text, a table of the current database is written bare when
-// options.currentSchema is empty, else as <currentSchema>."Name"; MSDB tables
-// as MSDB."Name"; temp tables as temp."#Name" (CREATE TEMP TABLE "#Name").
+// options.currentSchema is empty, else as <currentSchema>.[Name]; MSDB tables
+// as MSDB.[Name]; temp tables as temp.[#Name]. Identifiers are bracketed.
+//
+// SysObjects and SysColumns (with any database prefix, tempdb's too) become
+// derived tables over that schema's sqlite_master and pragma_table_info;
+// their types, lengths and scales come from the Catalog given to
+// registerFunctions. Tables whose names start with "sqlite_" or "__" are not
+// listed. object_id('name') is resolved to a schema when translated.
+//
+// Supported: the statements the program writes (SELECT with TOP, INTO,
+// joins, unions, derived tables and sub-selects; INSERT, UPDATE ... FROM,
+// DELETE ... FROM; IF [NOT] EXISTS / ELSE; BEGIN ... END; EXEC; the server
+// commands of ServerStep; CREATE/DROP TABLE and VIEW, ALTER TABLE ADD /
+// ALTER COLUMN / DROP COLUMN) and SQL Server's scalar functions. Variables,
+// DECLARE, cursors, WHILE, transactions in text, CTEs, APPLY and
+// parenthesised joins are refused with a db::Error(ErrorCode::Syntax) that
+// quotes the text.
 
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Batch.h"
@@ -50,7 +65,9 @@ struct CatalogColumn {
 // as described at the top of this file.
 class Catalog {
 public:
-    virtual ~Catalog() = default;
+    // Drops the cached translations made with this catalogue, so that another
+    // catalogue at the same address never sees them.
+    virtual ~Catalog();
     virtual std::optional<CatalogColumn> column(const QString& table, const QString& column) const = 0;
     virtual std::vector<CatalogColumn> columns(const QString& table) const = 0;
 };
@@ -74,8 +91,8 @@ struct TranslateOptions {
 QString schemaForDatabase(const QString& database, const TranslateOptions& options);
 
 // Translates a T-SQL batch. Results are cached by (text, options, catalogue):
-// call clearTranslationCache() after any change of a catalogue (DDL), since a
-// translation may depend on column types. Throws db::Error(ErrorCode::Syntax)
+// call clearTranslationCache() after any change of a catalogue (DDL, DROP
+// TABLE, Use), since a translation may depend on column types. Throws db::Error(ErrorCode::Syntax)
 // whose message quotes the construct it does not support. Thread-safe.
 std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catalog,
                                        const TranslateOptions& options = {});

@@ -1,0 +1,183 @@
+// The data grid over a 100k-row result: time from opening the query to the
+// grid's first paint, and from there to showing the last row (Ctrl+End, the
+// dataset's cursor following, the footer sum and the row numbers painted).
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+// One server folder with a 100k-row goods-line table for all cases.
+struct BenchServer {
+    QTemporaryDir dir;
+    db::Connection connection;
+
+    BenchServer()
+    {
+        db::Server::forName(dir.path())->createDatabase(QStringLiteral("GridBench"));
+        connection.setConnectionString(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=GridBench;Data Source=") + dir.path());
+        connection.open();
+        sqlite3* h = connection.handle();
+        check(sqlite3_exec(h,
+                           "CREATE TABLE Lines(ID INTEGER PRIMARY KEY, GoodsNo TEXT, GoodsName TEXT, Spec TEXT,"
+                           " Unit TEXT, Quantity REAL, Price REAL, Amount REAL, BillDate TEXT, Memo TEXT)",
+                           nullptr, nullptr, nullptr), h);
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, "INSERT INTO Lines VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &s, nullptr), h);
+        const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
+        const QByteArray unit = QStringLiteral("个").toUtf8();
+        for (int r = 1; r <= rowCount; ++r) {
+            const QByteArray code = "G" + QByteArray::number(r);
+            const QByteArray spec = "M8x30-" + QByteArray::number(r % 97);
+            sqlite3_bind_int(s, 1, r);
+            sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 4, spec.constData(), int(spec.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 5, unit.constData(), int(unit.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(s, 6, r % 50 + 1);
+            sqlite3_bind_double(s, 7, 0.35 + r % 7);
+            sqlite3_bind_double(s, 8, (r % 50 + 1) * (0.35 + r % 7));
+            sqlite3_bind_text(s, 9, "2024-03-15", -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 10, "line remark", -1, SQLITE_STATIC);
+            check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    static BenchServer& instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+};
+
+std::vector<ui::GridColumn> lineColumns()
+{
+    const char* fields[] = {"GoodsNo", "GoodsName", "Spec", "Unit", "Quantity", "Price", "Amount", "BillDate", "Memo"};
+    std::vector<ui::GridColumn> columns;
+    int tag = 0;
+    for (const char* f : fields) {
+        ui::GridColumn c;
+        c.fieldName = QString::fromLatin1(f);
+        c.title = c.fieldName;
+        c.tag = ++tag;
+        c.footerSum = c.fieldName == QLatin1String("Amount") || c.fieldName == QLatin1String("Quantity");
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+struct GridUnderTest {
+    db::DataSet dataSet{&BenchServer::instance().connection};
+    ui::DataGrid grid;
+
+    GridUnderTest()
+    {
+        grid.resize(1000, 600);
+        grid.setFrozenColumns(1);
+        grid.setFooterVisible(true);
+        grid.setRowSelect(true);
+        grid.setColumns(lineColumns());
+        grid.show();
+        dataSet.setCommandText(QStringLiteral("Select * From Lines"));
+    }
+
+    void openAndPaint()
+    {
+        dataSet.open();
+        grid.setDataSet(&dataSet);
+        benchmark::DoNotOptimize(grid.grab());
+    }
+};
+
+void BM_GridOpenToFirstPaint(benchmark::State& state)
+{
+    BenchServer::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto under = std::make_unique<GridUnderTest>();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        under->openAndPaint();
+        state.PauseTiming();
+        under.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rowCount;
+}
+BENCHMARK(BM_GridOpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_GridFirstPaintToLastRow(benchmark::State& state)
+{
+    BenchServer::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto under = std::make_unique<GridUnderTest>();
+        under->openAndPaint();
+        under->grid.setFocus();
+        state.ResumeTiming();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(&under->grid, &end);
+        benchmark::DoNotOptimize(under->grid.grab());
+        state.PauseTiming();
+        if (under->dataSet.recNo() != rowCount) {
+            state.SkipWithError("the cursor did not reach the last row");
+            break;
+        }
+        under.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridFirstPaintToLastRow)->Unit(benchmark::kMillisecond);
+
+// Paging down through the first 200 screens, one paint each.
+void BM_GridPageDown200(benchmark::State& state)
+{
+    BenchServer::instance();
+    GridUnderTest under;
+    under.openAndPaint();
+    for (auto _ : state) {
+        under.dataSet.first();
+        for (int i = 0; i < 200; ++i) {
+            QKeyEvent page(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(&under.grid, &page);
+            benchmark::DoNotOptimize(under.grid.grab());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+BENCHMARK(BM_GridPageDown200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
