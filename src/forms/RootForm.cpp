@@ -5,6 +5,8 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"
+#include "forms/FilterCondition.h"
+#include "forms/PrintMenu.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
@@ -476,7 +478,10 @@ void TfrmRoot::DrawRowNumber(ui::DataGrid* grid)
 
 // ---- Printing -----------------------------------------------------------------------------------
 
-void TfrmRoot::BuildPrintMenu() {}
+void TfrmRoot::BuildPrintMenu()
+{
+    BuildFormPrintMenu(*this);
+}
 
 void TfrmRoot::SetReportVariables(print::ReportVariables& variables)
 {
@@ -488,10 +493,14 @@ bool TfrmRoot::CanPrint()
     return false;
 }
 
-void TfrmRoot::PrintMenuClick(QAction*)
+void TfrmRoot::PrintMenuClick(QAction* sender)
 {
-    if (!CanPrint())
-        return;
+    RunPrintMenuItem(*this, sender, frDBDataSet1);
+}
+
+std::optional<common::FilterWhere> TfrmRoot::AskFilterCondition()
+{
+    return forms::AskFilterCondition(*this);
 }
 
 } // namespace forms

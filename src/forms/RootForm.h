@@ -11,7 +11,10 @@
 // sets DataNo, DetailDataNo and its tables, and overrides the virtual hooks
 // below, keeping their names.
 
+#include "common/FilterWhere.h"
 #include "platform/ui/FormMessages.h"
+
+#include <optional>
 
 #include <QString>
 #include <QWidget>
@@ -74,6 +77,7 @@ public:
     QMenu* suiDetailMenu;
     QMenu* suiPrintMenu;
     db::DataSet* dtsQuery;   // rows of the advanced filter
+    db::DataSet* frDBDataSet1 = nullptr;  // the rows the window's reports print; set by descendants
 
     // The tag of an action keeps the result of the rights check: 1 allowed, 0 not.
     static int actionTag(const QAction* action);
@@ -89,6 +93,8 @@ public:
     virtual void SetReportVariables(print::ReportVariables& variables);
     virtual bool CanPrint();
     virtual void PrintMenuClick(QAction* sender);
+    // Asks for a filter in the advanced filter dialog; nothing when cancelled.
+    std::optional<common::FilterWhere> AskFilterCondition();
     // The per-form rights check, run when the form is shown.
     virtual void CheckRights();
     // Opens the form's data; runs after the rights check.

@@ -14,4 +14,7 @@ void registerAccountProcedures()
     });
 }
 
+// Also at start-up of any program that links this file.
+const bool registeredAtStartUp = (registerAccountProcedures(), true);
+
 } // namespace procs

@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include "platform/ui/FormHost.h"
+
 #include <QApplication>
 #include <QMdiArea>
 
@@ -11,6 +13,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea
     setWindowTitle(QStringLiteral("柯沃工厂管理软件"));
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdiArea_);
+    ui::setMdiArea(mdiArea_);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -3,6 +3,7 @@
 // shared keys.
 
 #include "DemoForms.h"
+#include "forms/RootDialog.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -204,6 +206,23 @@ TEST_F(RootFormFixture, EscClosesAndEnterMovesOnExceptInTheMemo)
     settle();
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(logLines().size(), 2) << "entry and leave lines";
+}
+
+TEST_F(RootFormFixture, ADialogFormRunsModallyThroughTheSeam)
+{
+    account.exec(QStringLiteral(
+        "Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) Values('9002','frmDialogDemo','演示对话框',1)"));
+    forms::TfrmRootDialog dialog(QStringLiteral("frmDialogDemo"));
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        EXPECT_EQ(logLines(), QStringList{"系统管理员| 进入演示对话框 模块"});
+        dialog.setModalResult(1);
+        return frame.result();
+    });
+    EXPECT_EQ(dialog.ShowModal(), 1);
+    EXPECT_EQ(logLines().size(), 2);
+    EXPECT_EQ(logLines().value(1), QStringLiteral("系统管理员| 退出演示对话框 模块"));
 }
 
 TEST_F(RootFormFixture, ClearInputsEmptiesTheInputControls)

@@ -15,6 +15,7 @@
 #include <climits>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <utility>
 
 // How a connection lays out its SQLite handle
 // -------------------------------------------
@@ -98,6 +99,13 @@ Parameter* Parameters::find(const QString& name)
 
 // ---- Connection::Impl -------------------------------------------------------
 
+namespace {
+QString filePath(const QString& name)
+{
+    return DatabaseFiles::localPath(name);
+}
+} // namespace
+
 struct Connection::Impl {
     QString connectionString;
     int connectionTimeout = 15;
@@ -113,6 +121,9 @@ struct Connection::Impl {
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
     bool checkingCommit = false;
+    // Databases dropped inside a transaction: their files go at commit, so a
+    // rollback keeps them together with the registry rows the transaction kept.
+    QStringList pendingDrops;
     TypeCatalogue catalogue;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 
@@ -162,6 +173,7 @@ struct Connection::Impl {
         finalizeStatements();
         if (!sqlite3_get_autocommit(handle))
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        pendingDrops.clear();
         if (spid) {
             try {
                 SessionRegistry::remove(handle, msdbSchema(), spid);
@@ -555,13 +567,6 @@ struct Connection::Impl {
             }
             arguments.push_back(arg);
         }
-        if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
-            QStringList args;
-            for (const auto& a : arguments)
-                args << a.value.toString();
-            runServer(self, tsql::ServerStep{tsql::ServerStep::Kind::AttachDatabase, args}, run);
-            return;
-        }
         RowSink* sink = run.sink;
         run.sink = nullptr;
         ProcedureRegistry::call(self, exec.procedure, arguments, sink);
@@ -648,13 +653,19 @@ struct Connection::Impl {
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database))
                 throw Error(ErrorCode::General,
                             QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
-            DatabaseFiles::drop(*server, database);
+            if (sqlite3_get_autocommit(handle)) {
+                DatabaseFiles::drop(*server, database);
+            } else {
+                if (Server::isMsdb(database) || !server->databaseExists(database))
+                    DatabaseFiles::drop(*server, database);   // throws the refusal
+                pendingDrops << database;
+            }
             break;
         }
         case Kind::BackupDatabase: {
             requireServer();
             const QString database = arg(0);
-            const QString file = arg(1);
+            const QString file = filePath(arg(1));
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
                 DatabaseFiles::backup(handle, QStringLiteral("main"), file);
             } else if (Server::isMsdb(database)) {
@@ -676,11 +687,11 @@ struct Connection::Impl {
             if (!sqlite3_get_autocommit(handle))
                 throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
             finalizeStatements();
-            DatabaseFiles::restore(*server, arg(0), arg(1), commandTimeout * 1000);
+            DatabaseFiles::restore(*server, arg(0), filePath(arg(1)), commandTimeout * 1000);
             tsql::clearTranslationCache();
             break;
         case Kind::RestoreFileListOnly: {
-            const QString file = arg(0);
+            const QString file = filePath(arg(0));
             DatabaseFiles::checkDatabaseFile(file);
             const QString logical = QFileInfo(file).completeBaseName();
             const std::int64_t size = QFileInfo(file).size();
@@ -693,7 +704,7 @@ struct Connection::Impl {
         }
         case Kind::AttachDatabase:
             requireServer();
-            DatabaseFiles::attach(*server, arg(0), arg(1));
+            DatabaseFiles::attach(*server, arg(0), filePath(arg(1)));
             break;
         case Kind::Who: {
             requireServer();
@@ -766,7 +777,7 @@ void Connection::open()
         d->settings = ConnectionString::parse(d->connectionString);
         const int openTimeout = d->busyTimeoutMs(d->connectionTimeout);
         if (d->settings.provider == ConnectionString::Provider::Jet) {
-            QString file = d->settings.dataSource;
+            QString file = filePath(d->settings.dataSource);
             if (QDir::isRelativePath(file))
                 file = Server::programFolder() + QLatin1Char('/') + file;
             if (!QFileInfo(file).isFile())
@@ -874,6 +885,9 @@ void Connection::commitTrans()
         }
         d->checkingCommit = false;
         execSql(d->handle, QStringLiteral("COMMIT"));
+        const QStringList drops = std::exchange(d->pendingDrops, {});
+        for (const QString& database : drops)
+            DatabaseFiles::drop(*d->server, database);
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -887,6 +901,7 @@ void Connection::rollbackTrans()
         d->requireOpen();
         if (!inTransaction())
             throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+        d->pendingDrops.clear();
         execSql(d->handle, QStringLiteral("ROLLBACK"));
     } catch (const Error& e) {
         d->errors << e.message();

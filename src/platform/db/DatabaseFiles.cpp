@@ -51,6 +51,13 @@ QByteArray jetHash(const QString& password)
 
 } // namespace
 
+QString DatabaseFiles::localPath(const QString& name)
+{
+    QString path = name.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
 void DatabaseFiles::checkDatabaseFile(const QString& file)
 {
     if (!QFileInfo(file).isFile())

@@ -26,6 +26,9 @@ public:
     // Throws db::Error when `file` is missing or not a readable database.
     static void checkDatabaseFile(const QString& file);
 
+    // A file name as the program writes it ("Data\\Korv.MDB") for this system.
+    static QString localPath(const QString& name);
+
     // Jet stand-in: a SQLite file with a password of its own (table __jet).
     static void createJetFile(const QString& file, const QString& password);
     static void checkJetPassword(sqlite3* handle, const QString& file, const QString& password);

@@ -1,5 +1,7 @@
 #include "platform/db/ProcedureRegistry.h"
 
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 
 #include <QHash>
@@ -22,10 +24,33 @@ QMutex& registryMutex()
     return m;
 }
 
+void attachDatabase(ProcedureCall& call);
+
+// The server's own procedures are always there.
 QHash<QString, std::shared_ptr<const Procedure>>& procedures()
 {
-    static QHash<QString, std::shared_ptr<const Procedure>> map;
+    static QHash<QString, std::shared_ptr<const Procedure>> map = [] {
+        QHash<QString, std::shared_ptr<const Procedure>> system;
+        system.insert(QStringLiteral("sp_attach_db"),
+                      std::make_shared<Procedure>(Procedure{QStringLiteral("sp_attach_db"),
+                                                            {{QStringLiteral("dbname")},
+                                                             {QStringLiteral("filename1")},
+                                                             {QStringLiteral("filename2"), false, Value()}},
+                                                            attachDatabase}));
+        return system;
+    }();
     return map;
+}
+
+// sp_attach_db: the data file becomes the database's file (copied in); the
+// log file means nothing here.
+void attachDatabase(ProcedureCall& call)
+{
+    const auto server = call.connection().server();
+    if (!server)
+        throw Error(ErrorCode::General, QStringLiteral("sp_attach_db is not supported on this connection."));
+    DatabaseFiles::attach(*server, call.in(QStringLiteral("dbname")).toString().trimmed(),
+                          DatabaseFiles::localPath(call.in(QStringLiteral("filename1")).toString()));
 }
 
 QString parameterKey(QString name)
@@ -133,20 +158,27 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
     // Inside the caller's transaction a savepoint; on its own, a write transaction
     // taken up front (a read that later wants to write could deadlock).
-    const bool ownTransaction = sqlite3_get_autocommit(handle) != 0;
-    execSql(handle, ownTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT korvex_procedure"));
+    const bool ownTransaction = !connection.inTransaction();
+    if (ownTransaction)
+        connection.beginTrans();
+    else
+        execSql(handle, QStringLiteral("SAVEPOINT korvex_procedure"));
     try {
         procedure->body(call);
     } catch (...) {
         if (ownTransaction) {
-            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (connection.inTransaction())
+                connection.rollbackTrans();
         } else {
             sqlite3_exec(handle, "ROLLBACK TO korvex_procedure", nullptr, nullptr, nullptr);
             sqlite3_exec(handle, "RELEASE korvex_procedure", nullptr, nullptr, nullptr);
         }
         throw;
     }
-    execSql(handle, ownTransaction ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE korvex_procedure"));
+    if (ownTransaction)
+        connection.commitTrans();
+    else
+        execSql(handle, QStringLiteral("RELEASE korvex_procedure"));
 
     for (std::size_t a = 0; a < arguments.size(); ++a)
         if (parameters[slotOf[a]].output)

@@ -183,6 +183,8 @@ void DataGrid::setReadOnly(bool readOnly)
     readOnly_ = readOnly;
     model_->setReadOnly(readOnly);
     setEditTriggers(readOnly ? NoEditTriggers : (DoubleClicked | EditKeyPressed | AnyKeyPressed));
+    if (frozenView_)
+        frozenView_->setEditTriggers(editTriggers());
 }
 
 // ---- Frozen columns -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/ScriptRunner.h"
+#include "platform/db/StoredProc.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,6 +50,25 @@ TEST_F(ServerCommands, RestoreGivesBackTheOldContentWhileAnotherConnectionIsOpen
     EXPECT_EQ(scalar(*fresh, "select count(*) from Goods").toInt(), 1);
 }
 
+TEST_F(ServerCommands, ADropInsideATransactionHappensOnlyAtCommit)
+{
+    auto c = connect(QString());
+    c->execute("Create Table AccountInfo(AccountNo int primary key, DBName varchar(20))");
+    c->execute("insert into AccountInfo values(1, 'Acc2')");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        c->beginTrans();
+        c->execute("Drop Database  Acc2");
+        c->execute("Delete Msdb.dbo.AccountInfo Where AccountNo=1 ");
+        if (commit) c->commitTrans(); else c->rollbackTrans();
+        EXPECT_EQ(QFile::exists(serverFolder() + "/Data/Acc2.db"), !commit);
+        EXPECT_EQ(scalar(*c, "select count(*) from AccountInfo").toInt(), commit ? 0 : 1);
+    }
+    c->beginTrans();
+    EXPECT_EQ(errorOf([&] { c->execute("Drop Database Acc2"); }), ErrorCode::General) << "gone already";
+    c->rollbackTrans();
+}
+
 TEST_F(ServerCommands, BadBackupFilesAreRefusedAndChangeNothing)
 {
     auto c = connect(QString());
@@ -82,6 +102,14 @@ TEST_F(ServerCommands, AttachAndDropDatabases)
     auto attached = connect("Acc3");
     EXPECT_EQ(scalar(*attached, "select count(*) from Goods").toInt(), 1);
     EXPECT_TRUE(errorOf([&] { c->execute("exec sp_attach_db 'Acc3', '" + copy + "', ''"); }).has_value()) << "exists already";
+
+    db::StoredProc attach(c.get());   // as the account creation calls it
+    attach.setProcedureName("sp_attach_db");
+    attach.addParameter("@dbname", db::FieldType::String, false, "Acc4");
+    attach.addParameter("@filename1", db::FieldType::String, false, copy);
+    attach.addParameter("@filename2", db::FieldType::String, false, dir.path() + "/Acc4.ldf");
+    attach.execute();
+    EXPECT_EQ(scalar(*connect("Acc4"), "select count(*) from Goods").toInt(), 1);
 
     EXPECT_EQ(errorOf([&] { c->execute("Drop Database Acc3"); }), ErrorCode::General) << "in use by another session";
     attached->close();

@@ -280,6 +280,11 @@ TEST_F(GridFixture, EllipsisButtonAndPickListEditors)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->itemText(1), QStringLiteral("A02"));
+    combo->setCurrentIndex(1);
+    pressKey(combo->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->index(0, 0).data().toString(), QStringLiteral("A02"));
+    EXPECT_EQ(grid.currentIndex().column(), 1) << "Enter in a pick list moves on too";
 }
 
 TEST_F(GridFixture, DatesAreEditedAndShownAsYearMonthDay)
