@@ -95,6 +95,29 @@ TEST(DataSetRows, FlagsOnEveryRow)
     EXPECT_FALSE(lines->controlsDisabled());
 }
 
+TEST(DataSetRows, FieldValuesCopyOnlyIntoARecordBeingEdited)
+{
+    auto picked = lineSet({{"001", "甲"}});
+    db::DataSet line;
+    line.addLocalField(QStringLiteral("GoodsNo"), db::FieldType::String, 20);
+    line.addLocalField(QStringLiteral("GoodsName"), db::FieldType::String, 40);
+    line.addLocalField(QStringLiteral("Quantity"), db::FieldType::Float);
+    line.open();
+    line.append();
+    line.fieldByName(QStringLiteral("Quantity")).setAsFloat(2);
+    line.post();
+
+    common::CopyFieldValues(*picked, line);   // browsing: nothing changes
+    EXPECT_TRUE(line.fieldByName(QStringLiteral("GoodsNo")).isNull());
+
+    line.edit();
+    common::CopyFieldValues(*picked, line);
+    line.post();
+    EXPECT_EQ(line.fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("001"));
+    EXPECT_EQ(line.fieldByName(QStringLiteral("GoodsName")).asString(), QStringLiteral("甲"));
+    EXPECT_DOUBLE_EQ(line.fieldByName(QStringLiteral("Quantity")).asFloat(), 2);
+}
+
 TEST(DataSetRows, DuplicatesAndLineNumbers)
 {
     auto lines = lineSet({{"001", "甲"}, {"7", "乙"}, {"007", "丙"}, {"002", "丁"}, {"007", "戊"}});

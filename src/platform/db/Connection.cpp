@@ -5,6 +5,7 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Server.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
@@ -175,6 +176,8 @@ struct Connection::Impl {
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         pendingDrops.clear();
         if (spid) {
+            // Closing must not hang on a busy MSDB for the whole command time-out.
+            sqlite3_busy_timeout(handle, 2000);
             try {
                 SessionRegistry::remove(handle, msdbSchema(), spid);
             } catch (const Error&) {
@@ -198,7 +201,7 @@ struct Connection::Impl {
         sqlite3* h = openFile(file, timeoutMs);
         try {
             if (!Server::isMsdb(database)) {
-                execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoteLiteral(server->msdbFile())));
+                execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoted(server->msdbFile())));
                 execSql(h, QStringLiteral("PRAGMA MSDB.journal_mode=DELETE"));
             }
             // BeginTrans takes the write lock through this table.

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Server.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -146,7 +147,7 @@ void DatabaseFiles::createJetFile(const QString& file, const QString& password)
     openFile(handle, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("file"));
     execSql(handle.h, QStringLiteral("CREATE TABLE IF NOT EXISTS __jet(hash TEXT NOT NULL)"));
     execSql(handle.h, QStringLiteral("DELETE FROM __jet"));
-    execSql(handle.h, QStringLiteral("INSERT INTO __jet(hash) VALUES(%1)").arg(quoteLiteral(QString::fromLatin1(jetHash(password)))));
+    execSql(handle.h, QStringLiteral("INSERT INTO __jet(hash) VALUES(%1)").arg(quoted(QString::fromLatin1(jetHash(password)))));
 }
 
 void DatabaseFiles::checkJetPassword(sqlite3* handle, const QString& file, const QString& password)

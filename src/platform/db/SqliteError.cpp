@@ -58,11 +58,4 @@ QString quoteIdentifier(const QString& name)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString quoteLiteral(const QString& text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
 } // namespace db

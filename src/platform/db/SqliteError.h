@@ -20,7 +20,5 @@ void execSql(sqlite3* handle, const QString& sql);
 
 // Quotes an identifier for SQLite text: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
-// Quotes a text literal: 'text' with inner quotes doubled.
-QString quoteLiteral(const QString& text);
 
 } // namespace db

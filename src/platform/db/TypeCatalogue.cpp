@@ -1,6 +1,7 @@
 #include "platform/db/TypeCatalogue.h"
 
 #include "platform/db/Server.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 
 #include <QRegularExpression>
@@ -242,7 +243,7 @@ QString renderExpression(const std::vector<Token>& tokens)
         if (!out.isEmpty() && t.kind != Token::Punct && !out.endsWith(QLatin1Char('(')))
             out += QLatin1Char(' ');
         switch (t.kind) {
-        case Token::String: out += quoteLiteral(t.text); break;
+        case Token::String: out += quoted(t.text); break;
         case Token::Quoted: out += quoteIdentifier(t.text); break;
         case Token::Word:
             if (t.is("getdate") || t.is("current_timestamp"))
@@ -628,7 +629,7 @@ void TypeCatalogue::createTable(const QString& text)
     Savepoint savepoint(handle_);
     ensureCatalogue(table.schema);
     execSql(handle_, sql);
-    execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2").arg(quoteIdentifier(table.schema), quoteLiteral(table.name)));
+    execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2").arg(quoteIdentifier(table.schema), quoted(table.name)));
     int ordinal = 1;
     for (auto& col : columns)
         insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++,
@@ -770,7 +771,7 @@ void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
     execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteIdentifier(table.name), quoteIdentifier(column)));
     ensureCatalogue(table.schema);
     execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2 AND col=%3")
-                         .arg(schema, quoteLiteral(table.name), quoteLiteral(column)));
+                         .arg(schema, quoted(table.name), quoted(column)));
     regenerateRoundingTriggers(table);
     savepoint.release();
 }
