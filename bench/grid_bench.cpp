@@ -35,7 +35,7 @@ struct BenchServer {
         connection.open();
         sqlite3* h = connection.handle();
         check(sqlite3_exec(h,
-                           "CREATE TABLE Lines(ID INTEGER PRIMARY KEY, GoodsNo TEXT, GoodsName TEXT, Spec TEXT,"
+                           "CREATE TABLE Lines(ID INTEGER PRIMARY KEY, GoodsNo TEXT, GoodsName TEXT, Model TEXT,"
                            " Unit TEXT, Quantity REAL, Price REAL, Amount REAL, BillDate TEXT, Memo TEXT)",
                            nullptr, nullptr, nullptr), h);
         check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
@@ -45,11 +45,11 @@ struct BenchServer {
         const QByteArray unit = QStringLiteral("个").toUtf8();
         for (int r = 1; r <= rowCount; ++r) {
             const QByteArray code = "G" + QByteArray::number(r);
-            const QByteArray spec = "M8x30-" + QByteArray::number(r % 97);
+            const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
             sqlite3_bind_int(s, 1, r);
             sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, spec.constData(), int(spec.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 4, model.constData(), int(model.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(s, 5, unit.constData(), int(unit.size()), SQLITE_TRANSIENT);
             sqlite3_bind_double(s, 6, r % 50 + 1);
             sqlite3_bind_double(s, 7, 0.35 + r % 7);
@@ -72,7 +72,7 @@ struct BenchServer {
 
 std::vector<ui::GridColumn> lineColumns()
 {
-    const char* fields[] = {"GoodsNo", "GoodsName", "Spec", "Unit", "Quantity", "Price", "Amount", "BillDate", "Memo"};
+    const char* fields[] = {"GoodsNo", "GoodsName", "Model", "Unit", "Quantity", "Price", "Amount", "BillDate", "Memo"};
     std::vector<ui::GridColumn> columns;
     int tag = 0;
     for (const char* f : fields) {

@@ -198,11 +198,17 @@ TEST(CorpusTemplates, EveryTemplateOfDbTranslatesAndRunsOnTheAccountSchema)
     }
 }
 
-// statements.txt: what the program sends, with sample values filled in.
-TEST(CorpusStatements, EveryStatementTranslatesAndRunsOnTheAccountSchema)
+// What the program sends, with sample values filled in: the statements of
+// the forms (statements.txt) and of the common library (quoted_sql.txt).
+class CorpusStatements : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Files, CorpusStatements,
+                         ::testing::Values("tests/platform/tsql/statements.txt", "tests/common/quoted_sql.txt"));
+
+TEST_P(CorpusStatements, EveryStatementTranslatesAndRunsOnTheAccountSchema)
 {
-    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/tests/platform/tsql/statements.txt"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/") + QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << GetParam();
     TsqlFixture fx(TsqlFixture::Schema::Account);
     int count = 0;
     for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
