@@ -4,46 +4,27 @@
 //   writing back a batch of 10k edited rows.
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Server.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "BenchServer.h"
 
 namespace {
 
 constexpr int rowCount = 100000;
 constexpr int columnCount = 20;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
-
 // One server folder with a 100k-row table for all cases.
-struct BenchServer {
-    QTemporaryDir dir;
-    db::Connection connection;
-
-    BenchServer()
+struct BenchServer : bench::BenchServer {
+    BenchServer() : bench::BenchServer(QStringLiteral("Bench"))
     {
-        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Bench"));
-        connection.setConnectionString(
-            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Bench;Data Source=") + dir.path());
-        connection.open();
-        sqlite3* h = connection.handle();
-        check(sqlite3_exec(h,
-                           "CREATE TABLE Wide(ID INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, I4 INTEGER,"
-                           " I5 INTEGER, R1 REAL, R2 REAL, R3 REAL, R4 REAL, R5 REAL, S1 TEXT, S2 TEXT, S3 TEXT,"
-                           " S4 TEXT, S5 TEXT, T1 TEXT, T2 TEXT, T3 TEXT, D1 TEXT)",
-                           nullptr, nullptr, nullptr), h);
-        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, "INSERT INTO Wide VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &s, nullptr), h);
         const QByteArray company = QStringLiteral("北京华兴机械有限公司").toUtf8();
-        for (int r = 1; r <= rowCount; ++r) {
+        fillTable("CREATE TABLE Wide(ID INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, I4 INTEGER,"
+                  " I5 INTEGER, R1 REAL, R2 REAL, R3 REAL, R4 REAL, R5 REAL, S1 TEXT, S2 TEXT, S3 TEXT,"
+                  " S4 TEXT, S5 TEXT, T1 TEXT, T2 TEXT, T3 TEXT, D1 TEXT)",
+                  "INSERT INTO Wide VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", rowCount, [&](sqlite3_stmt* s, int r) {
             int c = 1;
             sqlite3_bind_int(s, c++, r);
             for (int i = 0; i < 5; ++i)
@@ -59,11 +40,7 @@ struct BenchServer {
             sqlite3_bind_text(s, c++, size.constData(), static_cast<int>(size.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(s, c++, "remark text for line", -1, SQLITE_STATIC);
             sqlite3_bind_text(s, c++, "2024-03-15", -1, SQLITE_STATIC);
-            check(sqlite3_step(s), h);
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        });
     }
 
     static BenchServer& instance()
@@ -78,7 +55,7 @@ void BM_RawStepAllColumns(benchmark::State& state)
     sqlite3* h = BenchServer::instance().connection.handle();
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, "SELECT * FROM Wide", -1, &s, nullptr), h);
+        bench::check(sqlite3_prepare_v2(h, "SELECT * FROM Wide", -1, &s, nullptr), h);
         std::int64_t sum = 0;
         while (sqlite3_step(s) == SQLITE_ROW) {
             for (int c = 0; c < columnCount; ++c) {
@@ -123,19 +100,19 @@ void BM_RawUpdate10k(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         ++round;
-        check(sqlite3_exec(h, "SAVEPOINT raw", nullptr, nullptr, nullptr), h);
+        bench::check(sqlite3_exec(h, "SAVEPOINT raw", nullptr, nullptr, nullptr), h);
         sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, "UPDATE Wide SET I1=?, S1=? WHERE ID=?", -1, &s, nullptr), h);
+        bench::check(sqlite3_prepare_v2(h, "UPDATE Wide SET I1=?, S1=? WHERE ID=?", -1, &s, nullptr), h);
         for (int r = 1; r <= editedRows; ++r) {
             sqlite3_bind_int(s, 1, r + round);
             const QByteArray code = QByteArray("E") + QByteArray::number(r + round);
             sqlite3_bind_text(s, 2, code.constData(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int(s, 3, r);
-            check(sqlite3_step(s), h);
+            bench::check(sqlite3_step(s), h);
             sqlite3_reset(s);
         }
         sqlite3_finalize(s);
-        check(sqlite3_exec(h, "RELEASE raw", nullptr, nullptr, nullptr), h);
+        bench::check(sqlite3_exec(h, "RELEASE raw", nullptr, nullptr, nullptr), h);
     }
     state.SetItemsProcessed(state.iterations() * editedRows);
 }

@@ -3,47 +3,28 @@
 // dataset's cursor following, the footer sum and the row numbers painted).
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Server.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "BenchServer.h"
 
 namespace {
 
 constexpr int rowCount = 100000;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
-
 // One server folder with a 100k-row goods-line table for all cases.
-struct BenchServer {
-    QTemporaryDir dir;
-    db::Connection connection;
-
-    BenchServer()
+struct BenchServer : bench::BenchServer {
+    BenchServer() : bench::BenchServer(QStringLiteral("GridBench"))
     {
-        db::Server::forName(dir.path())->createDatabase(QStringLiteral("GridBench"));
-        connection.setConnectionString(
-            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=GridBench;Data Source=") + dir.path());
-        connection.open();
-        sqlite3* h = connection.handle();
-        check(sqlite3_exec(h,
-                           "CREATE TABLE Lines(ID INTEGER PRIMARY KEY, GoodsNo TEXT, GoodsName TEXT, Model TEXT,"
-                           " Unit TEXT, Quantity REAL, Price REAL, Amount REAL, BillDate TEXT, Memo TEXT)",
-                           nullptr, nullptr, nullptr), h);
-        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, "INSERT INTO Lines VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &s, nullptr), h);
         const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
         const QByteArray unit = QStringLiteral("个").toUtf8();
-        for (int r = 1; r <= rowCount; ++r) {
+        fillTable("CREATE TABLE Lines(ID INTEGER PRIMARY KEY, GoodsNo TEXT, GoodsName TEXT, Model TEXT,"
+                  " Unit TEXT, Quantity REAL, Price REAL, Amount REAL, BillDate TEXT, Memo TEXT)",
+                  "INSERT INTO Lines VALUES(?,?,?,?,?,?,?,?,?,?)", rowCount, [&](sqlite3_stmt* s, int r) {
             const QByteArray code = "G" + QByteArray::number(r);
             const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
             sqlite3_bind_int(s, 1, r);
@@ -56,11 +37,7 @@ struct BenchServer {
             sqlite3_bind_double(s, 8, (r % 50 + 1) * (0.35 + r % 7));
             sqlite3_bind_text(s, 9, "2024-03-15", -1, SQLITE_STATIC);
             sqlite3_bind_text(s, 10, "line remark", -1, SQLITE_STATIC);
-            check(sqlite3_step(s), h);
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        });
     }
 
     static BenchServer& instance()

@@ -137,11 +137,6 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     cmbAndOr->addItems({text("并且"), text("或者")});
     cmbAndOr->setCurrentIndex(0);
 
-    auto makeButton = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(text(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     suitbAdd = makeButton("suitbAdd", "添  加");
     suitbSave = makeButton("suitbSave", "确  定");
     suitbCancel = makeButton("suitbCancel", "取  消");

@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <map>
@@ -477,6 +478,13 @@ void TfrmRoot::DrawRowNumber(ui::DataGrid* grid)
 }
 
 // ---- Printing -----------------------------------------------------------------------------------
+
+QPushButton* TfrmRoot::makeButton(const char* objectName, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), this);
+    button->setObjectName(QString::fromLatin1(objectName));
+    return button;
+}
 
 void TfrmRoot::BuildPrintMenu()
 {

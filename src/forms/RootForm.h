@@ -20,6 +20,7 @@
 #include <QWidget>
 
 class QAction;
+class QPushButton;
 class QMenu;
 
 namespace db { class DataSet; }
@@ -132,6 +133,8 @@ protected:
     virtual void FormShow();
     virtual void FormClose();
     bool isLoggedForm() const;
+    // A push button of the form with its object name and caption (UTF-8).
+    QPushButton* makeButton(const char* objectName, const char* caption);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

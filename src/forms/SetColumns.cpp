@@ -83,11 +83,6 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     edtDataNo = new QLineEdit(this);
     edtDataNo->setObjectName(QStringLiteral("edtDataNo"));
     edtDataNo->setVisible(false);
-    auto makeButton = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(text(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
     btnFind = makeButton("btnFind", "查找");
     btnSave = makeButton("btnSave", "保   存");
     btnCancel = makeButton("btnCancel", "取  消");

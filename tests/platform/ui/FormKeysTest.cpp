@@ -91,7 +91,7 @@ TEST_F(KeysFixture, UpAndDownMoveUnlessTheControlUsesThem)
         {"list box on its last item, Down", [&] { list->setCurrentRow(2); }, list, Qt::Key_Down, tree},
         {"tree keeps the keys", [] {}, tree, Qt::Key_Down, tree},
         // Last: the dropped-down list keeps the focus.
-        {"combo box, Alt held: its list drops down", [] {}, combo, Qt::Key_Down | Qt::AltModifier, combo->view()},
+        {"combo box, Alt held: its list drops down", [] {}, combo, (Qt::Key_Down | Qt::AltModifier).toCombined(), combo->view()},
     };
     for (const Case& c : cases) {
         c.prepare();

@@ -36,10 +36,12 @@ struct Cache {
     QHash<CacheKey, std::shared_ptr<const Batch>> entries;
 };
 
+// Never destroyed: catalogues of connections that outlive main() (statics)
+// still remove their entries while the process exits.
 Cache& cache()
 {
-    static Cache c;
-    return c;
+    static Cache* c = new Cache;
+    return *c;
 }
 
 } // namespace
