@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "platform/ui/FormHost.h"
+#include "platform/ui/Skin.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -14,6 +15,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdiArea_);
     ui::setMdiArea(mdiArea_);
+    ui::applySkin(*mdiArea_);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QMdiArea>
 
 namespace ui {
 
@@ -25,7 +26,6 @@ QHeaderView::section { background: #c6d5ee; border: 1px solid #9fb4da; padding: 
 QTableView { gridline-color: #b7c7e4; selection-background-color: #3a64b0; alternate-background-color: #f0f4fb; }
 QLineEdit, QComboBox, QDateEdit, QDateTimeEdit, QSpinBox, QDoubleSpinBox, QPlainTextEdit, QTextEdit { border: 1px solid #7f98c8; background: white; }
 QTabBar::tab:selected { background: #2b4f91; color: white; }
-QMdiArea { background: #7f98c8; }
 )";
 } // namespace
 
@@ -42,6 +42,11 @@ void applySkin(QApplication& app)
     }
     font.setPointSize(10);
     app.setFont(font);
+}
+
+void applySkin(QMdiArea& area)
+{
+    area.setBackground(QColor(0x7f, 0x98, 0xc8));
 }
 
 } // namespace ui
