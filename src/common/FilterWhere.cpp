@@ -25,12 +25,6 @@ QString numberOrQuoted(const QString& value)
     return number.match(value).hasMatch() ? value.trimmed() : db::quoted(value);
 }
 
-QString likeText(const QString& value)
-{
-    QString v = value;
-    return v.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 struct Comparison {
     const char* word;
     const char* sql;
@@ -81,13 +75,13 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
             } else if (op == QStringLiteral("不等于")) {
                 result.where += f + QStringLiteral("<>") + db::quoted(v1);
             } else if (op == QStringLiteral("包含")) {
-                result.where += f + QStringLiteral(" like '%") + likeText(v1) + QStringLiteral("%'");
+                result.where += f + QStringLiteral(" like ") + db::quoted(QLatin1Char('%') + v1 + QLatin1Char('%'));
             } else if (op == QStringLiteral("不包含")) {
-                result.where += f + QStringLiteral(" Not like '%") + likeText(v1) + QStringLiteral("%'");
+                result.where += f + QStringLiteral(" Not like ") + db::quoted(QLatin1Char('%') + v1 + QLatin1Char('%'));
             } else if (op == QStringLiteral("左包含")) {
-                result.where += f + QStringLiteral("  like '%") + likeText(v1) + QLatin1Char('\'');
+                result.where += f + QStringLiteral("  like ") + db::quoted(QLatin1Char('%') + v1);
             } else if (op == QStringLiteral("右包含")) {
-                result.where += f + QStringLiteral("  like '") + likeText(v1) + QStringLiteral("%'");
+                result.where += f + QStringLiteral("  like ") + db::quoted(v1 + QLatin1Char('%'));
             } else {
                 break;
             }
@@ -116,7 +110,7 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
             }
             break;
         case 4:
-            result.where += f + QStringLiteral(" like '") + likeText(v1) + QStringLiteral("%'");
+            result.where += f + QStringLiteral(" like ") + db::quoted(v1 + QLatin1Char('%'));
             result.explain += c + QStringLiteral(" 属于 ") + v;
             break;
         case 5:

@@ -3,6 +3,7 @@
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 
 namespace common {
 
@@ -103,9 +104,8 @@ QString ClientRightFilter(const QString& userNo, const QString& userCode, bool q
         return QStringLiteral(" 1=1 ");
     // The pattern is a literal of the returned condition (operator numbers are
     // digits); a quote in it is doubled all the same.
-    QString pattern = QLatin1Char('%') + userToken(userNo) + QLatin1Char('%');
-    pattern.replace(QLatin1Char('\''), QStringLiteral("''"));
-    QString where = QStringLiteral(" IsNull(OperatorRight,'%1') Like '%1'").arg(pattern);
+    const QString pattern = db::quoted(QLatin1Char('%') + userToken(userNo) + QLatin1Char('%'));
+    QString where = QStringLiteral(" IsNull(OperatorRight,%1) Like %1").arg(pattern);
     if (quoted)
         where.replace(QLatin1Char('\''), QStringLiteral("''"));
     return where;

@@ -4,6 +4,7 @@
 #include "common/HostedServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
 
 #include <QGuiApplication>
 
@@ -91,6 +92,7 @@ bool TestConnection(const QString& serverName, const QString& userId, const QStr
 bool UseDatabase(db::Connection& connection, const QString& dbName)
 {
     try {
+        db::Server::checkDatabaseName(dbName);
         connection.execute(QStringLiteral("Use ") + dbName);
         return true;
     } catch (const std::exception&) {

@@ -65,6 +65,7 @@ QString decodeScript(const QByteArray& bytes)
 bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName)
 {
     try {
+        db::Server::checkDatabaseName(dbName);
         NoCommandTimeout noTimeout(connection);
         connection.execute(QStringLiteral("BackUp DataBase %1 To Disk=%2 With Init,Name='DBBak',Skip,NoFormat")
                                .arg(dbName, db::quoted(fileName)));
@@ -77,6 +78,7 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
 bool RestoreDatabase(const QString& backupFile, const QString& dbName, const QString& dataPath)
 {
     try {
+        db::Server::checkDatabaseName(dbName);
         db::Connection& connection = SharedConnection();
         NoCommandTimeout noTimeout(connection);
         db::DataSet fileList(&connection);

@@ -10,6 +10,7 @@
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
@@ -493,7 +494,8 @@ void TfrmRoot::BuildPrintMenu()
 
 void TfrmRoot::SetReportVariables(print::ReportVariables& variables)
 {
-    variables.set(text("操作员"), QStringLiteral("'%1'").arg(common::CurrentUserName));
+    // A text literal of the report's expressions doubles its quotes as SQL does.
+    variables.set(text("操作员"), db::quoted(common::CurrentUserName));
 }
 
 bool TfrmRoot::CanPrint()

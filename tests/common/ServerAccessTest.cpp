@@ -175,3 +175,17 @@ TEST(Passwords, ScramblingIsAnExactInverse)
 }
 
 } // namespace
+
+TEST(ServerAccess, ADatabaseNameCarriesNoStatement)
+{
+    testing_support::AccountFixture account;
+    db::Connection& shared = account.connection();
+    shared.execute(QStringLiteral("Create Table TKept (Name varchar(20))"));
+    shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
+    for (const QString& name : {QStringLiteral("KvTest Delete From TKept"), QStringLiteral("KvTest; Delete From TKept"),
+                                QStringLiteral("KvTest\nDelete From TKept")}) {
+        EXPECT_FALSE(common::UseDatabase(shared, name)) << name.toStdString();
+        EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From KvTest.dbo.TKept")).toInt(), 1)
+            << name.toStdString();
+    }
+}

@@ -64,6 +64,26 @@ TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
                                          common::GetSqlDataRoot()));
 }
 
+TEST_F(ServerAdmin, ADatabaseNameCarriesNoStatement)
+{
+    db::Connection& shared = account.connection();
+    shared.execute(QStringLiteral("Create Table TKept (Name varchar(20))"));
+    shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
+    const QString backup = account.folder().file(QStringLiteral("Temp/kept.dat"));
+    ASSERT_TRUE(common::BackupDatabase(shared, QStringLiteral("KvTest"), backup));
+    const QString statement = QStringLiteral("KvTest To Disk='%1' Delete From TKept --").arg(backup);
+
+    EXPECT_FALSE(common::BackupDatabase(shared, statement, backup));
+    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
+
+    shared.execute(QStringLiteral("Delete From TKept"));
+    shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
+    EXPECT_FALSE(common::RestoreDatabase(backup, QStringLiteral("KvTest Delete From TKept --"), common::GetSqlDataRoot()));
+    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
+}
+
 TEST_F(ServerAdmin, OtherSessionsEndOnlyAfterTheUserAgrees)
 {
     auto other = account.createAccount(QStringLiteral("KvOther"));

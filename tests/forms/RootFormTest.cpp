@@ -7,6 +7,7 @@
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
+#include "platform/print/ReportExpression.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
@@ -357,4 +358,24 @@ TEST_F(LayoutFixture, SavingStoresOrderAndWidthsAndLosesNoRow)
     form->SaveGridLayout(form->grid, QStringLiteral("SQLRootDemo"));
     EXPECT_EQ(storedRows(), (QStringList{"1:UserName:用户名称:150:1", "2:UserCode:用户代码:133:1",
                                          "3:Memo:备注:60:0", "4:UserNo:用户编号:90:1"}));
+}
+
+// The operator variable of the window's reports prints the operator's name as
+// it is, quotes and all.
+TEST(RootFormReports, TheOperatorVariablePrintsTheNameAsItIs)
+{
+    const QString savedName = common::CurrentUserName;
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("O'Brien"), QStringLiteral("''"),
+                                QStringLiteral("a'[b]'")}) {
+        common::CurrentUserName = name;
+        TfrmRootDemo form;
+        print::ReportVariables variables;
+        form.SetReportVariables(variables);
+        print::ReportContext context;
+        context.variables = &variables;
+        QString printed;
+        EXPECT_NO_THROW(printed = print::expandText(QStringLiteral("制单：[操作员]"), context)) << name.toStdString();
+        EXPECT_EQ(printed, QStringLiteral("制单：") + name);
+    }
+    common::CurrentUserName = savedName;
 }

@@ -189,7 +189,12 @@ void setOwner(QWidget* owned, QWidget* owner)
     if (!owned || !owner)
         return;
     owned->setProperty(OwnerProperty, QVariant::fromValue<QObject*>(owner));
-    QObject::connect(owner, &QObject::destroyed, owned, [owned] { closeForm(owned); });
+    QObject::connect(owner, &QObject::destroyed, owned, [owned] {
+        // The owner is gone: a form that stays open (its close refused, or not
+        // deleted on close) must not name it any longer.
+        owned->setProperty(OwnerProperty, QVariant());
+        closeForm(owned);
+    });
 }
 
 QWidget* ownerOf(const QWidget* owned)

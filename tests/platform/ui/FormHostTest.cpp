@@ -135,3 +135,14 @@ TEST(FormMessages, DeliveredAtOnceWithSixtyFourBitParameters)
     EXPECT_FALSE(ui::sendFormMessage(nullptr, ui::ProgressStep, 1));
 }
 
+
+TEST(FormHost, AFormThatOutlivesItsOwnerNamesNoOwner)
+{
+    // Not deleted on close, so it stays after its owner is gone.
+    QWidget owned;
+    auto* owner = new QWidget;
+    ui::setOwner(&owned, owner);
+    EXPECT_EQ(ui::ownerOf(&owned), owner);
+    delete owner;
+    EXPECT_EQ(ui::ownerOf(&owned), nullptr);
+}
