@@ -94,6 +94,10 @@ DataGrid::~DataGrid() = default;
 void DataGrid::afterModelReset()
 {
     markedRows_.clear();
+    // A result opened again may have fewer columns than the sort marks name.
+    const auto columnCount = static_cast<int>(model_->columns().size());
+    if (std::erase_if(sortMarks_, [columnCount](const auto& mark) { return mark.first >= columnCount; }) > 0)
+        model_->setSortMarks(sortMarks_);
     applyColumnLayout();
     if (db::DataSet* ds = dataSet(); ds && ds->isOpen())
         dataSetRowChanged(ds->recNo() - 1);
