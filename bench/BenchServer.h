@@ -7,6 +7,7 @@
 #include "platform/db/Server.h"
 
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -49,5 +50,16 @@ struct BenchServer {
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
 };
+
+// The benchmark program's main, once its Qt application exists.
+inline int runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace bench

@@ -150,13 +150,7 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     grdCondition->setSortOnTitleClick(false);
     grdCondition->setDataSet(&rows_);
     auto column = [](const char* field, const char* title, int width) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(field);
-        c.title = text(title);
-        c.width = width;
-        c.readOnly = true;
-        c.titleButton = false;
-        return c;
+        return ui::GridColumn::fixed(QString::fromLatin1(field), text(title), width, true);
     };
     grdCondition->setColumns({column("CFieldName", "条件项目", 120), column("Operator", "比较符", 80),
                               column("CValue", "条件值", 160), column("AndOr", "连接符号", 80)});

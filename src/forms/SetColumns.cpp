@@ -65,13 +65,7 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     grdColumns->setSortOnTitleClick(false);
     grdColumns->setDataSet(dtsColumns);
     auto column = [](const char* field, const char* title, int width, bool readOnly) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(field);
-        c.title = text(title);
-        c.width = width;
-        c.readOnly = readOnly;
-        c.titleButton = false;
-        return c;
+        return ui::GridColumn::fixed(QString::fromLatin1(field), text(title), width, readOnly);
     };
     grdColumns->setColumns({column("SqCFieldName", "默认列名", 120, true), column("FieldWidth", "宽 度", 60, true),
                             column("VisibleFlag", "默认可见", 70, true), column("CClientName", "自定义列名", 120, false),

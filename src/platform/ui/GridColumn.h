@@ -25,6 +25,18 @@ struct GridColumn {
 
     // A column of the width given, or of the default width when it is 0 or less.
     static int widthOrDefault(int width) { return width > 0 ? width : DefaultColumnWidth; }
+
+    // A fixed column of a dialog's grid: no sorting by its title.
+    static GridColumn fixed(const QString& fieldName, const QString& title, int width, bool readOnly)
+    {
+        GridColumn c;
+        c.fieldName = fieldName;
+        c.title = title;
+        c.width = width;
+        c.readOnly = readOnly;
+        c.titleButton = false;
+        return c;
+    }
 };
 
 } // namespace ui
