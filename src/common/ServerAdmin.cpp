@@ -5,6 +5,7 @@
 #include "common/ProgramPaths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ScriptRunner.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/files/TextCodec.h"
@@ -222,24 +223,7 @@ bool RunSqlScript(db::Connection& connection, const QString& fileName)
             throw db::Error(db::ErrorCode::General, file.errorString());
         const QString script = decodeScript(file.readAll());
         file.close();
-        QString batch;
-        auto run = [&] {
-            if (!batch.trimmed().isEmpty())
-                connection.execute(batch, nullptr, nullptr, false);
-            batch.clear();
-        };
-        QStringList lines = script.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.toUpper() == QLatin1String("GO"))
-                run();
-            else
-                batch += line + QStringLiteral("\r\n");
-        }
-        run();
+        db::ScriptRunner::run(connection, script);
         return true;
     } catch (const std::exception& error) {
         showMessage(QString(), QStringLiteral("执行SQL脚本文件错误！原因：") + causeOf(error), ui::MessageIcon::Error);
