@@ -157,11 +157,6 @@ struct TsqlType {
     QString name;        // lower case
     int length = 0, precision = 0, scale = 0;
     Storage storage = Storage::Text;
-    bool rounds() const
-    {
-        return name == QLatin1String("numeric") || name == QLatin1String("decimal") || name == QLatin1String("money")
-            || name == QLatin1String("smallmoney");
-    }
 };
 
 TsqlType parseType(Cursor& c)
@@ -232,6 +227,23 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
     case Storage::Blob: return QStringLiteral("BLOB");
     }
     return QStringLiteral("TEXT");
+}
+
+// What a value written to a column of this T-SQL type is stored as, as an
+// SQL expression over the column; empty when it is stored as given.
+// numeric(p,s) keeps s places; dates keep the canonical text the parameters
+// and the datasets write, and text that is no date fails the statement.
+QString storedForm(const tsql::CatalogColumn& col, const QString& name)
+{
+    const QString& type = col.type;
+    if (type == QLatin1String("numeric") || type == QLatin1String("decimal") || type == QLatin1String("money")
+        || type == QLatin1String("smallmoney"))
+        return QStringLiteral("round(%1,%2)").arg(name).arg(col.scale);
+    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime") || type == QLatin1String("datetime2"))
+        return QStringLiteral("tsql_datetime(%1)").arg(name);
+    if (type == QLatin1String("date"))
+        return QStringLiteral("tsql_convert('date',%1)").arg(name);
+    return {};
 }
 
 // Renders a DEFAULT / CHECK expression for SQLite.
@@ -634,7 +646,7 @@ void TypeCatalogue::createTable(const QString& text)
     for (auto& col : columns)
         insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++,
                            col.primaryKey || col.inTableKey || (identity == &col && columnKeys == 0 && tableKey.isEmpty()));
-    regenerateRoundingTriggers(table);
+    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -677,7 +689,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
     } while (c.acceptPunct(QLatin1Char(',')));
     if (!c.atEnd())
         c.fail();
-    regenerateRoundingTriggers(table);
+    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -729,11 +741,14 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
     if (auto existing = this->column(table.schema == QLatin1String("main") ? table.name : table.schema + QLatin1Char('.') + table.name, storedName))
         col.identity = existing->identity;
     insertCatalogueRow(handle_, table.schema, table.name, col, ordinal, pk);
-    if (type.rounds())
-        execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=round(%3,%4) WHERE %3<>round(%3,%4)")
-                             .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName))
-                             .arg(type.scale));
-    regenerateRoundingTriggers(table);
+    tsql::CatalogColumn stored;
+    stored.type = type.name;
+    stored.scale = type.scale;
+    const QString form = storedForm(stored, quoteIdentifier(storedName));
+    if (!form.isEmpty())
+        execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=%4 WHERE %3 IS NOT %4")
+                             .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName), form));
+    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -772,11 +787,11 @@ void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
     ensureCatalogue(table.schema);
     execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2 AND col=%3")
                          .arg(schema, quoted(table.name), quoted(column)));
-    regenerateRoundingTriggers(table);
+    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
-void TypeCatalogue::regenerateRoundingTriggers(const TableName& table)
+void TypeCatalogue::regenerateStorageTriggers(const TableName& table)
 {
     const QString schema = quoteIdentifier(table.schema);
     const QString insertTrigger = quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name));
@@ -786,14 +801,12 @@ void TypeCatalogue::regenerateRoundingTriggers(const TableName& table)
 
     QStringList assignments, differences, names;
     for (const auto& col : columnsIn(table.schema, table.name)) {
-        const QString type = col.type;
-        const bool rounds = type == QLatin1String("numeric") || type == QLatin1String("decimal")
-            || type == QLatin1String("money") || type == QLatin1String("smallmoney");
-        if (!rounds)
-            continue;
         const QString name = quoteIdentifier(col.name);
-        assignments << QStringLiteral("%1=round(%1,%2)").arg(name).arg(col.scale);
-        differences << QStringLiteral("%1<>round(%1,%2)").arg(name).arg(col.scale);
+        const QString stored = storedForm(col, name);
+        if (stored.isEmpty())
+            continue;
+        assignments << QStringLiteral("%1=%2").arg(name, stored);
+        differences << QStringLiteral("%1 IS NOT %2").arg(name, stored);
         names << name;
     }
     if (assignments.isEmpty())

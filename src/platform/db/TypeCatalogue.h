@@ -59,7 +59,7 @@ public:
 
 private:
     void ensureCatalogue(const QString& schema) const { ensureCatalogue(handle_, schema); }
-    void regenerateRoundingTriggers(const TableName& table);
+    void regenerateStorageTriggers(const TableName& table);
     sqlite3* handle_ = nullptr;
     QString currentDatabase_;
 };

@@ -165,6 +165,65 @@ TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
     EXPECT_EQ(errorOf([&] { c->execute("select M from Price"); }), ErrorCode::Syntax);
 }
 
+TEST_F(ConnectionRun, DateColumnsHoldCanonicalTextWhicheverStatementWrites)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Stamp(ID int identity(1,1) primary key, D datetime, Day date, Note varchar(20))");
+    struct Case { const char* written; const char* stored; };
+    const std::vector<Case> cases = {
+        {"2024/3/5", "2024-03-05"},
+        {"2024-3-5 00:00:00", "2024-03-05"},
+        {"20240305", "2024-03-05"},
+        {"2024.03.05 7:08", "2024-03-05 07:08:00"},
+        {"2024-03-05 14:07:09.5", "2024-03-05 14:07:09.500"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.written);
+        c->execute(QString("insert into Stamp(D, Day) values('%1', '%1')").arg(k.written));
+        const std::int64_t id = c->lastInsertRowId();
+        Rows r = query(*c, QString("select D, Day from Stamp where ID=%1").arg(id));
+        EXPECT_EQ(r.rows[0][0].toString(), k.stored);
+        EXPECT_EQ(r.rows[0][1].toString(), "2024-03-05") << "a date column keeps the day";
+        c->execute(QString("update Stamp set D=NULL where ID=%1").arg(id));
+        c->execute(QString("update Stamp set D='%1' where ID=%2").arg(k.written).arg(id));
+        EXPECT_EQ(scalar(*c, QString("select D from Stamp where ID=%1").arg(id)).toString(), k.stored) << "update";
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from Stamp where D='2024-03-05'").toInt(), 3);
+
+    db::Parameters params;   // the parameter path writes the same text
+    params["D"].value = db::Value("2024/3/5");
+    params["D"].type = db::FieldType::DateTime;
+    c->execute("insert into Stamp(D) values(:D)", &params);
+    params["D"].type = db::FieldType::Unknown;
+    c->execute("insert into Stamp(D) values(:D)", &params);
+    EXPECT_EQ(scalar(*c, "select count(*) from Stamp where D='2024-03-05'").toInt(), 5);
+
+    const int rows = scalar(*c, "select count(*) from Stamp").toInt();
+    for (const QString bad : {"insert into Stamp(D) values('2024-02-30')", "insert into Stamp(D, Note) values('soon', 'x')",
+                              "update Stamp set D='31/31/2024'", "insert into Stamp(Day) values('x')"}) {
+        SCOPED_TRACE(bad.toStdString());
+        try {
+            c->execute(bad);
+            ADD_FAILURE() << "stored a value that is no date";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::General);
+            EXPECT_EQ(e.message(), "Conversion failed when converting date and/or time from character string.");
+        }
+    }
+    params["D"].value = db::Value("soon");
+    params["D"].type = db::FieldType::DateTime;
+    EXPECT_EQ(errorOf([&] { c->execute("insert into Stamp(D) values(:D)", &params); }), ErrorCode::General);
+    EXPECT_EQ(scalar(*c, "select count(*) from Stamp").toInt(), rows);
+    EXPECT_EQ(scalar(*c, "select count(*) from Stamp where D='2024-03-05'").toInt(), 5) << "a failed update changes no row";
+
+    c->execute("Create Table Loose(V varchar(30))");
+    c->execute("insert into Loose values('2024/3/5'),(NULL)");
+    c->execute("alter table Loose alter Column V datetime");
+    EXPECT_EQ(scalar(*c, "select count(*) from Loose where V='2024-03-05'").toInt(), 1) << "existing rows take the canonical text";
+    c->execute("insert into Loose values('2024/3/6')");
+    EXPECT_EQ(scalar(*c, "select count(*) from Loose where V='2024-03-06'").toInt(), 1);
+}
+
 TEST_F(ConnectionRun, CreateTableKeepsIdentityDefaultsAndTheCatalogue)
 {
     auto c = connect("Acc1");
