@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <climits>
+#include <cstring>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <utility>
@@ -262,13 +264,13 @@ struct Connection::Impl {
         sqlite3_reset(dataVersionStatement);
         if (version == msdbVersion)
             return;
-        msdbVersion = version;
         bool killed = false;
         try {
             killed = SessionRegistry::isKilled(handle, msdbSchema(), spid);
         } catch (const Error&) {
-            return;   // MSDB busy: look again at the next statement
+            return;   // MSDB busy: the version stays unseen, so the next statement looks again
         }
+        msdbVersion = version;
         if (killed) {
             closeHandle();
             throw Error(ErrorCode::ConnectionLost,
@@ -291,8 +293,8 @@ struct Connection::Impl {
         const char* rest = nullptr;
         const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
         if (rc != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-            throw Error(rc == SQLITE_ERROR ? ErrorCode::Syntax : errorCodeFor(sqlite3_extended_errcode(handle)), message);
+            const Error e = sqliteError(handle, rc);
+            throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message()) : e;
         }
         bool onlyStatement = true;
         for (const char* p = rest; p && *p; ++p)
@@ -440,6 +442,31 @@ struct Connection::Impl {
         return columns;
     }
 
+    // Inside a transaction, MSDB's write lock is taken before a statement first
+    // touches MSDB. A transaction that read MSDB could not later take the lock
+    // to write it while another program holds it: SQLite refuses that upgrade
+    // at once, without waiting, since neither side could go on. Taken first,
+    // the lock is waited for like any other. Only the current database's lock
+    // is taken at BeginTrans (see there), so transactions that never touch
+    // MSDB keep other programs' logins free.
+    void lockMsdbForTransaction(const std::string& sql)
+    {
+        if (strcasestr(sql.c_str(), "msdb"))
+            lockMsdbForTransaction();
+    }
+
+    void lockMsdbForTransaction()
+    {
+        if (!spid || sqlite3_get_autocommit(handle) || Server::isMsdb(currentDatabase)
+            || sqlite3_txn_state(handle, "MSDB") == SQLITE_TXN_WRITE)
+            return;
+        try {
+            execSql(handle, QStringLiteral("DELETE FROM MSDB.__sessions WHERE 0"));
+        } catch (const Error&) {
+            // Busy past the time-out: the statement itself meets the lock and says so.
+        }
+    }
+
     // Runs one SQLite text (one or more statements).
     void runSql(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
     {
@@ -448,6 +475,7 @@ struct Connection::Impl {
             tsql::clearTranslationCache();
             return;
         }
+        lockMsdbForTransaction(sql);
         // The usual text is one statement: no copies on that path.
         const std::string* text = &sql;
         std::string rest;
@@ -482,14 +510,8 @@ struct Connection::Impl {
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW)
                     if (sink)
                         sink->row(st);
-                if (rc != SQLITE_DONE) {
-                    const int extended = sqlite3_extended_errcode(handle);
-                    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-                    ErrorCode code = errorCodeFor((extended & 0xff) == (rc & 0xff) ? extended : rc);
-                    throw Error(code, code == ErrorCode::Timeout
-                                          ? QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message)
-                                          : message);
-                }
+                if (rc != SQLITE_DONE)
+                    throw sqliteError(handle, rc, st);
                 if (sink)
                     sink->end();
                 if (!sqlite3_stmt_readonly(st))
@@ -504,6 +526,7 @@ struct Connection::Impl {
 
     bool probe(const tsql::SqlStep& step, Run& run)
     {
+        lockMsdbForTransaction(step.sql);
         const char* tail = nullptr;
         bool cached = false;
         sqlite3_stmt* st = prepare(step.sql, &tail, cached);
@@ -512,14 +535,13 @@ struct Connection::Impl {
         bindParameters(st, run.params);
         const int rc = sqlite3_step(st);
         const bool any = rc == SQLITE_ROW;
-        QString message;
-        const int extended = sqlite3_extended_errcode(handle);
+        std::optional<Error> failure;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            message = QString::fromUtf8(sqlite3_errmsg(handle));
+            failure = sqliteError(handle, rc, st);
         if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
         else sqlite3_finalize(st);
-        if (!message.isEmpty())
-            throw Error(errorCodeFor(extended), message);
+        if (failure)
+            throw *failure;
         return any;
     }
 
@@ -653,6 +675,7 @@ struct Connection::Impl {
             requireServer();
             const QString database = arg(0);
             Server::checkDatabaseName(database);
+            lockMsdbForTransaction();
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database))
                 throw Error(ErrorCode::General,
                             QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
@@ -711,6 +734,7 @@ struct Connection::Impl {
             break;
         case Kind::Who: {
             requireServer();
+            lockMsdbForTransaction();
             SessionRegistry::removeDeadSessions(handle, msdbSchema());
             Run inner;
             inner.sink = run.sink;
@@ -720,6 +744,7 @@ struct Connection::Impl {
         }
         case Kind::Kill: {
             requireServer();
+            lockMsdbForTransaction();
             bool ok = false;
             const std::int64_t victim = arg(0).trimmed().toLongLong(&ok);
             if (!ok)

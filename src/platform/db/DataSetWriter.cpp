@@ -162,7 +162,7 @@ void DataSetWriter::run(sqlite3_stmt* statement, bool mustChangeRow)
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         // The message and code are read before the reset clears them.
         try {
-            throwSqliteError(handle_, rc);
+            throwSqliteError(handle_, rc, {}, statement);
         } catch (...) {
             sqlite3_reset(statement);
             sqlite3_clear_bindings(statement);

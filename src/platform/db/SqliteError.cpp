@@ -1,5 +1,6 @@
 #include "platform/db/SqliteError.h"
 
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace db {
@@ -28,18 +29,86 @@ ErrorCode errorCodeFor(int result)
     }
 }
 
-void throwSqliteError(sqlite3* handle, int result, const QString& context)
+namespace {
+
+// The database a handle works in, as the client names it: its file's base name.
+QString databaseName(sqlite3* handle)
+{
+    const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return file && *file ? QFileInfo(QString::fromUtf8(file)).completeBaseName() : QStringLiteral("tempdb");
+}
+
+// The object a SQLite message names after its colon: "main.T" -> "T".
+QString namedObject(const QString& message, const QString& prefix)
+{
+    QString name = message.mid(prefix.size()).trimmed();
+    for (const char* schema : {"main.", "temp."})
+        if (name.startsWith(QLatin1String(schema), Qt::CaseInsensitive))
+            name = name.mid(5);
+    return name;
+}
+
+QString statementVerb(sqlite3_stmt* statement)
+{
+    const char* sql = statement ? sqlite3_sql(statement) : nullptr;
+    if (!sql)
+        return {};
+    const QString text = QString::fromUtf8(sql).trimmed();
+    return text.section(QLatin1Char(' '), 0, 0).toUpper();
+}
+
+} // namespace
+
+Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement)
 {
     int extended = handle ? sqlite3_extended_errcode(handle) : result;
     if ((extended & 0xff) != (result & 0xff))
         extended = result;
-    QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(result));
+    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(result));
     const ErrorCode code = errorCodeFor(extended);
-    if (code == ErrorCode::Timeout)
-        message = QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message);
-    if (!context.isEmpty())
-        message = context + QStringLiteral(": ") + message;
-    throw Error(code, message);
+    switch (code) {
+    case ErrorCode::Timeout:
+        return Error(code, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
+    case ErrorCode::DuplicateKey: {
+        // "UNIQUE constraint failed: T.A, T.B"
+        const QString table = message.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char('.'), 0, 0);
+        const bool primary = extended != SQLITE_CONSTRAINT_UNIQUE;
+        return Error(code, QStringLiteral("Violation of %1 constraint '%2_%3'. Cannot insert duplicate key in object 'dbo.%3'.")
+                               .arg(primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                                    primary ? QStringLiteral("PK") : QStringLiteral("UQ"), table));
+    }
+    case ErrorCode::ForeignKey: {
+        // SQLite does not say which key or table: name what is known.
+        const QString verb = statementVerb(statement);
+        QString what;
+        if (verb == QLatin1String("DELETE"))
+            what = QStringLiteral("The DELETE statement conflicted with the REFERENCE constraint.");
+        else if (verb == QLatin1String("INSERT"))
+            what = QStringLiteral("The INSERT statement conflicted with the FOREIGN KEY constraint.");
+        else if (verb == QLatin1String("UPDATE"))
+            what = QStringLiteral("The UPDATE statement conflicted with a FOREIGN KEY or REFERENCE constraint.");
+        else
+            what = QStringLiteral("The statement conflicted with a FOREIGN KEY or REFERENCE constraint.");
+        return Error(code, what + QStringLiteral(" The conflict occurred in database \"%1\".").arg(databaseName(handle)));
+    }
+    default:
+        break;
+    }
+    const QString noTable = QStringLiteral("no such table:"), noColumn = QStringLiteral("no such column:");
+    if (message.startsWith(noTable))
+        return Error(code, QStringLiteral("Invalid object name '%1'.").arg(namedObject(message, noTable)));
+    if (message.startsWith(noColumn))
+        return Error(code, QStringLiteral("Invalid column name '%1'.")
+                               .arg(namedObject(message, noColumn).section(QLatin1Char('.'), -1)));
+    return Error(code, message);
+}
+
+void throwSqliteError(sqlite3* handle, int result, const QString& context, sqlite3_stmt* statement)
+{
+    const Error e = sqliteError(handle, result, statement);
+    if (context.isEmpty())
+        throw e;
+    throw Error(e.code(), context + QStringLiteral(": ") + e.message());
 }
 
 void execSql(sqlite3* handle, const QString& sql)

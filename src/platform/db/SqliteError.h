@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -11,9 +12,15 @@ namespace db {
 // unique/primary key -> DuplicateKey, foreign key -> ForeignKey, busy -> Timeout).
 ErrorCode errorCodeFor(int sqliteResult);
 
-// Throws db::Error for a failed call on `handle`, with SQLite's message
-// (prefixed by `context` when given).
-[[noreturn]] void throwSqliteError(sqlite3* handle, int result, const QString& context = {});
+// The provider's error for a failed call on `handle`: the code above and the
+// message a client of the server knows (a duplicate key, a refused foreign key,
+// an unknown table or column read as the server words them; others keep
+// SQLite's text). `statement`, when given, is the one that failed.
+Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement = nullptr);
+
+// Throws sqliteError(), its message prefixed by `context` when given.
+[[noreturn]] void throwSqliteError(sqlite3* handle, int result, const QString& context = {},
+                                   sqlite3_stmt* statement = nullptr);
 
 // Runs statements that return no rows; throws db::Error on failure.
 void execSql(sqlite3* handle, const QString& sql);

@@ -259,6 +259,8 @@ TEST_F(WriteBack, ParametersAndRequery)
     DataSet set(&connection);
     set.setCommandText(QStringLiteral("Select GoodsNo From Goods Where UnitNo=:Unit"));
     set.parameters().set(QStringLiteral("Unit"), QStringLiteral("PCS"));
+    QStringList opened;   // what the after-open handler saw, once per open
+    set.setAfterOpen([&](DataSet& s) { opened << s.field(0).asString(); });
     set.open();
     ASSERT_EQ(set.recordCount(), 1);
     EXPECT_EQ(set.field(0).asString(), QStringLiteral("G1"));
@@ -268,6 +270,7 @@ TEST_F(WriteBack, ParametersAndRequery)
     ASSERT_EQ(set.recordCount(), 1);
     EXPECT_EQ(set.field(0).asString(), QStringLiteral("G2"));
     EXPECT_EQ(set.field(0).displayLabel(), QStringLiteral("编号"));
+    EXPECT_EQ(opened, QStringList({QStringLiteral("G1"), QStringLiteral("G2")}));
 }
 
 TEST_F(WriteBack, ReadOnlySetRefusesEditsButLocalFieldsStayWritable)

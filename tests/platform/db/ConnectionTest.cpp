@@ -2,6 +2,8 @@
 // transactions, provider errors, parameters and time-outs.
 #include "DbFixture.h"
 
+#include "platform/db/Command.h"
+
 namespace dbtest {
 namespace {
 
@@ -94,19 +96,36 @@ TEST_F(ConnectionRun, ConstraintViolationsCarryTheProviderCodes)
     c->execute("Create Table CKIn(OrderNo varchar(20) primary key, StoreNo varchar(20) references JBStore(StoreNo))");
     c->execute("insert into JBStore values('S1','01')");
     c->execute("insert into CKIn values('O1','S1')");
-    struct Case { const char* sql; ErrorCode code; };
+    struct Case { const char* sql; ErrorCode code; QString message; };
+    const QString duplicateKey = "Violation of PRIMARY KEY constraint 'PK_JBStore'. Cannot insert duplicate key in object 'dbo.JBStore'.";
     const std::vector<Case> cases = {
-        {"insert into JBStore values('S1','02')", ErrorCode::DuplicateKey},
-        {"insert into JBStore values('s1 ','02')", ErrorCode::DuplicateKey},   // keys compare as the server does
-        {"insert into JBStore values('S2','01')", ErrorCode::DuplicateKey},
-        {"delete from JBStore where StoreNo='S1'", ErrorCode::ForeignKey},
-        {"insert into CKIn values('O2','S9')", ErrorCode::ForeignKey},
-        {"selec 1", ErrorCode::Syntax},
+        {"insert into JBStore values('S1','02')", ErrorCode::DuplicateKey, duplicateKey},
+        {"insert into JBStore values('s1 ','02')", ErrorCode::DuplicateKey, duplicateKey},   // keys compare as the server does
+        {"insert into JBStore values('S2','01')", ErrorCode::DuplicateKey,
+         "Violation of UNIQUE KEY constraint 'UQ_JBStore'. Cannot insert duplicate key in object 'dbo.JBStore'."},
+        {"delete from JBStore where StoreNo='S1'", ErrorCode::ForeignKey,
+         "The DELETE statement conflicted with the REFERENCE constraint. The conflict occurred in database \"Acc1\"."},
+        {"insert into CKIn values('O2','S9')", ErrorCode::ForeignKey,
+         "The INSERT statement conflicted with the FOREIGN KEY constraint. The conflict occurred in database \"Acc1\"."},
+        {"update CKIn set StoreNo='S9'", ErrorCode::ForeignKey,
+         "The UPDATE statement conflicted with a FOREIGN KEY or REFERENCE constraint. The conflict occurred in database \"Acc1\"."},
+        {"select * from JBStores", ErrorCode::Syntax, "Invalid object name 'JBStores'."},
+        {"select StoreName from JBStore", ErrorCode::Syntax, "Invalid column name 'StoreName'."},
+        {"selec 1", ErrorCode::Syntax, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.sql);
-        EXPECT_EQ(errorOf([&] { c->execute(k.sql); }), k.code);
-        EXPECT_FALSE(c->errors().isEmpty());
+        QString message;
+        try {
+            c->execute(k.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), k.code);
+            message = e.message();
+        }
+        if (!k.message.isEmpty())
+            EXPECT_EQ(message.toStdString(), k.message.toStdString());
+        EXPECT_EQ(c->errors().join('\n').toStdString(), message.toStdString());
     }
     EXPECT_EQ(scalar(*c, "select count(*) from JBStore").toInt(), 1);
     EXPECT_EQ(scalar(*c, "select count(*) from CKIn").toInt(), 1);
@@ -272,6 +291,51 @@ TEST_F(ConnectionRun, ParametersBindAsTypedValues)
     EXPECT_EQ(r.rows[0][2].toInt(), 42);
     db::Parameters none;
     EXPECT_EQ(errorOf([&] { c->execute("select * from T where N=:Missing", &none); }), ErrorCode::BadArgument);
+}
+
+// Two programs writing MSDB in transactions: the one that read MSDB first
+// must still be able to write it once the other is done, not fail at once.
+TEST_F(ConnectionRun, ATransactionThatReadsMsdbCanStillWriteItWhileAnotherWaits)
+{
+    auto first = connect("Acc1");
+    auto second = connect("Acc2");
+    second->setCommandTimeout(1);
+    first->beginTrans();
+    EXPECT_EQ(scalar(*first, "select count(*) from MSDB.dbo.AccountInfo where AccountNo='A1'").toInt(), 0);
+    second->beginTrans();
+    EXPECT_EQ(errorOf([&] { second->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('B1')"); }), ErrorCode::Timeout)
+        << "waits for the first, then gives up";
+    second->rollbackTrans();
+    EXPECT_NO_THROW(first->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('A1')"));
+    first->commitTrans();
+
+    second->beginTrans();
+    EXPECT_NO_THROW(second->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('B1')"));
+    second->commitTrans();
+    EXPECT_EQ(scalar(*first, "select count(*) from MSDB.dbo.AccountInfo").toInt(), 2);
+}
+
+TEST_F(ConnectionRun, CommandBindsNamedParametersOrKeepsColonsWhenParsingIsOff)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Shift(Name varchar(20), StartsAt varchar(10))");
+    db::Command command(c.get());
+    command.setCommandText("insert into Shift values(:Name, :Start)");
+    command.parameters().set("Name", "Early'; drop table Shift --");
+    command.parameters().set("start", "06:00");
+    EXPECT_EQ(command.execute(), 1);
+    command.setCommandText("insert into Shift values('Late :Start', '14:30')");
+    command.setParseParameters(false);
+    EXPECT_EQ(command.execute(), 1);
+    command.setCommandText("select Name from Shift where StartsAt=:Start");
+    command.setParseParameters(true);
+    Rows r;
+    command.execute(&r);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toString(), "Early'; drop table Shift --");
+    EXPECT_EQ(scalar(*c, "select Name from Shift where StartsAt='14:30'").toString(), "Late :Start");
+    command.setCommandText("select * from Shift where Name=:Missing");
+    EXPECT_EQ(errorOf([&] { command.execute(); }), ErrorCode::BadArgument);
 }
 
 TEST_F(ConnectionRun, AnEmptyResultStillDescribesItsColumns)

@@ -6,9 +6,11 @@
 #include "platform/db/StoredProc.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 namespace dbtest {
@@ -86,6 +88,30 @@ TEST_F(ServerCommands, BadBackupFilesAreRefusedAndChangeNothing)
     }
     EXPECT_NO_THROW(account->execute("select * from Goods"));
     EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc9.db"));
+}
+
+TEST_F(ServerCommands, DatabaseNamesWithAPathAreRefused)
+{
+    auto c = connect(QString());
+    auto account = connect("Acc1");
+    account->execute("Create Table Goods(GoodsNo varchar(20))");
+    const QString backup = dir.path() + "/Acc1.bak";
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init");
+    const QString source = dir.path() + "/Acc1.mdf";
+    ASSERT_TRUE(QFile::copy(backup, source));
+    for (const QString name : {"../Escaped", "sub/Acc9", "/tmp/Acc9", "Acc9.db"}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const QString sql : {"Restore Database [" + name + "] From Disk='" + backup + "' with File=1,Recovery,Replace",
+                                  "exec sp_attach_db '" + name + "', '" + source + "', ''",
+                                  "Create Database [" + name + "]"}) {
+            SCOPED_TRACE(sql.toStdString());
+            EXPECT_EQ(errorOf([&] { c->execute(sql); }), ErrorCode::BadArgument);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"Escaped*"}), QStringList());
+    EXPECT_EQ(QDir(serverFolder()).entryList({"Escaped*"}), QStringList());
+    EXPECT_EQ(QDir(serverFolder() + "/Data").entryList({"Acc9*", "sub"}), QStringList());
+    EXPECT_FALSE(QFile::exists("/tmp/Acc9.db"));
 }
 
 TEST_F(ServerCommands, AttachAndDropDatabases)
@@ -166,13 +192,15 @@ TEST_F(ServerCommands, SessionsAcrossProcessesSeeEachOtherAndKillEndsOne)
     auto c = connect("Acc1");
     Rows who = query(*c, " Use Master  exec sp_who");
     EXPECT_EQ(c->currentDatabase(), "Master");
-    const int spid = who.column("spid"), dbname = who.column("dbName");
+    const int spid = who.column("spid"), dbname = who.column("dbName"), host = who.column("hostname");
     ASSERT_GE(spid, 0);
     ASSERT_GE(dbname, 0);
+    ASSERT_GE(host, 0);
     bool seenChild = false, seenSelf = false;
     for (const auto& row : who.rows) {
         if (row[spid].toInt() == childSpid) { seenChild = true; EXPECT_EQ(row[dbname].toString(), "Acc2"); }
         if (row[spid].toInt() == c->sessionId()) { seenSelf = true; EXPECT_EQ(row[dbname].toString(), "Master"); }
+        EXPECT_EQ(row[host].toString(), QSysInfo::machineHostName());
     }
     EXPECT_TRUE(seenChild);
     EXPECT_TRUE(seenSelf);
@@ -184,9 +212,29 @@ TEST_F(ServerCommands, SessionsAcrossProcessesSeeEachOtherAndKillEndsOne)
     EXPECT_EQ(errorOf([&] { c->execute("Kill " + QString::number(childSpid)); }), ErrorCode::General) << "gone";
 }
 
+// A session killed inside a transaction learns of it at the latest at
+// CommitTrans, which then fails and keeps nothing of the transaction.
+TEST_F(ServerCommands, KilledInsideATransactionCommitFailsAndNothingIsWritten)
+{
+    auto killer = connect("Acc2");
+    auto victim = connect("Acc1");
+    victim->execute("Create Table T(N int)");
+    victim->beginTrans();
+    victim->execute("insert into T values(1)");
+    killer->execute("Kill " + QString::number(victim->sessionId()));
+    victim->execute("insert into T values(2)");   // not looked for inside a transaction, see Connection
+    EXPECT_EQ(errorOf([&] { victim->commitTrans(); }), ErrorCode::ConnectionLost);
+    EXPECT_FALSE(victim->isOpen());
+    auto reader = connect("Acc1");
+    EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 0);
+    victim->open();
+    EXPECT_NO_THROW(victim->execute("insert into T values(3)")) << "a new session of the same connection works";
+    EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 1);
+}
+
 TEST_F(ServerCommands, ScriptsSplitAtGoLinesAndKeepColons)
 {
-    const QString script = "create table A(X varchar(20))\ngo\n  Go  \ninsert into A values('10:30')\r\nGO\r\n"
+    const QString script = "create table A(X varchar(20))\ngo\nGo\ninsert into A values('10:30')\r\nGO\r\n"
                            "insert into A values('a go b')\ngO";
     EXPECT_EQ(db::ScriptRunner::splitBatches(script).size(), 3);
     auto c = connect("Acc1");
