@@ -114,11 +114,9 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
             result.explain += c + QStringLiteral(" 属于 ") + v;
             break;
         case 5:
-            result.where += f + QLatin1Char('=') + db::quoted(v1);
-            result.explain += c + QStringLiteral("：") + v;
-            break;
         case 6:
-            // Keys are compared as text: an unquoted '001' would not find "001".
+            // Keys are text, so both kinds compare quoted: a bare 001 would
+            // be the number 1 and miss the key "001".
             result.where += f + QLatin1Char('=') + db::quoted(v1);
             result.explain += c + QStringLiteral("：") + v;
             break;

@@ -14,8 +14,10 @@ struct FilterWhere {
 };
 
 // Converts every row of the data set, first to last. The cursor is left on
-// the last row. Values are quoted with their quotes doubled; a number or key
-// compared unquoted is quoted when it is not a plain number.
+// the last row. Values go between single quotes with their quotes doubled. A
+// number is written bare when it is a plain number and quoted otherwise. Keys
+// (DataType 5 and 6) are text and always compared quoted: a bare 001 would be
+// compared as the number 1.
 FilterWhere BuildFilterWhere(db::DataSet& rows);
 
 // Without a point: the text is an integer above -99999999. With a point: both
