@@ -1,7 +1,8 @@
 // Connecting, testing settings, switching databases, the server clock and
-// version, hosted names, open forms; the configuration file and the stored
+// version, hosted names, open forms, the computer label; the configuration file and the stored
 // administrator password.
 
+#include "common/ComputerLabel.h"
 #include "common/ConfigFile.h"
 #include "common/HostedServer.h"
 #include "common/OpenForms.h"
@@ -136,6 +137,26 @@ TEST(ServerAccess, FormsAreFoundByExactName)
     EXPECT_FALSE(common::FormExists(QStringLiteral("FRMBUYORDER")));
     EXPECT_EQ(common::FormHandleByHint(QStringLiteral("SQLQryMine")), &form);
     EXPECT_EQ(common::FormHandleByHint(QStringLiteral("SQLQryOther")), nullptr);
+}
+
+TEST(ServerAccess, ComputerLabels)
+{
+    struct Case {
+        std::optional<QString> name;
+        QString label;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("127.0.0.1")},   // the name could not be read
+        {QString(), QStringLiteral("未知计算机")},
+        {QStringLiteral("WS-07"), QStringLiteral("WS-07")},
+        {QStringLiteral("ABCDEFGHIJKLMNO"), QStringLiteral("ABCDEFGHIJKLMNO")},
+        {QStringLiteral("ABCDEFGHIJKLMNOP.factory.lan"), QStringLiteral("ABCDEFGHIJKLMNO")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(common::ComputerLabelFrom(c.name), c.label) << c.name.value_or(QStringLiteral("<unreadable>")).toStdString();
+    const QString own = common::GetComputerLabel();
+    EXPECT_FALSE(own.isEmpty());
+    EXPECT_LE(own.size(), 15);
 }
 
 TEST(ConfigFile, ReadsTheServerSectionOfAGbkFileWrittenElsewhere)
