@@ -61,6 +61,24 @@ TEST_F(SqlTemplates, ColumnRowsInOrderAndTheKeyColumn)
     EXPECT_EQ(common::GetModuleKeyField(QStringLiteral("SQLMissing")), QString());
 }
 
+TEST_F(SqlTemplates, ADatabaseErrorIsShownAndNotRaised)
+{
+    account.exec(QStringLiteral("Drop Table XTSqlField"));
+    account.exec(QStringLiteral("Drop Table XTSqlData"));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("存取数据库错误！")).answer(ui::Answer::Ok, QStringLiteral("存取数据库错误！"));
+
+    std::optional<QString> sql = QStringLiteral("kept");
+    EXPECT_NO_THROW(sql = common::GetModuleSql(QStringLiteral("SQLProbe")));
+    EXPECT_EQ(sql, std::nullopt);
+    db::DataSet fields;
+    EXPECT_NO_THROW(common::OpenModuleFields(QStringLiteral("SQLProbe"), fields));
+    EXPECT_EQ(fields.recordCount(), 0);
+
+    EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("存取数据库错误！"), QStringLiteral("存取数据库错误！")}));
+    EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("错误"));
+}
+
 TEST(TableFromSql, TheFirstTableOfTheTopLevelFrom)
 {
     struct Case {
