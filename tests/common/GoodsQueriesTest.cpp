@@ -95,8 +95,35 @@ TEST_F(GoodsQueries, BillsOfMaterialsAndProcessSteps)
     EXPECT_EQ(lines.recordCount(), 1);   // only the audited bill
     common::GetBomGoods(lines, QStringLiteral("G1"), QStringLiteral("V2"));
     EXPECT_EQ(lines.recordCount(), 0);
-    common::GetBomProcess(lines, QStringLiteral("G1"), QStringLiteral("V1"));
-    EXPECT_TRUE(lines.isOpen());
+
+    // Process lines: the audited bill B1 of G1 (two steps) and the unaudited B2
+    // of G1, plus the audited bill B3 of G2 under the same version name.
+    account.exec(QStringLiteral("Insert Into JBBOM(OrderNo,GoodsNo,VersionNo,CheckFlag) Values('B3','G2','V1',1)"));
+    for (const char* line : {"'B1',1,'PR1',1", "'B1',2,'PR1',2", "'B2',1,'PR1',1", "'B3',1,'PR1',1"})
+        account.exec(QStringLiteral("Insert Into JBBOMProcess(OrderNo,SerialNo,ProcessNo,PrcessSerial) Values(%1)")
+                         .arg(QString::fromLatin1(line)));
+    struct BomCase {
+        const char* goods;
+        const char* version;
+        QStringList orders;   // OrderNo of each returned process line
+    };
+    const BomCase bomCases[] = {
+        {"G1", "", {"B1", "B1"}},
+        {"G1", "V1", {"B1", "B1"}},
+        {"G1", "V2", {}},               // that version's bill is not audited
+        {"", "V1", {"B1", "B1", "B3"}},  // no goods given: every audited bill of the version
+        {"", "", {"B1", "B1", "B3"}},
+        {"G2", "V2", {}},
+        {"G1' Or '1'='1", "", {}},
+    };
+    for (const BomCase& c : bomCases) {
+        common::GetBomProcess(lines, QString::fromUtf8(c.goods), QString::fromUtf8(c.version));
+        QStringList orders;
+        for (lines.first(); !lines.eof(); lines.next())
+            orders << lines.fieldByName(QStringLiteral("OrderNo")).asString();
+        orders.sort();
+        EXPECT_EQ(orders, c.orders) << c.goods << "/" << c.version;
+    }
 
     account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P1','P1-1','PR1',1)"));
     account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P1','P1-2','PR1',2)"));
