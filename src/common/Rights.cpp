@@ -102,10 +102,12 @@ QString ClientRightFilter(const QString& userNo, const QString& userCode, bool q
 {
     if (IsSystemUser(userCode))
         return QStringLiteral(" 1=1 ");
-    // The pattern is a literal of the returned condition (operator numbers are
-    // digits); a quote in it is doubled all the same.
-    const QString pattern = db::quoted(QLatin1Char('%') + userToken(userNo) + QLatin1Char('%'));
-    QString where = QStringLiteral(" IsNull(OperatorRight,%1) Like %1").arg(pattern);
+    // The condition is handed on as text, so the values are literals of it.
+    // A client without OperatorRight passes: the text standing in for the null
+    // contains the token itself, which the pattern matches literally.
+    const QString token = userToken(userNo);
+    QString where = QStringLiteral(" IsNull(OperatorRight,%1) Like %2")
+                        .arg(db::quoted(QLatin1Char('%') + token + QLatin1Char('%')), db::quoted(containsPattern(token)));
     if (quoted)
         where.replace(QLatin1Char('\''), QStringLiteral("''"));
     return where;

@@ -95,23 +95,23 @@ TEST_F(Rights, ClientSharingAddsATokenOnceAndTheFilterHonoursIt)
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C1','C1','甲')"));
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C2','C2','乙','P009P')"));
     const QString filter = common::ClientRightFilter(QStringLiteral("007"), QStringLiteral("op7"), false);
-    auto visible = [&] {
+    auto visible = [&](const QString& condition) {
         QStringList clients;
         db::DataSet rows(&account.connection());
-        rows.setCommandText(QStringLiteral("Select ClientNo From JBClient Where ClientNo In ('C1','C2') And") + filter
+        rows.setCommandText(QStringLiteral("Select ClientNo From JBClient Where ClientNo In ('C1','C2') And") + condition
                             + QStringLiteral(" Order By ClientNo"));
         rows.open();
         for (rows.first(); !rows.eof(); rows.next())
             clients << rows.fieldByName(QStringLiteral("ClientNo")).asString();
         return clients;
     };
-    EXPECT_EQ(visible(), QStringList{QStringLiteral("C1")});   // no OperatorRight: everyone sees it
+    EXPECT_EQ(visible(filter), QStringList{QStringLiteral("C1")});   // no OperatorRight: everyone sees it
 
     common::SetClientSharing(QStringLiteral("C2"), QStringLiteral("007"), false);
     common::SetClientSharing(QStringLiteral("C2"), QStringLiteral("007"), false);
     EXPECT_EQ(account.scalar(QStringLiteral("Select OperatorRight From JBClient Where ClientNo='C2'")).toString(),
               QStringLiteral("P009PP007P"));
-    EXPECT_EQ(visible(), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
+    EXPECT_EQ(visible(filter), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
 
     // Removing takes away the logged-in operator's token.
     account.login(QStringLiteral("op7"));
@@ -121,6 +121,14 @@ TEST_F(Rights, ClientSharingAddsATokenOnceAndTheFilterHonoursIt)
 
     EXPECT_EQ(common::ClientRightFilter(QStringLiteral("007"), QStringLiteral("op7"), true),
               QStringLiteral(" IsNull(OperatorRight,''%P007P%'') Like ''%P007P%''"));
+
+    // Wildcard characters of an operator number match only themselves.
+    const QString odd = common::ClientRightFilter(QStringLiteral("0_7"), QStringLiteral("op7"), false);
+    EXPECT_EQ(visible(odd), QStringList{QStringLiteral("C1")});
+    account.exec(QStringLiteral("Update JBClient Set OperatorRight='P0x7P' Where ClientNo='C2'"));
+    EXPECT_EQ(visible(odd), QStringList{QStringLiteral("C1")});
+    account.exec(QStringLiteral("Update JBClient Set OperatorRight='P0_7P' Where ClientNo='C2'"));
+    EXPECT_EQ(visible(odd), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
 }
 
 } // namespace
