@@ -177,6 +177,7 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
         {"FZAffiche", {"AfficheNo"}}, {"FZMemory", {"FZMemoryNo"}}, {"FZOAInfo", {"OAID"}},
         {"SCMrpSys", {"SysID"}}, {"JBHRSysSet", {"SysID"}}, {"CBSysSet", {"SysID"}},
         {"JBGoods", {"GoodsNo"}}, {"JBClient", {"ClientNo"}}, {"JBSupplier", {"SupplierNo"}},
+        {"JBSupplierType", {"SupplierTypeNo"}},
         {"JBAccountDetail", {"AccSubjectNo"}}, {"JBBank", {"BankNo"}}, {"JBExpenseType", {"TypeNo"}},
         {"JBSTInOutType", {"STInOutTypeNo"}}, {"JBClientLevel", {"ClientLevelNo"}},
         {"KHBChanceLevel", {"ChanceLevelNo"}}, {"KHBClientKind", {"ClientKindNo"}}, {"KHBCreditLevel", {"CreditNo"}},
@@ -195,9 +196,11 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
         EXPECT_EQ(primaryKey(account(), QString::fromLatin1(table)).join(','), key.join(','));
     }
     EXPECT_TRUE(userTables(account(), QStringLiteral("view")).count(QStringLiteral("v_jxcallorder")));
-    // The navigation form counts unaudited documents per type through it.
+    // The navigation form counts unaudited documents per type through it, by
+    // date and, for operators, by the module (ModuleName) that opens each.
     EXPECT_NO_THROW(query(account(), QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder "
                                                     "Where IsNull(CheckFlag,0)=0 And  1=1  Group By OrderType Order By OrderCount Desc")));
+    EXPECT_NO_THROW(query(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
 }
 
 TEST_F(NewAccount, ForeignKeysGuardUsedRecords)
