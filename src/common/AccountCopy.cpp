@@ -22,6 +22,35 @@ const QStringList UserTables{
 constexpr int LowestLevel = -3;
 constexpr int HighestLevel = 8;
 
+// The columns of a JBBill row that the account's use has set: the prefix and
+// the counters of both numbering modes.
+const QStringList NumberingColumns{QStringLiteral("PreNo"), QStringLiteral("OrderNo"), QStringLiteral("BillLine"),
+                                   QStringLiteral("BillDate"), QStringLiteral("BillCount")};
+
+// JBBill is a system table (the new account brings its own document types),
+// but the prefixes and counters in it are the user's: without them the new
+// account would start its numbers again and clash with the copied documents.
+// Carried over by BillName onto the types the new account has.
+void carryDocumentNumbering(db::Connection& oldAccount, db::Connection& newAccount)
+{
+    db::DataSet bills(&oldAccount);
+    bills.setLockType(db::LockType::ReadOnly);
+    bills.setCommandText(QStringLiteral("Select BillName,%1 From JBBill").arg(NumberingColumns.join(QLatin1Char(','))));
+    bills.open();
+
+    QStringList assignments;
+    for (const QString& column : NumberingColumns)
+        assignments << QStringLiteral("%1=:%1").arg(column);
+    const QString update = QStringLiteral("Update JBBill Set %1 Where BillName=:BillName").arg(assignments.join(QLatin1Char(',')));
+    for (bills.first(); !bills.eof(); bills.next()) {
+        db::Parameters params;
+        params.set(QStringLiteral("BillName"), bills.fieldByName(QStringLiteral("BillName")).value());
+        for (const QString& column : NumberingColumns)
+            params.set(column, bills.fieldByName(column).value());
+        newAccount.execute(update, &params);
+    }
+}
+
 } // namespace
 
 void CopyTableRows(db::Connection& source, db::Connection& target, const QString& sourceTable,
@@ -93,6 +122,7 @@ void CopyUserData(db::Connection& oldAccount, db::Connection& newAccount)
             CopyTableRows(oldAccount, newAccount, table, table);
         }
     }
+    carryDocumentNumbering(oldAccount, newAccount);
     MergeReports(oldAccount, newAccount);
 }
 

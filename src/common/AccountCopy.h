@@ -20,8 +20,9 @@ void CopyTableRows(db::Connection& source, db::Connection& target, const QString
                    IdentityValues identity = IdentityValues::Keep);
 
 // Empties the new account's user tables, copies every non-system table listed
-// in the old account's XTTables (levels -3 to 8, XTUpgrade excepted), then
-// MergeReports.
+// in the old account's XTTables (levels -3 to 8, XTUpgrade excepted), carries
+// the prefixes and counters of JBBill over to the document types the new
+// account has (by BillName), then MergeReports.
 void CopyUserData(db::Connection& oldAccount, db::Connection& newAccount);
 
 // The new account keeps its own print templates and gains the old account's

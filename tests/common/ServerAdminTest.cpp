@@ -174,9 +174,25 @@ TEST_F(ServerAdmin, UserDataMovesIntoANewAccountWithItsKeys)
                                .arg(QString::fromLatin1(line)));
     oldAccount.execute(QStringLiteral("Delete From XTUserLog Where ActionContent='one'"));
 
+    // Numbering: the user's prefix and counters of both modes, a type only the
+    // old version had, and one only the new version brings.
+    oldAccount.execute(QStringLiteral("Update JBBill Set PreNo='JX',OrderNo=41,BillLine=7,BillDate='2024-03-04',BillCount=3 "
+                                      "Where BillName='JHOrder'"));
+    oldAccount.execute(QStringLiteral("Update JBBill Set OrderNo=12 Where BillName='XSOrder'"));
+    oldAccount.execute(QStringLiteral("Insert Into JBBill(BillName,Memo,PreNo,OrderNo) Values('ZZOldOnly','旧单据','OO',5)"));
+
     auto newAccount = account.createAccount(QStringLiteral("KvUpgraded"));
     newAccount->execute(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('x','new account only')"));
+    newAccount->execute(QStringLiteral("Insert Into JBBill(BillName,Memo,PreNo,OrderNo) Values('ZZNewOnly','新单据','NN',0)"));
     common::CopyUserData(oldAccount, *newAccount);
+
+    const QString numbering = QStringLiteral(
+        "Select BillName+'|'+IsNull(PreNo,'')+'|'+Cast(IsNull(OrderNo,-1) As varchar(10))+'|'+Cast(IsNull(BillLine,-1) As varchar(10))"
+        "+'|'+IsNull(Convert(varchar(10),BillDate,120),'-')+'|'+Cast(IsNull(BillCount,-1) As varchar(10)) From JBBill "
+        "Where BillName In ('JHOrder','XSOrder','JHPay','ZZOldOnly','ZZNewOnly') Order By BillName");
+    EXPECT_EQ(column(*newAccount, numbering),
+              (QStringList{QStringLiteral("JHOrder|JX|41|7|2024-03-04|3"), QStringLiteral("JHPay|FK|0|0|-|-1"),
+                           QStringLiteral("XSOrder|XS|12|0|-|-1"), QStringLiteral("ZZNewOnly|NN|0|0|-|-1")}));
 
     EXPECT_EQ(column(*newAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")),
               column(oldAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")));
