@@ -108,9 +108,9 @@ bool ExportGridToXls(const GridContent& grid, const QString& fileName)
     }
     try {
         db::DataSet& dataSet = *grid.dataSet;
-        std::vector<const GridColumn*> shown;
+        std::vector<const ExportColumn*> shown;
         std::vector<int> fieldIndexes;
-        for (const GridColumn& c : grid.columns) {
+        for (const ExportColumn& c : grid.columns) {
             if (!c.visible)
                 continue;
             shown.push_back(&c);

@@ -8,8 +8,9 @@ namespace db { class DataSet; }
 
 namespace common {
 
-// One column as a grid shows it.
-struct GridColumn {
+// One column of a grid export, as the grid shows it (forms::ExportGridToXls
+// takes them from a ui::DataGrid).
+struct ExportColumn {
     QString fieldName;   // the data set field it shows
     QString title;       // its caption
     bool visible = true;
@@ -17,7 +18,7 @@ struct GridColumn {
 
 // What a grid shows: its columns in shown order over a data set.
 struct GridContent {
-    std::vector<GridColumn> columns;
+    std::vector<ExportColumn> columns;
     db::DataSet* dataSet = nullptr;
 };
 

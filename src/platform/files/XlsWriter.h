@@ -23,9 +23,13 @@ public:
     // Rows and columns are 16-bit in the records.
     static constexpr int MaxRow = 0xFFFF;
     static constexpr int MaxColumn = 0xFFFF;
-    // A text cell holds at most this many bytes (its record length is 16-bit);
-    // longer text is cut at a character boundary.
-    static constexpr int MaxTextBytes = 0xFFFF - 8;
+    // A record of this worksheet format (a BIFF5 stream: byte strings under a
+    // code page) holds at most 2080 bytes of data. Spreadsheet programs do
+    // not join a text cell continued in further records, so a text cell holds
+    // at most MaxTextBytes of GBK (1036 Chinese characters) and longer text is
+    // cut at a character boundary.
+    static constexpr int MaxRecordData = 2080;
+    static constexpr int MaxTextBytes = MaxRecordData - 8;
     // Integers of this magnitude or more do not fit an integer cell and are
     // written as number cells.
     static constexpr std::int64_t IntegerCellLimit = std::int64_t(1) << 29;

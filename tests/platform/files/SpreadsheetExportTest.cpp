@@ -3,11 +3,14 @@
 #include "SpreadsheetReader.h"
 #include "XlsRecords.h"
 #include "common/SpreadsheetExport.h"
+#include "forms/GridExport.h"
 #include "platform/db/DataSet.h"
 #include "platform/files/TextCodec.h"
+#include "platform/ui/DataGrid.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -117,35 +120,41 @@ TEST(ExportGridToXls, EmptyGridIsRefusedWithAMessage)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(ExportGridToXls, WritesTheVisibleColumnsAsShownUnderTheirTitles)
+TEST(ExportGridToXls, WritesTheVisibleColumnsInScreenOrderAsShownUnderTheirTitles)
 {
     QTemporaryDir dir;
     auto set = goods(2);
     set->field(3).setDisplayFormat(QStringLiteral("******"));   // cost hidden from this operator
     set->setRecNo(2);
-    const common::GridContent grid{
-        {
-            {QStringLiteral("Name"), QStringLiteral("商品名称")},
-            {QStringLiteral("Code"), QStringLiteral("编码"), false},
-            {QStringLiteral("Qty"), QStringLiteral("数量")},
-            {QStringLiteral("Price"), QStringLiteral("成本价")},
-        },
-        set.get(),
-    };
+    ui::DataGrid grid;
+    grid.setDataSet(set.get());
+    std::vector<ui::GridColumn> columns(4);
+    const char* const fields[][2] = {{"Code", "编码"}, {"Name", "商品名称"}, {"Qty", "数量"}, {"Price", "成本价"}};
+    for (int i = 0; i < 4; ++i) {
+        columns[i].fieldName = QString::fromUtf8(fields[i][0]);
+        columns[i].title = QString::fromUtf8(fields[i][1]);
+    }
+    columns[0].visible = false;
+    grid.setColumns(columns);
+    grid.horizontalHeader()->moveSection(3, 1);   // the user drags 成本价 before 商品名称
+
     const QString path = dir.filePath(QStringLiteral("grid.xls"));
-    ASSERT_TRUE(common::ExportGridToXls(grid, path));
+    ASSERT_TRUE(forms::ExportGridToXls(grid, path));
     EXPECT_EQ(set->recNo(), 2);
 
     const auto records = splitRecords(readBytes(path));
     ASSERT_EQ(records.size(), 2u + 3 * 3 + 1);
-    EXPECT_EQ(files::fromGbk(records[2].data.mid(8)), QStringLiteral("商品名称"));
-    EXPECT_EQ(records[2 + 3 + 1].type, 0x027E);   // Qty stays a number
-    const auto& hidden = records[2 + 3 + 2];
+    QStringList titles;
+    for (int i = 0; i < 3; ++i)
+        titles << files::fromGbk(records[2 + i].data.mid(8));
+    EXPECT_EQ(titles, QStringList({"成本价", "商品名称", "数量"}));
+    const auto& hidden = records[2 + 3];
     EXPECT_EQ(hidden.type, 0x0204);               // a masked value is written as its mask
     EXPECT_EQ(files::fromGbk(hidden.data.mid(8)), QStringLiteral("******"));
+    EXPECT_EQ(records[2 + 3 + 2].type, 0x027E);   // Qty stays a number
 
     // A file that cannot be written gives false without a message.
     testing_support::ScriptedDialogs dialogs;
-    EXPECT_FALSE(common::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/folder/x.xls"))));
+    EXPECT_FALSE(forms::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/folder/x.xls"))));
     EXPECT_TRUE(dialogs.shown().empty());
 }

@@ -84,6 +84,12 @@ std::optional<std::vector<QStringList>> readCellsWithLibreOffice(const QString& 
         work.path(),
         xlsFile,
     });
+    // A locale without Chinese: the file's code page alone must carry the text.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_US"));
+    process.setProcessEnvironment(environment);
     process.start();
     if (!process.waitForFinished(180000))
         return std::nullopt;

@@ -53,7 +53,7 @@ TEST(XlsWriter, KeepsValuesAndCellsOutsideTheRecordRangesSound)
     w.writeInteger(0, 3, -(std::int64_t(1) << 29));
     w.writeInteger(0, 4, 9000000000LL);
     // A text longer than a record holds is cut between characters.
-    w.writeText(1, 0, QString(40000, QChar(0x7532)));  // 甲, two bytes each
+    w.writeText(1, 0, QLatin1Char('a') + QString(40000, QChar(0x7532)));  // 甲, two bytes each
     // Rows and columns past 16 bits are refused instead of overwriting row 0.
     EXPECT_THROW(w.writeText(65536, 0, QStringLiteral("x")), std::out_of_range);
     EXPECT_THROW(w.writeNumber(0, 65536, 1), std::out_of_range);
@@ -72,8 +72,10 @@ TEST(XlsWriter, KeepsValuesAndCellsOutsideTheRecordRangesSound)
     EXPECT_EQ(records[6].f64(6), 9000000000.0);
     const auto& text = records[7];
     EXPECT_EQ(text.type, 0x0204);
-    EXPECT_EQ(text.u16(6), XlsWriter::MaxTextBytes - 1);  // an odd limit: the last whole character
+    EXPECT_EQ(text.u16(6), XlsWriter::MaxTextBytes - 1);  // the last whole character
     EXPECT_EQ(text.data.size(), 8 + XlsWriter::MaxTextBytes - 1);
+    for (const auto& r : records)
+        EXPECT_LE(r.data.size(), XlsWriter::MaxRecordData);
     EXPECT_EQ(records[8].u16(0), 65535);
     EXPECT_EQ(records[9].type, 0x000A);
 }
@@ -107,6 +109,8 @@ TEST(XlsWriter, OpensInLibreOfficeWithChineseTextIntact)
         w.writeNumber(1, 2, 1234.56);
         w.writeText(2, 0, QStringLiteral("“引号”, 逗号"));
         w.writeInteger(2, 1, 600000000);
+        w.writeText(3, 0, QString(3000, QChar(0x7532)));   // 甲, cut to what a cell holds
+        w.writeText(3, 1, QStringLiteral("末"));
         w.finish();
     }
     const auto cells = testing_files::readCellsWithLibreOffice(path);
@@ -115,6 +119,7 @@ TEST(XlsWriter, OpensInLibreOfficeWithChineseTextIntact)
         {"商品名称", "数量", "金额"},
         {"螺丝刀 A型", "-7", "1234.56"},
         {"“引号”, 逗号", "600000000", ""},
+        {QString(XlsWriter::MaxTextBytes / 2, QChar(0x7532)), "末", ""},
     };
     EXPECT_EQ(*cells, expected);
 }
