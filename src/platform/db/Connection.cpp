@@ -451,7 +451,7 @@ struct Connection::Impl {
     // MSDB keep other programs' logins free.
     void lockMsdbForTransaction(const std::string& sql)
     {
-        if (strcasestr(sql.c_str(), "msdb"))
+        if (!sqlite3_get_autocommit(handle) && strcasestr(sql.c_str(), "msdb"))
             lockMsdbForTransaction();
     }
 
@@ -883,7 +883,8 @@ void Connection::beginTrans()
             throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
         // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
         // every login on the machine for as long as the transaction lasts: take
-        // the current database's write lock only; MSDB's comes when written.
+        // the current database's write lock only; MSDB's is taken when the
+        // transaction first touches MSDB (lockMsdbForTransaction).
         execSql(d->handle, QStringLiteral("BEGIN"));
         try {
             execSql(d->handle, QStringLiteral("DELETE FROM main.__columns WHERE 0"));
