@@ -58,8 +58,13 @@ public:
     static void add(const QString& name, FilterPicker picker);
     static void remove(const QString& name);
     static bool contains(const QString& name);
-    // Runs the picker of that name; nothing when none is registered.
+    // Runs the picker of that name. A name nobody registered yet opens a
+    // stand-in (dialog "frmFilterPickerStub", captioned with what is picked)
+    // that asks for the key (edtKey, "编号：") and the shown text (edtShown,
+    // "名称：", the key when left empty); a blank key is no choice.
     static std::optional<PickedValue> pick(const QString& name, QWidget* owner);
+    // What the picker of that name picks ("商品", "供应商类别", ...).
+    static QString caption(const QString& name);
 };
 
 } // namespace forms

@@ -77,16 +77,9 @@ protected:
         for (const QString& conj : {QStringLiteral(" and "), QStringLiteral(" Or ")})
             if (condition.startsWith(conj))
                 condition = condition.mid(conj.size());
-        db::DataSet rows(&account.connection());
-        rows.setLockType(db::LockType::ReadOnly);
-        rows.setCommandText(QStringLiteral("Select ProbeNo From FilterProbe")
-                            + (condition.trimmed().isEmpty() ? QString() : QStringLiteral(" Where ") + condition)
-                            + QStringLiteral(" Order By ProbeNo"));
-        rows.open();
-        QStringList found;
-        for (rows.first(); !rows.eof(); rows.next())
-            found << rows.field(0).asString();
-        return found;
+        return account.column(QStringLiteral("Select ProbeNo From FilterProbe")
+                              + (condition.trimmed().isEmpty() ? QString() : QStringLiteral(" Where ") + condition)
+                              + QStringLiteral(" Order By ProbeNo"));
     }
 
     testing_support::AccountFixture account;

@@ -125,14 +125,7 @@ protected:
     // The goods the condition selects, run through the translator.
     QStringList goodsWhere(const QString& where)
     {
-        db::DataSet rows(&account.connection());
-        rows.setLockType(db::LockType::ReadOnly);
-        rows.setCommandText(u("Select GoodsNo From FilterGoods Where ") + where + u(" Order By GoodsNo"));
-        rows.open();
-        QStringList goods;
-        for (rows.first(); !rows.eof(); rows.next())
-            goods << rows.field(0).asString();
-        return goods;
+        return account.column(u("Select GoodsNo From FilterGoods Where ") + where + u(" Order By GoodsNo"));
     }
 
     testing_support::AccountFixture account;
@@ -207,6 +200,7 @@ TEST_F(FilterDialog, RowsEnteredGiveConditionAndExplanationThatRun)
 TEST_F(FilterDialog, RefusesIncompleteRowsWithItsMessages)
 {
     forms::FilterPickerRegistry::remove(forms::FilterPickerRegistry::Supplier);
+    testing_support::ScriptedDialogs script;
     struct Refusal {
         const char* name;
         std::function<void(TfrmFilterCondition&)> setUp;
@@ -233,9 +227,13 @@ TEST_F(FilterDialog, RefusesIncompleteRowsWithItsMessages)
              f.dtpEnd->clear();
          },
          "请输入起止日期！ "},
-        {"picker not there yet: nothing picked",
-         [](TfrmFilterCondition& f) {
+        {"picker left without a choice",
+         [&script](TfrmFilterCondition& f) {
              choose(f.cmbFieldName, u("供应商"));
+             script.modal([](QDialog& picker) {
+                 EXPECT_EQ(picker.objectName(), QStringLiteral("frmFilterPickerStub"));
+                 return int(QDialog::Rejected);
+             });
              f.btnPick->click();
              EXPECT_TRUE(f.edtValue->text().isEmpty());
              EXPECT_TRUE(f.edtValue->isReadOnly());
@@ -244,7 +242,6 @@ TEST_F(FilterDialog, RefusesIncompleteRowsWithItsMessages)
     };
 
     forms::TfrmRoot opener(QStringLiteral("frmFilterDemo"));
-    testing_support::ScriptedDialogs script;
     script.modal([&](QDialog& frame) {
         TfrmFilterCondition* form = dialogForm(frame);
         for (const Refusal& r : refusals) {
@@ -264,6 +261,30 @@ TEST_F(FilterDialog, RefusesIncompleteRowsWithItsMessages)
     const auto filter = forms::AskFilterCondition(opener);
     ASSERT_TRUE(filter.has_value());
     EXPECT_EQ(filter->where, QStringLiteral(" Quantity>=12.5"));
+}
+
+TEST_F(FilterDialog, APickerNotBuiltYetAsksForTheKeyAndTheShownText)
+{
+    forms::FilterPickerRegistry::remove(forms::FilterPickerRegistry::Supplier);
+    forms::TfrmRoot opener(QStringLiteral("frmFilterDemo"));
+    testing_support::ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        TfrmFilterCondition* form = dialogForm(frame);
+        script.modal([](QDialog& picker) {
+            EXPECT_EQ(picker.windowTitle(), u("供应商"));
+            picker.findChild<QLineEdit*>(QStringLiteral("edtKey"))->setText(QStringLiteral("S003"));
+            picker.findChild<QLineEdit*>(QStringLiteral("edtShown"))->setText(u("西南五金"));
+            return int(QDialog::Accepted);
+        });
+        enter(*form, {"供应商", "等于", ""});
+        form->suitbSave->click();
+        return frame.result();
+    });
+    const auto filter = forms::AskFilterCondition(opener);
+    ASSERT_TRUE(filter.has_value());
+    EXPECT_EQ(filter->where, u(" SupplierNo='S003'"));
+    EXPECT_EQ(filter->explain, u("【供应商：西南五金】 "));
+    EXPECT_EQ(goodsWhere(filter->where), QStringList({"G04"}));
 }
 
 TEST_F(FilterDialog, MandatoryFieldBlocksConfirmUntilAdded)
@@ -388,7 +409,12 @@ TEST_F(FilterDialog, ValueEntryFollowsTheField)
         EXPECT_EQ(form->dtpBegin->date(), QDate::currentDate().addDays(-15));
         return 0;
     });
+    account.exec(QStringLiteral("Delete From XTUserLog"));
     EXPECT_FALSE(forms::AskFilterCondition(opener).has_value());
+
+    // The dialog's entry and leave lines name it by its caption.
+    EXPECT_EQ(account.column(QStringLiteral("Select ActionContent From XTUserLog Order By LogID")),
+              QStringList({u(" 进入查找条件设置 模块"), u(" 退出查找条件设置 模块")}));
 }
 
 } // namespace

@@ -178,4 +178,16 @@ db::Value AccountFixture::scalar(const QString& sql)
     return query.field(0).value();
 }
 
+QStringList AccountFixture::column(const QString& sql)
+{
+    db::DataSet query(&connection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    query.open();
+    QStringList values;
+    for (query.first(); !query.eof(); query.next())
+        values << query.field(0).asString();
+    return values;
+}
+
 } // namespace testing_support

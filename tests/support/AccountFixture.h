@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace common { class TDMFM; }
@@ -54,6 +55,8 @@ public:
     void exec(const QString& sql);
     // The first column of the first row of a query on the shared connection (null when none).
     db::Value scalar(const QString& sql);
+    // The first column of every row of a query on the shared connection, as text.
+    QStringList column(const QString& sql);
 
 private:
     void setUp();
