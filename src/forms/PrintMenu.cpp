@@ -2,6 +2,7 @@
 
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
+#include "forms/ReportTemplates.h"
 #include "forms/RootForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
@@ -94,6 +95,8 @@ void RunPrintMenuItem(TfrmRoot& form, QAction* item, const db::DataSet* rows)
     if (item->objectName() == QLatin1String(DesignerItemName)) {
         if (designOpener())
             designOpener()(form, rows);
+        else
+            DesignNewReportTemplate(form, rows);
         form.BuildPrintMenu();
         return;
     }
@@ -116,7 +119,11 @@ void RunPrintMenuItem(TfrmRoot& form, QAction* item, const db::DataSet* rows)
         throw print::ReportError(QString::fromUtf8("报表模板“%1”已不存在！").arg(item->text()));
 
     print::Report report;
-    report.load(stored.fieldByName(QStringLiteral("Report")).asBlob());
+    const QByteArray layout = stored.fieldByName(QStringLiteral("Report")).asBlob();
+    if (layout.isEmpty())
+        report.setLayout(DefaultReportLayout(form, rows));   // made, never designed
+    else
+        report.load(layout);
     std::unique_ptr<print::DataSetSource> source;
     if (rows) {
         source = std::make_unique<print::DataSetSource>(*rows);

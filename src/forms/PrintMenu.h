@@ -34,15 +34,17 @@ void BuildFormPrintMenu(TfrmRoot& form);
 // What a click on an item of the print menu does. Nothing when the form's
 // CanPrint is false. "Designer" opens the template designer for the form's
 // module and then rebuilds the menu (the form's BuildPrintMenu); any other
-// item loads its template, sets the form's report variables and the title
+// item loads its template (the default layout of DefaultReportLayout when
+// the stored layout is empty), sets the form's report variables and the title
 // (the template's name) and previews or prints the rows. rows may be null
 // (the template's bands print without data). Database and report errors
 // reach the caller.
 void RunPrintMenuItem(TfrmRoot& form, QAction* item, const db::DataSet* rows);
 
-// The template designer window is built above this layer; it registers how it
-// is opened: modally, owned by the form, for the form's ModuleNo, with the
-// rows the form prints.
+// The template manager is built above this layer; it registers how it is
+// opened: modally, owned by the form, for the form's ModuleNo, with the rows
+// the form prints. Until one is registered, "报表设计器" makes a new template
+// (DesignNewReportTemplate); an empty function goes back to that.
 using ReportDesignOpener = std::function<void(TfrmRoot& owner, const db::DataSet* rows)>;
 void SetReportDesignOpener(ReportDesignOpener opener);
 

@@ -7,16 +7,23 @@
 #include "forms/RootForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
+#include "platform/print/ReportDesigner.h"
 #include "platform/print/ReportPreview.h"
 #include "platform/print/ReportTemplate.h"
 #include "platform/print/ReportFixture.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -44,6 +51,27 @@ public:
     std::unique_ptr<db::DataSet> lines;
 };
 
+// A list window: its grid shows the lines, 日期 hidden, 金额 moved before 数量.
+class ListForm : public PrintingForm {
+public:
+    ListForm()
+    {
+        grid = new ui::DataGrid(this);
+        grid->setDataSet(lines.get());
+        std::vector<ui::GridColumn> columns(4);
+        const char* const fields[][2] = {{"Goods", "商品名称"}, {"Quantity", "数量"}, {"Amount", "金额"}, {"BillDate", "日期"}};
+        for (int i = 0; i < 4; ++i) {
+            columns[i].fieldName = QString::fromUtf8(fields[i][0]);
+            columns[i].title = QString::fromUtf8(fields[i][1]);
+            columns[i].footerSum = i == 1 || i == 2;
+        }
+        columns[3].visible = false;
+        grid->setColumns(columns);
+        grid->horizontalHeader()->moveSection(2, 1);
+    }
+    ui::DataGrid* grid;
+};
+
 class PrintMenu : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,12 +96,13 @@ protected:
     }
 
     // The item name of the new template ("Pm" + ReportNo).
-    QString addTemplate(const QString& module, const QString& name)
+    QString addTemplate(const QString& module, const QString& name,
+                        const QByteArray& layout = report_test::goodsTemplate().toBytes())
     {
         db::Parameters params;
         params.set(QStringLiteral("ModuleNo"), module);
         params.set(QStringLiteral("ReportName"), name);
-        params.set(QStringLiteral("Report"), report_test::goodsTemplate().toBytes());
+        params.set(QStringLiteral("Report"), layout);
         account.connection().execute(QStringLiteral("Insert Into XTReport(ModuleNo,ReportName,Report,IsDefault) "
                                                     "Values(:ModuleNo,:ReportName,:Report,0)"),
                                      &params);
@@ -136,6 +165,90 @@ TEST_F(PrintMenu, WithoutPreviewTheReportGoesToThePrinterWithoutAnyDialog)
     EXPECT_TRUE(printed.contains(common::CurrentUserName)) << printed.toStdString();
     for (const char* goods : {"商品1号", "商品2号", "商品3号"})
         EXPECT_TRUE(printed.contains(u(goods))) << goods;
+    EXPECT_TRUE(printed.contains(report_test::foldForComparison(u("陆拾壹元伍角")))) << "the total in capitals";
+}
+
+TEST_F(PrintMenu, ATemplateNeverDesignedPrintsTheGridAsShown)
+{
+    if (!report_test::pdfToTextAvailable())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString blank = addTemplate(Module, u("商品清单"), QByteArray());
+    ListForm form;
+    form.BuildPrintMenu();
+    item(form.suiPrintMenu, blank)->trigger();
+
+    ASSERT_EQ(directPrints, 1);
+    const QString printed = report_test::pdfText(pdfFile());
+    EXPECT_TRUE(printed.contains(u("商品清单"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(u("商品名称\\s+金额\\s+数量")))) << "titles in screen order";
+    EXPECT_FALSE(printed.contains(u("日期"))) << "hidden columns are not printed";
+    for (const char* line : {"商品1号\\s+10.25\\s+1", "商品3号\\s+30.75\\s+3", "合计\\s+61.5\\s+6"})
+        EXPECT_TRUE(printed.contains(QRegularExpression(u(line)))) << line;
+}
+
+TEST_F(PrintMenu, TheDesignerItemMakesANewTemplateFromTheGrid)
+{
+    ListForm form;
+    form.BuildPrintMenu();
+    const int before = itemNames(form.suiPrintMenu).size();
+    testing_support::ScriptedDialogs script;
+
+    // No name, no template.
+    script.modal([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), u("报表名称输入"));
+        return int(QDialog::Rejected);
+    });
+    item(form.suiPrintMenu, QStringLiteral("Designer"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(itemNames(form.suiPrintMenu).size(), before);
+
+    const auto design = [&](QDialog& dialog) {
+        auto* designer = dynamic_cast<print::ReportDesigner*>(&dialog);
+        EXPECT_NE(designer, nullptr);
+        if (!designer)
+            return 0;
+        EXPECT_EQ(designer->name(), u("商品清单"));
+        QStringList offered;
+        auto* references = designer->findChild<QListWidget*>(QStringLiteral("lstFields"));
+        for (int i = 0; i < references->count(); ++i)
+            offered << references->item(i)->text();
+        EXPECT_TRUE(offered.contains(QStringLiteral("Goods")));
+        EXPECT_TRUE(offered.contains(u("变量: 操作员")));
+        // The default layout of the grid to start from.
+        const print::Band* header = designer->layout().band(print::BandType::ColumnHeader);
+        EXPECT_TRUE(header && header->objects.size() == 3);
+        designer->save();
+        designer->addTextObject(print::BandType::Title, u("制单：[操作员]"));
+        designer->save();   // the same template again, not a second one
+        return int(QDialog::Rejected);
+    };
+    script.modal([&](QDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("edtName"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        name->setText(QStringLiteral("   "));
+        script.answer(ui::Answer::Ok, u("名称不能为空！"));
+        ok->click();
+        EXPECT_TRUE(script.allUsed());
+        name->setText(u(" 商品清单 "));
+        script.modal(design);   // the designer follows the name
+        ok->click();
+        return dialog.result();
+    });
+    item(form.suiPrintMenu, QStringLiteral("Designer"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(script.allUsed());
+
+    EXPECT_EQ(account.scalar(u("Select Count(*) From XTReport Where ReportName='商品清单'")).toInt(), 1);
+    EXPECT_EQ(account.scalar(u("Select ModuleNo From XTReport Where ReportName='商品清单'")).toString(), Module);
+    const QString added = QStringLiteral("Pm")
+                          + account.scalar(u("Select ReportNo From XTReport Where ReportName='商品清单'")).toString();
+    EXPECT_EQ(itemNames(form.suiPrintMenu).size(), before + 1) << "the menu shows it at once";
+    ASSERT_NE(item(form.suiPrintMenu, added), nullptr);
+    item(form.suiPrintMenu, added)->trigger();
+    EXPECT_EQ(directPrints, 1);
+    if (report_test::pdfToTextAvailable())
+        EXPECT_TRUE(report_test::pdfText(pdfFile()).contains(report_test::foldForComparison(u("制单："))
+                                                             + common::CurrentUserName));
 }
 
 TEST_F(PrintMenu, WithPreviewTheReportOpensInThePreviewWindow)

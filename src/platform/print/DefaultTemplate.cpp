@@ -94,12 +94,12 @@ ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns)
         value.numberFormat = c.numberFormat;
         data.objects.push_back(value);
         QString sumText;
-        if (c.numeric)
+        if (c.sum)
             sumText = QStringLiteral("[SUM(%1)]").arg(fieldReference(c.fieldName));
         else if (!labelPlaced)
             sumText = QStringLiteral("合计");
-        labelPlaced = labelPlaced || !c.numeric;
-        TextObject sum = cell(t, sumText, x, w, c.numeric ? HAlign::Right : HAlign::Left, true);
+        labelPlaced = labelPlaced || !c.sum;
+        TextObject sum = cell(t, sumText, x, w, align, true);
         sum.numberFormat = c.numberFormat;
         summary.objects.push_back(sum);
         x += w;

@@ -1,7 +1,7 @@
 #pragma once
 // The template a window prints before anyone has designed one: the report
 // title, a header of the grid's visible column titles, one line per row and a
-// closing line with the sums of the numeric columns, plus page numbers.
+// closing line with the sums of the summed columns, plus page numbers.
 
 #include "platform/print/ReportTemplate.h"
 
@@ -15,9 +15,10 @@ struct ReportColumn {
     QString fieldName;
     QString title;
     int widthPixels = 90;       // as the grid shows it
-    bool numeric = false;       // summed at the end, aligned right
+    bool numeric = false;       // aligned right
     QString numberFormat;       // "0.00" style; empty for the shortest text
     bool visible = true;
+    bool sum = false;           // summed on the closing line
 };
 
 // Wide grids turn the page to landscape, and columns are narrowed to fit the

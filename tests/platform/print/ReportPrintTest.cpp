@@ -101,8 +101,8 @@ TEST(ReportPrint, DefaultTemplateFromGridColumns)
     std::vector<ReportColumn> columns = {
         {QStringLiteral("Goods"), QStringLiteral("商品名称"), 150, false, {}, true},
         {QStringLiteral("Price"), QStringLiteral("单价"), 80, true, QStringLiteral("0.00"), false},
-        {QStringLiteral("Quantity"), QStringLiteral("数量"), 80, true, {}, true},
-        {QStringLiteral("Amount"), QStringLiteral("金额"), 100, true, QStringLiteral("#,##0.00"), true},
+        {QStringLiteral("Quantity"), QStringLiteral("数量"), 80, true, {}, true, true},
+        {QStringLiteral("Amount"), QStringLiteral("金额"), 100, true, QStringLiteral("#,##0.00"), true, true},
         {QStringLiteral("BillDate"), QStringLiteral("日期"), 100, false, {}, true},
     };
     ReportTemplate layout = makeDefaultTemplate(columns);

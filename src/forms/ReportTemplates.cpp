@@ -1,0 +1,144 @@
+#include "forms/ReportTemplates.h"
+
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "forms/RootForm.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/print/ReportDataSource.h"
+#include "platform/print/ReportDesigner.h"
+#include "platform/print/ReportExpression.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace forms {
+
+namespace {
+
+bool isNumber(db::FieldType type)
+{
+    return type == db::FieldType::Integer || type == db::FieldType::Float;
+}
+
+} // namespace
+
+std::vector<print::ReportColumn> ReportColumnsOf(const ui::DataGrid& grid)
+{
+    std::vector<print::ReportColumn> columns;
+    const db::DataSet* rows = grid.dataSet();
+    for (const ui::GridColumn& c : grid.columnsInViewOrder()) {
+        if (!c.visible)
+            continue;
+        print::ReportColumn column;
+        column.fieldName = c.fieldName;
+        column.title = c.title;
+        column.widthPixels = ui::GridColumn::widthOrDefault(c.width);
+        const int field = rows ? rows->fieldIndex(c.fieldName) : -1;
+        column.numeric = field >= 0 && isNumber(rows->columnInfo(field).type);
+        column.sum = column.numeric && c.footerSum;
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSet* rows)
+{
+    if (rows) {
+        for (const ui::DataGrid* grid : form.findChildren<ui::DataGrid*>())
+            if (grid->dataSet() == rows)
+                return print::makeDefaultTemplate(ReportColumnsOf(*grid));
+    }
+    std::vector<print::ReportColumn> columns;
+    for (int i = 0; rows && i < rows->fieldCount(); ++i) {
+        const db::ColumnInfo& info = rows->columnInfo(i);
+        print::ReportColumn column;
+        column.fieldName = info.name;
+        column.title = info.name;
+        column.numeric = isNumber(info.type);
+        columns.push_back(column);
+    }
+    return print::makeDefaultTemplate(columns);
+}
+
+TfrmRepNameInPut::TfrmRepNameInPut(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRepNameInPut"));
+    setWindowTitle(QStringLiteral("报表名称输入"));
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    btnOK = new QPushButton(QStringLiteral("确  定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("取  消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("报表名称"), this));
+    nameRow->addWidget(edtName);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        const QString name = edtName->text().trimmed();
+        if (name.isEmpty()) {
+            common::ShowInfo(QStringLiteral("名称不能为空！"));
+            edtName->setFocus();
+            return;
+        }
+        ReportName = name;
+        accept();
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DesignNewReportTemplate(TfrmRoot& form, const db::DataSet* rows)
+{
+    TfrmRepNameInPut nameInput(&form);
+    if (ui::runModal(nameInput) != QDialog::Accepted || nameInput.ReportName.isEmpty())
+        return;
+
+    std::unique_ptr<print::DataSetSource> source;
+    if (rows)
+        source = std::make_unique<print::DataSetSource>(*rows);
+    print::ReportVariables variables;
+    form.SetReportVariables(variables);
+
+    print::ReportDesigner designer(DefaultReportLayout(form, rows), nameInput.ReportName,
+                                   source ? source->fieldNames() : QStringList(), variables.names(), &form);
+    designer.setPreviewData(source.get(), &variables);
+    const QString moduleNo = form.ModuleNo;
+    std::int64_t reportNo = 0;   // the row this session writes, once saved
+    designer.setSaveHandler([&](const QByteArray& bytes, const QString& name) {
+        db::Connection& connection = common::SharedConnection();
+        db::Parameters params;
+        params.set(QStringLiteral("ReportName"), name);
+        params.set(QStringLiteral("Report"), bytes);
+        if (reportNo == 0) {
+            params.set(QStringLiteral("ModuleNo"), moduleNo);
+            connection.execute(QStringLiteral("Insert Into XTReport(ModuleNo,ReportName,Report,IsDefault) "
+                                              "Values(:ModuleNo,:ReportName,:Report,0)"),
+                               &params);
+            reportNo = connection.lastInsertRowId();
+        } else {
+            params.set(QStringLiteral("ReportNo"), db::Value(reportNo));
+            connection.execute(QStringLiteral("Update XTReport Set ReportName=:ReportName,Report=:Report "
+                                              "Where ReportNo=:ReportNo"),
+                               &params);
+        }
+    });
+    ui::runModal(designer);
+}
+
+} // namespace forms
