@@ -1,24 +1,25 @@
-// The statements the program sends, completed with sample values, run on the
-// fixture account; each gives the rows (or the changes) SQL Server gives.
+// The statements the program sends, completed with sample values: the cases
+// give the rows (or the changes) SQL Server gives on the small fixture; the
+// statement files and the built templates run on the real account schema.
 
+#include "Corpus.h"
 #include "TsqlFixture.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include "platform/db/DataSet.h"
+#include "support/ProgramFolder.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace tsqltest;
 using db::Value;
 
-namespace {
+namespace tsqltest {
+void PrintTo(const Case& c, std::ostream* os) { *os << c.tsql; }
+}
 
-struct Case {
-    const char* tsql;
-    const char* expected;       // rows of the first result, or of `check` when given
-    const char* check = nullptr; // a query run after the statement
-    const char* params = nullptr; // "Name=value;Name=value" (digits bind as integers)
-};
+namespace {
 
 QMap<QString, Value> parseParams(const char* text)
 {
@@ -34,89 +35,6 @@ QMap<QString, Value> parseParams(const char* text)
     }
     return out;
 }
-
-const Case kCorpus[] = {
-    // reads
-    {"Select GetDate() As ServerTime", "2024-03-15 10:30:05"},
-    {"Select*From MSDB.dbo.ACCountInfo Where VersionFlag=1", "1|Main|Korv001|1"},
-    {"select top 1 * from XTSqlField", "D1|2|B|NULL"},
-    {"Select Top 1 Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo Where SupplierNo='S1' Order By a.OrderNo Desc", "3.3"},
-    {"Select*, (Case IsNull(IsDefault,0) When 0 then '否' Else '是' End ) As SysDefault From XTReport Where ModuleNo='1'",
-     "Sales|1|1|是;#Sales|1|0|否"},
-    {"select OrderNo from (  Select OrderNo from CKJHCheck  union all  select OrderNo from CKJHCheckDetail  )a where OrderNo='R2'", "R2;R2"},
-    {"Select SupplierNo,Count(SupplierNo) As OrderCount From CKJHCheck Group By SupplierNo Order By OrderCount Desc", "S1|2;S2|1"},
-    {"select  sum(isnull(a.CKAmount,0))as TotalAmount  from CKJHCheckDetail a left join CKJHCheck b on a.OrderNo=b.OrderNo where b.SupplierNo='S1'", "16"},
-    {"Select Convert(numeric(18,2),IsNull(NeedRecive,0)-IsNull(AdvanceAmount,0)) As NeedRecive,Convert(Numeric(18,2),SDayMax)As SDayMax From JBClient Order By ClientNo",
-     "80.35|3.33;-5|0"},
-    {"select cast (Convert(varchar(10),GetDate()) as datetime) as BeginDate", "2024-03-15"},
-    {"Select Convert(Char(10),WorkDate,20)As WorkDate from JBPBSet Order By EmployeeNo", "2024-03-15;2024-03-15;2024-03-14"},
-    {"Select Max(Cast(SortNo As Int))As MField From JBGoods", "3"},
-    {"select Max(GoodsCode) from JBGoods where len(GoodsCode)=4 and IsNumeric(GoodsCode)=1", "NULL"},
-    {"Select top 1 S1=IsNull(A,0)*2+B from TextGX", "7"},
-    {"Select 'L1' AS LotNo,:inDate As InDate,30 As ValiDay  ", "L1|2024-03-15|30", nullptr, "inDate=2024-03-15"},
-    {"select GoodsNo from JBGoods where GoodsCode like 'a-%' order by GoodsNo", "G1;G2"},
-    {"select GoodsNo from JBGoods where GoodsName like '[bn]%' order by GoodsNo", "G1;G2"},
-    {"select GoodsNo from JBGoods where GoodsName not like '%O%' order by GoodsNo", "G2;G3"},
-    {"select GoodsNo from JBGoods where StopFlag=1 union all select OrderNo from CKJHCheck where OrderNo='R3' order by 1", "G3;R3"},
-    {"select GoodsNo,(select count(*) from CKJHCheckDetail d where d.GoodsNo=g.GoodsNo) as N from JBGoods g order by GoodsNo", "G1|2;G2|1;G3|0"},
-    {"select UserNo from JBUser where UserName='ADMIN  '", "001"},
-    {"Select* From JBUser Where UserNAme='admin' and Password=''", "001|Admin||0"},
-    {"Select Min(OrderNo) As OrderNo From CKJHCheck Where OrderNo>'r1'", "R2"},
-    {"select max(OrderNo)As OrderNo from (select * from CKJHCheck where SupplierNo='S1') as a", "R2"},
-    {"select MenuName=GoodsNo from JBGoods  where GoodsNo not in(select GoodsNo  from CKJHCheckDetail)", "G3"},
-    {"select OrderNo from CKJHCheck where DateDiff(day,OrderDate,'2024-03-01')<=0 and DateDiff(day,OrderDate,'2024-03-10')>=0 order by OrderNo", "R1;R2"},
-    {"Select GoodsNo, Sum(IsNull(CKAmount,0)) From CKJHCheckDetail Group By GoodsNo Having Sum(IsNull(CKAmount,0))>5 order by GoodsNo", "G1|11"},
-    {"select IsNull(Price,0)+:Qty from JBGoods where GoodsNo='G1'", "3.25", nullptr, "Qty=2"},
-    {"select SortNo+'1' from JBGoods where GoodsNo='G1'", "3"},
-    {"select GoodsCode+'/'+GoodsName from JBGoods where GoodsNo='G1'", "A-01/Bolt"},
-    {"select :a+:b", "xy", nullptr, "a=x;b=y"},
-    {"select :a+:b", "3", nullptr, "a=1;b=2"},
-    {"select Year(OrderDate), Month(OrderDate), Day(OrderDate) from CKJHCheck where OrderNo='R2'", "2024|3|10"},
-    {"select DateAdd(day, 1, OrderDate), DateAdd(month,1,'2024-01-31') from CKJHCheck where OrderNo='R1'", "2024-03-02|2024-02-29"},
-    {"select CharIndex('b', 'aBc'), Replicate('ab',3), SubString('abcdef',0,3), Replace('aXa','x','y')", "2|ababab|ab|aya"},
-    {"select [合计]=Sum(Amount) from CKJHCheckDetail", "19"},
-    {"select datediff(dd,OrderDate,Getdate()) from CKJHCheck where OrderNo='R3'", "3"},
-    {"select OrderDate+1, OrderDate-1 from CKJHCheck where OrderNo='R1'", "2024-03-02|2024-02-29"},
-    {"Select * From V_Goods Where Code='a-02'", "G2|A-02"},
-    // batches: the first result is the batch's, the statements after it still run
-    {"select cast(0 as bit)as btSelect,a.*  into #T   from JBUser a  select * from #T  drop table #T",
-     "0|001|Admin||0;0|002|Zhang|abc|1"},
-    {"If exists (select * from tempdb.dbo.sysobjects where id = object_id('tempdb.dbo.#TDataSQL')) Drop table #TDataSQL "
-     "select *  InTo #TDataSQL from XTSqlField where DataNo='D1' order by SerialNo Select* From #TDataSQL",
-     "D1|1|A|80;D1|2|B|NULL"},
-    {"select GoodsCode,GoodsName,1 as num,1 as i  into #tmpBarCodeListA from JBGoods where 1=2 select * from #tmpBarCodeListA drop table #tmpBarCodeListA", ""},
-    // changes
-    {"update CKJHCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKJHCheckDetail b       where b.OrderNo=a.OrderNo),"
-     "    Amount=(       select sum(Amount) from CKJHCheckDetail c       where c.OrderNo=a.OrderNo) from CKJHCheck a where OrderNo='R1'",
-     "R1|15|17;R2|0|0;R3|7|7", "select OrderNo,CKAmount,Amount from CKJHCheck order by OrderNo"},
-    {"delete XTReport from XTReport a where left(a.ReportName,1)<>'#'and exists ( select ModuleNo from XTReport b where b.ModuleNo=a.ModuleNo "
-     "and right(b.ReportName,len(b.ReportName)-1)=a.ReportName)",
-     "#Sales;#Stock;Stock2", "select ReportName from XTReport order by ReportName"},
-    {"update XTReport set ReportName=right(ReportName,len(ReportName)-1) where left(ReportName,1)='#'",
-     "Sales;Sales;Stock;Stock2", "select ReportName from XTReport order by ReportName"},
-    {"update XTReport set ReportName='#'+ReportName where ModuleNo='2'",
-     "##Stock;#Sales;#Stock2;Sales", "select ReportName from XTReport order by ReportName"},
-    {"Update  JBClient  Set OperatorRight=Isnull(OperatorRight,'')+'P5P'", "C1|P1PP5P;C2|P5P",
-     "select ClientNo, OperatorRight from JBClient order by ClientNo"},
-    {"Delete From JBPBSet Where DateDiff(Day,WorkDate,:WorkDate)=0 And IsNull(IsPbSet,0)=0", "E2;E3",
-     "select EmployeeNo from JBPBSet order by EmployeeNo", "WorkDate=2024-03-15 17:00:00"},
-    {"Update TextGX set A=IsNull(A,0)*2+B", "7", "select A from TextGX"},
-    {"Insert CKCurrStore(StoreNo,GoodsNo,LoseQty)Values('S2','G2',1.5)", "S1|G1|0;S2|G2|1.5",
-     "select StoreNo,GoodsNo,LoseQty from CKCurrStore order by StoreNo"},
-    {"Delete CKJHCheckDetail Where OrderNo='R1'", "1", "select count(*) from CKJHCheckDetail"},
-    {"Delete Msdb.dbo.AccountInfo Where AccountNo=2 ", "1", "select count(*) from MSDB..AccountInfo"},
-    {"Insert InTo JBPBSet (WorkDate,EmployeeNo,IsPbSet)Select Convert(DateTime,'2024/3/16'),UserNo,0 From JBUser", "2",
-     "select count(*) from JBPBSet where WorkDate='2024-03-16'"},
-    {"update CKJHCheck set Amount=b.Amount from CKJHCheck a join CKJHCheckDetail b on a.OrderNo=b.OrderNo where b.SerialNo=1",
-     "R1|11;R2|2;R3|7", "select OrderNo,Amount from CKJHCheck order by OrderNo"},
-    {"delete a from CKJHCheckDetail a inner join CKJHCheck b on a.OrderNo=b.OrderNo where b.CheckFlag=1", "R2",
-     "select OrderNo from CKJHCheckDetail"},
-    {"if exists (select * from sysobjects where name='TextGX' ) begin   Drop Table TextGX  end create table TextGX(ID int )", "0",
-     "select count(*) from TextGX"},
-    {" set nocount on insert into JBUser(UserNo,UserName) values('003','Li') set nocount off ", "3", "select count(*) from JBUser"},
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.tsql; }
 
 class Corpus : public ::testing::TestWithParam<Case> {};
 
@@ -135,100 +53,152 @@ TEST_P(Corpus, GivesTheServersRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statements, Corpus, ::testing::ValuesIn(kCorpus));
+INSTANTIATE_TEST_SUITE_P(Statements, Corpus, ::testing::ValuesIn(corpusCases().begin(), corpusCases().end()));
 
-// ---- the templates db/ holds ------------------------------------------------
+// ---- the templates of the built account files ----------------------------------
+//
+// Every XTSqlData template the build wrote into the real-data and the demo
+// account files opens, with the neutral condition in place of its mark, on a
+// fresh account restored from that file (the demo one has rows to work on).
 
-struct Template {
-    QString file, dataNo, sql;
-};
-
-// Templates are the DataSql blocks of "== template" sections in db/meta/*.rows
-// (format in db/README.md).
-std::vector<Template> dbTemplates()
+db::Connection& connectTo(std::unique_ptr<db::Connection>& c, const QString& server, const QString& database)
 {
-    std::vector<Template> out;
-    QDirIterator it(QStringLiteral(KORVEX_SOURCE_DIR "/db/meta"), {QStringLiteral("*.rows")}, QDir::Files);
-    QStringList files;
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    for (const QString& path : files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        QString dataNo;
-        for (int i = 0; i < lines.size(); ++i) {
-            const QString line = lines[i];
-            if (line.startsWith(QLatin1String("== "))) {
-                const QStringList words = line.mid(3).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                dataNo = words.size() >= 2 && words[0] == QLatin1String("template") ? words[1] : QString();
-                continue;
-            }
-            if (!dataNo.isEmpty() && line.trimmed() == QLatin1String("DataSql:")) {
-                QStringList body;
-                int j = i + 1;
-                for (; j < lines.size() && lines[j].startsWith(QLatin1String("    ")); ++j)
-                    body.append(lines[j].mid(4));
-                i = j - 1;
-                QString sql = body.join(QLatin1Char('\n'));
-                sql.replace(QLatin1String("%s"), QLatin1String(" 1=1 "));
-                out.push_back({QFileInfo(path).fileName(), dataNo, sql});
-            }
+    c = std::make_unique<db::Connection>();
+    c->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=%1;Data Source=%2")
+                               .arg(database, server));
+    c->open();
+    return *c;
+}
+
+std::unique_ptr<db::DataSet> openReadOnly(db::Connection& c, const QString& tsql)
+{
+    auto set = std::make_unique<db::DataSet>(&c);
+    set->setLockType(db::LockType::ReadOnly);
+    set->setCommandText(tsql);
+    set->open();
+    return set;
+}
+
+TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
+{
+    const std::vector<Template> templates = builtTemplates();
+    ASSERT_FALSE(templates.empty()) << "the account files beside the program hold no templates";
+    testing_support::ProgramFolder folder;
+    const QString server = folder.file(QStringLiteral("Server"));
+    std::unique_ptr<db::Connection> msdb, account;
+    connectTo(msdb, server, QStringLiteral("MSDB"));
+    QString restored;
+    for (const Template& t : templates) {
+        if (t.file != restored) {
+            account.reset();
+            msdb->execute(QStringLiteral("Restore Database KvCorpus From Disk='%1' with File=1,Recovery,Replace").arg(folder.file(t.file)));
+            connectTo(account, server, QStringLiteral("KvCorpus"));
+            restored = t.file;
         }
+        try {
+            openReadOnly(*account, withNeutralCondition(t.sql));
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// ---- what the program sends: statements.txt and quoted_sql.txt ------------------
+//
+// One group of lines runs on a fresh empty account (a savepoint undone
+// afterwards). A line starting with "+ " is sent after the line before it on
+// the same connection, so the temporary tables made there are seen. A line may
+// end with " ==> rows" ("a|b;c|d", "" for none): the rows of its first result.
+//
+// A statement may fail only because it names a table of a subsystem the
+// account does not hold yet. A missing temporary table, a table that the
+// account does hold, or any other error is a fault.
+
+// The table a "missing table" error names ("no such table: MSDB.X" from
+// SQLite, "Invalid object name 'X'." from the server layer), else empty.
+QString missingTable(const QString& message)
+{
+    static const QRegularExpression sqlite(QStringLiteral("no such table: (\\S+)"));
+    static const QRegularExpression server(QStringLiteral("Invalid object name '([^']+)'"));
+    QRegularExpressionMatch m = sqlite.match(message);
+    if (!m.hasMatch())
+        m = server.match(message);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Whether a missing table is a fault: a temporary table (the lines before
+// make it), or a table the account or MSDB does hold, whatever schema the
+// text named it in. A table of a database the server does not have is not.
+bool missingIsAFault(sqlite3* handle, const QString& missing)
+{
+    QString schema = missing.contains(QLatin1Char('.')) ? missing.section(QLatin1Char('.'), 0, 0) : QStringLiteral("main");
+    QString table = missing.section(QLatin1Char('.'), -1);
+    for (QString* part : {&schema, &table})
+        part->remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    if (table.startsWith(QLatin1Char('#')))
+        return true;
+    const bool known = schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                    || schema.compare(QLatin1String("MSDB"), Qt::CaseInsensitive) == 0
+                    || schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
+    if (!known)
+        return false;
+    bool found = false;
+    for (const char* sql : {"select 1 from main.sqlite_master where lower(name)=lower(?1)",
+                            "select 1 from MSDB.sqlite_master where lower(name)=lower(?1)"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(handle, sql, -1, &st, nullptr);
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        found = found || sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    return found;
+}
+
+// A value for every ":Name" of a statement, as the program binds it: a date
+// for a name that says so, else 1 (which fits text and number columns alike).
+QMap<QString, Value> sampleParameters(const QString& tsql)
+{
+    static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QMap<QString, Value> out;
+    for (const QRegularExpressionMatch& m : name.globalMatch(tsql)) {
+        const QString n = m.captured(1);
+        const bool date = n.contains(QLatin1String("Date"), Qt::CaseInsensitive) || n.endsWith(QLatin1String("Time"), Qt::CaseInsensitive);
+        out.insert(n, date ? Value(QStringLiteral("2024-03-15 08:00:00")) : Value(std::int64_t(1)));
     }
     return out;
 }
 
-TEST(CorpusTemplates, EveryTemplateOfDbTranslatesAndRunsOnTheAccountSchema)
-{
-    const std::vector<Template> templates = dbTemplates();
-    if (templates.empty())
-        GTEST_SKIP() << "db/meta holds no templates yet";
-    TsqlFixture fx(TsqlFixture::Schema::Account);
-    EXPECT_TRUE(fx.schemaErrors.isEmpty()) << fx.schemaErrors.join(QLatin1Char('\n')).toStdString();
-    for (const Template& t : templates) {
-        try {
-            fx.run(t.sql);
-        } catch (const db::Error& e) {
-            ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": "
-                          << e.message().toStdString();
-        }
-    }
-}
-
-// What the program sends, with sample values filled in: the statements of
-// the forms (statements.txt) and of the common library (quoted_sql.txt).
 class CorpusStatements : public ::testing::TestWithParam<const char*> {};
 
-INSTANTIATE_TEST_SUITE_P(Files, CorpusStatements,
-                         ::testing::Values("tests/platform/tsql/statements.txt", "tests/common/quoted_sql.txt"));
+INSTANTIATE_TEST_SUITE_P(Files, CorpusStatements, ::testing::ValuesIn(kStatementFiles));
 
-TEST_P(CorpusStatements, EveryStatementTranslatesAndRunsOnTheAccountSchema)
+TEST_P(CorpusStatements, EveryStatementRunsOnTheAccountSchema)
 {
-    QFile f(QStringLiteral(KORVEX_SOURCE_DIR "/") + QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << GetParam();
+    const auto groups = readStatementGroups(GetParam());
+    ASSERT_FALSE(groups.empty()) << GetParam();
     TsqlFixture fx(TsqlFixture::Schema::Account);
-    int count = 0;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        ++count;
+    ASSERT_TRUE(fx.schemaErrors.isEmpty()) << fx.schemaErrors.join(QLatin1Char('\n')).toStdString();
+    for (const std::vector<Sent>& group : groups) {
         fx.exec(QStringLiteral("SAVEPOINT statement"));
-        try {
-            fx.run(line, {{QStringLiteral("AccountNo"), db::Value(1)}});
-        } catch (const db::Error& e) {
-            // Refused by the translator or by SQLite's parser: a fault. The account
-            // schema is still growing, so a missing table is tolerated, and so are
-            // constraint failures of sample values.
-            if (e.code() == db::ErrorCode::Syntax && !e.message().startsWith(QLatin1String("no such table")))
-                ADD_FAILURE() << line.toStdString() << "\n  " << e.message().toStdString();
+        // Sample values refer to records the empty account does not have.
+        fx.exec(QStringLiteral("PRAGMA defer_foreign_keys=ON"));
+        for (const Sent& sent : group) {
+            const std::string where = std::string(GetParam()) + ":" + std::to_string(sent.line) + ": " + sent.tsql.toStdString();
+            try {
+                const RunResult r = fx.run(sent.tsql, sampleParameters(sent.tsql));
+                if (sent.expected)
+                    EXPECT_EQ(r.rows.toStdString(), sent.expected->toStdString()) << where;
+            } catch (const db::Error& e) {
+                const QString table = missingTable(e.message());
+                if (table.isEmpty() || missingIsAFault(fx.handle(), table))
+                    ADD_FAILURE() << where << "\n  " << e.message().toStdString();
+                break; // the rest of the group depends on this one
+            }
         }
         fx.exec(QStringLiteral("ROLLBACK TO statement"));
         fx.exec(QStringLiteral("RELEASE statement"));
     }
-    EXPECT_GT(count, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Any text at all: the translator either gives a batch or a db::Error, and
 // never crashes or hangs. Token soup and mutated statements, fixed seed.
 
+#include "Corpus.h"
 #include "TsqlFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,28 +64,48 @@ TEST(Robustness, TokenSoupNeverCrashes)
     SUCCEED();
 }
 
+// Everything the corpus holds, and the few seeds above, mutated at random.
+QStringList mutationSeeds()
+{
+    QStringList seeds;
+    for (const char* seed : kSeeds)
+        seeds << QString::fromUtf8(seed);
+    for (const Case& c : corpusCases())
+        seeds << QString::fromUtf8(c.tsql);
+    for (const char* file : kStatementFiles)
+        for (const auto& group : readStatementGroups(file))
+            for (const Sent& sent : group)
+                seeds << sent.tsql;
+    for (const Template& t : builtTemplates())
+        seeds << withNeutralCondition(t.sql);
+    return seeds;
+}
+
 TEST(Robustness, MutatedStatementsNeverCrash)
 {
+    const QStringList seeds = mutationSeeds();
+    ASSERT_GT(seeds.size(), int(std::size(kSeeds)));
     std::mt19937 rng(42);
     TsqlFixture fx;
-    for (const char* seed : kSeeds) {
-        const QString base = QString::fromUtf8(seed);
-        for (int n = 0; n < 300; ++n) {
-            QString text = base;
-            const int edits = 1 + static_cast<int>(rng() % 4);
-            for (int k = 0; k < edits && !text.isEmpty(); ++k) {
-                const int at = static_cast<int>(rng() % static_cast<unsigned>(text.size()));
-                switch (rng() % 4) {
-                case 0: text.remove(at, 1 + static_cast<int>(rng() % 8)); break;
-                case 1: text.insert(at, QString::fromUtf8(kTokens[rng() % (sizeof(kTokens) / sizeof(kTokens[0]))])); break;
-                case 2: text.insert(at, text.mid(static_cast<int>(rng() % static_cast<unsigned>(text.size())), 12)); break;
-                default: text.truncate(at); break;
-                }
+    constexpr int tokenCount = sizeof(kTokens) / sizeof(kTokens[0]);
+    for (int n = 0; n < 12000; ++n) {
+        QString text = seeds[static_cast<int>(rng() % static_cast<unsigned>(seeds.size()))];
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < edits && !text.isEmpty(); ++k) {
+            const int at = static_cast<int>(rng() % static_cast<unsigned>(text.size()));
+            switch (rng() % 4) {
+            case 0: text.remove(at, 1 + static_cast<int>(rng() % 8)); break;
+            case 1: text.insert(at, QString::fromUtf8(kTokens[rng() % tokenCount])); break;
+            case 2: text.insert(at, text.mid(static_cast<int>(rng() % static_cast<unsigned>(text.size())), 12)); break;
+            default: text.truncate(at); break;
             }
-            feed(fx, text);
         }
+        // undone afterwards, so the fixture's tables and rows stay for the next text
+        fx.exec(QStringLiteral("SAVEPOINT mutated"));
+        feed(fx, text);
+        fx.exec(QStringLiteral("ROLLBACK TO mutated"));
+        fx.exec(QStringLiteral("RELEASE mutated"));
     }
-    SUCCEED();
 }
 
 TEST(Robustness, DeepNestingIsRefusedNotOverflowed)

@@ -1,0 +1,45 @@
+#pragma once
+// The texts the translator's tests share: the cases with the rows SQL Server
+// gives, the statements of the corpus files, and the templates the build wrote
+// into the account files.
+
+#include <QString>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tsqltest {
+
+// A statement run on the small fixture account and the rows it must give.
+struct Case {
+    const char* tsql;
+    const char* expected;         // rows of the first result, or of `check` when given
+    const char* check = nullptr;  // a query run after the statement
+    const char* params = nullptr; // "Name=value;Name=value" (digits bind as integers)
+};
+std::span<const Case> corpusCases();
+
+// The files of statements the program sends (paths below the source folder),
+// and a line of them: its text, the rows it must give when stated, its line number.
+inline constexpr const char* kStatementFiles[] = {"tests/platform/tsql/statements.txt", "tests/common/quoted_sql.txt"};
+struct Sent {
+    QString tsql;
+    std::optional<QString> expected;
+    int line = 0;
+};
+// The groups of a statement file (format at the top of statements.txt): each
+// group is sent to a fresh account, its lines one after the other.
+std::vector<std::vector<Sent>> readStatementGroups(const char* file);
+
+// The XTSqlData templates the build wrote into the account files beside the
+// program (real-data and demo), with their condition mark.
+struct Template {
+    QString file;   // "Data/Korv.dat"
+    QString dataNo, sql;
+};
+inline constexpr const char* kAccountFiles[] = {"Data/Korv.dat", "Data/yszt.dat"};
+std::vector<Template> builtTemplates();
+// The text a template runs as when nothing narrows it.
+QString withNeutralCondition(QString sql);
+
+} // namespace tsqltest
