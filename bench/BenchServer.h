@@ -38,6 +38,13 @@ struct BenchServer {
     {
         sqlite3* h = connection.handle();
         check(sqlite3_exec(h, createSql, nullptr, nullptr, nullptr), h);
+        insertRows(insertSql, rows, bindRow);
+    }
+
+    // Inserts rows 1..rows in one transaction, straight through SQLite.
+    void insertRows(const char* insertSql, int rows, const std::function<void(sqlite3_stmt*, int)>& bindRow)
+    {
+        sqlite3* h = connection.handle();
         check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
         sqlite3_stmt* s = nullptr;
         check(sqlite3_prepare_v2(h, insertSql, -1, &s, nullptr), h);

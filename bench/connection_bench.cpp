@@ -1,43 +1,35 @@
 // The connection against the raw sqlite3 C API doing the same work on the
 // same file: 100k parameterised inserts in one transaction.
 #include "platform/db/Connection.h"
-#include "platform/db/Server.h"
 
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "BenchServer.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 
-struct Fixture {
-    QTemporaryDir dir;
-    db::Connection connection;
-    Fixture()
+struct BenchServer : bench::BenchServer {
+    BenchServer() : bench::BenchServer(QStringLiteral("Bench"))
     {
-        db::Server::setProgramFolder(dir.path());
-        db::Connection master;
-        master.setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Data Source=.");
-        master.open();
-        master.execute("Create Database Bench");
-        connection.setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Bench;Data Source=.");
-        connection.open();
         connection.execute("Create Table Stock(ID int identity(1,1) primary key, GoodsNo varchar(20), StoreNo varchar(20), "
                            "Quantity numeric(18,3), Price numeric(18,4), Flag bit)");
     }
     void clear() { connection.execute("delete from Stock"); }
-};
 
-Fixture& fixture()
-{
-    static Fixture f;
-    return f;
-}
+    static BenchServer& instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+};
 
 void BM_InsertConnection(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    BenchServer& f = BenchServer::instance();
     db::Parameters params;
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,7 +52,7 @@ void BM_InsertConnection(benchmark::State& state)
 
 void BM_InsertRawSqlite(benchmark::State& state)
 {
-    Fixture& f = fixture();
+    BenchServer& f = BenchServer::instance();
     sqlite3* h = f.connection.handle();
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,4 +84,8 @@ BENCHMARK(BM_InsertRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}

@@ -21,14 +21,17 @@ struct BenchServer : bench::BenchServer {
     BenchServer() : bench::BenchServer(QStringLiteral("Bench"))
     {
         const QByteArray company = QStringLiteral("北京华兴机械有限公司").toUtf8();
-        fillTable("CREATE TABLE Wide(ID INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, I4 INTEGER,"
-                  " I5 INTEGER, R1 REAL, R2 REAL, R3 REAL, R4 REAL, R5 REAL, S1 TEXT, S2 TEXT, S3 TEXT,"
-                  " S4 TEXT, S5 TEXT, T1 TEXT, T2 TEXT, T3 TEXT, D1 TEXT)",
-                  "INSERT INTO Wide VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", rowCount, [&](sqlite3_stmt* s, int r) {
+        // Declared in T-SQL as the account tables are, so the type catalogue
+        // (field types, rounding and date triggers) takes part.
+        connection.execute(QStringLiteral(
+            "Create Table Wide(ID int primary key, I1 int, I2 int, I3 smallint, I4 int, I5 bit,"
+            " R1 numeric(18,2), R2 numeric(18,4), R3 money, R4 float, R5 numeric(18,3), S1 varchar(20), S2 varchar(20),"
+            " S3 varchar(20), S4 nvarchar(20), S5 varchar(20), T1 nvarchar(40), T2 varchar(40), T3 varchar(40), D1 datetime)"));
+        insertRows("INSERT INTO Wide VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", rowCount, [&](sqlite3_stmt* s, int r) {
             int c = 1;
             sqlite3_bind_int(s, c++, r);
             for (int i = 0; i < 5; ++i)
-                sqlite3_bind_int(s, c++, r * (i + 3) % 1000);
+                sqlite3_bind_int(s, c++, i == 4 ? r & 1 : r * (i + 3) % 1000);
             for (int i = 0; i < 5; ++i)
                 sqlite3_bind_double(s, c++, r * 0.25 + i);
             for (int i = 0; i < 5; ++i) {
