@@ -157,4 +157,18 @@ QString withNeutralCondition(QString sql)
     return sql.replace(QLatin1String("%s"), QLatin1String(" 1=1 "));
 }
 
+QStringList corpusTexts()
+{
+    QStringList texts;
+    for (const Case& c : corpusCases())
+        texts << QString::fromUtf8(c.tsql);
+    for (const char* file : kStatementFiles)
+        for (const auto& group : readStatementGroups(file))
+            for (const Sent& sent : group)
+                texts << sent.tsql;
+    for (const Template& t : builtTemplates())
+        texts << withNeutralCondition(t.sql);
+    return texts;
+}
+
 } // namespace tsqltest

@@ -4,6 +4,7 @@
 // into the account files.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,5 +42,9 @@ inline constexpr const char* kAccountFiles[] = {"Data/Korv.dat", "Data/yszt.dat"
 std::vector<Template> builtTemplates();
 // The text a template runs as when nothing narrows it.
 QString withNeutralCondition(QString sql);
+
+// Every text above: the cases, the lines of the statement files and the
+// templates (with the neutral condition).
+QStringList corpusTexts();
 
 } // namespace tsqltest

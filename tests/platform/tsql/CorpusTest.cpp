@@ -8,6 +8,8 @@
 #include "platform/db/DataSet.h"
 #include "support/ProgramFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
@@ -198,6 +200,22 @@ TEST_P(CorpusStatements, EveryStatementRunsOnTheAccountSchema)
         }
         fx.exec(QStringLiteral("ROLLBACK TO statement"));
         fx.exec(QStringLiteral("RELEASE statement"));
+    }
+}
+
+// Seeds of the translator's fuzzer (scripts/test runs this with the folder to
+// fill): each text of the corpus as a file of its own.
+TEST(CorpusSeeds, WritesTheFuzzersSeedsWhenAskedTo)
+{
+    const QString folder = qEnvironmentVariable("KORVEX_TSQL_SEEDS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KORVEX_TSQL_SEEDS names no folder";
+    const QStringList texts = corpusTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    for (int i = 0; i < texts.size(); ++i) {
+        QFile seed(QDir(folder).filePath(QStringLiteral("corpus-%1.sql").arg(i, 4, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly)) << seed.fileName().toStdString();
+        seed.write(texts[i].toUtf8());
     }
 }
 

@@ -67,17 +67,9 @@ TEST(Robustness, TokenSoupNeverCrashes)
 // Everything the corpus holds, and the few seeds above, mutated at random.
 QStringList mutationSeeds()
 {
-    QStringList seeds;
+    QStringList seeds = corpusTexts();
     for (const char* seed : kSeeds)
         seeds << QString::fromUtf8(seed);
-    for (const Case& c : corpusCases())
-        seeds << QString::fromUtf8(c.tsql);
-    for (const char* file : kStatementFiles)
-        for (const auto& group : readStatementGroups(file))
-            for (const Sent& sent : group)
-                seeds << sent.tsql;
-    for (const Template& t : builtTemplates())
-        seeds << withNeutralCondition(t.sql);
     return seeds;
 }
 

@@ -1,0 +1,1 @@
+select a+'-'+GoodsName, b+c, Price+1, d+1, GoodsName+a from T, JBGoods where e=1 and StopFlag=0

@@ -1,0 +1,1 @@
+select cast(0 as bit) as btSelect, a, b, d into #K from T where IsNull(e,0)=0 select * from #K drop table #K
