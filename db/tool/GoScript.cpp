@@ -1,6 +1,8 @@
 #include "GoScript.h"
 #include "SourceError.h"
 
+#include "platform/db/tsql/Translator.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -24,7 +26,7 @@ std::vector<ScriptBatch> splitGoScript(const QString& script)
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (line.toUpper() == QLatin1String("GO")) {
+        if (db::tsql::isGoLine(line)) {
             if (hasText)
                 batches.push_back(current);
             current = ScriptBatch();

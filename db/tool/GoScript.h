@@ -1,6 +1,7 @@
 #pragma once
-// A T-SQL script in batches: a line that reads "GO" in any letter case, and
-// nothing else, ends a batch. Each batch remembers the line it starts on.
+// A T-SQL script in batches, split at the separator lines the program's own
+// script runner uses (db::tsql::isGoLine). Each batch remembers the line it
+// starts on.
 
 #include <QString>
 #include <vector>

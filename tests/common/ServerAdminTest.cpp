@@ -248,6 +248,12 @@ TEST_F(ServerAdmin, ScriptsRunInGoBatches)
     EXPECT_FALSE(common::RunSqlScript(shared, script));
     EXPECT_EQ(column(shared, QStringLiteral("Select A From TScript Where A In ('done first','never')")),
               QStringList{QStringLiteral("done first")});
+
+    // A blank before GO makes it part of the batch, whose statement then fails.
+    writeFile(script, "Insert Into TScript Values('indented')\n GO\nInsert Into TScript Values('after')\n");
+    dialogs.answer(ui::Answer::Ok, QStringLiteral("执行SQL脚本文件错误！原因："));
+    EXPECT_FALSE(common::RunSqlScript(shared, script));
+    EXPECT_TRUE(column(shared, QStringLiteral("Select A From TScript Where A In ('indented','after')")).isEmpty());
 }
 
 } // namespace

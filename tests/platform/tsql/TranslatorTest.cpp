@@ -63,6 +63,23 @@ TEST(TempTables, SelectIntoKeepsTheBooleanTickColumn)
     EXPECT_EQ(later->steps[0].sql.hints[0], ColumnHint::Boolean);
 }
 
+TEST(TempTables, SelectIntoKeepsServerComparisonsWhereTheTypesComeFromTheQuery)
+{
+    TsqlFixture fx;
+    // through a derived table the columns are still known
+    fx.run(QStringLiteral("select * into #Q5 from (select UserName from JBUser) x"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select UserName from #Q5 where UserName='admin'")), QStringLiteral("Admin"));
+    // a column of a type only the run knows still compares text as the server does
+    fx.run(QStringLiteral("select :P as P, UserNo into #Q6 from JBUser"), {{QStringLiteral("P"), Value("Abc")}});
+    EXPECT_EQ(fx.rows(QStringLiteral("select P from #Q6 where P='ABC ' and UserNo='001'")), QStringLiteral("Abc"));
+    // a permanent target enters the type catalogue
+    fx.run(QStringLiteral("select UserNo, UserName, StopFlag into JBUserCopy from JBUser"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select UserNo from JBUserCopy where UserName='ZHANG'")), QStringLiteral("002"));
+    const auto col = fx.catalogue().column(QStringLiteral("JBUserCopy"), QStringLiteral("StopFlag"));
+    ASSERT_TRUE(col);
+    EXPECT_EQ(col->type, QStringLiteral("bit"));
+}
+
 TEST(Hints, ResultColumnsReadAsTheServerTypesThem)
 {
     const auto b = tr(QStringLiteral("Select GetDate() As ServerTime, cast(0 as bit) as b, Sum(x) as s, Count(*) c, "
@@ -71,6 +88,17 @@ TEST(Hints, ResultColumnsReadAsTheServerTypesThem)
     const std::vector<ColumnHint> expected{ColumnHint::DateTime, ColumnHint::Boolean, ColumnHint::Numeric,
                                            ColumnHint::Integer,  ColumnHint::Text,    ColumnHint::Numeric};
     EXPECT_EQ(hints, expected); // the plain column at the end carries none
+
+    // carried out of derived tables, for * and for columns named through them
+    TsqlFixture fx;
+    const QString derived = QStringLiteral("(select cast(0 as bit) as btSelect, GetDate() as T, UserNo from JBUser) x");
+    for (const QString& select : {QStringLiteral("select * from "), QStringLiteral("select x.btSelect, T, UserNo from ")}) {
+        const auto batch = translate(select + derived, &fx.catalogue(), TranslateOptions{});
+        const std::vector<ColumnHint>& h = batch->steps.at(0).sql.hints;
+        ASSERT_GE(h.size(), 2u) << select.toStdString();
+        EXPECT_EQ(h[0], ColumnHint::Boolean) << select.toStdString();
+        EXPECT_EQ(h[1], ColumnHint::DateTime) << select.toStdString();
+    }
 }
 
 TEST(Branches, IfNotExistsElseUpsertsWithParameters)
@@ -197,6 +225,33 @@ TEST(Splitting, GluedFormsAndStatementsWithoutSeparators)
     EXPECT_TRUE(b->steps[6].sql.returnsRows);
 }
 
+TEST(Splitting, ParenthesisedSelectsStandAsStatementsAndInsertSources)
+{
+    TsqlFixture fx;
+    EXPECT_EQ(fx.rows(QStringLiteral("(select 1) union all (select 2) select 3")), QStringLiteral("1;2"));
+    EXPECT_EQ(fx.rows(QStringLiteral("(select top 1 UserNo from JBUser order by UserNo desc)")), QStringLiteral("002"));
+    fx.run(QStringLiteral("insert JBUser (UserNo) (select '009')"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from JBUser where UserNo='009'")), QStringLiteral("1"));
+}
+
+TEST(Plus, TextAndNumbersAsTheServerConvertsThem)
+{
+    TsqlFixture fx;
+    // text beside an int converts to int, in either order; beside text it concatenates
+    EXPECT_EQ(fx.rows(QStringLiteral("select UserNo+1, 1+UserNo, UserNo+'x', UserNo+1.5 from JBUser where UserNo='002'")),
+              QStringLiteral("3|3|002x|3.5"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select SortNo+1, 1+SortNo, SortNo+Quantity from JBGoods where GoodsNo='G1'")),
+              QStringLiteral("3|3|12"));
+    for (const char* bad : {"select GoodsCode+1 from JBGoods where GoodsNo='G1'", "select '1.5'+1"}) {
+        try {
+            fx.rows(QString::fromUtf8(bad));
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Conversion failed when converting the varchar value"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST(Splitting, ParametersAreNotSeenInsideLiteralsAndCanBeSwitchedOff)
 {
     const auto b = tr(QStringLiteral("select ':x', a from t where b=:B and c=:b and d=':C'"));
@@ -253,6 +308,11 @@ TEST(Errors, UnsupportedConstructsAreNamedNeverPassedOn)
         {"end", "end"},
         {"update t set a=1 from t a left join u b on a.x=b.x", "left join"},
         {"exec ('select 1')", "exec"},
+        {"select a from t where a > any (select b from u)", "ANY (subquery)"},
+        {"select a from t where a = Some(select b from u)", "SOME (subquery)"},
+        {"select a from t where a >= all (select b from u)", "ALL (subquery)"},
+        {"select dbo.Foo(1)", "dbo.Foo"},
+        {"select a from t where b = [dbo].[Foo](a, 2)", "[dbo].[Foo]"},
     };
     for (const E& c : cases) {
         try {
@@ -269,8 +329,9 @@ TEST(Errors, UnsupportedConstructsAreNamedNeverPassedOn)
 TEST(Scripts, GoLinesSplitBatches)
 {
     const QStringList batches = splitGoBatches(QStringLiteral("create table a(x int)\n  go  \nselect 1\nGO\n\ngo\nselect 2 -- GO\n"));
-    ASSERT_EQ(batches.size(), 3);
-    EXPECT_TRUE(batches[2].contains(QLatin1String("select 2")));
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_TRUE(batches[0].contains(QLatin1String("  go  \nselect 1")));   // a blank before GO: no separator
+    EXPECT_TRUE(batches[1].contains(QLatin1String("select 2")));
 }
 
 } // namespace

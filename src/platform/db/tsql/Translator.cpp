@@ -99,13 +99,20 @@ void clearTranslationCache()
     c.entries.clear();
 }
 
+bool isGoLine(const QString& line)
+{
+    // Only the line's own end is dropped: " GO" or "GO " belongs to its batch.
+    const QStringView text = line.endsWith(QLatin1Char('\r')) ? QStringView(line).chopped(1) : QStringView(line);
+    return text.toString().toUpper() == QLatin1String("GO");
+}
+
 QStringList splitGoBatches(const QString& script)
 {
     QStringList batches;
     QString current;
     const QStringList lines = script.split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        if (line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+        if (isGoLine(line)) {
             if (!current.trimmed().isEmpty())
                 batches.append(current);
             current.clear();

@@ -98,7 +98,10 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
                                        const TranslateOptions& options = {});
 void clearTranslationCache();
 
-// Splits a script at lines that, trimmed and upper-cased, read "GO".
+// A batch separator of a script: a line that, upper-cased, reads "GO" (a
+// trailing carriage return aside; a blank before or after makes it no separator).
+bool isGoLine(const QString& line);
+// Splits a script at its separator lines.
 QStringList splitGoBatches(const QString& script);
 
 // Registers on a handle: the TSQLCI collation (case-insensitive, also beyond
