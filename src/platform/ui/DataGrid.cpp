@@ -68,10 +68,12 @@ DataGrid::DataGrid(QWidget* parent)
 
     QHeaderView* titles = horizontalHeader();
     titles->setSectionsClickable(true);
+    titles->setSectionsMovable(true);
     titles->setSortIndicatorShown(false);
     titles->setHighlightSections(false);
     titles->setDefaultAlignment(Qt::AlignCenter);
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::sectionClicked);
+    connect(titles, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
 
     if (QAbstractButton* corner = cornerButtonOf(this))
         corner->installEventFilter(this);
@@ -123,8 +125,13 @@ db::DataSet* DataGrid::dataSet() const
 
 void DataGrid::setColumns(std::vector<GridColumn> columns)
 {
+    // Marks name columns of the old list: they go, and so does the order they
+    // gave the rows. A sort the dataset got elsewhere is not the grid's.
+    const bool wasSorted = !sortMarks_.empty();
     sortMarks_.clear();
     model_->setColumns(std::move(columns));
+    if (wasSorted)
+        applySort();
     applyColumnLayout();
 }
 
@@ -135,6 +142,7 @@ void DataGrid::applyColumnLayout()
     const auto& columns = model_->columns();
     QHeaderView* titles = horizontalHeader();
     // The model's order is the designed order: undo moves made by the user.
+    restoringOrder_ = true;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const int visual = titles->visualIndex(c);
         if (visual != c)
@@ -142,7 +150,19 @@ void DataGrid::applyColumnLayout()
         setColumnWidth(c, GridColumn::widthOrDefault(columns[c].width));
         setColumnHidden(c, !columns[c].visible);
     }
+    restoringOrder_ = false;
     updateFrozenView();
+}
+
+void DataGrid::sectionMoved(int, int oldVisual, int newVisual)
+{
+    // Columns move freely behind the frozen ones; a move into or out of the
+    // frozen area is undone.
+    if (restoringOrder_ || (oldVisual >= frozen_ && newVisual >= frozen_))
+        return;
+    restoringOrder_ = true;
+    horizontalHeader()->moveSection(newVisual, oldVisual);
+    restoringOrder_ = false;
 }
 
 std::vector<GridColumn> DataGrid::columnsInViewOrder() const

@@ -1,13 +1,13 @@
 #pragma once
 // The data grid: a table view over a db::DataSet (through DataSetModel).
-// Columns come from descriptions (usually the column metadata rows), leading
-// columns can be frozen, title clicks mark columns for sorting (Ctrl adds a
-// column to the marks, in marking order) and sort the dataset, a footer row
-// shows column sums beside a fixed "合计" cell, the indicator column shows
-// row numbers under the title "序号", rows can be selected whole and marked
-// several at a time, cells are edited into the dataset's fields, and Enter
-// moves to the next cell. The grid's current row is the dataset's current
-// record.
+// Columns come from descriptions (usually the column metadata rows) and can
+// be dragged to other places, leading columns can be frozen (and stay put),
+// title clicks mark columns for sorting (Ctrl adds a column to the marks, in
+// marking order) and sort the dataset, a footer row shows column sums beside
+// a fixed "合计" cell, the indicator column shows row numbers under the title
+// "序号", rows can be selected whole and marked several at a time, cells are
+// edited into the dataset's fields, and Enter moves to the next cell. The
+// grid's current row is the dataset's current record.
 
 #include "platform/ui/GridColumn.h"
 
@@ -104,6 +104,7 @@ private:
     void applyColumnLayout();
     void applySort();
     void sectionClicked(int column);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
     void gridRowChanged(const QModelIndex& current, const QModelIndex& previous);
     void dataSetRowChanged(int row);
     void trackMarks(const QItemSelection& selected, const QItemSelection& deselected);
@@ -125,6 +126,7 @@ private:
     bool multiSelect_ = false;
     bool syncingRow_ = false;
     bool inGeometryUpdate_ = false;
+    bool restoringOrder_ = false;
     std::vector<std::pair<int, bool>> sortMarks_;
     std::vector<int> markedRows_;
 };

@@ -79,9 +79,8 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         combo->setEditText(index.data(Qt::DisplayRole).toString());
         return;
     }
-    if (auto* date = qobject_cast<QDateEdit*>(editor)) {
-        const QDate d = index.data(Qt::EditRole).toDate();
-        date->setDate(d.isValid() ? d : QDate::currentDate());
+    if (auto* date = qobject_cast<DateEdit*>(editor)) {
+        date->setDateOrNull(index.data(Qt::EditRole).toDate());
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
@@ -101,8 +100,13 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         model->setData(index, combo->currentText(), Qt::EditRole);
         return;
     }
-    if (auto* date = qobject_cast<QDateEdit*>(editor)) {
-        model->setData(index, date->date(), Qt::EditRole);
+    if (auto* date = qobject_cast<DateEdit*>(editor)) {
+        // An editor left as it was opened writes nothing: the time of day a
+        // date-time field holds stays, and an empty cell stays empty.
+        const QDate chosen = date->dateOrNull();
+        if (chosen == index.data(Qt::EditRole).toDate())
+            return;
+        model->setData(index, chosen.isValid() ? QVariant(chosen) : QVariant(), Qt::EditRole);
         return;
     }
     if (auto* number = qobject_cast<NumberEdit*>(editor)) {

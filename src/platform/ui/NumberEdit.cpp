@@ -1,19 +1,63 @@
 #include "platform/ui/NumberEdit.h"
 
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QValidator>
 
 namespace ui {
 
+namespace {
+
+// Text that starts a number but holds no digit yet.
+bool holdsNoDigit(const QString& text)
+{
+    return !text.contains(QRegularExpression(QStringLiteral("\\d")));
+}
+
+// Refuses anything but a number. A lone sign or point is a number in the
+// making (intermediate), not one; finishing the edit there empties it.
+class NumberValidator : public QValidator {
+public:
+    NumberValidator(bool integersOnly, QObject* parent)
+        : QValidator(parent),
+          pattern_(QRegularExpression::anchoredPattern(integersOnly ? QStringLiteral("-?\\d*")
+                                                                    : QStringLiteral("-?\\d*(\\.\\d*)?")))
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        const QString text = input.trimmed();
+        if (!pattern_.match(text).hasMatch())
+            return Invalid;
+        return !text.isEmpty() && holdsNoDigit(text) ? Intermediate : Acceptable;
+    }
+
+    void fixup(QString& input) const override
+    {
+        if (holdsNoDigit(input))
+            input.clear();
+    }
+
+private:
+    QRegularExpression pattern_;
+};
+
+} // namespace
+
 NumberEdit::NumberEdit(QWidget* parent, bool integersOnly) : QLineEdit(parent)
 {
-    const QString pattern = integersOnly ? QStringLiteral("-?\\d*") : QStringLiteral("-?\\d*(\\.\\d*)?");
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    setValidator(new NumberValidator(integersOnly, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+bool NumberEdit::isEmpty() const
+{
+    return holdsNoDigit(text());
 }
 
 double NumberEdit::value() const
 {
-    return text().trimmed().toDouble();
+    return isEmpty() ? 0.0 : text().trimmed().toDouble();
 }
 
 void NumberEdit::setValue(double value)

@@ -1,6 +1,7 @@
 #pragma once
 // A text editor that accepts numbers only (a point as decimal separator, a
-// leading minus); empty means no value.
+// leading minus); empty means no value, and so does a sign or a point on its
+// own: a number not yet typed.
 
 #include <QLineEdit>
 
@@ -11,7 +12,8 @@ class NumberEdit : public QLineEdit {
 public:
     explicit NumberEdit(QWidget* parent = nullptr, bool integersOnly = false);
 
-    bool isEmpty() const { return text().trimmed().isEmpty(); }
+    // No number typed: empty, or a lone sign or point.
+    bool isEmpty() const;
     double value() const;
     void setValue(double value);
 };

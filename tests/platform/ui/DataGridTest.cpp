@@ -1,11 +1,12 @@
 // The data grid over a dataset: columns from descriptions, sort marks, footer
 // sums, editing into the fields, Enter as Tab, the current record, marked
-// rows, frozen columns and the cell editors.
+// rows, frozen columns and the cell editors (dates, numbers, pick lists).
 
 #include "GridTestData.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/NumberEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,23 @@ void pressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::No
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
+}
+
+// Types the text key by key, as the keyboard would (validators apply).
+void typeText(QWidget* target, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+QStringList fieldsInViewOrder(const DataGrid& grid)
+{
+    QStringList fields;
+    for (const GridColumn& c : grid.columnsInViewOrder())
+        fields << c.fieldName;
+    return fields;
 }
 
 struct GridFixture : ::testing::Test {
@@ -103,6 +121,23 @@ TEST_F(GridFixture, ColumnOrderAndWidthsAsTheUserLeftThem)
     EXPECT_EQ(shown[2].width, 123);
 }
 
+TEST_F(GridFixture, ColumnsAreDraggedButNeverIntoOrOutOfTheFrozenArea)
+{
+    grid.setFrozenColumns(1);
+    grid.show();
+    QHeaderView* titles = grid.horizontalHeader();
+    EXPECT_TRUE(titles->sectionsMovable());
+
+    titles->moveSection(3, 1);   // Amount dragged in front of Name
+    EXPECT_EQ(fieldsInViewOrder(grid), (QStringList{"Code", "Amount", "Name", "Qty"}));
+    titles->moveSection(2, 0);   // Name dropped on the frozen Code
+    EXPECT_EQ(fieldsInViewOrder(grid), (QStringList{"Code", "Amount", "Name", "Qty"}));
+    titles->moveSection(0, 3);   // the frozen Code dragged out
+    EXPECT_EQ(fieldsInViewOrder(grid), (QStringList{"Code", "Amount", "Name", "Qty"}));
+    EXPECT_FALSE(grid.frozenView()->isColumnHidden(0));
+    EXPECT_TRUE(grid.frozenView()->isColumnHidden(3));
+}
+
 TEST_F(GridFixture, TitleClicksMarkColumnsInMarkingOrderAndSortTheDataSet)
 {
     emit grid.horizontalHeader()->sectionClicked(1);   // a plain click: Name ascending
@@ -120,6 +155,20 @@ TEST_F(GridFixture, TitleClicksMarkColumnsInMarkingOrderAndSortTheDataSet)
     emit grid.horizontalHeader()->sectionClicked(2);   // and a second one turns it round
     EXPECT_EQ(grid.sortString(), QStringLiteral("Qty DESC"));
     EXPECT_EQ(columnTexts(grid, 2), (QStringList{"7", "5", "2", "1"}));
+}
+
+TEST_F(GridFixture, NewColumnsDropTheMarksAndTheOrderTheyGave)
+{
+    grid.markColumn(1, false);
+    EXPECT_EQ(ds->sort(), QStringLiteral("Name ASC"));
+    grid.setColumns({column("Code", "编号"), column("Qty", "数量")});
+    EXPECT_TRUE(grid.sortString().isEmpty());
+    EXPECT_TRUE(ds->sort().isEmpty());
+    EXPECT_EQ(columnTexts(grid, 0), (QStringList{"003", "001", "002", "004"})) << "rows back in their own order";
+
+    ds->setSort(QStringLiteral("Qty DESC"));   // a sort the grid did not give
+    grid.setColumns({column("Code", "编号")});
+    EXPECT_EQ(ds->sort(), QStringLiteral("Qty DESC"));
 }
 
 TEST_F(GridFixture, AColumnWithoutTitleButtonIsNotMarked)
@@ -319,4 +368,96 @@ TEST_F(GridFixture, KeyboardMovesCarryTheDataSetCursor)
     EXPECT_EQ(ds->recNo(), 4);
     pressKey(&grid, Qt::Key_Up);
     EXPECT_EQ(ds->recNo(), 3);
+}
+
+TEST_F(GridFixture, TheDateEditorHoldsNoDateAndWritesOnlyWhatChanged)
+{
+    grid.setColumns({column("BillDate", "日期")});
+    grid.show();
+    ds->setRecNo(2);
+    ds->fieldByName("BillDate").setAsDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    ds->post();
+
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void(ui::DateEdit&)> change;   // what the user does; null: nothing
+        QDateTime expected;                          // invalid: no date
+    };
+    const Case cases[] = {
+        {"empty cell left alone", 0, nullptr, {}},
+        {"date-time left alone keeps its time", 1, nullptr, QDateTime(QDate(2024, 3, 5), QTime(14, 30))},
+        {"text emptied", 1,
+         [](ui::DateEdit& e) {
+             e.selectAll();
+             pressKey(&e, Qt::Key_Delete);
+         },
+         {}},
+        {"empty cell given a date", 2,
+         [](ui::DateEdit& e) {
+             typeText(&e, QStringLiteral("20250102"));   // each part moves on to the next once full
+         },
+         QDateTime(QDate(2025, 1, 2), QTime(0, 0))},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex cell = grid.model()->index(c.row, 0);
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = grid.viewport()->findChild<ui::DateEdit*>();
+        ASSERT_NE(editor, nullptr) << c.name;
+        if (!grid.model()->index(c.row, 0).data(Qt::EditRole).isValid())
+            EXPECT_TRUE(editor->text().trimmed().isEmpty()) << c.name << ": an empty cell opens without a date";
+        if (c.change)
+            c.change(*editor);
+        pressKey(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ds->post();
+        ds->setRecNo(c.row + 1);
+        const db::Field field = ds->fieldByName("BillDate");
+        if (c.expected.isValid())
+            EXPECT_EQ(field.asDateTime(), c.expected) << c.name;
+        else
+            EXPECT_TRUE(field.isNull()) << c.name;
+    }
+}
+
+TEST_F(GridFixture, TheNumberEditorTakesNumbersOnlyAndALoneSignIsNoNumber)
+{
+    grid.show();
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* shown;       // what the editor kept
+        QVariant expected;       // null: no value
+    };
+    const Case cases[] = {
+        {"Qty", "12a", "12", 12},
+        {"Qty", "1.5", "15", 15},
+        {"Qty", "", "", QVariant()},
+        {"Qty", "-", "-", QVariant()},
+        {"Amount", ".", ".", QVariant()},
+        {"Amount", "-.", "-.", QVariant()},
+        {"Amount", "-2.5", "-2.5", -2.5},
+    };
+    for (const Case& c : cases) {
+        const QModelIndex cell = grid.model()->index(0, grid.columnOfField(QString::fromLatin1(c.column)));
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto* editor = grid.viewport()->findChild<ui::NumberEdit*>();
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->clear();
+        typeText(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown)) << c.typed;
+        pressKey(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ds->post();
+        ds->first();
+        const db::Field field = ds->fieldByName(QString::fromLatin1(c.column));
+        if (c.expected.isNull())
+            EXPECT_TRUE(field.isNull()) << c.column << " " << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(field.asFloat(), c.expected.toDouble()) << c.column << " " << c.typed;
+    }
 }
