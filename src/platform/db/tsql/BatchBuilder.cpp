@@ -215,11 +215,20 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         st.sql = text.toStdString();
         sql(std::move(st));
     };
-    if (w == QLatin1String("select")) {
+    int first = s.b; // (select ...) union (select ...)
+    while (first < s.e && t_.isOp(first, "("))
+        ++first;
+    if (w == QLatin1String("select") || (first > s.b && t_.isWord(first, "select"))) {
         QString createTable;
-        SqlStep step = rw_.select(s.b, s.e, &createTable);
+        std::string createSql;
+        SqlStep step = rw_.select(s.b, s.e, &createTable, &createSql);
         if (!createTable.isEmpty())
             server(ServerStep::Kind::CreateTable, {createTable}, out);
+        if (!createSql.empty()) {
+            SqlStep create;
+            create.sql = std::move(createSql);
+            sql(std::move(create));
+        }
         return sql(std::move(step));
     }
     if (w == QLatin1String("insert")) return sql(rw_.insert(s.b, s.e));

@@ -15,11 +15,11 @@ public:
     BatchBuilder(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options);
     Batch build();
 
-    struct Statement { int b = 0, e = 0; };
-    // Statement ranges of the batch (exposed for the tests).
-    std::vector<Statement> split() const;
-
 private:
+    struct Statement { int b = 0, e = 0; };
+    // Token ranges of the batch's statements: a statement word at depth 0
+    // starts the next one, except where it continues the statement before.
+    std::vector<Statement> split() const;
     Steps sequence(std::size_t& k, bool inBlock);
     Steps unit(std::size_t& k);
     void statement(const Statement& s, Steps& out);

@@ -146,6 +146,9 @@ qint64 datePartValue(const QString& part, const QDateTime& dt)
     if (part == QLatin1String("minute")) return t.minute();
     if (part == QLatin1String("second")) return t.second();
     if (part == QLatin1String("millisecond")) return t.msec();
+    if (part == QLatin1String("microsecond")) return t.msec() * 1000LL;
+    if (part == QLatin1String("nanosecond")) return t.msec() * 1000000LL;
+    if (part == QLatin1String("iso_week")) return d.weekNumber();
     return 0;
 }
 
@@ -164,14 +167,19 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
     else if (part == QLatin1String("quarter")) r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
     else if (part == QLatin1String("month")) r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
     else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = dayDiff;
-    else if (part == QLatin1String("week")) r = weekIndex(db) - weekIndex(da);
+    else if (part == QLatin1String("week") || part == QLatin1String("iso_week")) r = weekIndex(db) - weekIndex(da);
     else if (part == QLatin1String("hour")) r = dayDiff * 24 + b.time().hour() - a.time().hour();
     else if (part == QLatin1String("minute"))
         r = dayDiff * 1440 + (b.time().hour() * 60 + b.time().minute()) - (a.time().hour() * 60 + a.time().minute());
     else if (part == QLatin1String("second"))
         r = dayDiff * 86400 + b.time().msecsSinceStartOfDay() / 1000 - a.time().msecsSinceStartOfDay() / 1000;
     else if (part == QLatin1String("millisecond")) r = a.msecsTo(b);
+    else if (part == QLatin1String("microsecond")) r = a.msecsTo(b) * 1000;
+    else if (part == QLatin1String("nanosecond")) r = a.msecsTo(b) * 1000000;
     else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+    if (r > std::numeric_limits<qint32>::max() || r < std::numeric_limits<qint32>::min())
+        return error(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating two "
+                                         "date/time instances is too large. Try to use datediff with a less precise datepart."));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -192,11 +200,13 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     else if (part == QLatin1String("quarter")) r = d.addMonths(static_cast<int>(n * 3));
     else if (part == QLatin1String("month")) r = d.addMonths(static_cast<int>(n));
     else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = d.addDays(n);
-    else if (part == QLatin1String("week")) r = d.addDays(n * 7);
+    else if (part == QLatin1String("week") || part == QLatin1String("iso_week")) r = d.addDays(n * 7);
     else if (part == QLatin1String("hour")) r = d.addSecs(n * 3600);
     else if (part == QLatin1String("minute")) r = d.addSecs(n * 60);
     else if (part == QLatin1String("second")) r = d.addSecs(n);
     else if (part == QLatin1String("millisecond")) r = d.addMSecs(n);
+    else if (part == QLatin1String("microsecond") || part == QLatin1String("nanosecond"))
+        return error(ctx, QStringLiteral("The datepart %1 is not supported by date function dateadd for data type datetime.").arg(part));
     else return error(ctx, QStringLiteral("Invalid date part: ") + part);
     if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
         return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
@@ -268,9 +278,34 @@ QString numberText(sqlite3_value* v)
     return QString::number(d, 'g', 15);
 }
 
+// "Mar  5 2024  2:07PM" (style 0), with seconds and milliseconds
+// "Mar  5 2024  2:07:05:123PM" (style 9).
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QString monthDayYearTime(const QDateTime& d, bool seconds)
+{
+    const QTime t = d.time();
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    QString s = QStringLiteral("%1 %2 %3 %4:%5")
+                    .arg(QLatin1String(kShortMonths[d.date().month() - 1]))
+                    .arg(d.date().day(), 2)
+                    .arg(d.date().year(), 4, 10, QLatin1Char('0'))
+                    .arg(hour12, 2)
+                    .arg(t.minute(), 2, 10, QLatin1Char('0'));
+    if (seconds)
+        s += QStringLiteral(":%1:%2").arg(t.second(), 2, 10, QLatin1Char('0')).arg(t.msec(), 3, 10, QLatin1Char('0'));
+    s += t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM");
+    return s;
+}
+
 QString formatDate(const QDateTime& d, int style)
 {
     switch (style) {
+    case 0: case 100: return monthDayYearTime(d, false);
+    case 9: case 109: return monthDayYearTime(d, true);
+    case 13: case 113:
+        return d.toString(QStringLiteral("dd ")) + QLatin1String(kShortMonths[d.date().month() - 1])
+             + d.toString(QStringLiteral(" yyyy HH:mm:ss:zzz"));
     case 1: return d.toString(QStringLiteral("MM/dd/yy"));
     case 101: return d.toString(QStringLiteral("MM/dd/yyyy"));
     case 2: return d.toString(QStringLiteral("yy.MM.dd"));
@@ -704,6 +739,41 @@ void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     else sqlite3_result_null(ctx);
 }
 
+const char* const kDivideByZero = "Divide by zero error encountered.";
+
+bool isZero(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return sqlite3_value_int64(v) == 0;
+    case SQLITE_FLOAT: return sqlite3_value_double(v) == 0.0;
+    case SQLITE_TEXT: {
+        double d; bool integral; qint64 i;
+        return parseNumber(text(v), &d, &integral, &i) && d == 0.0;
+    }
+    default: return false;
+    }
+}
+
+// The divisor of '/': passed through, or the server's error when it is zero
+// (SQLite would give NULL).
+void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isZero(argv[0])) return error(ctx, QString::fromLatin1(kDivideByZero));
+    sqlite3_result_value(ctx, argv[0]);
+}
+
+// '%': the server's remainder, which also takes decimals (SQLite's truncates
+// them to integers first), and fails on a zero divisor.
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double a, b; bool ia, ib; qint64 xa, xb;
+    if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
+    if (b == 0.0) return error(ctx, QString::fromLatin1(kDivideByZero));
+    if (ia && ib) return sqlite3_result_int64(ctx, xb == -1 ? 0 : xa % xb);
+    sqlite3_result_double(ctx, std::fmod(a, b));
+}
+
 // '+' whose operand types are known only now: text + text concatenates,
 // anything else adds numbers (text converted, as SQL Server does).
 void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -715,6 +785,13 @@ void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv)
         QByteArray r(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
         r.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
         return sqlite3_result_text(ctx, r.constData(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+    }
+    if (textA != textB && (textA ? tb : ta) == SQLITE_INTEGER) {
+        // beside an int, text converts to int: '1.5' + 1 fails as on the server
+        const QString s = text(textA ? argv[0] : argv[1]);
+        double d; bool integral; qint64 i;
+        if (!parseNumber(s, &d, &integral, &i) || !integral)
+            return error(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(s.left(100)));
     }
     double a, b; bool ia, ib; qint64 xa, xb;
     if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
@@ -851,7 +928,8 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_year", 1, fnYear, pure},         {"tsql_month", 1, fnMonth, pure},
         {"tsql_day", 1, fnDay, pure},           {"tsql_object_hash", 1, fnObjectHash, pure},
         {"tsql_object_id", 1, fnObjectId, SQLITE_UTF8}, {"tsql_object_id", 2, fnObjectId, SQLITE_UTF8},
-        {"tsql_plus", 2, fnPlus, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
+        {"tsql_plus", 2, fnPlus, pure},         {"tsql_divisor", 1, fnDivisor, pure},
+        {"tsql_mod", 2, fnMod, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
     };
     void (*destroy)(void*) = [](void* p) { delete static_cast<Context*>(p); };
     bool first = true;

@@ -1,5 +1,6 @@
 #include "platform/db/tsql/Rewriter.h"
 
+#include "platform/db/Value.h"
 #include "platform/db/tsql/CatalogViews.h"
 
 #include <QSet>
@@ -15,6 +16,7 @@ struct Rewriter::Scope {
         QString name;    // table name as written (qualifies columns when there is no alias)
         QString key;     // catalogue name; empty for derived tables
         bool temp = false;
+        std::shared_ptr<const Query> derived; // set for derived tables
     };
     std::vector<Entry> entries;
     const Scope* parent = nullptr;
@@ -26,6 +28,8 @@ struct Rewriter::Unit {
     bool atom = false;
     bool direct = false;   // a plain column reference
     char op = 0;           // + - * / % for arithmetic operators
+    int token = -1;        // first token
+    bool text = false;     // a text literal
 };
 
 namespace {
@@ -48,7 +52,10 @@ QString datePart(QStringView part)
         {QStringLiteral("mi"), QStringLiteral("minute")},        {QStringLiteral("n"), QStringLiteral("minute")},
         {QStringLiteral("second"), QStringLiteral("second")},    {QStringLiteral("ss"), QStringLiteral("second")},
         {QStringLiteral("s"), QStringLiteral("second")},         {QStringLiteral("millisecond"), QStringLiteral("millisecond")},
-        {QStringLiteral("ms"), QStringLiteral("millisecond")},
+        {QStringLiteral("ms"), QStringLiteral("millisecond")},   {QStringLiteral("microsecond"), QStringLiteral("microsecond")},
+        {QStringLiteral("mcs"), QStringLiteral("microsecond")},  {QStringLiteral("nanosecond"), QStringLiteral("nanosecond")},
+        {QStringLiteral("ns"), QStringLiteral("nanosecond")},    {QStringLiteral("iso_week"), QStringLiteral("iso_week")},
+        {QStringLiteral("isowk"), QStringLiteral("iso_week")},   {QStringLiteral("isoww"), QStringLiteral("iso_week")},
     };
     return parts.value(part.toString().toLower());
 }
@@ -91,6 +98,18 @@ ExprType typeOfCatalogType(const QString& tsqlType)
         || t == QLatin1String("float") || t == QLatin1String("real"))
         return ExprType::Numeric;
     return ExprType::Unknown;
+}
+
+QString sqliteColumnType(ExprType type)
+{
+    switch (type) {
+    case ExprType::Integer:
+    case ExprType::Boolean: return QStringLiteral("INTEGER");
+    case ExprType::Numeric: return QStringLiteral("REAL");
+    case ExprType::Text: return QStringLiteral("TEXT COLLATE TSQLCI");
+    case ExprType::DateTime: return QStringLiteral("TEXT");
+    default: return QStringLiteral("COLLATE TSQLCI");
+    }
 }
 
 QString quoteName(QStringView name)
@@ -157,6 +176,14 @@ QString Rewriter::literal(const QString& text) const
     QString s = text;
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString Rewriter::dateLiteral(const QString& text) const
+{
+    const QDateTime d = parseDateTime(text);
+    if (d.isValid())
+        return literal(canonicalDateTime(d));
+    return QStringLiteral("tsql_datetime(") + literal(text) + QLatin1Char(')'); // '' is 1900-01-01; others fail
 }
 
 void Rewriter::addParameter(const QString& name)
@@ -247,8 +274,6 @@ TableRef Rewriter::tableName(int& i, int e) const
 
 ExprType Rewriter::columnType(const QString& qualifier, const QString& column, const Scope* scope)
 {
-    if (!catalog_)
-        return ExprType::Unknown;
     for (const Scope* s = scope; s; s = s->parent) {
         for (const Scope::Entry& en : s->entries) {
             if (!qualifier.isEmpty()) {
@@ -257,13 +282,35 @@ ExprType Rewriter::columnType(const QString& qualifier, const QString& column, c
                     continue;
             }
             if (en.key.isEmpty()) {
+                if (en.derived) {
+                    for (const OutColumn& col : en.derived->columns) {
+                        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
+                            lastColumn_ = col;
+                            return col.exprType;
+                        }
+                    }
+                }
                 if (!qualifier.isEmpty())
                     return ExprType::Unknown;
                 continue;
             }
+            if (en.temp) {
+                auto it = tempHints_.constFind(en.key.toLower());
+                if (it != tempHints_.constEnd()) {
+                    for (const OutColumn& col : it->columns) {
+                        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
+                            lastColumn_ = col;
+                            return col.exprType;
+                        }
+                    }
+                }
+            }
+            if (!catalog_)
+                return ExprType::Unknown;
             if (auto col = catalog_->column(en.key, column)) {
-                lastColumn_ = col;
-                return typeOfCatalogType(col->type);
+                lastColumn_ = OutColumn{col->name, typeText(*col), typeOfCatalogType(col->type)};
+                lastFromCatalogue_ = true;
+                return lastColumn_->exprType;
             }
             if (!qualifier.isEmpty())
                 return ExprType::Unknown;
@@ -318,11 +365,14 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
             *type = ExprType::Unknown;
         return quoteName(parts[count - 1]) + QStringLiteral(".*");
     }
+    if (count >= 2 && i < e && t_.isOp(i, "("))
+        unsupported(start, matching(i) + 1, QStringLiteral("user-defined function %1").arg(t_.sourceText(start, i)));
     const QStringView column = parts[count - 1];
     const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
     lastColumn_.reset();
+    lastFromCatalogue_ = false;
     if (type)
-        *type = catalog_ ? columnType(qualifier.toString(), column.toString(), scope) : ExprType::Unknown;
+        *type = columnType(qualifier.toString(), column.toString(), scope);
     if (qualifier.isEmpty())
         return quoteName(column);
     QString out = quoteName(qualifier);
@@ -333,13 +383,41 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
 
 void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
 {
+    // A text literal compared with a date-time column is written as the text
+    // the column holds ('2024/3/1' -> '2024-03-01'), in 'col op lit',
+    // 'lit op col', 'col BETWEEN lit AND lit' and 'col [NOT] IN (lit, ...)'.
+    auto wholeOperand = [&](int next) { // nothing arithmetic follows the operand ending before `next`
+        return next >= e || !(t_.isOp(next, "+") || t_.isOp(next, "-") || t_.isOp(next, "*") || t_.isOp(next, "/")
+                              || t_.isOp(next, "%"));
+    };
+    auto dateColumn = [&](std::size_t k) { // out[k] is a date-time column standing alone as an operand
+        return k < out.size() && out[k].direct && out[k].type == ExprType::DateTime && (k == 0 || out[k - 1].op == 0);
+    };
+    auto isComparison = [&](std::size_t k) {
+        if (k >= out.size() || out[k].atom || out[k].op)
+            return false;
+        const QString& o = out[k].sql;
+        return o == QLatin1String("=") || o == QLatin1String("<") || o == QLatin1String(">") || o == QLatin1String("<=")
+            || o == QLatin1String(">=") || o == QLatin1String("<>") || o == QLatin1String("!=");
+    };
+    auto comparedWithDate = [&](std::size_t n) { // of a literal about to become out[n]
+        return (n >= 2 && (isComparison(n - 1) || out[n - 1].sql == QLatin1String("BETWEEN")) && dateColumn(n - 2))
+            || (n >= 4 && out[n - 1].sql == QLatin1String("AND") && out[n - 2].text
+                && out[n - 3].sql == QLatin1String("BETWEEN") && dateColumn(n - 4));
+    };
     for (int i = b; i < e;) {
         const Token& tk = t_[i];
         Unit u;
+        u.token = i;
         switch (tk.kind) {
         case K::String:
-            u.sql = literal(tk.value);
+            // compared with a date-time column: the form the column holds
+            if (wholeOperand(i + 1) && comparedWithDate(out.size()))
+                u.sql = dateLiteral(tk.value);
+            else
+                u.sql = literal(tk.value);
             u.type = ExprType::Text;
+            u.text = true;
             u.atom = true;
             ++i;
             break;
@@ -388,6 +466,8 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
                 if (!t_.isWord(i, "null"))
                     u.type = ExprType::Boolean;
                 ++i;
+            } else if ((t_.isWord(i, "any") || t_.isWord(i, "some") || t_.isWord(i, "all")) && t_.isOp(i + 1, "(")) {
+                unsupported(i, matching(i + 1) + 1, QStringLiteral("%1 (subquery)").arg(t_.text(i).toString().toUpper()));
             } else if (t_.has(i, Token::ExpressionKeyword)) {
                 u.sql = t_.text(i).toString().toUpper();
                 ++i;
@@ -416,10 +496,22 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
                 const int close = matching(i);
                 int first = i + 1;
                 while (first < close && t_.isOp(first, "(")) ++first;
+                const std::size_t n = out.size();
                 if (first < close && t_.isWord(first, "select")) {
                     Query q = query(i + 1, close, scope);
                     u.sql = QLatin1Char('(') + q.sql + QLatin1Char(')');
                     u.type = q.singleType;
+                } else if (close > i + 1 && n >= 2 && out[n - 1].sql == QLatin1String("IN")
+                           && (dateColumn(n - 2) || (n >= 3 && out[n - 2].sql == QLatin1String("NOT") && dateColumn(n - 3)))) {
+                    QStringList items;
+                    const std::vector<int> cuts = splitCommas(i + 1, close);
+                    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+                        const int ib = cuts[k] + 1, ie = cuts[k + 1];
+                        if (ib >= ie)
+                            unsupported(i, close + 1, QStringLiteral("IN list"));
+                        items.append(ie == ib + 1 && t_[ib].is(K::String) ? dateLiteral(t_[ib].value) : expr(ib, ie, scope));
+                    }
+                    u.sql = QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
                 } else if (close == i + 1) {
                     u.sql = QStringLiteral("()");
                 } else {
@@ -454,6 +546,10 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
             break;
         }
         }
+        const std::size_t n = out.size();
+        if (u.direct && u.type == ExprType::DateTime && n >= 2 && isComparison(n - 1) && out[n - 2].text
+            && (n == 2 || out[n - 3].op == 0) && wholeOperand(i))
+            out[n - 2].sql = dateLiteral(t_[out[n - 2].token].value);
         out.push_back(std::move(u));
     }
 }
@@ -516,7 +612,22 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
                 if (r >= n || !us[r].atom)
                     break;
                 const bool bothInt = tm.type == ExprType::Integer && us[r].type == ExprType::Integer;
-                sql += QLatin1Char(' ') + us[q].sql + QLatin1Char(' ') + rhs + us[r].sql;
+                const char op = us[q].op;
+                bool nonZeroNumber = false;
+                if (op == '/' && t_[us[r].token].is(K::Number)) {
+                    bool ok = false;
+                    const double v = us[r].sql.toDouble(&ok);
+                    nonZeroNumber = ok && v != 0.0;
+                }
+                if (op == '%') {
+                    // SQLite's '%' drops decimals and gives NULL for a zero divisor
+                    sql = QStringLiteral("tsql_mod(%1,%2)").arg(sql, rhs + us[r].sql);
+                } else if (op == '/' && !nonZeroNumber) {
+                    // SQLite gives NULL for a zero divisor; the server fails
+                    sql += QStringLiteral(" / tsql_divisor(") + rhs + us[r].sql + QLatin1Char(')');
+                } else {
+                    sql += QLatin1Char(' ') + us[q].sql + QLatin1Char(' ') + rhs + us[r].sql;
+                }
                 tm.type = bothInt ? ExprType::Integer : ExprType::Numeric;
                 tm.direct = false;
                 product = true;
@@ -886,7 +997,10 @@ QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, c
         result = ExprType::Numeric;
     } else if (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")
                || base == QLatin1String("datetime2")) {
-        sql = QStringLiteral("tsql_datetime(%1)").arg(x);
+        if (!dateText_.first.isEmpty() && x == dateText_.first)
+            sql = QStringLiteral("tsql_convert('date',%1)").arg(dateText_.second); // the day of a date-time
+        else
+            sql = QStringLiteral("tsql_datetime(%1)").arg(x);
         result = ExprType::DateTime;
     } else if (base == QLatin1String("date")) {
         sql = QStringLiteral("tsql_convert('date',%1)").arg(x);
@@ -895,9 +1009,16 @@ QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, c
                || base == QLatin1String("nchar") || base == QLatin1String("text") || base == QLatin1String("ntext")) {
         const bool fixed = base == QLatin1String("char") || base == QLatin1String("nchar");
         const int n = length < 0 ? (base.endsWith(QLatin1String("text")) ? 0 : 30) : length;
-        // A style only formats dates; a text operand keeps its text.
-        const QString st = xt == ExprType::Text ? QStringLiteral("NULL") : styleArg;
+        // A style only formats dates; a text operand keeps its text. A
+        // date-time without one takes style 0 ("Mar 15 2024 10:30AM").
+        const bool dateStyleZero = xt == ExprType::DateTime
+                                && (style.isEmpty() || style == QLatin1String("0") || style == QLatin1String("100"));
+        const QString st = xt == ExprType::Text ? QStringLiteral("NULL") : dateStyleZero ? QStringLiteral("0") : styleArg;
         sql = QStringLiteral("tsql_convert('%1',%2,%3,%4)").arg(fixed ? QStringLiteral("char") : QStringLiteral("varchar"), x, st).arg(n);
+        // Cast back to datetime, the first 10 or 11 characters ("Mar 15 2024")
+        // are meant as that day.
+        if (dateStyleZero && n > 0 && n <= 11)
+            dateText_ = {sql, x};
         result = ExprType::Text;
     } else {
         unsupported(typeB, typeE, QStringLiteral("data type %1").arg(base));
@@ -928,8 +1049,9 @@ Rewriter::Query Rewriter::query(int b, int e, const Scope* outer)
     }
     list.push_back({start, e, conn});
     if (list.size() == 1) {
-        Query q = arm(b, e, outer, true);
-        return q;
+        if (t_.isOp(b, "(") && matching(b) == e - 1)
+            return query(b + 1, e - 1, outer); // (select ...)
+        return arm(b, e, outer, true);
     }
     // ORDER BY after the last arm orders the whole union.
     Arm& last = list.back();
@@ -974,30 +1096,38 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
             if (label.compare(qualifier, Qt::CaseInsensitive) != 0)
                 continue;
         }
-        if (q.intoColumnsKnown) {
-            const std::vector<CatalogColumn> cols =
-                catalog_ && !en.key.isEmpty() ? catalog_->columns(en.key) : std::vector<CatalogColumn>{};
-            if (cols.empty())
-                q.intoColumnsKnown = false;
-            for (const CatalogColumn& col : cols)
-                q.intoColumns.append(quoteName(col.name) + QLatin1Char(' ') + typeText(col));
-        }
-        if (!q.hintsComplete)
+        if (en.derived) {
+            const Query& d = *en.derived;
+            q.columns.insert(q.columns.end(), d.columns.begin(), d.columns.end());
+            q.columnsKnown = q.columnsKnown && d.columnsKnown;
+            if (q.hintsComplete) {
+                q.hints.insert(q.hints.end(), d.hints.begin(), d.hints.end());
+                q.hintsComplete = d.hintsComplete;
+            }
             continue;
+        }
+        const TempTableHints* temp = nullptr;
         if (en.temp) {
             auto it = tempHints_.constFind(en.key.toLower());
-            if (it != tempHints_.constEnd()) {
-                q.hints.insert(q.hints.end(), it->hints.begin(), it->hints.end());
-                if (!it->complete)
-                    q.hintsComplete = false;
-                continue;
-            }
+            if (it != tempHints_.constEnd())
+                temp = &*it;
         }
-        if (!catalog_ || en.key.isEmpty()) {
-            q.hintsComplete = false;
+        const std::vector<CatalogColumn> cols = catalog_ && !en.key.isEmpty() && !(temp && temp->columnsKnown)
+                                                    ? catalog_->columns(en.key) : std::vector<CatalogColumn>{};
+        if (temp && temp->columnsKnown)
+            q.columns.insert(q.columns.end(), temp->columns.begin(), temp->columns.end());
+        else if (cols.empty())
+            q.columnsKnown = false;
+        for (const CatalogColumn& col : cols)
+            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type)});
+        if (!q.hintsComplete)
+            continue;
+        if (temp) {
+            q.hints.insert(q.hints.end(), temp->hints.begin(), temp->hints.end());
+            if (!temp->complete)
+                q.hintsComplete = false;
             continue;
         }
-        const std::vector<CatalogColumn> cols = catalog_->columns(en.key);
         if (cols.empty()) {
             q.hintsComplete = false;
             continue;
@@ -1121,33 +1251,35 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
             unsupported(listB, listE, QStringLiteral("select item"));
         std::vector<Unit> us;
         lastColumn_.reset();
+        lastFromCatalogue_ = false;
         units(ib, ie, &scope, us);
         ExprType type = ExprType::Unknown;
         QString sql = combine(us, &type);
         const bool direct = !us.empty() && us.front().direct;
-        if (q.intoColumnsKnown) {
-            // the column as SELECT ... INTO would create it
-            const std::optional<CatalogColumn> col = direct ? lastColumn_ : std::nullopt;
-            QString name = alias;
-            if (name.isEmpty() && direct)
-                name = t_[ie - 1].is(K::Name) ? t_[ie - 1].value : t_.text(ie - 1).toString();
-            QString typeName;
-            if (col) typeName = typeText(*col);
-            else if (type == ExprType::Boolean) typeName = QStringLiteral("bit");
-            else if (type == ExprType::Integer) typeName = QStringLiteral("int");
-            else if (type == ExprType::Numeric) typeName = QStringLiteral("float");
-            else if (type == ExprType::DateTime) typeName = QStringLiteral("datetime");
-            else if (type == ExprType::Text) typeName = QStringLiteral("varchar(8000)");
-            if (name.isEmpty() || typeName.isEmpty())
-                q.intoColumnsKnown = false;
-            else
-                q.intoColumns.append(quoteName(name) + QLatin1Char(' ') + typeName);
+        {
+            // the column as SELECT ... INTO or an outer query sees it
+            const std::optional<OutColumn> col = direct ? lastColumn_ : std::nullopt;
+            OutColumn out;
+            out.name = alias;
+            if (out.name.isEmpty() && direct)
+                out.name = t_[ie - 1].is(K::Name) ? t_[ie - 1].value : t_.text(ie - 1).toString();
+            out.exprType = type;
+            if (col) out.type = col->type;
+            else if (type == ExprType::Boolean) out.type = QStringLiteral("bit");
+            else if (type == ExprType::Integer) out.type = QStringLiteral("int");
+            else if (type == ExprType::Numeric) out.type = QStringLiteral("float");
+            else if (type == ExprType::DateTime) out.type = QStringLiteral("datetime");
+            else if (type == ExprType::Text) out.type = QStringLiteral("varchar(8000)");
+            if (out.name.isEmpty())
+                q.columnsKnown = false;
+            q.columns.push_back(std::move(out));
         }
         if (!alias.isEmpty())
             sql += QStringLiteral(" AS ") + quoteName(alias);
         items.append(sql);
+        // a catalogue column is typed by its origin; others by the hint
         if (q.hintsComplete)
-            q.hints.push_back(direct ? ColumnHint::None : hintFor(type));
+            q.hints.push_back(direct && lastFromCatalogue_ ? ColumnHint::None : hintFor(type));
         if (cuts.size() == 2)
             q.singleType = type;
     }
@@ -1209,7 +1341,9 @@ std::vector<Rewriter::FromItem> Rewriter::parseFrom(int b, int e, Scope& scope, 
             while (first < c && t_.isOp(first, "(")) ++first;
             if (!(first < c && t_.isWord(first, "select")))
                 unsupported(i, c + 1, QStringLiteral("parenthesised join"));
-            it.factor = QLatin1Char('(') + query(i + 1, c, outer).sql + QLatin1Char(')');
+            auto derived = std::make_shared<Query>(query(i + 1, c, outer));
+            it.factor = QLatin1Char('(') + derived->sql + QLatin1Char(')');
+            it.derived = std::move(derived);
             i = c + 1;
         } else if (t_[i].is(K::Word) || t_[i].is(K::Name)) {
             it.ref = tableName(i, e);
@@ -1272,6 +1406,7 @@ std::vector<Rewriter::FromItem> Rewriter::parseFrom(int b, int e, Scope& scope, 
         en.name = it.isTable ? it.ref.name : it.alias;
         en.key = it.isTable ? it.ref.key : QString();
         en.temp = it.isTable && it.ref.temp;
+        en.derived = it.derived;
         scope.entries.push_back(en);
         items.push_back(std::move(it));
         if (i >= e)
@@ -1344,39 +1479,56 @@ QString Rewriter::typeText(const CatalogColumn& c)
     return type;
 }
 
-SqlStep Rewriter::select(int b, int e, QString* createTable)
+SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* createSql)
 {
     SqlStep step;
     params_ = &step.parameterNames;
     Query q = query(b, e, nullptr);
-    bool distinctNames = true;
+    bool named = q.columnsKnown && !q.columns.empty();
+    bool typed = true;
     {
         QSet<QString> names;
-        for (const QString& col : q.intoColumns) {
-            const QString name = col.section(QLatin1Char(' '), 0, 0).toLower();
+        for (const OutColumn& col : q.columns) {
+            const QString name = col.name.toLower();
             if (names.contains(name))
-                distinctNames = false;
+                named = false;
             names.insert(name);
+            if (col.type.isEmpty())
+                typed = false;
         }
     }
-    if (q.hasInto && q.into.temp && createTable && catalog_ && q.intoColumnsKnown && distinctNames && !q.intoColumns.isEmpty()) {
-        // Created through the server layer's DDL, the table keeps the declared
-        // types (bit stays Boolean, text compares as on the server).
-        *createTable = QStringLiteral("Create Table ") + q.into.name + QStringLiteral(" (")
-                     + q.intoColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
-        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
-        step.createsTable = q.into.key;
-        step.hints = q.hints;
-        tempHints_.insert(q.into.key.toLower(), TempTableHints{q.hints, q.hintsComplete});
-    } else if (q.hasInto) {
+    if (q.hasInto) {
         const bool temp = q.into.temp;
-        const QString head = temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
-                                  : QStringLiteral("CREATE TABLE ") + q.into.sql;
-        step.sql = (head + QStringLiteral(" AS ") + q.sql).toStdString();
         step.createsTable = q.into.key;
         step.hints = q.hints;
         if (temp)
-            tempHints_.insert(q.into.key.toLower(), TempTableHints{q.hints, q.hintsComplete});
+            tempHints_.insert(q.into.key.toLower(), TempTableHints{q.hints, q.hintsComplete, q.columns, named});
+        if (named && typed && createTable && catalog_) {
+            // Created through the server layer's DDL, the table keeps the declared
+            // types (bit stays Boolean, text compares as on the server) and
+            // enters the type catalogue.
+            QStringList columns;
+            for (const OutColumn& col : q.columns)
+                columns.append(quoteName(col.name) + QLatin1Char(' ') + col.type);
+            *createTable = QStringLiteral("Create Table ") + q.into.key + QStringLiteral(" (")
+                         + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+            step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
+        } else if (named && createSql) {
+            // Some types are known only to SQLite: their columns take any value,
+            // and text in them still compares as on the server.
+            QStringList columns;
+            for (const OutColumn& col : q.columns)
+                columns.append(quoteName(col.name) + QLatin1Char(' ') + sqliteColumnType(col.exprType));
+            *createSql = ((temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
+                                : QStringLiteral("CREATE TABLE ") + q.into.sql)
+                          + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')).toStdString();
+            step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
+        } else {
+            // the columns are not known before the query runs
+            const QString head = temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
+                                      : QStringLiteral("CREATE TABLE ") + q.into.sql;
+            step.sql = (head + QStringLiteral(" AS ") + q.sql).toStdString();
+        }
     } else {
         step.sql = q.sql.toStdString();
         step.returnsRows = true;

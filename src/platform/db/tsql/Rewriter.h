@@ -24,12 +24,21 @@ struct TableRef {
     bool temp = false;
 };
 
+// A result column of a query as far as the translation can tell.
+struct OutColumn {
+    QString name;      // output name; empty when the item has none
+    QString type;      // T-SQL type text ("varchar(20)", "bit"); empty when unknown
+    ExprType exprType = ExprType::Unknown;
+};
+
 // Column hints of the temp tables SELECT ... INTO made earlier in a batch
 // (keys: lower-case "#name"). `complete` is false when only the first
-// columns are known.
+// columns are known; `columnsKnown` when `columns` lists all of them.
 struct TempTableHints {
     std::vector<ColumnHint> hints;
     bool complete = true;
+    std::vector<OutColumn> columns;
+    bool columnsKnown = false;
 };
 using TempHints = QHash<QString, TempTableHints>;
 
@@ -37,9 +46,11 @@ class Rewriter {
 public:
     Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
 
-    // A SELECT; with INTO a temp table whose column types are all known,
-    // *createTable receives the T-SQL DDL to run first and the step inserts.
-    SqlStep select(int b, int e, QString* createTable = nullptr);
+    // A SELECT. With INTO, the table is made first and the step fills it:
+    // when all column types are known, *createTable receives the T-SQL DDL
+    // for the server layer; when only the names are, *createSql receives
+    // SQLite DDL whose columns compare text as the server does.
+    SqlStep select(int b, int e, QString* createTable = nullptr, std::string* createSql = nullptr);
     SqlStep insert(int b, int e);
     SqlStep update(int b, int e);
     SqlStep deleteRows(int b, int e);
@@ -63,8 +74,8 @@ private:
         TableRef into;
         bool hasInto = false;
         bool limited = false;
-        QStringList intoColumns;      // "[name] type" in T-SQL, for SELECT ... INTO
-        bool intoColumnsKnown = true;
+        std::vector<OutColumn> columns; // for SELECT ... INTO and derived tables
+        bool columnsKnown = true;       // `columns` names every result column
     };
     struct Unit;
     struct FromItem {
@@ -74,6 +85,7 @@ private:
         bool isTable = false;
         QString alias;
         int onB = -1, onE = -1;
+        std::shared_ptr<const Query> derived; // a derived table's query
     };
 
     Query query(int b, int e, const Scope* outer);
@@ -94,13 +106,19 @@ private:
     std::vector<int> splitCommas(int b, int e) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
+    QString dateLiteral(const QString& text) const;
     void addParameter(const QString& name);
 
     static QString typeText(const CatalogColumn& c);
 
     const TokenList& t_;
     const Catalog* catalog_;
-    std::optional<CatalogColumn> lastColumn_; // the catalogue column the last identifier() named
+    // the column the last identifier() named, and whether the catalogue knows it
+    std::optional<OutColumn> lastColumn_;
+    bool lastFromCatalogue_ = false;
+    // the last Convert(varchar(n), <date-time>) with style 0 that keeps only
+    // the day, and its operand
+    std::pair<QString, QString> dateText_;
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
@@ -110,5 +128,8 @@ private:
 ColumnHint hintFor(ExprType type);
 ExprType typeOfCatalogType(const QString& tsqlType);
 QString quoteName(QStringView name);
+// How a column of a table the translator declares itself is typed in SQLite
+// (text compares as on the server; an unknown type takes any value).
+QString sqliteColumnType(ExprType type);
 
 } // namespace db::tsql

@@ -1,0 +1,109 @@
+// Results where SQLite on its own would differ from the server: date texts
+// compared with date columns, division by zero and remainders, date styles
+// of Convert, and the finer date parts.
+
+#include "TsqlFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tsqltest;
+
+namespace {
+
+// Runs `tsql` expecting the server's error, whose text contains `message`.
+void expectError(TsqlFixture& fx, const QString& tsql, const char* message)
+{
+    try {
+        const QString rows = fx.rows(tsql);
+        ADD_FAILURE() << "accepted: " << tsql.toStdString() << " -> " << rows.toStdString();
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(message))) << tsql.toStdString() << " -> " << e.message().toStdString();
+    }
+}
+
+TEST(DateTexts, ComparedWithADateColumnFindTheRowsOfThatDate)
+{
+    // JBGoods.CreateDate: G1 2024-03-01, G2 2024-03-14 23:59:59, G3 2024-02-29
+    struct Case { const char* where; const char* goods; };
+    const Case cases[] = {
+        {"CreateDate='2024/3/1'", "G1"},
+        {"CreateDate='20240301'", "G1"},
+        {"CreateDate='2024-03-01 00:00:00'", "G1"},
+        {"'2024/3/1'=CreateDate", "G1"},
+        {"a.CreateDate='2024/3/14 23:59:59'", "G2"},
+        {"CreateDate<>'2024/3/1'", "G3;G2"},
+        {"CreateDate>='2024/3/1'", "G1;G2"},
+        {"CreateDate between '2024/2/29' and '2024/3/1'", "G3;G1"},
+        {"CreateDate in ('2024/3/1', '20240229')", "G3;G1"},
+        {"CreateDate not in ('2024/3/1')", "G3;G2"},
+    };
+    TsqlFixture fx;
+    for (const Case& c : cases) {
+        const QString where = QString::fromUtf8(c.where);
+        EXPECT_EQ(fx.rows(QStringLiteral("select GoodsNo from JBGoods a where ") + where + QStringLiteral(" order by CreateDate")),
+                  QString::fromUtf8(c.goods)) << c.where;
+    }
+    // through a derived table as well
+    EXPECT_EQ(fx.rows(QStringLiteral("select GoodsNo from (select GoodsNo, CreateDate from JBGoods) x where CreateDate='20240301'")),
+              QStringLiteral("G1"));
+    expectError(fx, QStringLiteral("select GoodsNo from JBGoods where CreateDate='soon'"),
+                "Conversion failed when converting date and/or time from character string.");
+}
+
+TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)
+{
+    TsqlFixture fx;
+    for (const char* tsql : {"select 1/0", "select Price/0 from JBGoods where GoodsNo='G1'",
+                             "select Quantity/(SortNo-2) from JBGoods", "select 5%0", "select 1/'0'"})
+        expectError(fx, QString::fromUtf8(tsql), "Divide by zero error encountered.");
+    // only a divisor that is evaluated fails; a NULL one gives NULL
+    EXPECT_EQ(fx.rows(QStringLiteral("select 1/0 from JBGoods where 1=2")), QString());
+    EXPECT_EQ(fx.rows(QStringLiteral("select 1/Price from JBGoods where GoodsNo='G3'")), QStringLiteral("NULL"));
+    // whole numbers divide to whole numbers, decimals keep theirs; '%' takes decimals
+    EXPECT_EQ(fx.rows(QStringLiteral("select 7/2, -7/2, 7.0/2, 7%3, -7%2, 7.5%2, Quantity/SortNo from JBGoods where GoodsNo='G3'")),
+              QStringLiteral("3|-3|3.5|1|-1|1.5|1.66666666667"));
+}
+
+TEST(Convert, DateStylesAsTheServerFormatsThem)
+{
+    struct Case { const char* expr; const char* text; };
+    const QString d = QStringLiteral("Cast('2024-03-05 14:07:05.123' as datetime)");
+    const Case cases[] = {
+        {"Convert(varchar(30),%1,0)", "Mar  5 2024  2:07PM"},
+        {"Convert(varchar(30),%1,100)", "Mar  5 2024  2:07PM"},
+        {"Convert(varchar(30),%1)", "Mar  5 2024  2:07PM"},
+        {"Convert(varchar(30),%1,9)", "Mar  5 2024  2:07:05:123PM"},
+        {"Convert(varchar(30),%1,109)", "Mar  5 2024  2:07:05:123PM"},
+        {"Convert(varchar(30),%1,13)", "05 Mar 2024 14:07:05:123"},
+        {"Convert(varchar(30),%1,113)", "05 Mar 2024 14:07:05:123"},
+        {"Convert(varchar(30),Cast('2024-12-25' as datetime))", "Dec 25 2024 12:00AM"},
+        {"Convert(varchar(30),Cast('2024-12-25 12:30' as datetime),100)", "Dec 25 2024 12:30PM"},
+        {"Convert(varchar(11),GetDate())", "Mar 15 2024"},
+    };
+    TsqlFixture fx;
+    for (const Case& c : cases) {
+        const QString expr = QString::fromUtf8(c.expr).replace(QLatin1String("%1"), d);
+        EXPECT_EQ(fx.rows(QStringLiteral("select ") + expr), QString::fromUtf8(c.text)) << c.expr;
+    }
+    EXPECT_EQ(fx.rows(QStringLiteral("select Convert(varchar(20),CreateDate) from JBGoods where GoodsNo='G2'")),
+              QStringLiteral("Mar 14 2024 11:59PM"));
+}
+
+TEST(DateParts, MicrosecondsNanosecondsAndIsoWeeks)
+{
+    TsqlFixture fx;
+    EXPECT_EQ(fx.rows(QStringLiteral(
+                  "select DateDiff(mcs,'2024-03-15 10:00:00','2024-03-15 10:00:01.5'), "
+                  "DateDiff(nanosecond,'2024-03-15 10:00:00','2024-03-15 10:00:00.002'), "
+                  "DateDiff(isowk,'2024-03-16','2024-03-17'), DateDiff(iso_week,'2024-03-17','2024-03-23'), "
+                  "DatePart(iso_week,'2024-01-01'), DatePart(isowk,'2021-01-03'), DatePart(mcs,'2024-03-15 10:00:00.250'), "
+                  "DateAdd(isoww,1,'2024-03-15')")),
+              QStringLiteral("1500000|2000000|1|0|1|53|250000|2024-03-22"));
+    const char* overflow = "The datediff function resulted in an overflow.";
+    expectError(fx, QStringLiteral("select DateDiff(second,'1900-01-01','2024-03-15')"), overflow);
+    expectError(fx, QStringLiteral("select DateDiff(ms,'2024-01-01','2024-02-01')"), overflow);
+    expectError(fx, QStringLiteral("select DateDiff(mcs,'2024-03-15','2024-03-16')"), overflow);
+    expectError(fx, QStringLiteral("select DateAdd(mcs,1,GetDate())"), "is not supported by date function dateadd");
+}
+
+} // namespace
