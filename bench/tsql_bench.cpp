@@ -1,13 +1,17 @@
-// Cost of the T-SQL translator: a cached statement, an uncached 2 KB SELECT,
-// and a typical list query end to end against SQLite running the translated
-// text directly. Goals: cached <= 2 us, uncached 2 KB <= 100 us, end to end
+// Cost of the T-SQL translator: a cached statement, an uncached SELECT of at
+// least 2 KB, and a typical list query end to end through db::Connection
+// against raw SQLite preparing and stepping the already-translated text on the
+// same file. Goals: cached <= 2 us, uncached 2 KB <= 100 us, end to end
 // within 5 % of raw SQLite.
 
+#include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
-#include <QDateTime>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "BenchServer.h"
 
 namespace {
 
@@ -22,14 +26,15 @@ const QString kListQuery = QStringLiteral(
 
 QString twoKilobyteSelect()
 {
+    const QString tail = QStringLiteral(
+        " From CKJHCheck a Left Join JBSupplier b On a.SupplierNo=b.SupplierNo "
+        "Where DateDiff(day,a.OrderDate,'2024-01-01')<=0 And a.OrderNo Like 'R%' And IsNull(a.CheckFlag,0)=1 "
+        "Order By a.OrderNo Desc");
     QString sql = QStringLiteral("Select a.OrderNo, a.OrderDate, b.SupplierName");
     int i = 0;
-    while (sql.size() < 1700)
+    while (sql.size() + tail.size() < 2048)
         sql += QStringLiteral(", IsNull(a.Amount%1,0)+IsNull(a.Tax%1,0) As Total%1, Convert(numeric(18,2),a.Price%1) As P%1").arg(++i);
-    sql += QStringLiteral(" From CKJHCheck a Left Join JBSupplier b On a.SupplierNo=b.SupplierNo "
-                          "Where DateDiff(day,a.OrderDate,'2024-01-01')<=0 And a.OrderNo Like 'R%' And IsNull(a.CheckFlag,0)=1 "
-                          "Order By a.OrderNo Desc");
-    return sql;
+    return sql + tail;
 }
 
 void BM_TranslateCached(benchmark::State& state)
@@ -51,68 +56,101 @@ void BM_TranslateUncached2KB(benchmark::State& state)
 }
 BENCHMARK(BM_TranslateUncached2KB);
 
-struct ListDatabase {
-    sqlite3* db = nullptr;
-    ListDatabase()
+// A server database with 2000 stock-in documents of 50 suppliers, the tables
+// made through the connection so that its type catalogue knows them.
+constexpr int kDocuments = 2000;
+
+struct ListServer : bench::BenchServer {
+    ListServer() : bench::BenchServer(QStringLiteral("Bench"))
     {
-        sqlite3_open(":memory:", &db);
-        registerFunctions(db, [] { return QDateTime(QDate(2024, 6, 1), QTime(9, 0)); });
-        sqlite3_exec(db,
-                     "CREATE TABLE CKJHCheck(OrderNo TEXT COLLATE TSQLCI PRIMARY KEY, OrderDate TEXT, SupplierNo TEXT COLLATE TSQLCI,"
-                     " Amount REAL, CheckFlag INTEGER, RedFlag INTEGER);"
-                     "CREATE TABLE JBSupplier(SupplierNo TEXT COLLATE TSQLCI PRIMARY KEY, SupplierName TEXT COLLATE TSQLCI);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < 2000; ++i) {
-            const QString row = QStringLiteral("INSERT INTO CKJHCheck VALUES('R%1','2024-%2-%3','S%4',%5,%6,0)")
-                                    .arg(i, 5, 10, QLatin1Char('0'))
-                                    .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
-                                    .arg(i % 50)
-                                    .arg(i * 1.5)
-                                    .arg(i % 2);
-            sqlite3_exec(db, row.toUtf8().constData(), nullptr, nullptr, nullptr);
-        }
-        for (int i = 0; i < 50; ++i)
-            sqlite3_exec(db, QStringLiteral("INSERT INTO JBSupplier VALUES('S%1','Supplier %1')").arg(i).toUtf8().constData(),
-                         nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        connection.execute(QStringLiteral("Create Table JBSupplier (SupplierNo varchar(20) Primary Key, SupplierName varchar(50))"));
+        connection.execute(QStringLiteral(
+            "Create Table CKJHCheck (OrderNo varchar(20) Primary Key, OrderDate datetime, SupplierNo varchar(20), "
+            "Amount numeric(18,2), CheckFlag bit, RedFlag bit)"));
+        fillTable("", "INSERT INTO JBSupplier VALUES(?,?)", 50, [](sqlite3_stmt* s, int r) {
+            const QByteArray no = "S" + QByteArray::number(r - 1), name = "Supplier " + no;
+            sqlite3_bind_text(s, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        });
+        fillTable("", "INSERT INTO CKJHCheck VALUES(?,?,?,?,?,0)", kDocuments, [](sqlite3_stmt* s, int r) {
+            const int i = r - 1;
+            const QByteArray no = QStringLiteral("R%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray date = QStringLiteral("2024-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray supplier = "S" + QByteArray::number(i % 50);
+            sqlite3_bind_text(s, 1, no.constData(), int(no.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, supplier.constData(), int(supplier.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(s, 4, i * 1.5);
+            sqlite3_bind_int(s, 5, i % 2);
+        });
     }
-    ~ListDatabase() { sqlite3_close(db); }
-    std::int64_t run(const std::string& sql) const
+
+    static ListServer& instance()
     {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        std::int64_t n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++n;
-        }
-        sqlite3_finalize(st);
-        return n;
+        static ListServer server;
+        return server;
     }
+
+    // The text the connection runs for the list query.
+    std::string translatedListQuery()
+    {
+        TranslateOptions options;
+        options.currentDatabase = QStringLiteral("Bench");
+        return translate(kListQuery, &connection.catalogue(), options)->steps.at(0).sql.sql;
+    }
+};
+
+// Reads every column of every row, as the raw loop below does.
+class ReadAll : public db::RowSink {
+public:
+    void begin(const std::vector<db::ColumnInfo>& columns) override { count = int(columns.size()); }
+    void row(sqlite3_stmt* st) override
+    {
+        for (int c = 0; c < count; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++rows;
+    }
+    int count = 0;
+    std::int64_t rows = 0;
 };
 
 void BM_ListQueryRawSqlite(benchmark::State& state)
 {
-    ListDatabase data;
-    const std::string sql = translate(kListQuery, nullptr)->steps.at(0).sql.sql;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(data.run(sql));
+    ListServer& server = ListServer::instance();
+    sqlite3* h = server.connection.handle();
+    const std::string sql = server.translatedListQuery();
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        bench::check(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), h);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_ListQueryRawSqlite)->Unit(benchmark::kMicrosecond);
 
-void BM_ListQueryTranslated(benchmark::State& state)
+void BM_ListQueryConnection(benchmark::State& state)
 {
-    ListDatabase data;
+    db::Connection& connection = ListServer::instance().connection;
+    ReadAll sink;
     for (auto _ : state) {
-        const auto batch = translate(kListQuery, nullptr);
-        benchmark::DoNotOptimize(data.run(batch->steps.at(0).sql.sql));
+        sink.rows = 0;
+        connection.execute(kListQuery, nullptr, &sink);
     }
+    state.counters["rows"] = double(sink.rows);
 }
-BENCHMARK(BM_ListQueryTranslated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListQueryConnection)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}
