@@ -12,7 +12,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/print/ReportExpression.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
@@ -149,12 +148,9 @@ void TfrmRoot::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     closeRequested_ = false;
-    try {
-        FormShow();
-    } catch (...) {
-        // The show ends early; the error goes where every unhandled error goes.
-        ui::Application::handleException(std::current_exception());
-    }
+    // An error ends the show early; the application's notify hands it to the
+    // application-wide handler.
+    FormShow();
 }
 
 void TfrmRoot::FormShow()
@@ -174,15 +170,13 @@ void TfrmRoot::FormShow()
 
 void TfrmRoot::closeEvent(QCloseEvent* event)
 {
-    if (shown_) {
-        try {
-            FormClose();
-        } catch (...) {
-            ui::Application::handleException(std::current_exception());
-        }
-        shown_ = false;
-    }
+    // The form closes even when its close handling fails (the error goes to
+    // the application-wide handler through notify).
     event->accept();
+    if (!shown_)
+        return;
+    shown_ = false;
+    FormClose();
 }
 
 void TfrmRoot::FormClose()

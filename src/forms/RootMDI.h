@@ -15,6 +15,10 @@ public:
 
     // Shows the form in a new sub-window of the main window, centred.
     void Open();
+
+    // The skin's frame: the sub-window drawn by the skin's style sheet around
+    // the form; the form itself stands for it (its title is the form's caption).
+    QWidget* const suiForm1 = this;
 };
 
 } // namespace forms

@@ -4,4 +4,6 @@ namespace forms {
 
 TfrmRootSui::TfrmRootSui(const QString& formName, QWidget* parent) : TfrmRoot(formName, parent) {}
 
+void TfrmRootSui::FormKeyPress(QKeyEvent*) {}
+
 } // namespace forms

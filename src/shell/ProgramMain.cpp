@@ -18,7 +18,8 @@ int ProgramMain(QApplication& app, const ProgramSteps& steps)
             steps.trace(QString::fromLatin1(step));
     };
 
-    QApplication::setApplicationDisplayName(QStringLiteral("柯沃工厂管理软件"));
+    // The name only: a display name would be appended to every window's title.
+    // The main window carries the title itself.
     QApplication::setApplicationName(QStringLiteral("柯沃工厂管理软件"));
 
     auto mainWindow = std::make_unique<TfrmMain>();
@@ -53,7 +54,7 @@ int ProgramMain(QApplication& app, const ProgramSteps& steps)
     }
 
     trace("loop");
-    mainWindow->show();
+    mainWindow->showMaximized();
     const int code = steps.runLoop ? steps.runLoop() : app.exec();
     cleanUp();
     return code;

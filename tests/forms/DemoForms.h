@@ -1,6 +1,7 @@
 #pragma once
 // A demo MDI window derived from the root form, for the form tests: a grid,
-// a memo and two edits, and a count of its init hook runs.
+// a memo and two edits, a count of its init hook runs, and an init hook that
+// can be made to fail.
 
 #include "forms/RootMDI.h"
 #include "platform/ui/DataGrid.h"
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace forms_test {
 
@@ -30,12 +32,18 @@ public:
     }
 
     int initRuns = 0;
+    QString initError;   // when set, the init hook fails with this text
     QLineEdit* first;
     QPlainTextEdit* memo;
     ui::DataGrid* grid;
     QLineEdit* last;
 
-    void InitForm() override { ++initRuns; }
+    void InitForm() override
+    {
+        ++initRuns;
+        if (!initError.isEmpty())
+            throw std::runtime_error(initError.toStdString());
+    }
 };
 
 } // namespace forms_test

@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
 #include "platform/print/ReportExpression.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
@@ -17,11 +18,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QPointer>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using forms::TfrmRoot;
@@ -92,13 +95,24 @@ struct RootFormFixture : ::testing::Test {
 
 TEST_F(RootFormFixture, EntryAndLeaveLinesNameTheModule)
 {
+    // An operator with the open right on the demo module only: the operator
+    // login form has a module row too, so it opens only because it skips the
+    // rights check.
+    account.exec(QStringLiteral(
+        "Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) Values('9003','frmOpertorLogin','操作员登录',1)"));
+    account.login(QStringLiteral("op2"));
+    grant(QStringLiteral("001"));
     struct Case {
         QString formName;
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"frmRootDemo", {"系统管理员| 进入演示模块 模块", "系统管理员| 退出演示模块 模块"}},
-        {"frmNoModuleRow", {"系统管理员| 进入演示窗口 模块", "系统管理员| 退出演示窗口 模块"}},
+        {"frmRootDemo", {"张三| 进入演示模块 模块", "张三| 退出演示模块 模块"}},
+        {"frmNoModuleRow", {"张三| 进入演示窗口 模块", "张三| 退出演示窗口 模块"}},
+        {"frmOpertorLogin", {"张三| 进入操作员登录 模块", "张三| 退出操作员登录 模块"}},
+        {"frmCreateAccount", {}},
+        {"frmSplash", {}},
+        {"frmUseAccount", {}},
         {"frmMain", {}},
         {"frmGuidForm", {}},
     };
@@ -106,6 +120,7 @@ TEST_F(RootFormFixture, EntryAndLeaveLinesNameTheModule)
         account.exec(QStringLiteral("Delete From XTUserLog"));
         QPointer<TfrmRootDemo> form = open(c.formName);
         EXPECT_EQ(form->initRuns, 1) << c.formName.toStdString();
+        EXPECT_FALSE(form->NoRight) << c.formName.toStdString();
         form->Close();
         settle();
         EXPECT_TRUE(form.isNull()) << "an MDI form frees itself";
@@ -165,6 +180,20 @@ TEST_F(RootFormFixture, ActionsFollowTheOperatorsRights)
     EXPECT_EQ(enabledActions(form), (QStringList{"bAdd", "bDeleteOrder", "bRed"}));
 }
 
+TEST_F(RootFormFixture, AFailingInitHookEndsTheShowAndIsReportedOnce)
+{
+    QStringList caught;
+    ui::Application::setExceptionHandler(
+        [&](std::exception_ptr error) { caught << ui::Application::exceptionText(error); });
+    auto* form = new TfrmRootDemo();
+    form->initError = QStringLiteral("打开数据失败");
+    form->Open();
+    ui::Application::setExceptionHandler({});
+    EXPECT_EQ(caught, QStringList{"打开数据失败"});
+    EXPECT_TRUE(logLines().isEmpty()) << "the show ended before its entry line";
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(RootFormFixture, AUserLogLineThatCannotBeWrittenIsShownAndTheCallerGoesOn)
 {
     account.exec(QStringLiteral("Drop Table XTUserLog"));
@@ -213,10 +242,15 @@ TEST_F(RootFormFixture, ADialogFormRunsModallyThroughTheSeam)
 {
     account.exec(QStringLiteral(
         "Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) Values('9002','frmDialogDemo','演示对话框',1)"));
-    forms::TfrmRootDialog dialog(QStringLiteral("frmDialogDemo"));
+    QWidget opener;   // in a corner: the dialog still opens in the middle of the desktop
+    opener.setGeometry(0, 0, 200, 150);
+    opener.show();
+    forms::TfrmRootDialog dialog(QStringLiteral("frmDialogDemo"), &opener);
     ScriptedDialogs script;
     script.modal([&](QDialog& frame) {
         frame.show();
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((frame.frameGeometry().center() - middle).manhattanLength(), 2) << "centred on the desktop";
         EXPECT_EQ(logLines(), QStringList{"系统管理员| 进入演示对话框 模块"});
         dialog.setModalResult(1);
         return frame.result();

@@ -13,17 +13,31 @@ using testing_support::ScriptedDialogs;
 namespace {
 
 struct ProgramRun {
-    QStringList steps;
+    QStringList steps;       // each step with what existed then: "TDMFM main+dm"
     bool windowVisibleInLoop = false;
+    bool windowMaximizedInLoop = false;
     QString titleInLoop;
     int code = -1;
 };
+
+// The process-wide instances that exist at this moment.
+QString existing()
+{
+    QStringList names;
+    if (shell::frmMain)
+        names << QStringLiteral("main");
+    if (common::DMFM)
+        names << QStringLiteral("dm");
+    if (shell::frmOARec)
+        names << QStringLiteral("oa");
+    return names.join(QLatin1Char('+'));
+}
 
 ProgramRun runProgram(std::function<bool(shell::TfrmMain&)> startUp)
 {
     ProgramRun run;
     shell::ProgramSteps steps;
-    steps.trace = [&](const QString& step) { run.steps << step; };
+    steps.trace = [&](const QString& step) { run.steps << step + QLatin1Char(' ') + existing(); };
     steps.startUp = [&](shell::TfrmMain& w) {
         // The data module and the OA window exist before the start-up check runs.
         EXPECT_NE(common::DMFM, nullptr);
@@ -34,6 +48,7 @@ ProgramRun runProgram(std::function<bool(shell::TfrmMain&)> startUp)
     };
     steps.runLoop = [&] {
         run.windowVisibleInLoop = shell::frmMain && shell::frmMain->isVisible();
+        run.windowMaximizedInLoop = shell::frmMain && shell::frmMain->isMaximized();
         run.titleInLoop = shell::frmMain ? shell::frmMain->windowTitle() : QString();
         return 7;
     };
@@ -46,8 +61,10 @@ ProgramRun runProgram(std::function<bool(shell::TfrmMain&)> startUp)
 TEST(ProgramMain, CreatesWindowsInOrderAndRunsTheLoopAfterASuccessfulStartUp)
 {
     const ProgramRun run = runProgram([](shell::TfrmMain&) { return true; });
-    EXPECT_EQ(run.steps, (QStringList{"TfrmMain", "TDMFM", "TfrmOARec", "StartUp", "loop"}));
+    EXPECT_EQ(run.steps, (QStringList{"TfrmMain main", "TDMFM main+dm", "TfrmOARec main+dm+oa",
+                                      "StartUp main+dm+oa", "loop main+dm+oa"}));
     EXPECT_TRUE(run.windowVisibleInLoop);
+    EXPECT_TRUE(run.windowMaximizedInLoop);
     EXPECT_EQ(run.titleInLoop, QStringLiteral("柯沃工厂管理软件"));
     EXPECT_EQ(run.code, 7);
     EXPECT_EQ(shell::frmMain, nullptr);
@@ -62,7 +79,7 @@ TEST(ProgramMain, AFailedStartUpNeverEntersTheLoop)
         return false;
     });
     EXPECT_FALSE(shownDuringStartUp);
-    EXPECT_EQ(run.steps, (QStringList{"TfrmMain", "TDMFM", "TfrmOARec", "StartUp"}));
+    EXPECT_EQ(run.steps, (QStringList{"TfrmMain main", "TDMFM main+dm", "TfrmOARec main+dm+oa", "StartUp main+dm+oa"}));
     EXPECT_EQ(run.code, 0);
 }
 
@@ -71,7 +88,7 @@ TEST(ProgramMain, AnExceptionFromStartUpStopsTheProgramWithItsMessage)
     ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("Upgrade.dat 不存在"));
     const ProgramRun run = runProgram([](shell::TfrmMain&) -> bool { throw std::runtime_error("Upgrade.dat 不存在"); });
-    EXPECT_FALSE(run.steps.contains(QStringLiteral("loop")));
+    EXPECT_FALSE(run.steps.join(QLatin1Char(',')).contains(QStringLiteral("loop")));
     EXPECT_EQ(run.code, 1);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("错误！"));

@@ -78,7 +78,7 @@ bool ScriptedDialogs::takeStep(const QString& kind, const QString& what, Step& o
 
 ui::Answer ScriptedDialogs::message(const ui::MessageRequest& request)
 {
-    shown_.push_back({QStringLiteral("message"), request.caption, request.text});
+    shown_.push_back({QStringLiteral("message"), request.caption, request.text, request.icon, request.buttons});
     Step s;
     if (!takeStep(QStringLiteral("message"), request.caption + " | " + request.text, s))
         return request.defaultAnswer;

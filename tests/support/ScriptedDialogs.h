@@ -1,8 +1,10 @@
 #pragma once
 // A dialog provider for tests: answers dialogs in the order the test scripted
 // them and records every caption and text shown. A dialog the script did not
-// expect fails the test with that dialog's text and is answered with its
-// default (or rejected), so the code under test carries on.
+// expect fails the test with that dialog's caption and text and is answered
+// with its default (or rejected), so the code under test carries on. The test
+// programs keep one with an empty script installed for their whole run, so a
+// dialog outside any script fails the test instead of waiting for a click.
 
 #include "platform/ui/Dialogs.h"
 
@@ -19,6 +21,9 @@ struct ShownDialog {
     QString kind;       // "message", "modal", "file", "external"
     QString caption;
     QString text;       // message text, dialog class/object name, file filter, or target
+    // Message boxes only.
+    ui::MessageIcon icon = ui::MessageIcon::None;
+    ui::MessageButtons buttons = ui::MessageButtons::Ok;
 };
 
 class ScriptedDialogs : public ui::DialogProvider {

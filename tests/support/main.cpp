@@ -1,5 +1,10 @@
-// Test programs run with a Qt application on the offscreen platform.
-#include <QApplication>
+// Test programs run with the program's application object on the offscreen
+// platform, so an exception escaping an event handler reaches the
+// application-wide handler as it does in the program. A dialog that no test
+// scripted fails the running test with its caption and text.
+#include "platform/ui/Application.h"
+#include "support/ScriptedDialogs.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -7,6 +12,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
+    testing_support::ScriptedDialogs unscripted;
     return RUN_ALL_TESTS();
 }

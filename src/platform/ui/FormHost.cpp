@@ -4,10 +4,12 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -62,6 +64,18 @@ private:
     QPointer<QWidget> form_;
     bool closing_ = false;
 };
+
+// A modal form opens in the middle of the desktop, not over its opener.
+void centreOnScreen(QWidget& window)
+{
+    QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window.adjustSize();
+    QRect placed = window.frameGeometry();
+    placed.moveCenter(screen->availableGeometry().center());
+    window.move(placed.topLeft());
+}
 
 ModalFrame* frameOf(const QWidget* form)
 {
@@ -156,6 +170,7 @@ int runFormModal(QWidget* form)
     int result = 0;
     {
         ModalFrame frame(form, formerParent ? formerParent->window() : nullptr);
+        centreOnScreen(frame);
         result = runModal(frame);
         if (guard && frame.result() != 0)
             result = frame.result();

@@ -58,9 +58,9 @@ F* openMdiNew(Args&&... args)
 void showWindow(QWidget* form);
 
 // Runs the form modally through the dialog seam, in a dialog frame that
-// carries its title and object name. Returns the result set with
-// setModalResult, or 0 (rejected) when it closed otherwise. The form stays
-// alive with its former parent: the opener releases it.
+// carries its title and object name, centred on the desktop. Returns the
+// result set with setModalResult, or 0 (rejected) when it closed otherwise.
+// The form stays alive with its former parent: the opener releases it.
 int runFormModal(QWidget* form);
 // Ends the modal run of the form with this result.
 void setModalResult(QWidget* form, int result);

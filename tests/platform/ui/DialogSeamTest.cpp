@@ -22,8 +22,11 @@ TEST(DialogSeam, MessageFunctionsShowTheirCaptionsWithTheInformationIcon)
         dialogs.answer(ui::Answer::Ok);
         c.show(QStringLiteral("文本"));
         ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].caption, QString::fromUtf8(c.caption));
-        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("文本"));
+        const testing_support::ShownDialog& shown = dialogs.shown()[0];
+        EXPECT_EQ(shown.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(shown.text, QStringLiteral("文本"));
+        EXPECT_EQ(shown.icon, ui::MessageIcon::Information) << c.caption;
+        EXPECT_EQ(shown.buttons, ui::MessageButtons::Ok) << c.caption;
     }
 }
 
@@ -58,6 +61,17 @@ TEST(DialogSeam, AnUnscriptedDialogFailsTheTestWithItsText)
             common::ShowWarning(QStringLiteral("库存不足"));
         },
         "库存不足");
+}
+
+// Outside any script a dialog fails the test with its caption and text, and
+// the caller gets the box's default answer instead of a wait for a click.
+TEST(DialogSeam, ADialogOutsideAnyScriptFailsTheTestAndCarriesOn)
+{
+    static ui::Answer answer = ui::Answer::Yes;
+    EXPECT_NONFATAL_FAILURE(common::ShowError(QStringLiteral("连接失败")), "错误！ | 连接失败");
+    EXPECT_NONFATAL_FAILURE(answer = ui::ask(QStringLiteral("询问"), QStringLiteral("确实要退出吗？")),
+                            "询问 | 确实要退出吗？");
+    EXPECT_EQ(answer, ui::Answer::No);
 }
 
 TEST(DialogSeam, AScriptedStepNeverShownFailsTheTest)
