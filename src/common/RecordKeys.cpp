@@ -32,11 +32,19 @@ QString NextCode(const QString& tableName, const QString& fieldName, int width)
     }
     const db::Value highest =
         firstValue(QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
+    const int length = int(OrganisationMark.size()) + width;
     if (!highest.isNull()) {
         const std::int64_t value = highest.toInt();
-        const QString text = QString::number(value);
-        if (text.size() == OrganisationMark.size() + width)
-            return QString::number(value + 1);
+        const int digits = int(QString::number(value).size());
+        // The cast drops the leading zeros of a mark such as "0001": the keys
+        // under it read as numbers of fewer digits, and the next key gets the
+        // zeros back. A mark of zeros only leaves the running number alone.
+        int zeros = 0;
+        while (zeros < OrganisationMark.size() && OrganisationMark[zeros] == QLatin1Char('0'))
+            ++zeros;
+        const int shortest = zeros == OrganisationMark.size() ? 1 : length - zeros;
+        if (value > 0 && digits >= shortest && digits <= length)
+            return QString::number(value + 1).rightJustified(length, QLatin1Char('0'));
     }
     return OrganisationMark + QStringLiteral("000001").right(width);
 }

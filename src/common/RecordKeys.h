@@ -11,8 +11,9 @@ namespace common {
 
 // A new record key: OrganisationMark followed by width digits. The highest key
 // plus one when it is exactly width digits longer than the mark, else the mark
-// and "000001" cut to width. A width above 6 shows "表序号超过6位" and gives
-// an empty key.
+// and "000001" cut to width. Leading zeros of the mark ("0001") are kept: the
+// keys under it still count and the next one is padded back to full length.
+// A width above 6 shows "表序号超过6位" and gives an empty key.
 QString NextCode(const QString& tableName, const QString& fieldName, int width);
 
 // A numeric code of width digits: the highest numeric code of that length plus

@@ -42,6 +42,10 @@ TEST_F(RecordKeys, NextCodeFollowsTheMarkAndTheHighestKey)
         // Keys beyond 32 bits neither wrap nor fail.
         {"99999", {"99999000041"}, 6, "99999000042"},
         {"999999999", {"999999999999998"}, 6, "999999999999999"},
+        // A mark with leading zeros: its keys read as shorter numbers but still count.
+        {"0001", {"0001000041"}, 6, "0001000042"},
+        {"0012", {"0001000041"}, 6, "0012000001"},
+        {"0000", {"0000000009"}, 6, "0000000010"},
     };
     for (const Case& c : cases) {
         account.exec(QStringLiteral("Delete From TKeys"));
