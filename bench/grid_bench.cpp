@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
@@ -96,6 +97,10 @@ void BM_GridOpenToFirstPaint(benchmark::State& state)
         state.ResumeTiming();
         under->openAndPaint();
         state.PauseTiming();
+        if (under->grid.model()->rowCount() != rowCount) {
+            state.SkipWithError("the grid does not show every row");
+            break;
+        }
         under.reset();
         state.ResumeTiming();
     }

@@ -197,10 +197,12 @@ void TfrmSetColumns::TreeNodeClick(QTreeWidgetItem* node)
 
 void TfrmSetColumns::LoadColumns(const QString& dataNo)
 {
-    // Rows whose client values were never set take the defaults first.
+    // Rows whose client values were never set take the defaults first. Only
+    // the missing client values are filled: a width or visibility the
+    // administrator chose stays, whatever the template's own width is.
     execute(QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where IsNull(CClientName,'')=''"));
-    execute(QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where IsNull(FieldWidth,0)=0"));
-    execute(QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where FieldWidth is null"));
+    execute(QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where IsNull(ClientWidth,0)=0"));
+    execute(QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where ClientVisibleFlag is null"));
 
     dtsColumns->close();
     dtsColumns->setConnection(&common::SharedConnection());

@@ -229,6 +229,35 @@ TEST_F(SetColumns, UnsavedChangesAreAskedAboutWhenAnotherTemplateIsChosen)
     EXPECT_FALSE(dialog.Saved);
 }
 
+TEST_F(SetColumns, LoadingFillsOnlyClientValuesNeverSet)
+{
+    // Client values an administrator chose survive the loading of a template,
+    // also where the template has no width of its own; values never set take
+    // the template's defaults.
+    const char* columns[] = {
+        "'SQLColumnsOther',2,'UserName','操作员名称',0,1,1,0,0,'名字',150,0",
+        "'SQLColumnsOther',3,'Password','密码',Null,1,0,0,0,'口令',70,1",
+        "'SQLColumnsOther',4,'Memo','备注',110,1,1,0,0,Null,Null,Null",
+    };
+    for (const char* row : columns)
+        account.exec(u("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
+                       "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) Values(")
+                     + u(row) + u(")"));
+    TfrmSetColumns dialog;
+    dialog.GivenDataNo = Other;
+    testing_support::ScriptedDialogs script;
+    whenShown(script, [&](TfrmSetColumns& form) {
+        ASSERT_EQ(form.grdColumns->model()->rowCount(), 4);
+        EXPECT_EQ(cell(form, 1, ClientWidth).toInt(), 150);
+        EXPECT_EQ(cell(form, 3, ClientCaption).toString(), u("备注"));
+        form.btnCancel->click();
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(stored(Other, 2), u("名字|150|0"));
+    EXPECT_EQ(stored(Other, 3), u("口令|70|1"));
+    EXPECT_EQ(stored(Other, 4), u("备注|110|1"));
+}
+
 TEST_F(SetColumns, TemplateNotMarkedForClientSettingsIsNotFound)
 {
     TfrmSetColumns dialog;
