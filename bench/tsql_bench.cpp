@@ -1,8 +1,8 @@
 // Cost of the T-SQL translator: a cached statement, an uncached SELECT of at
-// least 2 KB, and a typical list query end to end through db::Connection
-// against raw SQLite preparing and stepping the already-translated text on the
-// same file. Goals: cached <= 2 us, uncached 2 KB <= 100 us, end to end
-// within 5 % of raw SQLite.
+// least 2 KB (without and with a database's type catalogue), and a typical
+// list query end to end through db::Connection against raw SQLite preparing
+// and stepping the already-translated text on the same file. Goals: cached
+// <= 2 us, uncached 2 KB <= 100 us, end to end within 5 % of raw SQLite.
 
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
@@ -146,6 +146,23 @@ void BM_ListQueryConnection(benchmark::State& state)
     state.counters["rows"] = double(sink.rows);
 }
 BENCHMARK(BM_ListQueryConnection)->Unit(benchmark::kMicrosecond);
+
+// The uncached 2 KB SELECT as a connection translates it: with the type
+// catalogue of its database, which the translator asks about every table the
+// statement names (once per table and batch).
+void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
+{
+    ListServer& server = ListServer::instance();
+    const QString sql = twoKilobyteSelect();
+    TranslateOptions options;
+    options.currentDatabase = QStringLiteral("Bench");
+    state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
+    for (auto _ : state) {
+        clearTranslationCache();
+        benchmark::DoNotOptimize(translate(sql, &server.connection.catalogue(), options));
+    }
+}
+BENCHMARK(BM_TranslateUncached2KBCatalogue);
 
 } // namespace
 

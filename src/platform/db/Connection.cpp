@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <climits>
 #include <cstring>
 #include <optional>
@@ -25,7 +26,9 @@
 // The handle's main database is the current database's file, so "main" in
 // SQLite is always the current database and its tables need no qualifier.
 // MSDB is attached as "MSDB" (when MSDB itself is current, it is main and
-// "MSDB" names resolve to main). Temp tables (#Name) live in the handle's
+// "MSDB" names resolve to main). Another database of the server that a
+// statement names ("Acc2.dbo.Goods") is attached under its name when first
+// needed. Temp tables (#Name) live in the handle's
 // temp schema as temp."#Name".
 // `Use X` opens a new handle on X, copies the temp schema into it with
 // SQLite's backup API (temp tables survive) and closes the old handle; it is
@@ -291,7 +294,9 @@ struct Connection::Impl {
         }
         sqlite3_stmt* st = nullptr;
         const char* rest = nullptr;
-        const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
+        int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
+        if (rc == SQLITE_ERROR && attachNamedDatabase(QString::fromUtf8(sqlite3_errmsg(handle))))
+            rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
         if (rc != SQLITE_OK) {
             const Error e = sqliteError(handle, rc);
             throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message()) : e;
@@ -318,6 +323,47 @@ struct Connection::Impl {
             *tail = rest;
         }
         return st;
+    }
+
+    // Another database of the server named in a statement ("Acc2.dbo.Goods",
+    // translated to Acc2.[Goods]) is attached under its name when a statement
+    // first needs it, and stays attached until the connection closes or
+    // switches its database. Returns whether it attached one.
+    bool attachNamedDatabase(const QString& message)
+    {
+        static const QRegularExpression missing(QStringLiteral("^no such table: ([A-Za-z_][A-Za-z0-9_]*)\\."));
+        const QRegularExpressionMatch m = missing.match(message);
+        if (!m.hasMatch() || jet || !server)
+            return false;
+        const QString database = m.captured(1);
+        if (database.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+            || database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 || Server::isMsdb(database)
+            || !server->databaseExists(database))
+            return false;
+        const QByteArray name = database.toUtf8();
+        for (int i = 0; const char* attached = sqlite3_db_name(handle, i); ++i)
+            if (sqlite3_stricmp(attached, name.constData()) == 0)
+                return false;   // attached already: the table is missing indeed
+        execSql(handle, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(server->databaseFile(database)), quoteIdentifier(database)));
+        execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
+        return true;
+    }
+
+    // Detaches a database attachNamedDatabase() attached; false when that
+    // cannot be done now (inside a transaction).
+    bool detachNamedDatabase(const QString& database)
+    {
+        const QByteArray name = database.toUtf8();
+        bool attached = false;
+        for (int i = 2; const char* schema = sqlite3_db_name(handle, i); ++i)
+            attached = attached || (sqlite3_stricmp(schema, name.constData()) == 0 && !Server::isMsdb(database));
+        if (!attached)
+            return true;
+        if (!sqlite3_get_autocommit(handle))
+            return false;
+        finalizeStatements();
+        execSql(handle, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(database)));
+        return true;
     }
 
     void bindParameters(sqlite3_stmt* st, const Parameters* params)
@@ -676,7 +722,8 @@ struct Connection::Impl {
             const QString database = arg(0);
             Server::checkDatabaseName(database);
             lockMsdbForTransaction();
-            if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database))
+            if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database)
+                || !detachNamedDatabase(database))
                 throw Error(ErrorCode::General,
                             QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
             if (sqlite3_get_autocommit(handle)) {

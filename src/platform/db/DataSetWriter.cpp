@@ -105,9 +105,21 @@ void DataSetWriter::fail(int rc)
 void DataSetWriter::begin()
 {
     // Inside the caller's transaction a savepoint; otherwise a transaction of
-    // our own, taking the write lock at once as every writer of the server does.
+    // our own, taking the write lock at once as every writer of the server
+    // does, but only the lock of the table's database: BEGIN IMMEDIATE would
+    // lock MSDB and every attached database as well (see Connection::beginTrans).
     ownTransaction_ = sqlite3_get_autocommit(handle_) != 0;
-    execSql(handle_, ownTransaction_ ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT korvex_dataset_write"));
+    if (!ownTransaction_) {
+        execSql(handle_, QStringLiteral("SAVEPOINT korvex_dataset_write"));
+    } else {
+        execSql(handle_, QStringLiteral("BEGIN"));
+        try {
+            execSql(handle_, QStringLiteral("DELETE FROM %1 WHERE 0").arg(qualified_));
+        } catch (...) {
+            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     inSavepoint_ = true;
 }
 

@@ -231,14 +231,18 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
 
 // What a value written to a column of this T-SQL type is stored as, as an
 // SQL expression over the column; empty when it is stored as given.
-// numeric(p,s) keeps s places; dates keep the canonical text the parameters
-// and the datasets write, and text that is no date fails the statement.
+// numeric(p,s) keeps s places and refuses text that is no number; dates keep
+// the canonical text the parameters and the datasets write, and text that is
+// no date fails the statement.
 QString storedForm(const tsql::CatalogColumn& col, const QString& name)
 {
     const QString& type = col.type;
     if (type == QLatin1String("numeric") || type == QLatin1String("decimal") || type == QLatin1String("money")
         || type == QLatin1String("smallmoney"))
-        return QStringLiteral("round(%1,%2)").arg(name).arg(col.scale);
+        // Text the column's affinity could not make a number is no number:
+        // the statement fails as on the server instead of storing 0.
+        return QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
+            .arg(name).arg(col.scale);
     if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime") || type == QLatin1String("datetime2"))
         return QStringLiteral("tsql_datetime(%1)").arg(name);
     if (type == QLatin1String("date"))
@@ -673,6 +677,10 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
     }
     c.accept("COLUMN");
     do {
+        for (const char* word : {"CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK"})
+            if (c.peek().is(word))
+                throw Error(ErrorCode::Syntax,
+                            QStringLiteral("Unsupported T-SQL (ALTER TABLE ... ADD %1): constraints are declared with the table.").arg(QLatin1String(word)));
         ColumnDef col = parseColumn(c);
         if (col.identity || col.primaryKey || col.unique)
             throw Error(ErrorCode::Syntax, QStringLiteral("ALTER TABLE ADD of a key or identity column '%1' is not supported.").arg(col.name));

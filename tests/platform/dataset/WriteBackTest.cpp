@@ -173,6 +173,30 @@ TEST_F(WriteBack, AFailingBatchWritesNothingAndKeepsTheChanges)
     EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods")), QStringLiteral("4"));
 }
 
+// Writing back takes the write lock of the table's database only: another
+// program's transaction on MSDB (an account being registered) holds nobody's
+// edits up.
+TEST_F(WriteBack, WritingBackWaitsForNoLockOfAnotherDatabase)
+{
+    connection.execute(QStringLiteral("Create Table MSDB.dbo.Registry(No int primary key)"));
+    db::Connection other;
+    other.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Data Source=") + dir.path());
+    other.open();   // on MSDB
+    other.beginTrans();
+    other.execute(QStringLiteral("Insert Into Registry(No) Values(1)"));
+
+    connection.setCommandTimeout(1);
+    DataSet set(&connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(QStringLiteral("Select GoodsID, GoodsName From Goods Where GoodsNo='G1'"));
+    set.open();
+    set.field(1).setAsString(QStringLiteral("while MSDB is locked"));
+    set.post();
+    EXPECT_NO_THROW(set.updateBatch());
+    other.rollbackTrans();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G1'")), QStringLiteral("while MSDB is locked"));
+}
+
 TEST_F(WriteBack, ARowChangedUnderneathIsAConflict)
 {
     DataSet set(&connection);

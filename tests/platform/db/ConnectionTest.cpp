@@ -4,6 +4,8 @@
 
 #include "platform/db/Command.h"
 
+#include <QFile>
+
 namespace dbtest {
 namespace {
 
@@ -66,6 +68,30 @@ TEST_F(ConnectionRun, MsdbIsReachableFromEveryDatabase)
         c->execute("insert into MSDB.dbo.AccountInfo(AccountNo, AccountName, DBName) values('" + database + "X', 'n', 'd')");
         EXPECT_EQ(scalar(*c, "select count(*) from MSDB.dbo.AccountInfo where AccountNo='" + database + "X'").toInt(), 1);
     }
+}
+
+TEST_F(ConnectionRun, AnotherDatabaseOfTheServerIsReachedByItsThreePartName)
+{
+    auto other = connect("Acc2");
+    other->execute("Create Table Goods(GoodsNo varchar(20) primary key, Qty numeric(18,2))");
+    other->execute("insert into Goods values('G1', 1)");
+    other->close();
+    auto c = connect("Acc1");
+    c->execute("Create Table Log(N int)");
+    EXPECT_EQ(scalar(*c, "Select count(*) From Acc2.dbo.SysObjects Where Name='Goods'").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select GoodsNo from acc2..Goods where GoodsNo='g1 '").toString(), "G1");
+    c->beginTrans();
+    c->execute("insert into Acc2.dbo.Goods values('G2', 2.345)");
+    c->execute("insert into Log values(1)");
+    c->rollbackTrans();
+    EXPECT_EQ(scalar(*c, "select count(*) from Acc2.dbo.Goods").toInt(), 1) << "both databases roll back";
+    EXPECT_EQ(scalar(*c, "select count(*) from Log").toInt(), 0);
+    c->execute("insert into Acc2.dbo.Goods values('G2', 2.345)");
+    EXPECT_DOUBLE_EQ(scalar(*connect("Acc2"), "select Qty from Goods where GoodsNo='G2'").toDouble(), 2.35);
+    EXPECT_EQ(errorOf([&] { c->execute("select * from Acc9.dbo.Goods"); }), ErrorCode::Syntax) << "no such database";
+    EXPECT_EQ(errorOf([&] { c->execute("select * from Acc2.dbo.Nope"); }), ErrorCode::Syntax);
+    EXPECT_NO_THROW(c->execute("Drop Database Acc2")) << "the connection lets go of the database it reached";
+    EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc2.db"));
 }
 
 TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
@@ -141,6 +167,10 @@ TEST_F(ConnectionRun, TextComparesWithoutCaseAndTrailingBlanks)
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where UnitName='abc'").toInt(), 1);
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where UnitName='ABC'").toInt(), 1);
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where Password='secret'").toInt(), 0) << "a case-sensitive column";
+    EXPECT_EQ(scalar(*c, "select case when 'ABC ' = 'abc' then 1 else 0 end").toInt(), 1) << "literals compare so too";
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(UnitName,'')+'x'='ABCx'").toInt(), 0)
+        << "the blanks are kept inside the text";
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(UnitName,'')='abc'").toInt(), 1);
 }
 
 TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
@@ -160,6 +190,16 @@ TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
     EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 1.2346);
     c->execute("update Price set Q = 8");
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price").toDouble(), 0.78);
+
+    c->execute("update Price set P='1.234'");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price").toDouble(), 1.23) << "text that is a number";
+    for (const char* bad : {"update Price set P='abc'", "insert into Price(P) values('1,5')"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(errorOf([&] { c->execute(bad); }), ErrorCode::General) << "text that is no number is refused";
+    }
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price").toDouble(), 1.23);
+    EXPECT_EQ(scalar(*c, "select count(*) from Price").toInt(), 1);
+    c->execute("update Price set P=0.78");
 
     c->execute("alter table Price alter Column F numeric(18,1)");
     EXPECT_DOUBLE_EQ(scalar(*c, "select F from Price").toDouble(), 2.3) << "existing rows are rounded";
@@ -272,6 +312,13 @@ TEST_F(ConnectionRun, CreateTableKeepsIdentityDefaultsAndTheCatalogue)
     EXPECT_EQ(errorOf([&] { c->execute("insert into XTLog(UserNo) values(NULL)"); }), ErrorCode::General);
     EXPECT_EQ(errorOf([&] { c->execute("create table Bad(A varchar(10), A2 foo)"); }), ErrorCode::Syntax);
     EXPECT_EQ(errorOf([&] { c->execute("select * from Bad"); }), ErrorCode::Syntax) << "a failed CREATE leaves nothing";
+    try {
+        c->execute("alter table XTLog add constraint FK_XTLog_User foreign key (UserNo) references XTUser(UserNo)");
+        ADD_FAILURE() << "a constraint added afterwards was accepted";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::Syntax);
+        EXPECT_TRUE(e.message().contains("ALTER TABLE ... ADD CONSTRAINT")) << e.message().toStdString();
+    }
 }
 
 TEST_F(ConnectionRun, ParametersBindAsTypedValues)

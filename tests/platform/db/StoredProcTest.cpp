@@ -56,6 +56,7 @@ TEST_F(StoredProcs, InOutCurrStockBooksOrRefusesAsTheDocumentsExpect)
         int returnMsg; double returnQty; double after;
     };
     const std::vector<Case> cases = {
+        {"refused issue beyond the stock", "G1", 10.5, 1, 1, "Quantity", 1, 10, 10},
         {"receipt", "G1", 5, 1, 0, "Quantity", 0, 10, 15},
         {"issue", "G1", 4, 1, 1, "Quantity", 0, 15, 11},
         {"issue to exactly zero", "G1", 11, 1, 1, "Quantity", 0, 11, 0},

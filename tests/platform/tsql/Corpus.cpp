@@ -54,6 +54,14 @@ const Case kCorpus[] = {
     {"select datediff(dd,OrderDate,Getdate()) from CKJHCheck where OrderNo='R3'", "3"},
     {"select OrderDate+1, OrderDate-1 from CKJHCheck where OrderNo='R1'", "2024-03-02|2024-02-29"},
     {"Select * From V_Goods Where Code='a-02'", "G2|A-02"},
+    // text compares without case and trailing blanks also where no column sets the collation
+    {"select case when 'ABC ' = 'abc' then 1 else 0 end, case when 'a' < 'B' then 1 else 0 end", "1|1"},
+    {"select GoodsNo from JBGoods where IsNull(GoodsName,'')='BOLT ' or Upper(GoodsName)='nut' order by GoodsNo", "G1;G2"},
+    {"select GoodsNo from JBGoods where GoodsCode+'/'+GoodsName='a-01/bolt'", "G1"},
+    {"select count(*) from JBGoods where :p=GoodsName or :p='BOLT'", "3", nullptr, "p=bolt"},
+    {"select GoodsNo, Case GoodsNo When 'G1' Then 'b' When 'G2' Then 'A' Else 'C' End As K from JBGoods order by K", "G2|A;G1|b;G3|C"},
+    {"select GoodsNo from JBGoods order by Case GoodsNo When 'G1' Then 'b' When 'G2' Then 'A' Else 'C' End desc", "G3;G1;G2"},
+    {"select N, count(*) from (select 'a' as N union all select 'A ' union all select 'b') t group by N order by N", "a|2;b|1"},
     // batches: the first result is the batch's, the statements after it still run
     {"select cast(0 as bit)as btSelect,a.*  into #T   from JBUser a  select * from #T  drop table #T",
      "0|001|Admin||0;0|002|Zhang|abc|1"},

@@ -307,7 +307,14 @@ ExprType Rewriter::columnType(const QString& qualifier, const QString& column, c
             }
             if (!catalog_)
                 return ExprType::Unknown;
-            if (auto col = catalog_->column(en.key, column)) {
+            const CatalogColumn* col = nullptr;
+            for (const CatalogColumn& c : catalogColumns(en.key)) {
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+                    col = &c;
+                    break;
+                }
+            }
+            if (col) {
                 lastColumn_ = OutColumn{col->name, typeText(*col), typeOfCatalogType(col->type)};
                 lastFromCatalogue_ = true;
                 return lastColumn_->exprType;
@@ -317,6 +324,17 @@ ExprType Rewriter::columnType(const QString& qualifier, const QString& column, c
         }
     }
     return ExprType::Unknown;
+}
+
+const std::vector<CatalogColumn>& Rewriter::catalogColumns(const QString& key) const
+{
+    // Each table is looked up once per batch: the catalogue cannot change
+    // while a batch is translated.
+    const QString k = key.toLower();
+    auto it = tableColumns_.find(k);
+    if (it == tableColumns_.end())
+        it = tableColumns_.insert(k, catalog_ ? catalog_->columns(key) : std::vector<CatalogColumn>{});
+    return *it;
 }
 
 // ---------------------------------------------------------------- expressions
@@ -332,6 +350,33 @@ QString Rewriter::expr(int b, int e, const Scope* scope, ExprType* type)
 QString Rewriter::exprList(int b, int e, const Scope* scope)
 {
     return expr(b, e, scope, nullptr);
+}
+
+QString Rewriter::byList(int b, int e, const Scope* scope)
+{
+    // Items that are text expressions (not plain columns, aliases or
+    // positions) group and sort as the server's text does.
+    QStringList items;
+    const std::vector<int> cuts = splitCommas(b, e);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const int ib = cuts[k] + 1;
+        int ie = cuts[k + 1];
+        if (ib >= ie)
+            unsupported(b, e, QStringLiteral("empty list item"));
+        QString order;
+        if (ie - ib >= 2 && (t_.isWord(ie - 1, "asc") || t_.isWord(ie - 1, "desc"))) {
+            order = QLatin1Char(' ') + t_.text(ie - 1).toString().toUpper();
+            --ie;
+        }
+        std::vector<Unit> us;
+        units(ib, ie, scope, us);
+        ExprType type = ExprType::Unknown;
+        QString sql = combine(us, &type);
+        if (type == ExprType::Text && !us.empty() && !us.front().direct)
+            sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
+        items.append(sql + order);
+    }
+    return items.join(QStringLiteral(", "));
 }
 
 QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
@@ -557,7 +602,10 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
 QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
 {
     struct Term { QString sql; ExprType type = ExprType::Unknown; bool direct = false; int kind = 0; }; // kind 1 concat, 2 arith, 3 call
-    QString out;
+    // The pieces of the expression: runs of operands and the words and
+    // operators between them.
+    struct Piece { QString sql; bool run = false; bool comparison = false; ExprType type = ExprType::Unknown; bool direct = false; };
+    std::vector<Piece> pieces;
     int runs = 0;
     bool others = false;
     ExprType runType = ExprType::Unknown;
@@ -565,9 +613,11 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     const std::size_t n = us.size();
     auto isSign = [&](std::size_t k) { return k < n && (us[k].op == '+' || us[k].op == '-'); };
     auto append = [&](const QString& s) {
-        if (!out.isEmpty())
-            out += QLatin1Char(' ');
-        out += s;
+        Piece piece;
+        piece.sql = s;
+        piece.comparison = s == QLatin1String("=") || s == QLatin1String("<") || s == QLatin1String(">")
+            || s == QLatin1String("<=") || s == QLatin1String(">=") || s == QLatin1String("<>") || s == QLatin1String("!=");
+        pieces.push_back(std::move(piece));
     };
     std::size_t i = 0;
     while (i < n) {
@@ -698,7 +748,30 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         }
         runType = acc.type;
         runDirect = acc.direct;
-        append(acc.sql);
+        Piece piece;
+        piece.sql = std::move(acc.sql);
+        piece.run = true;
+        piece.type = acc.type;
+        piece.direct = acc.direct;
+        pieces.push_back(std::move(piece));
+    }
+    // Text compares as on the server (case and trailing blanks ignored) also
+    // where no column gives the comparison its collation: between literals,
+    // parameters and expressions ('ABC ' = 'abc', IsNull(Name,'') = 'x',
+    // Code + '-' = :p). A comparison with a plain column keeps that column's
+    // collation, so case-sensitive columns stay so and indexes stay usable.
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        const Piece& left = pieces[k - 1];
+        Piece& right = pieces[k + 1];
+        if (pieces[k].comparison && left.run && right.run && !left.direct && !right.direct
+            && !isNumericType(left.type) && !isNumericType(right.type))
+            right.sql = QLatin1Char('(') + right.sql + QStringLiteral(") COLLATE TSQLCI");
+    }
+    QString out;
+    for (const Piece& piece : pieces) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += piece.sql;
     }
     if (type)
         *type = (runs == 1 && !others) ? runType : ExprType::Unknown;
@@ -1113,7 +1186,7 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
                 temp = &*it;
         }
         const std::vector<CatalogColumn> cols = catalog_ && !en.key.isEmpty() && !(temp && temp->columnsKnown)
-                                                    ? catalog_->columns(en.key) : std::vector<CatalogColumn>{};
+                                                    ? catalogColumns(en.key) : std::vector<CatalogColumn>{};
         if (temp && temp->columnsKnown)
             q.columns.insert(q.columns.end(), temp->columns.begin(), temp->columns.end());
         else if (cols.empty())
@@ -1274,8 +1347,13 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
                 q.columnsKnown = false;
             q.columns.push_back(std::move(out));
         }
-        if (!alias.isEmpty())
+        if (!alias.isEmpty()) {
+            // A named text expression sorts, groups and compares as the
+            // server's text does, also from an outer query or an ORDER BY.
+            if (!direct && type == ExprType::Text)
+                sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
             sql += QStringLiteral(" AS ") + quoteName(alias);
+        }
         items.append(sql);
         // a catalogue column is typed by its origin; others by the hint
         if (q.hintsComplete)
@@ -1293,7 +1371,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     if (groupPos >= 0) {
         const int ge = clauseEnd(groupPos + 1);
         if (ge <= groupPos + 2) unsupported(groupPos, ge, QStringLiteral("empty GROUP BY"));
-        q.sql += QStringLiteral(" GROUP BY ") + exprList(groupPos + 2, ge, &scope);
+        q.sql += QStringLiteral(" GROUP BY ") + byList(groupPos + 2, ge, &scope);
     }
     if (havingPos >= 0) {
         const int he = clauseEnd(havingPos);
@@ -1303,7 +1381,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     if (orderPos >= 0) {
         const int oe = clauseEnd(orderPos + 1);
         if (oe <= orderPos + 2) unsupported(orderPos, oe, QStringLiteral("empty ORDER BY"));
-        q.sql += QStringLiteral(" ORDER BY ") + exprList(orderPos + 2, oe, &scope);
+        q.sql += QStringLiteral(" ORDER BY ") + byList(orderPos + 2, oe, &scope);
     }
     if (!limit.isEmpty()) {
         q.sql += QStringLiteral(" LIMIT ") + limit;

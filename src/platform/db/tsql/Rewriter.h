@@ -96,6 +96,7 @@ private:
     void addHints(Query& q, const Scope& scope, const QString& qualifier) const;
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
     QString exprList(int b, int e, const Scope* scope);
+    QString byList(int b, int e, const Scope* scope);   // GROUP BY / ORDER BY items
     void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
     QString combine(std::vector<Unit>& us, ExprType* type);
     QString function(int nameTok, int open, int close, const Scope* scope, ExprType* type);
@@ -110,9 +111,12 @@ private:
     void addParameter(const QString& name);
 
     static QString typeText(const CatalogColumn& c);
+    // The catalogue's columns of a table, looked up once per batch.
+    const std::vector<CatalogColumn>& catalogColumns(const QString& key) const;
 
     const TokenList& t_;
     const Catalog* catalog_;
+    mutable QHash<QString, std::vector<CatalogColumn>> tableColumns_;
     // the column the last identifier() named, and whether the catalogue knows it
     std::optional<OutColumn> lastColumn_;
     bool lastFromCatalogue_ = false;

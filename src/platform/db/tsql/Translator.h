@@ -13,11 +13,18 @@
 //                                       -> table "MSDB.AccountInfo", schema "MSDB"
 //   "#T", "tempdb..#T", "tempdb.dbo.#T" -> table "#T", schema "temp"
 //   "Other.dbo.X" (another database)    -> table "Other.X", schema "Other"
-//                                          (the connection must have it attached under that name)
+//                                          (the connection attaches it under that name when
+//                                          a statement first names it)
 // The Catalog gets the table part exactly as above: a bare name for the
 // current database, "#Name" for temp tables, "<schema>.<name>" for any other
 // schema. Letter case is as written in the statement; the catalogue compares
 // case-insensitively.
+//
+// Text compares as the server's does (case and trailing blanks ignored) also
+// where no column lends the comparison its collation: a comparison of two
+// operands neither of which is a plain column, and named text expressions of a
+// select list, text items of GROUP BY and ORDER BY, get COLLATE TSQLCI. A
+// comparison with a plain column keeps that column's collation.
 //
 // In the SQLite text, a table of the current database is written bare when
 // options.currentSchema is empty, else as <currentSchema>.[Name]; MSDB tables
