@@ -457,8 +457,22 @@ QString unquoteName(QString part)
 
 } // namespace
 
+TypeCatalogue::~TypeCatalogue()
+{
+    finalizeLookups();
+}
+
+void TypeCatalogue::finalizeLookups()
+{
+    // A handle closed with sqlite3_close_v2 is let go once its last statement is.
+    for (sqlite3_stmt* st : std::as_const(columnLookups_))
+        sqlite3_finalize(st);
+    columnLookups_.clear();
+}
+
 void TypeCatalogue::attach(sqlite3* handle, const QString& currentDatabase)
 {
+    finalizeLookups();
     handle_ = handle;
     currentDatabase_ = currentDatabase;
 }
@@ -519,17 +533,22 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
     std::vector<tsql::CatalogColumn> out;
     if (!handle_)
         return out;
-    const QByteArray sql = QStringLiteral("SELECT tbl,col,type,length,prec,scale,identity,nullable,pk FROM %1.__columns "
-                                          "WHERE tbl=? ORDER BY ordinal")
-                               .arg(quoteIdentifier(schema)).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);   // no catalogue in that database: nothing known
-        return out;
+    const QString key = schema.toLower();
+    sqlite3_stmt* st = columnLookups_.value(key);
+    if (!st) {
+        const QByteArray sql = QStringLiteral("SELECT tbl,col,type,length,prec,scale,identity,nullable,pk FROM %1.__columns "
+                                              "WHERE tbl=? ORDER BY ordinal")
+                                   .arg(quoteIdentifier(schema)).toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);   // no catalogue in that database: nothing known
+            return out;
+        }
+        columnLookups_.insert(key, st);
     }
     const QByteArray t = table.toUtf8();
-    sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         tsql::CatalogColumn c;
         c.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
@@ -542,7 +561,16 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         c.primaryKey = sqlite3_column_int(st, 8) != 0;
         out.push_back(std::move(c));
     }
-    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    } else {
+        // The database went away (detached, dropped) or its catalogue did:
+        // the lookup is prepared anew next time.
+        sqlite3_finalize(st);
+        columnLookups_.remove(key);
+        out.clear();
+    }
     return out;
 }
 

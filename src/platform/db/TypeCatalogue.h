@@ -17,11 +17,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -31,6 +33,11 @@ public:
         QString schema;   // SQLite schema: "main", "temp", "MSDB", ...
         QString name;     // table name as stored
     };
+    TypeCatalogue() = default;
+    TypeCatalogue(const TypeCatalogue&) = delete;
+    TypeCatalogue& operator=(const TypeCatalogue&) = delete;
+    ~TypeCatalogue() override;
+
     // The handle and the connection's current database may change (Use).
     void attach(sqlite3* handle, const QString& currentDatabase);
 
@@ -60,8 +67,13 @@ public:
 private:
     void ensureCatalogue(const QString& schema) const { ensureCatalogue(handle_, schema); }
     void regenerateStorageTriggers(const TableName& table);
+    void finalizeLookups();
     sqlite3* handle_ = nullptr;
     QString currentDatabase_;
+    // The column lookup of each schema, prepared once: the translator asks for
+    // a table's columns for every statement it has not seen before. SQLite
+    // prepares a statement again by itself after a schema change.
+    mutable QHash<QString, sqlite3_stmt*> columnLookups_;
 };
 
 } // namespace db
