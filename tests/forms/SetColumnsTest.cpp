@@ -54,9 +54,15 @@ protected:
             "'SQLColumnsHidden',1,'UserNo','序号',80,1,1,0,1,'序号',80,1",
         };
         for (const char* row : columns)
-            account.exec(u("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
-                           "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) Values(")
-                         + u(row) + u(")"));
+            insertColumnRow(row);
+    }
+
+    // One XTSqlField row, its values in the order of the table above.
+    void insertColumnRow(const char* values)
+    {
+        account.exec(u("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
+                       "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) Values(")
+                     + u(values) + u(")"));
     }
 
     // CClientName|ClientWidth|ClientVisibleFlag of a stored column row.
@@ -240,9 +246,7 @@ TEST_F(SetColumns, LoadingFillsOnlyClientValuesNeverSet)
         "'SQLColumnsOther',4,'Memo','备注',110,1,1,0,0,Null,Null,Null",
     };
     for (const char* row : columns)
-        account.exec(u("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
-                       "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) Values(")
-                     + u(row) + u(")"));
+        insertColumnRow(row);
     TfrmSetColumns dialog;
     dialog.GivenDataNo = Other;
     testing_support::ScriptedDialogs script;
