@@ -112,24 +112,33 @@ QString sqliteColumnType(ExprType type)
     }
 }
 
+namespace {
+
+// Appends the name quoted for SQLite: [name], or "name" when it holds a ']'.
+void appendQuotedName(QString& out, QStringView name)
+{
+    if (name.contains(QLatin1Char(']'))) {
+        out += QLatin1Char('"');
+        for (const QChar c : name) {
+            if (c == QLatin1Char('"'))
+                out += QLatin1Char('"');
+            out += c;
+        }
+        out += QLatin1Char('"');
+        return;
+    }
+    out += QLatin1Char('[');
+    out += name;
+    out += QLatin1Char(']');
+}
+
+} // namespace
+
 QString quoteName(QStringView name)
 {
     QString q;
-    if (name.contains(QLatin1Char(']'))) {
-        q.reserve(name.size() + 4);
-        q += QLatin1Char('"');
-        for (const QChar c : name) {
-            if (c == QLatin1Char('"'))
-                q += QLatin1Char('"');
-            q += c;
-        }
-        q += QLatin1Char('"');
-        return q;
-    }
-    q.reserve(name.size() + 2);
-    q += QLatin1Char('[');
-    q += name;
-    q += QLatin1Char(']');
+    q.reserve(name.size() + 4);
+    appendQuotedName(q, name);
     return q;
 }
 
@@ -272,7 +281,7 @@ TableRef Rewriter::tableName(int& i, int e) const
     return ref;
 }
 
-ExprType Rewriter::columnType(const QString& qualifier, const QString& column, const Scope* scope)
+ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const Scope* scope)
 {
     for (const Scope* s = scope; s; s = s->parent) {
         for (const Scope::Entry& en : s->entries) {
@@ -417,12 +426,14 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
     lastColumn_.reset();
     lastFromCatalogue_ = false;
     if (type)
-        *type = columnType(qualifier.toString(), column.toString(), scope);
+        *type = columnType(qualifier, column, scope);
     if (qualifier.isEmpty())
         return quoteName(column);
-    QString out = quoteName(qualifier);
+    QString out;
+    out.reserve(qualifier.size() + column.size() + 8);
+    appendQuotedName(out, qualifier);
     out += QLatin1Char('.');
-    out += quoteName(column);
+    appendQuotedName(out, column);
     return out;
 }
 
@@ -606,6 +617,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     // operators between them.
     struct Piece { QString sql; bool run = false; bool comparison = false; ExprType type = ExprType::Unknown; bool direct = false; };
     std::vector<Piece> pieces;
+    pieces.reserve(us.size());
     int runs = 0;
     bool others = false;
     ExprType runType = ExprType::Unknown;
@@ -768,10 +780,18 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
             right.sql = QLatin1Char('(') + right.sql + QStringLiteral(") COLLATE TSQLCI");
     }
     QString out;
-    for (const Piece& piece : pieces) {
-        if (!out.isEmpty())
-            out += QLatin1Char(' ');
-        out += piece.sql;
+    if (pieces.size() == 1) {
+        out = std::move(pieces.front().sql);
+    } else {
+        qsizetype length = 0;
+        for (const Piece& piece : pieces)
+            length += piece.sql.size() + 1;
+        out.reserve(length);
+        for (const Piece& piece : pieces) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += piece.sql;
+        }
     }
     if (type)
         *type = (runs == 1 && !others) ? runType : ExprType::Unknown;

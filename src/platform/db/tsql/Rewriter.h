@@ -103,7 +103,7 @@ private:
     QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
     QString identifier(int& i, int e, const Scope* scope, ExprType* type);
-    ExprType columnType(const QString& qualifier, const QString& column, const Scope* scope);
+    ExprType columnType(QStringView qualifier, QStringView column, const Scope* scope);
     std::vector<int> splitCommas(int b, int e) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
