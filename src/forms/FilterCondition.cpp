@@ -87,7 +87,7 @@ QString withoutLeadingConjunction(const QString& where)
 } // namespace
 
 TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& rows, QWidget* parent)
-    : TfrmRootDialog(QStringLiteral("frmFilterCondition"), parent), rows_(rows)
+    : TfrmRootDialog(QStringLiteral("frmFilterCondition"), parent), FieldList(fieldList), rows_(rows)
 {
     setWindowTitle(text("查找条件设置"));
 

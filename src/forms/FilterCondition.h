@@ -50,6 +50,8 @@ public:
     TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& rows, QWidget* parent = nullptr);
     ~TfrmFilterCondition() override;
 
+    db::DataSet& FieldList;   // the module's XTFCondition rows, given by the opener
+
     // ---- Results ---------------------------------------------------------------
     QString SelectedKey;      // key of the record or node last picked
     QString ResultWhere;      // as BuildFilterWhere gives it (leading conjunction kept)

@@ -257,20 +257,34 @@ void TfrmSetColumns::btnFindClick()
     if (name.isEmpty() && dataNo.isEmpty())
         return;
     QTreeWidgetItem* top = tvModules->topLevelItem(0);
+    QTreeWidgetItem* found = nullptr;
     for (QTreeWidgetItemIterator it(tvModules); *it; ++it) {
         QTreeWidgetItem* node = *it;
         if (node == top)
             continue;
-        const bool found = !name.isEmpty() ? node->data(0, NameRole).toString().contains(name)
-                                           : node->data(0, DataNoRole).toString().contains(dataNo);
-        if (!found)
+        if (!name.isEmpty()) {
+            if (node->data(0, NameRole).toString().contains(name)) {
+                found = node;
+                break;
+            }
             continue;
-        tvModules->scrollToItem(node);
-        tvModules->setCurrentItem(node);
-        tvModules->setFocus();
-        TreeNodeClick(node);
-        return;
+        }
+        // A key handed over by a window names its own template, which wins
+        // over any template whose key merely contains it.
+        const QString key = node->data(0, DataNoRole).toString();
+        if (key.compare(dataNo, Qt::CaseInsensitive) == 0) {
+            found = node;
+            break;
+        }
+        if (!found && key.contains(dataNo))
+            found = node;
     }
+    if (!found)
+        return;
+    tvModules->scrollToItem(found);
+    tvModules->setCurrentItem(found);
+    tvModules->setFocus();
+    TreeNodeClick(found);
 }
 
 } // namespace forms

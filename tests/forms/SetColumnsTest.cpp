@@ -262,6 +262,25 @@ TEST_F(SetColumns, LoadingFillsOnlyClientValuesNeverSet)
     EXPECT_EQ(stored(Other, 4), u("备注|110|1"));
 }
 
+TEST_F(SetColumns, AWindowsTemplateIsFoundByItsWholeKey)
+{
+    // A template whose key contains the window's key, listed earlier in the
+    // tree (under 单据), must not be taken for the window's own template.
+    account.exec(u("Insert Into XTSqlData(DataNo,Name,DataType,DataSql,ClientUseFlag) "
+                   "Values('SQLColumnsDemoLines','演示明细','单据','Select * From JBUser Where %s',1)"));
+    insertColumnRow("'SQLColumnsDemoLines',1,'UserNo','序号',80,1,1,0,1,'序号',80,1");
+    TfrmSetColumns dialog;
+    dialog.GivenDataNo = Demo;
+    testing_support::ScriptedDialogs script;
+    whenShown(script, [&](TfrmSetColumns& form) {
+        ASSERT_NE(form.tvModules->currentItem(), nullptr);
+        EXPECT_EQ(form.tvModules->currentItem()->data(0, TfrmSetColumns::DataNoRole).toString(), Demo);
+        EXPECT_EQ(form.grdColumns->model()->rowCount(), 3);
+        form.btnCancel->click();
+    });
+    dialog.ShowModal();
+}
+
 TEST_F(SetColumns, TemplateNotMarkedForClientSettingsIsNotFound)
 {
     TfrmSetColumns dialog;
