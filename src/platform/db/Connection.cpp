@@ -132,6 +132,8 @@ struct Connection::Impl {
     QStringList pendingDrops;
     TypeCatalogue catalogue;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // Other databases of the server attached on demand (reach()), by name.
+    QStringList reached;
 
     struct Run {
         Parameters* params = nullptr;
@@ -191,6 +193,7 @@ struct Connection::Impl {
         }
         sqlite3_close_v2(handle);
         handle = nullptr;
+        reached.clear();
         spid = 0;
         msdbVersion = -1;
         catalogue.attach(nullptr, QString());
@@ -295,7 +298,8 @@ struct Connection::Impl {
         sqlite3_stmt* st = nullptr;
         const char* rest = nullptr;
         int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
-        if (rc == SQLITE_ERROR && attachNamedDatabase(QString::fromUtf8(sqlite3_errmsg(handle))))
+        // each round attaches one more database the statement names
+        while (rc == SQLITE_ERROR && attachNamedDatabase(QString::fromUtf8(sqlite3_errmsg(handle))))
             rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
         if (rc != SQLITE_OK) {
             const Error e = sqliteError(handle, rc);
@@ -327,43 +331,97 @@ struct Connection::Impl {
 
     // Another database of the server named in a statement ("Acc2.dbo.Goods",
     // translated to Acc2.[Goods]) is attached under its name when a statement
-    // first needs it, and stays attached until the connection closes or
-    // switches its database. Returns whether it attached one.
-    bool attachNamedDatabase(const QString& message)
+    // first needs it: when the translator first asks the catalogue about its
+    // tables, or when SQLite does not find a table of it. It stays attached
+    // until the connection closes or switches its database, or until its file
+    // is gone (letGoOfMovedDatabases). Returns whether it attached one.
+    bool reach(const QString& database)
     {
-        static const QRegularExpression missing(QStringLiteral("^no such table: ([A-Za-z_][A-Za-z0-9_]*)\\."));
-        const QRegularExpressionMatch m = missing.match(message);
-        if (!m.hasMatch() || jet || !server)
-            return false;
-        const QString database = m.captured(1);
-        if (database.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+        if (!handle || jet || !server || !Server::isValidDatabaseName(database)
+            || database.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
             || database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 || Server::isMsdb(database)
-            || !server->databaseExists(database))
+            || database.compare(currentDatabase, Qt::CaseInsensitive) == 0)
             return false;
         const QByteArray name = database.toUtf8();
         for (int i = 0; const char* attached = sqlite3_db_name(handle, i); ++i)
             if (sqlite3_stricmp(attached, name.constData()) == 0)
                 return false;   // attached already: the table is missing indeed
+        if (!server->databaseExists(database))
+            return false;
         execSql(handle, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(server->databaseFile(database)), quoteIdentifier(database)));
-        execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
+        reached << database;
+        try {
+            execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
+            // Transactions take its write lock through this table.
+            TypeCatalogue::ensureCatalogue(handle, database);
+        } catch (const Error&) {
+            // busy: the statement meets the lock itself and says so
+        }
+        lockReachedForTransaction(database);
         return true;
     }
 
-    // Detaches a database attachNamedDatabase() attached; false when that
-    // cannot be done now (inside a transaction).
+    bool attachNamedDatabase(const QString& message)
+    {
+        static const QRegularExpression missing(QStringLiteral("^no such table: ([A-Za-z_][A-Za-z0-9_]*)\\."));
+        const QRegularExpressionMatch m = missing.match(message);
+        return m.hasMatch() && reach(m.captured(1));
+    }
+
+    bool isReached(const QString& database) const
+    {
+        for (const QString& name : reached)
+            if (name.compare(database, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    void letGo(const QString& database)
+    {
+        finalizeStatements();
+        execSql(handle, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(database)));
+        reached.removeIf([&](const QString& name) { return name.compare(database, Qt::CaseInsensitive) == 0; });
+    }
+
+    // Detaches a database reach() attached; false when that cannot be done
+    // now (inside a transaction).
     bool detachNamedDatabase(const QString& database)
     {
-        const QByteArray name = database.toUtf8();
-        bool attached = false;
-        for (int i = 2; const char* schema = sqlite3_db_name(handle, i); ++i)
-            attached = attached || (sqlite3_stricmp(schema, name.constData()) == 0 && !Server::isMsdb(database));
-        if (!attached)
+        if (!isReached(database))
             return true;
         if (!sqlite3_get_autocommit(handle))
             return false;
-        finalizeStatements();
-        execSql(handle, QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(database)));
+        letGo(database);
         return true;
+    }
+
+    bool anyStatementRunning() const
+    {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
+            if (sqlite3_stmt_busy(st))
+                return true;
+        return false;
+    }
+
+    // A database reached earlier whose file another program has since dropped
+    // (and perhaps made anew, restored from elsewhere or attached) is let go
+    // before the next statement outside a transaction, so that statement
+    // reaches the file that is there now, or finds none.
+    void letGoOfMovedDatabases()
+    {
+        if (reached.isEmpty() || !sqlite3_get_autocommit(handle))
+            return;
+        for (const QString& database : QStringList(reached)) {
+            int moved = 0;
+            const QByteArray name = database.toUtf8();
+            if (sqlite3_file_control(handle, name.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && !moved)
+                continue;
+            if (anyStatementRunning())
+                return;   // a statement of an outer call still reads: at the next one
+            letGo(database);
+            // translations made with the old file's column types
+            tsql::clearTranslationCache();
+        }
     }
 
     void bindParameters(sqlite3_stmt* st, const Parameters* params)
@@ -495,10 +553,28 @@ struct Connection::Impl {
     // the lock is waited for like any other. Only the current database's lock
     // is taken at BeginTrans (see there), so transactions that never touch
     // MSDB keep other programs' logins free.
-    void lockMsdbForTransaction(const std::string& sql)
+    // The same holds for the other databases a transaction reaches.
+    void lockForTransaction(const std::string& sql)
     {
-        if (!sqlite3_get_autocommit(handle) && strcasestr(sql.c_str(), "msdb"))
+        if (sqlite3_get_autocommit(handle))
+            return;
+        if (strcasestr(sql.c_str(), "msdb"))
             lockMsdbForTransaction();
+        for (const QString& database : reached)
+            if (strcasestr(sql.c_str(), database.toUtf8().constData()))
+                lockReachedForTransaction(database);
+    }
+
+    void lockReachedForTransaction(const QString& database)
+    {
+        const QByteArray name = database.toUtf8();
+        if (sqlite3_get_autocommit(handle) || sqlite3_txn_state(handle, name.constData()) == SQLITE_TXN_WRITE)
+            return;
+        try {
+            execSql(handle, QStringLiteral("DELETE FROM %1.__columns WHERE 0").arg(quoteIdentifier(database)));
+        } catch (const Error&) {
+            // Busy past the time-out: the statement itself meets the lock and says so.
+        }
     }
 
     void lockMsdbForTransaction()
@@ -521,7 +597,30 @@ struct Connection::Impl {
             tsql::clearTranslationCache();
             return;
         }
-        lockMsdbForTransaction(sql);
+        // A dropped table's columns go from the catalogue with it, and the
+        // translations made with them go too: a table made again under the
+        // name (SELECT INTO) may have other columns.
+        if (const auto dropped = TypeCatalogue::parseDropTable(sql)) {
+            execSql(handle, QStringLiteral("SAVEPOINT korvex_drop"));
+            bool forgot = false;
+            try {
+                runStatements(sql, hints, run);
+                forgot = catalogue.forgetTable(*dropped);
+                execSql(handle, QStringLiteral("RELEASE korvex_drop"));
+            } catch (...) {
+                sqlite3_exec(handle, "ROLLBACK TO korvex_drop; RELEASE korvex_drop", nullptr, nullptr, nullptr);
+                throw;
+            }
+            if (forgot)
+                tsql::clearTranslationCache();
+            return;
+        }
+        runStatements(sql, hints, run);
+    }
+
+    void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
+    {
+        lockForTransaction(sql);
         // The usual text is one statement: no copies on that path.
         const std::string* text = &sql;
         std::string rest;
@@ -572,7 +671,7 @@ struct Connection::Impl {
 
     bool probe(const tsql::SqlStep& step, Run& run)
     {
-        lockMsdbForTransaction(step.sql);
+        lockForTransaction(step.sql);
         const char* tail = nullptr;
         bool cached = false;
         sqlite3_stmt* st = prepare(step.sql, &tail, cached);
@@ -821,7 +920,10 @@ struct Connection::Impl {
 
 // ---- Connection ---------------------------------------------------------------
 
-Connection::Connection() : d(std::make_unique<Impl>()) {}
+Connection::Connection() : d(std::make_unique<Impl>())
+{
+    d->catalogue.setReach([impl = d.get()](const QString& database) { return impl->reach(database); });
+}
 Connection::~Connection() = default;
 
 void Connection::setConnectionString(const QString& text)
@@ -928,6 +1030,7 @@ void Connection::beginTrans()
         d->checkKilled();
         if (inTransaction())
             throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+        d->letGoOfMovedDatabases();
         // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
         // every login on the machine for as long as the transaction lasts: take
         // the current database's write lock only; MSDB's is taken when the
@@ -991,6 +1094,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
     try {
         d->requireOpen();
         d->checkKilled();
+        d->letGoOfMovedDatabases();
         const auto batch = d->translate(tsql, parseParameters);
         Impl::Run run;
         run.params = params;
@@ -1007,6 +1111,7 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 {
     d->requireOpen();
     d->checkKilled();
+    d->letGoOfMovedDatabases();
     Impl::Run run;
     run.params = const_cast<Parameters*>(params);
     run.sink = sink;
@@ -1054,6 +1159,7 @@ void Connection::use(const QString& database)
     const std::int64_t spid = d->spid;
     sqlite3_close_v2(d->handle);
     d->handle = fresh;
+    d->reached.clear();
     d->currentDatabase = target;
     d->msdbVersion = -1;
     d->catalogue.attach(fresh, target);

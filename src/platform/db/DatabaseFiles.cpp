@@ -126,6 +126,9 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
         QFile::remove(target);
         throw;
     }
+    // Statements that named the database before it was there were translated
+    // without its column types.
+    tsql::clearTranslationCache();
 }
 
 void DatabaseFiles::drop(const Server& server, const QString& database)
@@ -139,6 +142,8 @@ void DatabaseFiles::drop(const Server& server, const QString& database)
     if (!QFile::remove(file))
         throw Error(ErrorCode::General, QStringLiteral("Cannot drop the database '%1': the file cannot be removed.").arg(database));
     QFile::remove(file + QStringLiteral("-journal"));
+    // A database made again under the name may have other columns.
+    tsql::clearTranslationCache();
 }
 
 void DatabaseFiles::createJetFile(const QString& file, const QString& password)

@@ -477,6 +477,14 @@ void TypeCatalogue::attach(sqlite3* handle, const QString& currentDatabase)
     currentDatabase_ = currentDatabase;
 }
 
+bool TypeCatalogue::reach(const QString& schema) const
+{
+    if (!reach_ || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+        || schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 || Server::isMsdb(schema))
+        return false;
+    return reach_(schema);
+}
+
 TypeCatalogue::TableName TypeCatalogue::resolve(const QString& table) const
 {
     QStringList parts;
@@ -539,7 +547,10 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         const QByteArray sql = QStringLiteral("SELECT tbl,col,type,length,prec,scale,identity,nullable,pk FROM %1.__columns "
                                               "WHERE tbl=? ORDER BY ordinal")
                                    .arg(quoteIdentifier(schema)).toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        int rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK && reach(schema))
+            rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) {
             sqlite3_finalize(st);   // no catalogue in that database: nothing known
             return out;
         }
@@ -566,10 +577,13 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         sqlite3_clear_bindings(st);
     } else {
         // The database went away (detached, dropped) or its catalogue did:
-        // the lookup is prepared anew next time.
+        // the lookup is prepared anew next time, after reaching the database
+        // again where another file is there under its name now.
         sqlite3_finalize(st);
         columnLookups_.remove(key);
         out.clear();
+        if (reach(schema))
+            return columnsIn(schema, table);
     }
     return out;
 }
@@ -594,6 +608,7 @@ void TypeCatalogue::createTable(const QString& text)
     c.expect("CREATE");
     c.expect("TABLE");
     const TableName table = resolve(c.dottedName());
+    reach(table.schema);
     const bool temp = table.schema == QLatin1String("temp");
     c.expectPunct(QLatin1Char('('));
 
@@ -685,6 +700,7 @@ void TypeCatalogue::createTable(const QString& text)
 void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& definitions)
 {
     const TableName table = resolve(tableText);
+    reach(table.schema);
     Cursor c(lex(definitions), definitions);
     Savepoint savepoint(handle_);
     ensureCatalogue(table.schema);
@@ -732,6 +748,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
 void TypeCatalogue::alterColumn(const QString& tableText, const QString& column, const QString& typeText)
 {
     const TableName table = resolve(tableText);
+    reach(table.schema);
     Cursor c(lex(typeText), typeText);
     TsqlType type = parseType(c);
     bool notNull = false;
@@ -813,8 +830,53 @@ std::optional<std::pair<TypeCatalogue::TableName, QString>> TypeCatalogue::parse
     return std::make_pair(table, unquote(m.captured(3)));
 }
 
+std::optional<TypeCatalogue::TableName> TypeCatalogue::parseDropTable(const std::string& sqlite)
+{
+    if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "DROP TABLE", 10) != 0)
+        return std::nullopt;
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(?:%1\.)?%1\s*;?\s*$)").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(QString::fromStdString(sqlite));
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto unquote = [](QString t) {
+        if (t.startsWith(QLatin1Char('"')))
+            t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        else if (t.startsWith(QLatin1Char('[')))
+            t = t.mid(1, t.size() - 2);
+        return t;
+    };
+    TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquote(m.captured(1)), unquote(m.captured(2))};
+    if (table.name.startsWith(QLatin1Char('#')))
+        table.schema = QStringLiteral("temp");
+    return table;
+}
+
+bool TypeCatalogue::forgetTable(const TableName& table)
+{
+    if (!handle_)
+        return false;
+    const QByteArray sql = QStringLiteral("DELETE FROM %1.__columns WHERE tbl=?").arg(quoteIdentifier(table.schema)).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);   // no catalogue in that schema: nothing to forget
+        return false;
+    }
+    const QByteArray name = table.name.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    const bool forgot = rc == SQLITE_DONE && sqlite3_changes(handle_) > 0;
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(handle_, rc);
+    return forgot;
+}
+
 void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
 {
+    reach(table.schema);
     Savepoint savepoint(handle_);
     const QString schema = quoteIdentifier(table.schema);
     execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name))));

@@ -19,6 +19,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,11 @@ public:
 
     // The handle and the connection's current database may change (Use).
     void attach(sqlite3* handle, const QString& currentDatabase);
+    // Attaches another database of the server under its name when a schema
+    // the catalogue is asked about is not on the handle (Connection sets it);
+    // true when it attached one. Lookups are then made after the attach, so
+    // a statement's first translation knows that database's column types.
+    void setReach(std::function<bool(const QString& schema)> reach) { reach_ = std::move(reach); }
 
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
@@ -55,6 +61,12 @@ public:
     void dropColumn(const TableName& table, const QString& column);
     // Recognises SQLite's `ALTER TABLE [schema.]table DROP COLUMN column`.
     static std::optional<std::pair<TableName, QString>> parseDropColumn(const std::string& sqlite);
+    // Recognises the translator's `DROP TABLE [IF EXISTS] [schema.]table`.
+    static std::optional<TableName> parseDropTable(const std::string& sqlite);
+    // After DROP TABLE: the table's catalogue rows go, so that a table made
+    // again under the name (SELECT INTO) is not typed by the old columns.
+    // True when there were rows.
+    bool forgetTable(const TableName& table);
 
     TableName resolve(const QString& table) const;
 
@@ -68,7 +80,9 @@ private:
     void ensureCatalogue(const QString& schema) const { ensureCatalogue(handle_, schema); }
     void regenerateStorageTriggers(const TableName& table);
     void finalizeLookups();
+    bool reach(const QString& schema) const;
     sqlite3* handle_ = nullptr;
+    std::function<bool(const QString&)> reach_;
     QString currentDatabase_;
     // The column lookup of each schema, prepared once: the translator asks for
     // a table's columns for every statement it has not seen before. SQLite

@@ -94,6 +94,72 @@ TEST_F(ConnectionRun, AnotherDatabaseOfTheServerIsReachedByItsThreePartName)
     EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc2.db"));
 }
 
+// The columns of another database are known from the first statement that
+// names it, so its dates compare as dates; one statement may name two.
+TEST_F(ConnectionRun, AnotherDatabasesColumnTypesHoldFromTheFirstStatementThatNamesIt)
+{
+    connect(QString())->execute("Create Database Acc3");
+    for (const char* database : {"Acc2", "Acc3"}) {
+        auto other = connect(database);
+        other->execute("Create Table Orders(OrderNo varchar(20) primary key, OrderDate datetime)");
+        other->execute("insert into Orders values('R1', '2024-03-01')");
+    }
+    auto c = connect("Acc1");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(scalar(*c, "select count(*) from Acc2.dbo.Orders where OrderDate='2024/3/1'").toInt(), 1);
+    }
+    auto d = connect("Acc1");
+    EXPECT_EQ(scalar(*d, "select count(*) from Acc2.dbo.Orders a join Acc3.dbo.Orders b on a.OrderNo=b.OrderNo").toInt(), 1)
+        << "both databases are reached by the first run";
+
+    const QString copy = dir.path() + "/Acc4.mdf";
+    ASSERT_TRUE(QFile::copy(serverFolder() + "/Data/Acc2.db", copy));
+    const QString count = "select count(*) from Acc4.dbo.Orders where OrderDate='2024/3/1'";
+    EXPECT_EQ(errorOf([&] { d->execute(count); }), ErrorCode::Syntax) << "no such database yet";
+    d->execute("exec sp_attach_db 'Acc4', '" + copy + "', ''");
+    EXPECT_EQ(scalar(*d, count).toInt(), 1) << "typed by the columns of the database attached since";
+}
+
+// A database this connection reached that another program then drops (and
+// makes anew) is not read from the file that is gone.
+TEST_F(ConnectionRun, AnotherDatabaseDroppedAndMadeAnewElsewhereIsReachedAnew)
+{
+    auto other = connect("Acc2");
+    other->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
+    other->execute("insert into Goods values('OLD')");
+    other->close();
+    auto c = connect("Acc1");
+    EXPECT_EQ(scalar(*c, "select GoodsNo from Acc2.dbo.Goods").toString(), "OLD");
+
+    auto admin = connect(QString());
+    admin->execute("Drop Database Acc2");
+    EXPECT_EQ(errorOf([&] { c->execute("select GoodsNo from Acc2.dbo.Goods"); }), ErrorCode::Syntax) << "the database is gone";
+    admin->execute("Create Database Acc2");
+    admin->execute("Create Table Acc2.dbo.Goods(GoodsNo varchar(20) primary key)");
+    admin->execute("insert into Acc2.dbo.Goods values('NEW')");
+    EXPECT_EQ(scalar(*c, "select GoodsNo from Acc2.dbo.Goods").toString(), "NEW");
+}
+
+// As with MSDB: a transaction that read another database must still be able
+// to write it once another program's transaction is done, not fail at once.
+TEST_F(ConnectionRun, ATransactionThatReadsAnotherDatabaseCanStillWriteItWhileAnotherWaits)
+{
+    connect("Acc2")->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
+    auto first = connect("Acc1");
+    auto second = connect(QString());
+    second->setCommandTimeout(1);
+    first->beginTrans();
+    EXPECT_EQ(scalar(*first, "select count(*) from Acc2.dbo.Goods").toInt(), 0);
+    second->beginTrans();
+    EXPECT_EQ(errorOf([&] { second->execute("insert into Acc2.dbo.Goods values('B1')"); }), ErrorCode::Timeout)
+        << "waits for the first, then gives up";
+    second->rollbackTrans();
+    EXPECT_NO_THROW(first->execute("insert into Acc2.dbo.Goods values('A1')"));
+    first->commitTrans();
+    EXPECT_EQ(scalar(*second, "select count(*) from Acc2.dbo.Goods").toInt(), 1);
+}
+
 TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
 {
     for (const bool commit : {true, false}) {
@@ -319,6 +385,25 @@ TEST_F(ConnectionRun, CreateTableKeepsIdentityDefaultsAndTheCatalogue)
         EXPECT_EQ(e.code(), ErrorCode::Syntax);
         EXPECT_TRUE(e.message().contains("ALTER TABLE ... ADD CONSTRAINT")) << e.message().toStdString();
     }
+}
+
+// A temp table dropped and made again by SELECT INTO with other columns is
+// not typed by the columns it had before.
+TEST_F(ConnectionRun, ATempTableMadeAgainWithOtherColumnsIsNotTypedByTheOldOnes)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table #T(A int, D datetime)");
+    c->execute("insert into #T values(5, '2024-03-01')");
+    const QString count = "select count(*) from #T where D='2024/3/1'";
+    EXPECT_EQ(scalar(*c, count).toInt(), 1);
+    c->execute("drop table #T");
+    db::Parameters p;
+    p.set("p", db::Value(QStringLiteral("2024/3/1")));
+    c->execute("select 'x' as A, :p as D into #T", &p);
+    EXPECT_EQ(scalar(*c, count).toInt(), 1) << "D holds text now";
+    Rows r = query(*c, "select A from #T");
+    ASSERT_EQ(r.columns.size(), 1u);
+    EXPECT_NE(r.columns[0].type, db::FieldType::Integer);
 }
 
 TEST_F(ConnectionRun, ParametersBindAsTypedValues)
