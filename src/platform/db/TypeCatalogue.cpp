@@ -573,6 +573,19 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         out.push_back(std::move(c));
     }
     if (rc == SQLITE_DONE) {
+        // A text column declared without the server's collation compares
+        // case-sensitively (COLLATE ..._CS_AS / _BIN).
+        const QByteArray s = schema.toUtf8();
+        for (tsql::CatalogColumn& c : out) {
+            if (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("text"))) {
+                const char* collation = nullptr;
+                if (sqlite3_table_column_metadata(handle_, s.constData(), t.constData(), c.name.toUtf8().constData(), nullptr,
+                                                  &collation, nullptr, nullptr, nullptr) == SQLITE_OK)
+                    c.caseSensitive = collation && sqlite3_stricmp(collation, "TSQLCI") != 0;
+            }
+        }
+    }
+    if (rc == SQLITE_DONE) {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     } else {

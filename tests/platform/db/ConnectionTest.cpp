@@ -237,6 +237,13 @@ TEST_F(ConnectionRun, TextComparesWithoutCaseAndTrailingBlanks)
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(UnitName,'')+'x'='ABCx'").toInt(), 0)
         << "the blanks are kept inside the text";
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(UnitName,'')='abc'").toInt(), 1);
+    for (const char* condition : {"(Password)='secret'", "IsNull(Password,'')='secret'", "Password+''='secret'",
+                                  "IsNull(Password,'') in ('secret')"}) {
+        SCOPED_TRACE(condition);
+        EXPECT_EQ(scalar(*c, QStringLiteral("select count(*) from JBUnit where ") + condition).toInt(), 0)
+            << "an expression of a case-sensitive column keeps its collation";
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(Password,'')='Secret'").toInt(), 1);
 }
 
 TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)

@@ -30,6 +30,7 @@ struct Rewriter::Unit {
     char op = 0;           // + - * / % for arithmetic operators
     int token = -1;        // first token
     bool text = false;     // a text literal
+    bool caseSensitive = false; // refers to a case-sensitive column
 };
 
 namespace {
@@ -295,6 +296,7 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
                     for (const OutColumn& col : en.derived->columns) {
                         if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
                             lastColumn_ = col;
+                            caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
                             return col.exprType;
                         }
                     }
@@ -309,6 +311,7 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
                     for (const OutColumn& col : it->columns) {
                         if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
                             lastColumn_ = col;
+                            caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
                             return col.exprType;
                         }
                     }
@@ -324,8 +327,9 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
                 }
             }
             if (col) {
-                lastColumn_ = OutColumn{col->name, typeText(*col), typeOfCatalogType(col->type)};
+                lastColumn_ = OutColumn{col->name, typeText(*col), typeOfCatalogType(col->type), col->caseSensitive};
                 lastFromCatalogue_ = true;
+                caseSensitiveRefs_ += col->caseSensitive ? 1 : 0;
                 return lastColumn_->exprType;
             }
             if (!qualifier.isEmpty())
@@ -378,10 +382,11 @@ QString Rewriter::byList(int b, int e, const Scope* scope)
             --ie;
         }
         std::vector<Unit> us;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
         units(ib, ie, scope, us);
         ExprType type = ExprType::Unknown;
         QString sql = combine(us, &type);
-        if (type == ExprType::Text && !us.empty() && !us.front().direct)
+        if (type == ExprType::Text && !us.empty() && !us.front().direct && caseSensitiveRefs_ == caseSensitiveBefore)
             sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
         items.append(sql + order);
     }
@@ -465,6 +470,7 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
         const Token& tk = t_[i];
         Unit u;
         u.token = i;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
         switch (tk.kind) {
         case K::String:
             // compared with a date-time column: the form the column holds
@@ -602,6 +608,7 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
             break;
         }
         }
+        u.caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
         const std::size_t n = out.size();
         if (u.direct && u.type == ExprType::DateTime && n >= 2 && isComparison(n - 1) && out[n - 2].text
             && (n == 2 || out[n - 3].op == 0) && wholeOperand(i))
@@ -612,10 +619,18 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
 
 QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
 {
-    struct Term { QString sql; ExprType type = ExprType::Unknown; bool direct = false; int kind = 0; }; // kind 1 concat, 2 arith, 3 call
+    struct Term { QString sql; ExprType type = ExprType::Unknown; bool direct = false; int kind = 0; bool caseSensitive = false; }; // kind 1 concat, 2 arith, 3 call
     // The pieces of the expression: runs of operands and the words and
     // operators between them.
-    struct Piece { QString sql; bool run = false; bool comparison = false; ExprType type = ExprType::Unknown; bool direct = false; };
+    enum class Word : std::uint8_t { Other, Comparison, In, Between, Not };
+    struct Piece {
+        QString sql;
+        bool run = false;
+        Word word = Word::Other;   // of a piece between runs
+        ExprType type = ExprType::Unknown;
+        bool direct = false;
+        bool caseSensitive = false;
+    };
     std::vector<Piece> pieces;
     pieces.reserve(us.size());
     int runs = 0;
@@ -627,8 +642,28 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     auto append = [&](const QString& s) {
         Piece piece;
         piece.sql = s;
-        piece.comparison = s == QLatin1String("=") || s == QLatin1String("<") || s == QLatin1String(">")
-            || s == QLatin1String("<=") || s == QLatin1String(">=") || s == QLatin1String("<>") || s == QLatin1String("!=");
+        switch (s.size()) {
+        case 1:
+            if (s.front() == QLatin1Char('=') || s.front() == QLatin1Char('<') || s.front() == QLatin1Char('>'))
+                piece.word = Word::Comparison;
+            break;
+        case 2:
+            if (s == QLatin1String("IN"))
+                piece.word = Word::In;
+            else if (s == QLatin1String("<=") || s == QLatin1String(">=") || s == QLatin1String("<>") || s == QLatin1String("!="))
+                piece.word = Word::Comparison;
+            break;
+        case 3:
+            if (s == QLatin1String("NOT"))
+                piece.word = Word::Not;
+            break;
+        case 7:
+            if (s == QLatin1String("BETWEEN"))
+                piece.word = Word::Between;
+            break;
+        default:
+            break;
+        }
         pieces.push_back(std::move(piece));
     };
     std::size_t i = 0;
@@ -665,6 +700,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
             Term tm;
             tm.type = signed_ ? (isNumericType(us[q].type) ? us[q].type : ExprType::Numeric) : us[q].type;
             tm.direct = !signed_ && us[q].direct;
+            tm.caseSensitive = us[q].caseSensitive;
             ++q;
             bool product = false;
             while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
@@ -692,6 +728,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
                 }
                 tm.type = bothInt ? ExprType::Integer : ExprType::Numeric;
                 tm.direct = false;
+                tm.caseSensitive = tm.caseSensitive || us[r].caseSensitive;
                 product = true;
                 q = r + 1;
             }
@@ -757,6 +794,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
                 acc.kind = 3;
             }
             acc.direct = false;
+            acc.caseSensitive = acc.caseSensitive || rhs.caseSensitive;
         }
         runType = acc.type;
         runDirect = acc.direct;
@@ -765,19 +803,33 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         piece.run = true;
         piece.type = acc.type;
         piece.direct = acc.direct;
+        piece.caseSensitive = acc.caseSensitive;
         pieces.push_back(std::move(piece));
     }
     // Text compares as on the server (case and trailing blanks ignored) also
     // where no column gives the comparison its collation: between literals,
     // parameters and expressions ('ABC ' = 'abc', IsNull(Name,'') = 'x',
     // Code + '-' = :p). A comparison with a plain column keeps that column's
-    // collation, so case-sensitive columns stay so and indexes stay usable.
+    // collation, so case-sensitive columns stay so and indexes stay usable;
+    // so does one with an expression of a case-sensitive column.
+    auto unbound = [](const Piece& p) { return p.run && !p.direct && !p.caseSensitive; };
+    auto ungoverned = [&](const Piece& p) { return unbound(p) && !isNumericType(p.type); };
+    auto collate = [](Piece& p) { p.sql = QLatin1Char('(') + p.sql + QStringLiteral(") COLLATE TSQLCI"); };
     for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
-        const Piece& left = pieces[k - 1];
-        Piece& right = pieces[k + 1];
-        if (pieces[k].comparison && left.run && right.run && !left.direct && !right.direct
-            && !isNumericType(left.type) && !isNumericType(right.type))
-            right.sql = QLatin1Char('(') + right.sql + QStringLiteral(") COLLATE TSQLCI");
+        const Word word = pieces[k].word;
+        if (word == Word::Comparison) {
+            if (ungoverned(pieces[k - 1]) && ungoverned(pieces[k + 1]))
+                collate(pieces[k + 1]);
+            continue;
+        }
+        // x [NOT] IN (...) and x [NOT] BETWEEN a AND b compare with the
+        // collation of x (else of the others): x gets it when none has one.
+        if (word != Word::In && word != Word::Between)
+            continue;
+        const bool in = word == Word::In;
+        const std::size_t x = k >= 2 && pieces[k - 1].word == Word::Not ? k - 2 : k - 1;
+        if (ungoverned(pieces[x]) && unbound(pieces[k + 1]) && (in || (k + 3 < pieces.size() && unbound(pieces[k + 3]))))
+            collate(pieces[x]);
     }
     QString out;
     if (pieces.size() == 1) {
@@ -1345,10 +1397,12 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
         std::vector<Unit> us;
         lastColumn_.reset();
         lastFromCatalogue_ = false;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
         units(ib, ie, &scope, us);
         ExprType type = ExprType::Unknown;
         QString sql = combine(us, &type);
         const bool direct = !us.empty() && us.front().direct;
+        const bool caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
         {
             // the column as SELECT ... INTO or an outer query sees it
             const std::optional<OutColumn> col = direct ? lastColumn_ : std::nullopt;
@@ -1357,6 +1411,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
             if (out.name.isEmpty() && direct)
                 out.name = t_[ie - 1].is(K::Name) ? t_[ie - 1].value : t_.text(ie - 1).toString();
             out.exprType = type;
+            out.caseSensitive = caseSensitive;
             if (col) out.type = col->type;
             else if (type == ExprType::Boolean) out.type = QStringLiteral("bit");
             else if (type == ExprType::Integer) out.type = QStringLiteral("int");
@@ -1370,7 +1425,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
         if (!alias.isEmpty()) {
             // A named text expression sorts, groups and compares as the
             // server's text does, also from an outer query or an ORDER BY.
-            if (!direct && type == ExprType::Text)
+            if (!direct && type == ExprType::Text && !caseSensitive)
                 sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
             sql += QStringLiteral(" AS ") + quoteName(alias);
         }

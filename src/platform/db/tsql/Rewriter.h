@@ -29,6 +29,7 @@ struct OutColumn {
     QString name;      // output name; empty when the item has none
     QString type;      // T-SQL type text ("varchar(20)", "bit"); empty when unknown
     ExprType exprType = ExprType::Unknown;
+    bool caseSensitive = false;   // of a case-sensitive column, or an expression over one
 };
 
 // Column hints of the temp tables SELECT ... INTO made earlier in a batch
@@ -120,6 +121,9 @@ private:
     // the column the last identifier() named, and whether the catalogue knows it
     std::optional<OutColumn> lastColumn_;
     bool lastFromCatalogue_ = false;
+    // How many references to case-sensitive columns the translation has met:
+    // an expression during which it grows is governed by such a column.
+    int caseSensitiveRefs_ = 0;
     // the last Convert(varchar(n), <date-time>) with style 0 that keeps only
     // the day, and its operand
     std::pair<QString, QString> dateText_;

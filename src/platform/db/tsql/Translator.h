@@ -22,9 +22,11 @@
 //
 // Text compares as the server's does (case and trailing blanks ignored) also
 // where no column lends the comparison its collation: a comparison of two
-// operands neither of which is a plain column, and named text expressions of a
-// select list, text items of GROUP BY and ORDER BY, get COLLATE TSQLCI. A
-// comparison with a plain column keeps that column's collation.
+// operands neither of which is a plain column (=, <, ..., and the left operand
+// of IN and BETWEEN), and named text expressions of a select list, text items
+// of GROUP BY and ORDER BY, get COLLATE TSQLCI. A comparison with a plain
+// column keeps that column's collation, and so does one with an expression of
+// a case-sensitive column (CatalogColumn::caseSensitive), as on the server.
 //
 // In the SQLite text, a table of the current database is written bare when
 // options.currentSchema is empty, else as <currentSchema>.[Name]; MSDB tables
@@ -66,6 +68,10 @@ struct CatalogColumn {
     QString table, name, type;
     int length = 0, precision = 0, scale = 0;
     bool identity = false, nullable = true, primaryKey = false;
+    // A text column declared with a case-sensitive or binary collation: it
+    // governs the comparisons of expressions over it (IsNull(Col,'') = 'x'),
+    // which then get no COLLATE TSQLCI.
+    bool caseSensitive = false;
 };
 
 // The connection's per-database type catalogue. Table names come normalised
