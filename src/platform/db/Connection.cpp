@@ -363,9 +363,11 @@ struct Connection::Impl {
 
     bool attachNamedDatabase(const QString& message)
     {
-        static const QRegularExpression missing(QStringLiteral("^no such table: ([A-Za-z_][A-Za-z0-9_]*)\\."));
+        // "no such table: Acc2.Goods"; "unknown database Acc2" (CREATE VIEW Acc2.[V] ...)
+        static const QRegularExpression missing(
+            QStringLiteral("^(?:no such table: ([A-Za-z_][A-Za-z0-9_]*)\\.|unknown database ([A-Za-z_][A-Za-z0-9_]*)$)"));
         const QRegularExpressionMatch m = missing.match(message);
-        return m.hasMatch() && reach(m.captured(1));
+        return m.hasMatch() && reach(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
     }
 
     bool isReached(const QString& database) const
@@ -822,7 +824,7 @@ struct Connection::Impl {
             Server::checkDatabaseName(database);
             lockMsdbForTransaction();
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database)
-                || !detachNamedDatabase(database))
+                || !detachNamedDatabase(database) || lockedElsewhere(database))
                 throw Error(ErrorCode::General,
                             QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
             if (sqlite3_get_autocommit(handle)) {
@@ -899,6 +901,27 @@ struct Connection::Impl {
             break;
         }
         }
+    }
+
+    // A statement or transaction of another program that reached the
+    // database by its three-part name holds its lock: the drop waits for it
+    // as a writer would, and is refused when it does not end in time.
+    bool lockedElsewhere(const QString& database)
+    {
+        if (Server::isMsdb(database) || !server->databaseExists(database))
+            return false;   // DatabaseFiles::drop refuses these
+        sqlite3* probe = nullptr;
+        if (sqlite3_open_v2(server->databaseFile(database).toUtf8().constData(), &probe, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close_v2(probe);
+            return false;
+        }
+        sqlite3_busy_timeout(probe, busyTimeoutMs(commandTimeout));
+        const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(probe);
+        return (rc & 0xff) == SQLITE_BUSY;
     }
 
     bool otherSessionsUsing(const QString& database)

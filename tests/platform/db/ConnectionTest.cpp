@@ -139,6 +139,15 @@ TEST_F(ConnectionRun, AnotherDatabaseDroppedAndMadeAnewElsewhereIsReachedAnew)
     admin->execute("Create Table Acc2.dbo.Goods(GoodsNo varchar(20) primary key)");
     admin->execute("insert into Acc2.dbo.Goods values('NEW')");
     EXPECT_EQ(scalar(*c, "select GoodsNo from Acc2.dbo.Goods").toString(), "NEW");
+
+    c->beginTrans();
+    c->execute("insert into Acc2.dbo.Goods values('KEPT')");
+    admin->setCommandTimeout(1);
+    EXPECT_EQ(errorOf([&] { admin->execute("Drop Database Acc2"); }), ErrorCode::General)
+        << "a transaction of another program is writing it";
+    c->commitTrans();
+    EXPECT_EQ(scalar(*admin, "select count(*) from Acc2.dbo.Goods where GoodsNo='KEPT'").toInt(), 1);
+    EXPECT_NO_THROW(connect("Acc1")->execute("Create View Acc2.dbo.V_Goods As Select GoodsNo From Goods"));
 }
 
 // As with MSDB: a transaction that read another database must still be able
