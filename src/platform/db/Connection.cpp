@@ -28,8 +28,8 @@
 // MSDB is attached as "MSDB" (when MSDB itself is current, it is main and
 // "MSDB" names resolve to main). Another database of the server that a
 // statement names ("Acc2.dbo.Goods") is attached under its name when first
-// needed. Temp tables (#Name) live in the handle's
-// temp schema as temp."#Name".
+// needed (see reach()), and let go when its file is dropped or replaced.
+// Temp tables (#Name) live in the handle's temp schema as temp."#Name".
 // `Use X` opens a new handle on X, copies the temp schema into it with
 // SQLite's backup API (temp tables survive) and closes the old handle; it is
 // refused inside a transaction. The translator is told the current database
