@@ -253,6 +253,8 @@ TEST_F(ConnectionRun, TextComparesWithoutCaseAndTrailingBlanks)
             << "an expression of a case-sensitive column keeps its collation";
     }
     EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull(Password,'')='Secret'").toInt(), 1);
+    EXPECT_EQ(scalar(*c, "select count(*) from JBUnit where IsNull((select UnitName from JBUnit where Password='Secret'),'')='abc'").toInt(), 1)
+        << "a sub-select compares by the column it gives";
 }
 
 TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)

@@ -560,7 +560,11 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
                 while (first < close && t_.isOp(first, "(")) ++first;
                 const std::size_t n = out.size();
                 if (first < close && t_.isWord(first, "select")) {
+                    // a sub-select is governed by the column it gives, not by
+                    // those its conditions name
+                    const int caseSensitiveOuter = caseSensitiveRefs_;
                     Query q = query(i + 1, close, scope);
+                    caseSensitiveRefs_ = caseSensitiveOuter + (!q.columns.empty() && q.columns.front().caseSensitive ? 1 : 0);
                     u.sql = QLatin1Char('(') + q.sql + QLatin1Char(')');
                     u.type = q.singleType;
                 } else if (close > i + 1 && n >= 2 && out[n - 1].sql == QLatin1String("IN")
@@ -1264,7 +1268,7 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
         else if (cols.empty())
             q.columnsKnown = false;
         for (const CatalogColumn& col : cols)
-            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type)});
+            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type), col.caseSensitive});
         if (!q.hintsComplete)
             continue;
         if (temp) {
