@@ -1,5 +1,5 @@
 #pragma once
-// Runs a T-SQL script: lines that read "GO" (any case, blanks around) end a
+// Runs a T-SQL script: a line that reads "GO" in any case, and nothing else, ends a
 // batch; each batch runs as it stands, with parameter parsing off.
 
 #include <QString>
