@@ -818,53 +818,60 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
     savepoint.release();
 }
 
+namespace {
+
+// A table or column name in SQLite text: bare, "quoted" or [bracketed].
+const QString& sqliteNamePattern()
+{
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
+    return name;
+}
+
+QString unquoteSqliteName(QString t)
+{
+    if (t.startsWith(QLatin1Char('"')))
+        t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    else if (t.startsWith(QLatin1Char('[')))
+        t = t.mid(1, t.size() - 2);
+    return t;
+}
+
+// The table of captures 1 (schema, may be empty) and 2 (name); #names are temp tables.
+TypeCatalogue::TableName capturedTable(const QRegularExpressionMatch& m)
+{
+    TypeCatalogue::TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquoteSqliteName(m.captured(1)),
+                                   unquoteSqliteName(m.captured(2))};
+    if (table.name.startsWith(QLatin1Char('#')))
+        table.schema = QStringLiteral("temp");
+    return table;
+}
+
+} // namespace
+
 std::optional<std::pair<TypeCatalogue::TableName, QString>> TypeCatalogue::parseDropColumn(const std::string& sqlite)
 {
     if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "ALTER", 5) != 0)
         return std::nullopt;
-    // Names come bare, "quoted" or [bracketed].
-    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(?:%1\.)?%1\s+DROP\s+COLUMN\s+%1\s*;?\s*$)").arg(name),
+        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(?:%1\.)?%1\s+DROP\s+COLUMN\s+%1\s*;?\s*$)").arg(sqliteNamePattern()),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = pattern.match(QString::fromStdString(sqlite));
     if (!m.hasMatch())
         return std::nullopt;
-    auto unquote = [](QString t) {
-        if (t.startsWith(QLatin1Char('"')))
-            t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-        else if (t.startsWith(QLatin1Char('[')))
-            t = t.mid(1, t.size() - 2);
-        return t;
-    };
-    TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquote(m.captured(1)), unquote(m.captured(2))};
-    if (table.name.startsWith(QLatin1Char('#')))
-        table.schema = QStringLiteral("temp");
-    return std::make_pair(table, unquote(m.captured(3)));
+    return std::make_pair(capturedTable(m), unquoteSqliteName(m.captured(3)));
 }
 
 std::optional<TypeCatalogue::TableName> TypeCatalogue::parseDropTable(const std::string& sqlite)
 {
     if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "DROP TABLE", 10) != 0)
         return std::nullopt;
-    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(?:%1\.)?%1\s*;?\s*$)").arg(name),
+        QStringLiteral(R"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(?:%1\.)?%1\s*;?\s*$)").arg(sqliteNamePattern()),
         QRegularExpression::CaseInsensitiveOption);
     const auto m = pattern.match(QString::fromStdString(sqlite));
     if (!m.hasMatch())
         return std::nullopt;
-    auto unquote = [](QString t) {
-        if (t.startsWith(QLatin1Char('"')))
-            t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-        else if (t.startsWith(QLatin1Char('[')))
-            t = t.mid(1, t.size() - 2);
-        return t;
-    };
-    TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquote(m.captured(1)), unquote(m.captured(2))};
-    if (table.name.startsWith(QLatin1Char('#')))
-        table.schema = QStringLiteral("temp");
-    return table;
+    return capturedTable(m);
 }
 
 bool TypeCatalogue::forgetTable(const TableName& table)
