@@ -16,17 +16,7 @@
 
 namespace {
 
-QStringList column(db::Connection& connection, const QString& sql)
-{
-    db::DataSet rows(&connection);
-    rows.setLockType(db::LockType::ReadOnly);
-    rows.setCommandText(sql);
-    rows.open();
-    QStringList values;
-    for (rows.first(); !rows.eof(); rows.next())
-        values << rows.field(0).asString();
-    return values;
-}
+using testing_support::columnOf;
 
 void writeFile(const QString& name, const QByteArray& content)
 {
@@ -55,7 +45,7 @@ TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
     ASSERT_TRUE(common::KillConnections(shared, QStringLiteral("KvTest")));   // nobody else: no question
     ASSERT_TRUE(common::RestoreDatabase(backup, QStringLiteral("KvTest"), common::GetSqlDataRoot()));
     ASSERT_TRUE(common::UseDatabase(shared, QStringLiteral("KvTest")));
-    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
 
     EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), account.folder().file(QStringLiteral("x.dat"))));
     testing_support::ScriptedDialogs dialogs;
@@ -74,14 +64,14 @@ TEST_F(ServerAdmin, ADatabaseNameCarriesNoStatement)
     const QString statement = QStringLiteral("KvTest To Disk='%1' Delete From TKept --").arg(backup);
 
     EXPECT_FALSE(common::BackupDatabase(shared, statement, backup));
-    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
 
     shared.execute(QStringLiteral("Delete From TKept"));
     shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
     EXPECT_FALSE(common::RestoreDatabase(backup, QStringLiteral("KvTest Delete From TKept --"), common::GetSqlDataRoot()));
-    EXPECT_EQ(column(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
 }
 
 TEST_F(ServerAdmin, OtherSessionsEndOnlyAfterTheUserAgrees)
@@ -148,7 +138,7 @@ TEST_F(ServerAdmin, CopyTableRowsKeepsIdentitiesAndBlobsAndRefusesAMissingTable)
     source.execute(QStringLiteral("Update TIdent Set Pic=:Pic Where Name='d'"), &pic);
 
     common::CopyTableRows(source, *target, QStringLiteral("TIdent"), QStringLiteral("TIdent"), QString());
-    EXPECT_EQ(column(*target, QStringLiteral("Select Cast(Id As varchar(10))+Name From TIdent Order By Id")),
+    EXPECT_EQ(columnOf(*target, QStringLiteral("Select Cast(Id As varchar(10))+Name From TIdent Order By Id")),
               (QStringList{QStringLiteral("2b"), QStringLiteral("4d")}));
     db::DataSet copied(target.get());
     copied.setCommandText(QStringLiteral("Select Pic From TIdent Where Id=4"));
@@ -156,7 +146,7 @@ TEST_F(ServerAdmin, CopyTableRowsKeepsIdentitiesAndBlobsAndRefusesAMissingTable)
     EXPECT_EQ(copied.fieldByName(QStringLiteral("Pic")).asBlob(), QByteArray("\x00\x01\xff png", 8));
     // A new row continues after the copied identities.
     target->execute(QStringLiteral("Insert Into TIdent(Name) Values('e')"));
-    EXPECT_EQ(column(*target, QStringLiteral("Select Id From TIdent Where Name='e'")), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(columnOf(*target, QStringLiteral("Select Id From TIdent Where Name='e'")), QStringList{QStringLiteral("5")});
 
     source.execute(QStringLiteral("Create Table TOnlySource (Name varchar(20))"));
     source.execute(QStringLiteral("Insert Into TOnlySource Values('kept')"));
@@ -190,16 +180,16 @@ TEST_F(ServerAdmin, UserDataMovesIntoANewAccountWithItsKeys)
         "Select BillName+'|'+IsNull(PreNo,'')+'|'+Cast(IsNull(OrderNo,-1) As varchar(10))+'|'+Cast(IsNull(BillLine,-1) As varchar(10))"
         "+'|'+IsNull(Convert(varchar(10),BillDate,120),'-')+'|'+Cast(IsNull(BillCount,-1) As varchar(10)) From JBBill "
         "Where BillName In ('JHOrder','XSOrder','JHPay','ZZOldOnly','ZZNewOnly') Order By BillName");
-    EXPECT_EQ(column(*newAccount, numbering),
+    EXPECT_EQ(columnOf(*newAccount, numbering),
               (QStringList{QStringLiteral("JHOrder|JX|41|7|2024-03-04|3"), QStringLiteral("JHPay|FK|0|0|-|-1"),
                            QStringLiteral("XSOrder|XS|12|0|-|-1"), QStringLiteral("ZZNewOnly|NN|0|0|-|-1")}));
 
-    EXPECT_EQ(column(*newAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")),
-              column(oldAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")));
-    EXPECT_EQ(column(*newAccount, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo='1111000001'")),
+    EXPECT_EQ(columnOf(*newAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")),
+              columnOf(oldAccount, QStringLiteral("Select UserCode From JBUser Order By UserNo")));
+    EXPECT_EQ(columnOf(*newAccount, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo='1111000001'")),
               QStringList{QStringLiteral("螺丝")});
-    EXPECT_EQ(column(*newAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")),
-              column(oldAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")));
+    EXPECT_EQ(columnOf(*newAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")),
+              columnOf(oldAccount, QStringLiteral("Select Cast(LogID As varchar(10))+ActionContent From XTUserLog Order By LogID")));
 }
 
 TEST_F(ServerAdmin, MergedReportsKeepTheNewAccountsTemplates)
@@ -217,12 +207,12 @@ TEST_F(ServerAdmin, MergedReportsKeepTheNewAccountsTemplates)
     addReport(*newAccount, QStringLiteral("进货单"), "new");
     common::MergeReports(oldAccount, *newAccount);
     const QString probe = QStringLiteral("Select ReportName From XTReport Where ModuleNo='frmMergeProbe' Order By ReportName");
-    EXPECT_EQ(column(*newAccount, probe), (QStringList{QStringLiteral("旧样式"), QStringLiteral("进货单")}));
+    EXPECT_EQ(columnOf(*newAccount, probe), (QStringList{QStringLiteral("旧样式"), QStringLiteral("进货单")}));
     db::DataSet kept(newAccount.get());
     kept.setCommandText(QStringLiteral("Select Report From XTReport Where ReportName='进货单' And ModuleNo='frmMergeProbe'"));
     kept.open();
     EXPECT_EQ(kept.fieldByName(QStringLiteral("Report")).asBlob(), QByteArray("new"));
-    EXPECT_TRUE(column(*newAccount, QStringLiteral("Select ReportName From XTReport Where ReportName Like '#%'")).isEmpty());
+    EXPECT_TRUE(columnOf(*newAccount, QStringLiteral("Select ReportName From XTReport Where ReportName Like '#%'")).isEmpty());
 }
 
 TEST_F(ServerAdmin, ScriptsRunInGoBatches)
@@ -239,21 +229,21 @@ TEST_F(ServerAdmin, ScriptsRunInGoBatches)
     writeFile(script, "Create Table TScript (A varchar(20))\r\nGO\r\nInsert Into TScript Values('x:y')\r\n"
                       "Insert Into TScript Values('two')\ngo\nInsert Into TScript Values('last')\n");
     EXPECT_TRUE(common::RunSqlScript(shared, script));
-    EXPECT_EQ(column(shared, QStringLiteral("Select A From TScript Order By A")),
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select A From TScript Order By A")),
               (QStringList{QStringLiteral("last"), QStringLiteral("two"), QStringLiteral("x:y")}));
 
     writeFile(script, "Insert Into TScript Values('done first')\nGO\nInsert Into NoSuchTable Values(1)\nGO\n"
                       "Insert Into TScript Values('never')\n");
     dialogs.answer(ui::Answer::Ok, QStringLiteral("执行SQL脚本文件错误！原因："));
     EXPECT_FALSE(common::RunSqlScript(shared, script));
-    EXPECT_EQ(column(shared, QStringLiteral("Select A From TScript Where A In ('done first','never')")),
+    EXPECT_EQ(columnOf(shared, QStringLiteral("Select A From TScript Where A In ('done first','never')")),
               QStringList{QStringLiteral("done first")});
 
     // A blank before GO makes it part of the batch, whose statement then fails.
     writeFile(script, "Insert Into TScript Values('indented')\n GO\nInsert Into TScript Values('after')\n");
     dialogs.answer(ui::Answer::Ok, QStringLiteral("执行SQL脚本文件错误！原因："));
     EXPECT_FALSE(common::RunSqlScript(shared, script));
-    EXPECT_TRUE(column(shared, QStringLiteral("Select A From TScript Where A In ('indented','after')")).isEmpty());
+    EXPECT_TRUE(columnOf(shared, QStringLiteral("Select A From TScript Where A In ('indented','after')")).isEmpty());
 }
 
 } // namespace

@@ -178,9 +178,9 @@ db::Value AccountFixture::scalar(const QString& sql)
     return query.field(0).value();
 }
 
-QStringList AccountFixture::column(const QString& sql)
+QStringList columnOf(db::Connection& connection, const QString& sql)
 {
-    db::DataSet query(&connection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     query.open();
@@ -188,6 +188,11 @@ QStringList AccountFixture::column(const QString& sql)
     for (query.first(); !query.eof(); query.next())
         values << query.field(0).asString();
     return values;
+}
+
+QStringList AccountFixture::column(const QString& sql)
+{
+    return columnOf(connection(), sql);
 }
 
 } // namespace testing_support

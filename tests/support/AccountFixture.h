@@ -22,6 +22,9 @@ namespace db { class Connection; class Value; }
 
 namespace testing_support {
 
+// The first column of every row of a query on the connection, as text.
+QStringList columnOf(db::Connection& connection, const QString& sql);
+
 struct AccountOptions {
     QString dbName = QStringLiteral("KvTest");
     QString accountName = QStringLiteral("测试帐套");
