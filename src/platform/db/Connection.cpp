@@ -569,26 +569,13 @@ struct Connection::Impl {
 
     void lockReachedForTransaction(const QString& database)
     {
-        const QByteArray name = database.toUtf8();
-        if (sqlite3_get_autocommit(handle) || sqlite3_txn_state(handle, name.constData()) == SQLITE_TXN_WRITE)
-            return;
-        try {
-            execSql(handle, QStringLiteral("DELETE FROM %1.__columns WHERE 0").arg(quoteIdentifier(database)));
-        } catch (const Error&) {
-            // Busy past the time-out: the statement itself meets the lock and says so.
-        }
+        takeWriteLock(handle, database, quoteIdentifier(database) + QStringLiteral(".__columns"));
     }
 
     void lockMsdbForTransaction()
     {
-        if (!spid || sqlite3_get_autocommit(handle) || Server::isMsdb(currentDatabase)
-            || sqlite3_txn_state(handle, "MSDB") == SQLITE_TXN_WRITE)
-            return;
-        try {
-            execSql(handle, QStringLiteral("DELETE FROM MSDB.__sessions WHERE 0"));
-        } catch (const Error&) {
-            // Busy past the time-out: the statement itself meets the lock and says so.
-        }
+        if (spid && !Server::isMsdb(currentDatabase))
+            takeWriteLock(handle, QStringLiteral("MSDB"), QStringLiteral("MSDB.__sessions"));
     }
 
     // Runs one SQLite text (one or more statements).
@@ -1058,13 +1045,7 @@ void Connection::beginTrans()
         // every login on the machine for as long as the transaction lasts: take
         // the current database's write lock only; MSDB's is taken when the
         // transaction first touches MSDB (lockMsdbForTransaction).
-        execSql(d->handle, QStringLiteral("BEGIN"));
-        try {
-            execSql(d->handle, QStringLiteral("DELETE FROM main.__columns WHERE 0"));
-        } catch (...) {
-            sqlite3_exec(d->handle, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        beginWriting(d->handle, QStringLiteral("main.__columns"));
     } catch (const Error& e) {
         d->errors << e.message();
         throw;

@@ -112,13 +112,7 @@ void DataSetWriter::begin()
     if (!ownTransaction_) {
         execSql(handle_, QStringLiteral("SAVEPOINT korvex_dataset_write"));
     } else {
-        execSql(handle_, QStringLiteral("BEGIN"));
-        try {
-            execSql(handle_, QStringLiteral("DELETE FROM %1 WHERE 0").arg(qualified_));
-        } catch (...) {
-            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        beginWriting(handle_, qualified_);
     }
     inSavepoint_ = true;
 }

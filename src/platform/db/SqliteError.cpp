@@ -120,6 +120,28 @@ void execSql(sqlite3* handle, const QString& sql)
         throwSqliteError(handle, rc);
 }
 
+void beginWriting(sqlite3* handle, const QString& lockTable)
+{
+    execSql(handle, QStringLiteral("BEGIN"));
+    try {
+        execSql(handle, QStringLiteral("DELETE FROM %1 WHERE 0").arg(lockTable));
+    } catch (...) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void takeWriteLock(sqlite3* handle, const QString& schema, const QString& lockTable)
+{
+    if (sqlite3_get_autocommit(handle) || sqlite3_txn_state(handle, schema.toUtf8().constData()) == SQLITE_TXN_WRITE)
+        return;
+    try {
+        execSql(handle, QStringLiteral("DELETE FROM %1 WHERE 0").arg(lockTable));
+    } catch (const Error&) {
+        // busy past the time-out: the statement itself meets the lock and says so
+    }
+}
+
 QString quoteIdentifier(const QString& name)
 {
     QString out = name;

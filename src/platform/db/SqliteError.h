@@ -25,6 +25,16 @@ Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement = nullptr
 // Runs statements that return no rows; throws db::Error on failure.
 void execSql(sqlite3* handle, const QString& sql);
 
+// Opens a transaction that holds the write lock of one database only, the one
+// `lockTable` (schema-qualified SQLite text) lies in: BEGIN IMMEDIATE would
+// lock MSDB and every other attached database as well.
+void beginWriting(sqlite3* handle, const QString& lockTable);
+
+// Inside a transaction, takes the write lock of `schema` (through `lockTable`,
+// a table of it) unless the transaction holds it already. A database that
+// stays busy past the time-out is left for the next statement to meet.
+void takeWriteLock(sqlite3* handle, const QString& schema, const QString& lockTable);
+
 // Quotes an identifier for SQLite text: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
 
