@@ -446,12 +446,15 @@ private:
     bool done_ = false;
 };
 
+// A name as written, [bracketed] or "quoted" (a doubled closing mark inside
+// stands for one), or bare.
 QString unquoteName(QString part)
 {
     part = part.trimmed();
-    if ((part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
-        || (part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"'))))
-        part = part.mid(1, part.size() - 2);
+    if (part.size() >= 2 && part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+        return part.mid(1, part.size() - 2).replace(QLatin1String("]]"), QLatin1String("]"));
+    if (part.size() >= 2 && part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')))
+        return part.mid(1, part.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
     return part;
 }
 
@@ -479,10 +482,7 @@ void TypeCatalogue::attach(sqlite3* handle, const QString& currentDatabase)
 
 bool TypeCatalogue::reach(const QString& schema) const
 {
-    if (!reach_ || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
-        || schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0 || Server::isMsdb(schema))
-        return false;
-    return reach_(schema);
+    return reach_ && reach_(schema);
 }
 
 TypeCatalogue::TableName TypeCatalogue::resolve(const QString& table) const
@@ -573,6 +573,8 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         out.push_back(std::move(c));
     }
     if (rc == SQLITE_DONE) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         // A text column declared without the server's collation compares
         // case-sensitively (COLLATE ..._CS_AS / _BIN).
         const QByteArray s = schema.toUtf8();
@@ -584,10 +586,6 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
                     c.caseSensitive = collation && sqlite3_stricmp(collation, "TSQLCI") != 0;
             }
         }
-    }
-    if (rc == SQLITE_DONE) {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
     } else {
         // The database went away (detached, dropped) or its catalogue did:
         // the lookup is prepared anew next time, after reaching the database
@@ -827,20 +825,11 @@ const QString& sqliteNamePattern()
     return name;
 }
 
-QString unquoteSqliteName(QString t)
-{
-    if (t.startsWith(QLatin1Char('"')))
-        t = t.mid(1, t.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    else if (t.startsWith(QLatin1Char('[')))
-        t = t.mid(1, t.size() - 2);
-    return t;
-}
-
 // The table of captures 1 (schema, may be empty) and 2 (name); #names are temp tables.
 TypeCatalogue::TableName capturedTable(const QRegularExpressionMatch& m)
 {
-    TypeCatalogue::TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquoteSqliteName(m.captured(1)),
-                                   unquoteSqliteName(m.captured(2))};
+    TypeCatalogue::TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquoteName(m.captured(1)),
+                                   unquoteName(m.captured(2))};
     if (table.name.startsWith(QLatin1Char('#')))
         table.schema = QStringLiteral("temp");
     return table;
@@ -858,7 +847,7 @@ std::optional<std::pair<TypeCatalogue::TableName, QString>> TypeCatalogue::parse
     const auto m = pattern.match(QString::fromStdString(sqlite));
     if (!m.hasMatch())
         return std::nullopt;
-    return std::make_pair(capturedTable(m), unquoteSqliteName(m.captured(3)));
+    return std::make_pair(capturedTable(m), unquoteName(m.captured(3)));
 }
 
 std::optional<TypeCatalogue::TableName> TypeCatalogue::parseDropTable(const std::string& sqlite)
