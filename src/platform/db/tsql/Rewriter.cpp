@@ -35,6 +35,19 @@ struct Rewriter::Unit {
 
 namespace {
 
+// Text compared, grouped or sorted as the server's text is: case and
+// trailing blanks ignored.
+QString collated(const QString& sql)
+{
+    return QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
+}
+
+bool isComparisonOperator(const QString& op)
+{
+    return op == QLatin1String("=") || op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=")
+        || op == QLatin1String(">=") || op == QLatin1String("<>") || op == QLatin1String("!=");
+}
+
 QString datePart(QStringView part)
 {
     static const QHash<QString, QString> parts = {
@@ -292,30 +305,18 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
                     continue;
             }
             if (en.key.isEmpty()) {
-                if (en.derived) {
-                    for (const OutColumn& col : en.derived->columns) {
-                        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
-                            lastColumn_ = col;
-                            caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
-                            return col.exprType;
-                        }
-                    }
-                }
+                if (en.derived)
+                    if (const OutColumn* col = outColumn(en.derived->columns, column))
+                        return col->exprType;
                 if (!qualifier.isEmpty())
                     return ExprType::Unknown;
                 continue;
             }
             if (en.temp) {
                 auto it = tempHints_.constFind(en.key.toLower());
-                if (it != tempHints_.constEnd()) {
-                    for (const OutColumn& col : it->columns) {
-                        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
-                            lastColumn_ = col;
-                            caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
-                            return col.exprType;
-                        }
-                    }
-                }
+                if (it != tempHints_.constEnd())
+                    if (const OutColumn* col = outColumn(it->columns, column))
+                        return col->exprType;
             }
             if (!catalog_)
                 return ExprType::Unknown;
@@ -337,6 +338,18 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
         }
     }
     return ExprType::Unknown;
+}
+
+const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStringView column)
+{
+    for (const OutColumn& col : columns) {
+        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
+            lastColumn_ = col;
+            caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
+            return &col;
+        }
+    }
+    return nullptr;
 }
 
 const std::vector<CatalogColumn>& Rewriter::catalogColumns(const QString& key) const
@@ -387,7 +400,7 @@ QString Rewriter::byList(int b, int e, const Scope* scope)
         ExprType type = ExprType::Unknown;
         QString sql = combine(us, &type);
         if (type == ExprType::Text && !us.empty() && !us.front().direct && caseSensitiveRefs_ == caseSensitiveBefore)
-            sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
+            sql = collated(sql);
         items.append(sql + order);
     }
     return items.join(QStringLiteral(", "));
@@ -455,11 +468,7 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
         return k < out.size() && out[k].direct && out[k].type == ExprType::DateTime && (k == 0 || out[k - 1].op == 0);
     };
     auto isComparison = [&](std::size_t k) {
-        if (k >= out.size() || out[k].atom || out[k].op)
-            return false;
-        const QString& o = out[k].sql;
-        return o == QLatin1String("=") || o == QLatin1String("<") || o == QLatin1String(">") || o == QLatin1String("<=")
-            || o == QLatin1String(">=") || o == QLatin1String("<>") || o == QLatin1String("!=");
+        return k < out.size() && !out[k].atom && !out[k].op && isComparisonOperator(out[k].sql);
     };
     auto comparedWithDate = [&](std::size_t n) { // of a literal about to become out[n]
         return (n >= 2 && (isComparison(n - 1) || out[n - 1].sql == QLatin1String("BETWEEN")) && dateColumn(n - 2))
@@ -646,28 +655,14 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     auto append = [&](const QString& s) {
         Piece piece;
         piece.sql = s;
-        switch (s.size()) {
-        case 1:
-            if (s.front() == QLatin1Char('=') || s.front() == QLatin1Char('<') || s.front() == QLatin1Char('>'))
-                piece.word = Word::Comparison;
-            break;
-        case 2:
-            if (s == QLatin1String("IN"))
-                piece.word = Word::In;
-            else if (s == QLatin1String("<=") || s == QLatin1String(">=") || s == QLatin1String("<>") || s == QLatin1String("!="))
-                piece.word = Word::Comparison;
-            break;
-        case 3:
-            if (s == QLatin1String("NOT"))
-                piece.word = Word::Not;
-            break;
-        case 7:
-            if (s == QLatin1String("BETWEEN"))
-                piece.word = Word::Between;
-            break;
-        default:
-            break;
-        }
+        if (isComparisonOperator(s))
+            piece.word = Word::Comparison;
+        else if (s == QLatin1String("IN"))
+            piece.word = Word::In;
+        else if (s == QLatin1String("NOT"))
+            piece.word = Word::Not;
+        else if (s == QLatin1String("BETWEEN"))
+            piece.word = Word::Between;
         pieces.push_back(std::move(piece));
     };
     std::size_t i = 0;
@@ -818,7 +813,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     // so does one with an expression of a case-sensitive column.
     auto unbound = [](const Piece& p) { return p.run && !p.direct && !p.caseSensitive; };
     auto ungoverned = [&](const Piece& p) { return unbound(p) && !isNumericType(p.type); };
-    auto collate = [](Piece& p) { p.sql = QLatin1Char('(') + p.sql + QStringLiteral(") COLLATE TSQLCI"); };
+    auto collate = [](Piece& p) { p.sql = collated(p.sql); };
     for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
         const Word word = pieces[k].word;
         if (word == Word::Comparison) {
@@ -1430,7 +1425,7 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
             // A named text expression sorts, groups and compares as the
             // server's text does, also from an outer query or an ORDER BY.
             if (!direct && type == ExprType::Text && !caseSensitive)
-                sql = QLatin1Char('(') + sql + QStringLiteral(") COLLATE TSQLCI");
+                sql = collated(sql);
             sql += QStringLiteral(" AS ") + quoteName(alias);
         }
         items.append(sql);

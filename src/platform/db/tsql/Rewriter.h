@@ -114,6 +114,9 @@ private:
     static QString typeText(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
     const std::vector<CatalogColumn>& catalogColumns(const QString& key) const;
+    // The column of that name among an inner query's or a temp table's
+    // columns, taken as the last column referred to; null when none.
+    const OutColumn* outColumn(const std::vector<OutColumn>& columns, QStringView column);
 
     const TokenList& t_;
     const Catalog* catalog_;
