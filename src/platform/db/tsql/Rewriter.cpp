@@ -1651,6 +1651,8 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
     }
     if (q.hasInto) {
         const bool temp = q.into.temp;
+        const QString createHead = temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
+                                        : QStringLiteral("CREATE TABLE ") + q.into.sql;
         step.createsTable = q.into.key;
         step.hints = q.hints;
         if (temp)
@@ -1671,15 +1673,11 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
             QStringList columns;
             for (const OutColumn& col : q.columns)
                 columns.append(quoteName(col.name) + QLatin1Char(' ') + sqliteColumnType(col.exprType));
-            *createSql = ((temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
-                                : QStringLiteral("CREATE TABLE ") + q.into.sql)
-                          + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')).toStdString();
+            *createSql = (createHead + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')).toStdString();
             step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
         } else {
             // the columns are not known before the query runs
-            const QString head = temp ? QStringLiteral("CREATE TEMP TABLE ") + quoteName(q.into.name)
-                                      : QStringLiteral("CREATE TABLE ") + q.into.sql;
-            step.sql = (head + QStringLiteral(" AS ") + q.sql).toStdString();
+            step.sql = (createHead + QStringLiteral(" AS ") + q.sql).toStdString();
         }
     } else {
         step.sql = q.sql.toStdString();
