@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QValidator>
+#include <algorithm>
 
 namespace ui {
 
@@ -10,7 +11,7 @@ namespace {
 // Text that starts a number but holds no digit yet.
 bool holdsNoDigit(const QString& text)
 {
-    return !text.contains(QRegularExpression(QStringLiteral("\\d")));
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
 
 // Refuses anything but a number. A lone sign or point is a number in the
