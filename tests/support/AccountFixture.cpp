@@ -169,24 +169,27 @@ void AccountFixture::exec(const QString& sql)
 
 db::Value AccountFixture::scalar(const QString& sql)
 {
-    db::DataSet query(&connection());
-    query.setLockType(db::LockType::ReadOnly);
-    query.setCommandText(sql);
-    query.open();
-    if (query.isEmpty() || query.fieldCount() == 0)
+    const auto query = openReadOnly(connection(), sql);
+    if (query->isEmpty() || query->fieldCount() == 0)
         return {};
-    return query.field(0).value();
+    return query->field(0).value();
+}
+
+std::unique_ptr<db::DataSet> openReadOnly(db::Connection& connection, const QString& sql)
+{
+    auto query = std::make_unique<db::DataSet>(&connection);
+    query->setLockType(db::LockType::ReadOnly);
+    query->setCommandText(sql);
+    query->open();
+    return query;
 }
 
 QStringList columnOf(db::Connection& connection, const QString& sql)
 {
-    db::DataSet query(&connection);
-    query.setLockType(db::LockType::ReadOnly);
-    query.setCommandText(sql);
-    query.open();
+    const auto query = openReadOnly(connection, sql);
     QStringList values;
-    for (query.first(); !query.eof(); query.next())
-        values << query.field(0).asString();
+    for (query->first(); !query->eof(); query->next())
+        values << query->field(0).asString();
     return values;
 }
 

@@ -18,9 +18,12 @@
 #include <memory>
 
 namespace common { class TDMFM; }
-namespace db { class Connection; class Value; }
+namespace db { class Connection; class DataSet; class Value; }
 
 namespace testing_support {
+
+// A query opened read-only on the connection.
+std::unique_ptr<db::DataSet> openReadOnly(db::Connection& connection, const QString& sql);
 
 // The first column of every row of a query on the connection, as text.
 QStringList columnOf(db::Connection& connection, const QString& sql);

@@ -6,6 +6,7 @@
 #include "TsqlFixture.h"
 
 #include "platform/db/DataSet.h"
+#include "support/AccountFixture.h"
 #include "support/ProgramFolder.h"
 
 #include <QDir>
@@ -72,15 +73,6 @@ db::Connection& connectTo(std::unique_ptr<db::Connection>& c, const QString& ser
     return *c;
 }
 
-std::unique_ptr<db::DataSet> openReadOnly(db::Connection& c, const QString& tsql)
-{
-    auto set = std::make_unique<db::DataSet>(&c);
-    set->setLockType(db::LockType::ReadOnly);
-    set->setCommandText(tsql);
-    set->open();
-    return set;
-}
-
 TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
 {
     const std::vector<Template> templates = builtTemplates();
@@ -98,7 +90,7 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             restored = t.file;
         }
         try {
-            openReadOnly(*account, withNeutralCondition(t.sql));
+            testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
         } catch (const db::Error& e) {
             ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
         }
