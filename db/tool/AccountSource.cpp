@@ -2,19 +2,11 @@
 #include "SourceError.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace dbbuild {
 
 namespace {
-
-QStringList filesIn(const QString& folder, const QString& pattern)
-{
-    QDir dir(folder);
-    QStringList out;
-    for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name))
-        out << dir.filePath(name);
-    return out;
-}
 
 ScriptFile readScript(const QString& path)
 {
@@ -32,21 +24,72 @@ void appendRows(RowsFile& into, const QString& path)
     into.templates.insert(into.templates.end(), part.templates.begin(), part.templates.end());
 }
 
+const RowField* fieldOf(const Row& row, const QString& name)
+{
+    for (const RowField& f : row.fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// Every table a module creates has its XTTables row in that module's rows;
+// a row without TableNo gets the table's place in the order of creation.
+void numberTableList(AccountSource& source)
+{
+    struct Created {
+        QString table, file;
+        int line;
+        bool listed = false;
+    };
+    std::vector<Created> created;
+    for (const ScriptFile& script : source.schema)
+        for (const ScriptBatch& batch : script.batches) {
+            const QString table = createdTable(batch.text);
+            if (!table.isEmpty())
+                created.push_back({table, script.path, batch.firstLine});
+        }
+    for (Row& row : source.meta.rows) {
+        if (row.table.compare(QStringLiteral("XTTables"), Qt::CaseInsensitive) != 0)
+            continue;
+        const RowField* name = fieldOf(row, QStringLiteral("TableName"));
+        const QString table = name && name->value ? *name->value : QString();
+        auto it = std::find_if(created.begin(), created.end(),
+                               [&](const Created& c) { return c.table.compare(table, Qt::CaseInsensitive) == 0; });
+        if (it == created.end())
+            throw SourceError(row.file, row.line, QStringLiteral("XTTables lists %1, which no module creates").arg(table));
+        if (it->listed)
+            throw SourceError(row.file, row.line, QStringLiteral("XTTables lists %1 twice").arg(table));
+        it->listed = true;
+        if (!fieldOf(row, QStringLiteral("TableNo")))
+            row.fields.insert(row.fields.begin(), {QStringLiteral("TableNo"), QString::number(it - created.begin() + 1)});
+    }
+    for (const Created& c : created)
+        if (!c.listed)
+            throw SourceError(c.file, c.line, QStringLiteral("table %1 has no XTTables row in its module's rows").arg(c.table));
+}
+
 } // namespace
 
-AccountSource AccountSource::load(const QString& dbFolder)
+AccountSource AccountSource::load(const QString& root)
 {
     AccountSource source;
-    const QStringList scripts = filesIn(dbFolder + QStringLiteral("/schema"), QStringLiteral("*.sql"));
-    if (scripts.isEmpty())
-        throw SourceError(dbFolder + QStringLiteral("/schema"), 0, QStringLiteral("no *.sql files"));
-    for (const QString& path : scripts)
-        source.schema.push_back(readScript(path));
-    for (const QString& path : filesIn(dbFolder + QStringLiteral("/meta"), QStringLiteral("*.rows")))
-        appendRows(source.meta, path);
-    for (const QString& path : filesIn(dbFolder + QStringLiteral("/demo"), QStringLiteral("*.rows")))
-        appendRows(source.demo, path);
-    source.accountMis = readScript(dbFolder + QStringLiteral("/account.mis.sql"));
+    source.modules = findModules(root + QStringLiteral("/src"));
+    if (source.modules.empty())
+        throw SourceError(root + QStringLiteral("/src"), 0, QStringLiteral("no module.txt below this folder"));
+    for (const ModuleManifest& m : source.modules) {
+        for (const QString& path : m.tables)
+            source.schema.push_back(readScript(path));
+        source.upgradeTables << m.upgradeTables;
+        source.rebuildTables << m.rebuildTables;
+    }
+    for (const ModuleManifest& m : source.modules)
+        for (const QString& path : m.meta)
+            appendRows(source.meta, path);
+    for (const ModuleManifest& m : source.modules)
+        for (const QString& path : m.demo)
+            appendRows(source.demo, path);
+    source.accountMis = readScript(root + QStringLiteral("/db/account.mis.sql"));
+    numberTableList(source);
 
     // A template key may be used once only.
     for (size_t i = 0; i < source.meta.templates.size(); ++i)
@@ -68,7 +111,7 @@ const ScriptBatch& AccountSource::createBatch(const QString& table, QString* fil
                     *file = script.path;
                 return batch;
             }
-    throw SourceError(QStringLiteral("db/schema"), 0, QStringLiteral("no Create Table for %1").arg(table));
+    throw SourceError(QStringLiteral("src"), 0, QStringLiteral("no Create Table for %1").arg(table));
 }
 
 } // namespace dbbuild

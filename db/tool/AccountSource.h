@@ -1,9 +1,11 @@
 #pragma once
-// The account database as text, read from a db/ folder: the DDL scripts of
-// db/schema, the metadata rows of db/meta, the demonstration rows of db/demo
-// and the registry script db/account.mis.sql. Files are taken in name order.
+// The account database as text, read from the source tree: the modules found
+// by their manifests below src/ (ModuleManifest.h), in dependency order, each
+// giving its DDL scripts, metadata rows and demonstration rows; and the
+// registry script db/account.mis.sql.
 
 #include "GoScript.h"
+#include "ModuleManifest.h"
 #include "RowsFile.h"
 
 #include <QString>
@@ -18,13 +20,18 @@ struct ScriptFile {
 };
 
 struct AccountSource {
+    std::vector<ModuleManifest> modules;   // in the order they are built
     std::vector<ScriptFile> schema;
     RowsFile meta;
     RowsFile demo;
     ScriptFile accountMis;
+    QStringList upgradeTables;   // the tables of Upgrade.dat, in order
+    QStringList rebuildTables;   // the tables of Data/Korv.MDB
 
     // Throws SourceError for a file that cannot be read or parsed.
-    static AccountSource load(const QString& dbFolder);
+    // `root` holds src/ (the modules) and db/account.mis.sql.
+    static AccountSource load(const QString& root);
+
 
     // The batch that creates `table`, with its file; throws when there is none.
     const ScriptBatch& createBatch(const QString& table, QString* file) const;

@@ -1,5 +1,5 @@
 #pragma once
-// The metadata rows of db/meta (and db/demo) in their text form.
+// The rows files of the modules (meta and demo rows) in their text form.
 //
 //   # comment                      (a line starting with '#')
 //   == <Table>                     one row, a field per line:

@@ -1,5 +1,5 @@
 #pragma once
-// A fault in the text of db/: the file, the line and what is wrong. The build
+// A fault in the text of the account database: the file, the line and what is wrong. The build
 // step prints it as "file:line: message" and fails.
 
 #include <QString>

@@ -1,11 +1,12 @@
-// korvex_dbbuild: turns the account database as text (db/) into the files the
-// program expects beside it:
+// korvex_dbbuild: turns the account database as text (the modules' tables and
+// rows below src/, and db/account.mis.sql) into the files the program expects
+// beside it:
 //   Data/Korv.dat   backup of a new account with real data (the template)
 //   Data/yszt.dat   backup of a demonstration account
 //   account.mis     the registry script for MSDB.dbo.AccountInfo
 //   Upgrade.dat     upgrade file (Jet stand-in) with the system tables
 //   Data/Korv.MDB   default rows of the client-relationship code tables
-// Usage: korvex_dbbuild --source <db folder> --output <program folder>
+// Usage: korvex_dbbuild --source <source tree> --output <program folder>
 // The same text gives the same files, byte for byte. A fault in the text is
 // reported as "file:line: message" and the exit code is 1.
 
@@ -31,20 +32,6 @@ namespace {
 
 const QString kAccount = QStringLiteral("Korv");
 const QString kJetPassword = QStringLiteral("tabulanzeqi");
-
-// The system tables the upgrade file carries, in the order they are created.
-const QStringList kUpgradeTables = {
-    QStringLiteral("XTUpgrade"), QStringLiteral("XTModuleGroup"), QStringLiteral("XTModule"),
-    QStringLiteral("XTSysRight"), QStringLiteral("XTGroupRight"), QStringLiteral("XTSqlData"),
-    QStringLiteral("XTSqlField"), QStringLiteral("XTReport"), QStringLiteral("XTFCondition"),
-    QStringLiteral("XTSetField"), QStringLiteral("XTTables"), QStringLiteral("JBBill")};
-
-// The code tables the system rebuild restores from Data/Korv.MDB.
-const QStringList kLookupTables = {
-    QStringLiteral("JBClientLevel"), QStringLiteral("KHBChanceLevel"), QStringLiteral("KHBClientKind"),
-    QStringLiteral("KHBCreditLevel"), QStringLiteral("KHBIndustry"), QStringLiteral("KHBInterviewType"),
-    QStringLiteral("KHBSourece"), QStringLiteral("KHBStatus"), QStringLiteral("KHContactKind"),
-    QStringLiteral("KHContactMeans")};
 
 QString quoted(const QString& text)
 {
@@ -95,9 +82,9 @@ void buildJetFile(const AccountSource& source, const QString& file, const QStrin
     jet->close();
 }
 
-void buildAll(const QString& dbFolder, const QString& outFolder)
+void buildAll(const QString& sourceTree, const QString& outFolder)
 {
-    const AccountSource source = AccountSource::load(dbFolder);
+    const AccountSource source = AccountSource::load(sourceTree);
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -127,8 +114,8 @@ void buildAll(const QString& dbFolder, const QString& outFolder)
     backup(*account, stage + QStringLiteral("/Data/yszt.dat"));
     account->close();
 
-    buildJetFile(source, stage + QStringLiteral("/Upgrade.dat"), kUpgradeTables);
-    buildJetFile(source, stage + QStringLiteral("/Data/Korv.MDB"), kLookupTables);
+    buildJetFile(source, stage + QStringLiteral("/Upgrade.dat"), source.upgradeTables);
+    buildJetFile(source, stage + QStringLiteral("/Data/Korv.MDB"), source.rebuildTables);
 
     QFile::copy(source.accountMis.path, stage + QStringLiteral("/account.mis"));
 
@@ -152,20 +139,20 @@ int main(int argc, char** argv)
     // Hash order must not vary between runs: the same text gives the same files.
     QHashSeed::setDeterministicGlobalSeed();
     QCoreApplication app(argc, argv);
-    QString dbFolder, outFolder;
+    QString sourceTree, outFolder;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--source"))
-            dbFolder = args[++i];
+            sourceTree = args[++i];
         else if (args[i] == QLatin1String("--output"))
             outFolder = args[++i];
     }
-    if (dbFolder.isEmpty() || outFolder.isEmpty()) {
-        std::fprintf(stderr, "usage: korvex_dbbuild --source <db folder> --output <program folder>\n");
+    if (sourceTree.isEmpty() || outFolder.isEmpty()) {
+        std::fprintf(stderr, "usage: korvex_dbbuild --source <source tree> --output <program folder>\n");
         return 2;
     }
     try {
-        buildAll(QDir(dbFolder).absolutePath(), QDir(outFolder).absolutePath());
+        buildAll(QDir(sourceTree).absolutePath(), QDir(outFolder).absolutePath());
     } catch (const SourceError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

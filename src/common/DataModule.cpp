@@ -1,13 +1,10 @@
 #include "common/DataModule.h"
 
-#include "procs/AccountProcedures.h"
-
 namespace common {
 
 TDMFM::TDMFM(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DMFM"));
-    procs::registerAccountProcedures();
     // Until ConnectDatabase sets it up the connection stays closed; these are
     // the settings it is opened with.
     PADOConnetion1.setConnectionTimeout(50);

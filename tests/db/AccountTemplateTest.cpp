@@ -439,7 +439,9 @@ protected:
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static QString sourceFolder() { return QStringLiteral(KORVEX_SOURCE_DIR "/db"); }
+    static QString sourceFolder() { return QStringLiteral(KORVEX_SOURCE_DIR); }
+    // A copy of the text the build reads (src/ and db/) in `to`.
+    static void copySource(const QString& to);
 };
 
 TEST_F(BuildStep, SameTextGivesTheSameFiles)
@@ -489,6 +491,12 @@ int lineOf(const QString& file, const QString& text)
     return 0;
 }
 
+void BuildStep::copySource(const QString& to)
+{
+    for (const char* folder : {"src", "db"})
+        copyTree(sourceFolder() + QLatin1Char('/') + QLatin1String(folder), to + QLatin1Char('/') + QLatin1String(folder));
+}
+
 TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
 {
     struct Case {
@@ -499,18 +507,18 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
     };
     const std::vector<Case> cases = {
         // DDL the server refuses.
-        {"schema/20-office.sql", "    AfficheMan varchar(30) Null,", "    AfficheMan varchar(30) Nul Nul,", "Create Table FZAffiche ("},
+        {"src/shell/office/tables.sql", "    AfficheMan varchar(30) Null,", "    AfficheMan varchar(30) Nul Nul,", "Create Table FZAffiche ("},
         // A row with more values than the table section has columns.
-        {"meta/10-system.rows", "| 002 | bAdd | 新增 | 0", "| 002 | bAdd | 新增 | 0 | 9", "| 002 | bAdd | 新增 | 0 | 9"},
+        {"src/admin/system/system.rows", "| 002 | bAdd | 新增 | 0", "| 002 | bAdd | 新增 | 0 | 9", "| 002 | bAdd | 新增 | 0 | 9"},
         // A template with a second condition mark.
-        {"meta/30-templates-system.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
+        {"src/shell/office/templates.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
         // A template that does not run.
-        {"meta/32-templates-reports.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
+        {"src/warehouse/stock/templates.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         QTemporaryDir copy, out;
-        copyTree(sourceFolder(), copy.path());
+        copySource(copy.path());
         const QString file = copy.filePath(QString::fromLatin1(c.file));
         replaceInFile(file, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
         QString errors;

@@ -11,7 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
 #include "platform/ui/Dialogs.h"
-#include "procs/AccountProcedures.h"
+#include "shell/ModuleRegistry.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -70,7 +70,7 @@ void AccountFixture::setUp()
     common::ResetProcessValues();
     db::Server::setProgramFolder(folder_.path());
     db::Server::setClockOverride(options_.clock);
-    procs::registerAccountProcedures();
+    shell::registerModules();
     dataModule_ = std::make_unique<common::TDMFM>();
     common::DMFM = dataModule_.get();
     common::ServerName = QStringLiteral(".");

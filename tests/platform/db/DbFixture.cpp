@@ -1,6 +1,6 @@
 #include "DbFixture.h"
 
-#include "procs/AccountProcedures.h"
+#include "shell/ModuleRegistry.h"
 
 namespace dbtest {
 
@@ -9,7 +9,7 @@ void DbFixture::SetUp()
     ASSERT_TRUE(dir.isValid());
     db::Server::setProgramFolder(dir.path());
     db::Server::setClockOverride(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)));
-    procs::registerAccountProcedures();
+    shell::registerModules();
     auto master = connect(QString());
     master->execute(QStringLiteral("Create Database Acc1"));
     master->execute(QStringLiteral("Create Database Acc2"));

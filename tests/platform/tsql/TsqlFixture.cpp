@@ -2,6 +2,8 @@
 
 #include "platform/db/Connection.h"
 
+#include "ModuleManifest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,10 +81,9 @@ TsqlFixture::TsqlFixture(Schema schema)
     TypeCatalogue::ensureCatalogue(db_, QStringLiteral("MSDB"));
     catalogue_.attach(db_, QStringLiteral("Korv001"));
     if (schema == Schema::Account) {
-        QDir dir(QStringLiteral(KORVEX_SOURCE_DIR "/db/schema"));
         QStringList files;
-        for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-            files.append(dir.filePath(name));
+        for (const dbbuild::ModuleManifest& module : dbbuild::findModules(QStringLiteral(KORVEX_SOURCE_DIR "/src")))
+            files.append(module.tables);
         files.append(QStringLiteral(KORVEX_SOURCE_DIR "/db/account.mis.sql"));
         TranslateOptions scripts;
         scripts.parseParameters = false;
@@ -94,7 +95,7 @@ TsqlFixture::TsqlFixture(Schema schema)
                 try {
                     run(batch, {}, scripts);
                 } catch (const Error& e) {
-                    schemaErrors.append(QFileInfo(path).fileName() + QStringLiteral(": ") + e.message());
+                    schemaErrors.append(QDir(QStringLiteral(KORVEX_SOURCE_DIR)).relativeFilePath(path) + QStringLiteral(": ") + e.message());
                 }
             }
         }

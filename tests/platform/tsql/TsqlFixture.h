@@ -33,7 +33,7 @@ public:
 
     enum class Schema { Small, Account };
     // Small: a few tables with sample rows. Account: the empty account that
-    // db/schema/*.sql and db/account.mis.sql describe.
+    // modules' tables.sql files and db/account.mis.sql describe.
     explicit TsqlFixture(Schema schema = Schema::Small);
     ~TsqlFixture();
     // Failures met while building the account schema.

@@ -13,8 +13,8 @@
 // is refused: nothing changes and @ReturnMsg is 1. Reservation columns never
 // refuse. Any other column name is an error.
 
-namespace procs {
+namespace stock {
 
 void registerInOutCurrStock();
 
-} // namespace procs
+} // namespace stock

@@ -1,11 +1,11 @@
-#include "procs/InOutCurrStock.h"
+#include "warehouse/stock/InOutCurrStock.h"
 
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/SqliteError.h"
 
 #include <QStringList>
 
-namespace procs {
+namespace stock {
 
 namespace {
 
@@ -24,11 +24,11 @@ public:
 };
 
 } // namespace
-} // namespace procs
+} // namespace stock
 
 #include <sqlite3.h>
 
-namespace procs {
+namespace stock {
 namespace {
 
 void StockRow::row(sqlite3_stmt* statement)
@@ -97,4 +97,4 @@ void registerInOutCurrStock()
                                inOutCurrStock);
 }
 
-} // namespace procs
+} // namespace stock

@@ -1,7 +1,7 @@
 -- System tables of an account: version history, SQL templates and their grid
 -- columns, modules and rights, print templates, filter fields, the table list,
 -- document numbering, operators, the own company and the user log.
--- Rows of these tables ship with the account (db/meta).
+-- Rows of these tables ship with the account (see the rows files beside this one).
 
 Create Table XTUpgrade (
     UpgradeID int Not Null Primary Key,

@@ -1,0 +1,152 @@
+#include "ModuleManifest.h"
+#include "SourceError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
+
+namespace dbbuild {
+
+namespace {
+
+// The areas of the program, in the order their modules are taken when
+// dependencies leave a choice.
+const QStringList kAreas = {
+    QStringLiteral("admin"), QStringLiteral("shell"), QStringLiteral("masterdata"), QStringLiteral("framework"),
+    QStringLiteral("trade"), QStringLiteral("warehouse"), QStringLiteral("production"), QStringLiteral("reports"),
+    QStringLiteral("payroll"), QStringLiteral("crm"), QStringLiteral("retail")};
+
+QStringList words(const QString& value)
+{
+    return value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+int areaRank(const ModuleManifest& m, const QString& root)
+{
+    const QString area = QDir(root).relativeFilePath(m.folder).section(QLatin1Char('/'), 0, 0);
+    const int i = kAreas.indexOf(area);
+    return i < 0 ? int(kAreas.size()) : i;
+}
+
+} // namespace
+
+ModuleManifest readManifest(const QString& file)
+{
+    ModuleManifest m;
+    m.file = file;
+    m.folder = QFileInfo(file).absolutePath();
+    static const QRegularExpression nameRe(QStringLiteral("^[a-z][a-z0-9_]*$"));
+    const QStringList lines = readSourceFile(file).split(QLatin1Char('\n'));
+    QStringList seen;
+    int nameLine = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        const int lineNo = i + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            throw SourceError(file, lineNo, QStringLiteral("expected 'key: value'"));
+        const QString key = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (seen.contains(key))
+            throw SourceError(file, lineNo, QStringLiteral("'%1' given twice").arg(key));
+        seen << key;
+        if (key == QLatin1String("name")) {
+            if (!nameRe.match(value).hasMatch())
+                throw SourceError(file, lineNo, QStringLiteral("a module name is lower-case letters, digits and '_'"));
+            m.name = value;
+            nameLine = lineNo;
+        } else if (key == QLatin1String("depends")) {
+            m.depends = words(value);
+            m.dependsLine = lineNo;
+        } else if (key == QLatin1String("tables") || key == QLatin1String("meta") || key == QLatin1String("demo")) {
+            QStringList& into = key == QLatin1String("tables") ? m.tables : key == QLatin1String("meta") ? m.meta : m.demo;
+            for (const QString& name : words(value)) {
+                const QString path = QDir(m.folder).filePath(name);
+                if (!QFileInfo::exists(path))
+                    throw SourceError(file, lineNo, QStringLiteral("no file %1 in the module's folder").arg(name));
+                into << path;
+            }
+        } else if (key == QLatin1String("register")) {
+            m.registration = value;
+        } else if (key == QLatin1String("upgrade")) {
+            m.upgradeTables = words(value);
+        } else if (key == QLatin1String("rebuild")) {
+            m.rebuildTables = words(value);
+        } else {
+            throw SourceError(file, lineNo, QStringLiteral("unknown key '%1'").arg(key));
+        }
+    }
+    if (m.name.isEmpty())
+        throw SourceError(file, 1, QStringLiteral("the manifest has no 'name:'"));
+    if (!m.dependsLine)
+        m.dependsLine = nameLine;
+    return m;
+}
+
+std::vector<ModuleManifest> findModules(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("module.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+
+    std::vector<ModuleManifest> modules;
+    std::map<QString, size_t> byName;
+    for (const QString& file : files) {
+        ModuleManifest m = readManifest(file);
+        const auto known = byName.find(m.name);
+        if (known != byName.end())
+            throw SourceError(file, m.dependsLine, QStringLiteral("module %1 is defined twice (first in %2)")
+                                                       .arg(m.name, modules[known->second].file));
+        byName[m.name] = modules.size();
+        modules.push_back(std::move(m));
+    }
+    for (const ModuleManifest& m : modules)
+        for (const QString& dep : m.depends)
+            if (!byName.count(dep))
+                throw SourceError(m.file, m.dependsLine, QStringLiteral("unknown module '%1'").arg(dep));
+
+    // Take the modules whose dependencies are all taken, the earliest area first.
+    std::vector<size_t> waiting(modules.size());
+    for (size_t i = 0; i < modules.size(); ++i)
+        waiting[i] = i;
+    std::sort(waiting.begin(), waiting.end(), [&](size_t a, size_t b) {
+        const int ra = areaRank(modules[a], root), rb = areaRank(modules[b], root);
+        return ra != rb ? ra < rb : modules[a].folder < modules[b].folder;
+    });
+    std::vector<ModuleManifest> ordered;
+    QStringList taken;
+    while (!waiting.empty()) {
+        auto next = std::find_if(waiting.begin(), waiting.end(), [&](size_t i) {
+            return std::all_of(modules[i].depends.begin(), modules[i].depends.end(),
+                               [&](const QString& d) { return taken.contains(d); });
+        });
+        if (next == waiting.end()) {
+            // Every waiting module waits on another: follow one chain to its cycle.
+            QStringList chain;
+            QString at = modules[waiting.front()].name;
+            while (!chain.contains(at)) {
+                chain << at;
+                const ModuleManifest& m = modules[byName[at]];
+                at = *std::find_if(m.depends.begin(), m.depends.end(), [&](const QString& d) { return !taken.contains(d); });
+            }
+            chain = chain.mid(chain.indexOf(at));
+            chain << at;
+            const ModuleManifest& first = modules[byName[at]];
+            throw SourceError(first.file, first.dependsLine,
+                              QStringLiteral("modules depend on each other: %1").arg(chain.join(QStringLiteral(" -> "))));
+        }
+        taken << modules[*next].name;
+        ordered.push_back(modules[*next]);
+        waiting.erase(next);
+    }
+    return ordered;
+}
+
+} // namespace dbbuild

@@ -1,0 +1,17 @@
+#include "warehouse/stock/StockModule.h"
+
+#include "warehouse/stock/InOutCurrStock.h"
+
+#include <mutex>
+
+namespace stock {
+
+void registerModule()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerInOutCurrStock();
+    });
+}
+
+} // namespace stock
