@@ -1,7 +1,5 @@
 #include "DbFixture.h"
 
-#include "shell/ModuleRegistry.h"
-
 namespace dbtest {
 
 void DbFixture::SetUp()
@@ -9,7 +7,6 @@ void DbFixture::SetUp()
     ASSERT_TRUE(dir.isValid());
     db::Server::setProgramFolder(dir.path());
     db::Server::setClockOverride(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)));
-    shell::registerModules();
     auto master = connect(QString());
     master->execute(QStringLiteral("Create Database Acc1"));
     master->execute(QStringLiteral("Create Database Acc2"));
