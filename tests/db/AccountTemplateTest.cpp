@@ -514,6 +514,12 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         {"src/shell/office/templates.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
         // A template that does not run.
         {"src/warehouse/stock/templates.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
+        // A module that depends on one no manifest names.
+        {"src/production/orders/module.txt", "depends: basedata", "depends: basedata nosuch", "depends: basedata nosuch"},
+        // Modules that depend on each other (basedata -> documentlist -> stock -> basedata).
+        {"src/masterdata/basedata/module.txt", "depends: system", "depends: system documentlist", "depends: system documentlist"},
+        // A table-list row of a table no module creates.
+        {"src/production/bom/tables.rows", "| JBBOMProcess |", "| JBBOMProcesss |", "| JBBOMProcesss |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
