@@ -43,9 +43,9 @@ private:
     ui::DialogProvider* previous_;
 };
 
-void restoreTemplate(const QString& dbName)
+void restoreTemplate(const QString& dbName, const QString& backupFile)
 {
-    const QString backup = common::programFile(QStringLiteral("Data/Korv.dat"));
+    const QString backup = common::programFile(backupFile);
     if (!QFile::exists(backup))
         fail(QStringLiteral("no account template at ") + backup);
     SetupDialogs dialogs;
@@ -85,7 +85,7 @@ void AccountFixture::setUp()
             && !common::RunSqlScript(shared, common::programFile(QStringLiteral("account.mis"))))
             fail(QStringLiteral("account.mis: ") + dialogs.shown.join(QLatin1Char(' ')));
     }
-    restoreTemplate(options_.dbName);
+    restoreTemplate(options_.dbName, options_.backup);
 
     const QString dataPath = common::GetSqlDataRoot();
     const std::int64_t accountNo = common::MaxOfField(QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
@@ -155,7 +155,7 @@ void AccountFixture::setClock(const QDateTime& now)
 
 std::unique_ptr<db::Connection> AccountFixture::createAccount(const QString& dbName)
 {
-    restoreTemplate(dbName);
+    restoreTemplate(dbName, QStringLiteral("Data/Korv.dat"));
     auto other = std::make_unique<db::Connection>();
     other->setConnectionString(common::BuildConnectionString(common::ServerName, QStringLiteral("sa"), QString(), dbName));
     other->open();

@@ -32,6 +32,7 @@ struct AccountOptions {
     QString dbName = QStringLiteral("KvTest");
     QString accountName = QStringLiteral("测试帐套");
     QString userCode;   // empty: the first administrator of JBUser
+    QString backup = QStringLiteral("Data/Korv.dat");   // "Data/yszt.dat": the demo account
     QDateTime clock = QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0));
 };
 

@@ -257,12 +257,15 @@ void DataGrid::updateFrozenView()
         titles->setHighlightSections(false);
         titles->setDefaultAlignment(Qt::AlignCenter);
         connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::sectionClicked);
+        // Widths a user drags follow from one view to the other. Hiding a
+        // section resizes it to 0 first: that is no width to copy, or the
+        // columns hidden in one view would collapse in the other.
         connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (columnWidth(logical) != size)
+            if (size > 0 && !frozenView_->isColumnHidden(logical) && columnWidth(logical) != size)
                 setColumnWidth(logical, size);
         });
         connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-            if (frozenView_ && frozenView_->columnWidth(logical) != size)
+            if (frozenView_ && size > 0 && frozenView_->columnWidth(logical) != size)
                 frozenView_->setColumnWidth(logical, size);
             layoutOverlays();
         });

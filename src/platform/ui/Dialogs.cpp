@@ -42,17 +42,17 @@ DialogProvider* setDialogProvider(DialogProvider* provider)
     return previous;
 }
 
-Answer QtDialogProvider::message(const MessageRequest& request)
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidget* parent)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(request.caption);
-    box.setText(request.text);
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(request.caption);
+    box->setText(request.text);
     switch (request.icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
     }
     QMessageBox::StandardButtons buttons;
     switch (request.buttons) {
@@ -61,9 +61,15 @@ Answer QtDialogProvider::message(const MessageRequest& request)
     case MessageButtons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
     case MessageButtons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
-    box.setStandardButtons(buttons);
-    box.setDefaultButton(toButton(request.defaultAnswer));
-    switch (box.exec()) {
+    box->setStandardButtons(buttons);
+    box->setDefaultButton(toButton(request.defaultAnswer));
+    return box;
+}
+
+Answer QtDialogProvider::message(const MessageRequest& request)
+{
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(request, QApplication::activeWindow());
+    switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;

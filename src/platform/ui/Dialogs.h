@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -59,6 +60,10 @@ public:
     QString chooseFile(const FileRequest& request) override;
     bool openExternal(const QString& target) override;
 };
+
+// The box QtDialogProvider shows for a request: caption, text, icon, buttons
+// and the default button.
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
 
 // Shorthands used all over the program.
 Answer ask(const QString& caption, const QString& text, MessageIcon icon = MessageIcon::Question,

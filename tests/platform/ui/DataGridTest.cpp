@@ -301,6 +301,27 @@ TEST_F(GridFixture, FrozenColumnsStayInTheirOwnView)
     EXPECT_EQ(grid.frozenView(), nullptr);
 }
 
+TEST_F(GridFixture, FreezingKeepsEveryColumnsWidthInTheMainView)
+{
+    grid.show();
+    const std::vector<int> designed{60, 90, 90, 80};
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int c = 0; c < 4; ++c)
+            w.push_back(grid.columnWidth(c));
+        return w;
+    };
+    for (int count : {2, 3, 1, 0, 2}) {
+        grid.setFrozenColumns(count);
+        EXPECT_EQ(widths(), designed) << count << " frozen";
+    }
+    // Columns loaded again under frozen ones keep their widths too.
+    grid.setColumns({column("Code", "编号", 60), column("Name", "名称", 0), column("Qty", "数量", 0),
+                     column("Amount", "金额", 80)});
+    EXPECT_EQ(widths(), designed);
+    EXPECT_EQ(grid.frozenView()->columnWidth(1), 90);
+}
+
 TEST_F(GridFixture, EllipsisButtonAndPickListEditors)
 {
     auto name = column("Name", "名称");

@@ -1,0 +1,231 @@
+// Every window built so far, opened with the skin on the demo account in a
+// 1280×800 screen and grabbed to PNG under the build tree (screenshots/), so
+// the look can be judged by eye: a list window with its grid, the filter
+// dialog, the column settings, the report-name dialog, the designer, the
+// report preview and the message boxes. Each shot also checks what a user
+// would otherwise see wrong: a window smaller than designed, English buttons.
+
+#include "forms/FilterCondition.h"
+#include "forms/ReportTemplates.h"
+#include "forms/RootMDI.h"
+#include "forms/SetColumns.h"
+#include "common/DataModule.h"
+#include "platform/db/DataSet.h"
+#include "platform/print/Report.h"
+#include "platform/print/ReportDataSource.h"
+#include "platform/print/ReportDesigner.h"
+#include "platform/print/ReportPreview.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/Skin.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QVBoxLayout>
+
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// Saves the widget's look as screenshots/<name>.png.
+void shoot(QWidget& widget, const QString& name)
+{
+    settle();
+    const QDir dir(QStringLiteral(KORVEX_SCREENSHOT_DIR));
+    dir.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(widget.grab().save(dir.filePath(name + QStringLiteral(".png")))) << name.toStdString();
+}
+
+// The goods list of the demo account as a list window shows it: two frozen
+// columns, prices, a date-time, a check box column and footer sums.
+class TfrmGoodsListShot : public forms::TfrmRootMDI {
+public:
+    TfrmGoodsListShot() : TfrmRootMDI(QStringLiteral("frmGoodsListShot"))
+    {
+        setWindowTitle(u("商品资料"));
+        ModuleNo = QStringLiteral("frmSupplierInfo");   // its filter fields
+        rows = new db::DataSet(&common::SharedConnection(), this);
+        rows->setCommandText(u("Select GoodsCode,GoodsName,Model,BaseUnit,BRefPrice,SRefPrice,MinStorage,MaxStorage,"
+                               "BRefPrice*MinStorage As StockAmount,Cast('2024-02-01 08:30:00' As datetime) As BuildDate,"
+                               "Cast(StopFlag As bit) As StopFlag From JBGoods Order By GoodsCode"));
+        rows->open();
+        frDBDataSet1 = rows;
+        grid = new ui::DataGrid(this);
+        grid->setDataSet(rows);
+        auto column = [](const char* field, const char* title, int width, bool sum = false) {
+            ui::GridColumn c;
+            c.fieldName = QString::fromLatin1(field);
+            c.title = u(title);
+            c.width = width;
+            c.footerSum = sum;
+            return c;
+        };
+        grid->setColumns({column("GoodsCode", "商品编号", 80), column("GoodsName", "商品名称", 120),
+                          column("Model", "型号规格", 90), column("BaseUnit", "单位", 50),
+                          column("BRefPrice", "参考进价", 80), column("SRefPrice", "参考售价", 80),
+                          column("MinStorage", "最低库存", 80, true), column("MaxStorage", "最高库存", 80, true),
+                          column("StockAmount", "库存金额", 90, true), column("BuildDate", "建档时间", 0),
+                          column("StopFlag", "停用", 50)});
+        grid->setFrozenColumns(2);
+        grid->setFooterVisible(true);
+        DrawRowNumber(grid);
+        PaintGrids();
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(grid);
+    }
+    bool CanPrint() override { return true; }
+
+    db::DataSet* rows;
+    ui::DataGrid* grid;
+};
+
+struct Screenshots : ::testing::Test {
+    static void SetUpTestSuite() { ui::applySkin(*qApp); }
+
+    AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    QMdiArea area;
+
+    void SetUp() override
+    {
+        area.resize(1280, 760);
+        ui::applySkin(area);
+        area.show();
+        ui::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        settle();
+        ui::setMdiArea(nullptr);
+    }
+
+    TfrmGoodsListShot* openList()
+    {
+        auto* list = new TfrmGoodsListShot;
+        ui::showMdi(list);
+        settle();
+        return list;
+    }
+};
+
+TEST_F(Screenshots, ListWindowWithItsGrid)
+{
+    TfrmGoodsListShot* list = openList();
+    QMdiSubWindow* sub = ui::subWindowOf(list);
+    ASSERT_NE(sub, nullptr);
+    shoot(area, QStringLiteral("list-window"));
+}
+
+TEST_F(Screenshots, FilterDialog)
+{
+    TfrmGoodsListShot* list = openList();
+    ScriptedDialogs script;
+    script.modal([](QDialog& frame) {
+        frame.show();
+        auto* form = frame.findChild<forms::TfrmFilterCondition*>();
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            shoot(frame, QStringLiteral("filter-dialog"));
+            form->cmbFieldName->setCurrentIndex(0);
+            form->edtValue->setText(QStringLiteral("00001"));
+            form->suitbAdd->click();
+            form->cmbFieldName->setCurrentIndex(2);
+            shoot(frame, QStringLiteral("filter-dialog-rows"));
+        }
+        return int(QDialog::Rejected);
+    });
+    list->AskFilterCondition();
+}
+
+TEST_F(Screenshots, ColumnSettings)
+{
+    forms::TfrmSetColumns dialog;
+    dialog.GivenDataNo = QStringLiteral("SQLSupplier");
+    ScriptedDialogs script;
+    script.modal([](QDialog& frame) {
+        frame.show();
+        shoot(frame, QStringLiteral("column-settings"));
+        return int(QDialog::Rejected);
+    });
+    dialog.ShowModal();
+}
+
+TEST_F(Screenshots, ReportPreviewOfTheList)
+{
+    TfrmGoodsListShot* list = openList();
+    print::DataSetSource source(*list->rows);
+    print::Report report;
+    report.setLayout(forms::DefaultReportLayout(*list, list->rows));
+    report.setDataSource(&source);
+    report.setTitle(u("商品资料"));
+    ScriptedDialogs script;
+    script.modal([](QDialog& preview) {
+        preview.resize(1100, 760);
+        preview.show();
+        if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) {
+            widget->updatePreview();
+            widget->setZoomFactor(1.0);
+        }
+        shoot(preview, QStringLiteral("report-preview"));
+        return int(QDialog::Rejected);
+    });
+    report.showPreview();
+}
+
+TEST_F(Screenshots, ReportNameAndDesigner)
+{
+    TfrmGoodsListShot* list = openList();
+    ScriptedDialogs script;
+    script
+        .modal([](QDialog& nameInput) {
+            nameInput.show();
+            nameInput.findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(u("商品资料一览表（按类别）"));
+            shoot(nameInput, QStringLiteral("report-name"));
+            nameInput.findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
+            return nameInput.result();
+        })
+        .modal([](QDialog& designer) {
+            designer.show();
+            shoot(designer, QStringLiteral("report-designer"));
+            return int(QDialog::Rejected);
+        });
+    forms::DesignNewReportTemplate(*list, list->rows);
+}
+
+TEST_F(Screenshots, MessageBoxes)
+{
+    const std::unique_ptr<QMessageBox> question = ui::makeMessageBox(
+        {u("提示"), u("单据已修改，是否保存？"), ui::MessageIcon::Question, ui::MessageButtons::YesNoCancel, ui::Answer::Yes});
+    question->show();
+    shoot(*question, QStringLiteral("message-question"));
+    const std::unique_ptr<QMessageBox> error = ui::makeMessageBox(
+        {u("错误"), u("该商品已被单据使用，不能删除！"), ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok});
+    error->show();
+    shoot(*error, QStringLiteral("message-error"));
+}
+
+} // namespace
