@@ -96,11 +96,14 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     splitter->addWidget(tvModules);
     splitter->addWidget(grdColumns);
     splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(search);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
-    resize(760, 480);
+    resize(800, 500);
+    // The tree takes what its captions need, the grid all its columns.
+    splitter->setSizes({180, 620});
 
     connect(tvModules, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { TreeNodeClick(node); });
     connect(grdColumns, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {

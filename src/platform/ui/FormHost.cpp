@@ -71,10 +71,16 @@ void centreOnScreen(QWidget& window)
     QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window.adjustSize();
     QRect placed = window.frameGeometry();
     placed.moveCenter(screen->availableGeometry().center());
     window.move(placed.topLeft());
+}
+
+// The size a form was given before its host took it in: what its
+// constructor (or an earlier opening) set, or nothing.
+QSize designedSize(const QWidget& form)
+{
+    return form.testAttribute(Qt::WA_Resized) ? form.size() : QSize();
 }
 
 ModalFrame* frameOf(const QWidget* form)
@@ -83,6 +89,16 @@ ModalFrame* frameOf(const QWidget* form)
 }
 
 } // namespace
+
+QSize openingSize(const QWidget& form, QSize designed, QSize fallback, QSize room)
+{
+    if (!designed.isValid() || designed.isEmpty())
+        designed = fallback;
+    QSize size = designed.expandedTo(form.sizeHint()).expandedTo(form.minimumSizeHint());
+    if (room.isValid() && !room.isEmpty())
+        size = size.boundedTo(room);
+    return size.expandedTo(form.minimumSize());
+}
 
 void setMdiArea(QMdiArea* a)
 {
@@ -101,13 +117,16 @@ void showMdi(QWidget* form)
         showWindow(form);
         return;
     }
+    const QSize designed = designedSize(*form);
     QMdiSubWindow* sub = a->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->adjustSize();
-    const QRect area = a->viewport()->rect();
-    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
     sub->show();
     form->show();
+    // The frame around the form is known once the sub-window is laid out.
+    const QSize frame = sub->size() - form->size();
+    const QRect area = a->viewport()->rect();
+    sub->resize(openingSize(*form, designed, DefaultMdiFormSize, area.size() - frame) + frame);
+    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
 }
 
 QMdiSubWindow* subWindowOf(const QWidget* form)
@@ -167,9 +186,12 @@ int runFormModal(QWidget* form)
     QWidget* formerParent = form->parentWidget();
     const Qt::WindowFlags formerFlags = form->windowFlags();
     form->setProperty(ModalResultProperty, 0);
+    const QSize designed = designedSize(*form);
     int result = 0;
     {
         ModalFrame frame(form, formerParent ? formerParent->window() : nullptr);
+        QScreen* screen = frame.parentWidget() ? frame.parentWidget()->screen() : QGuiApplication::primaryScreen();
+        frame.resize(openingSize(*form, designed, QSize(), screen ? screen->availableGeometry().size() : QSize()));
         centreOnScreen(frame);
         result = runModal(frame);
         if (guard && frame.result() != 0)

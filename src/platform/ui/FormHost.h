@@ -5,6 +5,7 @@
 // close through their host, can be owned by another form (and then close
 // with it) and can ask to be closed once the event in hand has finished.
 
+#include <QSize>
 #include <QString>
 #include <utility>
 
@@ -14,6 +15,14 @@ class QWidget;
 struct QMetaObject;
 
 namespace ui {
+
+// A form opens at the size it was designed with (the size its constructor
+// gave it) or the size its layout needs, whichever is larger, within the room
+// there is; a form without a designed size gets the fallback. The hosts below
+// open every form this way and leave its size alone afterwards.
+QSize openingSize(const QWidget& form, QSize designed, QSize fallback, QSize room);
+// The size of an MDI form whose constructor gave it none.
+inline constexpr QSize DefaultMdiFormSize{960, 600};
 
 // The main window registers its MDI area once it exists; null unregisters.
 void setMdiArea(QMdiArea* area);

@@ -14,6 +14,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QShowEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -145,4 +149,76 @@ TEST(FormHost, AFormThatOutlivesItsOwnerNamesNoOwner)
     EXPECT_EQ(ui::ownerOf(&owned), owner);
     delete owner;
     EXPECT_EQ(ui::ownerOf(&owned), nullptr);
+}
+
+namespace {
+
+// A form with a row of wide controls and a list under them; designed at the
+// given size (none when empty). A hidden panel shows later, as a dialog's
+// value entry does when a field is picked.
+struct SizedForm : QWidget {
+    explicit SizedForm(QSize designed)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout;
+        for (int i = 0; i < 3; ++i) {
+            auto* edit = new QLineEdit(this);
+            edit->setMinimumWidth(90);
+            row->addWidget(edit);
+        }
+        layout->addLayout(row);
+        later = new QLineEdit(this);
+        later->setMinimumWidth(300);
+        later->hide();
+        layout->addWidget(later);
+        layout->addWidget(new QListWidget(this), 1);
+        if (designed.isValid())
+            resize(designed);
+    }
+    QLineEdit* later;
+};
+
+} // namespace
+
+TEST_F(MdiFixture, AnMdiFormOpensAtItsDesignedSizeOrTheDefaultAndKeepsIt)
+{
+    auto* designed = new SizedForm(QSize(520, 340));
+    ui::showMdi(designed);
+    EXPECT_EQ(designed->size(), QSize(520, 340));
+    designed->later->show();
+    QApplication::processEvents();
+    EXPECT_EQ(designed->size(), QSize(520, 340)) << "a control shown later fits in the room there is";
+
+    auto* undesigned = new SizedForm(QSize());
+    ui::showMdi(undesigned);
+    const QSize room = area.viewport()->size();
+    const QMdiSubWindow* sub = ui::subWindowOf(undesigned);
+    const QSize frame = sub->size() - undesigned->size();
+    EXPECT_EQ(undesigned->size(), ui::DefaultMdiFormSize.boundedTo(room - frame)) << "never the size hint of its list";
+    EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry()));
+}
+
+TEST(FormHost, AModalFormOpensAtItsDesignedSizeUnlessItsLayoutNeedsMore)
+{
+    struct Case {
+        QSize designed;
+        bool atDesigned;
+    };
+    for (const Case& c : {Case{QSize(560, 380), true}, Case{QSize(120, 60), false}, Case{QSize(), false}}) {
+        SizedForm form(c.designed);
+        QSize opened, frame;
+        testing_support::ScriptedDialogs script;
+        script.modal([&](QDialog& d) {
+            d.show();
+            opened = form.size();
+            frame = d.size();
+            return 0;
+        });
+        ui::runFormModal(&form);
+        if (c.atDesigned)
+            EXPECT_EQ(opened, c.designed);
+        else
+            EXPECT_EQ(opened, form.sizeHint().expandedTo(c.designed)) << c.designed.width();
+        EXPECT_GE(frame.width(), form.minimumSizeHint().width());
+    }
 }
