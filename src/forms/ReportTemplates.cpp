@@ -42,6 +42,8 @@ std::vector<print::ReportColumn> ReportColumnsOf(const ui::DataGrid& grid)
         column.widthPixels = ui::GridColumn::widthOrDefault(c.width);
         const int field = rows ? rows->fieldIndex(c.fieldName) : -1;
         column.numeric = field >= 0 && isNumber(rows->columnInfo(field).type);
+        if (field >= 0)
+            column.numberFormat = const_cast<db::DataSet*>(rows)->field(field).displayFormat();
         column.sum = column.numeric && c.footerSum;
         columns.push_back(column);
     }

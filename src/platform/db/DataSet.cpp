@@ -116,7 +116,7 @@ QString cellDisplayText(const DataSetCell& cell, FieldType type, const QString& 
         return format;
     if (type == FieldType::Boolean)
         return boolText(cell.toValue().toBool());
-    if (cell.isNumber() && !format.isEmpty())
+    if (cell.isNumber() && (!format.isEmpty() || cell.tag == DataSetCell::Real))
         return formatWithDisplayFormat(cell.number(), format);
     if (cell.isText())
         return cell.text().toString();

@@ -10,10 +10,36 @@ bool isMaskFormat(const QString& format)
     return !format.isEmpty() && !format.contains(u'0') && !format.contains(u'#');
 }
 
+QString generalNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits, then as many decimals as they reach.
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - magnitude, 0, 340);
+    QString text = QString::number(value, 'f', decimals);
+    if (magnitude > 14) {
+        // Digits past the fifteenth are noise: rounded away, as in 'g' form.
+        const double scale = std::pow(10.0, magnitude - 14);
+        text = QString::number(std::round(value / scale) * scale, 'f', 0);
+    }
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
 QString formatWithDisplayFormat(double value, const QString& format)
 {
     if (format.isEmpty())
-        return QString::number(value, 'g', 15);
+        return generalNumberText(value);
     if (isMaskFormat(format))
         return format;
     // prefix, the pattern of 0 # , . and suffix

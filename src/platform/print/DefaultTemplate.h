@@ -16,7 +16,7 @@ struct ReportColumn {
     QString title;
     int widthPixels = 90;       // as the grid shows it
     bool numeric = false;       // aligned right
-    QString numberFormat;       // "0.00" style; empty for the shortest text
+    QString numberFormat;       // the field's display format ("0.###", "******"); empty: the general form
     bool visible = true;
     bool sum = false;           // summed on the closing line
 };

@@ -1,9 +1,9 @@
 #include "platform/print/ReportExpression.h"
 
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/print/ChineseNumerals.h"
 #include "platform/print/ReportDataSource.h"
 
-#include <QLocale>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -375,26 +375,16 @@ QString formatValue(const QVariant& value, const QString& numberFormat)
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     default:
         break;
     }
     if (!isNumber(value))
         return value.toString();
-    const double d = value.toDouble();
-    if (numberFormat.isEmpty()) {
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-            return QString::number(value.toLongLong());
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
-    }
-    const int point = numberFormat.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(numberFormat.size() - point - 1);
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(numberFormat.contains(QLatin1Char(',')) ? QLocale::DefaultNumberOptions
-                                                                     : QLocale::OmitGroupSeparator);
-    return locale.toString(d, 'f', decimals);
+    if (numberFormat.isEmpty() && (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int))
+        return QString::number(value.toLongLong());
+    // Numbers print as the grid shows them.
+    return db::formatWithDisplayFormat(value.toDouble(), numberFormat);
 }
 
 namespace {

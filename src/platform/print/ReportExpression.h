@@ -63,10 +63,12 @@ struct ReportContext {
 QVariant evaluateExpression(const QString& expression, const ReportContext& context);
 
 // The text with each [expression] replaced by its value formatted with the
-// number format ("", "0.00", "#,##0.00"). "[[" is a literal "[".
+// number format ("", "0.00", "0.###", "#,##0.00", a mask such as "******"),
+// as the grid formats a display format. "[[" is a literal "[".
 QString expandText(const QString& text, const ReportContext& context, const QString& numberFormat = {});
 
-// A value as a text object shows it.
+// A value as a text object shows it: numbers as the grid shows them (the
+// general decimal form without a format), dates as yyyy-MM-dd, Booleans 是/否.
 QString formatValue(const QVariant& value, const QString& numberFormat = {});
 
 // The bracketed expressions of a text, in order (for checks in the designer).

@@ -1,6 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridItemDelegate.h"
@@ -446,12 +447,9 @@ QString DataGrid::footerText(int column) const
     const int f = model_->fieldIndex(column);
     if (!c.footerSum || f < 0)
         return {};
-    int decimals = c.footerDecimals;
-    if (decimals < 0) {
-        const db::ColumnInfo& info = dataSet()->columnInfo(f);
-        decimals = info.type == db::FieldType::Integer ? 0 : (info.scale > 0 ? info.scale : 2);
-    }
-    return QString::number(model_->columnSum(column), 'f', decimals);
+    // As the column's cells show numbers: its display format (a mask hides
+    // the sum as well), else the general form.
+    return db::formatWithDisplayFormat(model_->columnSum(column), dataSet()->field(f).displayFormat());
 }
 
 void DataGrid::paintFooter(QPainter& painter)

@@ -66,7 +66,8 @@ public:
     void setFooterVisible(bool visible);
     bool isFooterVisible() const { return footerVisible_; }
     QString footerCaption() const { return QStringLiteral("合计"); }
-    // The footer text of a column: its formatted sum, or empty.
+    // The footer text of a column: its sum written as the column's cells
+    // write numbers (display format, else the general form), or empty.
     QString footerText(int column) const;
     void setRowNumbersVisible(bool visible);
     bool rowNumbersVisible() const;

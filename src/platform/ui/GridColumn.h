@@ -20,8 +20,7 @@ struct GridColumn {
     bool titleButton = true;                      // a title click marks the column for sorting
     bool ellipsisButton = false;                  // the cell editor shows a "…" button
     QStringList pickList;                         // the cell editor offers these texts
-    bool footerSum = false;                       // the footer shows the column's sum
-    int footerDecimals = -1;                      // -1: the field's scale, else 2 (0 for integers)
+    bool footerSum = false;                       // the footer shows the column's sum, written as its cells are
 
     // A column of the width given, or of the default width when it is 0 or less.
     static int widthOrDefault(int width) { return width > 0 ? width : DefaultColumnWidth; }

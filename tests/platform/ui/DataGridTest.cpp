@@ -192,7 +192,7 @@ TEST_F(GridFixture, FooterShowsSumsBesideTheFixedCaption)
     EXPECT_EQ(grid.footerCaption(), QStringLiteral("合计"));
     EXPECT_EQ(grid.footerText(0), QString());
     EXPECT_EQ(grid.footerText(1), QStringLiteral("15"));
-    EXPECT_EQ(grid.footerText(2), QStringLiteral("15.50"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("15.5")) << "written as the cells write numbers";
 
     ds->setRecNo(2);
     ds->fieldByName("Qty").setAsInteger(12);
