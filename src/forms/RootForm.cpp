@@ -297,13 +297,9 @@ void TfrmRoot::WriteUserLog(const QString& userName, const QString& content)
 void TfrmRoot::PaintGrids()
 {
     // Colour 12874553: red 57, green 115, blue 196.
-    const QString sheet = QStringLiteral("QHeaderView::section { background-color: rgb(57,115,196); }"
-                                         "QTableCornerButton::section { background-color: rgb(57,115,196); }");
     for (ui::DataGrid* grid : findChildren<ui::DataGrid*>())
-        if (grid->dataSet()) {
-            grid->horizontalHeader()->setStyleSheet(sheet);
-            grid->verticalHeader()->setStyleSheet(sheet);
-        }
+        if (grid->dataSet())
+            grid->setTitleColor(QColor(57, 115, 196));
 }
 
 void TfrmRoot::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
@@ -322,7 +318,7 @@ void TfrmRoot::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
         c.titleAlignment = Qt::AlignCenter;
         c.titleButton = true;
         c.tag = static_cast<int>(rows.fieldByName(QStringLiteral("SerialNo")).asInteger());
-        c.width = ui::GridColumn::widthOrDefault(static_cast<int>(rows.fieldByName(QStringLiteral("ClientWidth")).asInteger()));
+        c.width = static_cast<int>(rows.fieldByName(QStringLiteral("ClientWidth")).asInteger());
         c.readOnly = rows.fieldByName(QStringLiteral("ReadFlag")).asBoolean();
         c.visible = rows.fieldByName(QStringLiteral("ClientVisibleFlag")).asBoolean();
         columns.push_back(c);

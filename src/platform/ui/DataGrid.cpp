@@ -5,6 +5,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GridItemDelegate.h"
+#include "platform/ui/Skin.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -148,11 +149,20 @@ void DataGrid::applyColumnLayout()
         const int visual = titles->visualIndex(c);
         if (visual != c)
             titles->moveSection(visual, c);
-        setColumnWidth(c, GridColumn::widthOrDefault(columns[c].width));
+        setColumnWidth(c, columns[c].width > 0 ? columns[c].width : defaultWidthOf(c));
         setColumnHidden(c, !columns[c].visible);
     }
     restoringOrder_ = false;
     updateFrozenView();
+}
+
+int DataGrid::defaultWidthOf(int column) const
+{
+    // A date with its time of day is shown whole.
+    const int f = model_->fieldIndex(column);
+    if (f >= 0 && dataSet()->columnInfo(f).type == db::FieldType::DateTime)
+        return std::max(DefaultColumnWidth, fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 14);
+    return DefaultColumnWidth;
 }
 
 void DataGrid::sectionMoved(int, int oldVisual, int newVisual)
@@ -201,6 +211,12 @@ void DataGrid::setColumnTag(int column, int tag)
     GridColumn c = model_->columns()[column];
     c.tag = tag;
     model_->updateColumn(column, c);
+}
+
+void DataGrid::setTitleColor(const QColor& color)
+{
+    // Set on the grid, the sheet reaches the frozen view's headers and corner too.
+    setStyleSheet(gridTitleStyleSheet(color));
 }
 
 void DataGrid::setReadOnly(bool readOnly)
@@ -366,8 +382,10 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (frozen_ > 0 && index.isValid() && horizontalHeader()->visualIndex(index.column()) < frozen_) {
         // Only the rows scroll for a frozen cell.
         const QModelIndex inView = model_->index(index.row(), horizontalHeader()->logicalIndexAt(frozenWidth() + 1));
+        const int across = horizontalScrollBar()->value();
         if (inView.isValid())
             QTableView::scrollTo(inView, hint);
+        horizontalScrollBar()->setValue(across);
         return;
     }
     QTableView::scrollTo(index, hint);

@@ -50,6 +50,10 @@ public:
     // widget showing the frozen columns, null when none are frozen.
     QTableView* frozenView() const;
 
+    // Colours the titles, the row numbers and the corner, over the frozen
+    // columns as over the others.
+    void setTitleColor(const QColor& color);
+
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
 
@@ -112,6 +116,9 @@ private:
     void updateFrozenView();
     void layoutOverlays();
     int frozenWidth() const;
+    // The width of a column described without one: the default width, or
+    // what a date with its time of day needs.
+    int defaultWidthOf(int column) const;
     void paintCorner(QWidget* corner);
     void paintFooter(QPainter& painter);
     int footerHeight() const;

@@ -12,7 +12,7 @@ inline constexpr int DefaultColumnWidth = 90;
 struct GridColumn {
     QString fieldName;
     QString title;
-    int width = DefaultColumnWidth;
+    int width = DefaultColumnWidth;              // 0 or less: the grid's default for the field's type
     bool readOnly = false;
     bool visible = true;
     int tag = 0;                                  // SerialNo of the column's metadata row

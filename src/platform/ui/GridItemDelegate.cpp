@@ -6,6 +6,11 @@
 #include "platform/ui/NumberEdit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -29,7 +34,75 @@ db::FieldType fieldTypeOf(const QModelIndex& index)
     return f < 0 ? db::FieldType::Unknown : m->dataSet()->columnInfo(f).type;
 }
 
+bool isCheckBoxCell(const QModelIndex& index)
+{
+    return index.data(Qt::CheckStateRole).isValid() && index.data(Qt::DisplayRole).toString().isEmpty();
+}
+
+QRect centredCheckRect(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton box;
+    box.rect = option.rect;
+    const QSize size = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, widget).size();
+    return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
+}
+
 } // namespace
+
+void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!isCheckBoxCell(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const Qt::CheckState state = cell.checkState;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    cell.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    QStyleOptionViewItem check(cell);
+    check.rect = centredCheckRect(option);
+    check.state &= ~QStyle::State_HasFocus;
+    check.state |= state == Qt::Checked ? QStyle::State_On
+                   : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool GridItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (!isCheckBoxCell(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const Qt::ItemFlags flags = model->flags(index);
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !centredCheckRect(option).contains(mouse->position().toPoint()))
+            return false;
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;   // the release toggled it already
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
 
 GridItemDelegate::GridItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 

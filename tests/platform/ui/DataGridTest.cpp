@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using grid_test::makeDataSet;
@@ -481,4 +483,89 @@ TEST_F(GridFixture, TheNumberEditorTakesNumbersOnlyAndALoneSignIsNoNumber)
         else
             EXPECT_DOUBLE_EQ(field.asFloat(), c.expected.toDouble()) << c.column << " " << c.typed;
     }
+}
+
+TEST(GridLook, TitlesRowNumbersAndCornerShareOneColourOverFrozenColumnsToo)
+{
+    auto ds = makeDataSet(sampleRows());
+    DataGrid grid;
+    grid.resize(600, 300);
+    grid.setDataSet(ds.get());
+    grid.setColumns({column("Code", "编号", 80), column("Name", "名称", 80), column("Qty", "数量", 80)});
+    grid.setFrozenColumns(1);
+    const QColor title(57, 115, 196);
+    grid.setTitleColor(title);
+    grid.show();
+    QApplication::processEvents();
+    const QImage shot = grid.grab().toImage();
+    const int frame = grid.frameWidth();
+    const int left = frame + grid.verticalHeader()->width();
+    const int top = frame + grid.horizontalHeader()->height();
+    const struct {
+        const char* where;
+        QPoint at;
+    } spots[] = {
+        {"corner", {frame + 3, frame + 3}},
+        {"frozen title", {left + 3, frame + 3}},
+        {"scrolling title", {left + grid.horizontalHeader()->sectionViewportPosition(2) + 3, frame + 3}},
+        {"row number", {frame + 3, top + 3}},
+    };
+    for (const auto& spot : spots)
+        EXPECT_EQ(shot.pixelColor(spot.at), title) << spot.where;
+}
+
+TEST(GridLook, ACheckBoxSitsInTheMiddleOfItsCellAndToggles)
+{
+    auto ds = makeDataSet(sampleRows());
+    DataGrid grid;
+    grid.resize(400, 200);
+    grid.setDataSet(ds.get());
+    grid.setColumns({column("Code", "编号", 80), column("Done", "完成", 80)});
+    grid.show();
+    QApplication::processEvents();
+    const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+    auto click = [&](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), grid.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid.viewport(), &event);
+        }
+    };
+    click(QPoint(cell.left() + 4, cell.center().y()));
+    EXPECT_FALSE(ds->fieldByName("Done").asBoolean()) << "the left edge holds no box";
+    click(cell.center());
+    EXPECT_TRUE(ds->fieldByName("Done").asBoolean());
+}
+
+TEST(GridLook, ADateTimeColumnWithoutWidthShowsTheWholeTime)
+{
+    auto ds = makeDataSet(sampleRows());
+    DataGrid grid;
+    grid.setDataSet(ds.get());
+    grid.setColumns({column("Code", "编号", 0), column("BillDate", "日期", 0), column("BillDate", "日期", 70)});
+    EXPECT_EQ(grid.columnWidth(0), ui::DefaultColumnWidth);
+    EXPECT_GT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("2024-02-01 08:30:00")));
+    EXPECT_EQ(grid.columnWidth(2), 70) << "a width given stays";
+}
+
+TEST(GridLook, AWindowOpensWithItsFirstScrollingColumnBesideTheFrozenOnes)
+{
+    auto ds = makeDataSet(sampleRows());
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    grid->setDataSet(ds.get());
+    std::vector<GridColumn> columns;
+    for (int i = 0; i < 4; ++i)
+        for (const char* field : {"Code", "Name", "Qty", "Amount"})
+            columns.push_back(column(field, field, 100));
+    grid->setColumns(columns);
+    grid->setFrozenColumns(2);
+    // Hosts show a window at its size hint before giving it its own size.
+    grid->resize(260, 200);
+    window.show();
+    QApplication::processEvents();
+    window.resize(700, 300);
+    grid->resize(700, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
