@@ -9,6 +9,7 @@
 #include "platform/print/ReportDesigner.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,27 @@ std::vector<print::ReportColumn> ReportColumnsOf(const ui::DataGrid& grid)
     return columns;
 }
 
+QStringList FieldCaptionsOf(const TfrmRoot& form, const db::DataSet* rows, const QStringList& fields)
+{
+    QStringList captions;
+    const ui::DataGrid* shown = nullptr;
+    for (const ui::DataGrid* grid : form.findChildren<ui::DataGrid*>())
+        if (rows && grid->dataSet() == rows)
+            shown = grid;
+    for (const QString& field : fields) {
+        QString caption;
+        if (shown) {
+            const int column = shown->columnOfField(field);
+            if (column >= 0)
+                caption = shown->dataModel()->columns()[column].title;
+        }
+        if (caption.isEmpty() && rows && rows->fieldIndex(field) >= 0)
+            caption = const_cast<db::DataSet*>(rows)->fieldByName(field).displayLabel();
+        captions << (caption == field ? QString() : caption);
+    }
+    return captions;
+}
+
 print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSet* rows)
 {
     if (rows) {
@@ -75,6 +97,7 @@ TfrmRepNameInPut::TfrmRepNameInPut(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("报表名称输入"));
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setMinimumWidth(edtName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 26);
     btnOK = new QPushButton(QStringLiteral("确  定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -117,8 +140,10 @@ void DesignNewReportTemplate(TfrmRoot& form, const db::DataSet* rows)
     print::ReportVariables variables;
     form.SetReportVariables(variables);
 
-    print::ReportDesigner designer(DefaultReportLayout(form, rows), nameInput.ReportName,
-                                   source ? source->fieldNames() : QStringList(), variables.names(), &form);
+    const QStringList fields = source ? source->fieldNames() : QStringList();
+    print::ReportDesigner designer(DefaultReportLayout(form, rows), nameInput.ReportName, fields, variables.names(),
+                                   &form);
+    designer.setFieldCaptions(FieldCaptionsOf(form, rows, fields));
     designer.setPreviewData(source.get(), &variables);
     const QString moduleNo = form.ModuleNo;
     std::int64_t reportNo = 0;   // the row this session writes, once saved

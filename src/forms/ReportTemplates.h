@@ -32,6 +32,11 @@ std::vector<print::ReportColumn> ReportColumnsOf(const ui::DataGrid& grid);
 // grid that shows those rows, or else one column per field.
 print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSet* rows);
 
+// What the designer's field list shows for the fields: the title of the
+// column that shows each field in the form's grid over those rows, else the
+// field's display label; empty where that is the name itself.
+QStringList FieldCaptionsOf(const TfrmRoot& form, const db::DataSet* rows, const QStringList& fields);
+
 // "报表名称输入": the name of a new template. 确定 with a blank name says
 // "名称不能为空！" and stays; otherwise the trimmed text is the name.
 class TfrmRepNameInPut : public QDialog {

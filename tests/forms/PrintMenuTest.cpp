@@ -212,7 +212,7 @@ TEST_F(PrintMenu, TheDesignerItemMakesANewTemplateFromTheGrid)
         auto* references = designer->findChild<QListWidget*>(QStringLiteral("lstFields"));
         for (int i = 0; i < references->count(); ++i)
             offered << references->item(i)->text();
-        EXPECT_TRUE(offered.contains(QStringLiteral("Goods")));
+        EXPECT_TRUE(offered.contains(u("商品名称"))) << "fields under their captions";
         EXPECT_TRUE(offered.contains(u("变量: 操作员")));
         // The default layout of the grid to start from.
         const print::Band* header = designer->layout().band(print::BandType::ColumnHeader);

@@ -29,6 +29,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -191,6 +195,10 @@ TEST_F(Screenshots, ReportPreviewOfTheList)
             widget->setZoomFactor(1.0);
         }
         shoot(preview, QStringLiteral("report-preview"));
+        for (const QAction* action : preview.findChild<QToolBar*>()->actions())
+            if (!action->isSeparator() && !action->toolTip().isEmpty())
+                EXPECT_FALSE(action->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}"))))
+                    << action->toolTip().toStdString();
         return int(QDialog::Rejected);
     });
     report.showPreview();
@@ -205,12 +213,17 @@ TEST_F(Screenshots, ReportNameAndDesigner)
             nameInput.show();
             nameInput.findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(u("商品资料一览表（按类别）"));
             shoot(nameInput, QStringLiteral("report-name"));
+            auto* edit = nameInput.findChild<QLineEdit*>(QStringLiteral("edtName"));
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << "the typed name shows whole";
             nameInput.findChild<QAbstractButton*>(QStringLiteral("btnOK"))->click();
             return nameInput.result();
         })
         .modal([](QDialog& designer) {
             designer.show();
             shoot(designer, QStringLiteral("report-designer"));
+            const auto* fields = designer.findChild<QListWidget*>(QStringLiteral("lstFields"));
+            EXPECT_EQ(fields->item(1)->text(), u("商品名称"));
+            EXPECT_EQ(fields->item(1)->toolTip(), QStringLiteral("GoodsName"));
             return int(QDialog::Rejected);
         });
     forms::DesignNewReportTemplate(*list, list->rows);

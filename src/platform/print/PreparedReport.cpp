@@ -4,6 +4,7 @@
 #include "platform/print/ReportExpression.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -209,17 +210,28 @@ void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, 
         font.setBold(o.font.bold);
         font.setItalic(o.font.italic);
         font.setUnderline(o.font.underline);
-        painter.setFont(QFont(font, painter.device()));
+        QFont printed(font, painter.device());
         painter.setPen(Qt::black);
         // A little padding inside the frame.
         const double pad = 0.5 * dotsPerMmX;
         const QRectF inner = r.adjusted(pad, 0, -pad, 0);
         int flags = int(alignmentOf(o));
-        if (o.wordWrap)
+        QString text = t.text;
+        if (o.wordWrap) {
             flags |= Qt::TextWordWrap;
+        } else {
+            // A line too long for its box is set a little smaller; what still
+            // does not fit ends in an ellipsis instead of being cut mid-text.
+            const double needed = QFontMetricsF(printed, painter.device()).horizontalAdvance(text);
+            if (needed > inner.width() && needed > 0) {
+                printed.setPointSizeF(printed.pointSizeF() * std::max(0.8, inner.width() / needed));
+                text = QFontMetricsF(printed, painter.device()).elidedText(text, Qt::ElideRight, inner.width());
+            }
+        }
+        painter.setFont(printed);
         painter.save();
         painter.setClipRect(r);
-        painter.drawText(inner, flags, t.text);
+        painter.drawText(inner, flags, text);
         painter.restore();
     }
     painter.restore();

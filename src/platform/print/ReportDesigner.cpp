@@ -38,11 +38,12 @@ namespace print {
 
 namespace {
 
-constexpr double kScale = 3.0;      // screen pixels per millimetre on the canvas
+constexpr double kCaptionGap = 5.5; // millimetres above a band for its caption
 constexpr double kSnap = 0.5;       // positions snap to half millimetres
 constexpr int kRoleKind = Qt::UserRole;
 constexpr int kRoleBand = Qt::UserRole + 1;
 constexpr int kRoleObject = Qt::UserRole + 2;
+constexpr int kRoleIsField = Qt::UserRole + 3;   // a field of the list (not a variable)
 enum ItemKind { KindPage = 0, KindBand = 1, KindObject = 2 };
 
 struct Paper {
@@ -75,7 +76,7 @@ public:
         setBrush(QColor(235, 242, 255));
         setPos(bandArea.left() + o.x, bandArea.top() + o.y);
         font_ = QFont(o.font.family);
-        font_.setPointSizeF(std::max(1.0, o.font.pointSize * 25.4 / 72));   // points on a millimetre canvas
+        fontMm_ = (o.font.pointSize > 0 ? o.font.pointSize : 10) * 25.4 / 72;   // points on a millimetre canvas
         font_.setBold(o.font.bold);
         font_.setItalic(o.font.italic);
         align_ = (o.hAlign == HAlign::Left ? Qt::AlignLeft : o.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight)
@@ -100,8 +101,16 @@ public:
         if (frame_.top) painter->drawLine(r.topLeft(), r.topRight());
         if (frame_.right) painter->drawLine(r.topRight(), r.bottomRight());
         if (frame_.bottom) painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->setFont(font_);
-        painter->drawText(r.adjusted(0.5, 0, -0.5, 0), int(align_), text_);
+        // The text is laid out in screen pixels at the size the canvas shows
+        // it, not at a millimetre size scaled up, so it stays sharp.
+        const QTransform toScreen = painter->worldTransform();
+        const QRectF onScreen = toScreen.mapRect(r.adjusted(0.5, 0, -0.5, 0));
+        QFont font = font_;
+        font.setPixelSize(std::max(1, qRound(fontMm_ * toScreen.m22())));
+        painter->resetTransform();
+        painter->setFont(font);
+        painter->setClipRect(onScreen.adjusted(-1, -1, 1, 1));
+        painter->drawText(onScreen, int(align_), text_);
         painter->restore();
     }
 
@@ -131,6 +140,7 @@ private:
     Moved moved_;
     QString text_;
     QFont font_;
+    double fontMm_ = 0;
     Qt::Alignment align_;
     Frame frame_;
 };
@@ -189,6 +199,18 @@ ReportDesigner::ReportDesigner(const ReportTemplate& layout, const QString& name
 
 ReportDesigner::~ReportDesigner() = default;
 
+void ReportDesigner::setFieldCaptions(const QStringList& captions)
+{
+    // The fields come first in the list, in their order.
+    for (int i = 0; i < captions.size() && i < references_->count(); ++i) {
+        QListWidgetItem* item = references_->item(i);
+        if (!captions[i].trimmed().isEmpty() && item->data(kRoleIsField).toBool()) {
+            item->setText(captions[i]);
+            item->setToolTip(item->data(Qt::UserRole).toString());
+        }
+    }
+}
+
 void ReportDesigner::setPreviewData(const ReportDataSource* source, const ReportVariables* variables)
 {
     previewSource_ = source;
@@ -246,14 +268,19 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
     for (const QString& f : fields) {
         auto* item = new QListWidgetItem(f, references_);
         item->setData(Qt::UserRole, f);
+        item->setData(kRoleIsField, true);
     }
     for (const QString& v : variables) {
         auto* item = new QListWidgetItem(QStringLiteral("变量: ") + v, references_);
         item->setData(Qt::UserRole, v);
     }
-    for (const char* system : {"PAGE#", "TOTALPAGES", "DATE", "TIME", "TITLE", "LINE#"}) {
-        auto* item = new QListWidgetItem(QStringLiteral("系统: ") + QString::fromLatin1(system), references_);
+    const std::pair<const char*, const char*> systemNames[] = {{"PAGE#", "页码"},  {"TOTALPAGES", "总页数"},
+                                                               {"DATE", "打印日期"}, {"TIME", "打印时间"},
+                                                               {"TITLE", "报表标题"}, {"LINE#", "行号"}};
+    for (const auto& [system, caption] : systemNames) {
+        auto* item = new QListWidgetItem(QStringLiteral("系统: ") + QString::fromUtf8(caption), references_);
         item->setData(Qt::UserRole, QString::fromLatin1(system));
+        item->setToolTip(QLatin1Char('[') + QString::fromLatin1(system) + QLatin1Char(']'));
     }
     references_->setToolTip(QStringLiteral("双击插入到选中的文本"));
     connect(references_, &QListWidget::itemDoubleClicked, this,
@@ -263,7 +290,10 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
     scene_ = new QGraphicsScene(this);
     view_ = new QGraphicsView(scene_, splitter);
     view_->setObjectName(QStringLiteral("viewPage"));
-    view_->scale(kScale, kScale);
+    // The page at its real size on the screen.
+    const double pixelsPerMm = view_->logicalDpiX() / 25.4;
+    view_->scale(pixelsPerMm, pixelsPerMm);
+    view_->setRenderHint(QPainter::TextAntialiasing);
     view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view_->setBackgroundBrush(QColor(200, 200, 200));
     connect(scene_, &QGraphicsScene::selectionChanged, this, [this] { sceneSelectionChanged(); });
@@ -571,7 +601,7 @@ void ReportDesigner::reject()
 
 double ReportDesigner::bandTop(BandType type) const
 {
-    constexpr double gap = 4;   // room for the band's caption
+    constexpr double gap = kCaptionGap;   // room for the band's caption
     double y = layout_.page.marginTop;
     for (const Band& b : layout_.bands) {
         y += gap;
@@ -629,14 +659,16 @@ void ReportDesigner::rebuildCanvas()
     scene_->addRect(0, 0, width, height, QPen(Qt::NoPen), QBrush(Qt::white));
     scene_->setSceneRect(-5, -5, width + 10, height + 10);
 
-    QFont captionFont;
-    captionFont.setPointSizeF(2.5);
+    // Band captions keep the screen font's size whatever the canvas scale.
+    QFont captionFont = font();
+    captionFont.setPointSizeF(std::max(8.0, captionFont.pointSizeF() - 1));
     for (const Band& b : layout_.bands) {
         const double top = bandTop(b.type);
         auto* caption = scene_->addSimpleText(bandTypeCaption(b.type) + QStringLiteral("  (%1 mm)").arg(b.height),
                                               captionFont);
-        caption->setBrush(QColor(90, 90, 90));
-        caption->setPos(p.marginLeft, top - 3.6);
+        caption->setBrush(QColor(60, 80, 120));
+        caption->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        caption->setPos(p.marginLeft, top - kCaptionGap);
         const bool bandSelected = selection_.valid && selection_.band == b.type && selection_.object < 0;
         scene_->addRect(p.marginLeft, top, printable, b.height,
                         QPen(bandSelected ? QColor(40, 90, 200) : QColor(170, 170, 170), 0, Qt::DashLine),

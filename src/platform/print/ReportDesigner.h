@@ -37,6 +37,10 @@ public:
                    const QStringList& variables, QWidget* parent = nullptr);
     ~ReportDesigner() override;
 
+    // Captions for the fields, in the order of `fields`: the field list shows
+    // them (the field's name in its tool tip); an empty caption shows the name.
+    void setFieldCaptions(const QStringList& captions);
+
     // Called by 保存 and 另存为 with the bytes and the name saved under.
     void setSaveHandler(SaveHandler handler) { saveHandler_ = std::move(handler); }
     // Rows and variables for the preview button; without them the preview
