@@ -128,9 +128,9 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     auto* dateLayout = new QHBoxLayout(pnlDate);
     dateLayout->setContentsMargins(0, 0, 0, 0);
     dateLayout->addWidget(new QLabel(text("开始日期："), pnlDate));
-    dateLayout->addWidget(dtpBegin);
+    dateLayout->addWidget(dtpBegin, 1);
     dateLayout->addWidget(new QLabel(text("结束日期："), pnlDate));
-    dateLayout->addWidget(dtpEnd);
+    dateLayout->addWidget(dtpEnd, 1);
 
     cmbAndOr = new QComboBox(this);
     cmbAndOr->setObjectName(QStringLiteral("cmbAndOr"));
@@ -168,6 +168,9 @@ TfrmFilterCondition::TfrmFilterCondition(db::DataSet& fieldList, db::DataSet& ro
     entry->addLayout(valueRow, 1, 0, 1, 3);
     entry->addWidget(new QLabel(text("连接符号："), this), 2, 0);
     entry->addWidget(cmbAndOr, 2, 1);
+    // The captions take what they need; the choices share the rest.
+    entry->setColumnStretch(1, 1);
+    entry->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {suitbAdd, suitbSave, suitbCancel, suitbDelete, suitbClear})
         buttons->addWidget(b);

@@ -163,6 +163,20 @@ TEST_F(Screenshots, FilterDialog)
         return int(QDialog::Rejected);
     });
     list->AskFilterCondition();
+
+    list->ModuleNo = QStringLiteral("frmAfficheInfo");   // a date field first
+    script.modal([](QDialog& frame) {
+        frame.show();
+        const QSize opened = frame.size();
+        auto* form = frame.findChild<forms::TfrmFilterCondition*>();
+        form->cmbFieldName->setCurrentIndex(0);
+        EXPECT_EQ(form->valueEntry(), forms::TfrmFilterCondition::ValueEntry::DatePanel);
+        settle();
+        EXPECT_EQ(frame.size(), opened) << "the dialog keeps its size as the value entry changes";
+        shoot(frame, QStringLiteral("filter-dialog-dates"));
+        return int(QDialog::Rejected);
+    });
+    list->AskFilterCondition();
 }
 
 TEST_F(Screenshots, ColumnSettings)

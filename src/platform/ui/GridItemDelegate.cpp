@@ -1,6 +1,7 @@
 #include "platform/ui/GridItemDelegate.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/NumberEdit.h"
@@ -159,7 +160,7 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         const QVariant v = index.data(Qt::EditRole);
         if (qobject_cast<NumberEdit*>(editor) && v.isValid() && !v.isNull())
-            edit->setText(QString::number(v.toDouble(), 'g', 15));
+            edit->setText(db::generalNumberText(v.toDouble()));
         else
             edit->setText(v.toString());
         return;

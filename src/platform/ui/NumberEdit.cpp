@@ -1,5 +1,7 @@
 #include "platform/ui/NumberEdit.h"
 
+#include "platform/db/DataSetDisplayFormat.h"
+
 #include <QRegularExpression>
 #include <QValidator>
 #include <algorithm>
@@ -63,7 +65,7 @@ double NumberEdit::value() const
 
 void NumberEdit::setValue(double value)
 {
-    setText(QString::number(value, 'g', 15));
+    setText(db::generalNumberText(value));
 }
 
 } // namespace ui
