@@ -3,6 +3,7 @@
 #include "platform/db/DataSetDisplayFormat.h"
 #include "platform/print/ChineseNumerals.h"
 #include "platform/print/ReportDataSource.h"
+#include "platform/ui/Formats.h"
 
 #include <cmath>
 #include <memory>
@@ -367,13 +368,13 @@ QString formatValue(const QVariant& value, const QString& numberFormat)
     switch (value.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.toString(QLatin1String(ui::DateFormat))
+                                        : dt.toString(QLatin1String(ui::DateTimeFormat));
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(QLatin1String(ui::DateFormat));
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return value.toTime().toString(QLatin1String(ui::TimeFormat));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     default:

@@ -175,8 +175,11 @@ void activateForm(QWidget* form)
 
 void showWindow(QWidget* form)
 {
+    const QSize designed = designedSize(*form);
     form->setWindowFlag(Qt::Window, true);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    form->resize(openingSize(*form, designed, DefaultMdiFormSize, screen ? screen->availableGeometry().size() : QSize()));
     form->show();
 }
 
