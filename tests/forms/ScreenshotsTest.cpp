@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -109,6 +110,8 @@ public:
 
 struct Screenshots : ::testing::Test {
     static void SetUpTestSuite() { ui::applySkin(*qApp); }
+    // The other tests of this program run without the style sheet.
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
 
     AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
     QMdiArea area;
@@ -141,6 +144,9 @@ TEST_F(Screenshots, ListWindowWithItsGrid)
     TfrmGoodsListShot* list = openList();
     QMdiSubWindow* sub = ui::subWindowOf(list);
     ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(list->size(), ui::DefaultMdiFormSize) << "a list window without a size of its own";
+    for (int c = 0; c < list->grid->model()->columnCount(); ++c)
+        EXPECT_GT(list->grid->columnWidth(c), 0) << "column " << c << " beside the frozen ones";
     shoot(area, QStringLiteral("list-window"));
 }
 
@@ -153,6 +159,7 @@ TEST_F(Screenshots, FilterDialog)
         auto* form = frame.findChild<forms::TfrmFilterCondition*>();
         EXPECT_NE(form, nullptr);
         if (form) {
+            EXPECT_EQ(frame.size(), QSize(560, 380)) << "opens at its designed size";
             shoot(frame, QStringLiteral("filter-dialog"));
             form->cmbFieldName->setCurrentIndex(0);
             form->edtValue->setText(QStringLiteral("00001"));
@@ -186,6 +193,11 @@ TEST_F(Screenshots, ColumnSettings)
     ScriptedDialogs script;
     script.modal([](QDialog& frame) {
         frame.show();
+        EXPECT_EQ(frame.size(), QSize(800, 500)) << "opens at its designed size";
+        auto* grid = frame.findChild<ui::DataGrid*>(QStringLiteral("grdColumns"));
+        const int columnsWidth = grid->horizontalHeader()->length() + grid->verticalHeader()->width();
+        EXPECT_LE(columnsWidth, grid->viewport()->width() + grid->verticalHeader()->width())
+            << "every column in sight, 是否可见 too";
         shoot(frame, QStringLiteral("column-settings"));
         return int(QDialog::Rejected);
     });
