@@ -53,8 +53,9 @@ struct TextObject {
     VAlign vAlign = VAlign::Center;
     Frame frame;
     bool wordWrap = false;
-    // Number format of the values in brackets: empty shows the shortest text,
-    // "0.00" two decimals, "#,##0.00" with thousands separators.
+    // Number format of the values in brackets, as a field's display format:
+    // empty shows the general decimal form, "0.00" two decimals, "0.###" up
+    // to three, "#,##0.00" with thousands separators, "******" a mask.
     QString numberFormat;
     bool operator==(const TextObject&) const = default;
 };

@@ -8,6 +8,8 @@
 #include "platform/print/ReportDataSource.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -169,4 +171,39 @@ TEST(ReportPrint, DirectPrintingWithoutAPrinterSaysSo)
     Report report;
     report.setLayout(goodsTemplate());
     EXPECT_FALSE(report.printDirect());
+}
+
+TEST(ReportPrint, TextTooLongForItsBoxIsNotCutMidText)
+{
+    // A date-time in a box narrower than it, printed at 10 dots per
+    // millimetre: the text ends in an ellipsis (or is set smaller) before the
+    // edge of its room, instead of a digit cut in half at that edge.
+    ReportTemplate layout;
+    Band& title = layout.ensureBand(BandType::Title);
+    title.height = 10;
+    TextObject narrow = report_test::text(QStringLiteral("2024-02-01 08:30:00"), 0, 20);
+    narrow.font.pointSize = 10;
+    title.objects.push_back(narrow);
+    const ReportVariables variables;
+    const PreparedReport prepared = PreparedReport::prepare(layout, nullptr, variables, QString());
+    constexpr double dotsPerMm = 10;
+    QImage page(int(layout.page.width * dotsPerMm), int(40 * dotsPerMm), QImage::Format_RGB32);
+    page.setDotsPerMeterX(int(dotsPerMm * 1000));
+    page.setDotsPerMeterY(int(dotsPerMm * 1000));
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        prepared.paintPage(painter, 0, dotsPerMm, dotsPerMm);
+    }
+    const PlacedText& placed = prepared.page(0).items.at(0);
+    const QRect box(int(placed.rect.x() * dotsPerMm), int(placed.rect.y() * dotsPerMm),
+                    int(placed.rect.width() * dotsPerMm), int(placed.rect.height() * dotsPerMm));
+    int rightmostInk = -1;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (qGray(page.pixel(x, y)) < 128)
+                rightmostInk = x;
+    ASSERT_GT(rightmostInk, box.left()) << "the text is printed";
+    const int textRight = box.right() - int(0.5 * dotsPerMm);   // the padding inside the box
+    EXPECT_LT(rightmostInk, textRight - 1) << "the ink ends before the text's room does, no glyph cut at its edge";
 }
