@@ -172,4 +172,16 @@ LotCheck CheckLotNumbers(db::DataSet& dataSet, const QString& lotField, const QS
     return {true, {}};
 }
 
+bool IsShippedRow(db::DataSet& dataSet)
+{
+    if (!dataSet.isOpen() || dataSet.isEmpty())
+        return false;
+    for (const QString& name : {QStringLiteral("SysFlag"), QStringLiteral("SystemFlag")}) {
+        const db::Field flag = dataSet.findField(name);
+        if (flag.isValid() && !flag.isNull() && flag.asInteger() == 1)
+            return true;
+    }
+    return false;
+}
+
 } // namespace common

@@ -28,6 +28,10 @@ void SetBoolAllRows(db::DataSet& dataSet, const QString& fieldName, bool value);
 // also has, row by row of the source, into the target's current row.
 void CopyFieldValues(db::DataSet& source, db::DataSet& target);
 
+// True when the current row is one the system shipped: its SysFlag or its
+// SystemFlag column (where the data set has one) is 1.
+bool IsShippedRow(db::DataSet& dataSet);
+
 // The largest value of the field as an integer, 0 when none is above 0.
 std::int64_t MaxIntInColumn(db::DataSet& dataSet, const QString& fieldName);
 // True when value occurs in more than one row.

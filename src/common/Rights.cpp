@@ -54,8 +54,18 @@ bool IsSystemUserName(const QString& userName)
 
 bool CheckPassword(const QString& userCode, const QString& password)
 {
-    return hasRow(QStringLiteral("Select*From JBUser Where UserCode=:UserCode And Password=:Password"),
-                  {{"UserCode", userCode}, {"Password", password}});
+    // Compared here, not by the column's collation, which ignores case and
+    // trailing blanks: a password must be typed exactly as stored. A null
+    // password is the empty one.
+    db::DataSet query(&SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(QStringLiteral("Select Password From JBUser Where UserCode=:UserCode"));
+    query.parameters().set(QStringLiteral("UserCode"), userCode);
+    query.open();
+    for (query.first(); !query.eof(); query.next())
+        if (query.field(0).asString() == password)
+            return true;
+    return false;
 }
 
 QString GetModuleName(const QString& moduleNo)

@@ -13,7 +13,8 @@ namespace common {
 
 bool IsSystemUser(const QString& userCode);
 bool IsSystemUserName(const QString& userName);
-// True when the operator's stored password equals the one given.
+// True when the operator's stored password equals the one given, case and
+// blanks included (a null password is the empty one).
 bool CheckPassword(const QString& userCode, const QString& password);
 
 // Display name of the module's main XTModule row; empty when there is none.

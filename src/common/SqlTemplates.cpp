@@ -137,4 +137,12 @@ QString TableFromSql(const QString& sql)
     return {};
 }
 
+QString FormatTemplate(const QString& sql, const QString& condition)
+{
+    const qsizetype at = sql.indexOf(QLatin1String("%s"));
+    if (at < 0)
+        return sql;
+    return sql.left(at) + condition + sql.mid(at + 2);
+}
+
 } // namespace common

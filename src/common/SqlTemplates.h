@@ -21,6 +21,10 @@ std::optional<QString> GetModuleSql(const QString& dataNo);
 // "存取数据库错误！".
 void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet);
 
+// The template with its "%s" replaced by the condition (the first "%s"
+// only; a "%" in the condition stays as it is).
+QString FormatTemplate(const QString& sql, const QString& condition);
+
 // SqFieldName of the first column row carrying KeyFlag; empty with the box
 // "该模块的SQL语句没有设置主键！" when none does.
 QString GetModuleKeyField(const QString& dataNo);

@@ -170,6 +170,10 @@ void TfrmRoot::FormShow()
 
 void TfrmRoot::closeEvent(QCloseEvent* event)
 {
+    if (shown_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     // The form closes even when its close handling fails (the error goes to
     // the application-wide handler through notify).
     event->accept();
@@ -186,6 +190,11 @@ void TfrmRoot::FormClose()
     if (ModuleCaption.isEmpty())
         ModuleCaption = windowTitle();
     WriteUserLog(common::CurrentUserName, text(" 退出") + ModuleCaption + text(" 模块"));
+}
+
+bool TfrmRoot::FormCloseQuery()
+{
+    return true;
 }
 
 void TfrmRoot::changeEvent(QEvent* event)

@@ -132,6 +132,8 @@ protected:
     // The show and close sequences (entry and leave lines of the user log).
     virtual void FormShow();
     virtual void FormClose();
+    // Asked before the form closes; false keeps it open.
+    virtual bool FormCloseQuery();
     bool isLoggedForm() const;
     // A push button of the form with its object name and caption (UTF-8).
     QPushButton* makeButton(const char* objectName, const char* caption);

@@ -71,6 +71,8 @@ TEST_F(Rights, ModuleNamesAndPasswords)
     EXPECT_EQ(common::GetModuleName(QStringLiteral("frmNoSuchModule")), QString());
     EXPECT_TRUE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("Pw")));
     EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("x' or '1'='1")));
+    EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("pw"))) << "case counts";
+    EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("Pw "))) << "blanks count";
 }
 
 TEST_F(Rights, CostPricesAreMaskedWithoutTheCostRight)

@@ -1,0 +1,223 @@
+#include "forms/TypeBase.h"
+
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/SingleValues.h"
+#include "common/SpreadsheetExport.h"
+#include "forms/CategoryTree.h"
+#include "forms/TypeEdit.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace forms {
+
+namespace {
+
+QToolButton* actionButton(QWidget* parent, QAction* action, const QString& caption)
+{
+    action->setText(caption);
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btn") + action->objectName().mid(1));
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return button;
+}
+
+void tell(const QString& text)
+{
+    ui::dialogs().message({QStringLiteral("提示"), text, ui::MessageIcon::Information, ui::MessageButtons::Ok,
+                           ui::Answer::Ok});
+}
+
+} // namespace
+
+TfrmTypeBase::TfrmTypeBase(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
+{
+    ui::setOwner(this, owner);
+    suitreeBase = new QTreeWidget(this);
+    suitreeBase->setObjectName(QStringLiteral("suitreeBase"));
+    suitreeBase->setHeaderHidden(true);
+    suitreeBase->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    btnAdd = actionButton(this, bAdd, QStringLiteral("新 增"));
+    btnEdit = actionButton(this, bEdit, QStringLiteral("修 改"));
+    btnDelete = actionButton(this, bDeleteOrder, QStringLiteral("删 除"));
+    btnExport = actionButton(this, bExport, QStringLiteral("导 出"));
+    btnQuit = actionButton(this, bQuit, QStringLiteral("退 出"));
+    auto* buttons = new QVBoxLayout;
+    for (QToolButton* b : {btnAdd, btnEdit, btnDelete, btnExport, btnQuit})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(suitreeBase, 1);
+    layout->addLayout(buttons);
+
+    connect(bAdd, &QAction::triggered, this, &TfrmTypeBase::bAddClick);
+    connect(bEdit, &QAction::triggered, this, &TfrmTypeBase::bEditClick);
+    connect(bDeleteOrder, &QAction::triggered, this, &TfrmTypeBase::bDeleteOrderClick);
+    connect(bExport, &QAction::triggered, this, &TfrmTypeBase::bExportClick);
+    connect(bQuit, &QAction::triggered, this, &TfrmRoot::Close);
+    connect(suitreeBase, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { TreeDblClick(node); });
+}
+
+TfrmTypeBase::~TfrmTypeBase()
+{
+    delete EditForm;
+}
+
+void TfrmTypeBase::InitForm()
+{
+    TfrmRootDialog::InitForm();
+    BuildTypeTree();
+    PickedNo.clear();
+    PickedAutoCode.clear();
+    PickedName.clear();
+    common::PickedTypeNo.clear();
+    common::PickedTypeName.clear();
+}
+
+void TfrmTypeBase::FormShow()
+{
+    TfrmRootDialog::FormShow();
+    suitreeBase->setFocus();
+    if (!suitreeBase->currentItem())
+        suitreeBase->setCurrentItem(topNode(suitreeBase, TypeTreeCaption));
+}
+
+void TfrmTypeBase::BuildTypeTree()
+{
+    BuildCategoryTree(topNode(suitreeBase, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField});
+}
+
+void TfrmTypeBase::AddTypeNodes(QTreeWidgetItem* parentNode, const QString& parentNo)
+{
+    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField}, parentNo);
+}
+
+QTreeWidgetItem* TfrmTypeBase::selectedNode() const
+{
+    return suitreeBase->currentItem();
+}
+
+bool TfrmTypeBase::isTop(const QTreeWidgetItem* node) const
+{
+    return node && !node->parent();
+}
+
+// ---- Picking ----------------------------------------------------------------------------
+
+void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
+{
+    const QWidget* owner = ui::ownerOf(this);
+    if (!node || isTop(node) || (owner && owner->objectName() == QLatin1String("frmMain")))
+        return;
+    const TNodeData data = nodeData(node);
+    PickedNo = data.id;
+    PickedAutoCode = data.AutoCode;
+    PickedName = data.name.trimmed();
+    common::PickedTypeNo = PickedNo;
+    common::PickedTypeName = PickedName;
+    setModalResult(1);
+    if (isVisible())
+        Close();
+}
+
+// ---- Maintenance ----------------------------------------------------------------------------
+
+void TfrmTypeBase::bAddClick()
+{
+    if (common::OrganisationMark.isEmpty()) {
+        common::ShowInfo(QStringLiteral("请在本单位信息中设置机构标志"));
+        return;
+    }
+    QTreeWidgetItem* node = selectedNode();
+    if (!node || !EditForm)
+        return;
+    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where 1=2");
+    EditForm->TypeTable = TypeTable;
+    EditForm->TypeIdField = TypeIdField;
+    EditForm->TypeParentField = TypeParentField;
+    if (isTop(node)) {
+        EditForm->ParentNo = QStringLiteral("0");
+        EditForm->ParentAutoCode.clear();
+    } else {
+        const QString id = nodeData(node).id;
+        EditForm->ParentNo = id;
+        EditForm->ParentAutoCode = common::LookupValue(TypeTable, TypeIdField, QStringLiteral("AutoCode"), id).trimmed();
+    }
+    EditForm->ShowModal();
+    if (EditForm->SavedName.isEmpty())
+        return;
+    // The editor tells which node it saved, so the new node stands for that row
+    // even when another client added one meanwhile.
+    auto* child = new QTreeWidgetItem(node, {EditForm->SavedName});
+    setNodeData(child, {EditForm->ParentNo, EditForm->SavedId, EditForm->SavedName, EditForm->SavedAutoCode});
+    node->setExpanded(true);
+}
+
+void TfrmTypeBase::bEditClick()
+{
+    QTreeWidgetItem* node = selectedNode();
+    if (!node || isTop(node) || !EditForm)
+        return;
+    EditForm->TypeTable = TypeTable;
+    EditForm->TypeIdField = TypeIdField;
+    EditForm->TypeParentField = TypeParentField;
+    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where ") + TypeIdField
+                          + QLatin1Char('=') + db::quoted(nodeData(node).id);
+    EditForm->ShowModal();
+    if (EditForm->SavedName.isEmpty())
+        return;
+    node->setText(0, EditForm->SavedName);
+    TNodeData data = nodeData(node);
+    data.name = EditForm->SavedName;
+    setNodeData(node, data);
+}
+
+void TfrmTypeBase::bDeleteOrderClick()
+{
+    QTreeWidgetItem* node = selectedNode();
+    if (!node || isTop(node))
+        return;
+    if (node->childCount() > 0) {
+        tell(QStringLiteral("该结点包含下级子结点,不能删除！ "));
+        return;
+    }
+    if (ui::ask(QStringLiteral("确认"), QStringLiteral("确实要删除该节点吗？"), ui::MessageIcon::Question,
+                ui::MessageButtons::YesNo, ui::Answer::No) != ui::Answer::Yes)
+        return;
+    try {
+        db::Parameters params;
+        params.set(QStringLiteral("Id"), nodeData(node).id);
+        common::SharedConnection().execute(
+            QStringLiteral("Delete From ") + TypeTable + QStringLiteral(" where ") + TypeIdField + QStringLiteral("=:Id"),
+            &params);
+    } catch (const std::exception&) {
+        tell(QStringLiteral("该结点已产生业务关系,不能删除！ "));
+        return;
+    }
+    delete node;
+}
+
+void TfrmTypeBase::bExportClick()
+{
+    db::DataSet rows(&common::SharedConnection());
+    rows.setLockType(db::LockType::ReadOnly);
+    rows.setCommandText(QStringLiteral("Select * from ") + TypeTable);
+    rows.open();
+    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QStringLiteral("Excel Files(*.xls)"));
+    if (name.isEmpty())
+        return;
+    common::ExportDataSetToXls(name, true, rows);
+}
+
+} // namespace forms

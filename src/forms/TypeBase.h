@@ -1,0 +1,73 @@
+#pragma once
+// TfrmTypeBase: the modal dialog of a category table shown as a tree, to add,
+// rename, delete and export its nodes. Opened by another window it is also a
+// category picker: a double click on a node returns it (PickedNo,
+// PickedAutoCode, PickedName and the process-wide PickedTypeNo and
+// PickedTypeName). Opened from the main window it only maintains the table.
+//
+// A descendant names the form and, in its constructor, sets TypeTable,
+// TypeParentField, TypeIdField, TypeNameField and TypeTreeCaption (the top
+// node), and creates its node editor with the dialog as owner:
+//
+//   EditForm = new TfrmSupplierTypeEdit(this);
+
+#include "forms/RootDialog.h"
+
+#include <QString>
+
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace forms {
+
+class TfrmTypeEdit;
+
+class TfrmTypeBase : public TfrmRootDialog {
+    Q_OBJECT
+public:
+    // The opener owns the dialog and releases it.
+    TfrmTypeBase(const QString& formName, QWidget* owner);
+    ~TfrmTypeBase() override;
+
+    // ---- Set by the descendant ------------------------------------------------------
+    QString TypeTable;
+    QString TypeParentField = QStringLiteral("ParentNo");
+    QString TypeIdField;
+    QString TypeNameField;
+    QString TypeTreeCaption;
+    TfrmTypeEdit* EditForm = nullptr;
+
+    // ---- Result of a pick --------------------------------------------------------------
+    QString PickedNo;
+    QString PickedAutoCode;
+    QString PickedName;
+
+    // ---- Design -------------------------------------------------------------------------
+    QTreeWidget* suitreeBase;
+    QToolButton* btnAdd;       // 新 增 (bAdd)
+    QToolButton* btnEdit;      // 修 改 (bEdit)
+    QToolButton* btnDelete;    // 删 除 (bDeleteOrder)
+    QToolButton* btnExport;    // 导 出 (bExport)
+    QToolButton* btnQuit;      // 退 出 (bQuit)
+
+    void InitForm() override;
+    void BuildTypeTree();
+    void AddTypeNodes(QTreeWidgetItem* parentNode, const QString& parentNo);
+
+    // ---- Handlers -------------------------------------------------------------------------
+    void bAddClick();
+    void bEditClick();
+    void bDeleteOrderClick();
+    void bExportClick();
+    void TreeDblClick(QTreeWidgetItem* node);
+
+protected:
+    void FormShow() override;
+
+private:
+    QTreeWidgetItem* selectedNode() const;
+    bool isTop(const QTreeWidgetItem* node) const;
+};
+
+} // namespace forms

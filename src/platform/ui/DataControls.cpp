@@ -1,0 +1,147 @@
+#include "platform/ui/DataControls.h"
+
+#include "platform/db/DataSet.h"
+
+namespace ui {
+
+namespace {
+
+// Calls refresh whenever what the dataset shows at its cursor may have changed.
+template <class Control>
+void follow(Control* control, db::DataSet* dataSet, void (Control::*refresh)())
+{
+    auto again = [control, refresh] { (control->*refresh)(); };
+    QObject::connect(dataSet, &db::DataSet::reset, control, again);
+    QObject::connect(dataSet, &db::DataSet::currentRowChanged, control, again);
+    QObject::connect(dataSet, &db::DataSet::stateChanged, control, again);
+    QObject::connect(dataSet, &db::DataSet::rowChanged, control, again);
+    QObject::connect(dataSet, &db::DataSet::fieldChanged, control, again);
+    QObject::connect(dataSet, &db::DataSet::rowRemoved, control, again);
+}
+
+db::Field boundField(db::DataSet* dataSet, const QString& fieldName)
+{
+    if (!dataSet || !dataSet->isOpen() || dataSet->isEmpty())
+        return {};
+    return dataSet->findField(fieldName);
+}
+
+} // namespace
+
+void beginEditing(db::DataSet& dataSet)
+{
+    const db::DataSetState state = dataSet.state();
+    if (state == db::DataSetState::Edit || state == db::DataSetState::Insert)
+        return;
+    if (dataSet.isEmpty())
+        dataSet.append();
+    else
+        dataSet.edit();
+}
+
+// ---- DBEdit ---------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::write);
+}
+
+void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
+{
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    fieldName_ = fieldName;
+    if (dataSet)
+        follow(this, dataSet, &DBEdit::refresh);
+    refresh();
+}
+
+void DBEdit::refresh()
+{
+    if (updating_)
+        return;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    const QString shown = field.isValid() ? field.asString() : QString();
+    if (shown != text()) {
+        updating_ = true;
+        setText(shown);
+        updating_ = false;
+    }
+}
+
+void DBEdit::write(const QString& value)
+{
+    if (!dataSet_ || !dataSet_->isOpen() || updating_)
+        return;
+    updating_ = true;
+    try {
+        beginEditing(*dataSet_);
+        db::Field field = dataSet_->findField(fieldName_);
+        if (field.isValid())
+            field.setAsString(value);
+    } catch (...) {
+        // Text the field cannot take (letters in a number) stays in the box
+        // and is not written.
+    }
+    updating_ = false;
+}
+
+// ---- DBCheckBox ---------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
+{
+    connect(this, &QCheckBox::clicked, this, &DBCheckBox::write);
+}
+
+void DBCheckBox::setDataField(db::DataSet* dataSet, const QString& fieldName, const QString& checkedValue,
+                              const QString& uncheckedValue)
+{
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    fieldName_ = fieldName;
+    checkedValue_ = checkedValue;
+    uncheckedValue_ = uncheckedValue;
+    if (dataSet)
+        follow(this, dataSet, &DBCheckBox::refresh);
+    refresh();
+}
+
+void DBCheckBox::refresh()
+{
+    if (updating_)
+        return;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    bool ticked = false;
+    if (field.isValid() && !field.isNull()) {
+        if (field.type() == db::FieldType::Boolean)
+            ticked = field.asBoolean() == (checkedValue_ == QLatin1String("1")
+                                           || checkedValue_.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        else
+            ticked = field.asString().trimmed() == checkedValue_;
+    }
+    updating_ = true;
+    setChecked(ticked);
+    updating_ = false;
+}
+
+void DBCheckBox::write(bool checked)
+{
+    if (!dataSet_ || !dataSet_->isOpen() || updating_)
+        return;
+    updating_ = true;
+    try {
+        beginEditing(*dataSet_);
+        db::Field field = dataSet_->findField(fieldName_);
+        if (field.isValid())
+            field.setAsString(checked ? checkedValue_ : uncheckedValue_);
+    } catch (...) {
+        updating_ = false;
+        refresh();
+        return;
+    }
+    updating_ = false;
+}
+
+} // namespace ui

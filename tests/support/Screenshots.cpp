@@ -1,0 +1,22 @@
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+namespace testing_support {
+
+QString saveScreenshot(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return {};
+    QApplication::processEvents();
+    const QDir dir(QStringLiteral(KORVEX_PROGRAM_DIR "/../artefacts"));
+    dir.mkpath(QStringLiteral("."));
+    const QString file = dir.absoluteFilePath(name + QStringLiteral(".png"));
+    widget->window()->grab().save(file);
+    return file;
+}
+
+} // namespace testing_support

@@ -1,0 +1,14 @@
+#pragma once
+// Pictures of the windows the tests build, saved as PNG files under the build
+// tree (<build>/artefacts/<name>.png) for a person to look at.
+
+#include <QString>
+
+class QWidget;
+
+namespace testing_support {
+
+// Grabs the widget (its whole window when it is inside one) and returns the file written.
+QString saveScreenshot(QWidget* widget, const QString& name);
+
+} // namespace testing_support
