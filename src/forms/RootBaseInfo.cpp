@@ -80,6 +80,7 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const QString& formName, QWidget* parent) : T
     auto* left = new QVBoxLayout(pnlLeft);
     left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(tvType);
+    pnlLeft->setMaximumWidth(200);
     pnlLeft->setVisible(false);
 
     dtsBaseData = new db::DataSet(nullptr, this);

@@ -65,6 +65,7 @@ TfrmSelect::TfrmSelect(const QString& formName, QWidget* owner) : TfrmRootDialog
     tvType->setObjectName(QStringLiteral("tvType"));
     tvType->setHeaderHidden(true);
     tvType->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvType->setMaximumWidth(180);
     tvType->setVisible(false);
 
     dtsSelect = new db::DataSet(nullptr, this);
