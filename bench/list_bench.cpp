@@ -1,0 +1,212 @@
+// The list window over 100,000 goods-like rows on a real account: from the
+// window's creation to its first screen painted (template and key read, the
+// rows opened, the grid laid out from the column rows, the entry line of the
+// user log written), the first time in the process and warm. The plain side
+// steps the same hand-written join straight through SQLite, all rows and
+// only a first screen's worth.
+
+#include "forms/RootBaseInfo.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+const char* const plainJoin =
+    "SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.Model,a.BaseUnit,a.BRefPrice,a.SRefPrice,a.Memo,b.GoodsTypeName,"
+    "b.AutoCode FROM JBGoods a LEFT JOIN JBGoodsType b ON a.GoodsTypeNo=b.GoodsTypeNo WHERE 1=1";
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+// An account with 100k goods in five categories and a goods list template.
+struct Account {
+    testing_support::AccountFixture account;
+    QMdiArea area;
+
+    Account()
+    {
+        area.resize(1200, 800);
+        area.show();
+        ui::setMdiArea(&area);
+        for (int t = 1; t <= 5; ++t)
+            account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
+                                        "Values('1111000%1','00%1','类别%1','0','1111000%1')").arg(t));
+        account.exec(QStringLiteral(
+            "Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('SQLBenchGoods','商品资料','基本资料',"
+            "'Select a.GoodsNo,a.GoodsCode,a.GoodsName,a.Model,a.BaseUnit,a.BRefPrice,a.SRefPrice,a.Memo,"
+            "b.GoodsTypeName,b.AutoCode From JBGoods a Left Join JBGoodsType b On a.GoodsTypeNo=b.GoodsTypeNo Where %s')"));
+        const char* columns[][3] = {{"GoodsNo", "商品序号", "1"},   {"GoodsCode", "商品编号", "0"}, {"GoodsName", "商品名称", "0"},
+                                    {"Model", "规格型号", "0"},     {"BaseUnit", "单位", "0"},      {"BRefPrice", "参考进价", "0"},
+                                    {"SRefPrice", "参考售价", "0"}, {"GoodsTypeName", "类别", "0"}, {"Memo", "备注", "0"}};
+        int serial = 0;
+        for (const auto& c : columns)
+            account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
+                                        "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) "
+                                        "Values('SQLBenchGoods',%1,'%2','%3',90,1,%4,0,%5,'%3',100,%4)")
+                             .arg(++serial)
+                             .arg(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]))
+                             .arg(c[2][0] == '1' ? 0 : 1)
+                             .arg(QString::fromLatin1(c[2])));
+
+        sqlite3* h = account.connection().handle();
+        const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
+        const QByteArray unit = QStringLiteral("个").toUtf8();
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h,
+                                 "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,"
+                                 "SRefPrice,Memo) VALUES(?,?,?,?,?,?,?,?,?)",
+                                 -1, &s, nullptr),
+              h);
+        for (int r = 1; r <= rowCount; ++r) {
+            const QByteArray key = "1111" + QByteArray::number(r).rightJustified(6, '0');
+            const QByteArray code = "G" + QByteArray::number(r).rightJustified(6, '0');
+            const QByteArray type = "1111000" + QByteArray::number(r % 5 + 1);
+            const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
+            sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 5, model.constData(), int(model.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 6, unit.constData(), int(unit.size()), SQLITE_STATIC);
+            sqlite3_bind_double(s, 7, 0.35 + r % 7);
+            sqlite3_bind_double(s, 8, 1.2 + r % 11);
+            sqlite3_bind_text(s, 9, "bench goods", -1, SQLITE_STATIC);
+            check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    ~Account()
+    {
+        area.closeAllSubWindows();
+        ui::setMdiArea(nullptr);
+    }
+
+    static std::unique_ptr<Account>& held()
+    {
+        static std::unique_ptr<Account> one;
+        return one;
+    }
+    static Account& instance()
+    {
+        if (!held())
+            held() = std::make_unique<Account>();
+        return *held();
+    }
+    // Before the application goes: the windows and the account folder with it.
+    static void release() { held().reset(); }
+};
+
+class TfrmBenchGoodsInfo : public forms::TfrmRootBaseInfo {
+public:
+    TfrmBenchGoodsInfo() : TfrmRootBaseInfo(QStringLiteral("frmGoodsInfo"))
+    {
+        setWindowTitle(QStringLiteral("商品资料"));
+        DataNo = QStringLiteral("SQLBenchGoods");
+        MainTable = QStringLiteral("JBGoods");
+        ListCondition = QStringLiteral("1=1");
+    }
+};
+
+// Creation to first screen painted; the window is closed outside the timing.
+void openList(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    for (auto _ : state) {
+        auto* list = new TfrmBenchGoodsInfo;
+        list->Open();
+        benchmark::DoNotOptimize(a.area.grab());
+        state.PauseTiming();
+        if (list->dtsBaseData->recordCount() != rowCount || list->dbgBaseInfo->model()->rowCount() != rowCount) {
+            state.SkipWithError("the list does not hold every row");
+            break;
+        }
+        a.area.closeAllSubWindows();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rowCount;
+}
+
+void BM_ListFirstScreen_FirstInProcess(benchmark::State& state)
+{
+    openList(state);
+}
+BENCHMARK(BM_ListFirstScreen_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ListFirstScreen_Warm(benchmark::State& state)
+{
+    openList(state);
+}
+BENCHMARK(BM_ListFirstScreen_Warm)->Unit(benchmark::kMillisecond);
+
+// Steps the hand-written join through SQLite, reading every column as the
+// list would show it, for all rows or only the first screen's.
+void stepPlain(benchmark::State& state, int limit)
+{
+    sqlite3* h = Account::instance().account.connection().handle();
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h, plainJoin, -1, &s, nullptr), h);
+    for (auto _ : state) {
+        std::vector<QString> cells;
+        cells.reserve(std::size_t(std::min(limit, rowCount)) * 10);
+        int rows = 0;
+        while (rows < limit && sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < 10; ++c)
+                cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+            ++rows;
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    sqlite3_finalize(s);
+}
+
+void BM_PlainSqliteAllRows(benchmark::State& state)
+{
+    stepPlain(state, rowCount);
+}
+BENCHMARK(BM_PlainSqliteAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSqliteFirstScreen(benchmark::State& state)
+{
+    stepPlain(state, 40);
+}
+BENCHMARK(BM_PlainSqliteFirstScreen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing_support::ScriptedDialogs noDialogs;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Account::release();
+    return 0;
+}
