@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace admin {
+namespace operators {
 
 namespace {
 
@@ -88,4 +88,4 @@ void TfrmChangePasswoed::btnOkClick()
     Close();
 }
 
-} // namespace admin
+} // namespace operators

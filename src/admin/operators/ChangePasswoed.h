@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace admin {
+namespace operators {
 
 class TfrmChangePasswoed : public forms::TfrmRootDialog {
     Q_OBJECT
@@ -26,4 +26,4 @@ public:
     void btnOkClick();
 };
 
-} // namespace admin
+} // namespace operators

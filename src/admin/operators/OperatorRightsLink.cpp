@@ -2,7 +2,7 @@
 
 #include "common/Messages.h"
 
-namespace admin {
+namespace operators {
 
 namespace {
 
@@ -28,4 +28,4 @@ void OpenRightsEditor(QWidget* owner, const OperatorIdentity& user)
     common::ShowInfo(QStringLiteral("当前编辑用户：") + user.userName + QStringLiteral("\n权限编辑器尚未安装。"));
 }
 
-} // namespace admin
+} // namespace operators

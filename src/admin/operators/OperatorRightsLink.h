@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace admin {
+namespace operators {
 
 struct OperatorIdentity {
     QString userNo;
@@ -23,4 +23,4 @@ using RightsEditorOpener = std::function<void(QWidget* owner, const OperatorIden
 void SetRightsEditorOpener(RightsEditorOpener opener);
 void OpenRightsEditor(QWidget* owner, const OperatorIdentity& user);
 
-} // namespace admin
+} // namespace operators

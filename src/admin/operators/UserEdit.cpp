@@ -9,7 +9,7 @@
 
 #include <QLineEdit>
 
-namespace admin {
+namespace operators {
 
 bool MayChangeOperator(bool administratorRow)
 {
@@ -94,4 +94,4 @@ void TfrmUserEdit::AfterNewRecord()
     edtConfirm->clear();
 }
 
-} // namespace admin
+} // namespace operators

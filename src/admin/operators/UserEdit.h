@@ -7,7 +7,7 @@
 
 class QLineEdit;
 
-namespace admin {
+namespace operators {
 
 // True when the logged-in operator may change a row of JBUser: any row for an
 // administrator, a row that is not an administrator's for anyone else (who
@@ -32,4 +32,4 @@ protected:
     void AfterNewRecord() override;
 };
 
-} // namespace admin
+} // namespace operators

@@ -7,7 +7,7 @@
 
 #include <QAction>
 
-namespace admin {
+namespace operators {
 
 TfrmUserInfo::TfrmUserInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral("frmUserInfo"), parent)
 {
@@ -57,4 +57,4 @@ void TfrmUserInfo::DeleteRecord(const QString& key)
     }
 }
 
-} // namespace admin
+} // namespace operators

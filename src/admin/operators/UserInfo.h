@@ -6,7 +6,7 @@
 
 #include "forms/RootBaseInfo.h"
 
-namespace admin {
+namespace operators {
 
 class TfrmUserInfo : public forms::TfrmRootBaseInfo {
     Q_OBJECT
@@ -21,4 +21,4 @@ protected:
     void DeleteRecord(const QString& key) override;
 };
 
-} // namespace admin
+} // namespace operators

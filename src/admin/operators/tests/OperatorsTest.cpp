@@ -27,9 +27,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using admin::TfrmChangePasswoed;
-using admin::TfrmUserEdit;
-using admin::TfrmUserInfo;
+using operators::TfrmChangePasswoed;
+using operators::TfrmUserEdit;
+using operators::TfrmUserInfo;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
 
@@ -264,10 +264,10 @@ TEST_F(OperatorsFixture, ViewingAndTheRightsButtonWriteNothing)
     script.answer(ui::Answer::Ok, QStringLiteral("当前编辑用户：张三"));
     list->bReport->trigger();
 
-    admin::OperatorIdentity seen;
-    admin::SetRightsEditorOpener([&](QWidget*, const admin::OperatorIdentity& user) { seen = user; });
+    operators::OperatorIdentity seen;
+    operators::SetRightsEditorOpener([&](QWidget*, const operators::OperatorIdentity& user) { seen = user; });
     list->bReport->trigger();
-    admin::SetRightsEditorOpener({});
+    operators::SetRightsEditorOpener({});
     EXPECT_EQ(seen.userNo, QStringLiteral("002"));
     EXPECT_EQ(seen.userCode, QStringLiteral("op2"));
     EXPECT_EQ(seen.userName, QStringLiteral("张三"));
