@@ -5,6 +5,7 @@
 
 #include "BaseDemoForms.h"
 #include "forms/FilterCondition.h"
+#include "forms/SetColumns.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -244,4 +246,31 @@ TEST_F(ListFixture, AnInvalidTemplateIsToldAndLeavesTheListEmpty)
     EXPECT_FALSE(list->dtsBaseData->isOpen());
     EXPECT_EQ(script.shown()[0].icon, ui::MessageIcon::Error);
     list->bEditClick();   // no row: nothing happens
+}
+
+TEST_F(ListFixture, ExportWritesTheGridUnderTheChosenNamePlusXls)
+{
+    TfrmDemoSupplierInfo* list = open();
+    QTemporaryDir dir;
+    ScriptedDialogs script;
+    script.file(dir.filePath(QStringLiteral("供应商")));
+    list->bExcel->trigger();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("供应商.xls"))));
+    script.file(QString());
+    list->bExcel->trigger();   // cancelled: nothing
+}
+
+TEST_F(ListFixture, AnAdministratorChangesTheListsColumnsThroughTheGridMenu)
+{
+    TfrmDemoSupplierInfo* list = open();
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        auto* settings = frame.findChild<forms::TfrmSetColumns*>();
+        EXPECT_EQ(settings->GivenDataNo, QStringLiteral("SQLSupplier"));
+        settings->btnSave->click();
+        return frame.result();
+    });
+    script.answer(ui::Answer::Ok, QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
+    list->popGrid->findChild<QAction*>(QStringLiteral("pmModuleColumns"))->trigger();
 }
