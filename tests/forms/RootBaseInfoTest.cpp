@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -104,6 +105,7 @@ TEST_F(ListFixture, OpensWithColumnsFromTheTemplateAndATreeThatNarrowsTheRows)
     EXPECT_TRUE(list->pnlLeft->isVisible());
     EXPECT_TRUE(list->bAdd->isEnabled());
     EXPECT_FALSE(list->bReport->isVisible()) << "the report drop-down stays hidden";
+    ui::subWindowOf(list)->setGeometry(0, 0, 900, 420);
     testing_support::saveScreenshot(list, QStringLiteral("frmSupplierInfo-list"));
 
     QTreeWidgetItem* top = list->tvType->topLevelItem(0);

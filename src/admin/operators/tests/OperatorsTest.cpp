@@ -113,7 +113,7 @@ struct OperatorsFixture : ::testing::Test {
 TEST_F(OperatorsFixture, OperatorsAreAddedWithContinuedEntryNeverAsAdministrators)
 {
     TfrmUserInfo* list = openList();
-    ui::subWindowOf(list)->resize(760, 420);
+    ui::subWindowOf(list)->setGeometry(0, 0, 760, 420);
     EXPECT_EQ(list->dbgBaseInfo->columnWidth(2), 120) << "columns after the frozen ones keep their widths";
     testing_support::saveScreenshot(list, QStringLiteral("frmUserInfo"));
     ASSERT_TRUE(toRow(list, QStringLiteral("system")));
