@@ -12,7 +12,7 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     if (!widget)
         return {};
     QApplication::processEvents();
-    const QDir dir(QStringLiteral(KORVEX_PROGRAM_DIR "/../artefacts"));
+    const QDir dir(QStringLiteral(KORVEX_SCREENSHOT_DIR));
     dir.mkpath(QStringLiteral("."));
     const QString file = dir.absoluteFilePath(name + QStringLiteral(".png"));
     widget->window()->grab().save(file);

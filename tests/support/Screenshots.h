@@ -1,6 +1,6 @@
 #pragma once
 // Pictures of the windows the tests build, saved as PNG files under the build
-// tree (<build>/artefacts/<name>.png) for a person to look at.
+// tree (<build>/screenshots/<name>.png) for a person to look at.
 
 #include <QString>
 
