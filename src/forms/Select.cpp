@@ -114,6 +114,7 @@ TfrmSelect::TfrmSelect(const QString& formName, QWidget* owner) : TfrmRootDialog
     connect(btnQuit, &QPushButton::clicked, this, &TfrmRoot::Close);
     connect(dbgSelect, &QAbstractItemView::doubleClicked, this, &TfrmSelect::btnSelectClick);
     connect(tvType, &QTreeWidget::itemClicked, this, &TfrmSelect::TypeTreeClick);
+    resize(680, 460);
     // Installed after the form's key handling, so it sees Enter first.
     qApp->installEventFilter(this);
 }

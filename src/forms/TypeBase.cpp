@@ -61,6 +61,8 @@ TfrmTypeBase::TfrmTypeBase(const QString& formName, QWidget* owner) : TfrmRootDi
     layout->addWidget(suitreeBase, 1);
     layout->addLayout(buttons);
 
+    resize(380, 420);
+
     connect(bAdd, &QAction::triggered, this, &TfrmTypeBase::bAddClick);
     connect(bEdit, &QAction::triggered, this, &TfrmTypeBase::bEditClick);
     connect(bDeleteOrder, &QAction::triggered, this, &TfrmTypeBase::bDeleteOrderClick);
