@@ -276,3 +276,58 @@ TEST_F(ListFixture, AnAdministratorChangesTheListsColumnsThroughTheGridMenu)
     script.answer(ui::Answer::Ok, QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
     list->popGrid->findChild<QAction*>(QStringLiteral("pmModuleColumns"))->trigger();
 }
+
+// The operator's client filter: the client-progress list applies it when it
+// opens, the client list on each query.
+TEST_F(ListFixture, TheClientListsApplyTheOperatorsClientFilter)
+{
+    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) "
+                                "Values('SQLDemoClient','客户','基本资料','Select * From JBClient Where %s')"));
+    account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
+                                "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) "
+                                "Values('SQLDemoClient',1,'ClientNo','序号',80,1,1,0,1,'序号',80,1)"));
+    account.exec(QStringLiteral("Insert Into XTFCondition(FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag) "
+                                "Values('D2','frmClientInfo','ClientName','客户名称',1,1,0)"));
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C1','C1','共享客户',Null)"));
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C2','C2','我的客户','P002P')"));
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C3','C3','别人的客户','P003P')"));
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    for (const char* module : {"1111000003", "1111000173"})
+        account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','%1','001')")
+                         .arg(QString::fromLatin1(module)));
+    account.login(QStringLiteral("op2"));
+    auto clients = [](forms::TfrmRootBaseInfo* list) {
+        QStringList out;
+        db::DataSet* rows = list->dtsBaseData;
+        for (int r = 0; r < rows->recordCount(); ++r)
+            out << rows->displayText(r, rows->fieldIndex(QStringLiteral("ClientNo")));
+        out.sort();
+        return out;
+    };
+    auto openClients = [](const QString& name) {
+        auto* list = new forms::TfrmRootBaseInfo(name);
+        list->DataNo = QStringLiteral("SQLDemoClient");
+        list->MainTable = QStringLiteral("JBClient");
+        list->ListCondition = QStringLiteral("1=1");
+        list->Open();
+        return list;
+    };
+    EXPECT_EQ(clients(openClients(QStringLiteral("frmClientManage"))), (QStringList{"C1", "C2"}));
+
+    forms::TfrmRootBaseInfo* clientList = openClients(QStringLiteral("frmClientInfo"));
+    EXPECT_EQ(clients(clientList), (QStringList{"C1", "C2", "C3"}));
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        auto* form = frame.findChild<forms::TfrmFilterCondition*>();
+        form->cmbFieldName->setCurrentIndex(form->cmbFieldName->findText(QStringLiteral("客户名称")));
+        form->cmbOperator->setCurrentIndex(form->cmbOperator->findText(QStringLiteral("包含")));
+        form->edtValue->setText(QStringLiteral("客户"));
+        form->suitbAdd->click();
+        form->suitbSave->click();
+        return frame.result();
+    });
+    clientList->bQueryClick();
+    EXPECT_EQ(clients(clientList), (QStringList{"C1", "C2"}));
+}
