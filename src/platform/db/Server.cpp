@@ -81,13 +81,20 @@ void checkMsdbFile(const QString& file)
         header = f.read(100);
     bool sound = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16));
     if (sound) {
+        // Read-write: a journal a killed program left is rolled back first.
+        // A file that is only busy is not damaged.
         sqlite3* handle = nullptr;
         sqlite3_stmt* st = nullptr;
-        sound = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr) == SQLITE_OK
-            && (sqlite3_step(st) == SQLITE_ROW || sqlite3_extended_errcode(handle) == SQLITE_BUSY);
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(handle, 2000);
+            rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(st);
+        }
         sqlite3_finalize(st);
         sqlite3_close(handle);
+        sound = (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT;
     }
     if (!sound)
         throw Error(ErrorCode::General,
