@@ -264,8 +264,7 @@ struct Connection::Impl {
 
     // Outside a transaction only: a read of MSDB inside one would hold MSDB's
     // shared lock to its end and keep every other program from logging in.
-    // A killed session notices at its next statement outside a transaction,
-    // at its next BeginTrans or at its CommitTrans (which then rolls back).
+    // Inside one, the session watcher (SessionWatcher) tells of a kill.
     [[noreturn]] void failKilled()
     {
         closeHandle();
