@@ -932,6 +932,7 @@ struct Connection::Impl {
             tsql::clearTranslationCache();
             break;
         case Kind::RestoreFileListOnly: {
+            requireSysadmin();
             const QString file = filePath(arg(0));
             DatabaseFiles::checkDatabaseFile(file);
             const QString logical = QFileInfo(file).completeBaseName();

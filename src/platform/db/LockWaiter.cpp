@@ -131,6 +131,7 @@ void LockWaiter::publishWait()
     DurableFile::makeFolder(waitsFolder(serverFolder_));
     QFile file(waitFileOf(serverFolder_, ::getpid()));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         file.write(waitedFile_.toUtf8());
         published_ = true;
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <sqlite3.h>
@@ -85,8 +86,14 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait_for(lock, std::chrono::milliseconds(300));
-            if (watched_.empty())
+            if (watched_.empty()) {
+                lock.unlock();
+                for (MsdbReader* reader : std::as_const(readers))
+                    delete reader;
+                readers.clear();
+                lock.lock();
                 continue;
+            }
             const std::vector<Watched> now = watched_;
             QHash<QString, QSet<std::int64_t>> liveByFile;
             QSet<QString> unreadable;
@@ -102,6 +109,16 @@ private:
                     unreadable.insert(w.msdbFile);
                 else
                     liveByFile.insert(w.msdbFile, live);
+            }
+            // A server nobody here watches any more is let go (its folder may be gone).
+            for (auto it = readers.begin(); it != readers.end();) {
+                const bool used = std::any_of(now.begin(), now.end(), [&](const Watched& w) { return w.msdbFile == it.key(); });
+                if (used) {
+                    ++it;
+                } else {
+                    delete it.value();
+                    it = readers.erase(it);
+                }
             }
             lock.lock();
             for (const Watched& w : watched_) {
