@@ -214,24 +214,29 @@ TEST_F(Concurrency, AStatementNamingMsdbWaitsForItsLockInsideATransaction)
     EXPECT_EQ(scalar(*master, "select Name from Registry where Account='Acc1'").toString(), "first-renamed");
 }
 
+// Restoring an account kills its sessions first; the restore must not wait
+// for a killed session that idles in a transaction.
 TEST_F(Concurrency, KillEndsASessionIdlingInATransactionAndFreesItsLocks)
 {
     auto victim = connect("Acc1");
     victim->execute("Create Table T(N int)");
-    victim->beginTrans();
     victim->execute("insert into T values(1)");
-    auto killer = connect("Acc2");
-    killer->execute("Kill " + QString::number(victim->sessionId()));
-    auto writer = connect("Acc1");
-    writer->setCommandTimeout(20);
+    auto admin = connect(QString());
+    const QString backup = dir.path() + "/Acc1.bak";
+    admin->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+    victim->beginTrans();
+    victim->execute("insert into T values(2)");
+    admin->execute("Kill " + QString::number(victim->sessionId()));
+    admin->setCommandTimeout(20);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_NO_THROW(writer->execute("insert into T values(2)"));
+    EXPECT_NO_THROW(admin->execute("Restore Database Acc1 From Disk='" + backup + "' with Replace"));
     EXPECT_LT(timer.elapsed(), 3000) << "the killed session's locks go within about a second";
     EXPECT_EQ(errorOf([&] { victim->execute("insert into T values(3)"); }), ErrorCode::ConnectionLost);
     EXPECT_FALSE(victim->isOpen());
-    EXPECT_EQ(scalar(*writer, "select count(*) from T").toInt(), 1);
-    EXPECT_EQ(scalar(*writer, "select N from T").toInt(), 2);
+    auto reader = connect("Acc1");
+    EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 1);
+    EXPECT_EQ(scalar(*reader, "select N from T").toInt(), 1);
 }
 
 TEST_F(Concurrency, KillInterruptsALongStatement)
