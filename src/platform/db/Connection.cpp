@@ -2,9 +2,11 @@
 
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/LockWaiter.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Server.h"
 #include "platform/db/SessionRegistry.h"
+#include "platform/db/SessionWatcher.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
@@ -121,6 +123,9 @@ struct Connection::Impl {
     sqlite3* handle = nullptr;
     QString currentDatabase;
     QString login;
+    LoginRights rights;
+    LockWaiter waiter;
+    KillSwitch killSwitch;
     bool jet = false;
     QStringList errors;
     std::int64_t spid = 0;
@@ -184,13 +189,14 @@ struct Connection::Impl {
         pendingDrops.clear();
         if (spid) {
             // Closing must not hang on a busy MSDB for the whole command time-out.
-            sqlite3_busy_timeout(handle, 2000);
+            waiter.setTimeoutMs(2000);
             try {
                 SessionRegistry::remove(handle, msdbSchema(), spid);
             } catch (const Error&) {
                 // the registry entry goes with the process check of the next sp_who
             }
         }
+        SessionWatcher::unwatch(&killSwitch);
         sqlite3_close_v2(handle);
         handle = nullptr;
         reached.clear();
@@ -211,6 +217,7 @@ struct Connection::Impl {
             if (!Server::isMsdb(database)) {
                 execSql(h, QStringLiteral("ATTACH DATABASE %1 AS MSDB").arg(quoted(server->msdbFile())));
                 execSql(h, QStringLiteral("PRAGMA MSDB.journal_mode=DELETE"));
+                execSql(h, QStringLiteral("PRAGMA MSDB.synchronous=EXTRA"));
             }
             // BeginTrans takes the write lock through this table.
             TypeCatalogue::ensureCatalogue(h, QStringLiteral("main"));
@@ -224,14 +231,15 @@ struct Connection::Impl {
     sqlite3* openFile(const QString& file, int timeoutMs)
     {
         sqlite3* h = nullptr;
-        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_close_v2(h);
             throw Error(ErrorCode::General, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc))));
         }
         try {
             sqlite3_extended_result_codes(h, 1);
-            sqlite3_busy_timeout(h, timeoutMs);
+            waiter.setTimeoutMs(timeoutMs);
+            waiter.attach(h);
             sqlite3_stmt* st = nullptr;
             const int check = sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
             const int stepped = check == SQLITE_OK ? sqlite3_step(st) : check;
@@ -243,6 +251,9 @@ struct Connection::Impl {
             }
             execSql(h, QStringLiteral("PRAGMA foreign_keys=ON"));
             execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+            // A commit survives a power cut only when the folder is synced
+            // after the journal is deleted.
+            execSql(h, QStringLiteral("PRAGMA main.synchronous=EXTRA"));
             tsql::registerFunctions(h, &Server::now, &catalogue);
         } catch (...) {
             sqlite3_close_v2(h);
@@ -253,10 +264,18 @@ struct Connection::Impl {
 
     // Outside a transaction only: a read of MSDB inside one would hold MSDB's
     // shared lock to its end and keep every other program from logging in.
-    // A killed session notices at its next statement outside a transaction,
-    // at its next BeginTrans or at its CommitTrans (which then rolls back).
+    // Inside one, the session watcher (SessionWatcher) tells of a kill.
+    [[noreturn]] void failKilled()
+    {
+        closeHandle();
+        throw Error(ErrorCode::ConnectionLost,
+                    QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. The session was ended by KILL."));
+    }
+
     void checkKilled()
     {
+        if (spid && killSwitch.killed.load())
+            failKilled();   // the session watcher saw it first (and rolled back)
         if (!spid || (!sqlite3_get_autocommit(handle) && !checkingCommit))
             return;
         if (!dataVersionStatement) {
@@ -277,11 +296,36 @@ struct Connection::Impl {
             return;   // MSDB busy: the version stays unseen, so the next statement looks again
         }
         msdbVersion = version;
-        if (killed) {
-            closeHandle();
-            throw Error(ErrorCode::ConnectionLost,
-                        QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. The session was ended by KILL."));
-        }
+        if (killed)
+            failKilled();
+    }
+
+    // A call that failed because the session was killed meanwhile (its
+    // statement interrupted, its transaction rolled back) reports that.
+    void rethrowIfKilled()
+    {
+        if (handle && spid && killSwitch.killed.load())
+            failKilled();
+    }
+
+    void setBusyTimeout(int ms)
+    {
+        waiter.setTimeoutMs(ms);
+    }
+
+    // Server-level commands are the system administrator's.
+    void requireSysadmin() const
+    {
+        if (!jet && !rights.sysadmin)
+            throw Error(ErrorCode::General, QStringLiteral("User does not have permission to perform this action."));
+    }
+
+    void requireAccess(const QString& database) const
+    {
+        if (!jet && !rights.mayUse(database))
+            throw Error(ErrorCode::General,
+                        QStringLiteral("The server principal \"%1\" is not able to access the database \"%2\" under the current "
+                                       "security context.").arg(login, database));
     }
 
     sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached)
@@ -348,10 +392,12 @@ struct Connection::Impl {
                 return false;   // attached already: the table is missing indeed
         if (!server->databaseExists(database))
             return false;
+        requireAccess(database);
         execSql(handle, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(server->databaseFile(database)), quoteIdentifier(database)));
         reached << database;
         try {
             execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
+            execSql(handle, QStringLiteral("PRAGMA %1.synchronous=EXTRA").arg(quoteIdentifier(database)));
             // Transactions take its write lock through this table.
             TypeCatalogue::ensureCatalogue(handle, database);
         } catch (const Error&) {
@@ -569,13 +615,43 @@ struct Connection::Impl {
 
     void lockReachedForTransaction(const QString& database)
     {
-        takeWriteLock(handle, database, quoteIdentifier(database) + QStringLiteral(".__columns"));
+        lockForTransaction(database, quoteIdentifier(database) + QStringLiteral(".__columns"));
     }
 
     void lockMsdbForTransaction()
     {
         if (spid && !Server::isMsdb(currentDatabase))
-            takeWriteLock(handle, QStringLiteral("MSDB"), QStringLiteral("MSDB.__sessions"));
+            lockForTransaction(QStringLiteral("MSDB"), QStringLiteral("MSDB.__sessions"));
+    }
+
+    // Waits for the lock as the time-out says; a deadlock victim loses its
+    // transaction at once, so that the other side goes on.
+    void lockForTransaction(const QString& schema, const QString& lockTable)
+    {
+        try {
+            LockWaiter::WriteLockWait wait(waiter, handle, schema);
+            takeWriteLock(handle, schema, lockTable);
+        } catch (const Error&) {
+            if (!waiter.chosenAsVictim())
+                throw;
+            if (!sqlite3_get_autocommit(handle))
+                sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            pendingDrops.clear();
+            throw Error(ErrorCode::General, LockWaiter::deadlockMessage(spid), 1205);
+        }
+    }
+
+    // Translating a statement reads the catalogue of each database it names:
+    // inside a transaction their write locks come first (see lockForTransaction).
+    void lockNamedDatabases(const QString& tsql)
+    {
+        if (!handle || sqlite3_get_autocommit(handle))
+            return;
+        if (tsql.contains(QLatin1String("msdb"), Qt::CaseInsensitive))
+            lockMsdbForTransaction();
+        for (const QString& database : QStringList(reached))
+            if (tsql.contains(database, Qt::CaseInsensitive))
+                lockReachedForTransaction(database);
     }
 
     // Runs one SQLite text (one or more statements).
@@ -803,10 +879,12 @@ struct Connection::Impl {
             break;
         case Kind::CreateDatabase:
             requireServer();
+            requireSysadmin();
             server->createDatabase(arg(0));
             break;
         case Kind::DropDatabase: {
             requireServer();
+            requireSysadmin();
             const QString database = arg(0);
             Server::checkDatabaseName(database);
             lockMsdbForTransaction();
@@ -825,6 +903,7 @@ struct Connection::Impl {
         }
         case Kind::BackupDatabase: {
             requireServer();
+            requireSysadmin();
             const QString database = arg(0);
             const QString file = filePath(arg(1));
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
@@ -845,6 +924,7 @@ struct Connection::Impl {
         }
         case Kind::RestoreDatabase:
             requireServer();
+            requireSysadmin();
             if (!sqlite3_get_autocommit(handle))
                 throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
             finalizeStatements();
@@ -852,6 +932,7 @@ struct Connection::Impl {
             tsql::clearTranslationCache();
             break;
         case Kind::RestoreFileListOnly: {
+            requireSysadmin();
             const QString file = filePath(arg(0));
             DatabaseFiles::checkDatabaseFile(file);
             const QString logical = QFileInfo(file).completeBaseName();
@@ -865,6 +946,7 @@ struct Connection::Impl {
         }
         case Kind::AttachDatabase:
             requireServer();
+            requireSysadmin();
             DatabaseFiles::attach(*server, arg(0), filePath(arg(1)));
             break;
         case Kind::Who: {
@@ -874,11 +956,13 @@ struct Connection::Impl {
             Run inner;
             inner.sink = run.sink;
             run.sink = nullptr;
-            runSql(SessionRegistry::whoQuery(msdbSchema()).toStdString(), nullptr, inner);
+            // Other logins see only their own sessions.
+            runSql(SessionRegistry::whoQuery(msdbSchema(), rights.sysadmin ? QString() : login).toStdString(), nullptr, inner);
             break;
         }
         case Kind::Kill: {
             requireServer();
+            requireSysadmin();
             lockMsdbForTransaction();
             bool ok = false;
             const std::int64_t victim = arg(0).trimmed().toLongLong(&ok);
@@ -903,7 +987,7 @@ struct Connection::Impl {
             sqlite3_close_v2(probe);
             return false;
         }
-        sqlite3_busy_timeout(probe, busyTimeoutMs(commandTimeout));
+        sqlite3_busy_timeout(probe, busyTimeoutMs(commandTimeout));   // a probe of its own, never in a transaction
         const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -952,11 +1036,12 @@ void Connection::setCommandTimeout(int seconds)
 {
     d->commandTimeout = std::max(0, seconds);
     if (d->handle)
-        sqlite3_busy_timeout(d->handle, d->busyTimeoutMs(d->commandTimeout));
+        d->setBusyTimeout(d->busyTimeoutMs(d->commandTimeout));
 }
 
 void Connection::open()
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     if (d->handle)
         throw Error(ErrorCode::General, QStringLiteral("Operation is not allowed when the object is open."));
     d->errors.clear();
@@ -984,23 +1069,34 @@ void Connection::open()
         } else {
             d->jet = false;
             d->server = Server::forName(d->settings.dataSource);
-            if (!d->server->checkLogin(d->settings.userId, d->settings.password))
+            const auto rights = d->server->authenticate(d->settings.userId, d->settings.password);
+            if (!rights)
                 throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(d->settings.userId));
-            const QString database = d->settings.initialCatalog.isEmpty() ? QStringLiteral("MSDB") : d->settings.initialCatalog;
+            const QString database = !d->settings.initialCatalog.isEmpty() ? d->settings.initialCatalog
+                : !rights->defaultDatabase.isEmpty()                   ? rights->defaultDatabase
+                                                                       : QStringLiteral("MSDB");
             if (!Server::isMsdb(database))
                 Server::checkDatabaseName(database);
+            if (!rights->mayUse(database))
+                throw Error(ErrorCode::General,
+                            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+            d->rights = *rights;
+            d->killSwitch.killed = false;
+            d->waiter.setKilledFlag(&d->killSwitch.killed);
+            d->waiter.setServerFolder(d->server->folder());
             d->handle = d->openDatabase(database, openTimeout);
             d->currentDatabase = database;
             d->login = d->settings.userId;
             d->catalogue.attach(d->handle, database);
             try {
                 d->spid = SessionRegistry::add(d->handle, d->msdbSchema(), d->login, database);
+                SessionWatcher::watch(&d->killSwitch, d->handle, d->server->msdbFile(), d->spid);
             } catch (...) {
                 d->closeHandle();
                 throw;
             }
         }
-        sqlite3_busy_timeout(d->handle, d->busyTimeoutMs(d->commandTimeout));
+        d->setBusyTimeout(d->busyTimeoutMs(d->commandTimeout));
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -1009,6 +1105,7 @@ void Connection::open()
 
 void Connection::close()
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->closeHandle();
 }
 
@@ -1034,6 +1131,7 @@ bool Connection::inTransaction() const
 
 void Connection::beginTrans()
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
         d->requireOpen();
@@ -1045,7 +1143,12 @@ void Connection::beginTrans()
         // every login on the machine for as long as the transaction lasts: take
         // the current database's write lock only; MSDB's is taken when the
         // transaction first touches MSDB (lockMsdbForTransaction).
-        beginWriting(d->handle, QStringLiteral("main.__columns"));
+        try {
+            beginWriting(d->handle, QStringLiteral("main.__columns"));
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -1054,6 +1157,7 @@ void Connection::beginTrans()
 
 void Connection::commitTrans()
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
         d->requireOpen();
@@ -1067,7 +1171,12 @@ void Connection::commitTrans()
             throw;
         }
         d->checkingCommit = false;
-        execSql(d->handle, QStringLiteral("COMMIT"));
+        try {
+            execSql(d->handle, QStringLiteral("COMMIT"));
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
         const QStringList drops = std::exchange(d->pendingDrops, {});
         for (const QString& database : drops)
             DatabaseFiles::drop(*d->server, database);
@@ -1079,9 +1188,11 @@ void Connection::commitTrans()
 
 void Connection::rollbackTrans()
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
         d->requireOpen();
+        d->checkKilled();
         if (!inTransaction())
             throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
         d->pendingDrops.clear();
@@ -1094,17 +1205,24 @@ void Connection::rollbackTrans()
 
 std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
         d->requireOpen();
         d->checkKilled();
         d->letGoOfMovedDatabases();
-        const auto batch = d->translate(tsql, parseParameters);
-        Impl::Run run;
-        run.params = params;
-        run.sink = sink;
-        d->runSteps(*this, batch->steps, run);
-        return run.changes;
+        try {
+            d->lockNamedDatabases(tsql);
+            const auto batch = d->translate(tsql, parseParameters);
+            Impl::Run run;
+            run.params = params;
+            run.sink = sink;
+            d->runSteps(*this, batch->steps, run);
+            return run.changes;
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -1113,18 +1231,25 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
 
 std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink)
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     d->checkKilled();
     d->letGoOfMovedDatabases();
     Impl::Run run;
     run.params = const_cast<Parameters*>(params);
     run.sink = sink;
-    d->runSql(sqliteText, nullptr, run);
+    try {
+        d->runSql(sqliteText, nullptr, run);
+    } catch (const Error&) {
+        d->rethrowIfKilled();
+        throw;
+    }
     return run.changes;
 }
 
 void Connection::use(const QString& database)
 {
+    std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     if (d->jet)
         throw Error(ErrorCode::General, QStringLiteral("USE is not supported on this connection."));
@@ -1133,6 +1258,7 @@ void Connection::use(const QString& database)
     const QString target = database.trimmed();
     if (!Server::isMsdb(target))
         Server::checkDatabaseName(target);
+    d->requireAccess(target);
     if (d->server->databaseFile(target) == d->server->databaseFile(d->currentDatabase)) {
         d->currentDatabase = target;
         d->catalogue.attach(d->handle, target);
@@ -1161,13 +1287,15 @@ void Connection::use(const QString& database)
         }
     }
     const std::int64_t spid = d->spid;
+    if (spid)
+        SessionWatcher::watch(&d->killSwitch, fresh, d->server->msdbFile(), spid);
     sqlite3_close_v2(d->handle);
     d->handle = fresh;
     d->reached.clear();
     d->currentDatabase = target;
     d->msdbVersion = -1;
     d->catalogue.attach(fresh, target);
-    sqlite3_busy_timeout(fresh, d->busyTimeoutMs(d->commandTimeout));
+    d->setBusyTimeout(d->busyTimeoutMs(d->commandTimeout));
     if (spid)
         SessionRegistry::setDatabase(fresh, d->msdbSchema(), spid, target);
 }

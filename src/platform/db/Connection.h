@@ -34,13 +34,16 @@ enum class ErrorCode : std::int64_t {
 
 class Error : public std::runtime_error {
 public:
-    Error(ErrorCode code, const QString& message)
-        : std::runtime_error(message.toStdString()), code_(code), message_(message) {}
+    Error(ErrorCode code, const QString& message, int nativeError = 0)
+        : std::runtime_error(message.toStdString()), code_(code), message_(message), nativeError_(nativeError) {}
     ErrorCode code() const { return code_; }
     const QString& message() const { return message_; }
+    // SQL Server's error number where the client may look for it (1205: deadlock victim).
+    int nativeError() const { return nativeError_; }
 private:
     ErrorCode code_;
     QString message_;
+    int nativeError_ = 0;
 };
 
 // Client-side field types, as the dataset reads them.

@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseFiles.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DurableFile.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
@@ -78,15 +79,21 @@ void DatabaseFiles::checkDatabaseFile(const QString& file)
 
 void DatabaseFiles::backup(sqlite3* source, const QString& schema, const QString& file)
 {
+    // The copy is made beside the file and renamed over it when whole: the
+    // previous backup stays until the new one has taken its place.
     const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
-    {
+    DurableFile::createPrivate(partial);
+    try {
         Handle target;
         openFile(target, partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("backup device"));
         copyDatabase(source, schema.toUtf8().constData(), target.h, QStringLiteral("BACKUP DATABASE failed"));
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
     }
-    QFile::remove(file);
-    if (!QFile::rename(partial, file)) {
+    DurableFile::sync(partial);
+    if (!DurableFile::replace(partial, file)) {
         QFile::remove(partial);
         throw Error(ErrorCode::General, QStringLiteral("BACKUP DATABASE failed: cannot write '%1'.").arg(file));
     }
@@ -100,8 +107,10 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
     checkDatabaseFile(backupFile);
     Handle source;
     openFile(source, backupFile, SQLITE_OPEN_READONLY, QStringLiteral("backup device"));
+    DurableFile::createPrivate(target);   // when missing
     Handle live;
     openFile(live, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));
+    sqlite3_exec(live.h, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
     // The backup writes the pages of the live file under its write lock;
     // connections that have it open read the restored content afterwards.
     sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
@@ -117,6 +126,8 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
     checkDatabaseFile(dataFile);
     Handle source;
     openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
+    if (!DurableFile::createPrivate(target))
+        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
     try {
         Handle created;
         openFile(created, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));

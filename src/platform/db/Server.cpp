@@ -1,19 +1,20 @@
 #include "platform/db/Server.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DurableFile.h"
+#include "platform/db/LoginStore.h"
 #include "platform/db/SqliteError.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -43,11 +44,62 @@ QHash<QString, std::weak_ptr<Server>>& servers()
     return map;
 }
 
-QByteArray passwordHash(const QString& user, const QString& password)
+// Makes a database file with the server's header under a temporary name and
+// links it to `file` only when whole, so a kill never leaves an empty file
+// under a database's name. False when `file` exists already.
+bool createDatabaseFile(const QString& file)
 {
-    return QCryptographicHash::hash((user.toLower() + QLatin1Char('\n') + password).toUtf8(),
-                                    QCryptographicHash::Sha256)
-        .toHex();
+    const QString partial = QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName()
+        + QStringLiteral(".%1.new").arg(::getpid());
+    QFile::remove(partial);
+    if (!DurableFile::createPrivate(partial))
+        throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: cannot create %1").arg(file));
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, "PRAGMA synchronous=FULL; PRAGMA user_version=1", nullptr, nullptr, nullptr);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_close(handle);
+    if (rc != SQLITE_OK) {
+        QFile::remove(partial);
+        throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: %1").arg(message));
+    }
+    DurableFile::sync(partial);
+    const bool made = ::link(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) == 0;
+    QFile::remove(partial);
+    DurableFile::sync(QFileInfo(file).absolutePath());
+    return made;
+}
+
+// An empty or damaged MSDB is reported and left for the administrator:
+// replacing it would lose every account's registration.
+void checkMsdbFile(const QString& file)
+{
+    QFile f(file);
+    QByteArray header;
+    if (f.open(QIODevice::ReadOnly))
+        header = f.read(100);
+    bool sound = header.size() == 100 && header.startsWith(QByteArray("SQLite format 3\0", 16));
+    if (sound) {
+        // Read-write: a journal a killed program left is rolled back first.
+        // A file that is only busy is not damaged.
+        sqlite3* handle = nullptr;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(handle, 2000);
+            rc = sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(handle);
+        sound = (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT;
+    }
+    if (!sound)
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Database 'MSDB' cannot be opened: its file %1 is empty or damaged. "
+                                   "It is left as it is; restore it from a backup.").arg(file));
 }
 
 bool isLocalName(const QString& name)
@@ -132,20 +184,12 @@ Server::Server(const QString& folder) : folder_(folder)
 
 void Server::ensureLayout()
 {
-    if (!QDir().mkpath(folder_ + QStringLiteral("/Data")))
+    if (!DurableFile::makeFolder(folder_) || !DurableFile::makeFolder(folder_ + QStringLiteral("/Data")))
         throw Error(ErrorCode::General, QStringLiteral("Cannot create the server folder %1").arg(folder_));
-    if (!QFileInfo::exists(msdbFile())) {
-        sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(msdbFile().toUtf8().constData(), &handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc == SQLITE_OK)
-            sqlite3_exec(handle, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
-        sqlite3_close(handle);
-        if (rc != SQLITE_OK)
-            throw Error(ErrorCode::General, QStringLiteral("Cannot create %1").arg(msdbFile()));
-    }
-    if (!QFileInfo::exists(loginsFile()))
-        setLogin(QStringLiteral("sa"), QString());
+    if (!QFileInfo::exists(msdbFile()))
+        createDatabaseFile(msdbFile());   // false: another program made it meanwhile
+    checkMsdbFile(msdbFile());
+    LoginStore(loginsFile()).createIfMissing();
 }
 
 QString Server::dataFolder() const
@@ -168,7 +212,15 @@ QString Server::databaseFile(const QString& database) const
     if (isMsdb(database))
         return msdbFile();
     checkDatabaseName(database);
-    return dataFolder() + database + QStringLiteral(".db");
+    // Database names compare as the server compares text: "ACC" is "Acc".
+    const QString file = database + QStringLiteral(".db");
+    if (QFileInfo::exists(dataFolder() + file))
+        return dataFolder() + file;
+    const QStringList existing = QDir(dataFolder()).entryList({QStringLiteral("*.db")}, QDir::Files);
+    for (const QString& name : existing)
+        if (name.compare(file, Qt::CaseInsensitive) == 0)
+            return dataFolder() + name;
+    return dataFolder() + file;
 }
 
 bool Server::databaseExists(const QString& database) const
@@ -178,53 +230,42 @@ bool Server::databaseExists(const QString& database) const
 
 bool Server::checkLogin(const QString& user, const QString& password) const
 {
-    QFile file(loginsFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray hash = passwordHash(user, password);
-    while (!file.atEnd()) {
-        const QList<QByteArray> parts = file.readLine().trimmed().split('\t');
-        if (parts.size() == 2 && QString::fromUtf8(parts[0]).compare(user, Qt::CaseInsensitive) == 0)
-            return parts[1] == hash;
-    }
-    return false;
+    return authenticate(user, password).has_value();
+}
+
+std::optional<LoginRights> Server::authenticate(const QString& user, const QString& password) const
+{
+    return LoginStore(loginsFile()).authenticate(user, password);
 }
 
 void Server::setLogin(const QString& user, const QString& password)
 {
-    QByteArray content;
-    QFile existing(loginsFile());
-    if (existing.open(QIODevice::ReadOnly)) {
-        while (!existing.atEnd()) {
-            const QByteArray line = existing.readLine().trimmed();
-            const QList<QByteArray> parts = line.split('\t');
-            if (parts.size() == 2 && QString::fromUtf8(parts[0]).compare(user, Qt::CaseInsensitive) != 0)
-                content += line + '\n';
-        }
-        existing.close();
-    }
-    content += user.toUtf8() + '\t' + passwordHash(user, password) + '\n';
-    QSaveFile file(loginsFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw Error(ErrorCode::General, QStringLiteral("Cannot write %1").arg(loginsFile()));
+    LoginStore(loginsFile()).setPassword(user, password);
+}
+
+void Server::setSysadmin(const QString& user, bool sysadmin)
+{
+    LoginStore(loginsFile()).setSysadmin(user, sysadmin);
+}
+
+void Server::setDefaultDatabase(const QString& user, const QString& database)
+{
+    checkDatabaseName(database);
+    LoginStore(loginsFile()).setDefaultDatabase(user, database);
+}
+
+void Server::grantDatabase(const QString& user, const QString& database, bool granted)
+{
+    checkDatabaseName(database);
+    LoginStore(loginsFile()).grantDatabase(user, database, granted);
 }
 
 void Server::createDatabase(const QString& database)
 {
     const QString file = databaseFile(database);
-    if (QFileInfo::exists(file))
+    if (QFileInfo::exists(file) || !createDatabaseFile(file))
         throw Error(ErrorCode::General,
                     QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(handle, "PRAGMA user_version=1", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_close(handle);
-        throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: %1").arg(message));
-    }
-    sqlite3_close(handle);
 }
 
 } // namespace db

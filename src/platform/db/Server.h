@@ -4,14 +4,17 @@
 // Layout of a server folder:
 //   Data/<database>.db   one SQLite file per database (GetSqlDataRoot)
 //   msdb.db              the MSDB database (account registry, sessions)
-//   logins               server logins, "name<TAB>password hash" per line
+//   logins               server logins and their rights (LoginStore)
 // Databases use the rollback journal so that a transaction writing an
 // account and MSDB commits as one. Several programs on one machine may share
 // a server folder; a network share is not supported.
 
+#include "platform/db/LoginStore.h"
+
 #include <QDateTime>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -44,7 +47,14 @@ public:
 
     // Logins: user names compare case-insensitively, passwords exactly.
     bool checkLogin(const QString& user, const QString& password) const;
-    void setLogin(const QString& user, const QString& password);
+    // The login's rights when the password is right.
+    std::optional<LoginRights> authenticate(const QString& user, const QString& password) const;
+    void setLogin(const QString& user, const QString& password);   // adds a missing login
+    // The system administrator role: server-level commands and every database.
+    void setSysadmin(const QString& user, bool sysadmin);
+    // Other logins reach MSDB, their default database and those granted.
+    void setDefaultDatabase(const QString& user, const QString& database);
+    void grantDatabase(const QString& user, const QString& database, bool granted = true);
 
     // Creates an empty database file; throws when it exists or the name is bad.
     void createDatabase(const QString& database);

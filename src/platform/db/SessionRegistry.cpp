@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Server.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 
 #include <QCoreApplication>
@@ -118,11 +119,12 @@ void SessionRegistry::removeDeadSessions(sqlite3* handle, const QString& schema)
         remove(handle, schema, spid);
 }
 
-QString SessionRegistry::whoQuery(const QString& schema)
+QString SessionRegistry::whoQuery(const QString& schema, const QString& onlyLogin)
 {
+    const QString where = onlyLogin.isEmpty() ? QString() : QStringLiteral("WHERE loginame=%1 COLLATE NOCASE ").arg(quoted(onlyLogin));
     return QStringLiteral("SELECT spid, 0 AS ecid, CASE killed WHEN 0 THEN 'sleeping' ELSE 'killed' END AS status, "
                           "loginame, hostname, 0 AS blk, dbname, 'AWAITING COMMAND' AS cmd "
-                          "FROM %1.__sessions ORDER BY spid").arg(quoteIdentifier(schema));
+                          "FROM %1.__sessions %2ORDER BY spid").arg(quoteIdentifier(schema), where);
 }
 
 } // namespace db

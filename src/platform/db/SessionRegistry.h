@@ -24,7 +24,8 @@ public:
     static void kill(sqlite3* handle, const QString& msdbSchema, std::int64_t spid, std::int64_t self);
     static void removeDeadSessions(sqlite3* handle, const QString& msdbSchema);
     // A SELECT giving sp_who's columns: spid, ecid, status, loginame, hostname, blk, dbname, cmd.
-    static QString whoQuery(const QString& msdbSchema);
+    // `onlyLogin`, when given, limits it to that login's sessions.
+    static QString whoQuery(const QString& msdbSchema, const QString& onlyLogin = {});
 };
 
 } // namespace db

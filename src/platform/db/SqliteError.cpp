@@ -135,11 +135,7 @@ void takeWriteLock(sqlite3* handle, const QString& schema, const QString& lockTa
 {
     if (sqlite3_get_autocommit(handle) || sqlite3_txn_state(handle, schema.toUtf8().constData()) == SQLITE_TXN_WRITE)
         return;
-    try {
-        execSql(handle, QStringLiteral("DELETE FROM %1 WHERE 0").arg(lockTable));
-    } catch (const Error&) {
-        // busy past the time-out: the statement itself meets the lock and says so
-    }
+    execSql(handle, QStringLiteral("DELETE FROM %1 WHERE 0").arg(lockTable));
 }
 
 QString quoteIdentifier(const QString& name)

@@ -31,8 +31,8 @@ void execSql(sqlite3* handle, const QString& sql);
 void beginWriting(sqlite3* handle, const QString& lockTable);
 
 // Inside a transaction, takes the write lock of `schema` (through `lockTable`,
-// a table of it) unless the transaction holds it already. A database that
-// stays busy past the time-out is left for the next statement to meet.
+// a table of it) unless the transaction holds it already; throws when the
+// database stays busy past the time-out.
 void takeWriteLock(sqlite3* handle, const QString& schema, const QString& lockTable);
 
 // Quotes an identifier for SQLite text: "name" with inner quotes doubled.

@@ -222,7 +222,6 @@ TEST_F(ServerCommands, KilledInsideATransactionCommitFailsAndNothingIsWritten)
     victim->beginTrans();
     victim->execute("insert into T values(1)");
     killer->execute("Kill " + QString::number(victim->sessionId()));
-    victim->execute("insert into T values(2)");   // not looked for inside a transaction, see Connection
     EXPECT_EQ(errorOf([&] { victim->commitTrans(); }), ErrorCode::ConnectionLost);
     EXPECT_FALSE(victim->isOpen());
     auto reader = connect("Acc1");

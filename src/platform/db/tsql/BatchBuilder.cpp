@@ -119,10 +119,21 @@ Steps BatchBuilder::sequence(std::size_t& k, bool inBlock)
     return steps;
 }
 
+// BEGIN and IF nest the builder's recursion (and the interpreter's): deeper
+// batches are refused before they exhaust the stack.
+constexpr int kMaxBlockNesting = 100;
+
 Steps BatchBuilder::unit(std::size_t& k)
 {
     const Statement s = statements_[k];
     Steps out;
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(nesting_);
+    if (nesting_ > kMaxBlockNesting && (t_.isWord(s.b, "begin") || t_.isWord(s.b, "if")))
+        rw_.unsupported(s.b, s.e, QStringLiteral("BEGIN or IF nested deeper than %1 levels").arg(kMaxBlockNesting));
     if (t_.isWord(s.b, "begin")) {
         if (s.e != s.b + 1)
             rw_.unsupported(s.b, s.e, QStringLiteral("%1").arg(t_.sourceText(s.b, std::min(s.e, s.b + 2))));

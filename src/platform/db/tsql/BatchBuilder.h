@@ -33,6 +33,7 @@ private:
     TempHints tempHints_;
     Rewriter rw_;
     std::vector<Statement> statements_;
+    int nesting_ = 0;   // BEGIN and IF around the unit being built
 };
 
 } // namespace db::tsql

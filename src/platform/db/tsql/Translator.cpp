@@ -1,5 +1,6 @@
 #include "platform/db/tsql/Translator.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/tsql/BatchBuilder.h"
 #include "platform/db/tsql/Tokenizer.h"
 
@@ -44,6 +45,18 @@ Cache& cache()
     return *c;
 }
 
+// The server's own tables (__columns, __sessions, ...) are not T-SQL's to
+// read or write, whoever asks.
+void refuseInternalTables(const TokenList& tokens)
+{
+    for (const Token& t : tokens.tokens()) {
+        const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value)
+            : t.is(Token::Kind::Word) ? QStringView(tokens.source()).mid(t.pos, t.len) : QStringView();
+        if (name.startsWith(QLatin1String("__")))
+            throw Error(ErrorCode::Syntax, QStringLiteral("Invalid object name '%1'.").arg(name));
+    }
+}
+
 } // namespace
 
 QString schemaForDatabase(const QString& database, const TranslateOptions& options)
@@ -69,6 +82,7 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
             return it.value();
     }
     TokenList tokens(tsql, options.parseParameters);
+    refuseInternalTables(tokens);
     BatchBuilder builder(tokens, catalog, options);
     auto batch = std::make_shared<const Batch>(builder.build());
     {

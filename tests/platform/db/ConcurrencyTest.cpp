@@ -1,0 +1,272 @@
+// Several programs on one server: locks waited for as the time-out says,
+// deadlocks broken at once, logins changed together, and Kill reaching a
+// session that idles in a transaction or runs a long statement.
+#include "ChildProcess.h"
+#include "DbFixture.h"
+
+#include "platform/db/tsql/Translator.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+namespace dbtest {
+namespace {
+
+using db::ErrorCode;
+
+class Concurrency : public DbFixture {};
+
+QString childSetting(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+std::unique_ptr<db::Connection> childConnection(const QString& catalog, int timeoutSeconds)
+{
+    auto c = std::make_unique<db::Connection>();
+    c->setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=" + catalog + ";Data Source=.");
+    c->setCommandTimeout(timeoutSeconds);
+    c->open();
+    return c;
+}
+
+// The children of the tests below; each skips unless started by one.
+class ConcurrencyChild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray folder = qgetenv("KORVEX_DB_CHILD_FOLDER");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "runs only as a child of the Concurrency tests";
+        db::Server::setProgramFolder(QString::fromLocal8Bit(folder));
+    }
+};
+
+// Adds a login and grants it databases one change at a time.
+TEST_F(ConcurrencyChild, GrantsDatabases)
+{
+    const QString login = childSetting("KORVEX_LOGIN");
+    const int count = childSetting("KORVEX_COUNT").toInt();
+    auto server = db::Server::forName(".");
+    server->setLogin(login, "pw-" + login);
+    for (int i = 0; i < count; ++i)
+        server->grantDatabase(login, QStringLiteral("Db%1").arg(i));
+    report("DONE");
+}
+
+// Holds its account's write lock, then wants the other account's.
+TEST_F(ConcurrencyChild, WantsTheOtherAccount)
+{
+    auto c = childConnection(childSetting("KORVEX_MINE"), 20);
+    const QString other = childSetting("KORVEX_OTHER");
+    c->execute("select count(*) from " + other + ".dbo.T");
+    c->beginTrans();
+    c->execute("insert into T values(1)");
+    report("HOLDING");
+    while (!QFile::exists(childSetting("KORVEX_GO")))
+        QThread::msleep(5);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c->execute("insert into " + other + ".dbo.T values(2)");
+        c->commitTrans();
+        report(QStringLiteral("COMMITTED %1").arg(timer.elapsed()));
+    } catch (const db::Error& e) {
+        report(QStringLiteral("FAILED %1 %2 %3").arg(e.nativeError()).arg(timer.elapsed()).arg(e.message()));
+    }
+}
+
+// Writes its account and MSDB in one transaction, again and again.
+TEST_F(ConcurrencyChild, WritesAccountAndMsdb)
+{
+    const QString account = childSetting("KORVEX_MINE");
+    auto c = childConnection(account, 30);
+    int failures = 0;
+    for (int i = 0; i < childSetting("KORVEX_COUNT").toInt(); ++i) {
+        try {
+            c->beginTrans();
+            c->execute("insert into T values(" + QString::number(i) + ")");
+            c->execute("insert into MSDB.dbo.Registry(Account, Name) values('" + account + "', 'n' + '" + QString::number(i) + "')");
+            c->commitTrans();
+        } catch (const db::Error& e) {
+            ++failures;
+            report("ERROR " + e.message());
+            if (c->inTransaction())
+                c->rollbackTrans();
+        }
+        if (i % 5 == 0)
+            db::tsql::clearTranslationCache();   // as a temp table's DDL does
+    }
+    report(QStringLiteral("DONE %1").arg(failures));
+}
+
+TEST_F(Concurrency, LoginsChangedByManyProgramsAtOnceAreAllKept)
+{
+    constexpr int programs = 4, grants = 40;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int p = 0; p < programs; ++p)
+        children.push_back(startChild("ConcurrencyChild.GrantsDatabases", dir.path(),
+                                      {QStringLiteral("KORVEX_LOGIN=user%1").arg(p), QStringLiteral("KORVEX_COUNT=%1").arg(grants)}));
+    for (auto& child : children)
+        EXPECT_EQ(waitForLine(*child, "DONE", 120000), QString());
+    auto server = db::Server::forName(".");
+    EXPECT_TRUE(server->checkLogin("sa", ""));
+    for (int p = 0; p < programs; ++p) {
+        const QString login = QStringLiteral("user%1").arg(p);
+        const auto rights = server->authenticate(login, "pw-" + login);
+        ASSERT_TRUE(rights.has_value()) << login.toStdString() << " was lost";
+        EXPECT_EQ(rights->databases.size(), grants) << login.toStdString();
+    }
+}
+
+TEST_F(Concurrency, TransactionsOfAccountAndMsdbFromSeveralProgramsAllCommit)
+{
+    auto master = connect(QString());
+    master->execute("Create Table Registry(Id int identity primary key, Account varchar(20), Name varchar(40))");
+    constexpr int programs = 4, rounds = 25;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int p = 0; p < programs; ++p) {
+        const QString account = QStringLiteral("Acc%1").arg(p + 1);
+        if (p >= 2)
+            master->execute("Create Database " + account);
+        auto c = connect(account);
+        c->execute("Create Table T(N int)");
+        children.push_back(startChild("ConcurrencyChild.WritesAccountAndMsdb", dir.path(),
+                                      {"KORVEX_MINE=" + account, QStringLiteral("KORVEX_COUNT=%1").arg(rounds)}));
+    }
+    for (auto& child : children) {
+        EXPECT_EQ(waitForLine(*child, "DONE", 120000), QString("0"));
+        child->waitForFinished(10000);
+    }
+    EXPECT_EQ(scalar(*master, "select count(*) from Registry").toInt(), programs * rounds);
+    for (int p = 0; p < programs; ++p) {
+        auto c = connect(QStringLiteral("Acc%1").arg(p + 1));
+        EXPECT_EQ(scalar(*c, "select count(*) from T").toInt(), rounds);
+    }
+}
+
+TEST_F(Concurrency, ADeadlockFailsOneSideAtOnceAndTheOtherCommits)
+{
+    for (const char* account : {"Acc1", "Acc2"})
+        connect(account)->execute("Create Table T(N int)");
+    const QString go = dir.path() + "/go";
+    auto first = startChild("ConcurrencyChild.WantsTheOtherAccount", dir.path(), {"KORVEX_MINE=Acc1", "KORVEX_OTHER=Acc2", "KORVEX_GO=" + go});
+    auto second = startChild("ConcurrencyChild.WantsTheOtherAccount", dir.path(), {"KORVEX_MINE=Acc2", "KORVEX_OTHER=Acc1", "KORVEX_GO=" + go});
+    ASSERT_TRUE(waitForLine(*first, "HOLDING").has_value());
+    ASSERT_TRUE(waitForLine(*second, "HOLDING").has_value());
+    QFile(go).open(QIODevice::WriteOnly);
+    int committed = 0, victims = 0;
+    for (auto* child : {first.get(), second.get()}) {
+        QByteArray output;
+        ASSERT_TRUE(child->waitForFinished(90000));
+        output = child->readAllStandardOutput();
+        for (const QByteArray& line : output.split('\n')) {
+            if (line.startsWith("COMMITTED "))
+                ++committed;
+            if (line.startsWith("FAILED ")) {
+                const QList<QByteArray> parts = line.split(' ');
+                EXPECT_EQ(parts.value(1), "1205") << line.constData();
+                EXPECT_LT(parts.value(2).toInt(), 5000) << "the victim is chosen at once, not after its time-out";
+                EXPECT_TRUE(line.contains("chosen as the deadlock victim")) << line.constData();
+                ++victims;
+            }
+        }
+    }
+    EXPECT_EQ(victims, 1);
+    EXPECT_EQ(committed, 1);
+    auto c = connect("Acc1");
+    const int rows = scalar(*c, "select count(*) from T").toInt() + scalar(*c, "select count(*) from Acc2.dbo.T").toInt();
+    EXPECT_EQ(rows, 2) << "the winner's two rows, none of the victim's";
+}
+
+// The catalogue of MSDB is read while a statement is translated; inside a
+// transaction that read must not stop the transaction from waiting for
+// MSDB's write lock.
+TEST_F(Concurrency, AStatementNamingMsdbWaitsForItsLockInsideATransaction)
+{
+    auto master = connect(QString());
+    master->execute("Create Table Registry(Id int identity primary key, Account varchar(20), Name varchar(40))");
+    master->execute("insert into Registry(Account, Name) values('Acc1', 'first')");
+    auto account = connect("Acc1");
+    account->setCommandTimeout(10);
+    std::promise<void> holding;
+    std::thread holder([&] {
+        auto other = connect("Acc2");
+        other->beginTrans();
+        other->execute("insert into MSDB.dbo.Registry(Account, Name) values('Acc2', 'x')");
+        holding.set_value();
+        QThread::msleep(1000);
+        other->commitTrans();
+    });
+    holding.get_future().wait();
+    db::tsql::clearTranslationCache();
+    QElapsedTimer timer;
+    timer.start();
+    account->beginTrans();
+    EXPECT_NO_THROW(account->execute("update MSDB.dbo.Registry set Name = Name + '-renamed' where Account='Acc1'"));
+    EXPECT_GE(timer.elapsed(), 500) << "it waited for the other transaction";
+    account->commitTrans();
+    holder.join();
+    EXPECT_EQ(scalar(*master, "select Name from Registry where Account='Acc1'").toString(), "first-renamed");
+}
+
+// Restoring an account kills its sessions first; the restore must not wait
+// for a killed session that idles in a transaction.
+TEST_F(Concurrency, KillEndsASessionIdlingInATransactionAndFreesItsLocks)
+{
+    auto victim = connect("Acc1");
+    victim->execute("Create Table T(N int)");
+    victim->execute("insert into T values(1)");
+    auto admin = connect(QString());
+    const QString backup = dir.path() + "/Acc1.bak";
+    admin->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+    victim->beginTrans();
+    victim->execute("insert into T values(2)");
+    admin->execute("Kill " + QString::number(victim->sessionId()));
+    admin->setCommandTimeout(20);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NO_THROW(admin->execute("Restore Database Acc1 From Disk='" + backup + "' with Replace"));
+    EXPECT_LT(timer.elapsed(), 3000) << "the killed session's locks go within about a second";
+    EXPECT_EQ(errorOf([&] { victim->execute("insert into T values(3)"); }), ErrorCode::ConnectionLost);
+    EXPECT_FALSE(victim->isOpen());
+    auto reader = connect("Acc1");
+    EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 1);
+    EXPECT_EQ(scalar(*reader, "select N from T").toInt(), 1);
+}
+
+TEST_F(Concurrency, KillInterruptsALongStatement)
+{
+    auto setup = connect("Acc1");
+    setup->execute("Create Table N(I int)");
+    setup->beginTrans();
+    for (int i = 0; i < 1000; ++i)
+        setup->execute("insert into N values(" + QString::number(i) + ")");
+    setup->commitTrans();
+    std::promise<std::int64_t> spid;
+    std::optional<ErrorCode> outcome;
+    qint64 stoppedAfter = -1;
+    QElapsedTimer timer;
+    std::thread runner([&] {
+        auto victim = connect("Acc1");
+        victim->setCommandTimeout(0);
+        spid.set_value(victim->sessionId());
+        outcome = errorOf([&] { victim->execute("select count(*) from N a, N b, N c"); });
+        stoppedAfter = timer.elapsed();
+    });
+    const std::int64_t victimSpid = spid.get_future().get();
+    QThread::msleep(300);
+    auto killer = connect("Acc2");
+    timer.start();
+    killer->execute("Kill " + QString::number(victimSpid));
+    runner.join();
+    EXPECT_EQ(outcome, ErrorCode::ConnectionLost);
+    EXPECT_LT(stoppedAfter, 2000);
+}
+
+} // namespace
+} // namespace dbtest

@@ -1,0 +1,189 @@
+// The server's files under faults: backups replaced whole, files private to
+// owner and group, commits synced for a power cut, a damaged MSDB reported,
+// database names compared as text, deep nesting and internal tables refused.
+#include "DbFixture.h"
+
+#include "platform/db/DatabaseFiles.h"
+
+#include <QFile>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbtest {
+namespace {
+
+using db::ErrorCode;
+
+class ServerFiles : public DbFixture {};
+
+// The names a folder saw deleted while `body` ran (inotify).
+template <typename F>
+QStringList deletedWhile(const QString& folder, F&& body)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_DELETE);
+    body();
+    QStringList deleted;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len)
+                deleted << QString::fromLocal8Bit(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(fd);
+    return deleted;
+}
+
+TEST_F(ServerFiles, ABackupReplacesThePreviousOneWholeAndNeverDeletesItFirst)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
+    c->execute("insert into Goods values('G1')");
+    const QString folder = dir.path() + "/Backups";
+    QDir().mkpath(folder);
+    const QString backup = folder + "/Acc1.bak";
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init");
+    c->execute("insert into Goods values('G2')");
+    const QStringList deleted = deletedWhile(folder, [&] { c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init"); });
+    EXPECT_FALSE(deleted.contains("Acc1.bak")) << "a kill between deleting the old backup and renaming the new one loses both";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Acc1.bak"}) << "no partial file stays";
+    c->execute("Restore Database Copy From Disk='" + backup + "' with Replace");
+    auto copy = connect("Copy");
+    EXPECT_EQ(scalar(*copy, "select count(*) from Goods").toInt(), 2);
+}
+
+TEST_F(ServerFiles, ServerFilesAreReadableByOwnerAndGroupOnly)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int)");
+    const QString backup = dir.path() + "/Acc1.bak";
+    c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
+    c->execute("Restore Database Acc3 From Disk='" + backup + "'");
+    db::Server::forName(".")->setLogin("clerk", "pw");
+    for (const QString& path : {serverFolder(), serverFolder() + "/Data", serverFolder() + "/msdb.db", serverFolder() + "/logins",
+                                serverFolder() + "/Data/Acc1.db", serverFolder() + "/Data/Acc3.db", backup}) {
+        SCOPED_TRACE(path.toStdString());
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IRWXO, 0u) << "others may not read it";
+        EXPECT_NE(st.st_mode & S_IRUSR, 0u);
+    }
+}
+
+TEST_F(ServerFiles, CommitsSyncTheFolderAfterTheJournalGoes)
+{
+    auto c = connect("Acc1");
+    c->execute("select count(*) from Acc2.dbo.SysObjects");   // reaches Acc2
+    for (const char* schema : {"main", "MSDB", "Acc2"}) {
+        SCOPED_TRACE(schema);
+        Rows rows;
+        c->executeSqlite(QStringLiteral("PRAGMA %1.synchronous").arg(schema).toStdString(), nullptr, &rows);
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(rows.rows[0][0].toInt(), 3) << "EXTRA: FULL does not survive a power cut right after a commit";
+    }
+}
+
+TEST_F(ServerFiles, AnEmptyOrDamagedMsdbIsReportedAndLeftAsItIs)
+{
+    struct Case { const char* what; QByteArray content; };
+    const std::vector<Case> cases = {
+        {"empty file", QByteArray()},
+        {"not a database", QByteArray(8192, 'x')},
+        {"cut header", QByteArray("SQLite format 3\0", 16) + QByteArray(30, '\0')},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QTemporaryDir other;
+        QDir(other.path()).mkpath("Server/Data");
+        const QString msdb = other.path() + "/Server/msdb.db";
+        QFile file(msdb);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(k.content);
+        file.close();
+        db::Connection c;
+        c.setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Data Source=" + other.path() + "/Server");
+        try {
+            c.open();
+            ADD_FAILURE() << "opened a server whose MSDB is damaged";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().contains("MSDB")) << e.message().toStdString();
+        }
+        EXPECT_FALSE(c.isOpen());
+        QFile after(msdb);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), k.content) << "the file is never replaced";
+    }
+}
+
+TEST_F(ServerFiles, DatabaseNamesCompareRegardlessOfCase)
+{
+    auto master = connect(QString());
+    EXPECT_EQ(errorOf([&] { master->execute("Create Database ACC1"); }), ErrorCode::General) << "Acc1 exists";
+    EXPECT_EQ(QDir(serverFolder() + "/Data").entryList({"*.db"}, QDir::Files), (QStringList{"Acc1.db", "Acc2.db"}));
+    auto acc1 = connect("Acc1");
+    acc1->execute("Create Table T(N int)");
+    acc1->execute("insert into T values(7)");
+    auto lower = connect("acc1");
+    EXPECT_EQ(scalar(*lower, "select N from T").toInt(), 7);
+    EXPECT_EQ(scalar(*master, "select N from ACC1.dbo.T").toInt(), 7);
+    master->execute("Use aCC1");
+    EXPECT_EQ(scalar(*master, "select N from T").toInt(), 7);
+    EXPECT_EQ(errorOf([&] { lower->execute("Drop Database ACC2"); }), std::nullopt);
+    EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc2.db"));
+}
+
+TEST_F(ServerFiles, DeeplyNestedBlocksAreRefusedWithAClearError)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int)");
+    auto nested = [](int depth, const QString& open, const QString& close) {
+        return open.repeated(depth) + "insert into T values(1) " + close.repeated(depth);
+    };
+    EXPECT_NO_THROW(c->execute(nested(50, "begin ", " end")));
+    EXPECT_NO_THROW(c->execute(nested(50, "if exists(select 1) ", "")));
+    EXPECT_EQ(scalar(*c, "select count(*) from T").toInt(), 2);
+    for (const QString& text : {nested(7500, "begin ", " end"), nested(7500, "if exists(select 1) ", ""),
+                                nested(7500, "if not exists(select 1 where 0=1) begin ", " end")}) {
+        try {
+            c->execute(text);
+            ADD_FAILURE() << "ran a batch nested 7,500 deep";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::Syntax);
+            EXPECT_TRUE(e.message().contains("nested deeper than")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from T").toInt(), 2);
+}
+
+TEST_F(ServerFiles, TheServersOwnTablesAreRefusedToTsql)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N numeric(18,2))");
+    for (const char* text : {"select * from __columns", "select * from MSDB.dbo.__sessions", "select * from [__sessions]",
+                             "delete from MSDB..__sessions", "update __columns set scale=0",
+                             "insert into \"__columns\"(tbl) values('x')", "drop table __columns",
+                             "select * from Acc2.dbo.__columns"}) {
+        SCOPED_TRACE(text);
+        try {
+            c->execute(text);
+            ADD_FAILURE() << "ran";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Invalid object name '__")) << e.message().toStdString();
+        }
+    }
+    c->execute("insert into T values(1.234)");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select N from T").toDouble(), 1.23) << "the catalogue still serves the server";
+    EXPECT_EQ(scalar(*c, "select count(*) from SysColumns where id=object_id('T')").toInt(), 1);
+}
+
+} // namespace
+} // namespace dbtest
