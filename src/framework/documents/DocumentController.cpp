@@ -1,0 +1,860 @@
+#include "framework/documents/DocumentController.h"
+
+#include "common/DataModule.h"
+#include "common/DataSetRows.h"
+#include "common/DocumentNumbers.h"
+#include "common/InsertStatements.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "common/SqlTemplates.h"
+#include "framework/ModuleNumbers.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Dialogs.h"
+
+namespace framework {
+
+namespace {
+
+const QString OrderNoField = QStringLiteral("OrderNo");
+
+bool editing(const db::DataSet& set)
+{
+    return set.state() == db::DataSetState::Edit || set.state() == db::DataSetState::Insert;
+}
+
+void postPending(db::DataSet& set)
+{
+    if (set.isOpen() && editing(set))
+        set.post();
+}
+
+bool hasField(db::DataSet& set, const QString& name)
+{
+    return set.fieldIndex(name) >= 0;
+}
+
+// Suspends a data set's bound controls for a scope.
+class ControlsSuspended {
+public:
+    explicit ControlsSuspended(db::DataSet& set) : set_(set) { set_.disableControls(); }
+    ~ControlsSuspended() { set_.enableControls(); }
+    ControlsSuspended(const ControlsSuspended&) = delete;
+    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
+private:
+    db::DataSet& set_;
+};
+
+QString messageOf(const std::exception& error)
+{
+    if (const auto* provider = dynamic_cast<const db::Error*>(&error))
+        return provider->message();
+    if (const auto* refusal = dynamic_cast<const DocumentRefusal*>(&error))
+        return refusal->text();
+    return QString::fromStdString(error.what());
+}
+
+// A field's value counts as typed when it is neither null nor an empty text.
+bool holdsValue(const db::Field& field)
+{
+    return !field.isNull() && !field.asString().trimmed().isEmpty();
+}
+
+void negate(db::DataSet& set, const QStringList& fields)
+{
+    for (const QString& name : fields)
+        if (db::Field f = set.findField(name); f.isValid() && !f.isNull())
+            f.setAsFloat(-f.asFloat());
+}
+
+void zero(db::DataSet& set, const QStringList& fields)
+{
+    for (const QString& name : fields)
+        if (db::Field f = set.findField(name); f.isValid())
+            f.setAsInteger(0);
+}
+
+void clearFields(db::DataSet& set, const QStringList& fields)
+{
+    for (const QString& name : fields)
+        if (db::Field f = set.findField(name); f.isValid())
+            f.clear();
+}
+
+// Appends to target one row per row of source, with the values of the
+// fields both have.
+void copyRows(db::DataSet& source, db::DataSet& target)
+{
+    std::vector<std::pair<int, int>> columns;
+    for (int i = 0; i < source.fieldCount(); ++i)
+        if (const int t = target.fieldIndex(source.field(i).name()); t >= 0)
+            columns.emplace_back(i, t);
+    for (source.first(); !source.eof(); source.next()) {
+        target.append();
+        for (const auto& [s, t] : columns)
+            target.field(t).setValue(source.field(s).value());
+        target.post();
+    }
+}
+
+} // namespace
+
+DocumentController::DocumentController(DocumentHooks& hooks, QObject* parent)
+    : QObject(parent), dtsMain(new db::DataSet(nullptr, this)), dtsDetail(new db::DataSet(nullptr, this)),
+      hooks_(hooks)
+{
+    dtsMain->setObjectName(QStringLiteral("dtsMain"));
+    dtsDetail->setObjectName(QStringLiteral("dtsDetail"));
+    for (db::DataSet* set : {dtsMain, dtsDetail})
+        set->setLockType(db::LockType::BatchOptimistic);
+    dtsMain->setAfterOpen([this](db::DataSet&) { afterMasterOpen(); });
+    tags_.fill(1);
+    enabled_.fill(true);
+}
+
+DocumentController::~DocumentController() = default;
+
+void DocumentController::setEnabled(DocumentAction action, bool on)
+{
+    enabled_[index(action)] = on;
+}
+
+void DocumentController::hideStamps()
+{
+    stamps_ = {};
+    emit stampsChanged();
+}
+
+void DocumentController::showCheckStamp(bool visible)
+{
+    stamps_.check = visible;
+    emit stampsChanged();
+}
+
+bool DocumentController::hasMasterRow() const
+{
+    return dtsMain->isOpen() && !dtsMain->isEmpty();
+}
+
+QString DocumentController::masterOrderNo() const
+{
+    if (!hasMasterRow() || dtsMain->fieldIndex(OrderNoField) < 0)
+        return {};
+    return dtsMain->findField(OrderNoField).asString();
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void DocumentController::openDocument()
+{
+    hooks_.SetEditMode(BrowseMode);
+    const DocumentNames names = hooks_.documentNames();
+    const std::optional<QString> mainSql = common::GetModuleSql(names.dataNo);
+    if (!mainSql || mainSql->isEmpty())
+        return;
+    MainSql = *mainSql;
+    MainKeyField = common::GetModuleKeyField(names.dataNo);
+    if (MainKeyField.isEmpty())
+        return;
+    if (!names.detailDataNo.isEmpty()) {
+        const std::optional<QString> detailSql = common::GetModuleSql(names.detailDataNo);
+        if (!detailSql || detailSql->isEmpty())
+            return;
+        DetailSql = *detailSql;
+        DetailKeyField = common::GetModuleKeyField(names.detailDataNo);
+        if (DetailKeyField.isEmpty())
+            return;
+        dtsDetail->setConnection(&common::SharedConnection());
+    }
+    try {
+        if (CurrentOrderNo.isEmpty())
+            openMaster(MainSql + QStringLiteral(" where 1=2"), {});
+        else
+            openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), CurrentOrderNo);
+    } catch (const std::exception&) {
+        common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
+    }
+}
+
+void DocumentController::openMaster(const QString& sql, const QString& orderNo)
+{
+    if (dtsMain->isOpen())
+        dtsMain->close();
+    dtsMain->setConnection(&common::SharedConnection());
+    dtsMain->parameters() = db::Parameters();
+    dtsMain->setCommandText(sql);
+    if (sql.contains(QStringLiteral(":OrderNo")))
+        dtsMain->parameters().set(QStringLiteral("OrderNo"), orderNo);
+    dtsMain->open();
+}
+
+void DocumentController::reloadDocument()
+{
+    if (MainSql.isEmpty() || MainKeyField.isEmpty())
+        return;
+    openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), CurrentOrderNo);
+}
+
+void DocumentController::afterMasterOpen()
+{
+    if (!DetailSql.isEmpty() && !DetailKeyField.isEmpty()) {
+        try {
+            ControlsSuspended suspended(*dtsDetail);
+            if (dtsDetail->isOpen())
+                dtsDetail->close();
+            dtsDetail->parameters() = db::Parameters();
+            if (hasMasterRow()) {
+                dtsDetail->setCommandText(DetailSql + QStringLiteral(" where ") + DetailKeyField + QStringLiteral("=:OrderNo"));
+                dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
+            } else {
+                dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2"));
+            }
+            dtsDetail->open();
+        } catch (const std::exception&) {
+            common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
+        }
+        emit linesReopened();
+    }
+    applyStoredState();
+}
+
+void DocumentController::applyStoredState()
+{
+    const auto flag = [this](const QString& name) {
+        const db::Field f = dtsMain->findField(name);
+        return f.isValid() && hasMasterRow() && f.asInteger() == 1;
+    };
+    const bool audited = flag(QStringLiteral("CheckFlag"));
+    const bool red = flag(QStringLiteral("RedFlag"));
+    const bool hasRed = flag(QStringLiteral("HasRed"));
+    const auto byTag = [this](DocumentAction a, bool on) { setEnabled(a, on && tag(a) == 1); };
+    byTag(DocumentAction::Edit, !audited);
+    byTag(DocumentAction::DeleteOrder, !audited);
+    byTag(DocumentAction::Check, !audited);
+    byTag(DocumentAction::Red, audited && !red && !hasRed);
+    byTag(DocumentAction::UnCheck, audited && !red && !hasRed);
+    stamps_ = {audited, red, hasRed};
+    emit actionsChanged();
+    emit stampsChanged();
+}
+
+// ---- Modes --------------------------------------------------------------------------------------
+
+void DocumentController::applyEditMode(int mode)
+{
+    using A = DocumentAction;
+    if (mode == NewMode || mode == EditingMode || mode == BrowseMode) {
+        const bool browse = mode == BrowseMode;
+        for (A a : {A::Add, A::Edit, A::DeleteOrder, A::Print, A::Query, A::FirOrder, A::PreOrder, A::NextOrder,
+                    A::LastOrder, A::Check})
+            setEnabled(a, browse);
+        for (A a : {A::Cancel, A::Save, A::DeleteLine})
+            setEnabled(a, !browse);
+        setEnabled(A::Copy, true);
+        setEnabled(A::Quit, true);
+        setEnabled(A::Red, false);
+        setEnabled(A::UnCheck, false);
+    }
+    for (A a : {A::Add, A::Edit, A::DeleteOrder, A::Print, A::Excel, A::Check, A::Red, A::UnCheck})
+        if (tag(a) == 0)
+            setEnabled(a, false);
+    emit actionsChanged();
+}
+
+void DocumentController::newDocument()
+{
+    if (dtsMain->isOpen())
+        common::DeleteAllRows(*dtsMain);
+    if (dtsDetail->isOpen()) {
+        ControlsSuspended suspended(*dtsDetail);
+        common::DeleteAllRows(*dtsDetail);
+        common::PadRows(*dtsDetail, PaddedLineCount);
+    }
+    hooks_.SetEditMode(NewMode);
+    EditMode = NewMode;
+}
+
+void DocumentController::editDocument()
+{
+    if (!hasMasterRow())
+        return;
+    dtsMain->edit();
+    if (dtsDetail->isOpen() && hasField(*dtsDetail, QStringLiteral("SerialNo")))
+        dtsDetail->setSort(QStringLiteral("SerialNo"));
+    EditMode = EditingMode;
+    hooks_.SetEditMode(EditingMode);
+    hideStamps();
+}
+
+void DocumentController::cancelDocument()
+{
+    hideStamps();
+    hooks_.SetEditMode(BrowseMode);
+    EditMode = BrowseMode;
+    hooks_.ReloadDocument();
+}
+
+void DocumentController::deleteLine()
+{
+    if (dtsDetail->isOpen() && !dtsDetail->isEmpty())
+        dtsDetail->deleteRecord();
+}
+
+// ---- Transactions and logs ------------------------------------------------------------------------
+
+void DocumentController::inTransaction(const std::function<void()>& body)
+{
+    db::Connection& connection = common::SharedConnection();
+    connection.beginTrans();
+    try {
+        body();
+        connection.commitTrans();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+}
+
+void DocumentController::writeLog(const QString& content, bool doubleQuotes)
+{
+    QString line = content;
+    if (doubleQuotes)
+        line.replace(QLatin1Char('\''), QStringLiteral("''"));
+    hooks_.WriteDocumentLog(line);
+}
+
+void DocumentController::refuse(QString& errorText, const QString& text)
+{
+    errorText = text;
+    common::ShowInfo(text);
+}
+
+// ---- Save ---------------------------------------------------------------------------------------------
+
+bool DocumentController::saveAction()
+{
+    hideStamps();
+    QString errorText;
+    hooks_.SaveDocument(1, errorText);
+    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString verb = EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增[");
+    const QString number = masterOrderNo();
+    if (!errorText.isEmpty()) {
+        writeLog(verb + caption + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral("),原因:") + errorText,
+                 false);
+        return false;
+    }
+    writeLog(verb + caption + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"), false);
+    CurrentOrderNo = number;
+    return true;
+}
+
+QString DocumentController::typedLineWithoutKey()
+{
+    if (!dtsDetail->isOpen() || !hasField(*dtsDetail, LineKeyField))
+        return {};
+    QStringList ignored = LineDefaultFields;
+    ignored << LineKeyField << QStringLiteral("SerialNo") << OrderNoField;
+    std::vector<int> typedColumns;
+    for (int i = 0; i < dtsDetail->fieldCount(); ++i)
+        if (!ignored.contains(dtsDetail->field(i).name(), Qt::CaseInsensitive))
+            typedColumns.push_back(i);
+    const int key = dtsDetail->fieldIndex(LineKeyField);
+    for (int row = 0; row < dtsDetail->rowCount(); ++row) {
+        if (!dtsDetail->value(row, key).toString().trimmed().isEmpty())
+            continue;
+        for (int column : typedColumns) {
+            const db::Value v = dtsDetail->value(row, column);
+            if (!v.isNull() && !v.toString().trimmed().isEmpty())
+                return QStringLiteral("第%1行已录入内容，但没有有效的%2，请重新选择%2或清空该行后再保存！")
+                    .arg(row + 1)
+                    .arg(LineKeyCaption);
+        }
+    }
+    return {};
+}
+
+void DocumentController::RunSaveFrame(QString& errorText, const std::function<void(const QString&)>& additions)
+{
+    errorText.clear();
+    postPending(*dtsMain);
+    postPending(*dtsDetail);
+    if (const QString refusal = typedLineWithoutKey(); !refusal.isEmpty()) {
+        refuse(errorText, refusal);
+        return;
+    }
+    const DocumentNames names = hooks_.documentNames();
+
+    // Blank lines are dropped for the save and padded back whatever happens.
+    dtsDetail->disableControls();
+    struct Repad {
+        db::DataSet& lines;
+        ~Repad()
+        {
+            if (lines.isOpen())
+                common::PadRows(lines, PaddedLineCount);
+            lines.enableControls();
+        }
+    } repad{*dtsDetail};
+    if (dtsDetail->isOpen())
+        common::DeleteEmptyRows(*dtsDetail, LineKeyField);
+
+    if (hasMasterRow()) {
+        dtsMain->edit();
+        for (const auto& [masterField, lineField] : TotalFields) {
+            db::Field total = dtsMain->findField(masterField);
+            const int column = dtsDetail->fieldIndex(lineField);
+            if (!total.isValid() || column < 0)
+                continue;
+            double sum = 0;
+            for (int row = 0; row < dtsDetail->rowCount(); ++row)
+                sum += dtsDetail->value(row, column).toDouble();
+            total.setAsFloat(sum);
+        }
+        dtsMain->post();
+    }
+
+    hooks_.ValidateDocument(*dtsMain, *dtsDetail, errorText);
+    if (!errorText.isEmpty())
+        return;
+    QString mainInsert, detailInsert;
+    try {
+        mainInsert = common::BuildInsertSql(names.mainTable, *dtsMain);
+        detailInsert = common::BuildInsertSql(names.detailTable, *dtsDetail);
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+        errorText = messageOf(e);
+        return;
+    }
+    if (mainInsert.isEmpty()) {
+        errorText = QStringLiteral("生成主表SQL时为空");
+        return;
+    }
+    if (detailInsert.isEmpty()) {
+        errorText = QStringLiteral("生成细表SQL时为空");
+        return;
+    }
+
+    QString number = masterOrderNo();
+    if (EditMode == NewMode) {
+        number = common::NextDocumentNumber(BillName, 1);
+        if (number.isEmpty()) {
+            errorText = QStringLiteral("存取单号时失败！");
+            return;
+        }
+        dtsMain->edit();
+        dtsMain->fieldByName(OrderNoField).setAsString(number);
+        dtsMain->post();
+    }
+    StampDetailOrderNo(*dtsDetail, number);
+
+    try {
+        inTransaction([&] {
+            if (EditMode == EditingMode)
+                hooks_.DeleteDocument(number, 1);
+            common::ExecInsertRows(mainInsert, *dtsMain);
+            common::ExecInsertRows(detailInsert, *dtsDetail);
+            if (additions)
+                additions(number);
+        });
+        hooks_.SetEditMode(BrowseMode);
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+        errorText = messageOf(e);
+    }
+}
+
+void DocumentController::DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
+                                         const QString& orderNo)
+{
+    // A purchase or sales order's un-audit deletes the audited documents it
+    // generated; its own rows are never deleted while stored audited.
+    const DocumentNames names = hooks_.documentNames();
+    const bool followUp = modules::IsOrderWithGeneratedDocuments(names.moduleNo)
+        && mainTable.compare(names.mainTable, Qt::CaseInsensitive) != 0;
+    framework::DeleteOrderRows(mainTable, detailTable, keyField, orderNo,
+                               followUp ? AuditedDocuments::Delete : AuditedDocuments::Refuse);
+}
+
+// ---- Delete -----------------------------------------------------------------------------------------------
+
+void DocumentController::deleteAction()
+{
+    if (ui::ask(QStringLiteral("提示"), QStringLiteral("删除改但不能恢复，确认要删除该单吗？")) != ui::Answer::Yes)
+        return;
+    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString number = masterOrderNo();
+    try {
+        inTransaction([&] {
+            hooks_.DeleteDocument(number, 1);
+            writeLog(QStringLiteral("删除[") + caption + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"),
+                     false);
+        });
+    } catch (const std::exception& e) {
+        const QString message = messageOf(e);
+        common::ShowError(QStringLiteral("删除单据失败！，原因：") + message);
+        writeLog(QStringLiteral("删除[") + caption + QStringLiteral("]失败！,单据编号为(") + number
+                     + QStringLiteral(")  原因:") + message,
+                 false);
+    }
+    hooks_.ReloadDocument();
+}
+
+// ---- Audit, un-audit, red reversal ------------------------------------------------------------------------
+
+bool DocumentController::runStatusAction(const QString& word, const std::function<void(QString&)>& hook,
+                                         bool checkStampOnSuccess)
+{
+    QString errorText;
+    hook(errorText);
+    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString number = masterOrderNo();
+    if (!errorText.isEmpty()) {
+        writeLog(word + caption + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral(",原因:") + errorText,
+                 true);
+        return false;
+    }
+    writeLog(word + caption + QStringLiteral(" ]完毕,单据编号为(") + number + QStringLiteral(")"), true);
+    showCheckStamp(checkStampOnSuccess);
+    CurrentOrderNo = number;
+    return true;
+}
+
+bool DocumentController::auditAction()
+{
+    return runStatusAction(QStringLiteral("审核["),
+                           [this](QString& e) { hooks_.AuditDocument(*dtsMain, *dtsDetail, e); }, true);
+}
+
+bool DocumentController::unauditAction()
+{
+    return runStatusAction(QStringLiteral("反审核["),
+                           [this](QString& e) { hooks_.UnauditDocument(*dtsMain, *dtsDetail, e); }, false);
+}
+
+bool DocumentController::redAction()
+{
+    if (ui::ask(QStringLiteral("提示"), QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")) != ui::Answer::Yes)
+        return false;
+    return runStatusAction(QStringLiteral("冲红["),
+                           [this](QString& e) { hooks_.ReverseDocument(*dtsMain, *dtsDetail, e); }, true);
+}
+
+QString DocumentController::auditLineFilter()
+{
+    QStringList conditions;
+    for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")})
+        if (dtsDetail->fieldIndex(name) >= 0)
+            conditions << name + QStringLiteral("<>Null");
+    if (conditions.isEmpty() && dtsDetail->fieldIndex(LineKeyField) >= 0)
+        conditions << LineKeyField + QStringLiteral("<>Null");
+    return conditions.join(QStringLiteral(" And "));
+}
+
+void DocumentController::RunAuditFrame(QString& errorText, const std::function<void(const QString&)>& postings)
+{
+    errorText.clear();
+    const DocumentNames names = hooks_.documentNames();
+    if (!hasMasterRow()) {
+        refuse(errorText, QStringLiteral("空单不能审核！"));
+        return;
+    }
+    const QString number = masterOrderNo();
+    const QString audited = QStringLiteral("该单已审核，不能再次审核。");
+    if (IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number)) {
+        refuse(errorText, audited);
+        return;
+    }
+    hooks_.ReloadDocument();
+    const QDateTime auditDate(common::GetServerTime().date(), QTime(0, 0));
+    CurrentOrderNo = number;
+    const bool linesOpen = dtsDetail->isOpen();
+    if (linesOpen) {
+        dtsDetail->disableControls();
+        if (const QString filter = auditLineFilter(); !filter.isEmpty())
+            common::SetDataSetFilter(*dtsDetail, filter);
+    }
+    try {
+        inTransaction([&] {
+            // Another program may have audited it since the test above.
+            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+                throw DocumentRefusal(audited);
+            if (postings)
+                postings(number);
+            MarkAudited(names.mainTable, number, common::CurrentUserName, auditDate);
+        });
+    } catch (const DocumentRefusal& r) {
+        refuse(errorText, r.text());
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+        errorText = messageOf(e);
+    }
+    if (linesOpen) {
+        dtsDetail->setFiltered(false);
+        dtsDetail->setFilter(QString());
+        dtsDetail->enableControls();
+    }
+    hooks_.ReloadDocument();
+}
+
+void DocumentController::RunUnauditFrame(QString& errorText, const std::function<QString(const QString&)>& refusal,
+                                         const std::function<void(const QString&)>& undo)
+{
+    errorText.clear();
+    const DocumentNames names = hooks_.documentNames();
+    const QString number = masterOrderNo();
+    const QString notAudited = QStringLiteral("该单未审核，不能反审核。");
+    if (!hasMasterRow() || !IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number)) {
+        refuse(errorText, notAudited);
+        return;
+    }
+    if (refusal) {
+        if (const QString text = refusal(number); !text.isEmpty()) {
+            refuse(errorText, text);
+            return;
+        }
+    }
+    hooks_.ReloadDocument();
+    CurrentOrderNo = number;
+    try {
+        inTransaction([&] {
+            if (!IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+                throw DocumentRefusal(notAudited);
+            if (undo)
+                undo(number);
+            MarkUnaudited(names.mainTable, number);
+        });
+    } catch (const DocumentRefusal& r) {
+        refuse(errorText, r.text());
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+        errorText = messageOf(e);
+    }
+    hooks_.ReloadDocument();
+}
+
+void DocumentController::RunReverseFrame(QString& errorText,
+                                         const std::function<void(const QString&, const QString&)>& postings)
+{
+    errorText.clear();
+    const DocumentNames names = hooks_.documentNames();
+    const QString number = masterOrderNo();
+    const QString reversed = QStringLiteral("该单已冲红，不能再次冲红。");
+    if (IsDocumentFlagSet(names.mainTable, QStringLiteral("HasRed"), number)) {
+        refuse(errorText, reversed);
+        return;
+    }
+    QString redNo;
+    try {
+        inTransaction([&] {
+            // The stored flags, read under the transaction's write lock: a
+            // window opened before another program un-audited or reversed the
+            // document, or showing a red copy, cannot reverse it.
+            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("HasRed"), number))
+                throw DocumentRefusal(reversed);
+            if (!IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+                throw DocumentRefusal(QStringLiteral("该单未审核，不能冲红。"));
+            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("RedFlag"), number))
+                throw DocumentRefusal(QStringLiteral("该单是冲红单据，不能再冲红。"));
+            redNo = WriteRedCopy(number);
+            if (postings)
+                postings(number, redNo);
+            MarkHasRed(names.mainTable, number);
+        });
+    } catch (const DocumentRefusal& r) {
+        refuse(errorText, r.text());
+        return;
+    } catch (const std::exception& e) {
+        ShowSaveError(e);
+        errorText = messageOf(e);
+        return;
+    }
+    CurrentOrderNo = redNo;
+    hooks_.ReloadDocument();
+}
+
+QString DocumentController::WriteRedCopy(const QString& reversedNo)
+{
+    const DocumentNames names = hooks_.documentNames();
+    std::unique_ptr<db::DataSet> master = dtsMain->clone();
+    std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
+    const QString redNo = common::NextDocumentNumber(BillName, 1);
+    if (redNo.isEmpty())
+        throw DocumentRefusal(QStringLiteral("取单号失败！"));
+    const QDateTime today(common::GetServerTime().date(), QTime(0, 0));
+
+    master->first();
+    master->edit();
+    master->fieldByName(OrderNoField).setAsString(redNo);
+    const auto set = [&](const QString& name, const db::Value& value) {
+        if (db::Field f = master->findField(name); f.isValid())
+            f.setValue(value);
+    };
+    set(QStringLiteral("RedFlag"), 1);
+    set(QStringLiteral("RedMan"), common::CurrentUserName);
+    set(QStringLiteral("RedDate"), db::Value(today));
+    set(QStringLiteral("Memo"), QStringLiteral("冲红单据[") + reversedNo + QStringLiteral("]"));
+    set(QStringLiteral("HasRed"), 0);
+    negate(*master, CopyColumns.masterNegated);
+    zero(*master, CopyColumns.masterProgress);
+    master->post();
+    common::ExecInsertRows(common::BuildInsertSql(names.mainTable, *master), *master);
+
+    if (lines) {
+        const QString key = lines->fieldIndex(QStringLiteral("GoodsCode")) >= 0 ? QStringLiteral("GoodsCode") : LineKeyField;
+        common::SetDataSetFilter(*lines, key + QStringLiteral("<>Null"));
+        for (lines->first(); !lines->eof(); lines->next()) {
+            lines->edit();
+            lines->fieldByName(OrderNoField).setAsString(redNo);
+            negate(*lines, CopyColumns.lineNegated);
+            zero(*lines, CopyColumns.lineProgress);
+            lines->post();
+        }
+        common::ExecInsertRows(common::BuildInsertSql(names.detailTable, *lines), *lines);
+    }
+    return redNo;
+}
+
+// ---- Copy -------------------------------------------------------------------------------------------------
+
+void DocumentController::copyAction()
+{
+    std::unique_ptr<db::DataSet> master = dtsMain->isOpen() ? dtsMain->clone() : nullptr;
+    std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
+    hooks_.NewDocument();
+    hideStamps();
+    if (master && dtsMain->isOpen()) {
+        postPending(*dtsMain);
+        common::DeleteAllRows(*dtsMain);
+        copyRows(*master, *dtsMain);
+        dtsMain->first();
+    }
+    if (lines && dtsDetail->isOpen()) {
+        ControlsSuspended suspended(*dtsDetail);
+        postPending(*dtsDetail);
+        common::DeleteAllRows(*dtsDetail);
+        copyRows(*lines, *dtsDetail);
+        // A copy is a new document: nothing of the original's progress.
+        for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
+            bool any = false;
+            for (const QString& name : CopyColumns.lineProgress)
+                any = any || (dtsDetail->fieldIndex(name) >= 0 && !dtsDetail->findField(name).isNull());
+            if (!any)
+                continue;
+            dtsDetail->edit();
+            clearFields(*dtsDetail, CopyColumns.lineProgress);
+            dtsDetail->post();
+        }
+        dtsDetail->first();
+    }
+    if (hasMasterRow()) {
+        dtsMain->edit();
+        // Status, red and progress columns start afresh: saving a copy of an
+        // audited document must not store an audited document without postings.
+        zero(*dtsMain, {QStringLiteral("CheckFlag"), QStringLiteral("RedFlag"), QStringLiteral("HasRed")});
+        clearFields(*dtsMain, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"),
+                               QStringLiteral("RedDate")});
+        zero(*dtsMain, CopyColumns.masterProgress);
+        dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(BillName, 0));
+    }
+}
+
+// ---- Navigation --------------------------------------------------------------------------------------------
+
+QString DocumentController::navigationValue(const QString& sql, const QString& current)
+{
+    db::DataSet query(&common::SharedConnection());
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    if (sql.contains(QStringLiteral(":Current")))
+        query.parameters().set(QStringLiteral("Current"), current);
+    query.open();
+    return query.isEmpty() ? QString() : query.field(0).asString();
+}
+
+void DocumentController::openByNavigation(const QString& number)
+{
+    CurrentOrderNo = number;
+    openMaster(MainSql + QStringLiteral(" where a.") + MainKeyField + QStringLiteral("=:OrderNo"), number);
+}
+
+void DocumentController::firstAction()
+{
+    const QString table = hooks_.documentNames().mainTable;
+    const QString number =
+        navigationValue(QStringLiteral("Select Min(") + MainKeyField + QStringLiteral(") As OrderNo From ") + table, {});
+    if (number.isEmpty())
+        return;
+    openByNavigation(number);
+    setEnabled(DocumentAction::PreOrder, false);
+    setEnabled(DocumentAction::NextOrder, true);
+    emit actionsChanged();
+}
+
+void DocumentController::lastAction()
+{
+    const QString table = hooks_.documentNames().mainTable;
+    const QString number =
+        navigationValue(QStringLiteral("Select  Max(") + MainKeyField + QStringLiteral(") As OrderNo From ") + table, {});
+    if (number.isEmpty())
+        return;
+    openByNavigation(number);
+    setEnabled(DocumentAction::PreOrder, true);
+    setEnabled(DocumentAction::NextOrder, false);
+    emit actionsChanged();
+}
+
+void DocumentController::priorAction()
+{
+    const QString table = hooks_.documentNames().mainTable;
+    QString number;
+    if (!hasMasterRow())
+        number = navigationValue(QStringLiteral("select max(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
+    else
+        number = navigationValue(QStringLiteral("select max(") + MainKeyField + QStringLiteral(")As OrderNo from (select * from ")
+                                     + table + QStringLiteral(" where ") + MainKeyField + QStringLiteral("<:Current) as a"),
+                                 dtsMain->fieldByName(MainKeyField).asString());
+    if (number.isEmpty()) {
+        setEnabled(DocumentAction::PreOrder, false);
+    } else {
+        openByNavigation(number);
+        setEnabled(DocumentAction::NextOrder, true);
+    }
+    emit actionsChanged();
+}
+
+void DocumentController::nextAction()
+{
+    const QString table = hooks_.documentNames().mainTable;
+    QString number;
+    if (!hasMasterRow())
+        number = navigationValue(QStringLiteral("select Min(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
+    else
+        number = navigationValue(QStringLiteral("select Min(") + MainKeyField + QStringLiteral(")As OrderNo from (select * from ")
+                                     + table + QStringLiteral(" where ") + MainKeyField + QStringLiteral(">:Current) as a"),
+                                 dtsMain->fieldByName(MainKeyField).asString());
+    if (number.isEmpty()) {
+        setEnabled(DocumentAction::NextOrder, false);
+    } else {
+        openByNavigation(number);
+        setEnabled(DocumentAction::PreOrder, true);
+    }
+    emit actionsChanged();
+}
+
+// ---- Closing --------------------------------------------------------------------------------------------------
+
+bool DocumentController::closeQuery(bool noRight)
+{
+    if (noRight || !isEnabled(DocumentAction::Save))
+        return true;
+    if (ui::ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，确实要退出吗？")) != ui::Answer::Yes)
+        return false;
+    for (db::DataSet* set : {dtsMain, dtsDetail})
+        if (set->isOpen() && editing(*set))
+            set->cancel();
+    return true;
+}
+
+} // namespace framework

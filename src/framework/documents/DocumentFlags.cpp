@@ -1,0 +1,234 @@
+#include "framework/documents/DocumentFlags.h"
+
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "platform/db/DataSet.h"
+
+#include <stdexcept>
+
+namespace framework {
+
+namespace {
+
+// Table and column names are the program's own; anything but a plain name is
+// refused before it reaches a statement.
+const QString& name(const QString& text)
+{
+    bool plain = !text.isEmpty() && (text[0].isLetter() || text[0] == QLatin1Char('_'));
+    for (QChar c : text)
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'));
+    if (!plain)
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("无效的表名或列名：") + text);
+    return text;
+}
+
+void run(const QString& sql, db::Parameters& params)
+{
+    common::SharedConnection().execute(sql, &params);
+}
+
+// The first column of the first row of the query, null when it has no rows.
+db::Value firstValue(const QString& sql, const QString& param, const QString& value)
+{
+    db::DataSet rows(&common::SharedConnection());
+    rows.setLockType(db::LockType::ReadOnly);
+    rows.setCommandText(sql);
+    rows.parameters().set(param, value);
+    rows.open();
+    if (rows.isEmpty())
+        return {};
+    return rows.field(0).value();
+}
+
+void setAudit(const QString& table, const QString& orderNo, const db::Value& checkMan, const db::Value& checkDate,
+              int flag)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("CheckMan"), checkMan);
+    params.set(QStringLiteral("CheckDate"), checkDate);
+    params.set(QStringLiteral("CheckFlag"), flag);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral("update ") + name(table)
+            + QStringLiteral(" set CheckMan=:CheckMan,CheckDate=:CheckDate,CheckFlag=:CheckFlag where OrderNo=:OrderNo "),
+        params);
+}
+
+bool generatedBy(const QString& table, const QString& sourceTable, const QString& orderNo, const QString& linkField,
+                 const QString& sourceCondition)
+{
+    const db::Value billOrderNo = firstValue(QStringLiteral("Select BillOrderNo From ") + name(table)
+                                                 + QStringLiteral(" Where OrderNo=:OrderNo "),
+                                             QStringLiteral("OrderNo"), orderNo);
+    if (billOrderNo.toString().isEmpty())
+        return false;
+    const db::Value source = firstValue(QStringLiteral("Select OrderNo From ") + name(sourceTable) + QStringLiteral(" Where ")
+                                            + name(linkField) + QStringLiteral("=:OrderNo And IsNull(CheckFlag,0)=1 ")
+                                            + sourceCondition,
+                                        QStringLiteral("OrderNo"), orderNo);
+    return !source.toString().isEmpty();
+}
+
+} // namespace
+
+void MarkAudited(const QString& table, const QString& orderNo, const QString& checkMan, const QDateTime& checkDate)
+{
+    setAudit(table, orderNo, checkMan, db::Value(checkDate), 1);
+}
+
+void MarkUnaudited(const QString& table, const QString& orderNo)
+{
+    setAudit(table, orderNo, QString(), db::Value(), 0);
+}
+
+void MarkHasRed(const QString& table, const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral("Update ") + name(table) + QStringLiteral(" Set HasRed=1 Where OrderNo=:OrderNo"), params);
+}
+
+void SetFlagField(const QString& table, const QString& orderNo, const QString& fieldName, bool clear)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("CheckFlag"), clear ? 0 : 1);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral("update ") + name(table) + QStringLiteral(" set  ") + name(fieldName)
+            + QStringLiteral("=:CheckFlag where OrderNo=:OrderNo "),
+        params);
+}
+
+void OpenTablesByKey(const QString& masterTable, const QString& detailTable, const QString& keyField,
+                     const db::Value& keyValue, db::DataSet* masterSet, db::DataSet* detailSet)
+{
+    const auto openOne = [&](const QString& table, db::DataSet* set) {
+        if (!set)
+            return;
+        if (set->isOpen())
+            set->close();
+        set->setConnection(&common::SharedConnection());
+        set->setLockType(db::LockType::BatchOptimistic);
+        set->setCommandText(QStringLiteral("select * from %1 where %2=:KeyValue").arg(name(table), name(keyField)));
+        set->parameters().set(QStringLiteral("KeyValue"), keyValue);
+        set->open();
+    };
+    openOne(masterTable, masterSet);
+    openOne(detailTable, detailSet);
+}
+
+void SetDocumentField(const QString& table, const QString& orderNo, const QString& field, const QString& value)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("Value"), value);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral("update ") + name(table) + QStringLiteral(" set ") + name(field)
+            + QStringLiteral("= :Value where orderNo=:OrderNo"),
+        params);
+}
+
+QString GetDocumentField(const QString& table, const QString& field, const QString& orderNo)
+{
+    return firstValue(QStringLiteral("select ") + name(field) + QStringLiteral(" from ") + name(table)
+                          + QStringLiteral(" where orderno= :OrderNo"),
+                      QStringLiteral("OrderNo"), orderNo)
+        .toString();
+}
+
+bool IsDocumentFlagSet(const QString& table, const QString& field, const QString& orderNo)
+{
+    return firstValue(QStringLiteral("Select ") + name(field) + QStringLiteral(" From  ") + name(table)
+                          + QStringLiteral(" Where OrderNo=:OrderNo"),
+                      QStringLiteral("OrderNo"), orderNo)
+               .toInt()
+        == 1;
+}
+
+bool IsFlagSetByBillOrderNo(const QString& table, const QString& field, const QString& billOrderNo)
+{
+    return firstValue(QStringLiteral("Select ") + name(field) + QStringLiteral(" from ") + name(table)
+                          + QStringLiteral(" where BillOrderNo = :BillOrderNo"),
+                      QStringLiteral("BillOrderNo"), billOrderNo)
+               .toInt()
+        == 1;
+}
+
+bool IsGeneratedBySettlement(const QString& table, const QString& sourceTable, const QString& orderNo,
+                             const QString& linkField)
+{
+    return generatedBy(table, sourceTable, orderNo, linkField,
+                       QStringLiteral(" And (SettleTypeFlag=1 Or SettleTypeFlag=3) "));
+}
+
+bool IsGeneratedByCollate(const QString& table, const QString& sourceTable, const QString& orderNo,
+                          const QString& linkField)
+{
+    return generatedBy(table, sourceTable, orderNo, linkField, QStringLiteral(" And IsNull(CollateType,0)=1 "));
+}
+
+void UpdateQtyCheckFlag(const QString& masterTable, const QString& detailTable, const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral("If Exists (Select OrderNo From ") + name(detailTable)
+            + QStringLiteral(" Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1 ) update ") + name(masterTable)
+            + QStringLiteral(" set QtyCheckFlag=1 where OrderNo=:OrderNo Else update ") + masterTable
+            + QStringLiteral(" set QtyCheckFlag=0 where OrderNo=:OrderNo "),
+        params);
+}
+
+void UpdateLineQtyCheckOK(const QString& detailTable, const QString& kindField, const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("Exempt"), QStringLiteral("免检"));
+    run(QStringLiteral("update ") + name(detailTable) + QStringLiteral(" set QtyCheckOk=(Case when ") + name(kindField)
+            + QStringLiteral("=:Exempt then 0 else 1 end) where OrderNo=:OrderNo "),
+        params);
+}
+
+void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
+                     const QString& orderNo, AuditedDocuments audited)
+{
+    if (audited == AuditedDocuments::Refuse) {
+        db::DataSet stored(&common::SharedConnection());
+        stored.setLockType(db::LockType::ReadOnly);
+        stored.setCommandText(QStringLiteral("Select * From %1 Where %2=:OrderNo").arg(name(mainTable), name(keyField)));
+        stored.parameters().set(QStringLiteral("OrderNo"), orderNo);
+        stored.open();
+        const db::Field checkFlag = stored.findField(QStringLiteral("CheckFlag"));
+        if (checkFlag.isValid() && !stored.isEmpty() && checkFlag.asInteger() == 1)
+            throw std::runtime_error(QStringLiteral("该单已审核，不允许操作！").toStdString());
+    }
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    run(QStringLiteral(" set nocount on  Delete %1 Where %3=:OrderNo  Delete %2 Where %3=:OrderNo set nocount off")
+            .arg(name(detailTable), name(mainTable), name(keyField)),
+        params);
+}
+
+void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)
+{
+    db::Field field = dataSet.fieldByName(QStringLiteral("OrderNo"));
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        dataSet.edit();
+        field.setValue(orderNo);   // Field handles are bound to the data set, not the row
+        dataSet.post();
+    }
+}
+
+QString SaveErrorText(const std::exception& error)
+{
+    const QString head = QStringLiteral("单据保存失败！失败原因：");
+    if (const auto* provider = dynamic_cast<const db::Error*>(&error)) {
+        if (provider->code() == db::ErrorCode::DuplicateKey)
+            return head + QStringLiteral("单号不允许重复，而您输入的单号已经存在。");
+        return head + provider->message();
+    }
+    return head + QString::fromStdString(error.what());
+}
+
+void ShowSaveError(const std::exception& error)
+{
+    common::ShowError(SaveErrorText(error));
+}
+
+} // namespace framework

@@ -1,0 +1,627 @@
+#include "framework/documents/RootOrder.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/Rights.h"
+#include "forms/GridExport.h"
+#include "forms/PrintMenu.h"
+#include "forms/SetColumns.h"
+#include "framework/documents/FieldLinks.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace framework {
+
+namespace {
+
+QLabel* stamp(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(200,0,0); border: 3px solid rgb(200,0,0); border-radius: 6px;"
+                                        " font-size: 18px; font-weight: bold; padding: 2px 10px; }"));
+    label->hide();
+    return label;
+}
+
+QLineEdit* edit(QWidget* parent, const char* objectName)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(objectName));
+    return e;
+}
+
+// The inputs the modes switch: data-aware inputs that are direct children of the panel.
+void setPanelReadOnly(QWidget* panel, bool readOnly)
+{
+    for (QObject* child : panel->children()) {
+        auto* input = qobject_cast<QWidget*>(child);
+        if (!input || !FieldLinks::isDataAware(input))
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(input))
+            e->setReadOnly(readOnly);
+        else if (auto* d = qobject_cast<QAbstractSpinBox*>(input))
+            d->setReadOnly(readOnly);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(input))
+            m->setReadOnly(readOnly);
+        else if (auto* b = qobject_cast<QCheckBox*>(input))
+            b->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
+        else if (auto* c = qobject_cast<QComboBox*>(input))
+            c->setEnabled(!readOnly);
+    }
+}
+
+} // namespace
+
+TfrmRootOrder::TfrmRootOrder(const QString& formName, QWidget* parent)
+    : TfrmRootMDI(formName, parent), document(new DocumentController(*this, this)), BillName(document->BillName),
+      MainSql(document->MainSql), DetailSql(document->DetailSql), MainKeyField(document->MainKeyField),
+      DetailKeyField(document->DetailKeyField), CurrentOrderNo(document->CurrentOrderNo), SumFields(document->SumFields),
+      GoodsFilter(document->GoodsFilter), EditMode(document->EditMode), dtsMain(document->dtsMain),
+      dtsDetail(document->dtsDetail)
+{
+    frDBDataSet1 = dtsDetail;
+    CurrentOrderNo = common::PendingOrderNo;
+
+    using A = DocumentAction;
+    actions_ = {{A::Add, bAdd},           {A::Edit, bEdit},         {A::DeleteLine, bDeleteLine},
+                {A::DeleteOrder, bDeleteOrder}, {A::Cancel, bCancel}, {A::Save, bSave},
+                {A::Check, bCheck},       {A::UnCheck, bUnCheck},   {A::Red, bRed},
+                {A::Copy, bCopy},         {A::Query, bQuery},       {A::Print, bPrint},
+                {A::Excel, bExcel},       {A::Quit, bQuit},         {A::FirOrder, bFirOrder},
+                {A::PreOrder, bPreOrder}, {A::NextOrder, bNextOrder}, {A::LastOrder, bLastOrder}};
+
+    // The header menu's captions and the keys.
+    const struct {
+        QAction* action;
+        const char* caption;
+        QKeySequence keys;
+    } menuItems[] = {
+        {bAdd, "新增", QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {bEdit, "修改", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {bDeleteLine, "删除行", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {bDeleteOrder, "删除单", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {bCancel, "取消", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {bSave, "保存", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {bCheck, "审核", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+        {bUnCheck, "反审核", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U)},
+        {bRed, "冲红", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R)},
+        {bQuery, "查询单", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {bFirOrder, "第一单", QKeySequence(Qt::CTRL | Qt::Key_Home)},
+        {bPreOrder, "上一单", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {bNextOrder, "下一单", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {bLastOrder, "最后单", QKeySequence(Qt::CTRL | Qt::Key_End)},
+    };
+    suiOrderMenu = new QMenu(this);
+    suiOrderMenu->setObjectName(QStringLiteral("suiOrderMenu"));
+    for (const auto& item : menuItems) {
+        item.action->setText(QString::fromUtf8(item.caption));
+        item.action->setShortcut(item.keys);
+        if (item.action == bQuery)
+            suiOrderMenu->addSeparator();
+        suiOrderMenu->addAction(item.action);
+        if (item.action == bQuery)
+            suiOrderMenu->addSeparator();
+    }
+    suiOrderMenu->addSeparator();
+    bCopy->setText(QStringLiteral("拷贝单"));
+    bPrint->setText(QStringLiteral("打印"));
+    bExcel->setText(QStringLiteral("导出"));
+    bQuit->setText(QStringLiteral("退出"));
+
+    btSaveDesk = suiDetailMenu->addAction(QStringLiteral("保存列界面"));
+    btSaveDesk->setObjectName(QStringLiteral("btSaveDesk"));
+    N15 = suiDetailMenu->addAction(QStringLiteral("修改模块列"));
+    N15->setObjectName(QStringLiteral("N15"));
+
+    buildLayout();
+
+    connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
+    connect(bEdit, &QAction::triggered, this, [this] { bEditExecute(); });
+    connect(bDeleteLine, &QAction::triggered, this, [this] { bDeleteLineExecute(); });
+    connect(bDeleteOrder, &QAction::triggered, this, [this] { bDeleteOrderExecute(); });
+    connect(bSave, &QAction::triggered, this, [this] { bSaveExecute(); });
+    connect(bCancel, &QAction::triggered, this, [this] { bCancelExecute(); });
+    connect(bQuit, &QAction::triggered, this, [this] { bQuitExecute(); });
+    connect(bPrint, &QAction::triggered, this, [this] { bPrintExecute(); });
+    connect(bQuery, &QAction::triggered, this, [this] { bQueryExecute(); });
+    connect(bCheck, &QAction::triggered, this, [this] { bCheckExecute(); });
+    connect(bUnCheck, &QAction::triggered, this, [this] { bUnCheckExecute(); });
+    connect(bRed, &QAction::triggered, this, [this] { bRedExecute(); });
+    connect(bCopy, &QAction::triggered, this, [this] { bCopyExecute(); });
+    connect(bFirOrder, &QAction::triggered, this, [this] { bFirOrderExecute(); });
+    connect(bPreOrder, &QAction::triggered, this, [this] { bPreOrderExecute(); });
+    connect(bNextOrder, &QAction::triggered, this, [this] { bNextOrderExecute(); });
+    connect(bLastOrder, &QAction::triggered, this, [this] { bLastOrderExecute(); });
+    connect(bExcel, &QAction::triggered, this, [this] { bExcelExecute(); });
+    connect(btSaveDesk, &QAction::triggered, this, [this] { btSaveDeskClick(); });
+    connect(N15, &QAction::triggered, this, [this] { N15Click(); });
+
+    connect(document, &DocumentController::actionsChanged, this, &TfrmRootOrder::syncActions);
+    connect(document, &DocumentController::stampsChanged, this, &TfrmRootOrder::syncStamps);
+    connect(document, &DocumentController::linesReopened, this, &TfrmRootOrder::linesReopened);
+    syncActions();
+}
+
+TfrmRootOrder::~TfrmRootOrder() = default;
+
+void TfrmRootOrder::buildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+
+    // Toolbar: the button captions, the spare buttons hidden.
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(2);
+    const struct {
+        QAction* action;
+        const char* caption;
+        bool hidden;
+    } toolItems[] = {
+        {bAdd, "新  增", false},      {bEdit, "修   改", false},   {bDeleteLine, "删除行", false},
+        {bDeleteOrder, "删  除", false}, {bCancel, "取消", false},    {bSave, "保  存", false},
+        {bCheck, "审 核", false},     {bUnCheck, "反审核", false},  {bCopy, "拷贝单", true},
+        {bRed, "冲 红", true},        {bQuery, "查询单", false},    {bPrint, "打   印", false},
+        {bExcel, "导  出", false},
+    };
+    for (const auto& item : toolItems) {
+        auto* button = new QPushButton(QString::fromUtf8(item.caption), this);
+        button->setObjectName(QStringLiteral("tb") + item.action->objectName().mid(1));
+        button->setToolTip(item.action->text()
+                           + (item.action->shortcut().isEmpty() ? QString()
+                                                                 : QStringLiteral(" ") + item.action->shortcut().toString()));
+        button->setFocusPolicy(Qt::NoFocus);
+        if (item.action == bPrint) {
+            button->setMenu(suiPrintMenu);
+        } else {
+            QAction* action = item.action;
+            connect(button, &QPushButton::clicked, action, [action] { action->trigger(); });
+        }
+        button->setVisible(!item.hidden);
+        toolbar->addWidget(button);
+        buttons_.emplace_back(item.action, button);
+    }
+    btAA = makeButton("btAA", "");
+    btBB = makeButton("btBB", "");
+    suitbCheck = makeButton("suitbCheck", "");
+    for (QPushButton* spare : {btAA, btBB, suitbCheck}) {
+        spare->hide();
+        toolbar->addWidget(spare);
+    }
+    auto* quit = new QPushButton(QStringLiteral("退 出"), this);
+    quit->setObjectName(QStringLiteral("tbQuit"));
+    quit->setFocusPolicy(Qt::NoFocus);
+    connect(quit, &QPushButton::clicked, bQuit, [this] { bQuit->trigger(); });
+    toolbar->addWidget(quit);
+    buttons_.emplace_back(bQuit, quit);
+    toolbar->addStretch(1);
+    layout->addLayout(toolbar);
+
+    // Header.
+    pnlMain = new QFrame(this);
+    pnlMain->setObjectName(QStringLiteral("pnlMain"));
+    pnlMain->setFrameShape(QFrame::StyledPanel);
+    pnlMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { suiOrderMenu->popup(pnlMain->mapToGlobal(at)); });
+    auto* header = new QGridLayout(pnlMain);
+    lblOrderName = new QLabel(QStringLiteral("单  据  名  称"), pnlMain);
+    lblOrderName->setObjectName(QStringLiteral("lblOrderName"));
+    lblOrderName->setAlignment(Qt::AlignCenter);
+    lblOrderName->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; }"));
+    imgCheck = stamp(pnlMain, "imgCheck", QStringLiteral("已审核"));
+    imgRed = stamp(pnlMain, "imgRed", QStringLiteral("红 单"));
+    imgHasRed = stamp(pnlMain, "imgHasRed", QStringLiteral("已冲红"));
+    auto* stamps = new QHBoxLayout;
+    stamps->addStretch(1);
+    stamps->addWidget(imgCheck);
+    stamps->addWidget(imgRed);
+    stamps->addWidget(imgHasRed);
+    header->addWidget(lblOrderName, 0, 0, 1, 6);
+    header->addLayout(stamps, 0, 4, 1, 2);
+    dbOrderNo = edit(pnlMain, "dbOrderNo");
+    dbOrderNo->setEnabled(false);
+    dbOrderDate = new ui::DateEdit(pnlMain);
+    dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
+    suidbOperator = edit(pnlMain, "suidbOperator");
+    suidbOperator->setEnabled(false);
+    const std::pair<const char*, QWidget*> headerFields[] = {
+        {"单据编号", dbOrderNo}, {"单据日期", dbOrderDate}, {"制单人", suidbOperator}};
+    int column = 0;
+    for (const auto& [caption, input] : headerFields) {
+        header->addWidget(new QLabel(QString::fromUtf8(caption), pnlMain), 1, column++, Qt::AlignRight);
+        header->addWidget(input, 1, column++);
+    }
+    layout->addWidget(pnlMain);
+
+    // Lines.
+    pnlDetail = new QFrame(this);
+    pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
+    auto* detail = new QVBoxLayout(pnlDetail);
+    detail->setContentsMargins(0, 0, 0, 0);
+    dbgDetail = new ui::DataGrid(pnlDetail);
+    dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
+    dbgDetail->setDataSet(dtsDetail);
+    dbgDetail->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgDetail, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { suiDetailMenu->popup(dbgDetail->viewport()->mapToGlobal(at)); });
+    DrawRowNumber(dbgDetail);
+    detail->addWidget(dbgDetail);
+    layout->addWidget(pnlDetail, 1);
+
+    // Footer.
+    pnlBottom = new QFrame(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setFrameShape(QFrame::StyledPanel);
+    auto* footer = new QHBoxLayout(pnlBottom);
+    dbCheckDate = edit(pnlBottom, "dbCheckDate");
+    suidbCheckMan = edit(pnlBottom, "suidbCheckMan");
+    lbleStatus = edit(pnlBottom, "lbleStatus");
+    const std::pair<const char*, QLineEdit*> footerFields[] = {
+        {"审核日期", dbCheckDate}, {"审核人", suidbCheckMan}, {"状态", lbleStatus}};
+    for (const auto& [caption, input] : footerFields) {
+        footer->addWidget(new QLabel(QString::fromUtf8(caption), pnlBottom));
+        footer->addWidget(input);
+    }
+    footer->addStretch(1);
+    layout->addWidget(pnlBottom);
+
+    fieldLinks = new FieldLinks(dtsMain, this);
+    fieldLinks->link(dbOrderNo, QStringLiteral("OrderNo"));
+    fieldLinks->link(dbOrderDate, QStringLiteral("OrderDate"));
+    fieldLinks->link(suidbOperator, QStringLiteral("Operator"));
+    fieldLinks->link(dbCheckDate, QStringLiteral("CheckDate"));
+    fieldLinks->link(suidbCheckMan, QStringLiteral("CheckMan"));
+
+    resize(900, 600);
+}
+
+QPushButton* TfrmRootOrder::toolButton(const QAction* action) const
+{
+    for (const auto& [a, button] : buttons_)
+        if (a == action)
+            return button;
+    return nullptr;
+}
+
+QAction* TfrmRootOrder::actionOf(DocumentAction action) const
+{
+    for (const auto& [a, qaction] : actions_)
+        if (a == action)
+            return qaction;
+    return nullptr;
+}
+
+void TfrmRootOrder::syncActions()
+{
+    for (const auto& [a, action] : actions_)
+        action->setEnabled(document->isEnabled(a));
+    for (const auto& [action, button] : buttons_)
+        if (action != bPrint)
+            button->setEnabled(action->isEnabled());
+        else
+            button->setEnabled(bPrint->isEnabled());
+    // Sorting by the grid's titles only while nothing is being edited.
+    dbgDetail->setSortOnTitleClick(!bSave->isEnabled());
+}
+
+void TfrmRootOrder::syncStamps()
+{
+    const DocumentController::Stamps& s = document->stamps();
+    imgCheck->setVisible(s.check);
+    imgRed->setVisible(s.red);
+    imgHasRed->setVisible(s.hasRed);
+}
+
+DocumentNames TfrmRootOrder::documentNames() const
+{
+    return {ModuleNo, ModuleCaption, DataNo, DetailDataNo, MainTable, DetailTable};
+}
+
+void TfrmRootOrder::WriteDocumentLog(const QString& content)
+{
+    WriteUserLog(common::CurrentUserName, content);
+}
+
+// ---- Creation, showing, closing ----------------------------------------------------------------------
+
+void TfrmRootOrder::InitForm()
+{
+    TfrmRootMDI::InitForm();
+    // The rights check leaves its result in the actions' tags.
+    for (const auto& [a, action] : actions_)
+        if (action->property("Tag").isValid())
+            document->setTag(a, actionTag(action));
+    document->hideStamps();
+    OpenDocument();
+    LoadGridLayout(dbgDetail, DetailDataNo);
+    BuildPrintMenu();
+    common::PendingOrderNo.clear();
+}
+
+void TfrmRootOrder::FormShow()
+{
+    TfrmRootMDI::FormShow();
+    if (!SumFields.isEmpty())
+        ShowFooterSums();
+    else
+        dbgDetail->setFooterVisible(false);
+}
+
+bool TfrmRootOrder::FormCloseQuery()
+{
+    return document->closeQuery(NoRight);
+}
+
+void TfrmRootOrder::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TfrmRootMDI::closeEvent(event);
+}
+
+// ---- Virtual operations ----------------------------------------------------------------------------------
+
+void TfrmRootOrder::OpenDocument()
+{
+    document->openDocument();
+}
+
+void TfrmRootOrder::NewDocument()
+{
+    document->newDocument();
+}
+
+void TfrmRootOrder::EditDocument()
+{
+    if (!document->hasMasterRow())
+        return;
+    document->editDocument();
+    dbOrderNo->setReadOnly(true);
+}
+
+void TfrmRootOrder::ValidateDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+void TfrmRootOrder::SaveDocument(int, QString&) {}
+
+void TfrmRootOrder::BrowseDocument()
+{
+    SetEditMode(BrowseMode);
+}
+
+void TfrmRootOrder::DeleteDocument(const QString&, int) {}
+
+void TfrmRootOrder::ReloadDocument()
+{
+    document->reloadDocument();
+}
+
+void TfrmRootOrder::ShowFooterSums()
+{
+    std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
+    const QStringList summed = SumFields.mid(1);
+    for (ui::GridColumn& c : columns)
+        c.footerSum = summed.contains(c.fieldName, Qt::CaseInsensitive);
+    dbgDetail->setColumns(std::move(columns));
+    dbgDetail->setFooterVisible(true);
+}
+
+void TfrmRootOrder::AuditDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+void TfrmRootOrder::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+void TfrmRootOrder::UnauditDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+void TfrmRootOrder::SetEditMode(int mode)
+{
+    document->applyEditMode(mode);
+    if (mode == NewMode || mode == EditingMode || mode == BrowseMode) {
+        const bool readOnly = mode == BrowseMode;
+        setPanelReadOnly(pnlMain, readOnly);
+        setPanelReadOnly(pnlBottom, readOnly);
+        dbgDetail->setReadOnly(readOnly);
+    }
+}
+
+void TfrmRootOrder::linesReopened()
+{
+    dbgDetail->setReadOnly(true);
+    LoadGridLayout(dbgDetail, DetailDataNo);
+    if (!SumFields.isEmpty())
+        ShowFooterSums();
+    else
+        dbgDetail->setFooterVisible(false);
+}
+
+// ---- Operations ----------------------------------------------------------------------------------------------
+
+void TfrmRootOrder::DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
+                                    const QString& orderNo)
+{
+    document->DeleteOrderRows(mainTable, detailTable, keyField, orderNo);
+}
+
+void TfrmRootOrder::StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)
+{
+    framework::StampDetailOrderNo(dataSet, orderNo);
+}
+
+void TfrmRootOrder::ShowSaveError(const std::exception& error)
+{
+    framework::ShowSaveError(error);
+}
+
+// ---- Printing ------------------------------------------------------------------------------------------------------
+
+bool TfrmRootOrder::CanPrint()
+{
+    if (!document->hasMasterRow()) {
+        common::ShowInfo(QStringLiteral("没有可打印的数据！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmRootOrder::PrintMenuClick(QAction* sender)
+{
+    if (!dtsDetail->isOpen()) {
+        TfrmRootMDI::PrintMenuClick(sender);
+        return;
+    }
+    // The blank lines are not printed; they come back afterwards.
+    dtsDetail->disableControls();
+    struct Repad {
+        db::DataSet& lines;
+        ~Repad()
+        {
+            common::PadRows(lines, PaddedLineCount);
+            lines.enableControls();
+        }
+    } repad{*dtsDetail};
+    common::DeleteEmptyRows(*dtsDetail, DetailKeyField);
+    TfrmRootMDI::PrintMenuClick(sender);
+}
+
+// ---- Action handlers -------------------------------------------------------------------------------------------------
+
+void TfrmRootOrder::disableSettlementControls()
+{
+    for (const char* name : {"grbSelectType", "chkCollateMoney"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setEnabled(false);
+}
+
+void TfrmRootOrder::bAddExecute()
+{
+    NewDocument();
+    document->hideStamps();
+}
+
+void TfrmRootOrder::bEditExecute()
+{
+    EditDocument();
+}
+
+void TfrmRootOrder::bDeleteLineExecute()
+{
+    document->deleteLine();
+}
+
+void TfrmRootOrder::bDeleteOrderExecute()
+{
+    document->deleteAction();
+}
+
+void TfrmRootOrder::bSaveExecute()
+{
+    if (document->saveAction())
+        disableSettlementControls();
+}
+
+void TfrmRootOrder::bCancelExecute()
+{
+    document->cancelDocument();
+    disableSettlementControls();
+}
+
+void TfrmRootOrder::bQuitExecute()
+{
+    Close();
+}
+
+void TfrmRootOrder::bPrintExecute() {}
+
+void TfrmRootOrder::bQueryExecute() {}
+
+void TfrmRootOrder::bCheckExecute()
+{
+    document->auditAction();
+}
+
+void TfrmRootOrder::bUnCheckExecute()
+{
+    document->unauditAction();
+}
+
+void TfrmRootOrder::bRedExecute()
+{
+    document->redAction();
+}
+
+void TfrmRootOrder::bCopyExecute()
+{
+    document->copyAction();
+    dbgDetail->setReadOnly(false);
+}
+
+void TfrmRootOrder::bFirOrderExecute()
+{
+    document->firstAction();
+}
+
+void TfrmRootOrder::bPreOrderExecute()
+{
+    document->priorAction();
+}
+
+void TfrmRootOrder::bNextOrderExecute()
+{
+    document->nextAction();
+}
+
+void TfrmRootOrder::bLastOrderExecute()
+{
+    document->lastAction();
+}
+
+void TfrmRootOrder::bExcelExecute()
+{
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    fileName += QStringLiteral(".xls");
+    forms::ExportGridToXls(*dbgDetail, fileName);
+}
+
+void TfrmRootOrder::btSaveDeskClick()
+{
+    SaveGridLayout(dbgDetail, DetailDataNo);
+}
+
+void TfrmRootOrder::N15Click()
+{
+    if (DetailDataNo.isEmpty())
+        return;
+    if (!common::IsSystemUser(common::CurrentUserCode)) {
+        common::ShowInfo(QStringLiteral("对不起，只有系统管理才有该权限！"));
+        return;
+    }
+    forms::TfrmSetColumns dialog(this);
+    dialog.GivenDataNo = DetailDataNo;
+    dialog.ShowModal();
+    if (dialog.Saved)
+        common::ShowInfo(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
+}
+
+} // namespace framework

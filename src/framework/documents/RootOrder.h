@@ -1,0 +1,152 @@
+#pragma once
+// TfrmRootOrder: the base window of every business document: the master
+// record in a header panel, its lines in one editable grid, a footer with the
+// audit stamp, the toolbar and the header and grid menus. The document's
+// logic lives in its DocumentController (`document`); the window binds the
+// widgets to it and answers its hooks with the virtual operations below,
+// which a concrete document overrides under the same names.
+//
+// A concrete document calls the base constructor with its form name, sets
+// DataNo, DetailDataNo, MainTable, DetailTable and BillName (and SumFields,
+// the controller's line and copy columns when they differ), and fills in the
+// hooks: ValidateDocument, SaveDocument (normally document->RunSaveFrame),
+// DeleteDocument (normally DeleteOrderRows), AuditDocument, ReverseDocument
+// and UnauditDocument (normally the controller's frames).
+
+#include "forms/RootMDI.h"
+#include "framework/documents/DocumentController.h"
+
+#include <QStringList>
+#include <exception>
+#include <vector>
+
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace ui {
+class DataGrid;
+class DateEdit;
+}
+
+namespace framework {
+
+class FieldLinks;
+
+class TfrmRootOrder : public forms::TfrmRootMDI, public DocumentHooks {
+    Q_OBJECT
+public:
+    explicit TfrmRootOrder(const QString& formName, QWidget* parent = nullptr);
+    ~TfrmRootOrder() override;
+
+    DocumentController* const document;
+
+    // ---- Fields (held by the controller) ----------------------------------------------
+    QString& BillName;
+    QString& MainSql;
+    QString& DetailSql;
+    QString& MainKeyField;
+    QString& DetailKeyField;
+    QString& CurrentOrderNo;
+    QStringList& SumFields;
+    QString& GoodsFilter;
+    int& EditMode;
+    db::DataSet* const dtsMain;
+    db::DataSet* const dtsDetail;
+
+    // ---- Controls -----------------------------------------------------------------------
+    QFrame* pnlMain;
+    QLabel* lblOrderName;          // 单  据  名  称
+    QLineEdit* dbOrderNo;          // 单据编号 (disabled)
+    ui::DateEdit* dbOrderDate;     // 单据日期
+    QLineEdit* suidbOperator;      // 制单人 (disabled)
+    QFrame* pnlBottom;
+    QLineEdit* dbCheckDate;        // 审核日期
+    QLineEdit* suidbCheckMan;      // 审核人
+    QLineEdit* lbleStatus;         // 状态
+    QFrame* pnlDetail;
+    ui::DataGrid* dbgDetail;
+    QLabel* imgCheck;              // audited
+    QLabel* imgRed;                // a red copy
+    QLabel* imgHasRed;             // reversed
+    QPushButton* btAA;             // spare buttons for descendants (hidden)
+    QPushButton* btBB;
+    QPushButton* suitbCheck;
+    QMenu* suiOrderMenu;           // the header's menu
+    QAction* btSaveDesk;           // 保存列界面 (grid menu)
+    QAction* N15;                  // 修改模块列 (grid menu)
+    FieldLinks* fieldLinks;        // header and footer inputs bound to the master
+
+    // The toolbar button of an action (null when it has none).
+    QPushButton* toolButton(const QAction* action) const;
+
+    // ---- Virtual operations, in slot order --------------------------------------------------
+    bool CanPrint() override;
+    void PrintMenuClick(QAction* sender) override;
+    void InitForm() override;
+    virtual void OpenDocument();
+    void NewDocument() override;
+    virtual void EditDocument();
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void SaveDocument(int flag, QString& errorText) override;
+    virtual void BrowseDocument();
+    void DeleteDocument(const QString& orderNo, int flag) override;
+    void ReloadDocument() override;
+    virtual void ShowFooterSums();
+    void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void SetEditMode(int mode) override;
+
+    // ---- Operations ---------------------------------------------------------------------------
+    void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
+                         const QString& orderNo);
+    static void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);
+    static void ShowSaveError(const std::exception& error);
+
+    // ---- Action handlers ------------------------------------------------------------------------
+    void bAddExecute();
+    void bEditExecute();
+    void bDeleteLineExecute();
+    void bDeleteOrderExecute();
+    void bSaveExecute();
+    void bCancelExecute();
+    void bQuitExecute();
+    void bPrintExecute();
+    virtual void bQueryExecute();   // a document opens its own picker
+    void bCheckExecute();
+    void bUnCheckExecute();
+    void bRedExecute();
+    void bCopyExecute();
+    void bFirOrderExecute();
+    void bPreOrderExecute();
+    void bNextOrderExecute();
+    void bLastOrderExecute();
+    void bExcelExecute();
+    void btSaveDeskClick();
+    void N15Click();
+    // The close question; true when the window may close.
+    bool FormCloseQuery();
+
+protected:
+    DocumentNames documentNames() const override;
+    void WriteDocumentLog(const QString& content) override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildLayout();
+    void syncActions();
+    void syncStamps();
+    void linesReopened();
+    void disableSettlementControls();
+    QAction* actionOf(DocumentAction action) const;
+
+    std::vector<std::pair<DocumentAction, QAction*>> actions_;
+    std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
+};
+
+} // namespace framework

@@ -1,0 +1,123 @@
+#pragma once
+// The fixture of the document-base tests: a logged-in account with the
+// fixture document, an MDI area, windows opened on it and read-outs of the
+// stored rows, the user log and the window's enabled actions.
+
+#include "FixtureDocument.h"
+#include "platform/ui/FormHost.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace documents_test {
+
+inline void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct DocumentFixture : ::testing::Test {
+    testing_support::AccountFixture account;
+    QMdiArea area;
+    std::vector<QPointer<TfrmTstOrder>> forms;
+
+    void SetUp() override
+    {
+        area.resize(1000, 700);
+        area.show();
+        ui::setMdiArea(&area);
+        createFixtureDocument(account);
+        account.exec(QStringLiteral("Delete From XTUserLog"));
+    }
+
+    void TearDown() override
+    {
+        // Windows go without their close question.
+        for (const QPointer<TfrmTstOrder>& form : forms)
+            delete form.data();
+        settle();
+        ui::setMdiArea(nullptr);
+        common::PendingOrderNo.clear();
+    }
+
+    TfrmTstOrder* open(const QString& orderNo = {}, const QString& formName = QStringLiteral("frmTstOrder"))
+    {
+        common::PendingOrderNo = orderNo;
+        auto* form = new TfrmTstOrder(formName);
+        forms.emplace_back(form);
+        form->Open();
+        settle();
+        return form;
+    }
+
+    // A stored document with `lines` goods lines of 2 x 5.00.
+    void store(const QString& orderNo, int lines = 2, int checkFlag = 0, int redFlag = 0, int hasRed = 0)
+    {
+        account.exec(QStringLiteral("Insert Into TstOrder(OrderNo,OrderDate,Operator,Amount,CheckFlag,RedFlag,HasRed,Memo) "
+                                    "Values('%1','2024-03-01','%2',%3,%4,%5,%6,'')")
+                         .arg(orderNo, common::CurrentUserName)
+                         .arg(lines * 10.0)
+                         .arg(checkFlag)
+                         .arg(redFlag)
+                         .arg(hasRed));
+        for (int i = 1; i <= lines; ++i)
+            account.exec(QStringLiteral("Insert Into TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,InStoreQty) "
+                                        "Values('%1',%2,'G%2','CG%2','商品%2',2,5,10,1)")
+                             .arg(orderNo)
+                             .arg(i));
+    }
+
+    int count(const QString& sql) { return int(account.scalar(sql).toInt()); }
+
+    // The document lines of the user log, oldest first.
+    QStringList logLines()
+    {
+        QStringList lines;
+        for (const QString& line : account.column(QStringLiteral("Select ActionContent From XTUserLog Order By LogID")))
+            if (line.contains(u("单据编号")))
+                lines << line;
+        return lines;
+    }
+
+    // The names of the enabled actions of the document table.
+    static QStringList enabledActions(const TfrmTstOrder& form)
+    {
+        QStringList names;
+        for (QAction* a : {form.bAdd, form.bEdit, form.bDeleteLine, form.bDeleteOrder, form.bCancel, form.bSave,
+                           form.bCheck, form.bUnCheck, form.bRed, form.bCopy, form.bQuery, form.bPrint, form.bExcel,
+                           form.bQuit, form.bFirOrder, form.bPreOrder, form.bNextOrder, form.bLastOrder})
+            if (a->isEnabled())
+                names << a->objectName();
+        return names;
+    }
+
+    static QString stamps(const TfrmTstOrder& form)
+    {
+        QStringList shown;
+        if (!form.imgCheck->isHidden())
+            shown << QStringLiteral("check");
+        if (!form.imgRed->isHidden())
+            shown << QStringLiteral("red");
+        if (!form.imgHasRed->isHidden())
+            shown << QStringLiteral("hasRed");
+        return shown.join(QLatin1Char(','));
+    }
+
+    // A new document with the given goods lines typed into its first rows.
+    TfrmTstOrder* newDocument(int lines = 2)
+    {
+        TfrmTstOrder* form = open();
+        form->bAdd->trigger();
+        for (int i = 0; i < lines; ++i)
+            form->typeLine(i, QStringLiteral("G%1").arg(i + 1), u("商品%1").arg(i + 1), i + 1, 2.5);
+        return form;
+    }
+};
+
+} // namespace documents_test
