@@ -4,6 +4,7 @@
 // stored rows, the user log and the window's enabled actions.
 
 #include "FixtureDocument.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/ScriptedDialogs.h"
 

@@ -55,8 +55,8 @@ inline void createFixtureDocument(testing_support::AccountFixture& account)
         account.exec(statement);
     account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('SQLTstOrder','测试单','1',"
                                 "'select a.* from TstOrder a')"));
-    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('SQLTstOrderDetail','测试单明细','1',"
-                                "'select a.* from TstOrderDetail a')"));
+    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql,ClientUseFlag) Values('SQLTstOrderDetail','测试单明细','1',"
+                                "'select a.* from TstOrderDetail a',1)"));
     account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,KeyFlag,CClientName,ClientVisibleFlag) "
                                 "Values('SQLTstOrder',1,'OrderNo','单据编号',1,'单据编号',1)"));
     const struct {
