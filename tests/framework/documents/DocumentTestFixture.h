@@ -60,18 +60,29 @@ struct DocumentFixture : ::testing::Test {
     // A stored document with `lines` goods lines of 2 x 5.00.
     void store(const QString& orderNo, int lines = 2, int checkFlag = 0, int redFlag = 0, int hasRed = 0)
     {
-        account.exec(QStringLiteral("Insert Into TstOrder(OrderNo,OrderDate,Operator,Amount,CheckFlag,RedFlag,HasRed,Memo) "
-                                    "Values('%1','2024-03-01','%2',%3,%4,%5,%6,'')")
-                         .arg(orderNo, common::CurrentUserName)
-                         .arg(lines * 10.0)
-                         .arg(checkFlag)
-                         .arg(redFlag)
-                         .arg(hasRed));
-        for (int i = 1; i <= lines; ++i)
-            account.exec(QStringLiteral("Insert Into TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,InStoreQty) "
-                                        "Values('%1',%2,'G%2','CG%2','商品%2',2,5,10,1)")
-                             .arg(orderNo)
-                             .arg(i));
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        params.set(QStringLiteral("Operator"), common::CurrentUserName);
+        params.set(QStringLiteral("Amount"), lines * 10.0);
+        params.set(QStringLiteral("CheckFlag"), checkFlag);
+        params.set(QStringLiteral("RedFlag"), redFlag);
+        params.set(QStringLiteral("HasRed"), hasRed);
+        account.connection().execute(
+            QStringLiteral("Insert Into TstOrder(OrderNo,OrderDate,Operator,Amount,CheckFlag,RedFlag,HasRed,Memo) "
+                           "Values(:OrderNo,'2024-03-01',:Operator,:Amount,:CheckFlag,:RedFlag,:HasRed,'')"),
+            &params);
+        for (int i = 1; i <= lines; ++i) {
+            db::Parameters line;
+            line.set(QStringLiteral("OrderNo"), orderNo);
+            line.set(QStringLiteral("SerialNo"), i);
+            line.set(QStringLiteral("GoodsNo"), QStringLiteral("G%1").arg(i));
+            line.set(QStringLiteral("GoodsCode"), QStringLiteral("CG%1").arg(i));
+            line.set(QStringLiteral("GoodsName"), u("商品%1").arg(i));
+            account.connection().execute(
+                QStringLiteral("Insert Into TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,InStoreQty) "
+                               "Values(:OrderNo,:SerialNo,:GoodsNo,:GoodsCode,:GoodsName,2,5,10,1)"),
+                &line);
+        }
     }
 
     int count(const QString& sql) { return int(account.scalar(sql).toInt()); }

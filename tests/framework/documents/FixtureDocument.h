@@ -42,7 +42,7 @@ inline void createFixtureDocument(testing_support::AccountFixture& account)
                        "CheckFlag bit Null Default 0, CheckMan varchar(30) Null, CheckDate datetime Null, "
                        "RedFlag bit Null Default 0, RedMan varchar(30) Null, RedDate datetime Null, HasRed bit Null Default 0, "
                        "FinishFlag bit Null Default 0, QtyCheckFlag bit Null Default 0, SettleTypeFlag int Null Default 0, "
-                       "StockInOrderNo varchar(30) Null)"),
+                       "StockInOrderNo varchar(30) Null, CollateType int Null Default 0)"),
         QStringLiteral("Create Table TstOrderDetail (OrderNo varchar(30) Null, SerialNo int Null, GoodsNo varchar(20) Null, "
                        "GoodsCode varchar(20) Null, GoodsName varchar(50) Null, Quantity numeric(18,4) Null, "
                        "Price numeric(18,4) Null, Amount numeric(18,2) Null, InStoreQty numeric(18,4) Null, "

@@ -1,0 +1,128 @@
+// Reading and writing one column or flag of a stored document, the tests of
+// generated documents and the inspection marks of order lines.
+
+#include "DocumentTestFixture.h"
+
+#include "framework/documents/DocumentFlags.h"
+
+using namespace documents_test;
+using namespace framework;
+
+namespace {
+
+struct DocumentFlags : DocumentFixture {};
+
+} // namespace
+
+TEST_F(DocumentFlags, ColumnsAndFlagsOfAStoredDocument)
+{
+    store(QStringLiteral("TS'1"), 1, 1);
+    store(QStringLiteral("TS002"), 1, 0);
+    account.exec("Update TstOrder Set HasRed=Null Where OrderNo='TS002'");
+
+    SetDocumentField(MasterTable, QStringLiteral("TS'1"), QStringLiteral("StockInOrderNo"), QStringLiteral("RK'01"));
+    EXPECT_EQ(GetDocumentField(MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS'1")), QStringLiteral("RK'01"));
+    EXPECT_EQ(GetDocumentField(MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS404")), QString());
+
+    struct Case {
+        const char* field;
+        const char* number;
+        bool set;
+    } cases[] = {{"CheckFlag", "TS'1", true}, {"CheckFlag", "TS002", false}, {"HasRed", "TS002", false},
+                 {"CheckFlag", "TS404", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsDocumentFlagSet(MasterTable, c.field, c.number), c.set) << c.field << " " << c.number;
+
+    SetFlagField(MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), false);
+    EXPECT_TRUE(IsDocumentFlagSet(MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
+    SetFlagField(MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), true);
+    EXPECT_FALSE(IsDocumentFlagSet(MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
+    MarkHasRed(MasterTable, QStringLiteral("TS002"));
+    EXPECT_TRUE(IsDocumentFlagSet(MasterTable, QStringLiteral("HasRed"), QStringLiteral("TS002")));
+
+    account.exec("Insert Into TstStockIn(OrderNo,BillOrderNo,CheckFlag) Values('RK001','TS002',1)");
+    EXPECT_TRUE(IsFlagSetByBillOrderNo(QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS002")));
+    EXPECT_FALSE(IsFlagSetByBillOrderNo(QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS'1")));
+
+    db::DataSet master, lines;
+    OpenTablesByKey(MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS'1"), &master, &lines);
+    EXPECT_EQ(master.recordCount(), 1);
+    EXPECT_EQ(lines.recordCount(), 1);
+    OpenTablesByKey(MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS002"), &master, nullptr);
+    EXPECT_EQ(master.fieldByName("OrderNo").asString(), QStringLiteral("TS002"));
+
+    // A bad column raises the provider's error, so the caller's transaction rolls back.
+    EXPECT_THROW(IsDocumentFlagSet(MasterTable, QStringLiteral("NoSuchFlag"), QStringLiteral("TS002")), db::Error);
+    EXPECT_THROW(SetDocumentField(MasterTable, QStringLiteral("TS002"), QStringLiteral("Memo='x' --"), QString()), db::Error);
+}
+
+TEST_F(DocumentFlags, AGeneratedDocumentIsToldByItsSettledOrCollatedSource)
+{
+    const QString stockIn = QStringLiteral("TstStockIn");
+    struct Case {
+        const char* name;
+        const char* billOrderNo;   // of the stock-in; null: entered by hand
+        int sourceChecked;
+        int settleType;
+        int collateType;
+        bool bySettlement;
+        bool byCollate;
+    } cases[] = {
+        {"entered by hand", nullptr, 1, 1, 1, false, false},
+        {"清货", "TS001", 1, 1, 0, true, false},
+        {"预付", "TS001", 1, 2, 0, false, false},
+        {"货款结清", "TS001", 1, 3, 1, true, true},
+        {"source not audited", "TS001", 0, 3, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.exec("Delete From TstStockIn");
+        account.exec("Delete From TstOrder");
+        store(QStringLiteral("TS001"), 1, c.sourceChecked);
+        account.exec(QStringLiteral("Update TstOrder Set StockInOrderNo='RK001', SettleTypeFlag=%1, CollateType=%2")
+                         .arg(c.settleType)
+                         .arg(c.collateType));
+        account.exec(QStringLiteral("Insert Into TstStockIn(OrderNo,BillOrderNo) Values('RK001',%1)")
+                         .arg(c.billOrderNo ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.billOrderNo)) : QStringLiteral("Null")));
+        EXPECT_EQ(IsGeneratedBySettlement(stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
+                  c.bySettlement);
+        EXPECT_EQ(IsGeneratedByCollate(stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
+                  c.byCollate);
+        if (!c.billOrderNo) {
+            // Without a source number the source is not even looked at.
+            EXPECT_FALSE(IsGeneratedBySettlement(stockIn, QStringLiteral("NoSuchTable"), QStringLiteral("RK001"),
+                                                 QStringLiteral("StockInOrderNo")));
+        }
+    }
+}
+
+TEST_F(DocumentFlags, InspectionMarksFollowTheLinesKinds)
+{
+    struct Case {
+        QStringList kinds;
+        QStringList marks;
+        int orderFlag;
+    } cases[] = {
+        {{u("免检"), u("抽检")}, {"0", "1"}, 1},
+        {{u("免检"), u("免检")}, {"0", "0"}, 0},
+        {{u("全检")}, {"1"}, 1},
+    };
+    for (const Case& c : cases) {
+        account.exec("Delete From TstOrder");
+        account.exec("Delete From TstOrderDetail");
+        store(QStringLiteral("TS001"), int(c.kinds.size()));
+        store(QStringLiteral("TS002"), 1);   // another order's lines stay as they are
+        for (int i = 0; i < c.kinds.size(); ++i)
+            account.exec(QStringLiteral("Update TstOrderDetail Set QtyCheckKind='%1' Where OrderNo='TS001' And SerialNo=%2")
+                             .arg(c.kinds[i])
+                             .arg(i + 1));
+        UpdateLineQtyCheckOK(LineTable, QStringLiteral("QtyCheckKind"), QStringLiteral("TS001"));
+        UpdateQtyCheckFlag(MasterTable, LineTable, QStringLiteral("TS001"));
+        EXPECT_EQ(account.column("Select Convert(varchar(1),QtyCheckOK) From TstOrderDetail Where OrderNo='TS001' Order By SerialNo"),
+                  c.marks);
+        EXPECT_EQ(count("Select QtyCheckFlag From TstOrder Where OrderNo='TS001'"), c.orderFlag);
+        EXPECT_EQ(count("Select IsNull(QtyCheckOK,0)+IsNull(QtyCheckFlag,0) From TstOrderDetail a, TstOrder b "
+                        "Where a.OrderNo='TS002' And b.OrderNo='TS002'"),
+                  0);
+    }
+}
