@@ -1,0 +1,260 @@
+// The document base's save of a 1,000-line document and its audit frame,
+// driven through the document controller on a fixture document (no window),
+// against the plain alternative: the same rows written by one prepared SQLite
+// statement reused in one transaction.
+//
+// The first benchmark of each pair runs once in a fresh process (nothing
+// translated or prepared yet); the others report the warm figure.
+
+#include "BenchServer.h"
+
+#include "common/DataModule.h"
+#include "common/DataSetRows.h"
+#include "common/ProcessValues.h"
+#include "framework/documents/DocumentController.h"
+#include "platform/db/DataSet.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int LineCount = 1000;
+constexpr int AuditedLines = 30;
+
+// The hooks of a fixture document: the standard frames, nothing more.
+struct FixtureHooks : framework::DocumentHooks {
+    framework::DocumentController* c = nullptr;
+    framework::DocumentNames documentNames() const override
+    {
+        return {QStringLiteral("frmTstOrder"), QStringLiteral("测试单"), {}, {}, QStringLiteral("TstOrder"),
+                QStringLiteral("TstOrderDetail")};
+    }
+    void NewDocument() override { c->newDocument(); }
+    void ValidateDocument(db::DataSet&, db::DataSet&, QString&) override {}
+    void SaveDocument(int, QString& e) override { c->RunSaveFrame(e); }
+    void DeleteDocument(const QString& no, int) override
+    {
+        c->DeleteOrderRows(QStringLiteral("TstOrder"), QStringLiteral("TstOrderDetail"), QStringLiteral("OrderNo"), no);
+    }
+    void ReloadDocument() override { c->reloadDocument(); }
+    void AuditDocument(db::DataSet&, db::DataSet&, QString& e) override { c->RunAuditFrame(e); }
+    void ReverseDocument(db::DataSet&, db::DataSet&, QString&) override {}
+    void UnauditDocument(db::DataSet&, db::DataSet&, QString&) override {}
+    void SetEditMode(int mode) override { c->applyEditMode(mode); }
+    void WriteDocumentLog(const QString&) override {}
+};
+
+struct Fixture {
+    bench::BenchServer server{QStringLiteral("DocBench")};
+    common::TDMFM dataModule;
+
+    Fixture()
+    {
+        dataModule.PADOConnetion1.setConnectionString(server.connection.connectionString());
+        dataModule.PADOConnetion1.open();
+        common::DMFM = &dataModule;
+        common::CurrentUserName = QStringLiteral("系统管理员");
+        db::Connection& c = dataModule.PADOConnetion1;
+        c.execute(QStringLiteral("Create Table JBBill (BillName varchar(30) Not Null Primary Key, Memo varchar(50) Null, "
+                                 "PreNo varchar(10) Null, OrderNo int Null Default 0, BillLine int Null Default 0, "
+                                 "BillDate datetime Null, BillCount int Null)"));
+        c.execute(QStringLiteral("Insert Into JBBill(BillName,PreNo,OrderNo,BillLine) Values('TstOrder','TS',0,0)"));
+        c.execute(QStringLiteral("Create Table TstOrder (OrderNo varchar(30) Not Null Primary Key, OrderDate datetime Null, "
+                                 "Operator varchar(30) Null, Amount numeric(18,2) Null, Memo varchar(100) Null, "
+                                 "CheckFlag bit Null Default 0, CheckMan varchar(30) Null, CheckDate datetime Null, "
+                                 "RedFlag bit Null Default 0, HasRed bit Null Default 0)"));
+        c.execute(QStringLiteral("Create Table TstOrderDetail (OrderNo varchar(30) Null, SerialNo int Null, "
+                                 "GoodsNo varchar(20) Null, GoodsCode varchar(20) Null, GoodsName varchar(50) Null, "
+                                 "Quantity numeric(18,4) Null, Price numeric(18,4) Null, Amount numeric(18,2) Null, "
+                                 "Memo varchar(100) Null)"));
+    }
+    ~Fixture() { common::DMFM = nullptr; }
+
+    static Fixture& instance()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+};
+
+struct Document {
+    FixtureHooks hooks;
+    framework::DocumentController controller{hooks};
+    Document()
+    {
+        hooks.c = &controller;
+        controller.MainSql = QStringLiteral("select a.* from TstOrder a");
+        controller.MainKeyField = QStringLiteral("OrderNo");
+        controller.DetailSql = QStringLiteral("select a.* from TstOrderDetail a");
+        controller.DetailKeyField = QStringLiteral("OrderNo");
+        controller.BillName = QStringLiteral("TstOrder");
+        controller.dtsDetail->setConnection(&common::SharedConnection());
+    }
+
+    // A new document with `lines` typed lines (and the padding beyond them).
+    void typeNew(int lines)
+    {
+        controller.CurrentOrderNo.clear();
+        controller.reloadDocument();
+        controller.dtsMain->close();
+        controller.dtsMain->setCommandText(controller.MainSql + QStringLiteral(" where 1=2"));
+        controller.dtsMain->open();
+        controller.newDocument();
+        db::DataSet& master = *controller.dtsMain;
+        master.append();
+        master.fieldByName(QStringLiteral("OrderDate")).setAsString(QStringLiteral("2024-03-05"));
+        master.fieldByName(QStringLiteral("Operator")).setAsString(common::CurrentUserName);
+        master.post();
+        db::DataSet& set = *controller.dtsDetail;
+        common::PadRows(set, lines);
+        set.first();
+        for (int i = 1; i <= lines; ++i, set.next()) {
+            set.edit();
+            set.fieldByName(QStringLiteral("SerialNo")).setAsInteger(i);
+            set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G%1").arg(i));
+            set.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("C%1").arg(i));
+            set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("商品%1").arg(i));
+            set.fieldByName(QStringLiteral("Quantity")).setAsFloat(i % 7 + 1);
+            set.fieldByName(QStringLiteral("Price")).setAsFloat(2.5);
+            set.fieldByName(QStringLiteral("Amount")).setAsFloat((i % 7 + 1) * 2.5);
+            set.post();
+        }
+    }
+};
+
+void clearDocuments()
+{
+    common::SharedConnection().execute(QStringLiteral("Delete From TstOrderDetail Delete From TstOrder"));
+}
+
+int storedLines()
+{
+    db::DataSet count(&common::SharedConnection());
+    count.setCommandText(QStringLiteral("Select Count(*) From TstOrderDetail"));
+    count.open();
+    return int(count.field(0).asInteger());
+}
+
+void saveDocument(benchmark::State& state)
+{
+    Fixture::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearDocuments();
+        auto document = std::make_unique<Document>();
+        document->typeNew(LineCount);
+        state.ResumeTiming();
+        QString error;
+        document->controller.RunSaveFrame(error);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+        state.PauseTiming();
+        if (storedLines() != LineCount)
+            state.SkipWithError("the lines were not stored");
+        document.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * LineCount);
+}
+
+void BM_SaveDocument1000Lines_FirstRun(benchmark::State& state) { saveDocument(state); }
+BENCHMARK(BM_SaveDocument1000Lines_FirstRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_SaveDocument1000Lines(benchmark::State& state) { saveDocument(state); }
+BENCHMARK(BM_SaveDocument1000Lines)->Unit(benchmark::kMillisecond);
+
+void rawInsert(benchmark::State& state)
+{
+    sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearDocuments();
+        ++round;
+        state.ResumeTiming();
+        bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+        const QByteArray number = QByteArray("RAW") + QByteArray::number(round);
+        bench::check(sqlite3_exec(h, ("INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount) VALUES('" + number
+                                      + "','2024-03-05','op',0)").constData(),
+                                  nullptr, nullptr, nullptr),
+                     h);
+        sqlite3_stmt* s = nullptr;
+        bench::check(sqlite3_prepare_v2(h, "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,"
+                                           "Quantity,Price,Amount) VALUES(?,?,?,?,?,?,?,?)",
+                                        -1, &s, nullptr),
+                     h);
+        for (int i = 1; i <= LineCount; ++i) {
+            const QByteArray goods = "G" + QByteArray::number(i);
+            const QByteArray code = "C" + QByteArray::number(i);
+            const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
+            sqlite3_bind_text(s, 1, number.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 2, i);
+            sqlite3_bind_text(s, 3, goods.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 4, code.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 5, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(s, 6, i % 7 + 1);
+            sqlite3_bind_double(s, 7, 2.5);
+            sqlite3_bind_double(s, 8, (i % 7 + 1) * 2.5);
+            bench::check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+    state.SetItemsProcessed(state.iterations() * LineCount);
+}
+void BM_PlainInsert1000Lines(benchmark::State& state) { rawInsert(state); }
+BENCHMARK(BM_PlainInsert1000Lines)->Unit(benchmark::kMillisecond);
+
+// The fixture document of the tests: 30 lines, audited and reset each round.
+void auditDocument(benchmark::State& state)
+{
+    Fixture::instance();
+    clearDocuments();
+    Document document;
+    document.typeNew(AuditedLines);
+    QString error;
+    document.controller.RunSaveFrame(error);
+    const QString number = document.controller.masterOrderNo();
+    document.controller.CurrentOrderNo = number;
+    document.controller.reloadDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        common::SharedConnection().execute(QStringLiteral("Update TstOrder Set CheckFlag=0"));
+        state.ResumeTiming();
+        document.controller.RunAuditFrame(error);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+void BM_AuditFixtureDocument_FirstRun(benchmark::State& state) { auditDocument(state); }
+BENCHMARK(BM_AuditFixtureDocument_FirstRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_AuditFixtureDocument(benchmark::State& state) { auditDocument(state); }
+BENCHMARK(BM_AuditFixtureDocument)->Unit(benchmark::kMillisecond);
+
+void BM_PlainAuditUpdate(benchmark::State& state)
+{
+    sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
+    sqlite3_stmt* s = nullptr;
+    bench::check(sqlite3_prepare_v2(h, "UPDATE TstOrder SET CheckMan=?, CheckDate=?, CheckFlag=1 WHERE OrderNo=?", -1, &s,
+                                    nullptr),
+                 h);
+    for (auto _ : state) {
+        bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+        sqlite3_bind_text(s, 1, "op", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, "2024-03-05", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, "TS20240305-0001", -1, SQLITE_STATIC);
+        bench::check(sqlite3_step(s), h);
+        sqlite3_reset(s);
+        bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_PlainAuditUpdate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}
