@@ -443,7 +443,10 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
             errorText = QStringLiteral("存取单号时失败！");
             return;
         }
-        dtsMain->edit();
+        if (hasMasterRow())
+            dtsMain->edit();
+        else
+            dtsMain->append();
         dtsMain->fieldByName(OrderNoField).setAsString(number);
         dtsMain->post();
     }
@@ -724,7 +727,7 @@ void DocumentController::copyAction()
     std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
     hooks_.NewDocument();
     hideStamps();
-    if (master && dtsMain->isOpen()) {
+    if (master && !master->isEmpty() && dtsMain->isOpen()) {
         postPending(*dtsMain);
         common::DeleteAllRows(*dtsMain);
         copyRows(*master, *dtsMain);

@@ -6,6 +6,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QHeaderView>
+#include <QMdiSubWindow>
 
 #include <QLineEdit>
 
@@ -244,16 +245,18 @@ TEST_F(DocumentBase, TheWindowLooksRight)
     store(QStringLiteral("TS20240301-0001"), 4, 1);
     account.exec("Update TstOrder Set CheckMan='管理员', CheckDate='2024-03-02'");
     TfrmTstOrder* form = open(QStringLiteral("TS20240301-0001"));
-    form->window()->resize(1000, 620);
+    ui::subWindowOf(form)->resize(1000, 620);
     settle();
-    const QImage image = form->window()->grab().toImage();
+    const QImage image = ui::subWindowOf(form)->grab().toImage();
     EXPECT_TRUE(image.save(artefactPath(QStringLiteral("TstOrder-audited.png"))));
     EXPECT_EQ(stamps(*form), QStringLiteral("check"));
     EXPECT_EQ(form->suidbCheckMan->text(), u("管理员"));
     EXPECT_EQ(form->dbCheckDate->text(), QStringLiteral("2024-03-02"));
 
     TfrmTstOrder* fresh = newDocument(2);
-    fresh->window()->resize(1000, 620);
+    ui::subWindowOf(fresh)->resize(1000, 620);
     settle();
-    EXPECT_TRUE(fresh->window()->grab().toImage().save(artefactPath(QStringLiteral("TstOrder-new.png"))));
+    EXPECT_TRUE(fresh->dbgDetail->isFooterVisible());
+    EXPECT_EQ(fresh->dbgDetail->footerText(fresh->dbgDetail->columnOfField("Quantity")), QStringLiteral("3.0000"));
+    EXPECT_TRUE(ui::subWindowOf(fresh)->grab().toImage().save(artefactPath(QStringLiteral("TstOrder-new.png"))));
 }

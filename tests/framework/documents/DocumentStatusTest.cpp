@@ -345,3 +345,23 @@ TEST_F(DocumentStatus, NavigationGoesInTextOrderAndStopsAtTheEnds)
     form->bAdd->trigger();
     EXPECT_FALSE(form->bNextOrder->isEnabled()) << "only in browse mode";
 }
+
+TEST_F(DocumentStatus, AnActionWithoutItsRightStaysOffInEveryState)
+{
+    account.exec("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) Values('002','op2','张三','',0,0)");
+    for (const char* right : {"001", "002", "003", "008"})   // open, add, edit, un-audit
+        account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','9101','%1')")
+                         .arg(QString::fromLatin1(right)));
+    account.login(QStringLiteral("op2"));
+    store(QStringLiteral("TS001"), 1);
+    store(QStringLiteral("TS002"), 1, 1);
+    TfrmTstOrder* form = open(QStringLiteral("TS001"));
+    EXPECT_EQ(sorted(enabledActions(*form)),
+              sorted({"bAdd", "bEdit", "bCopy", "bQuery", "bQuit", "bFirOrder", "bPreOrder", "bNextOrder", "bLastOrder"}));
+    form->bNextOrder->trigger();
+    EXPECT_EQ(form->dbOrderNo->text(), QStringLiteral("TS002"));
+    EXPECT_EQ(sorted(enabledActions(*form)),
+              sorted({"bAdd", "bUnCheck", "bCopy", "bQuery", "bQuit", "bFirOrder", "bPreOrder", "bNextOrder", "bLastOrder"}));
+    form->bAdd->trigger();
+    EXPECT_EQ(sorted(enabledActions(*form)), sorted({"bDeleteLine", "bCancel", "bSave", "bCopy", "bQuit"}));
+}
