@@ -216,6 +216,7 @@ void DocumentController::afterMasterOpen()
         emit linesReopened();
     }
     applyStoredState();
+    hooks_.dtsMainAfterOpen();
 }
 
 void DocumentController::applyStoredState()

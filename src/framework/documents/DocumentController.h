@@ -80,6 +80,9 @@ public:
     virtual void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
     virtual void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
     virtual void SetEditMode(int mode) = 0;
+    // After every opening of the master, once the lines were read again and
+    // the actions and stamps follow the stored state: what a descendant adds.
+    virtual void dtsMainAfterOpen() {}
     // One line of the current operator's user log.
     virtual void WriteDocumentLog(const QString& content) = 0;
 };

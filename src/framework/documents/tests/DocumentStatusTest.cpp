@@ -316,8 +316,10 @@ TEST_F(DocumentStatus, NavigationGoesInTextOrderAndStopsAtTheEnds)
     TfrmTstOrder* form = open();
     const auto shown = [&] { return form->dbOrderNo->text(); };
 
+    const int opened = form->afterOpenRuns;
     form->bNextOrder->trigger();
     EXPECT_EQ(shown(), QStringLiteral("TS10")) << "from an empty window: the first";
+    EXPECT_EQ(form->afterOpenRuns, opened + 1) << "a descendant's after-open runs on every opening";
     form->bFirOrder->trigger();
     EXPECT_EQ(shown(), QStringLiteral("TS10"));
     EXPECT_FALSE(form->bPreOrder->isEnabled());

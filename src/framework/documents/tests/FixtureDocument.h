@@ -16,6 +16,7 @@
 #include "support/AccountFixture.h"
 
 #include <QCoreApplication>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +109,13 @@ public:
     std::function<void(const QString&)> unauditUndo;               // inside the un-audit transaction
     std::function<QString(const QString&)> unauditRefusal;
     std::function<void(const QString&, const QString&)> redPostings;  // inside the reversal transaction
+
+    int afterOpenRuns = 0;   // the master's after-open, as a descendant sees it
+    void dtsMainAfterOpen() override
+    {
+        ++afterOpenRuns;
+        EXPECT_TRUE(!dtsDetail->isOpen() || dtsDetail->isEmpty() || !dtsMain->isEmpty()) << "the lines follow the master";
+    }
 
     void NewDocument() override
     {
