@@ -570,9 +570,14 @@ void DocumentController::RunAuditFrame(QString& errorText, const std::function<v
         refuse(errorText, audited);
         return;
     }
-    hooks_.ReloadDocument();
-    const QDateTime auditDate(common::GetServerTime().date(), QTime(0, 0));
     CurrentOrderNo = number;
+    hooks_.ReloadDocument();
+    // Deleted by another program meanwhile: nothing to audit.
+    if (!hasMasterRow()) {
+        refuse(errorText, QStringLiteral("空单不能审核！"));
+        return;
+    }
+    const QDateTime auditDate(common::GetServerTime().date(), QTime(0, 0));
     const bool linesOpen = dtsDetail->isOpen();
     if (linesOpen) {
         dtsDetail->disableControls();
@@ -619,8 +624,8 @@ void DocumentController::RunUnauditFrame(QString& errorText, const std::function
             return;
         }
     }
-    hooks_.ReloadDocument();
     CurrentOrderNo = number;
+    hooks_.ReloadDocument();
     try {
         inTransaction([&] {
             if (!IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))

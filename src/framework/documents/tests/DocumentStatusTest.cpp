@@ -97,6 +97,9 @@ TEST_F(DocumentStatus, RefusalsAndFailuresOfTheFramesChangeNothingAndAreLogged)
          [](TfrmTstOrder& f) { f.auditPostings = [](const QString&) { throw std::runtime_error("stock can't go below 0"); }; },
          u("单据保存失败！失败原因：stock can't go below 0"),
          u("审核[测试单]发生错误,单据编号为(TS001,原因:stock can''t go below 0")},
+        {"deleted by another program meanwhile", QStringLiteral("TS001"), &TfrmTstOrder::bCheck,
+         [this](TfrmTstOrder&) { account.exec("Delete From TstOrder Where OrderNo='TS001'"); },
+         u("空单不能审核！"), u("审核[测试单]发生错误,单据编号为(,原因:空单不能审核！")},
         {"un-audit refused by the document", QStringLiteral("TS002"), &TfrmTstOrder::bUnCheck,
          [](TfrmTstOrder& f) { f.unauditRefusal = [](const QString&) { return u("该单已入库，不能反审核！"); }; },
          u("该单已入库，不能反审核！"), u("反审核[测试单]发生错误,单据编号为(TS002,原因:该单已入库，不能反审核！")},
@@ -117,6 +120,8 @@ TEST_F(DocumentStatus, RefusalsAndFailuresOfTheFramesChangeNothingAndAreLogged)
         EXPECT_TRUE(script.allUsed());
         EXPECT_EQ(row(c.number), before);
         EXPECT_EQ(logLines(), QStringList{c.log});
+        if (!count("Select Count(*) From TstOrder Where OrderNo='TS001'"))
+            store(QStringLiteral("TS001"), 2);
         account.exec("Update TstOrder Set CheckFlag=0 Where OrderNo='TS001'");
         account.exec("Update TstOrder Set CheckFlag=1 Where OrderNo='TS002'");
     }
