@@ -54,12 +54,6 @@ QString messageOf(const std::exception& error)
     return QString::fromStdString(error.what());
 }
 
-// A field's value counts as typed when it is neither null nor an empty text.
-bool holdsValue(const db::Field& field)
-{
-    return !field.isNull() && !field.asString().trimmed().isEmpty();
-}
-
 void negate(db::DataSet& set, const QStringList& fields)
 {
     for (const QString& name : fields)
