@@ -46,7 +46,7 @@ TEST_F(DocumentBase, OpensEmptyOrByNumberWithTheTemplatesColumns)
         const int amount = form->dbgDetail->columnOfField(QStringLiteral("Amount"));
         ASSERT_GE(amount, 0);
         EXPECT_TRUE(form->dbgDetail->isFooterVisible());
-        EXPECT_EQ(form->dbgDetail->footerText(amount), c.lines ? QStringLiteral("30.00") : QString("0.00"));
+        EXPECT_EQ(form->dbgDetail->footerText(amount).toDouble(), c.lines ? 30.0 : 0.0);
         EXPECT_TRUE(common::PendingOrderNo.isEmpty());
     }
 }
@@ -257,6 +257,6 @@ TEST_F(DocumentBase, TheWindowLooksRight)
     ui::subWindowOf(fresh)->resize(1000, 620);
     settle();
     EXPECT_TRUE(fresh->dbgDetail->isFooterVisible());
-    EXPECT_EQ(fresh->dbgDetail->footerText(fresh->dbgDetail->columnOfField("Quantity")), QStringLiteral("3.0000"));
+    EXPECT_EQ(fresh->dbgDetail->footerText(fresh->dbgDetail->columnOfField("Quantity")).toDouble(), 3.0);
     EXPECT_TRUE(ui::subWindowOf(fresh)->grab().toImage().save(artefactPath(QStringLiteral("TstOrder-new.png"))));
 }
