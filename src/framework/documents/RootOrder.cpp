@@ -7,15 +7,13 @@
 #include "forms/GridExport.h"
 #include "forms/PrintMenu.h"
 #include "forms/SetColumns.h"
-#include "framework/documents/FieldLinks.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DateEdit.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -42,30 +40,23 @@ QLabel* stamp(QWidget* parent, const char* objectName, const QString& text)
     return label;
 }
 
-QLineEdit* edit(QWidget* parent, const char* objectName)
+ui::DBEdit* dataEdit(QWidget* parent, const char* objectName, db::DataSet* master, const char* field)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new ui::DBEdit(parent);
     e->setObjectName(QString::fromLatin1(objectName));
+    e->setDataField(master, QString::fromLatin1(field));
     return e;
 }
 
-// The inputs the modes switch: data-aware inputs that are direct children of the panel.
+// The inputs the modes switch: the data-aware inputs that are direct
+// children of the panel (those inside nested containers stay as they are).
 void setPanelReadOnly(QWidget* panel, bool readOnly)
 {
     for (QObject* child : panel->children()) {
-        auto* input = qobject_cast<QWidget*>(child);
-        if (!input || !FieldLinks::isDataAware(input))
-            continue;
-        if (auto* e = qobject_cast<QLineEdit*>(input))
+        if (auto* e = qobject_cast<ui::DBEdit*>(child))
             e->setReadOnly(readOnly);
-        else if (auto* d = qobject_cast<QAbstractSpinBox*>(input))
-            d->setReadOnly(readOnly);
-        else if (auto* m = qobject_cast<QPlainTextEdit*>(input))
-            m->setReadOnly(readOnly);
-        else if (auto* b = qobject_cast<QCheckBox*>(input))
+        else if (auto* b = qobject_cast<ui::DBCheckBox*>(child))
             b->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
-        else if (auto* c = qobject_cast<QComboBox*>(input))
-            c->setEnabled(!readOnly);
     }
 }
 
@@ -238,11 +229,10 @@ void TfrmRootOrder::buildLayout()
     stamps->addWidget(imgHasRed);
     header->addWidget(lblOrderName, 0, 0, 1, 6);
     header->addLayout(stamps, 0, 4, 1, 2);
-    dbOrderNo = edit(pnlMain, "dbOrderNo");
+    dbOrderNo = dataEdit(pnlMain, "dbOrderNo", dtsMain, "OrderNo");
     dbOrderNo->setEnabled(false);
-    dbOrderDate = new ui::DateEdit(pnlMain);
-    dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
-    suidbOperator = edit(pnlMain, "suidbOperator");
+    dbOrderDate = dataEdit(pnlMain, "dbOrderDate", dtsMain, "OrderDate");
+    suidbOperator = dataEdit(pnlMain, "suidbOperator", dtsMain, "Operator");
     suidbOperator->setEnabled(false);
     const std::pair<const char*, QWidget*> headerFields[] = {
         {"单据编号", dbOrderNo}, {"单据日期", dbOrderDate}, {"制单人", suidbOperator}};
@@ -273,9 +263,10 @@ void TfrmRootOrder::buildLayout()
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFrameShape(QFrame::StyledPanel);
     auto* footer = new QHBoxLayout(pnlBottom);
-    dbCheckDate = edit(pnlBottom, "dbCheckDate");
-    suidbCheckMan = edit(pnlBottom, "suidbCheckMan");
-    lbleStatus = edit(pnlBottom, "lbleStatus");
+    dbCheckDate = dataEdit(pnlBottom, "dbCheckDate", dtsMain, "CheckDate");
+    suidbCheckMan = dataEdit(pnlBottom, "suidbCheckMan", dtsMain, "CheckMan");
+    lbleStatus = new QLineEdit(pnlBottom);
+    lbleStatus->setObjectName(QStringLiteral("lbleStatus"));
     const std::pair<const char*, QLineEdit*> footerFields[] = {
         {"审核日期", dbCheckDate}, {"审核人", suidbCheckMan}, {"状态", lbleStatus}};
     for (const auto& [caption, input] : footerFields) {
@@ -284,13 +275,6 @@ void TfrmRootOrder::buildLayout()
     }
     footer->addStretch(1);
     layout->addWidget(pnlBottom);
-
-    fieldLinks = new FieldLinks(dtsMain, this);
-    fieldLinks->link(dbOrderNo, QStringLiteral("OrderNo"));
-    fieldLinks->link(dbOrderDate, QStringLiteral("OrderDate"));
-    fieldLinks->link(suidbOperator, QStringLiteral("Operator"));
-    fieldLinks->link(dbCheckDate, QStringLiteral("CheckDate"));
-    fieldLinks->link(suidbCheckMan, QStringLiteral("CheckMan"));
 
     resize(900, 600);
 }
@@ -370,15 +354,6 @@ void TfrmRootOrder::FormShow()
 bool TfrmRootOrder::FormCloseQuery()
 {
     return document->closeQuery(NoRight);
-}
-
-void TfrmRootOrder::closeEvent(QCloseEvent* event)
-{
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    TfrmRootMDI::closeEvent(event);
 }
 
 // ---- Virtual operations ----------------------------------------------------------------------------------

@@ -20,7 +20,6 @@
 #include <exception>
 #include <vector>
 
-class QCloseEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -29,12 +28,10 @@ class QPushButton;
 
 namespace ui {
 class DataGrid;
-class DateEdit;
+class DBEdit;
 }
 
 namespace framework {
-
-class FieldLinks;
 
 class TfrmRootOrder : public forms::TfrmRootMDI, public DocumentHooks {
     Q_OBJECT
@@ -60,12 +57,12 @@ public:
     // ---- Controls -----------------------------------------------------------------------
     QFrame* pnlMain;
     QLabel* lblOrderName;          // 单  据  名  称
-    QLineEdit* dbOrderNo;          // 单据编号 (disabled)
-    ui::DateEdit* dbOrderDate;     // 单据日期
-    QLineEdit* suidbOperator;      // 制单人 (disabled)
+    ui::DBEdit* dbOrderNo;         // 单据编号 (disabled)
+    ui::DBEdit* dbOrderDate;       // 单据日期
+    ui::DBEdit* suidbOperator;     // 制单人 (disabled)
     QFrame* pnlBottom;
-    QLineEdit* dbCheckDate;        // 审核日期
-    QLineEdit* suidbCheckMan;      // 审核人
+    ui::DBEdit* dbCheckDate;       // 审核日期
+    ui::DBEdit* suidbCheckMan;     // 审核人
     QLineEdit* lbleStatus;         // 状态
     QFrame* pnlDetail;
     ui::DataGrid* dbgDetail;
@@ -78,7 +75,6 @@ public:
     QMenu* suiOrderMenu;           // the header's menu
     QAction* btSaveDesk;           // 保存列界面 (grid menu)
     QAction* N15;                  // 修改模块列 (grid menu)
-    FieldLinks* fieldLinks;        // header and footer inputs bound to the master
 
     // The toolbar button of an action (null when it has none).
     QPushButton* toolButton(const QAction* action) const;
@@ -129,13 +125,12 @@ public:
     void btSaveDeskClick();
     void N15Click();
     // The close question; true when the window may close.
-    bool FormCloseQuery();
+    bool FormCloseQuery() override;
 
 protected:
     DocumentNames documentNames() const override;
     void WriteDocumentLog(const QString& content) override;
     void FormShow() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();

@@ -3,6 +3,7 @@
 // the duplicate number, delete, closing with unsaved changes and sorting.
 
 #include "DocumentTestFixture.h"
+#include "support/Screenshots.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QHeaderView>
@@ -244,19 +245,18 @@ TEST_F(DocumentBase, TheWindowLooksRight)
 {
     store(QStringLiteral("TS20240301-0001"), 4, 1);
     account.exec("Update TstOrder Set CheckMan='管理员', CheckDate='2024-03-02'");
+    area.resize(1000, 620);
     TfrmTstOrder* form = open(QStringLiteral("TS20240301-0001"));
-    ui::subWindowOf(form)->resize(1000, 620);
-    settle();
-    const QImage image = ui::subWindowOf(form)->grab().toImage();
-    EXPECT_TRUE(image.save(artefactPath(QStringLiteral("TstOrder-audited.png"))));
+    ui::subWindowOf(form)->showMaximized();
     EXPECT_EQ(stamps(*form), QStringLiteral("check"));
     EXPECT_EQ(form->suidbCheckMan->text(), u("管理员"));
     EXPECT_EQ(form->dbCheckDate->text(), QStringLiteral("2024-03-02"));
+    testing_support::saveScreenshot(form, QStringLiteral("frmTstOrder-audited"));
+    delete form;
 
     TfrmTstOrder* fresh = newDocument(2);
-    ui::subWindowOf(fresh)->resize(1000, 620);
-    settle();
+    ui::subWindowOf(fresh)->showMaximized();
     EXPECT_TRUE(fresh->dbgDetail->isFooterVisible());
     EXPECT_EQ(fresh->dbgDetail->footerText(fresh->dbgDetail->columnOfField("Quantity")).toDouble(), 3.0);
-    EXPECT_TRUE(ui::subWindowOf(fresh)->grab().toImage().save(artefactPath(QStringLiteral("TstOrder-new.png"))));
+    testing_support::saveScreenshot(fresh, QStringLiteral("frmTstOrder-new"));
 }

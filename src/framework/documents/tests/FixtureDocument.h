@@ -12,6 +12,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/RootOrder.h"
+#include "platform/ui/DataControls.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
 
@@ -168,13 +169,5 @@ public:
         dtsDetail->post();
     }
 };
-
-// Where windows grabbed by the tests are saved.
-inline QString artefactPath(const QString& name)
-{
-    QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts"));
-    dir.mkpath(QStringLiteral("."));
-    return dir.filePath(name);
-}
 
 } // namespace documents_test
