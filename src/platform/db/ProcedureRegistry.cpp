@@ -81,6 +81,15 @@ void ProcedureCall::returnRows(const std::string& sqliteSelect, const Parameters
     connection_.executeSqlite(sqliteSelect, params, sink);
 }
 
+void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* params)
+{
+    if (!sink_)
+        return;
+    RowSink* sink = sink_;
+    sink_ = nullptr;
+    connection_.execute(tsqlSelect, params, sink);
+}
+
 void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body)
 {
     for (auto& p : parameters) {

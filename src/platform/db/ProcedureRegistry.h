@@ -38,6 +38,9 @@ public:
     // Returns the rows of a SQLite query (parameters :Name from `params`) as
     // the procedure's result set, when the caller wants one.
     void returnRows(const std::string& sqliteSelect, const Parameters* params = nullptr);
+    // The same for a T-SQL query: its result columns carry the types the
+    // translator gives them (a Cast(0 As bit) column reads as a Boolean).
+    void returnQueryRows(const QString& tsqlSelect, Parameters* params = nullptr);
     std::vector<Value>& values() { return values_; }
 
 private:
