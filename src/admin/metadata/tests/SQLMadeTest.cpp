@@ -1,0 +1,170 @@
+// The SQL template editor on a real account: a template's SELECT and columns
+// saved in one transaction and used by its window at the next opening; a
+// SELECT that does not translate refused with the reason; the search taking
+// typed text literally; deleting a template with its columns.
+
+#include "admin/metadata/SQLMade.h"
+#include "admin/operators/UserInfo.h"
+#include "common/SqlTemplates.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using metadata::TfrmSQLMade;
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+struct SQLMadeFixture : ::testing::Test {
+    AccountFixture account;
+    ScriptedDialogs script;
+
+    void runEditor(const std::function<void(TfrmSQLMade&)>& body)
+    {
+        TfrmSQLMade editor;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            body(editor);
+            return 0;
+        });
+        editor.ShowModal();
+    }
+    static void chooseType(TfrmSQLMade& editor, const QString& type) { editor.cbxFilterType->setCurrentText(type); }
+    static bool toTemplate(TfrmSQLMade& editor, const QString& dataNo)
+    {
+        return editor.dtsMaster->locate(QStringLiteral("DataNo"), db::Value(dataNo));
+    }
+    static QStringList names(TfrmSQLMade& editor)
+    {
+        QStringList names;
+        for (int row = 0; row < editor.dtsMaster->rowCount(); ++row)
+            names << editor.dtsMaster->value(row, editor.dtsMaster->fieldIndex(QStringLiteral("DataNo"))).toString();
+        return names;
+    }
+    static void setColumnCaption(TfrmSQLMade& editor, const QString& field, const QString& caption)
+    {
+        ASSERT_TRUE(editor.dtsDetail->locate(QStringLiteral("SqFieldName"), db::Value(field)));
+        editor.dtsDetail->edit();
+        editor.dtsDetail->fieldByName(QStringLiteral("SqCFieldName")).setAsString(caption);
+        editor.dtsDetail->post();
+    }
+};
+
+} // namespace
+
+TEST_F(SQLMadeFixture, ATemplatesSelectAndColumnsAreSavedTogetherAndItsWindowShowsThemNextTime)
+{
+    // The operator has narrowed a column in his column settings before.
+    account.exec(QStringLiteral("Update XTSqlField Set CClientName='自定', ClientWidth=33 Where DataNo='SQLUser' And SqFieldName='Memo'"));
+    const QString newSql = QStringLiteral("Select UserNo,UserCode,UserName,Password,StopFlag,SystemFlag,Memo,DownLogNo,"
+                                          "UserCode+'-'+UserName As UserTitle\nFrom JBUser\nWhere %s");
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
+        EXPECT_EQ(editor.edtName->text(), QStringLiteral("操作员资料"));
+        EXPECT_TRUE(editor.memSql->toPlainText().contains(QStringLiteral("From JBUser")));
+        editor.memSql->setPlainText(newSql);
+        setColumnCaption(editor, QStringLiteral("UserName"), QStringLiteral("姓名"));
+        editor.dtsDetail->append();
+        editor.dtsDetail->fieldByName(QStringLiteral("SerialNo")).setAsInteger(99);
+        editor.dtsDetail->fieldByName(QStringLiteral("SqFieldName")).setAsString(QStringLiteral("UserTitle"));
+        editor.dtsDetail->fieldByName(QStringLiteral("SqCFieldName")).setAsString(QStringLiteral("操作员"));
+        editor.dtsDetail->fieldByName(QStringLiteral("FieldWidth")).setAsInteger(140);
+        editor.dtsDetail->post();
+        testing_support::saveScreenshot(&editor, QStringLiteral("frmSQLMade"));
+        editor.btnSave->click();
+        editor.btnCancel->click();
+    });
+    EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join('|').toStdString();
+    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString()), newSql);
+    EXPECT_EQ(account.column(QStringLiteral("Select SqCFieldName+'|'+CClientName+'|'+Cast(ClientWidth As varchar) From XTSqlField "
+                                            "Where DataNo='SQLUser' And SqFieldName In ('UserName','Memo','UserTitle') Order By SerialNo")),
+              (QStringList{"姓名|姓名|120", "备注|备注|160", "操作员|操作员|140"}));
+
+    // The operators' list opened afterwards shows the new column.
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    ui::setMdiArea(&area);
+    auto* list = new operators::TfrmUserInfo;
+    list->Open();
+    const int column = list->dbgBaseInfo->columnOfField(QStringLiteral("UserTitle"));
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("UserTitle")).asString(), QStringLiteral("system-系统管理员"));
+    area.closeAllSubWindows();
+    QApplication::processEvents();
+    ui::setMdiArea(nullptr);
+}
+
+TEST_F(SQLMadeFixture, ASelectThatDoesNotTranslateIsRefusedWithItsReason)
+{
+    const QString before = common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString());
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
+        editor.memSql->setPlainText(QStringLiteral("Select UserNo From JBUser Where %s Group"));
+        editor.edtName->setText(QStringLiteral("改过的名称"));
+        emit editor.edtName->textEdited(editor.edtName->text());
+        script.answer(ui::Answer::Ok, QStringLiteral("保存数据失败！"));
+        editor.btnSave->click();
+        // The edits stay in the window for a second try.
+        EXPECT_EQ(editor.dtsMaster->fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("改过的名称"));
+    });
+    ASSERT_EQ(script.messageTexts().size(), 1);
+    EXPECT_TRUE(script.messageTexts().front().contains(QStringLiteral("原因："))) << script.messageTexts().front().toStdString();
+    EXPECT_GT(script.messageTexts().front().size(), QStringLiteral("保存数据失败！\n原因：").size());
+    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString()), before);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(), QStringLiteral("操作员资料"));
+}
+
+TEST_F(SQLMadeFixture, TheSearchTakesTheTypedTextLiterallyWithinTheType)
+{
+    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('SQL_50%','五成','基本资料','Select 1')"));
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        const struct { const char* typed; QStringList found; } cases[] = {
+            {"SQLUser", {"SQLUser"}},
+            {"操作员资", {"SQLUser"}},
+            {"%", {"SQL_50%"}},
+            {"_5", {"SQL_50%"}},
+            {"'", {}},
+            {"选择模块", {}},   // a template of another type
+        };
+        for (const auto& c : cases) {
+            editor.edtSearch->setText(QString::fromUtf8(c.typed));
+            editor.btnQuery->click();
+            EXPECT_EQ(names(editor), c.found) << c.typed;
+        }
+    });
+}
+
+TEST_F(SQLMadeFixture, DeletingATemplateTakesItsColumnsWithItAndAsksNothing)
+{
+    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('SQLScratch','草稿','报表','Select 1 As A Where %s')"));
+    account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName) Values('SQLScratch',1,'A','甲')"));
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("报表"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLScratch")));
+        EXPECT_EQ(editor.dtsDetail->recordCount(), 1);
+        editor.btnDelete->click();
+        EXPECT_FALSE(names(editor).contains(QStringLiteral("SQLScratch")));
+    });
+    EXPECT_TRUE(script.messageTexts().isEmpty());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTSqlField Where DataNo='SQLScratch'")).toInt(), 0);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTSqlData Where DataNo='SQLScratch'")).toInt(), 0);
+}
