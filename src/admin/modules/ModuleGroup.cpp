@@ -1,0 +1,22 @@
+#include "admin/modules/ModuleGroup.h"
+
+namespace modules {
+
+TfrmMouleGroupEdit::TfrmMouleGroupEdit(QWidget* owner) : TfrmTypeEdit(QStringLiteral("frmMouleGroupEdit"), owner)
+{
+    setWindowTitle(QStringLiteral("模块组编辑"));
+    BindFields(QStringLiteral("GroupNo"), QStringLiteral("GropName"));
+}
+
+TfrmModuleGroup::TfrmModuleGroup(QWidget* owner) : TfrmTypeBase(QStringLiteral("frmModuleGroup"), owner)
+{
+    setWindowTitle(QStringLiteral("模块组"));
+    TypeTable = QStringLiteral("XTModuleGroup");
+    TypeParentField = QStringLiteral("ParentNo");
+    TypeIdField = QStringLiteral("GroupNo");
+    TypeNameField = QStringLiteral("GropName");
+    TypeTreeCaption = QStringLiteral("模块组");
+    EditForm = new TfrmMouleGroupEdit(this);
+}
+
+} // namespace modules

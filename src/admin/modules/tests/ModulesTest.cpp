@@ -1,0 +1,286 @@
+// Modules, module groups and advanced-query fields on a real account: the
+// module order moved up and down and kept; the module editor's required
+// inputs, its group from the group dialog and a refused save told by its
+// cause; a filter field added here offered by its module's filter dialog.
+
+#include "admin/modules/ModuleEdit.h"
+#include "admin/modules/ModuleGroup.h"
+#include "admin/modules/ModuleInfo.h"
+#include "admin/modules/XTFCondition.h"
+#include "common/ProcessValues.h"
+#include "forms/CategoryTree.h"
+#include "forms/FilterCondition.h"
+#include "forms/RootDialog.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/FormHost.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace modules;
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->setText(text);
+    emit box->textEdited(text);
+}
+
+QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)
+{
+    if (forms::hasNodeData(node) && forms::nodeData(node).id == id)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QTreeWidgetItem* found = findNode(node->child(i), id))
+            return found;
+    return nullptr;
+}
+
+struct ModulesFixture : ::testing::Test {
+    AccountFixture account;
+    QMdiArea area;
+    ScriptedDialogs script;
+
+    void SetUp() override
+    {
+        area.resize(1000, 700);
+        area.show();
+        ui::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        settle();
+        ui::setMdiArea(nullptr);
+    }
+
+    template <class List>
+    List* openList()
+    {
+        auto* list = new List;
+        list->Open();
+        return list;
+    }
+    static void clickGroup(forms::TfrmRootBaseInfo* list, const QString& groupNo)
+    {
+        QTreeWidgetItem* node = findNode(forms::topNode(list->tvType), groupNo);
+        ASSERT_NE(node, nullptr);
+        list->TypeTreeClick(node);
+    }
+    static QStringList shownModules(forms::TfrmRootBaseInfo* list)
+    {
+        QStringList shown;
+        db::DataSet& rows = *list->dtsBaseData;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            shown << rows.value(row, rows.fieldIndex(QStringLiteral("ModuleNo"))).toString();
+        return shown;
+    }
+    // Runs the list's editor; body drives it while it is shown.
+    void runEditor(const std::function<void()>& body, const std::function<void()>& open)
+    {
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::setActiveWindow(&frame);
+            QApplication::processEvents();
+            body();
+            return frame.result();
+        });
+        open();
+    }
+};
+
+} // namespace
+
+TEST_F(ModulesFixture, ModulesMoveUpAndDownAndKeepTheirOrder)
+{
+    auto* list = openList<TfrmModuleInfo>();
+    testing_support::saveScreenshot(list, QStringLiteral("frmModuleInfo"));
+    clickGroup(list, QStringLiteral("11110059"));   // 开发制作
+    const QStringList before = shownModules(list);
+    ASSERT_GE(before.size(), 4);
+    EXPECT_EQ(before.front(), QStringLiteral("frmSQLMade"));
+
+    // 向上 on the first row and 向下 on the last change nothing.
+    list->dtsBaseData->first();
+    list->bUp->trigger();
+    list->dtsBaseData->last();
+    list->bDown->trigger();
+    EXPECT_EQ(shownModules(list), before);
+
+    // 向下 on the second: it changes place with the third, and stays chosen.
+    list->dtsBaseData->setRecNo(2);
+    list->bDown->trigger();
+    QStringList expected = before;
+    expected.swapItemsAt(1, 2);
+    EXPECT_EQ(shownModules(list), expected);
+    EXPECT_EQ(list->dtsBaseData->recNo(), 3);
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("ModuleNo")).asString(), before[1]);
+    // 向上 on the last: it changes place with the one above it.
+    list->dtsBaseData->last();
+    list->bUp->trigger();
+    expected.swapItemsAt(expected.size() - 2, expected.size() - 1);
+    EXPECT_EQ(shownModules(list), expected);
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("ModuleNo")).asString(), before.back());
+
+    // A list opened afresh shows the same order.
+    area.closeAllSubWindows();
+    settle();
+    auto* again = openList<TfrmModuleInfo>();
+    clickGroup(again, QStringLiteral("11110059"));
+    EXPECT_EQ(shownModules(again), expected);
+}
+
+TEST_F(ModulesFixture, TheModuleEditorRequiresItsInputsAndTakesTheGroupFromTheGroupDialog)
+{
+    auto* list = openList<TfrmModuleInfo>();
+    clickGroup(list, QStringLiteral("11110059"));
+    auto& editor = *static_cast<TfrmModuleEdit*>(list->EditForm);
+    runEditor(
+        [&] {
+            // Adding from a clicked group presets that group.
+            EXPECT_EQ(editor.edtGroup->text(), QStringLiteral("开发制作"));
+            const struct { const char* field; const char* message; } required[] = {
+                {"ModuleNo", "模块名称不能为空"}, {"ModuleName", "模块中文不能为空"}, {nullptr, "模块组不能为空"},
+                {"MenuName", "模块菜单名不能为空"}};
+            editor.edtGroup->clear();
+            typeInto(editor.edtModuleId, QStringLiteral("ignored"));
+            for (const auto& r : required) {
+                script.answer(ui::Answer::Ok, QString::fromUtf8(r.message));
+                editor.suibtSave->click();
+                if (r.field)
+                    typeInto(editor.findChild<ui::DBEdit*>(QStringLiteral("edt") + QString::fromLatin1(r.field)),
+                             QStringLiteral("frmTestModule").left(r.field == QLatin1String("ModuleNo") ? 13 : 6));
+                else {
+                    // The group comes from the group dialog, picked by a double click.
+                    script.modal([](QDialog& frame) {
+                        frame.show();
+                        QApplication::processEvents();
+                        auto* groups = frame.findChild<TfrmModuleGroup*>();
+                        groups->TreeDblClick(findNode(forms::topNode(groups->suitreeBase), QStringLiteral("11110029")));
+                        return 1;
+                    });
+                    editor.btnGroup->click();
+                    EXPECT_EQ(editor.edtGroup->text(), QStringLiteral("系统管理"));
+                    EXPECT_TRUE(common::PickedTypeNo.isEmpty());
+                }
+            }
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        },
+        [&] { list->bAdd->trigger(); });
+    EXPECT_TRUE(script.allUsed());
+    const auto saved = account.column(QStringLiteral("Select ModuleId+'|'+ModuleNo+'|'+ModuleName+'|'+MenuName+'|'+GroupNo "
+                                                     "From XTModule Where ModuleNo='frmTestModule'"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.front().endsWith(QStringLiteral("|frmTestModule|frmTes|frmTes|11110029"))) << saved.front().toStdString();
+    EXPECT_FALSE(saved.front().startsWith(QStringLiteral("ignored")));
+}
+
+TEST_F(ModulesFixture, ARefusedModuleSaveIsToldByItsCause)
+{
+    // The group chosen is deleted by someone else before the save.
+    account.exec(QStringLiteral("Insert Into XTModuleGroup(GroupNo,GropName,ParentNo,AutoCode) Values('11119999','临时组','0','11119999')"));
+    auto* list = openList<TfrmModuleInfo>();
+    clickGroup(list, QStringLiteral("11119999"));
+    auto& editor = *static_cast<TfrmModuleEdit*>(list->EditForm);
+    runEditor(
+        [&] {
+            typeInto(editor.edtModuleNo, QStringLiteral("frmGone"));
+            typeInto(editor.edtModuleName, QStringLiteral("临时"));
+            typeInto(editor.edtMenuName, QStringLiteral("NGone"));
+            account.exec(QStringLiteral("Delete From XTModuleGroup Where GroupNo='11119999'"));
+            script.answer(ui::Answer::Ok);
+            editor.suibtSave->click();
+            script.answer(ui::Answer::Yes, QStringLiteral("基本资料未保存"));
+            editor.suibtCancel->click();
+        },
+        [&] { list->bAdd->trigger(); });
+    ASSERT_EQ(script.messageTexts().size(), 2);
+    EXPECT_FALSE(script.messageTexts().front().contains(QStringLiteral("已存在相同编号"))) << script.messageTexts().front().toStdString();
+    EXPECT_TRUE(script.messageTexts().front().startsWith(QStringLiteral("保存失败")));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTModule Where ModuleNo='frmGone'")).toInt(), 0);
+}
+
+TEST_F(ModulesFixture, AFieldAddedHereIsOfferedByItsModulesFilterDialog)
+{
+    auto* list = openList<TfrmXTFConditionInfo>();
+    testing_support::saveScreenshot(list, QStringLiteral("frmXTFConditionInfo"));
+    auto& editor = *static_cast<TfrmXTFConditionEdit*>(list->EditForm);
+    runEditor(
+        [&] {
+            // Part of a key opens the picker preset with it; closing it empties the module.
+            typeInto(editor.edtModule, QStringLiteral("frmUser"));
+            script.modal([](QDialog& frame) {
+                frame.show();
+                QApplication::processEvents();
+                auto* picker = frame.findChild<TfrmSelectModuleInfo*>();
+                EXPECT_EQ(picker->edtKey->text(), QStringLiteral("frmUser"));
+                EXPECT_GE(picker->dtsSelect->recordCount(), 1);
+                return 0;
+            });
+            editor.btnModule->click();
+            EXPECT_TRUE(editor.edtModule->text().isEmpty());
+            // Typed text is only ever a value: a quote finds nothing and breaks nothing.
+            typeInto(editor.edtModule, QStringLiteral("x' Or '1'='1"));
+            script.modal([](QDialog& frame) {
+                frame.show();
+                QApplication::processEvents();
+                EXPECT_EQ(frame.findChild<TfrmSelectModuleInfo*>()->dtsSelect->recordCount(), 0);
+                return 0;
+            });
+            editor.btnModule->click();
+            // The exact key is taken without the picker.
+            typeInto(editor.edtModule, QStringLiteral("frmUserInfo"));
+            editor.btnModule->click();
+            EXPECT_EQ(editor.edtModule->text(), QStringLiteral("frmUserInfo"));
+
+            const struct { ui::DBEdit* input; const char* value; const char* message; } required[] = {
+                {editor.edtFieldsName, "Memo", "字段名称不能为空"}, {editor.edtCFieldName, "备注", "字段中文名不能为空"},
+                {editor.edtDataType, "1", "数据类型不能为空"}, {editor.edtTypeValue, "1", "数据类型值不能为空"}};
+            for (const auto& r : required) {
+                script.answer(ui::Answer::Ok, QString::fromUtf8(r.message));
+                editor.suibtSave->click();
+                typeInto(r.input, QString::fromUtf8(r.value));
+            }
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        },
+        [&] { list->bAdd->trigger(); });
+    EXPECT_TRUE(script.allUsed());
+
+    forms::TfrmRootDialog operatorList(QStringLiteral("frmUserInfo"));
+    QStringList offered;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        auto* dialog = frame.findChild<forms::TfrmFilterCondition*>();
+        for (int i = 0; i < dialog->cmbFieldName->count(); ++i)
+            offered << dialog->cmbFieldName->itemText(i);
+        return 0;
+    });
+    forms::AskFilterCondition(operatorList);
+    EXPECT_TRUE(offered.contains(QStringLiteral("备注"))) << offered.join('|').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("操作员名称")));
+}
