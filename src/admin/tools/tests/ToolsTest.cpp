@@ -1,0 +1,199 @@
+// The decimal-places and prefix tools on a real account: numeric columns of
+// the ticked tables rounded to the new scale and kept at it, other number
+// types left alone; a refused change rolled back with the server's reason;
+// a new prefix used by the next document number only.
+
+#include "admin/tools/AlterColumnCale.h"
+#include "admin/tools/AlterOrderPreNo.h"
+#include "common/DocumentNumbers.h"
+#include "forms/CategoryTree.h"
+#include "platform/db/DataSet.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+using tools::TfrmAlterColumnCale;
+using tools::TfrmAlterOrderPreNo;
+
+namespace {
+
+QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)
+{
+    if (forms::hasNodeData(node) && forms::nodeData(node).id == id)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QTreeWidgetItem* found = findNode(node->child(i), id))
+            return found;
+    return nullptr;
+}
+
+// Types the text key by key, as the keyboard would.
+void typeKeys(QWidget* box, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+struct ToolsFixture : ::testing::Test {
+    AccountFixture account;
+    ScriptedDialogs script;
+
+    template <class Form>
+    void run(const std::function<void(Form&)>& body)
+    {
+        Form form;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            body(form);
+            return 0;
+        });
+        form.ShowModal();
+    }
+    // Ticks the table in the decimal-places tool's list of the group.
+    static void tick(TfrmAlterColumnCale& tool, const QString& groupNo, const QString& table)
+    {
+        tool.GroupNodeClick(findNode(forms::topNode(tool.tvGroup), groupNo));
+        ASSERT_TRUE(tool.dtsTables->locate(QStringLiteral("TableName"), db::Value(table)));
+        tool.dtsTables->edit();
+        tool.dtsTables->fieldByName(QStringLiteral("SelectFlag")).setAsBoolean(true);
+        tool.dtsTables->post();
+    }
+    static void setScale(TfrmAlterColumnCale& tool, const QString& scale)
+    {
+        tool.edtScale->setText(scale);
+        emit tool.edtScale->textEdited(scale);
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsFixture, NumericColumnsOfTheTickedTablesTakeTheNewScaleAndRoundToIt)
+{
+    account.exec(QStringLiteral("Create Table TScaleTest (Id int Not Null Primary Key, Qty numeric(18,6) Null, "
+                                "Price numeric(18,6) Null, Rate decimal(18,6) Null, Cost money Null, Ratio float Null)"));
+    account.exec(QStringLiteral("Insert Into XTTables(TableNo,TableName,CTableName,TLevel,TType,SysDefault,Memo) "
+                                "Values(9001,'TScaleTest','小数测试',0,0,0,'frmUserInfo')"));
+    account.exec(QStringLiteral("Insert Into TScaleTest Values(1,1.23456,2.00005,1.23456,1.23456,1.23456)"));
+    run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
+        tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleTest"));
+        EXPECT_EQ(tool.edtScale->text(), QStringLiteral("6"));
+        testing_support::saveScreenshot(&tool, QStringLiteral("frmAlterColumnCale"));
+        // Only whole numbers are taken; an empty box does nothing.
+        script.answer(ui::Answer::Ok, QStringLiteral("您输入的不是整数类型！"));
+        setScale(tool, QStringLiteral("4.5"));
+        EXPECT_TRUE(tool.edtScale->text().isEmpty());
+        tool.btnOK->click();
+        setScale(tool, QStringLiteral("4"));
+        script.answer(ui::Answer::Ok, QStringLiteral("修改成功"));
+        tool.btnOK->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    auto text = [&](const QString& column) {
+        return account.scalar(QStringLiteral("Select Cast(%1 As varchar(30)) From TScaleTest Where Id=1").arg(column)).toString();
+    };
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleTest Where Id=1")).toDouble(), 1.2346);
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Price From TScaleTest Where Id=1")).toDouble(), 2.0001);
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Rate From TScaleTest Where Id=1")).toDouble(), 1.23456);
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Ratio From TScaleTest Where Id=1")).toDouble(), 1.23456);
+    EXPECT_EQ(account.column(QStringLiteral("Select Cast(b.xscale As varchar) From sysobjects a Left Join SysColumns b On a.id=b.id "
+                                            "Where a.Name='TScaleTest' And b.xusertype=108")),
+              (QStringList{"4", "4"}));
+    // Later writes round to the new scale.
+    account.exec(QStringLiteral("Insert Into TScaleTest(Id,Qty) Values(2,9.87654)"));
+    account.exec(QStringLiteral("Update TScaleTest Set Price=0.33335 Where Id=1"));
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleTest Where Id=2")).toDouble(), 9.8765);
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Price From TScaleTest Where Id=1")).toDouble(), 0.3334);
+    Q_UNUSED(text);
+}
+
+TEST_F(ToolsFixture, NothingTickedOrAnEmptyListIsTold)
+{
+    run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
+        // The opening list holds every table of a module.
+        EXPECT_TRUE(tool.dtsTables->locate(QStringLiteral("TableName"), db::Value(QStringLiteral("CKCurrStore"))));
+        tool.GroupNodeClick(forms::topNode(tool.tvGroup));
+        setScale(tool, QStringLiteral("3"));
+        script.answer(ui::Answer::Ok, QStringLiteral("请选择一个表名！"));
+        tool.btnOK->click();
+        tool.GroupNodeClick(findNode(forms::topNode(tool.tvGroup), QStringLiteral("11110003")));   // OA: no tables
+        script.answer(ui::Answer::Ok, QStringLiteral("请选择模块组！"));
+        tool.btnFind->click();
+        // 查找 finds a table by part of its Chinese name.
+        tool.GroupNodeClick(forms::topNode(tool.tvGroup));
+        tool.edtFind->setText(QStringLiteral("批号"));
+        tool.btnFind->click();
+        EXPECT_EQ(tool.dtsTables->fieldByName(QStringLiteral("TableName")).asString(), QStringLiteral("CKCurrStoreDetail"));
+    });
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(ToolsFixture, ARefusedChangeIsToldWithItsReasonAndChangesNothing)
+{
+    account.exec(QStringLiteral("Create Table TScaleA (Id int Not Null Primary Key, Qty numeric(18,6) Null)"));
+    account.exec(QStringLiteral("Create Table TScaleB (Id int Not Null Primary Key, Qty numeric(18,6) Null)"));
+    account.exec(QStringLiteral("Insert Into XTTables(TableNo,TableName,CTableName,TLevel,TType,SysDefault,Memo) "
+                                "Values(9001,'TScaleA','甲表',0,0,0,'frmUserInfo')"));
+    account.exec(QStringLiteral("Insert Into XTTables(TableNo,TableName,CTableName,TLevel,TType,SysDefault,Memo) "
+                                "Values(9002,'TScaleB','乙表',0,0,0,'frmUserInfo')"));
+    account.exec(QStringLiteral("Insert Into TScaleA Values(1,1.23456)"));
+    account.exec(QStringLiteral("Insert Into TScaleB Values(1,1.23456)"));
+    run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
+        tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleA"));
+        tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleB"));
+        setScale(tool, QStringLiteral("40"));   // beyond the precision: the server refuses it for TScaleB
+        script.answer(ui::Answer::Ok, QStringLiteral("保存数据失败!原因:"));
+        tool.btnOK->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleA")).toDouble(), 1.23456);
+    EXPECT_EQ(account.column(QStringLiteral("Select Cast(b.xscale As varchar) From sysobjects a Left Join SysColumns b On a.id=b.id "
+                                            "Where a.Name In ('TScaleA','TScaleB') And b.xusertype=108")),
+              (QStringList{"6", "6"}));
+}
+
+TEST_F(ToolsFixture, ANewPrefixNumbersTheNextDocumentOnly)
+{
+    const QString before = common::NextDocumentNumber(QStringLiteral("JHOrder"), 1);
+    ASSERT_FALSE(before.isEmpty());
+    run<TfrmAlterOrderPreNo>([&](TfrmAlterOrderPreNo& tool) {
+        testing_support::saveScreenshot(&tool, QStringLiteral("frmAlterOrderPreNo"));
+        // Part of the name opens the picker preset with it.
+        tool.edtMemo->setText(QStringLiteral("采购订"));
+        script.modal([](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* picker = frame.findChild<tools::TfrmSelectBillType*>();
+            EXPECT_EQ(picker->edtKey->text(), QStringLiteral("采购订"));
+            EXPECT_TRUE(picker->dtsSelect->locate(QStringLiteral("BillName"), db::Value(QStringLiteral("JHOrder"))));
+            picker->btnSelectClick();
+            return 1;
+        });
+        tool.btnPick->click();
+        EXPECT_EQ(tool.edtBillName->text(), QStringLiteral("JHOrder"));
+        EXPECT_EQ(tool.edtOldPreNo->text(), QStringLiteral("CG"));
+        // Only letters and digits can be typed.
+        tool.edtNewPreNo->setFocus();
+        typeKeys(tool.edtNewPreNo, QStringLiteral("P-O采1"));
+        EXPECT_EQ(tool.edtNewPreNo->text(), QStringLiteral("PO1"));
+        script.answer(ui::Answer::Ok, QStringLiteral("修改成功！"));
+        tool.btnOK->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    const QString after = common::NextDocumentNumber(QStringLiteral("JHOrder"), 1);
+    EXPECT_TRUE(before.contains(QStringLiteral("CG"))) << before.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("PO1"))) << after.toStdString();
+    EXPECT_FALSE(after.contains(QStringLiteral("CG")));
+}
