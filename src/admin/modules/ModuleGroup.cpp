@@ -1,11 +1,20 @@
 #include "admin/modules/ModuleGroup.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+
 namespace modules {
 
 TfrmMouleGroupEdit::TfrmMouleGroupEdit(QWidget* owner) : TfrmTypeEdit(QStringLiteral("frmMouleGroupEdit"), owner)
 {
     setWindowTitle(QStringLiteral("模块组编辑"));
     BindFields(QStringLiteral("GroupNo"), QStringLiteral("GropName"));
+}
+
+void TfrmMouleGroupEdit::InitForm()
+{
+    TfrmTypeEdit::InitForm();
+    edtCode->setReadOnly(!dtsDialog->isEmpty());
 }
 
 TfrmModuleGroup::TfrmModuleGroup(QWidget* owner) : TfrmTypeBase(QStringLiteral("frmModuleGroup"), owner)

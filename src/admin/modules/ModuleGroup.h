@@ -10,6 +10,10 @@ class TfrmMouleGroupEdit : public forms::TfrmTypeEdit {
     Q_OBJECT
 public:
     explicit TfrmMouleGroupEdit(QWidget* owner);
+
+protected:
+    // A saved group's number stays: its sub-groups, paths and modules refer to it.
+    void InitForm() override;
 };
 
 class TfrmModuleGroup : public forms::TfrmTypeBase {

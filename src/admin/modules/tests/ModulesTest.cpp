@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -283,4 +284,43 @@ TEST_F(ModulesFixture, AFieldAddedHereIsOfferedByItsModulesFilterDialog)
     forms::AskFilterCondition(operatorList);
     EXPECT_TRUE(offered.contains(QStringLiteral("备注"))) << offered.join('|').toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("操作员名称")));
+}
+
+TEST_F(ModulesFixture, GroupsAreAddedUnderTheChosenGroupAndKeepTheirNumber)
+{
+    // Hidden groups still show in the group dialog.
+    account.exec(QStringLiteral("Update XTModuleGroup Set VisableFlag=1 Where GroupNo='11110003'"));
+    TfrmModuleGroup groups;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        QTreeWidgetItem* parent = findNode(forms::topNode(groups.suitreeBase), QStringLiteral("11110029"));
+        EXPECT_NE(findNode(forms::topNode(groups.suitreeBase), QStringLiteral("11110003")), nullptr);
+        groups.suitreeBase->setCurrentItem(parent);
+        script.modal([](QDialog& editorFrame) {
+            editorFrame.show();
+            QApplication::processEvents();
+            auto* editor = editorFrame.findChild<TfrmMouleGroupEdit*>();
+            EXPECT_FALSE(editor->edtCode->isReadOnly());
+            typeInto(editor->edtName, QStringLiteral("新组"));
+            editor->btnSave->click();
+            return 1;
+        });
+        groups.btnAdd->click();
+        QTreeWidgetItem* added = parent->child(parent->childCount() - 1);
+        EXPECT_EQ(added->text(0), QStringLiteral("新组"));
+        groups.suitreeBase->setCurrentItem(added);
+        script.modal([](QDialog& editorFrame) {
+            editorFrame.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(editorFrame.findChild<TfrmMouleGroupEdit*>()->edtCode->isReadOnly());
+            return 0;
+        });
+        groups.btnEdit->click();
+        return 0;
+    });
+    groups.ShowModal();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.column(QStringLiteral("Select ParentNo+'|'+Left(AutoCode,8) From XTModuleGroup Where GropName='新组'")),
+              QStringList{QStringLiteral("11110029|11110029")});
 }
