@@ -8,15 +8,13 @@ namespace metadata {
 
 void registerModule()
 {
-    {
-        forms::SetReportDesignOpener([](forms::TfrmRoot& owner, const db::DataSet* rows) {
-            TfrmReportDesign manager(&owner);
-            manager.ReportModuleNo = owner.ModuleNo;
-            manager.ReportOwner = &owner;
-            manager.ReportRows = rows;
-            manager.ShowModal();
-        });
-    }
+    forms::SetReportDesignOpener([](forms::TfrmRoot& owner, const db::DataSet* rows) {
+        TfrmReportDesign manager(&owner);
+        manager.ReportModuleNo = owner.ModuleNo;
+        manager.ReportOwner = &owner;
+        manager.ReportRows = rows;
+        manager.ShowModal();
+    });
 }
 
 } // namespace metadata

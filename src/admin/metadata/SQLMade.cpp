@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -276,6 +277,15 @@ void TfrmSQLMade::bSaveClick()
             return;
         }
     }
+    // The column rows are checked before anything is written: the templates
+    // are written first, and a column refused after them would leave the
+    // window believing the templates saved although the transaction rolled
+    // them back.
+    const QString columnProblem = columnRowsProblem();
+    if (!columnProblem.isEmpty()) {
+        failed(QStringLiteral("保存数据失败！\n原因：") + columnProblem);
+        return;
+    }
     const QString dataNo = dtsMaster->isEmpty() ? QString() : dtsMaster->fieldByName(QStringLiteral("DataNo")).asString();
     db::Connection& connection = common::SharedConnection();
     connection.beginTrans();
@@ -302,6 +312,25 @@ void TfrmSQLMade::bSaveClick()
         connection.rollbackTrans();
         failed(QStringLiteral("保存数据失败！"));
     }
+}
+
+QString TfrmSQLMade::columnRowsProblem() const
+{
+    const int serialColumn = dtsDetail->fieldIndex(QStringLiteral("SerialNo"));
+    const int nameColumn = dtsDetail->fieldIndex(QStringLiteral("SqFieldName"));
+    QSet<qint64> serials;
+    for (int row = 0; row < dtsDetail->rowCount(); ++row) {
+        const QString line = QStringLiteral("第%1行").arg(row + 1);
+        if (dtsDetail->isNull(row, serialColumn))
+            return line + QStringLiteral("序号不能为空");
+        if (dtsDetail->value(row, nameColumn).toString().trimmed().isEmpty())
+            return line + QStringLiteral("字段名不能为空");
+        const qint64 serial = dtsDetail->value(row, serialColumn).toInt();
+        if (serials.contains(serial))
+            return line + QStringLiteral("序号重复");
+        serials.insert(serial);
+    }
+    return {};
 }
 
 void TfrmSQLMade::bCancelClick()

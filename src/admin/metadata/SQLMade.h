@@ -60,6 +60,9 @@ protected:
 private:
     void masterScrolled();
     void showMasterText();
+    // Why the column rows cannot be written (a 序号 missing or twice, a
+    // 字段名 missing); empty when they can.
+    QString columnRowsProblem() const;
     bool syncing_ = false;
 };
 

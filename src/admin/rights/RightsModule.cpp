@@ -8,16 +8,14 @@ namespace rights {
 
 void registerModule()
 {
-    {
-        registerRightsProcedures();
-        operators::SetRightsEditorOpener([](QWidget* owner, const operators::OperatorIdentity& user) {
-            TfrmUserRightEdit editor(owner);
-            editor.EditUserNo = user.userNo;
-            editor.EditUserCode = user.userCode;
-            editor.EditUserName = user.userName;
-            editor.ShowModal();
-        });
-    }
+    registerRightsProcedures();
+    operators::SetRightsEditorOpener([](QWidget* owner, const operators::OperatorIdentity& user) {
+        TfrmUserRightEdit editor(owner);
+        editor.EditUserNo = user.userNo;
+        editor.EditUserCode = user.userCode;
+        editor.EditUserName = user.userName;
+        editor.ShowModal();
+    });
 }
 
 } // namespace rights

@@ -168,3 +168,31 @@ TEST_F(SQLMadeFixture, DeletingATemplateTakesItsColumnsWithItAndAsksNothing)
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTSqlField Where DataNo='SQLScratch'")).toInt(), 0);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From XTSqlData Where DataNo='SQLScratch'")).toInt(), 0);
 }
+
+TEST_F(SQLMadeFixture, ColumnRowsThatCannotBeWrittenStopTheSaveBeforeAnythingIsWritten)
+{
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
+        editor.edtName->setText(QStringLiteral("操作员"));
+        emit editor.edtName->textEdited(editor.edtName->text());
+        editor.dtsDetail->append();
+        editor.dtsDetail->fieldByName(QStringLiteral("SerialNo")).setAsInteger(2);   // taken by UserCode
+        editor.dtsDetail->fieldByName(QStringLiteral("SqFieldName")).setAsString(QStringLiteral("Password"));
+        editor.dtsDetail->post();
+        script.answer(ui::Answer::Ok, QStringLiteral("序号重复"));
+        editor.btnSave->click();
+        // Nothing was written, and the template's change is still pending: fixed, it saves.
+        EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(),
+                  QStringLiteral("操作员资料"));
+        editor.dtsDetail->last();
+        editor.dtsDetail->edit();
+        editor.dtsDetail->fieldByName(QStringLiteral("SerialNo")).setAsInteger(7);
+        editor.dtsDetail->post();
+        editor.btnSave->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(), QStringLiteral("操作员"));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select SqFieldName From XTSqlField Where DataNo='SQLUser' And SerialNo=7")).toString(),
+              QStringLiteral("Password"));
+}

@@ -261,7 +261,11 @@ TEST_F(OperatorsFixture, ViewingAndTheRightsButtonWriteNothing)
 
     EXPECT_TRUE(list->bReport->isVisible());
     EXPECT_EQ(list->bReport->text(), QStringLiteral("权限"));
-    script.answer(ui::Answer::Ok, QStringLiteral("当前编辑用户：张三"));
+    // The rights editor opens for the chosen operator.
+    script.modal([](QDialog& frame) {
+        EXPECT_EQ(frame.objectName(), QStringLiteral("frmUserRightEdit"));
+        return 0;
+    });
     list->bReport->trigger();
 
     operators::OperatorIdentity seen;

@@ -101,9 +101,6 @@ TEST_F(ToolsFixture, NumericColumnsOfTheTickedTablesTakeTheNewScaleAndRoundToIt)
         tool.btnOK->click();
     });
     EXPECT_TRUE(script.allUsed());
-    auto text = [&](const QString& column) {
-        return account.scalar(QStringLiteral("Select Cast(%1 As varchar(30)) From TScaleTest Where Id=1").arg(column)).toString();
-    };
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleTest Where Id=1")).toDouble(), 1.2346);
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Price From TScaleTest Where Id=1")).toDouble(), 2.0001);
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Rate From TScaleTest Where Id=1")).toDouble(), 1.23456);
@@ -116,7 +113,6 @@ TEST_F(ToolsFixture, NumericColumnsOfTheTickedTablesTakeTheNewScaleAndRoundToIt)
     account.exec(QStringLiteral("Update TScaleTest Set Price=0.33335 Where Id=1"));
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleTest Where Id=2")).toDouble(), 9.8765);
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Price From TScaleTest Where Id=1")).toDouble(), 0.3334);
-    Q_UNUSED(text);
 }
 
 TEST_F(ToolsFixture, NothingTickedOrAnEmptyListIsTold)
