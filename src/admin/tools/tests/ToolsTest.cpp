@@ -193,3 +193,31 @@ TEST_F(ToolsFixture, ANewPrefixNumbersTheNextDocumentOnly)
     EXPECT_TRUE(after.contains(QStringLiteral("PO1"))) << after.toStdString();
     EXPECT_FALSE(after.contains(QStringLiteral("CG")));
 }
+
+TEST_F(ToolsFixture, OneRefusedAlterRollsBackEveryTickedTable)
+{
+    account.exec(QStringLiteral("Create Table TScaleA (Id int Not Null Primary Key, Qty numeric(18,6) Null)"));
+    account.exec(QStringLiteral("Create Table TScaleB (Id int Not Null Primary Key, Qty numeric(18,6) Null)"));
+    account.exec(QStringLiteral("Insert Into XTTables(TableNo,TableName,CTableName,TLevel,TType,SysDefault,Memo) "
+                                "Values(9001,'TScaleA','甲表',0,0,0,'frmUserInfo')"));
+    account.exec(QStringLiteral("Insert Into XTTables(TableNo,TableName,CTableName,TLevel,TType,SysDefault,Memo) "
+                                "Values(9002,'TScaleB','乙表',0,0,0,'frmUserInfo')"));
+    account.exec(QStringLiteral("Insert Into TScaleA Values(1,1.23456)"));
+    account.exec(QStringLiteral("Insert Into TScaleB Values(1,1.23456)"));
+    // The server refuses to touch TScaleB's rows, so its ALTER fails after TScaleA's went through.
+    account.connection().executeSqlite("CREATE TRIGGER TScaleB_locked BEFORE UPDATE ON TScaleB "
+                                       "BEGIN SELECT RAISE(ABORT, 'TScaleB is locked'); END");
+    run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
+        tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleA"));
+        tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleB"));
+        setScale(tool, QStringLiteral("2"));
+        script.answer(ui::Answer::Ok, QStringLiteral("保存数据失败!原因:"));
+        tool.btnOK->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleA")).toDouble(), 1.23456);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Cast(b.xscale As varchar) From sysobjects a Left Join SysColumns b On a.id=b.id "
+                                            "Where a.Name='TScaleA' And b.xusertype=108")).toString(), QStringLiteral("6"));
+    account.exec(QStringLiteral("Insert Into TScaleA Values(2,9.87654)"));
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Qty From TScaleA Where Id=2")).toDouble(), 9.87654);
+}
