@@ -254,6 +254,11 @@ void TfrmSelect::btnSelectClick()
         Close();
 }
 
+void TfrmSelect::GridEnter()
+{
+    btnSelectClick();
+}
+
 bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -266,7 +271,7 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == dbgSelect && dbgSelect->hasFocus()) {
-        btnSelectClick();
+        GridEnter();
         return true;
     }
     return false;

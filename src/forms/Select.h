@@ -75,7 +75,10 @@ public:
 
     // ---- Handlers ------------------------------------------------------------------------
     void btnQueryClick();
-    void btnSelectClick();
+    // 选择 and a double click: the current row into the result, then close.
+    virtual void btnSelectClick();
+    // Enter in the grid: 选择.
+    virtual void GridEnter();
     void bAddClick();
     void bEditClick();
     void TypeTreeClick(QTreeWidgetItem* node);

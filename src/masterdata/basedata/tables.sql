@@ -461,3 +461,26 @@ Create Table JBProcess (
     Constraint FK_JBProcess_JBEmployee Foreign Key (EmployeeNo) References JBEmployee(EmployeeNo)
 )
 GO
+
+-- Lookups find a record by its code, name or barcode as typed; pickers list
+-- them in that order.
+Create Index IX_JBGoods_GoodsCode On JBGoods (GoodsCode)
+GO
+Create Index IX_JBGoods_GoodsName On JBGoods (GoodsName)
+GO
+Create Index IX_JBGoods_BarCode On JBGoods (BarCode)
+GO
+Create Index IX_JBGoods_GoodsTypeNo On JBGoods (GoodsTypeNo)
+GO
+Create Index IX_JBEmployee_EmployeeCode On JBEmployee (EmployeeCode)
+GO
+Create Index IX_JBEmployee_EmployeeName On JBEmployee (EmployeeName)
+GO
+Create Index IX_JBSupplier_SupplierCode On JBSupplier (SupplierCode)
+GO
+Create Index IX_JBSupplier_SupplierName On JBSupplier (SupplierName)
+GO
+Create Index IX_JBClient_ClientCode On JBClient (ClientCode)
+GO
+Create Index IX_JBClient_ClientName On JBClient (ClientName)
+GO

@@ -316,6 +316,37 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             st.parameterNames = body.parameterNames;
             return sql(std::move(st));
         }
+        // CREATE [UNIQUE] [[NON]CLUSTERED] INDEX name ON table (column [ASC|DESC], ...)
+        const bool unique = t_.isWord(i, "unique");
+        if (unique) ++i;
+        if (t_.isWord(i, "clustered") || t_.isWord(i, "nonclustered")) ++i;
+        if (t_.isWord(i, "index")) {
+            ++i;
+            if (!(t_[i].is(K::Word) || t_[i].is(K::Name)) || !t_.isWord(i + 1, "on"))
+                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
+            const QString indexName = quoteName(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString());
+            i += 2;
+            const TableRef ref = rw_.tableName(i, s.e);
+            if (!t_.isOp(i, "(") || rw_.matching(i) != s.e - 1)
+                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
+            QStringList columns;
+            for (int j = i + 1; j < s.e - 1; ++j) {
+                if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
+                QString column = quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString());
+                if (t_.isWord(j + 1, "asc") || t_.isWord(j + 1, "desc"))
+                    column += QLatin1Char(' ') + lower(++j).toUpper();
+                columns.append(column);
+                if (j + 1 < s.e - 1 && !t_.isOp(++j, ",")) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
+            }
+            if (columns.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
+            // SQLite names the schema on the index, not on its table.
+            const qsizetype dot = ref.sql.lastIndexOf(QStringLiteral(".["));
+            const QString schema = dot > 0 ? ref.sql.left(dot + 1) : QString();
+            const QString table = dot > 0 ? ref.sql.mid(dot + 1) : ref.sql;
+            return plain(QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
+                         + QStringLiteral("INDEX ") + schema + indexName + QStringLiteral(" ON ") + table
+                         + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
         if (t_.isWord(i, "database")) {
             ++i;
             const QString db = databaseName(i, s.e);

@@ -1,0 +1,132 @@
+#include "masterdata/lookups/CardsInfoEdit.h"
+
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QComboBox>
+
+namespace masterdata {
+
+TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmCardsInfoEdit"), owner)
+{
+    setWindowTitle(QStringLiteral("会员卡/储值卡编辑"));
+    edtCardsCode = addEdit(QStringLiteral("卡编号"), QStringLiteral("CardsCode"), "edtCardsCode");
+    edtHolderName = addEdit(QStringLiteral("持卡人姓名"), QStringLiteral("HolderNAme"), "edtHolderName");
+    cbxCardType = new QComboBox;
+    cbxCardType->setObjectName(QStringLiteral("cbxCardType"));
+    cbxCardType->addItems({QStringLiteral("普通会员卡"), QStringLiteral("储值卡")});
+    addInput(QStringLiteral("卡类型"), cbxCardType);
+    bindTextChoice(cbxCardType, QStringLiteral("CardType"));
+    cbxSalesType = new QComboBox;
+    cbxSalesType->setObjectName(QStringLiteral("cbxSalesType"));
+    cbxSalesType->addItems({QStringLiteral("会员价消费"), QStringLiteral("累计积分折扣"), QStringLiteral("固定折扣")});
+    addInput(QStringLiteral("优惠方式"), cbxSalesType);
+    bindTextChoice(cbxSalesType, QStringLiteral("SalesType"));
+    edtPassword = addEdit(QStringLiteral("卡密码"), QStringLiteral("Password"), "edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtSendDate = new ui::DateEdit;
+    edtSendDate->setObjectName(QStringLiteral("edtSendDate"));
+    addInput(QStringLiteral("发卡日期"), edtSendDate);
+    bindDate(edtSendDate, QStringLiteral("SendDate"));
+    edtBeginDate = new ui::DateEdit;
+    edtBeginDate->setObjectName(QStringLiteral("edtBeginDate"));
+    addInput(QStringLiteral("有效日期"), edtBeginDate);
+    bindDate(edtBeginDate, QStringLiteral("BeginDate"));
+    edtTelephone = addEdit(QStringLiteral("电  话"), QStringLiteral("Telephone"), "edtTelephone");
+    edtAddress = addEdit(QStringLiteral("地  址"), QStringLiteral("Address"), "edtAddress");
+    edtDiscount = addEdit(QStringLiteral("折扣率"), QStringLiteral("Discount"), "edtDiscount");
+    edtAmount = addEdit(QStringLiteral("卡内金额"), QStringLiteral("Amount"), "edtAmount");
+    chkStop = addCheck(QStringLiteral("停用"), QStringLiteral("StopFlag"), "chkStop");
+}
+
+void TfrmCardsInfoEdit::bindTextChoice(QComboBox* box, const QString& fieldName)
+{
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box, fieldName](int index) {
+        if (loading_ || index < 0 || !dtsBaseInfo->isOpen() || EditMode == ViewMode)
+            return;
+        ui::beginEditing(*dtsBaseInfo);
+        dtsBaseInfo->fieldByName(fieldName).setAsString(box->currentText());
+    });
+}
+
+void TfrmCardsInfoEdit::bindDate(ui::DateEdit* box, const QString& fieldName)
+{
+    connect(box, &QDateEdit::dateChanged, this, [this, box, fieldName] {
+        if (loading_ || !dtsBaseInfo->isOpen() || EditMode == ViewMode)
+            return;
+        ui::beginEditing(*dtsBaseInfo);
+        const QDate date = box->dateOrNull();
+        db::Field field = dtsBaseInfo->fieldByName(fieldName);
+        if (date.isValid())
+            field.setAsDateTime(date.startOfDay());
+        else
+            field.clear();
+    });
+}
+
+void TfrmCardsInfoEdit::showRecord()
+{
+    loading_ = true;
+    cbxCardType->setCurrentIndex(cbxCardType->findText(fieldText(QStringLiteral("CardType"))));
+    cbxSalesType->setCurrentIndex(cbxSalesType->findText(fieldText(QStringLiteral("SalesType"))));
+    auto date = [this](const QString& name) {
+        if (!dtsBaseInfo->isOpen() || dtsBaseInfo->isEmpty())
+            return QDate();
+        const db::Field f = dtsBaseInfo->fieldByName(name);
+        return f.isNull() ? QDate() : f.asDateTime().date();
+    };
+    edtSendDate->setDateOrNull(date(QStringLiteral("SendDate")));
+    edtBeginDate->setDateOrNull(date(QStringLiteral("BeginDate")));
+    loading_ = false;
+}
+
+void TfrmCardsInfoEdit::InitForm()
+{
+    TfrmRootSet::InitForm();
+    if (EditMode == AddMode) {
+        ui::beginEditing(*dtsBaseInfo);
+        dtsBaseInfo->fieldByName(QStringLiteral("SendDate")).setAsDateTime(QDate::currentDate().startOfDay());
+        dtsBaseInfo->fieldByName(QStringLiteral("Amount")).setAsFloat(0);
+        dtsBaseInfo->fieldByName(QStringLiteral("Password")).setAsString(QString());
+        dtsBaseInfo->fieldByName(QStringLiteral("SendOperator")).setAsString(common::CurrentUserName);
+    }
+    showRecord();
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType, edtSendDate, edtBeginDate})
+        w->setEnabled(EditMode != ViewMode);
+}
+
+bool TfrmCardsInfoEdit::CheckInputs()
+{
+    auto refuse = [](const QString& text, QWidget* input) {
+        common::ShowInfo(text);
+        input->setFocus();
+        return false;
+    };
+    auto box = [](const QString& text, QWidget* input) {
+        ui::ask(QStringLiteral("提示"), text, ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok);
+        input->setFocus();
+        return false;
+    };
+    if (fieldText(QStringLiteral("CardsCode")).isEmpty())
+        return refuse(QStringLiteral("卡编号不能为空"), edtCardsCode);
+    if (fieldText(QStringLiteral("CardType")).isEmpty())
+        return refuse(QStringLiteral("卡类型不能为空"), cbxCardType);
+    if (fieldText(QStringLiteral("SalesType")).isEmpty())
+        return refuse(QStringLiteral("优惠方式不能为空"), cbxSalesType);
+    const QDate sent = edtSendDate->dateOrNull();
+    const QDate validUntil = edtBeginDate->dateOrNull();
+    if (validUntil.isValid() && (!sent.isValid() || validUntil <= sent))
+        return refuse(QStringLiteral("有效日期不能小于发卡日期！"), edtBeginDate);
+    const QString rate = fieldText(QStringLiteral("Discount")).trimmed();
+    if (fieldText(QStringLiteral("SalesType")).trimmed() == QLatin1String("固定折扣") && rate.isEmpty())
+        return box(QStringLiteral("折扣率不能为空！"), edtDiscount);
+    if (!rate.isEmpty() && !(rate.toDouble() > 0))
+        return box(QStringLiteral("折扣率必须大于0！"), cbxSalesType);
+    return true;
+}
+
+} // namespace masterdata

@@ -1,0 +1,41 @@
+#pragma once
+// TfrmCardsInfoEdit: the record editor of a member or stored-value card.
+
+#include "forms/RootSet.h"
+
+class QComboBox;
+
+namespace ui { class DBEdit; class DBCheckBox; class DateEdit; }
+
+namespace masterdata {
+
+class TfrmCardsInfoEdit : public forms::TfrmRootSet {
+    Q_OBJECT
+public:
+    explicit TfrmCardsInfoEdit(QWidget* owner);
+
+    ui::DBEdit* edtCardsCode;
+    ui::DBEdit* edtHolderName;
+    QComboBox* cbxCardType;       // 普通会员卡, 储值卡
+    QComboBox* cbxSalesType;      // 会员价消费, 累计积分折扣, 固定折扣
+    ui::DBEdit* edtPassword;
+    ui::DateEdit* edtSendDate;
+    ui::DateEdit* edtBeginDate;
+    ui::DBEdit* edtTelephone;
+    ui::DBEdit* edtAddress;
+    ui::DBEdit* edtDiscount;
+    ui::DBEdit* edtAmount;
+    ui::DBCheckBox* chkStop;
+
+protected:
+    void InitForm() override;
+    bool CheckInputs() override;
+
+private:
+    void bindTextChoice(QComboBox* box, const QString& fieldName);
+    void bindDate(ui::DateEdit* box, const QString& fieldName);
+    void showRecord();
+    bool loading_ = false;
+};
+
+} // namespace masterdata

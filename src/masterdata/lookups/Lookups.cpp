@@ -1,0 +1,252 @@
+#include "masterdata/lookups/Lookups.h"
+
+#include "common/DataModule.h"
+#include "common/ProcessValues.h"
+#include "masterdata/lookups/BasePickers.h"
+#include "masterdata/lookups/DepartMent.h"
+#include "masterdata/lookups/SelectExpense.h"
+#include "masterdata/lookups/SelectLotNo.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+
+#include <QRegularExpression>
+#include <memory>
+
+namespace masterdata {
+
+namespace {
+
+// The direct query (then the condition and the key column), the lookup's own
+// condition, the query opened on the picked key, and whether that one is
+// read-only.
+struct LookupTable {
+    const char* directSql;
+    const char* fixedCondition;
+    const char* reopenSql;
+    bool readOnlyAfterPick;
+};
+
+// The key column is the caller's choice of column, never typed text; a name
+// that is not a plain column name is refused before it reaches the SQL.
+void checkColumnName(const QString& keyField)
+{
+    static const QRegularExpression column(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!column.match(keyField).hasMatch())
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("查找的列名无效：") + keyField);
+}
+
+void openOn(db::DataSet& dataSet, const QString& sql, const QString& parameter, const QString& value)
+{
+    if (dataSet.isOpen())
+        dataSet.close();
+    dataSet.setConnection(&common::SharedConnection());
+    dataSet.setCommandText(sql);
+    dataSet.parameters() = db::Parameters();
+    dataSet.parameters().set(parameter, value);
+    dataSet.open();
+}
+
+template <class Picker>
+bool lookup(const LookupTable& table, const QString& keyField, const QString& value, const QString& extraWhere,
+            db::DataSet& dataSet)
+{
+    checkColumnName(keyField);
+    QString condition = extraWhere.isEmpty() ? QStringLiteral(" 1=1 ") : extraWhere;
+    condition += QString::fromUtf8(table.fixedCondition);
+    openOn(dataSet, QString::fromUtf8(table.directSql) + condition + QStringLiteral(" and ") + keyField
+                        + QStringLiteral("=:Value"),
+           QStringLiteral("Value"), value);
+    if (!dataSet.isEmpty())
+        return true;
+
+    const auto picker = std::make_unique<Picker>(nullptr);
+    picker->CodeText = value;
+    picker->NameText = value;
+    picker->ExtraWhere = condition;
+    picker->ShowModal();
+    const bool selected = picker->Selected;
+    picker->ExtraWhere.clear();
+    if (dataSet.isOpen())
+        dataSet.close();
+    if (table.readOnlyAfterPick)
+        dataSet.setLockType(db::LockType::ReadOnly);
+    // Cancelled: no key, so the data set opens empty.
+    openOn(dataSet, QString::fromUtf8(table.reopenSql) + picker->KeyField + QStringLiteral("=:Key"),
+           QStringLiteral("Key"), selected ? picker->SelectedKey : QString());
+    return selected;
+}
+
+const LookupTable Employees{"Select* From JBEmployee  Where ", " And StopFlag=0 ", "Select* From JBEmployee where ", false};
+const LookupTable Salesmen{"Select* From JBEmployee  Where ", " And StopFlag=0 And CountermanFlag=1",
+                           "Select* From JBEmployee where ", false};
+const LookupTable Suppliers{"Select* From JBSupplier a Where ", " And a.StopFlag=0 ", "Select* From JBSupplier where ", false};
+const LookupTable Clients{"Select* From JBClient a Where ", " And a.StopFlag=0 ", "Select* From JBClient where ", false};
+const LookupTable Expenses{"Select* From JBExpense  Where ", "", "Select* From JBExpense where ", false};
+const LookupTable SettleAccounts{"Select* From JBAccountDetail  Where ", "", "Select* From JBAccountDetail where ", false};
+const LookupTable Stores{"Select* From JBStore a  Where ", " And a.StopFlag=0 ", "Select* From JBStore where ", true};
+const LookupTable Goods{"Select* From JBGoods a  Where ", " And a.StopFlag=0 ", "Select* From JBGoods where ", false};
+const LookupTable Cards{"Select* From QTCards  Where ", " And StopFlag=0 ", "Select* From QTCards where ", true};
+const LookupTable Shops{"Select* From QTShop  Where ", "", "Select* From QTShop where ", false};
+const LookupTable Cashiers{"Select* From QTCashier  Where ", "", "Select* From QTCashier where ", false};
+const LookupTable WorkCenters{"Select* From JBWCenter  Where ", " And StopFlag=0 ", "Select* From JBWCenter where ", false};
+const LookupTable Processes{"Select* From JBProcess  a Where ", " And a.StopFlag=0 ", "Select* From JBProcess where ", false};
+const LookupTable BillTypes{"Select* From JBBill  Where ", "", "Select* From JBBill where ", false};
+
+const QString LotSql = QStringLiteral(
+    "Select LotNo,InDate,ValiDay,Quantity,b.StoreName     From CKCurrStoreDetail a"
+    "                             Left Join JBStore   b On a.StoreNo=b.StoreNo     Where 1=1  And ");
+
+bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& goodsNo, db::DataSet& dataSet,
+               bool pickWhenNone)
+{
+    QString condition = QStringLiteral(" 1=1 ");
+    db::Parameters parameters;
+    if (!storeNo.isEmpty()) {
+        condition += QStringLiteral(" and a.StoreNo=:StoreNo ");
+        parameters.set(QStringLiteral("StoreNo"), storeNo);
+    }
+    if (!goodsNo.isEmpty()) {
+        condition += QStringLiteral(" and a.GoodsNo=:GoodsNo ");
+        parameters.set(QStringLiteral("GoodsNo"), goodsNo);
+    }
+    parameters.set(QStringLiteral("LotNo"), lotNo);
+    if (dataSet.isOpen())
+        dataSet.close();
+    dataSet.setConnection(&common::SharedConnection());
+    dataSet.setCommandText(LotSql + condition + QStringLiteral(" and  LotNo=:LotNo"));
+    dataSet.parameters() = std::move(parameters);
+    dataSet.open();
+    const int found = dataSet.recordCount();
+    if (found == 1)
+        return true;
+    if (found == 0 && !pickWhenNone)
+        return false;
+
+    TfrmSelectLotNo picker(nullptr);
+    picker.StoreNo = storeNo;
+    picker.GoodsNo = goodsNo;
+    picker.LotNoText = lotNo;
+    picker.ShowModal();
+    QString lot;
+    QDateTime inDate(QDate(1899, 12, 30), QTime(0, 0));   // the zero date
+    int validity = 0;
+    if (picker.Selected) {
+        lot = picker.SelectedLotNo;
+        inDate = picker.SelectedInDate;
+        validity = picker.SelectedValiDay;
+    }
+    dataSet.close();
+    dataSet.setCommandText(QStringLiteral("Select :LotNo AS LotNo,:inDate As InDate,") + QString::number(validity)
+                           + QStringLiteral(" As ValiDay  "));
+    dataSet.parameters() = db::Parameters();
+    dataSet.parameters().set(QStringLiteral("LotNo"), lot);
+    dataSet.parameters().set(QStringLiteral("inDate"), db::Value(inDate));
+    dataSet.open();
+    return false;
+}
+
+} // namespace
+
+bool LookupEmployee(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectEmployee>(Employees, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupSalesman(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectEmployee>(Salesmen, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupSupplier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectSupplier>(Suppliers, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupClient(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectClient>(Clients, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupExpense(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectExpense>(Expenses, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupSettleAccount(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectRePay>(SettleAccounts, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupStore(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectStore>(Stores, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupGoods(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectGoodsOne>(Goods, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupCard(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectCards>(Cards, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupShop(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectQTShop>(Shops, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupCashier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectCashier>(Cashiers, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupWorkCenter(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectWCenter>(WorkCenters, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupProcess(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectProcess>(Processes, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupBillType(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectTableName>(BillTypes, KeyField, Value, ExtraWhere, DataSet);
+}
+
+bool LookupDepartment(db::DataSet& DataSet)
+{
+    common::PickedTypeNo.clear();
+    {
+        TfrmDepartMent dialog(nullptr);
+        dialog.ShowModal();
+    }
+    if (!common::PickedTypeNo.isEmpty())
+        openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=:No"), QStringLiteral("No"),
+               common::PickedTypeNo);
+    return false;
+}
+
+bool LookupLotNo(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
+{
+    return lookupLot(LotNo, StoreNo, GoodsNo, DataSet, false);
+}
+
+bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
+{
+    return lookupLot(LotNo, StoreNo, GoodsNo, DataSet, true);
+}
+
+QString LikeContains(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("[%]"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("[_]"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace masterdata

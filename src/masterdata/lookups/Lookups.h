@@ -1,0 +1,59 @@
+#pragma once
+// Lookups of base data: a value typed into a document, report filter or
+// editor (a code, a name, a number: the caller names the column) turned into
+// the row of a base table. The direct query comes first; when it finds
+// nothing the table's picker opens preset with the typed text, and the
+// caller's data set is opened again on the row the user chose.
+//
+// Every lookup of the common shape returns true when the value was found
+// (the data set open on the found rows, no dialog), otherwise whether a row
+// was chosen in the picker (the data set open on it, or open and empty).
+// ExtraWhere is the caller's condition (" 1=1 " when empty); each lookup
+// adds its own fixed condition, and the picker lists only rows that both
+// allow. The typed value is bound, never part of the SQL text. Database
+// errors reach the caller.
+
+#include <QString>
+
+namespace db { class DataSet; }
+
+namespace masterdata {
+
+bool LookupEmployee(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSalesman(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSupplier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupClient(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+// Retired items are found too.
+bool LookupExpense(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSettleAccount(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+// The data set is read-only after a pick.
+bool LookupStore(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupGoods(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+// The data set is read-only after a pick.
+bool LookupCard(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupShop(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupCashier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupWorkCenter(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupProcess(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+// Document types of the numbering table.
+bool LookupBillType(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+
+// The department tree; a double click on a department opens the data set on
+// it, otherwise the data set is left as it was. Always false: the caller
+// tests whether the data set holds a row.
+bool LookupDepartment(db::DataSet& DataSet);
+
+// The stock lot LotNo of the goods in the store (either may be empty): true
+// with the data set on the lot (LotNo, InDate, ValiDay, Quantity, StoreName)
+// when exactly one lot matches. No lot: false, the data set open and empty.
+// Several: the lot picker; false whatever was chosen, the data set holding
+// one row LotNo, InDate, ValiDay (LotNo empty when nothing was chosen).
+bool LookupLotNo(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
+// As LookupLotNo, but the picker also opens when no lot matches.
+bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
+
+// A LIKE pattern that matches any text containing the typed text literally
+// (its %, _ and [ lose their wildcard meaning).
+QString LikeContains(const QString& text);
+
+} // namespace masterdata

@@ -1,0 +1,32 @@
+#pragma once
+// A drop-down list of the rows of a small table (a shop's store, a cashier's
+// shop) that keeps the record's column on the chosen row's key.
+
+#include <QComboBox>
+#include <QString>
+
+namespace db { class DataSet; }
+
+namespace masterdata {
+
+class RecordChoice : public QComboBox {
+    Q_OBJECT
+public:
+    // sql returns the key in its first column and the shown name in its second.
+    RecordChoice(const QString& sql, QWidget* parent = nullptr);
+
+    // Binds the list to the record's column.
+    void setDataField(db::DataSet* record, const QString& fieldName);
+    // Reads the rows again and shows the record's value.
+    void reload();
+
+private:
+    void write(int index);
+
+    QString sql_;
+    db::DataSet* record_ = nullptr;
+    QString fieldName_;
+    bool loading_ = false;
+};
+
+} // namespace masterdata

@@ -1,0 +1,28 @@
+#include "masterdata/lookups/SelectExpense.h"
+
+#include "common/ProcessValues.h"
+#include "masterdata/lookups/BasePickers.h"
+
+#include <QTreeWidget>
+
+namespace masterdata {
+
+TfrmSelectExpense::TfrmSelectExpense(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectExpense"), owner)
+{
+    ApplyPickerSettings(*this, ExpensePickerSettings);
+}
+
+void TfrmSelectExpense::FormShow()
+{
+    TfrmSelect::FormShow();
+    QTreeWidgetItem* top = tvType->topLevelItem(0);
+    const int wanted = common::ExpensePickIncome ? 0 : 1;
+    if (!top || top->childCount() <= wanted)
+        return;
+    QTreeWidgetItem* category = top->child(wanted);
+    tvType->setFocus();
+    tvType->setCurrentItem(category);
+    TypeTreeClick(category);
+}
+
+} // namespace masterdata

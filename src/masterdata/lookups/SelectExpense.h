@@ -1,0 +1,19 @@
+#pragma once
+// TfrmSelectExpense: the picker of expense and income items. It opens on one
+// top category: the first (income) when the other-income voucher asked
+// (ExpensePickIncome), the second (expenses) otherwise.
+
+#include "forms/Select.h"
+
+namespace masterdata {
+
+class TfrmSelectExpense : public forms::TfrmSelect {
+    Q_OBJECT
+public:
+    explicit TfrmSelectExpense(QWidget* owner = nullptr);
+
+protected:
+    void FormShow() override;
+};
+
+} // namespace masterdata

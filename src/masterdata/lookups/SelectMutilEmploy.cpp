@@ -1,0 +1,29 @@
+#include "masterdata/lookups/SelectMutilEmploy.h"
+
+#include "masterdata/lookups/BasePickers.h"
+#include "platform/ui/FormMessages.h"
+
+#include <QTreeWidget>
+
+namespace masterdata {
+
+TfrmselectMutilEmploy::TfrmselectMutilEmploy(QWidget* owner)
+    : TfrmSelectMarked(QStringLiteral("frmselectMutilEmploy"), owner, ui::EmployeePicked)
+{
+    ApplyPickerSettings(*this, EmployeePickerSettings);
+    TypeTreeCaption = QStringLiteral("部门");
+    connect(tvType, &QTreeWidget::itemDoubleClicked, this, &TfrmselectMutilEmploy::TypeTreeDoubleClick);
+}
+
+void TfrmselectMutilEmploy::TypeTreeDoubleClick(QTreeWidgetItem* node)
+{
+    if (!node)
+        return;
+    // The click before the double click listed the department.
+    SendAllRows();
+    setModalResult(1);
+    if (isVisible())
+        Close();
+}
+
+} // namespace masterdata

@@ -1,0 +1,249 @@
+// The lookups on a real account: a typed value found at once, a miss that
+// opens the table's picker and reopens the caller's data set on the chosen
+// row, a cancelled picker; the department tree and the stock lots.
+
+#include "LookupFixture.h"
+
+#include "common/ProcessValues.h"
+#include "forms/TypeBase.h"
+#include "masterdata/lookups/DepartMent.h"
+#include "masterdata/lookups/Lookups.h"
+#include "masterdata/lookups/SelectLotNo.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QTreeWidget>
+
+using lookups_test::LookupFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+using LookupFunction = bool (*)(const QString&, const QString&, const QString&, db::DataSet&);
+
+struct Case {
+    const char* name;
+    LookupFunction lookup;
+    const char* keyField;    // the column the caller compares
+    const char* hitValue;    // found at once
+    const char* resultKey;   // the table's key column
+    const char* hitKey;
+    const char* pickerCaption;
+    const char* pickCode;    // chosen in the picker after a miss
+    const char* pickKey;
+    bool readOnlyAfterPick;
+};
+
+const Case cases[] = {
+    {"Employee", masterdata::LookupEmployee, "EmployeeName", "张三", "EmployeeNo", "1111000001", "选择员工", "E02", "1111000002", false},
+    {"Salesman", masterdata::LookupSalesman, "EmployeeCode", "E04", "EmployeeNo", "1111000004", "选择员工", "E01", "1111000001", false},
+    {"Supplier", masterdata::LookupSupplier, "SupplierName", "O'Brien 五金", "SupplierNo", "1111000002", "选择供应商", "S01", "1111000001", false},
+    {"Client", masterdata::LookupClient, "ClientCode", "C01", "ClientNo", "1111000001", "选择客户", "C02", "1111000002", false},
+    {"Expense", masterdata::LookupExpense, "ExpenseCode", "X01", "ExpenseNo", "1111000001", "选择费用/收入项目", "X02", "1111000002", false},
+    {"SettleAccount", masterdata::LookupSettleAccount, "AccSubjectCode", "A01", "AccSubjectNo", "1111000001", "选择结算帐户", "A02", "1111000002", false},
+    {"Store", masterdata::LookupStore, "StoreCode", "W02", "StoreNo", "1111000002", "选择仓库", "W01", "1111000001", true},
+    {"Goods", masterdata::LookupGoods, "GoodsCode", "G01", "GoodsNo", "1111000001", "选择商品", "G02", "1111000002", false},
+    {"Card", masterdata::LookupCard, "CardsCode", "K01", "CardNo", "1111000001", "选择会员卡/储值卡", "K02", "1111000002", true},
+    {"Shop", masterdata::LookupShop, "ShopCode", "P01", "ShopNo", "1111000001", "选择零售店", "P02", "1111000002", false},
+    {"Cashier", masterdata::LookupCashier, "CashierName", "收银乙", "CashierNo", "1111000002", "选择收银员", "R01", "1111000001", false},
+    {"WorkCenter", masterdata::LookupWorkCenter, "WCenterCode", "Z01", "WCenterNo", "1111000001", "选择工作中心", "Z02", "1111000002", false},
+    {"Process", masterdata::LookupProcess, "ProcessCode", "P002", "ProcessNo", "1111000002", "选择工序", "P001", "1111000001", false},
+    {"BillType", masterdata::LookupBillType, "BillName", "JHOrder", "BillName", "JHOrder", "选择表单名", "JHPay", "JHPay", false},
+};
+
+QString key(db::DataSet& rows, const char* field)
+{
+    return rows.fieldByName(QString::fromUtf8(field)).asString();
+}
+
+} // namespace
+
+TEST_F(LookupFixture, EveryLookupFindsPicksOrComesBackEmpty)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::DataSet rows;
+        {
+            // Found: true at once, no dialog.
+            ScriptedDialogs script;
+            EXPECT_TRUE(c.lookup(QString::fromUtf8(c.keyField), QString::fromUtf8(c.hitValue), QString(), rows));
+            ASSERT_TRUE(rows.isOpen());
+            ASSERT_FALSE(rows.isEmpty());
+            EXPECT_EQ(key(rows, c.resultKey), QString::fromUtf8(c.hitKey));
+            EXPECT_TRUE(script.shown().empty());
+        }
+        {
+            // Not found: the picker opens preset with the text; the chosen row comes back.
+            ScriptedDialogs script;
+            QString preset;
+            LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) {
+                ASSERT_NE(picker, nullptr);
+                EXPECT_EQ(picker->windowTitle(), QString::fromUtf8(c.pickerCaption));
+                preset = picker->edtKey->text();
+                choose(picker, QString::fromUtf8(c.pickCode));
+            });
+            EXPECT_TRUE(c.lookup(QString::fromUtf8(c.keyField), QStringLiteral("无此'项"), QString(), rows));
+            EXPECT_EQ(preset, QStringLiteral("无此'项"));
+            ASSERT_TRUE(rows.isOpen());
+            ASSERT_EQ(rows.recordCount(), 1);
+            EXPECT_EQ(key(rows, c.resultKey), QString::fromUtf8(c.pickKey));
+            EXPECT_EQ(rows.lockType() == db::LockType::ReadOnly, c.readOnlyAfterPick);
+            EXPECT_TRUE(script.allUsed());
+        }
+        {
+            // Cancelled: false, the data set open and empty.
+            ScriptedDialogs script;
+            LookupFixture::nextModal<forms::TfrmSelect>(script, [](forms::TfrmSelect*) {});
+            EXPECT_FALSE(c.lookup(QString::fromUtf8(c.keyField), QString(), QString(), rows));
+            EXPECT_TRUE(rows.isOpen());
+            EXPECT_TRUE(rows.isEmpty());
+        }
+    }
+}
+
+TEST_F(LookupFixture, FixedConditionsHoldInTheDirectQueryAndInThePicker)
+{
+    struct Filtered {
+        LookupFunction lookup;
+        const char* keyField;
+        const char* value;
+        QStringList listed;   // what the picker offers for the text
+    };
+    const Filtered filtered[] = {
+        {masterdata::LookupEmployee, "EmployeeCode", "E03", {}},                  // retired
+        {masterdata::LookupSalesman, "EmployeeCode", "E02", {}},                  // no salesman
+        {masterdata::LookupSupplier, "SupplierCode", "S03", {}},                  // retired
+        {masterdata::LookupStore, "StoreCode", "W0", {"W01", "W02"}},             // retired W03 not offered
+    };
+    for (const Filtered& f : filtered) {
+        SCOPED_TRACE(f.value);
+        db::DataSet rows;
+        ScriptedDialogs script;
+        QStringList offered;
+        LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) { offered = listed(picker); });
+        EXPECT_FALSE(f.lookup(QString::fromUtf8(f.keyField), QString::fromUtf8(f.value), QString(), rows));
+        EXPECT_EQ(offered, f.listed);
+        EXPECT_TRUE(rows.isEmpty());
+    }
+
+    // The caller's condition narrows both, with the picker's alias.
+    db::DataSet rows;
+    ScriptedDialogs script;
+    QStringList offered;
+    LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) { offered = listed(picker); });
+    EXPECT_FALSE(masterdata::LookupGoods(QStringLiteral("GoodsCode"), QStringLiteral("G01"),
+                                         QStringLiteral(" a.GoodsNo<>'1111000001' "), rows));
+    EXPECT_EQ(offered, (QStringList{}));
+}
+
+TEST_F(LookupFixture, TypedTextIsAValueNeverSql)
+{
+    db::DataSet rows;
+    ScriptedDialogs script;
+    LookupFixture::nextModal<forms::TfrmSelect>(script, [](forms::TfrmSelect*) {});
+    EXPECT_FALSE(masterdata::LookupEmployee(QStringLiteral("EmployeeCode"), QStringLiteral("x' or '1'='1"), QString(), rows));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_THROW(masterdata::LookupEmployee(QStringLiteral("EmployeeCode='E01' or 1"), QStringLiteral("x"), QString(), rows),
+                 db::Error);
+}
+
+TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
+{
+    db::DataSet rows;
+    {
+        ScriptedDialogs script;
+        LookupFixture::nextModal<masterdata::TfrmDepartMent>(script, [](masterdata::TfrmDepartMent*) {});
+        EXPECT_FALSE(masterdata::LookupDepartment(rows));
+        EXPECT_FALSE(rows.isOpen()) << "nothing chosen: the data set is left as it was";
+    }
+    ScriptedDialogs script;
+    LookupFixture::nextModal<masterdata::TfrmDepartMent>(script, [](masterdata::TfrmDepartMent* tree) {
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem* top = tree->suitreeBase->topLevelItem(0);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->childCount(), 2);
+        tree->TreeDblClick(top->child(1)->child(0));
+    });
+    EXPECT_FALSE(masterdata::LookupDepartment(rows));
+    ASSERT_TRUE(rows.isOpen());
+    ASSERT_EQ(rows.recordCount(), 1);
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("DepartmentName")).asString(), QStringLiteral("门市"));
+}
+
+namespace {
+
+struct LotFixture : LookupFixture {
+    void SetUp() override
+    {
+        LookupFixture::SetUp();
+        const char* lots[] = {
+            "'1111000001','1111000001','L1','2024-01-10',30,5",
+            "'1111000001','1111000002','L2','2024-02-01',60,7",
+            "'1111000001','1111000001','L2','2024-02-03',90,2",
+            "'1111000002','1111000001','L2','2024-02-05',10,1",
+        };
+        for (const char* lot : lots)
+            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values(%1)")
+                             .arg(QString::fromUtf8(lot)));
+    }
+};
+
+} // namespace
+
+TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
+{
+    const QString goods = QStringLiteral("1111000001");
+    db::DataSet rows;
+    {
+        ScriptedDialogs script;   // no lot, one lot: no dialog
+        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L9"), QString(), goods, rows));
+        EXPECT_TRUE(rows.isOpen() && rows.isEmpty());
+        EXPECT_TRUE(masterdata::LookupLotNo(QStringLiteral("L1"), QString(), goods, rows));
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("StoreName")).asString(), QStringLiteral("成品库"));
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 30);
+        EXPECT_TRUE(masterdata::LookupLotNo(QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("Quantity")).asFloat(), 7.0);
+    }
+    {
+        // Two stores hold L2: the picker, and false even with a lot chosen.
+        ScriptedDialogs script;
+        LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [](masterdata::TfrmSelectLotNo* picker) {
+            ASSERT_NE(picker, nullptr);
+            ASSERT_EQ(picker->dtsLotNo->recordCount(), 2);
+            picker->dtsLotNo->locate(QStringLiteral("ValiDay"), db::Value(90));
+            picker->btnOk->click();
+        });
+        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L2"), QString(), goods, rows));
+        ASSERT_EQ(rows.recordCount(), 1);
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L2"));
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("InDate")).asDateTime().date(), QDate(2024, 2, 3));
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 90);
+    }
+    {
+        ScriptedDialogs script;   // cancelled: an empty lot
+        LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [](masterdata::TfrmSelectLotNo*) {});
+        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L2"), QString(), goods, rows));
+        ASSERT_EQ(rows.recordCount(), 1);
+        EXPECT_TRUE(rows.fieldByName(QStringLiteral("LotNo")).asString().isEmpty());
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 0);
+    }
+}
+
+TEST_F(LotFixture, LotNoOrPickAlsoPicksWhenNoLotMatches)
+{
+    db::DataSet rows;
+    ScriptedDialogs script;
+    QStringList offered;
+    LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [&](masterdata::TfrmSelectLotNo* picker) {
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->edtLotNo->text(), QString());
+        EXPECT_EQ(picker->dtsLotNo->recordCount(), 3) << "every lot of the goods";
+        picker->dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("L1")));
+        picker->btnOk->click();
+    });
+    EXPECT_FALSE(masterdata::LookupLotNoOrPick(QString(), QString(), QStringLiteral("1111000001"), rows));
+    EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L1"));
+
+    ScriptedDialogs once;   // exactly one: no dialog
+    EXPECT_TRUE(masterdata::LookupLotNoOrPick(QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
+}
