@@ -1,0 +1,378 @@
+// The pickers on a real account: goods and employees handed to the opener
+// one message per marked row in mark order, the expense picker's opening
+// category, the lot picker's query, the unit picker and the barcode entry.
+
+#include "LookupFixture.h"
+
+#include "common/ProcessValues.h"
+#include "masterdata/lookups/BarCodeInPut.h"
+#include "masterdata/lookups/BasePickers.h"
+#include "masterdata/lookups/SelectExpense.h"
+#include "masterdata/lookups/SelectGoods.h"
+#include "masterdata/lookups/SelectLotNo.h"
+#include "masterdata/lookups/SelectMutilEmploy.h"
+#include "masterdata/lookups/SelectUnit.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/FormMessages.h"
+#include "support/Screenshots.h"
+
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <tuple>
+#include <vector>
+
+using lookups_test::LookupFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+// A document window that takes a line per message.
+class Receiver : public QWidget, public ui::FormMessageHandler {
+public:
+    std::vector<std::tuple<int, qint64, qint64>> messages;
+    bool handleMessage(int message, qint64 wParam, qint64 lParam) override
+    {
+        messages.emplace_back(message, wParam, lParam);
+        return true;
+    }
+    std::vector<qint64> keys() const
+    {
+        std::vector<qint64> out;
+        for (const auto& m : messages)
+            out.push_back(std::get<1>(m));
+        return out;
+    }
+};
+
+void mark(ui::DataGrid* grid, int row)
+{
+    grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+int rowOf(db::DataSet* rows, const char* field, const char* value)
+{
+    const int column = rows->fieldIndex(QString::fromUtf8(field));
+    for (int r = 0; r < rows->recordCount(); ++r)
+        if (rows->displayText(r, column) == QString::fromUtf8(value))
+            return r;
+    return -1;
+}
+
+void pressEnter(QWidget* target)
+{
+    target->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(target, &enter);
+}
+
+// Shows the picker modally; body runs while it is shown.
+template <class T>
+void show(T& form, const std::function<void(QDialog&)>& body)
+{
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        body(frame);
+        return frame.result();
+    });
+    form.ShowModal();
+}
+
+} // namespace
+
+TEST_F(LookupFixture, GoodsPickerSendsTheMarkedGoodsInMarkOrder)
+{
+    Receiver line;
+    {
+        masterdata::TfrmSelectGoods picker(&line);
+        show(picker, [&](QDialog& frame) {
+            testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectGoods"));
+            db::DataSet* rows = picker.dtsSelect;
+            ASSERT_EQ(rows->recordCount(), 4);
+            for (const char* code : {"G03", "G01", "G04"})
+                mark(picker.dbgSelect, rowOf(rows, "GoodsCode", code));
+            picker.btnSelect->click();
+        });
+        EXPECT_TRUE(picker.Selected);
+    }
+    ASSERT_EQ(line.messages.size(), 3u);
+    EXPECT_EQ(line.keys(), (std::vector<qint64>{1111000003, 1111000001, 19999999999999}))
+        << "mark order, and a key past 32 bits arrives whole";
+    for (const auto& [message, key, next] : line.messages) {
+        EXPECT_EQ(message, ui::GoodsPicked);
+        EXPECT_EQ(next, 1);
+    }
+
+    // Enter on an unmarked row: the marks, then that row.
+    line.messages.clear();
+    {
+        masterdata::TfrmSelectGoods picker(&line);
+        picker.CodeText = QStringLiteral("G0");
+        show(picker, [&](QDialog&) {
+            db::DataSet* rows = picker.dtsSelect;
+            mark(picker.dbgSelect, rowOf(rows, "GoodsCode", "G02"));
+            mark(picker.dbgSelect, rowOf(rows, "GoodsCode", "G01"));
+            rows->setRecNo(rowOf(rows, "GoodsCode", "G03") + 1);
+            pressEnter(picker.dbgSelect);
+        });
+    }
+    EXPECT_EQ(line.keys(), (std::vector<qint64>{1111000002, 1111000001, 1111000003}));
+
+    // 退出 sends nothing.
+    line.messages.clear();
+    {
+        masterdata::TfrmSelectGoods picker(&line);
+        show(picker, [&](QDialog&) {
+            mark(picker.dbgSelect, 0);
+            picker.btnQuit->click();
+        });
+        EXPECT_FALSE(picker.Selected);
+    }
+    EXPECT_TRUE(line.messages.empty());
+}
+
+TEST_F(LookupFixture, EmployeePickerSendsMarksOrAWholeDepartment)
+{
+    Receiver line;
+    {
+        masterdata::TfrmselectMutilEmploy picker(&line);
+        show(picker, [&](QDialog& frame) {
+            testing_support::saveScreenshot(&frame, QStringLiteral("frmselectMutilEmploy"));
+            EXPECT_EQ(picker.tvType->topLevelItem(0)->text(0), QStringLiteral("部门"));
+            picker.btnSelect->click();
+        });
+        EXPECT_TRUE(picker.Selected);
+    }
+    EXPECT_TRUE(line.messages.empty()) << "选择 with no mark sends nothing";
+
+    {
+        masterdata::TfrmselectMutilEmploy picker(&line);
+        show(picker, [&](QDialog& frame) {
+            QTreeWidgetItem* sales = picker.tvType->topLevelItem(0)->child(1);
+            ASSERT_NE(sales, nullptr);
+            ASSERT_EQ(sales->text(0), QStringLiteral("销售部"));
+            picker.TypeTreeClick(sales);
+            emit picker.tvType->itemDoubleClicked(sales, 0);
+            EXPECT_FALSE(frame.isVisible());
+        });
+    }
+    std::vector<qint64> keys = line.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<qint64>{1111000001, 1111000004})) << "the department and the one below it; retired not listed";
+    for (const auto& m : line.messages)
+        EXPECT_EQ(std::get<0>(m), ui::EmployeePicked);
+
+    line.messages.clear();
+    {
+        masterdata::TfrmselectMutilEmploy picker(&line);
+        show(picker, [&](QDialog&) {
+            picker.dtsSelect->setRecNo(rowOf(picker.dtsSelect, "EmployeeCode", "E02") + 1);
+            pressEnter(picker.dbgSelect);
+        });
+    }
+    EXPECT_EQ(line.keys(), (std::vector<qint64>{1111000002})) << "Enter always sends the current row";
+}
+
+TEST_F(LookupFixture, ExpensePickerOpensOnIncomeOrExpenses)
+{
+    // A new account holds the two top categories: income, then expenses.
+    account.exec(QStringLiteral("Update JBExpense Set TypeNo='10001' Where ExpenseCode='X01'"));
+    account.exec(QStringLiteral("Update JBExpense Set TypeNo='10002' Where ExpenseCode='X02'"));
+    for (const bool income : {true, false}) {
+        common::ExpensePickIncome = income;
+        masterdata::TfrmSelectExpense picker;
+        show(picker, [&](QDialog&) {
+            ASSERT_NE(picker.tvType->currentItem(), nullptr);
+            EXPECT_EQ(picker.tvType->currentItem()->text(0).trimmed(), income ? QStringLiteral("收入类") : QStringLiteral("支出类"));
+            EXPECT_EQ(listed(&picker), QStringList{income ? QStringLiteral("X01") : QStringLiteral("X02")});
+        });
+    }
+    common::ExpensePickIncome = false;
+}
+
+TEST_F(LookupFixture, ClientAndDocumentTypePickersHideTheirButtons)
+{
+    masterdata::TfrmSelectClient clients;
+    show(clients, [&](QDialog&) {
+        EXPECT_TRUE(clients.btnAdd->isVisible());
+        EXPECT_FALSE(clients.btnEdit->isVisible());
+        EXPECT_TRUE(clients.tvType->isVisible());
+    });
+    masterdata::TfrmSelectTableName bills;
+    show(bills, [&](QDialog& frame) {
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectTableName"));
+        EXPECT_FALSE(bills.btnAdd->isVisible());
+        EXPECT_FALSE(bills.btnEdit->isVisible());
+        EXPECT_TRUE(bills.tvType->isVisible());
+        EXPECT_GT(bills.dtsSelect->recordCount(), 0);
+    });
+}
+
+namespace {
+
+struct LotPicker : LookupFixture {
+    void SetUp() override
+    {
+        LookupFixture::SetUp();
+        const char* lots[] = {
+            "'1111000001','1111000001','A%1','2024-01-10',30,5",
+            "'1111000001','1111000002','AB1','2024-02-01',60,7",
+            "'1111000001','1111000001','AB2','2024-02-03',90,2",
+            "'1111000002','1111000001','AB3','2024-03-05',30,1",
+        };
+        for (const char* lot : lots)
+            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values(%1)")
+                             .arg(QString::fromUtf8(lot)));
+    }
+    static QStringList lots(masterdata::TfrmSelectLotNo& picker)
+    {
+        QStringList out;
+        for (int r = 0; r < picker.dtsLotNo->recordCount(); ++r)
+            out << picker.dtsLotNo->displayText(r, picker.dtsLotNo->fieldIndex(QStringLiteral("LotNo")));
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(LotPicker, QueriesTheLotsOfThePresetStoreAndGoods)
+{
+    masterdata::TfrmSelectLotNo picker;
+    picker.StoreNo = QStringLiteral("1111000001");
+    picker.GoodsNo = QStringLiteral("1111000001");
+    picker.LotNoText = QStringLiteral("A");
+    show(picker, [&](QDialog& frame) {
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectLotNo"));
+        EXPECT_EQ(lots(picker), (QStringList{"A%1", "AB2"})) << "the preset store only";
+        struct Query {
+            const char* lot;
+            const char* days;
+            QDate from, to;
+            QStringList expected;
+        };
+        const Query queries[] = {
+            {"%", "", {}, {}, {"A%1"}},                    // % is a character of the lot number
+            {"", "90", {}, {}, {"AB2"}},
+            {"", "", {2024, 2, 1}, {2024, 2, 3}, {"AB2"}},
+            {"", "", {2024, 2, 1}, {}, {"AB2"}},           // one date bounds its own side
+            {"", "", {}, {2024, 1, 31}, {"A%1"}},
+            {"B", "30", {}, {}, {}},
+        };
+        for (const Query& q : queries) {
+            picker.edtLotNo->setText(QString::fromUtf8(q.lot));
+            picker.edtValiDay->setText(QString::fromUtf8(q.days));
+            picker.edtDateFrom->setDateOrNull(q.from);
+            picker.edtDateTo->setDateOrNull(q.to);
+            picker.btnQueryClick();
+            EXPECT_EQ(lots(picker), q.expected) << q.lot << "/" << q.days;
+        }
+        picker.edtLotNo->clear();
+        picker.edtValiDay->clear();
+        picker.edtDateFrom->setNull();
+        picker.edtDateTo->setNull();
+        picker.btnQueryClick();
+        picker.dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("AB2")));
+        pressEnter(picker.dbgLotNo);
+    });
+    EXPECT_TRUE(picker.Selected);
+    EXPECT_EQ(picker.SelectedLotNo, QStringLiteral("AB2"));
+    EXPECT_EQ(picker.SelectedInDate.date(), QDate(2024, 2, 3));
+    EXPECT_EQ(picker.SelectedValiDay, 90);
+}
+
+TEST_F(LotPicker, AnEmptyChoiceIsRefused)
+{
+    masterdata::TfrmSelectLotNo picker;
+    picker.LotNoText = QStringLiteral("none");
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        script.answer(ui::Answer::Ok, QStringLiteral("请选择批号！"));
+        picker.btnOk->click();
+        EXPECT_TRUE(frame.isVisible());
+        picker.btnCancel->click();
+        return frame.result();
+    });
+    picker.ShowModal();
+    EXPECT_FALSE(picker.Selected);
+    EXPECT_EQ(script.shown().at(1).caption, QStringLiteral("提示！"));
+}
+
+TEST_F(LookupFixture, UnitPickerListsTheAppendedUnitsAndReturnsTheChosenOne)
+{
+    masterdata::TfrmSelectUnit picker;
+    for (const char* unit : {"个", "盒", "箱"})
+        picker.AppendUnit(QString::fromUtf8(unit));
+    show(picker, [&](QDialog& frame) {
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectUnit"));
+        ASSERT_EQ(picker.dtsUnit->recordCount(), 3);
+        picker.dtsUnit->setRecNo(2);
+        pressEnter(picker.dbgUnit);
+    });
+    EXPECT_TRUE(picker.Selected);
+    EXPECT_EQ(picker.SelectedUnit, QStringLiteral("盒"));
+
+    masterdata::TfrmSelectUnit cancelled;
+    cancelled.AppendUnit(QStringLiteral("个"));
+    show(cancelled, [&](QDialog& frame) { frame.reject(); });
+    EXPECT_FALSE(cancelled.Selected);
+    EXPECT_TRUE(cancelled.SelectedUnit.isEmpty());
+}
+
+TEST_F(LookupFixture, BarCodeEntryConfirmsWithF5UnlessReadOnly)
+{
+    auto pressF5 = [](QWidget* w) {
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(w, &f5);
+    };
+    {
+        masterdata::TfrmBarCodeInPut dialog;
+        dialog.BarCode = QStringLiteral("6901234567892");
+        dialog.UnitType = 2;
+        ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::setActiveWindow(&frame);
+            testing_support::saveScreenshot(&frame, QStringLiteral("frmBarCodeInPut"));
+            EXPECT_TRUE(dialog.rbBigUnit->isChecked());
+            EXPECT_TRUE(dialog.edtBarCode->hasFocus());
+            dialog.edtBarCode->clear();
+            script.answer(ui::Answer::Ok, QStringLiteral("条形码不能为空！"));
+            pressF5(dialog.edtBarCode);
+            EXPECT_TRUE(frame.isVisible());
+            dialog.edtBarCode->setText(QStringLiteral("6901234567885"));
+            dialog.rbSmallUnit->setChecked(true);
+            pressF5(dialog.edtBarCode);
+            EXPECT_FALSE(frame.isVisible());
+            return frame.result();
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(dialog.BarCode, QStringLiteral("6901234567885"));
+        EXPECT_EQ(dialog.UnitType, 1);
+        EXPECT_EQ(script.shown().at(1).caption, QStringLiteral("错误！"));
+    }
+    for (const bool editable : {false, true}) {
+        masterdata::TfrmBarCodeInPut dialog;
+        dialog.BarCode = QStringLiteral("6901234567892");
+        dialog.Editable = editable;
+        ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            EXPECT_EQ(dialog.edtBarCode->isReadOnly(), !editable);
+            EXPECT_EQ(dialog.btnOk->isEnabled(), editable);
+            if (!editable) {
+                pressF5(dialog.edtBarCode);
+                EXPECT_TRUE(frame.isVisible()) << "read-only: F5 confirms nothing";
+            }
+            dialog.btnCancel->click();
+            return frame.result();
+        });
+        dialog.ShowModal();
+        EXPECT_TRUE(dialog.BarCode.isEmpty()) << "取消 empties the barcode";
+    }
+}
