@@ -1,0 +1,229 @@
+// Lookups on a real account with 100,000 goods: a lookup by code that finds
+// its goods (the caller's data set opened on it), and the goods picker from
+// its creation to its first screen painted, preset with typed text as a
+// lookup that missed opens it and with no text at all. The plain side runs
+// the same queries as hand-written statements straight through SQLite,
+// prepared once and reused.
+
+#include "masterdata/lookups/Lookups.h"
+#include "masterdata/lookups/SelectGoods.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int rowCount = 100000;
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+// An account with 100k goods in five categories.
+struct Account {
+    testing_support::AccountFixture account;
+
+    Account()
+    {
+        for (int t = 1; t <= 5; ++t)
+            account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
+                                        "Values('1111000%1','00%1','类别%1','0','1111000%1')").arg(t));
+        sqlite3* h = account.connection().handle();
+        const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
+        const QByteArray unit = QStringLiteral("个").toUtf8();
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h,
+                                 "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,"
+                                 "SRefPrice,BarCode,StopFlag) VALUES(?,?,?,?,?,?,?,?,?,0)",
+                                 -1, &s, nullptr),
+              h);
+        for (int r = 1; r <= rowCount; ++r) {
+            const QByteArray key = "1111" + QByteArray::number(r).rightJustified(6, '0');
+            const QByteArray code = "G" + QByteArray::number(r).rightJustified(6, '0');
+            const QByteArray type = "1111000" + QByteArray::number(r % 5 + 1);
+            const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
+            const QByteArray barcode = "690" + QByteArray::number(r).rightJustified(10, '0');
+            sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 5, model.constData(), int(model.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 6, unit.constData(), int(unit.size()), SQLITE_STATIC);
+            sqlite3_bind_double(s, 7, 0.35 + r % 7);
+            sqlite3_bind_double(s, 8, 1.2 + r % 11);
+            sqlite3_bind_text(s, 9, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(s), h);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    static std::unique_ptr<Account>& held()
+    {
+        static std::unique_ptr<Account> one;
+        return one;
+    }
+    static Account& instance()
+    {
+        if (!held())
+            held() = std::make_unique<Account>();
+        return *held();
+    }
+    static void release() { held().reset(); }
+};
+
+// ---- Lookup by code ------------------------------------------------------------------
+
+void lookupByCode(benchmark::State& state)
+{
+    Account::instance();
+    int n = 0;
+    for (auto _ : state) {
+        const QString code = QStringLiteral("G") + QString::number(1 + (n++ * 7919) % rowCount).rightJustified(6, QLatin1Char('0'));
+        db::DataSet rows;
+        if (!masterdata::LookupGoods(QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
+            state.SkipWithError("the goods was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.fieldByName(QStringLiteral("GoodsName")).asString());
+    }
+}
+
+void BM_LookupGoodsByCode_FirstInProcess(benchmark::State& state)
+{
+    lookupByCode(state);
+}
+BENCHMARK(BM_LookupGoodsByCode_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LookupGoodsByCode_Warm(benchmark::State& state)
+{
+    lookupByCode(state);
+}
+BENCHMARK(BM_LookupGoodsByCode_Warm)->Unit(benchmark::kMillisecond);
+
+// The same query prepared once, bound and stepped for every lookup.
+void BM_PlainSqliteByCode(benchmark::State& state)
+{
+    sqlite3* h = Account::instance().account.connection().handle();
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h, "SELECT * FROM JBGoods a WHERE a.StopFlag=0 AND a.GoodsCode=?", -1, &s, nullptr), h);
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray code = "G" + QByteArray::number(1 + (n++ * 7919) % rowCount).rightJustified(6, '0');
+        sqlite3_bind_text(s, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        std::vector<QString> cells;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_PlainSqliteByCode)->Unit(benchmark::kMillisecond);
+
+// ---- The goods picker's first screen -------------------------------------------------
+
+// Creation to first screen painted; the picker closes outside the timing.
+void openPicker(benchmark::State& state, const QString& text, int expectedRows)
+{
+    Account::instance();
+    for (auto _ : state) {
+        QWidget owner;
+        masterdata::TfrmSelectGoods picker(&owner);
+        picker.CodeText = text;
+        picker.NameText = text;
+        int listed = -1;
+        testing_support::ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            benchmark::DoNotOptimize(frame.grab());
+            state.PauseTiming();
+            listed = picker.dtsSelect->recordCount();
+            return 0;
+        });
+        picker.ShowModal();
+        if (expectedRows >= 0 && listed != expectedRows) {
+            state.SkipWithError("the picker lists other rows");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_GoodsPickerTypedText_FirstInProcess(benchmark::State& state)
+{
+    openPicker(state, QStringLiteral("G09999"), 10);
+}
+BENCHMARK(BM_GoodsPickerTypedText_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GoodsPickerTypedText_Warm(benchmark::State& state)
+{
+    openPicker(state, QStringLiteral("G09999"), 10);
+}
+BENCHMARK(BM_GoodsPickerTypedText_Warm)->Unit(benchmark::kMillisecond);
+
+void BM_GoodsPickerAllGoods_Warm(benchmark::State& state)
+{
+    openPicker(state, QString(), rowCount);
+}
+BENCHMARK(BM_GoodsPickerAllGoods_Warm)->Unit(benchmark::kMillisecond);
+
+// The picker's query written by hand: the goods whose code or name contains
+// the text, with their category, the first screen's worth of rows.
+void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
+{
+    sqlite3* h = Account::instance().account.connection().handle();
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h,
+                             "SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,a.BRefPrice,"
+                             "a.SRefPrice,a.StopFlag,b.GoodsTypeName,b.AutoCode FROM JBGoods a LEFT JOIN JBGoodsType b "
+                             "ON a.GoodsTypeNo=b.GoodsTypeNo WHERE a.StopFlag=0 AND (a.GoodsCode LIKE ?1 OR a.GoodsName LIKE ?1)",
+                             -1, &s, nullptr),
+          h);
+    for (auto _ : state) {
+        sqlite3_bind_text(s, 1, "%G09999%", -1, SQLITE_STATIC);
+        std::vector<QString> cells;
+        int rows = 0;
+        while (rows < 40 && sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < 12; ++c)
+                cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))));
+            ++rows;
+        }
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    sqlite3_finalize(s);
+}
+BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing_support::ScriptedDialogs noDialogs;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Account::release();
+    return 0;
+}
