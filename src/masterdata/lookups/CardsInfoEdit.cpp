@@ -122,7 +122,7 @@ bool TfrmCardsInfoEdit::CheckInputs()
     if (validUntil.isValid() && (!sent.isValid() || validUntil <= sent))
         return refuse(QStringLiteral("有效日期不能小于发卡日期！"), edtBeginDate);
     const QString rate = fieldText(QStringLiteral("Discount")).trimmed();
-    if (fieldText(QStringLiteral("SalesType")).trimmed() == QLatin1String("固定折扣") && rate.isEmpty())
+    if (fieldText(QStringLiteral("SalesType")).trimmed() == QStringLiteral("固定折扣") && rate.isEmpty())
         return box(QStringLiteral("折扣率不能为空！"), edtDiscount);
     if (!rate.isEmpty() && !(rate.toDouble() > 0))
         return box(QStringLiteral("折扣率必须大于0！"), cbxSalesType);

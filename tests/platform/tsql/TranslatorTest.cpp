@@ -4,6 +4,7 @@
 #include "TsqlFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace tsqltest;
 using namespace db::tsql;
@@ -335,3 +336,26 @@ TEST(Scripts, GoLinesSplitBatches)
 }
 
 } // namespace
+
+TEST(Catalogue, CreateIndexOnATableAndOnATempTable)
+{
+    TsqlFixture fx;
+    fx.run(QStringLiteral("Create Index IX_JBGoods_GoodsCode On JBGoods (GoodsCode)"));
+    fx.run(QStringLiteral("Create Table #Codes (Code varchar(20), Name varchar(40))"));
+    fx.run(QStringLiteral("Create Unique Nonclustered Index UX_Codes On #Codes (Code Desc, Name)"));
+    fx.run(QStringLiteral("Insert Into #Codes Values('a','x')"));
+    EXPECT_THROW(fx.run(QStringLiteral("Insert Into #Codes Values('a','x')")), db::Error) << "the unique index holds";
+
+    // A lookup by code is answered from the index, not by reading the table.
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(fx.handle(), "EXPLAIN QUERY PLAN SELECT * FROM JBGoods WHERE GoodsCode='A-01'", -1, &plan, nullptr),
+              SQLITE_OK);
+    QString detail;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        detail += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    EXPECT_TRUE(detail.contains(QStringLiteral("IX_JBGoods_GoodsCode"))) << detail.toStdString();
+    EXPECT_EQ(fx.rows(QStringLiteral("Select GoodsNo From JBGoods Where GoodsCode=:Code"), {{QStringLiteral("Code"), db::Value("a-01")}}),
+              QStringLiteral("G1"));
+    EXPECT_THROW(fx.run(QStringLiteral("Create Index On JBGoods (GoodsCode)")), db::Error);
+}
