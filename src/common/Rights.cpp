@@ -28,16 +28,6 @@ QString userToken(const QString& userNo)
     return QLatin1Char('P') + userNo + QLatin1Char('P');
 }
 
-// A LIKE pattern matching any text that contains the token literally.
-QString containsPattern(const QString& token)
-{
-    QString escaped = token;
-    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("[%]"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("[_]"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 } // namespace
 
 bool IsSystemUser(const QString& userCode)
@@ -117,7 +107,7 @@ QString ClientRightFilter(const QString& userNo, const QString& userCode, bool q
     // contains the token itself, which the pattern matches literally.
     const QString token = userToken(userNo);
     QString where = QStringLiteral(" IsNull(OperatorRight,%1) Like %2")
-                        .arg(db::quoted(QLatin1Char('%') + token + QLatin1Char('%')), db::quoted(containsPattern(token)));
+                        .arg(db::quoted(QLatin1Char('%') + token + QLatin1Char('%')), db::quoted(db::likeContains(token)));
     if (quoted)
         where.replace(QLatin1Char('\''), QStringLiteral("''"));
     return where;
@@ -129,14 +119,14 @@ void SetClientSharing(const QString& clientNo, const QString& userNo, bool remov
     params.set(QStringLiteral("ClientNo"), clientNo);
     if (!remove) {
         params.set(QStringLiteral("Token"), userToken(userNo));
-        params.set(QStringLiteral("TokenPattern"), containsPattern(userToken(userNo)));
+        params.set(QStringLiteral("TokenPattern"), db::likeContains(userToken(userNo)));
         SharedConnection().execute(
             QStringLiteral("Update  JBClient  Set OperatorRight=Isnull(OperatorRight,'')+:Token"
                            " Where  ClientNo=:ClientNo And (isnull(OperatorRight,'') Not Like :TokenPattern) "),
             &params);
     } else {
         params.set(QStringLiteral("Token"), userToken(CurrentUserNo));
-        params.set(QStringLiteral("TokenPattern"), containsPattern(userToken(CurrentUserNo)));
+        params.set(QStringLiteral("TokenPattern"), db::likeContains(userToken(CurrentUserNo)));
         SharedConnection().execute(
             QStringLiteral("Update JBClient Set OperatorRight=Replace(OperatorRight,:Token,'')"
                            " Where  ClientNo=:ClientNo And Isnull(OperatorRight,'')  Like :TokenPattern"),

@@ -240,13 +240,4 @@ bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QStri
     return lookupLot(LotNo, StoreNo, GoodsNo, DataSet, true);
 }
 
-QString LikeContains(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("[%]"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("[_]"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 } // namespace masterdata

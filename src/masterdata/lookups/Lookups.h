@@ -52,8 +52,4 @@ bool LookupLotNo(const QString& LotNo, const QString& StoreNo, const QString& Go
 // As LookupLotNo, but the picker also opens when no lot matches.
 bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
 
-// A LIKE pattern that matches any text containing the typed text literally
-// (its %, _ and [ lose their wildcard meaning).
-QString LikeContains(const QString& text);
-
 } // namespace masterdata

@@ -2,9 +2,9 @@
 
 #include "common/DataModule.h"
 #include "common/Messages.h"
-#include "masterdata/lookups/Lookups.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
@@ -133,7 +133,7 @@ void TfrmSelectLotNo::InitForm()
     db::Parameters parameters;
     if (!LotNoText.isEmpty()) {
         condition += QStringLiteral(" And a.LotNo like :LotNo");
-        parameters.set(QStringLiteral("LotNo"), LikeContains(LotNoText));
+        parameters.set(QStringLiteral("LotNo"), db::likeContains(LotNoText));
     }
     openLots(condition, std::move(parameters));
     dbgLotNo->setFocus();
@@ -147,7 +147,7 @@ void TfrmSelectLotNo::btnQueryClick()
     const QString lot = edtLotNo->text();
     if (!lot.isEmpty()) {
         condition += QStringLiteral(" And a.LotNo like :LotNo");
-        parameters.set(QStringLiteral("LotNo"), LikeContains(lot));
+        parameters.set(QStringLiteral("LotNo"), db::likeContains(lot));
     }
     const QString days = edtValiDay->text().trimmed();
     if (!days.isEmpty()) {

@@ -16,4 +16,13 @@ QString quoted(const QString& text)
     return out;
 }
 
+QString likeContains(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('['), QStringLiteral("[[]"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("[%]"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("[_]"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 } // namespace db
