@@ -1,0 +1,110 @@
+#pragma once
+// The record editors of the base-data family that differ only in data: their
+// inputs, the code column and the width it is numbered with when left empty,
+// the required inputs in the order they are checked with their messages, the
+// values a new record starts with, and whether the save runs in a
+// transaction. The table of members is RecordEditorSpecs (RecordEditors.cpp);
+// each editor class only names its row.
+
+#include "forms/RootSet.h"
+
+#include <QString>
+#include <vector>
+
+class QLineEdit;
+
+namespace basefamily {
+
+struct EditorInput {
+    enum Kind { Edit, Check, Linked };
+    Kind kind;
+    const char* caption;
+    const char* field;       // the record's column (Linked: the key column)
+    const char* objectName;
+    const char* nameColumn = "";   // Linked: the record's joined name column shown read-only
+};
+
+struct EditorCheck {
+    const char* objectName;  // the input whose text must not be empty
+    const char* message;
+    bool movesFocus;
+};
+
+struct RecordEditorSpec {
+    const char* formName;
+    const char* caption;
+    const char* codeField;
+    int codeWidth;           // 0: the code is typed, never numbered
+    std::vector<EditorInput> inputs;
+    std::vector<EditorCheck> checks;
+    std::vector<std::pair<const char*, const char*>> newRecordValues;   // column, value
+    bool stopFlagDefault;    // an empty StopFlag is saved as 0
+    bool emptyCodeOnContinue;   // continued entry starts with an empty code
+    bool transactional;      // the write runs in a transaction of its own
+};
+
+// The row of the editor named formName ("frmStoreEdit"); throws when none.
+const RecordEditorSpec& RecordEditorSpecOf(const QString& formName);
+// Every row, in the order of the table.
+const std::vector<RecordEditorSpec>& RecordEditorSpecs();
+
+class TfrmBaseRecordEdit : public forms::TfrmRootSet {
+    Q_OBJECT
+public:
+    TfrmBaseRecordEdit(const RecordEditorSpec& spec, QWidget* owner);
+
+    const RecordEditorSpec& Spec;
+
+    // The input of that object name (an edit, or the name edit of a linked record).
+    QLineEdit* input(const QString& objectName) const;
+    // What a picker of a linked record gives back: the key into the record,
+    // the name into the read-only edit.
+    void SetLinked(const QString& keyField, const QString& key, const QString& name);
+
+protected:
+    void InitForm() override;
+    bool CheckInputs() override;
+    void FillDefaults() override;
+    void AfterNewRecord() override;
+    void SaveRecord() override;
+};
+
+class TfrmClientLevelEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmClientLevelEdit(QWidget* owner = nullptr);
+};
+
+class TfrmStoreEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmStoreEdit(QWidget* owner = nullptr);
+};
+
+class TfrmBrandEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmBrandEdit(QWidget* owner = nullptr);
+};
+
+class TfrmWCenterEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmWCenterEdit(QWidget* owner = nullptr);
+};
+
+// Saves in a transaction: a refused write leaves nothing behind.
+class TfrmProcessEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmProcessEdit(QWidget* owner = nullptr);
+};
+
+// Settlement methods: the base's save and continued entry, no inputs.
+class TfrmBalanceTypeEdit : public TfrmBaseRecordEdit {
+    Q_OBJECT
+public:
+    explicit TfrmBalanceTypeEdit(QWidget* owner = nullptr);
+};
+
+} // namespace basefamily
