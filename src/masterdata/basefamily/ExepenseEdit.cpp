@@ -41,7 +41,6 @@ TfrmExepenseEdit::TfrmExepenseEdit(QWidget* owner) : TfrmRootSet(QStringLiteral(
     resize(380, 280);
 
     connect(btnType, &QPushButton::clicked, this, &TfrmExepenseEdit::btnTypeClick);
-    connect(edtType, &QLineEdit::returnPressed, btnType, &QPushButton::click);
     connect(cbCostType, &QComboBox::activated, this, [this](int index) {
         if (EditMode == ViewMode)
             return;

@@ -3,11 +3,13 @@
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
 #include "masterdata/basefamily/Transaction.h"
+#include "masterdata/lookups/Lookups.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <stdexcept>
 
 namespace basefamily {
@@ -28,7 +30,7 @@ const std::vector<RecordEditorSpec> specs = {
       {In::Edit, "仓库名称", "StoreName", "edtName"},
       {In::Edit, "位置", "Place", "edtPlace"},
       {In::Edit, "面积", "LAndHeight", "edtLAndHeight"},
-      {In::Linked, "仓管员", "EmployeeNo", "edtEmployee", "EmployeeName"},
+      {In::Linked, "仓管员", "EmployeeNo", "edtEmployee", "EmployeeName", masterdata::LookupEmployee},
       {In::Check, "MRP可用", "MrpFlag", "chkMrp"},
       {In::Check, "停用", "StopFlag", "chkStop"},
       {In::Edit, "备注", "Memo", "edtMemo"}},
@@ -65,8 +67,9 @@ const std::vector<RecordEditorSpec> specs = {
       {In::Edit, "标准准备时间", "ReadyTime", "edtReadyTime"},
       {In::Edit, "标准作业时间", "WorkTime", "edtWorkTime"},
       {In::Edit, "标准搬运时间", "MoveTime", "edtMoveTime"},
-      {In::Linked, "工作中心", "WCenterNo", "edtWCenter", "WCenterName"},
-      {In::Linked, "默认执行员工", "EmployeeNo", "edtEmployee", "EmployeeName"},
+      {In::Linked, "工作中心", "WCenterNo", "edtWCenter", "WCenterName", masterdata::LookupWorkCenter},
+      {In::Linked, "默认执行员工", "EmployeeNo", "edtEmployee", "EmployeeName", masterdata::LookupEmployee,
+       "CountermanFlag=1"},
       {In::Check, "停用", "StopFlag", "chkStop"},
       {In::Edit, "备注", "Memo", "edtMemo"}},
      {{"edtName", "工序名称不能为空", true},
@@ -110,10 +113,19 @@ TfrmBaseRecordEdit::TfrmBaseRecordEdit(const RecordEditorSpec& spec, QWidget* ow
             addCheck(utf8(in.caption), utf8(in.field), in.objectName);
             break;
         case EditorInput::Linked: {
-            auto* name = new QLineEdit;
+            auto* row = new QWidget;
+            auto* name = new QLineEdit(row);
             name->setObjectName(utf8(in.objectName));
             name->setReadOnly(true);
-            addInput(utf8(in.caption), name);
+            auto* button = new QPushButton(QStringLiteral("......."), row);
+            button->setObjectName(QStringLiteral("btn") + utf8(in.objectName).mid(3));
+            button->setAutoDefault(false);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(name, 1);
+            line->addWidget(button);
+            addInput(utf8(in.caption), row);
+            connect(button, &QPushButton::clicked, this, [this, &in] { PickLinked(in); });
             break;
         }
         }
@@ -135,6 +147,18 @@ void TfrmBaseRecordEdit::SetLinked(const QString& keyField, const QString& key, 
         dtsBaseInfo->fieldByName(keyField).setAsString(key);
         input(utf8(in.objectName))->setText(name);
     }
+}
+
+void TfrmBaseRecordEdit::PickLinked(const EditorInput& linked)
+{
+    if (EditMode == ViewMode || !linked.lookup)
+        return;
+    db::DataSet chosen;
+    linked.lookup(utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
+    if (!chosen.isOpen() || chosen.isEmpty())
+        return;
+    SetLinked(utf8(linked.field), chosen.fieldByName(utf8(linked.field)).asString(),
+              chosen.fieldByName(utf8(linked.nameColumn)).asString().trimmed());
 }
 
 void TfrmBaseRecordEdit::InitForm()

@@ -13,7 +13,13 @@
 
 class QLineEdit;
 
+namespace db { class DataSet; }
+
 namespace basefamily {
+
+// How a linked record is chosen: a lookup of the lookups module.
+using LinkedLookup = bool (*)(const QString& keyField, const QString& value, const QString& extraWhere,
+                              db::DataSet& dataSet);
 
 struct EditorInput {
     enum Kind { Edit, Check, Linked };
@@ -21,7 +27,12 @@ struct EditorInput {
     const char* caption;
     const char* field;       // the record's column (Linked: the key column)
     const char* objectName;
-    const char* nameColumn = "";   // Linked: the record's joined name column shown read-only
+    // Linked only: the record's joined name column shown read-only, the
+    // lookup its "......." button runs (by that name column, with an empty
+    // value, so the picker opens) with its extra condition.
+    const char* nameColumn = "";
+    LinkedLookup lookup = nullptr;
+    const char* extraWhere = "";
 };
 
 struct EditorCheck {
@@ -60,6 +71,9 @@ public:
     // What a picker of a linked record gives back: the key into the record,
     // the name into the read-only edit.
     void SetLinked(const QString& keyField, const QString& key, const QString& name);
+    // The "......." button of a linked record: inert in view mode; otherwise
+    // its lookup, and a chosen row becomes the linked record.
+    void PickLinked(const EditorInput& linked);
 
 protected:
     void InitForm() override;

@@ -3,7 +3,7 @@
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "masterdata/lookups/BasePickers.h"
-#include "masterdata/lookups/DepartMent.h"
+#include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/lookups/SelectExpense.h"
 #include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
@@ -221,7 +221,7 @@ bool LookupDepartment(db::DataSet& DataSet)
 {
     common::PickedTypeNo.clear();
     {
-        TfrmDepartMent dialog(nullptr);
+        basefamily::TfrmDepartMent dialog(nullptr);
         dialog.ShowModal();
     }
     if (!common::PickedTypeNo.isEmpty())

@@ -7,6 +7,7 @@
 #include "masterdata/basefamily/InOutTypeEdit.h"
 #include "masterdata/basefamily/RePayEdit.h"
 #include "masterdata/basefamily/RecordEditors.h"
+#include "forms/Select.h"
 #include "platform/db/DataSet.h"
 #include "support/Screenshots.h"
 #include "masterdata/basefamily/tests/BaseFamilyFixture.h"
@@ -309,4 +310,48 @@ TEST_F(BaseFamilyFixture, ListsCopyTheirReportItemsFromTheMainMenu)
     TfrmBaseList* brands = openList(QStringLiteral("frmBrandInfo"));
     EXPECT_TRUE(brands->suipopReport->actions().isEmpty());
     EXPECT_FALSE(brands->bReport->isVisible());
+}
+
+TEST_F(BaseFamilyFixture, TheProcessPickersChooseAWorkCentreAndOnlyCountermenAsDefaultWorkers)
+{
+    account.exec(QStringLiteral("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,CountermanFlag) "
+                                "Values('1111000002','002','李杂',0)"));
+    auto pick = [&](const QString& code, QStringList* listed) {
+        script.modal([=](QDialog& frame) {
+            frame.show();
+            auto* picker = frame.findChild<forms::TfrmSelect*>();
+            if (!picker) {
+                ADD_FAILURE() << "no picker";
+                return 0;
+            }
+            const int column = picker->dtsSelect->fieldIndex(picker->CodeField);
+            for (int r = 0; r < picker->dtsSelect->recordCount(); ++r)
+                *listed << picker->dtsSelect->displayText(r, column);
+            picker->cbxKind->setCurrentIndex(0);
+            picker->edtKey->setText(code);
+            picker->btnQuery->click();
+            picker->btnSelect->click();
+            return frame.result();
+        });
+    };
+    TfrmBaseList* list = openList(QStringLiteral("frmProcess"));
+    QStringList centres, workers;
+    runEditor(list,
+              [&](forms::TfrmRootSet& editor) {
+                  auto& e = static_cast<TfrmBaseRecordEdit&>(editor);
+                  typeInto(e.input(QStringLiteral("edtName")), QStringLiteral("钻孔"));
+                  pick(QStringLiteral("00009"), &centres);
+                  e.findChild<QPushButton*>(QStringLiteral("btnWCenter"))->click();
+                  EXPECT_EQ(e.input(QStringLiteral("edtWCenter"))->text(), QStringLiteral("一车间"));
+                  pick(QStringLiteral("001"), &workers);
+                  e.findChild<QPushButton*>(QStringLiteral("btnEmployee"))->click();
+                  EXPECT_EQ(e.input(QStringLiteral("edtEmployee"))->text(), QStringLiteral("张工"));
+                  script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+                  e.suibtSave->click();
+              },
+              [&] { list->bAddClick(); });
+    EXPECT_EQ(centres, QStringList{"00009"});
+    EXPECT_EQ(workers, QStringList{"001"}) << "李杂 is no counterman";
+    EXPECT_EQ(account.column(QStringLiteral("Select WCenterNo+'|'+EmployeeNo From JBProcess")),
+              QStringList{"1111000001|1111000001"});
 }

@@ -6,7 +6,7 @@
 
 #include "common/ProcessValues.h"
 #include "forms/TypeBase.h"
-#include "masterdata/lookups/DepartMent.h"
+#include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
@@ -152,12 +152,12 @@ TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
     db::DataSet rows;
     {
         ScriptedDialogs script;
-        LookupFixture::nextModal<masterdata::TfrmDepartMent>(script, [](masterdata::TfrmDepartMent*) {});
+        LookupFixture::nextModal<basefamily::TfrmDepartMent>(script, [](basefamily::TfrmDepartMent*) {});
         EXPECT_FALSE(masterdata::LookupDepartment(rows));
         EXPECT_FALSE(rows.isOpen()) << "nothing chosen: the data set is left as it was";
     }
     ScriptedDialogs script;
-    LookupFixture::nextModal<masterdata::TfrmDepartMent>(script, [](masterdata::TfrmDepartMent* tree) {
+    LookupFixture::nextModal<basefamily::TfrmDepartMent>(script, [](basefamily::TfrmDepartMent* tree) {
         ASSERT_NE(tree, nullptr);
         QTreeWidgetItem* top = tree->suitreeBase->topLevelItem(0);
         ASSERT_NE(top, nullptr);
