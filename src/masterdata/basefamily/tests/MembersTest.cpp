@@ -355,3 +355,35 @@ TEST_F(BaseFamilyFixture, TheProcessPickersChooseAWorkCentreAndOnlyCountermenAsD
     EXPECT_EQ(account.column(QStringLiteral("Select WCenterNo+'|'+EmployeeNo From JBProcess")),
               QStringList{"1111000001|1111000001"});
 }
+
+TEST_F(BaseFamilyFixture, ExpenseItemsStoreTheirCostTypeAndAskForTheCategoryAgainAfterContinuedEntry)
+{
+    TfrmBaseList* list = openList(QStringLiteral("frmExpenseInfo"));
+    // A category clicked in the tree presets the new item's category.
+    QTreeWidgetItem* income = list->tvType->topLevelItem(0)->child(0);
+    ASSERT_NE(income, nullptr);
+    list->TypeTreeClick(income);
+    runEditor(list,
+              [&](forms::TfrmRootSet& e) {
+                  EXPECT_EQ(e.findChild<QLineEdit*>(QStringLiteral("edtType"))->text().trimmed(), QStringLiteral("收入类"));
+                  typeInto(e.findChild<QLineEdit*>(QStringLiteral("edtCode")), QStringLiteral("S01"));
+                  typeInto(e.findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("废料收入"));
+                  auto* cost = e.findChild<QComboBox*>(QStringLiteral("cbCostType"));
+                  cost->setCurrentIndex(3);
+                  emit cost->activated(3);
+                  e.suichkContinue->setChecked(true);
+                  script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+                  e.suibtSave->click();
+                  EXPECT_TRUE(e.findChild<QLineEdit*>(QStringLiteral("edtType"))->text().isEmpty());
+                  typeInto(e.findChild<QLineEdit*>(QStringLiteral("edtCode")), QStringLiteral("S02"));
+                  typeInto(e.findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("租金收入"));
+                  e.suichkContinue->setChecked(false);
+                  script.answer(ui::Answer::Ok, QStringLiteral("费用项目类别不能为空"));
+                  e.suibtSave->click();
+                  script.answer(ui::Answer::Yes, QStringLiteral("基本资料未保存"));
+                  e.suibtCancel->click();
+              },
+              [&] { list->bAddClick(); });
+    EXPECT_EQ(account.column(QStringLiteral("Select ExpenseCode+'|'+TypeNo+'|'+Cast(CostType As varchar) From JBExpense")),
+              QStringList{"S01|10001|3"});
+}
