@@ -9,6 +9,7 @@
 #include "platform/db/SessionWatcher.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/StatementLog.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -1223,6 +1224,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
             run.params = params;
             run.sink = sink;
             d->runSteps(*this, batch->steps, run);
+            StatementLog::record(tsql, parseParameters);
             return run.changes;
         } catch (const Error&) {
             d->rethrowIfKilled();
