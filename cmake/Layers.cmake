@@ -1,6 +1,7 @@
 # One static library per layer folder. A layer's sources are every .cpp/.h
 # below its folder (a module's tests/ folder excepted: tests/CMakeLists.txt
-# builds those); a folder without sources yet defines no library, and a
+# builds those, and the fuzz/ and extension/ folders, which build programs
+# of their own); a folder without sources yet defines no library, and a
 # dependency on such a layer stands for the layers that one depends on.
 #
 # Each layer sees only its own headers and those of the layers below: its
@@ -43,6 +44,7 @@ function(korvex_layer name folder)
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/fuzz/")
+  list(FILTER sources EXCLUDE REGEX "/extension/")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)

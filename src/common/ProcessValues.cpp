@@ -35,24 +35,10 @@ void LoadProductionSettings()
 
 void ResetProcessValues()
 {
-    for (QString* text : {&ConfigFileName, &ServerName, &HostedDBName, &CurrentAccountName, &CurrentDBName,
-                          &CurrentSqlPath, &CurrentUserNo, &CurrentUserCode, &CurrentUserName, &UserClientFilter,
-                          &InputMethodName, &OrganisationMark, &PendingOrderNo, &DrillCondition,
-                          &DrillConditionText, &PickedTypeNo, &PickedTypeName, &CheckInputGoodsNo,
-                          &CheckInputLotNo, &CustomReportDataNo, &CustomReportModuleNo})
-        text->clear();
-    for (int* number : {&CurrentAccountNo, &CostingMethod, &NumberingMode, &SerialNoLength, &AlarmDaysBefore,
-                        &SalePriceSource, &PurchasePriceSource, &PendingSerialNo, &CheckInputValiDay})
-        *number = 0;
-    for (bool* flag : {&AllowNegativeStock, &AllowSaleBelowCost, &PreviewBeforePrint, &OAEnabled, &DayAlarmOn,
-                       &BirthdayAlarm, &AllowOverIssue, &AllowOverOrderReceipt, &ReceiptAfterHandIn,
-                       &ReceiptByReportedQty, &ReceiptByInspectedQty, &DispatchOverOrderQty,
-                       &DispatchOverReceivedQty, &ReportOverDispatchQty, &ReportOverReceivedQty,
-                       &SkipProcessHandover, &AutoDispatchOnHandover, &AutoReceiptOnCompletion,
-                       &AutoReportOnDispatch, &AutoHandoverOnReport, &ExpensePickIncome})
-        *flag = false;
-    CheckInputInDate = QDateTime();
-    CheckInputQuantity = 0.0;
+    Program = {};
+    LoginSession = {};
+    OpenAccount = {};
+    HandOffs = {};
 }
 
 } // namespace common

@@ -1,8 +1,9 @@
 #pragma once
-// The process-wide values every window reads: login state, account options,
-// production options and the hand-off values one window leaves for the next.
-// One of each per process, touched only by the window thread; read and
-// written directly by name.
+// The process-wide values every window reads, grouped by how long they hold:
+// the program's, the login session's, the open account's options and the
+// hand-offs one window leaves for the next. One of each per process, touched
+// only by the window thread; read and written directly by name, or a group
+// at a time.
 
 #include <QDateTime>
 #include <QString>
@@ -11,66 +12,144 @@ namespace db { class Connection; }
 
 namespace common {
 
-// Login state and server
-inline QString ConfigFileName;
-inline QString ServerName;
-inline QString HostedDBName;
-inline int CurrentAccountNo = 0;
-inline QString CurrentAccountName;
-inline QString CurrentDBName;
-inline QString CurrentSqlPath;
-inline QString CurrentUserNo;
-inline QString CurrentUserCode;
-inline QString CurrentUserName;
-inline QString UserClientFilter;
-inline QString InputMethodName;
+// For the program's lifetime: set at start-up or from the navigation form.
+struct ProgramValues {
+    QString ConfigFileName;
+    QString InputMethodName;
+};
 
-// Account options (MSDB.dbo.AccountInfo of the chosen account)
-inline int CostingMethod = 0;           // StorageCountType
-inline int NumberingMode = 0;           // GetBillType: 0 date + daily serial, else sequential
-inline int SerialNoLength = 0;          // OrderNoLength
-inline bool AllowNegativeStock = false; // MinusStorage
-inline bool AllowSaleBelowCost = false; // UnderCostSale
-inline bool PreviewBeforePrint = false; // PrintPrivew
-inline bool OAEnabled = false;          // USeOA
-inline bool DayAlarmOn = false;         // DayAlarm
-inline bool BirthdayAlarm = false;      // BirthAlarm
-inline int AlarmDaysBefore = 0;         // AlarmBeforeDay
-inline int SalePriceSource = 0;         // SGetPriceType
-inline int PurchasePriceSource = 0;     // BuyPriceType
-inline QString OrganisationMark;        // OrgDptNo
+// The login session: server, account and operator. Filled when an account is
+// chosen and the operator logs in; replaced, not merged, when the account or
+// the operator changes.
+struct LoginSessionValues {
+    QString ServerName;
+    QString HostedDBName;
+    int CurrentAccountNo = 0;
+    QString CurrentAccountName;
+    QString CurrentDBName;
+    QString CurrentSqlPath;
+    QString CurrentUserNo;
+    QString CurrentUserCode;
+    QString CurrentUserName;
+    QString UserClientFilter;
+};
 
-// Production options (SCMrpSys), in the order of the table's columns
-inline bool AllowOverIssue = false;          // OverTakeQty
-inline bool AllowOverOrderReceipt = false;   // OverSCOrderQty
-inline bool ReceiptAfterHandIn = false;      // BGInStore
-inline bool ReceiptByReportedQty = false;    // HGInStore
-inline bool ReceiptByInspectedQty = false;   // ZJHGInStore
-inline bool DispatchOverOrderQty = false;    // PGOverScQty
-inline bool DispatchOverReceivedQty = false; // PGOverRecQty
-inline bool ReportOverDispatchQty = false;   // HBOverPGQty
-inline bool ReportOverReceivedQty = false;   // HBOverRecQty
-inline bool SkipProcessHandover = false;     // NoSCMove
-inline bool AutoDispatchOnHandover = false;  // YJCreatePG
-inline bool AutoReceiptOnCompletion = false; // WGCreateInStore
-inline bool AutoReportOnDispatch = false;    // PGCreateHB
-inline bool AutoHandoverOnReport = false;    // HBCreateYJ
+// The open account's options: its MSDB.dbo.AccountInfo row, copied when the
+// account is chosen and when its options are saved, and its production
+// options (SCMrpSys, LoadProductionSettings) in the order of the table's columns.
+struct AccountOptionValues {
+    int CostingMethod = 0;                    // StorageCountType
+    int NumberingMode = 0;                    // GetBillType: 0 date + daily serial, else sequential
+    int SerialNoLength = 0;                   // OrderNoLength
+    bool AllowNegativeStock = false;          // MinusStorage
+    bool AllowSaleBelowCost = false;          // UnderCostSale
+    bool PreviewBeforePrint = false;          // PrintPrivew
+    bool OAEnabled = false;                   // USeOA
+    bool DayAlarmOn = false;                  // DayAlarm
+    bool BirthdayAlarm = false;               // BirthAlarm
+    int AlarmDaysBefore = 0;                  // AlarmBeforeDay
+    int SalePriceSource = 0;                  // SGetPriceType
+    int PurchasePriceSource = 0;              // BuyPriceType
+    QString OrganisationMark;                 // OrgDptNo
+    // production options
+    bool AllowOverIssue = false;              // OverTakeQty
+    bool AllowOverOrderReceipt = false;       // OverSCOrderQty
+    bool ReceiptAfterHandIn = false;          // BGInStore
+    bool ReceiptByReportedQty = false;        // HGInStore
+    bool ReceiptByInspectedQty = false;       // ZJHGInStore
+    bool DispatchOverOrderQty = false;        // PGOverScQty
+    bool DispatchOverReceivedQty = false;     // PGOverRecQty
+    bool ReportOverDispatchQty = false;       // HBOverPGQty
+    bool ReportOverReceivedQty = false;       // HBOverRecQty
+    bool SkipProcessHandover = false;         // NoSCMove
+    bool AutoDispatchOnHandover = false;      // YJCreatePG
+    bool AutoReceiptOnCompletion = false;     // WGCreateInStore
+    bool AutoReportOnDispatch = false;        // PGCreateHB
+    bool AutoHandoverOnReport = false;        // HBCreateYJ
+};
 
-// Hand-off values
-inline QString PendingOrderNo;
-inline int PendingSerialNo = 0;
-inline QString DrillCondition;
-inline QString DrillConditionText;
-inline QString PickedTypeNo;
-inline QString PickedTypeName;
-inline bool ExpensePickIncome = false;
-inline QString CheckInputGoodsNo;
-inline QString CheckInputLotNo;
-inline QDateTime CheckInputInDate;
-inline int CheckInputValiDay = 0;
-inline double CheckInputQuantity = 0.0;
-inline QString CustomReportDataNo;
-inline QString CustomReportModuleNo;
+// Hand-offs between windows: set just before the receiving window is created,
+// read (and, by some, cleared) while it is created or shown.
+struct HandOffValues {
+    QString PendingOrderNo;
+    int PendingSerialNo = 0;
+    QString DrillCondition;
+    QString DrillConditionText;
+    QString PickedTypeNo;
+    QString PickedTypeName;
+    bool ExpensePickIncome = false;
+    QString CheckInputGoodsNo;
+    QString CheckInputLotNo;
+    QDateTime CheckInputInDate;
+    int CheckInputValiDay = 0;
+    double CheckInputQuantity = 0.0;
+    QString CustomReportDataNo;
+    QString CustomReportModuleNo;
+};
+
+// One of each per process.
+inline ProgramValues Program;
+inline LoginSessionValues LoginSession;
+inline AccountOptionValues OpenAccount;
+inline HandOffValues HandOffs;
+
+// Every value by its own name, as the windows read and write it.
+inline QString& ConfigFileName = Program.ConfigFileName;
+inline QString& InputMethodName = Program.InputMethodName;
+
+inline QString& ServerName = LoginSession.ServerName;
+inline QString& HostedDBName = LoginSession.HostedDBName;
+inline int& CurrentAccountNo = LoginSession.CurrentAccountNo;
+inline QString& CurrentAccountName = LoginSession.CurrentAccountName;
+inline QString& CurrentDBName = LoginSession.CurrentDBName;
+inline QString& CurrentSqlPath = LoginSession.CurrentSqlPath;
+inline QString& CurrentUserNo = LoginSession.CurrentUserNo;
+inline QString& CurrentUserCode = LoginSession.CurrentUserCode;
+inline QString& CurrentUserName = LoginSession.CurrentUserName;
+inline QString& UserClientFilter = LoginSession.UserClientFilter;
+
+inline int& CostingMethod = OpenAccount.CostingMethod;
+inline int& NumberingMode = OpenAccount.NumberingMode;
+inline int& SerialNoLength = OpenAccount.SerialNoLength;
+inline bool& AllowNegativeStock = OpenAccount.AllowNegativeStock;
+inline bool& AllowSaleBelowCost = OpenAccount.AllowSaleBelowCost;
+inline bool& PreviewBeforePrint = OpenAccount.PreviewBeforePrint;
+inline bool& OAEnabled = OpenAccount.OAEnabled;
+inline bool& DayAlarmOn = OpenAccount.DayAlarmOn;
+inline bool& BirthdayAlarm = OpenAccount.BirthdayAlarm;
+inline int& AlarmDaysBefore = OpenAccount.AlarmDaysBefore;
+inline int& SalePriceSource = OpenAccount.SalePriceSource;
+inline int& PurchasePriceSource = OpenAccount.PurchasePriceSource;
+inline QString& OrganisationMark = OpenAccount.OrganisationMark;
+inline bool& AllowOverIssue = OpenAccount.AllowOverIssue;
+inline bool& AllowOverOrderReceipt = OpenAccount.AllowOverOrderReceipt;
+inline bool& ReceiptAfterHandIn = OpenAccount.ReceiptAfterHandIn;
+inline bool& ReceiptByReportedQty = OpenAccount.ReceiptByReportedQty;
+inline bool& ReceiptByInspectedQty = OpenAccount.ReceiptByInspectedQty;
+inline bool& DispatchOverOrderQty = OpenAccount.DispatchOverOrderQty;
+inline bool& DispatchOverReceivedQty = OpenAccount.DispatchOverReceivedQty;
+inline bool& ReportOverDispatchQty = OpenAccount.ReportOverDispatchQty;
+inline bool& ReportOverReceivedQty = OpenAccount.ReportOverReceivedQty;
+inline bool& SkipProcessHandover = OpenAccount.SkipProcessHandover;
+inline bool& AutoDispatchOnHandover = OpenAccount.AutoDispatchOnHandover;
+inline bool& AutoReceiptOnCompletion = OpenAccount.AutoReceiptOnCompletion;
+inline bool& AutoReportOnDispatch = OpenAccount.AutoReportOnDispatch;
+inline bool& AutoHandoverOnReport = OpenAccount.AutoHandoverOnReport;
+
+inline QString& PendingOrderNo = HandOffs.PendingOrderNo;
+inline int& PendingSerialNo = HandOffs.PendingSerialNo;
+inline QString& DrillCondition = HandOffs.DrillCondition;
+inline QString& DrillConditionText = HandOffs.DrillConditionText;
+inline QString& PickedTypeNo = HandOffs.PickedTypeNo;
+inline QString& PickedTypeName = HandOffs.PickedTypeName;
+inline bool& ExpensePickIncome = HandOffs.ExpensePickIncome;
+inline QString& CheckInputGoodsNo = HandOffs.CheckInputGoodsNo;
+inline QString& CheckInputLotNo = HandOffs.CheckInputLotNo;
+inline QDateTime& CheckInputInDate = HandOffs.CheckInputInDate;
+inline int& CheckInputValiDay = HandOffs.CheckInputValiDay;
+inline double& CheckInputQuantity = HandOffs.CheckInputQuantity;
+inline QString& CustomReportDataNo = HandOffs.CustomReportDataNo;
+inline QString& CustomReportModuleNo = HandOffs.CustomReportModuleNo;
 
 // Copies the fourteen Boolean columns of the first SCMrpSys row into the
 // production options, in column order. An empty table leaves them all false;
@@ -79,7 +158,7 @@ void LoadProductionSettings(db::Connection& connection);
 void LoadProductionSettings();  // on the shared connection
 
 // Back to the values a new process starts with (every text empty, every
-// number 0, every flag false).
+// number 0, every flag false), every group at once.
 void ResetProcessValues();
 
 } // namespace common

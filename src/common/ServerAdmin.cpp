@@ -5,6 +5,7 @@
 #include "common/ProgramPaths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/db/ScriptRunner.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <sqlite3.h>
 
 namespace common {
 
@@ -193,22 +193,12 @@ bool ObjectExists(db::Connection& connection, const QString& dbName, const QStri
 
 bool TableExists(db::Connection& connection, const QString& tableName)
 {
-    sqlite3* handle = connection.handle();
-    if (!handle)
+    if (!connection.isOpen())
         throw db::Error(db::ErrorCode::ConnectionLost, QStringLiteral("连接尚未打开"));
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = "select 1 from main.sqlite_master where type='table' and name=?1 collate nocase"
-                      " and name not like 'sqlite\\_%' escape '\\' and name not like '\\_\\_%' escape '\\'";
-    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(statement);
-        throw db::Error(db::ErrorCode::General, message);
-    }
-    const QByteArray name = tableName.toUtf8();
-    sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(statement) == SQLITE_ROW;
-    sqlite3_finalize(statement);
-    return found;
+    db::Parameters params;
+    params.set(QStringLiteral("Name"), tableName);
+    return db::query(connection, QStringLiteral("Select 1 From SysObjects Where Name=:Name And XType='U'"), &params)
+        ->rows.size() > 0;
 }
 
 bool RunSqlScript(db::Connection& connection, const QString& fileName)

@@ -13,6 +13,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
+#include "platform/db/StatementLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,9 +102,12 @@ TEST(ServerAccess, HostedNamesResolveThroughTheDirectory)
     dir.setConnectionString(common::BuildConnectionString(QStringLiteral("."), QStringLiteral("sa"), QString(),
                                                           QStringLiteral("KvDirectory")));
     dir.open();
-    dir.execute(QStringLiteral("Create Table JBUser (DnsName varchar(50), IP varchar(200), DBName varchar(50), DBPSW varchar(50))"));
-    dir.execute(QStringLiteral("Insert Into JBUser Values('korvex.acme','','KvTest','secret')"));
-    dir.execute(QStringLiteral("Insert Into JBUser Values('korvex.moved','/srv/elsewhere','','')"));
+    {
+        const db::StatementLog::Pause notTheProgramsOwn;
+        dir.execute(QStringLiteral("Create Table JBUser (DnsName varchar(50), IP varchar(200), DBName varchar(50), DBPSW varchar(50))"));
+        dir.execute(QStringLiteral("Insert Into JBUser Values('korvex.acme','','KvTest','secret')"));
+        dir.execute(QStringLiteral("Insert Into JBUser Values('korvex.moved','/srv/elsewhere','','')"));
+    }
     const QString document = account.folder().file(QStringLiteral("directory.xml"));
     QFile file(document);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -6,13 +6,13 @@
 #include "support/ProgramFolder.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <map>
 #include <set>
@@ -28,51 +28,37 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
-// Collects every row of a result as text (NULL as "<null>").
-class Rows : public db::RowSink {
-public:
-    void begin(const std::vector<db::ColumnInfo>& columns) override
-    {
-        names.clear();
-        for (const auto& c : columns)
-            names << c.name;
-        rows.clear();
-    }
-    void row(sqlite3_stmt* st) override
-    {
-        QStringList r;
-        for (int i = 0; i < names.size(); ++i) {
-            const unsigned char* t = sqlite3_column_text(st, i);
-            r << (sqlite3_column_type(st, i) == SQLITE_NULL ? QStringLiteral("<null>")
-                                                            : QString::fromUtf8(reinterpret_cast<const char*>(t)));
-        }
-        rows << r;
-    }
-    QStringList names;
-    QList<QStringList> rows;
-};
-
-QList<QStringList> query(db::Connection& c, const QString& sql)
+// Every row of a result as text (NULL as "<null>").
+QList<QStringList> rowsAsText(const std::optional<db::Result>& result)
 {
-    Rows rows;
-    c.execute(sql, nullptr, &rows);
-    return rows.rows;
+    QList<QStringList> out;
+    if (!result)
+        return out;
+    for (const auto& values : result->rows) {
+        QStringList r;
+        for (const db::Value& v : values)
+            r << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << r;
+    }
+    return out;
 }
 
-// Raw SQLite look-ups on a connection's handle (pragmas of the real file).
+QList<QStringList> rowsOf(db::Connection& c, const QString& sql)
+{
+    return rowsAsText(db::query(c, sql));
+}
+
+// SQLite's own look-ups on a connection (pragmas of the real file), untranslated.
 QList<QStringList> pragma(db::Connection& c, const QString& sql)
 {
     QList<QStringList> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(c.handle(), sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        return out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    db::RowReader reader([&](const db::Row& row) {
         QStringList r;
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        for (int i = 0; i < row.size(); ++i)
+            r << row.toString(i);
         out << r;
-    }
-    sqlite3_finalize(st);
+    });
+    c.executeSqlite(sql.toStdString(), nullptr, &reader);
     return out;
 }
 
@@ -198,9 +184,9 @@ TEST_F(NewAccount, HoldsTheTablesWithTheirKeys)
     EXPECT_TRUE(userTables(account(), QStringLiteral("view")).count(QStringLiteral("v_jxcallorder")));
     // The navigation form counts unaudited documents per type through it, by
     // date and, for operators, by the module (ModuleName) that opens each.
-    EXPECT_NO_THROW(query(account(), QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder "
+    EXPECT_NO_THROW(rowsOf(account(), QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder "
                                                     "Where IsNull(CheckFlag,0)=0 And  1=1  Group By OrderType Order By OrderCount Desc")));
-    EXPECT_NO_THROW(query(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
+    EXPECT_NO_THROW(rowsOf(account(), QStringLiteral("Select OrderNo,OrderDate,ModuleName From V_JXCAllOrder Where 1=2")));
 }
 
 TEST_F(NewAccount, ForeignKeysGuardUsedRecords)
@@ -234,13 +220,13 @@ TEST_F(NewAccount, ForeignKeysGuardUsedRecords)
     account().execute(QStringLiteral("Delete JBGoods Where GoodsNo='G1'"));
     account().execute(QStringLiteral("Delete JBStore Where StoreNo='S1'"));
     account().execute(QStringLiteral("Delete JBGoodsType Where GoodsTypeNo='T1'"));
-    EXPECT_TRUE(query(account(), QStringLiteral("Select GoodsNo From JBGoods Where GoodsNo='G1'")).isEmpty());
+    EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select GoodsNo From JBGoods Where GoodsNo='G1'")).isEmpty());
 }
 
 TEST_F(NewAccount, TableListCoversEveryTableAndOrdersThemByForeignKeys)
 {
     std::map<QString, int> level;
-    for (const QStringList& r : query(account(), QStringLiteral("Select TableName,TLevel From XTTables")))
+    for (const QStringList& r : rowsOf(account(), QStringLiteral("Select TableName,TLevel From XTTables")))
         level[r[0].toLower()] = r[1].toInt();
     const std::set<QString> tables = userTables(account(), QStringLiteral("table"));
     for (const QString& t : tables)
@@ -259,11 +245,11 @@ TEST_F(NewAccount, TableListCoversEveryTableAndOrdersThemByForeignKeys)
 
 TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
 {
-    const auto templates = query(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
+    const auto templates = rowsOf(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
     ASSERT_FALSE(templates.isEmpty());
     for (const QStringList& t : templates) {
         SCOPED_TRACE(t[0].toStdString());
-        const auto counts = query(account(), QStringLiteral("Select Count(*),Sum(Case When KeyFlag=1 Then 1 Else 0 End) From XTSqlField Where DataNo=%1").arg(quoted(t[0])));
+        const auto counts = rowsOf(account(), QStringLiteral("Select Count(*),Sum(Case When KeyFlag=1 Then 1 Else 0 End) From XTSqlField Where DataNo=%1").arg(quoted(t[0])));
         EXPECT_GT(counts[0][0].toInt(), 0);
         EXPECT_EQ(counts[0][1].toInt(), 1);
         const int marks = int(t[2].count(QStringLiteral("%s")));
@@ -279,56 +265,58 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
     }
     for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",
                             "SQLQryCKGoodsLack", "SQLQryCKGoodsAlarm", "SQLSupplier", "SQLSelectSupplier"})
-        EXPECT_EQ(query(account(), QStringLiteral("Select DataNo From XTSqlData Where DataNo='%1'").arg(key)).size(), 1) << key;
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("Select DataNo From XTSqlData Where DataNo='%1'").arg(key)).size(), 1) << key;
     // Column rows carry no key of a template that does not exist.
-    EXPECT_TRUE(query(account(), QStringLiteral("Select a.DataNo From XTSqlField a Left Join XTSqlData b On a.DataNo=b.DataNo Where b.DataNo Is Null")).isEmpty());
+    EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select a.DataNo From XTSqlField a Left Join XTSqlData b On a.DataNo=b.DataNo Where b.DataNo Is Null")).isEmpty());
 }
 
 TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
 {
-    const auto templates = query(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
+    const auto templates = rowsOf(account(), QStringLiteral("Select DataNo,DataType,DataSql From XTSqlData Where DataType<>'0'"));
     for (const QStringList& t : templates) {
         QString sql = t[2];
         sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
-        Rows rows;
+        QStringList names;
         try {
-            account().execute(sql, nullptr, &rows);
+            if (const auto result = db::query(account(), sql))
+                for (const db::ColumnInfo& c : result->columns)
+                    names << c.name;
         } catch (const db::Error& e) {
             ADD_FAILURE() << t[0].toStdString() << ": " << e.message().toStdString();
             continue;
         }
         // Every grid column is a field of the result.
-        for (const QStringList& f : query(account(), QStringLiteral("Select SqFieldName From XTSqlField Where DataNo=%1").arg(quoted(t[0]))))
-            EXPECT_TRUE(rows.names.contains(f[0], Qt::CaseInsensitive)) << t[0].toStdString() << " lacks " << f[0].toStdString();
+        for (const QStringList& f : rowsOf(account(), QStringLiteral("Select SqFieldName From XTSqlField Where DataNo=%1").arg(quoted(t[0]))))
+            EXPECT_TRUE(names.contains(f[0], Qt::CaseInsensitive)) << t[0].toStdString() << " lacks " << f[0].toStdString();
     }
 }
 
 TEST_F(NewAccount, ShipsTheSystemRows)
 {
     // The administrator logs in with an empty password.
-    EXPECT_EQ(query(account(), QStringLiteral("Select UserCode,SystemFlag From JBUser Where UserNAme='系统管理员' and Password=''")),
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select UserCode,SystemFlag From JBUser Where UserNAme='系统管理员' and Password=''")),
               (QList<QStringList>{{"system", "1"}}));
-    EXPECT_EQ(query(account(), QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"))[0][0].toDouble(), 1.0);
-    EXPECT_EQ(query(account(), QStringLiteral("Select RightTypeNo From XTSysRight Where SysFlag=1")), (QList<QStringList>{{"001"}}));
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select Max(CurrVersion)As CurrVersion From XTUpgrade"))[0][0].toDouble(), 1.0);
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select RightTypeNo From XTSysRight Where SysFlag=1")), (QList<QStringList>{{"001"}}));
     // Every module names a group that exists, and each form has exactly one main row.
-    EXPECT_TRUE(query(account(), QStringLiteral("Select ModuleId From XTModule a Left Join XTModuleGroup b On a.GroupNo=b.GroupNo Where b.GroupNo Is Null")).isEmpty());
-    EXPECT_TRUE(query(account(), QStringLiteral("Select ModuleNo From XTModule Group By ModuleNo Having Sum(Case When IsMain=1 Then 1 Else 0 End)<>1")).isEmpty());
+    EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select ModuleId From XTModule a Left Join XTModuleGroup b On a.GroupNo=b.GroupNo Where b.GroupNo Is Null")).isEmpty());
+    EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select ModuleNo From XTModule Group By ModuleNo Having Sum(Case When IsMain=1 Then 1 Else 0 End)<>1")).isEmpty());
     for (const char* menu : {"NXTUser", "NJBGoods", "NCKBuyOrder", "NFZAffic", "NXTLog", "N220"})
-        EXPECT_EQ(query(account(), QStringLiteral("Select ModuleNo From XTModule Where MenuName='%1'").arg(menu)).size(), 1) << menu;
-    EXPECT_EQ(query(account(), QStringLiteral("Select ModuleNo From XTModule Where ModuleNo='CostPriceView'")).size(), 1);
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("Select ModuleNo From XTModule Where MenuName='%1'").arg(menu)).size(), 1) << menu;
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select ModuleNo From XTModule Where ModuleNo='CostPriceView'")).size(), 1);
     // Numbering rows of the documents whose tables the account holds.
     for (const char* bill : {"CKJHCheck", "CKInitStore", "SCOrder", "BOM"})
-        EXPECT_EQ(query(account(), QStringLiteral("Select OrderNo,BillLine From JBBill Where BillName='%1'").arg(bill)),
+        EXPECT_EQ(rowsOf(account(), QStringLiteral("Select OrderNo,BillLine From JBBill Where BillName='%1'").arg(bill)),
                   (QList<QStringList>{{"0", "0"}})) << bill;
     // The one-row settings tables read as "nothing set".
-    const auto production = query(account(), QStringLiteral("Select * from SCMrpSys"));
+    const auto production = rowsOf(account(), QStringLiteral("Select * from SCMrpSys"));
     ASSERT_EQ(production.size(), 1);
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(production[0][i], QStringLiteral("0"));
-    EXPECT_EQ(query(account(), QStringLiteral("Select Count(*) From JBHRSysSet"))[0][0], QStringLiteral("1"));
-    EXPECT_EQ(query(account(), QStringLiteral("Select Count(*) From CBSysSet"))[0][0], QStringLiteral("1"));
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select Count(*) From JBHRSysSet"))[0][0], QStringLiteral("1"));
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select Count(*) From CBSysSet"))[0][0], QStringLiteral("1"));
     // A new account has no organisation mark yet: the login gives it one.
-    EXPECT_TRUE(query(account(), QStringLiteral("Select OrganCode From JBOrgan")).isEmpty());
+    EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select OrganCode From JBOrgan")).isEmpty());
 }
 
 TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
@@ -342,12 +330,12 @@ TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
     msdb->execute(QStringLiteral("Restore Database KvDemo From Disk=%1 with File=1,Recovery,Replace")
                       .arg(quoted(folder.file(QStringLiteral("Data/yszt.dat")))));
     auto demo = connect(server, QStringLiteral("KvDemo"));
-    EXPECT_EQ(query(*demo, QStringLiteral("Select SupplierName From JBSupplier a Where  1=1 ")).size(), 2);
-    EXPECT_EQ(query(*demo, QStringLiteral("Select OrganCode From JBOrgan")), (QList<QStringList>{{"1111"}}));
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select SupplierName From JBSupplier a Where  1=1 ")).size(), 2);
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select OrganCode From JBOrgan")), (QList<QStringList>{{"1111"}}));
 
     demo->beginTrans();
     for (int level = 8; level >= -3; --level)
-        for (const QStringList& t : query(*demo, QStringLiteral("Select TableName From XTTables Where TLevel=%1 And IsNull(SysDefault,0)=0").arg(level)))
+        for (const QStringList& t : rowsOf(*demo, QStringLiteral("Select TableName From XTTables Where TLevel=%1 And IsNull(SysDefault,0)=0").arg(level)))
             EXPECT_NO_THROW(demo->execute(QStringLiteral("Delete From %1").arg(t[0]))) << t[0].toStdString();
     for (const char* sql : {
              "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) Values('001','001','现金 ','21120015',1) ",
@@ -357,10 +345,10 @@ TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
         EXPECT_NO_THROW(demo->execute(QString::fromUtf8(sql))) << sql;
     demo->commitTrans();
     // The administrator put back without a password logs in with an empty one.
-    EXPECT_EQ(query(*demo, QStringLiteral("Select UserNo From JBUser Where UserNAme='系统管理员' and Password=''")).size(), 1);
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select UserNo From JBUser Where UserNAme='系统管理员' and Password=''")).size(), 1);
     // System tables were left alone.
-    EXPECT_GT(query(*demo, QStringLiteral("Select Count(*) From XTSqlData"))[0][0].toInt(), 0);
-    EXPECT_EQ(query(*demo, QStringLiteral("Select Count(*) From JBSupplier"))[0][0].toInt(), 0);
+    EXPECT_GT(rowsOf(*demo, QStringLiteral("Select Count(*) From XTSqlData"))[0][0].toInt(), 0);
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select Count(*) From JBSupplier"))[0][0].toInt(), 0);
 }
 
 TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)
@@ -369,14 +357,14 @@ TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)
     for (const char* table : {"XTUpgrade", "XTFCondition", "XTModuleGroup", "XTSysRight", "XTGroupRight", "XTModule",
                               "XTSqlData", "XTSqlField", "XTTables", "XTReport", "JBBill", "XTSetField"})
         EXPECT_NO_THROW(upgrade->execute(QStringLiteral("select * from %1  Where 1=1").arg(table))) << table;
-    EXPECT_EQ(query(*upgrade, QStringLiteral("Select CurrVersion From XTUpgrade Where CurrVersion > 0 Order By CurrVersion")).size(), 1);
-    EXPECT_GT(query(*upgrade, QStringLiteral("Select Count(*) From XTSqlField"))[0][0].toInt(), 0);
-    EXPECT_GT(query(*upgrade, QStringLiteral("Select Count(*) From XTModule"))[0][0].toInt(), 300);
+    EXPECT_EQ(rowsOf(*upgrade, QStringLiteral("Select CurrVersion From XTUpgrade Where CurrVersion > 0 Order By CurrVersion")).size(), 1);
+    EXPECT_GT(rowsOf(*upgrade, QStringLiteral("Select Count(*) From XTSqlField"))[0][0].toInt(), 0);
+    EXPECT_GT(rowsOf(*upgrade, QStringLiteral("Select Count(*) From XTModule"))[0][0].toInt(), 300);
 
     auto lookups = connectJet(builtFile(QStringLiteral("Data/Korv.MDB")), QStringLiteral("tabulanzeqi"));
     for (const char* table : {"JBClientLevel", "KHBChanceLevel", "KHBClientKind", "KHBCreditLevel", "KHBIndustry",
                               "KHBInterviewType", "KHBSourece", "KHBStatus", "KHContactKind", "KHContactMeans"})
-        EXPECT_GT(query(*lookups, QStringLiteral("Select Count(*) From %1").arg(table))[0][0].toInt(), 0) << table;
+        EXPECT_GT(rowsOf(*lookups, QStringLiteral("Select Count(*) From %1").arg(table))[0][0].toInt(), 0) << table;
 
     for (const char* file : {"Upgrade.dat", "Data/Korv.MDB"})
         EXPECT_THROW(connectJet(builtFile(QString::fromLatin1(file)), QStringLiteral("wrong")), db::Error) << file;
@@ -407,7 +395,7 @@ TEST(DataFiles, AccountRegistryScriptGivesRowsWithNoOptionsSet)
     msdb->execute(QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag) "
                                  "values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
                   &p);
-    const auto options = query(*msdb, QStringLiteral(
+    const auto options = rowsOf(*msdb, QStringLiteral(
         "Select IsNull(HideFlag,0),IsNull(OrgDptNo,''),StorageCountType,GetBillType,OrderNoLength,MinusStorage,UnderCostSale,"
         "PrintPrivew,USeOA,DayAlarm,BirthAlarm,AlarmBeforeDay,SGetPriceType,BuyPriceType,CPriceX,CPriceY From MSDB.dbo.AccountInfo"));
     ASSERT_EQ(options.size(), 1);

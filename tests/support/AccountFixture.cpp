@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
+#include "platform/db/StatementLog.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ModuleRegistry.h"
 
@@ -164,6 +165,7 @@ std::unique_ptr<db::Connection> AccountFixture::createAccount(const QString& dbN
 
 void AccountFixture::exec(const QString& sql)
 {
+    const db::StatementLog::Pause notTheProgramsOwn;
     connection().execute(sql);
 }
 
@@ -177,6 +179,7 @@ db::Value AccountFixture::scalar(const QString& sql)
 
 std::unique_ptr<db::DataSet> openReadOnly(db::Connection& connection, const QString& sql)
 {
+    const db::StatementLog::Pause notTheProgramsOwn;
     auto query = std::make_unique<db::DataSet>(&connection);
     query->setLockType(db::LockType::ReadOnly);
     query->setCommandText(sql);

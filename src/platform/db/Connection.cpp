@@ -9,6 +9,7 @@
 #include "platform/db/SessionWatcher.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/StatementLog.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -144,6 +145,15 @@ struct Connection::Impl {
         Parameters* params = nullptr;
         RowSink* sink = nullptr;
         std::int64_t changes = 0;
+        // The sink for a result that starts now; a sink that takes only the
+        // first result is handed over once.
+        RowSink* takeSink()
+        {
+            RowSink* taken = sink;
+            if (taken && !taken->takesEveryResult())
+                sink = nullptr;
+            return taken;
+        }
     };
 
     ~Impl() { closeHandle(); }
@@ -712,8 +722,7 @@ struct Connection::Impl {
                 bindParameters(st, run.params);
                 RowSink* sink = nullptr;
                 if (run.sink && sqlite3_column_count(st) > 0) {
-                    sink = run.sink;
-                    run.sink = nullptr;
+                    sink = run.takeSink();
                     sink->begin(describe(st, hints));
                 }
                 int rc;
@@ -802,8 +811,7 @@ struct Connection::Impl {
             }
             arguments.push_back(arg);
         }
-        RowSink* sink = run.sink;
-        run.sink = nullptr;
+        RowSink* sink = run.takeSink();
         ProcedureRegistry::call(self, exec.procedure, arguments, sink);
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             const auto& a = exec.arguments[i];
@@ -840,8 +848,7 @@ struct Connection::Impl {
         }
         Run inner;
         inner.params = &params;
-        inner.sink = run.sink;
-        run.sink = nullptr;
+        inner.sink = run.takeSink();
         runSql(selects.join(QStringLiteral(" UNION ALL ")).toStdString(), nullptr, inner);
     }
 
@@ -954,8 +961,7 @@ struct Connection::Impl {
             lockMsdbForTransaction();
             SessionRegistry::removeDeadSessions(handle, msdbSchema());
             Run inner;
-            inner.sink = run.sink;
-            run.sink = nullptr;
+            inner.sink = run.takeSink();
             // Other logins see only their own sessions.
             runSql(SessionRegistry::whoQuery(msdbSchema(), rights.sysadmin ? QString() : login).toStdString(), nullptr, inner);
             break;
@@ -1218,6 +1224,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
             run.params = params;
             run.sink = sink;
             d->runSteps(*this, batch->steps, run);
+            StatementLog::record(tsql, parseParameters);
             return run.changes;
         } catch (const Error&) {
             d->rethrowIfKilled();

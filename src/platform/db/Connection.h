@@ -65,13 +65,16 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
-// Receives the rows of the first result of a batch straight off SQLite.
+// Receives the rows of the first result of a batch straight off SQLite (or
+// of every result, when it says so). The layer's own readers implement it;
+// code above the layer reads rows as values through db::RowReader (Rows.h).
 class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void begin(const std::vector<ColumnInfo>& columns) = 0;
     virtual void row(sqlite3_stmt* statement) = 0; // column i of the statement is columns[i]
     virtual void end() {}
+    virtual bool takesEveryResult() const { return false; }
 };
 
 struct Parameter {
@@ -141,7 +144,7 @@ public:
 
     // SQLite text run as it stands (no translation), with :Name parameters
     // bound from params; rows of its first row-returning statement go to the
-    // sink. For stored procedures and the dataset's write-back.
+    // sink. For the layer itself and its tests; code above it sends T-SQL.
     std::int64_t executeSqlite(const std::string& sqliteText, const Parameters* params = nullptr,
                                RowSink* sink = nullptr);
     // `Use database`: switches the current database; temp tables stay.

@@ -72,22 +72,24 @@ std::size_t ProcedureCall::indexOf(const QString& name) const
     throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
 }
 
+RowSink* ProcedureCall::takeSink()
+{
+    RowSink* sink = sink_;
+    if (sink && !sink->takesEveryResult())
+        sink_ = nullptr;   // one result set per call, unless the caller reads them all
+    return sink;
+}
+
 void ProcedureCall::returnRows(const std::string& sqliteSelect, const Parameters* params)
 {
-    if (!sink_)
-        return;
-    RowSink* sink = sink_;
-    sink_ = nullptr;   // one result set per call
-    connection_.executeSqlite(sqliteSelect, params, sink);
+    if (RowSink* sink = takeSink())
+        connection_.executeSqlite(sqliteSelect, params, sink);
 }
 
 void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* params)
 {
-    if (!sink_)
-        return;
-    RowSink* sink = sink_;
-    sink_ = nullptr;
-    connection_.execute(tsqlSelect, params, sink);
+    if (RowSink* sink = takeSink())
+        connection_.execute(tsqlSelect, params, sink);
 }
 
 void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body)

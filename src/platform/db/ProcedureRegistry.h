@@ -36,15 +36,20 @@ public:
     const Value& in(const QString& name) const { return values_[indexOf(name)]; }
     void setOut(const QString& name, const Value& value) { values_[indexOf(name)] = value; }
     // Returns the rows of a SQLite query (parameters :Name from `params`) as
-    // the procedure's result set, when the caller wants one.
+    // the procedure's result set, when the caller wants one. For the layer's
+    // own procedures and tests.
     void returnRows(const std::string& sqliteSelect, const Parameters* params = nullptr);
     // The same for a T-SQL query: its result columns carry the types the
     // translator gives them (a Cast(0 As bit) column reads as a Boolean).
+    // Procedures of the modules use this one, and read and write through
+    // connection() in T-SQL as well (db::query, Rows.h).
     void returnQueryRows(const QString& tsqlSelect, Parameters* params = nullptr);
     std::vector<Value>& values() { return values_; }
 
 private:
     std::size_t indexOf(const QString& name) const;
+    // The caller's sink for a result set, or null when it wants none (more).
+    RowSink* takeSink();
     Connection& connection_;
     const std::vector<ProcedureParameter>& parameters_;
     std::vector<Value> values_;

@@ -1,7 +1,7 @@
 #include "warehouse/stock/InOutCurrStock.h"
 
 #include "platform/db/ProcedureRegistry.h"
-#include "platform/db/SqliteError.h"
+#include "platform/db/Rows.h"
 
 #include <QStringList>
 
@@ -13,29 +13,6 @@ using db::Error;
 using db::ErrorCode;
 using db::Parameters;
 using db::Value;
-
-// Reads the book quantity and the moved column of the stock row, if any.
-class StockRow : public db::RowSink {
-public:
-    bool found = false;
-    double quantity = 0;
-    void begin(const std::vector<db::ColumnInfo>&) override {}
-    void row(sqlite3_stmt* statement) override;
-};
-
-} // namespace
-} // namespace stock
-
-#include <sqlite3.h>
-
-namespace stock {
-namespace {
-
-void StockRow::row(sqlite3_stmt* statement)
-{
-    found = true;
-    quantity = sqlite3_column_double(statement, 0);
-}
 
 void inOutCurrStock(db::ProcedureCall& call)
 {
@@ -56,28 +33,31 @@ void inOutCurrStock(db::ProcedureCall& call)
     Parameters params;
     params.set(QStringLiteral("GoodsNo"), call.in("GoodsNo"));
     params.set(QStringLiteral("StoreNo"), call.in("StoreNo"));
-    StockRow before;
-    call.connection().executeSqlite(
-        QStringLiteral("SELECT ifnull(Quantity,0) FROM CKCurrStore WHERE GoodsNo=:GoodsNo AND StoreNo=:StoreNo").toStdString(),
-        &params, &before);
-    call.setOut("ReturnQty", Value(before.quantity));
+    bool found = false;
+    double before = 0;
+    db::forEachRow(call.connection(),
+                   QStringLiteral("Select IsNull(Quantity,0) From CKCurrStore Where GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
+                   [&](const db::Row& row) {
+                       found = true;
+                       before = row.toDouble(0);
+                   },
+                   &params);
+    call.setOut("ReturnQty", Value(before));
 
     const bool bookQuantity = column == QLatin1String("Quantity");
-    if (bookQuantity && call.in("NegInFlag").toInt() == 1 && before.quantity + delta < -1e-9) {
+    if (bookQuantity && call.in("NegInFlag").toInt() == 1 && before + delta < -1e-9) {
         call.setOut("ReturnMsg", Value(1));
         return;
     }
     params.set(QStringLiteral("Delta"), Value(delta));
-    const QString target = db::quoteIdentifier(column);
-    if (before.found)
-        call.connection().executeSqlite(
-            QStringLiteral("UPDATE CKCurrStore SET %1=ifnull(%1,0)+:Delta WHERE GoodsNo=:GoodsNo AND StoreNo=:StoreNo")
-                .arg(target).toStdString(),
+    // The column is one of the names above, never the caller's text.
+    if (found)
+        call.connection().execute(
+            QStringLiteral("Update CKCurrStore Set %1=IsNull(%1,0)+:Delta Where GoodsNo=:GoodsNo And StoreNo=:StoreNo").arg(column),
             &params);
     else
-        call.connection().executeSqlite(
-            QStringLiteral("INSERT INTO CKCurrStore(StoreNo,GoodsNo,%1) VALUES(:StoreNo,:GoodsNo,:Delta)").arg(target).toStdString(),
-            &params);
+        call.connection().execute(
+            QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,%1) Values(:StoreNo,:GoodsNo,:Delta)").arg(column), &params);
     call.setOut("ReturnMsg", Value(0));
 }
 

@@ -3,36 +3,38 @@
 // ("Acc1"), a pinned server clock and helpers to run T-SQL and read rows.
 
 #include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
 #include "platform/db/Server.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <vector>
 
 namespace dbtest {
 
 // Collects a result in memory.
-class Rows : public db::RowSink {
+class Rows : public db::RowReader {
 public:
+    Rows()
+        : RowReader([this](const db::Row& row) { rows.push_back(row.values()); },
+                    [this](const std::vector<db::ColumnInfo>& c) {
+                        columns = c;
+                        begun = true;
+                    })
+    {
+    }
+    // The callbacks above refer to this object: a copy makes its own.
+    Rows(const Rows& other) : Rows() { *this = other; }
+    Rows& operator=(const Rows& other)
+    {
+        columns = other.columns;
+        rows = other.rows;
+        begun = other.begun;
+        return *this;
+    }
     std::vector<db::ColumnInfo> columns;
     std::vector<std::vector<db::Value>> rows;
     bool begun = false;
-    void begin(const std::vector<db::ColumnInfo>& c) override { columns = c; begun = true; }
-    void row(sqlite3_stmt* st) override
-    {
-        std::vector<db::Value> values;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, i))); break;
-            case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)))); break;
-            case SQLITE_BLOB: values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i))); break;
-            default: values.emplace_back(); break;
-            }
-        }
-        rows.push_back(std::move(values));
-    }
     int column(const QString& name) const
     {
         for (std::size_t i = 0; i < columns.size(); ++i)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace dbtest {

@@ -78,7 +78,7 @@ TEST_F(StoredProcs, AProcedureResultReachesTheCallerAndLaterStatementsStillRun)
 TEST_F(StoredProcs, AFailingProcedureLeavesNothingBehind)
 {
     db::ProcedureRegistry::add("P_TestHalfWay", {}, [](db::ProcedureCall& call) {
-        call.connection().executeSqlite("update CKCurrStore set Quantity=99");
+        call.connection().execute("update CKCurrStore set Quantity=99");
         throw db::Error(ErrorCode::General, "stop");
     });
     for (const bool inTransaction : {false, true}) {

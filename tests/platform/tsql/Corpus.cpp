@@ -168,6 +168,11 @@ QString withNeutralCondition(QString sql)
     return sql.replace(QLatin1String("%s"), QLatin1String(" 1=1 "));
 }
 
+std::vector<db::RecordedStatement> recordedStatements()
+{
+    return db::StatementLog::readRecordings(QStringLiteral(KORVEX_STATEMENT_LOG_DIR));
+}
+
 QStringList corpusTexts()
 {
     QStringList texts;
@@ -179,6 +184,8 @@ QStringList corpusTexts()
                 texts << sent.tsql;
     for (const Template& t : builtTemplates())
         texts << withNeutralCondition(t.sql);
+    for (const db::RecordedStatement& statement : recordedStatements())
+        texts << statement.tsql;
     return texts;
 }
 

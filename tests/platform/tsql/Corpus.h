@@ -3,6 +3,8 @@
 // gives, the statements of the corpus files, and the templates the build wrote
 // into the account files.
 
+#include "platform/db/StatementLog.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,9 +22,10 @@ struct Case {
 };
 std::span<const Case> corpusCases();
 
-// The files of statements the program sends (paths below the source folder),
+// The files of statements the program's later subsystems will send (paths
+// below the source folder),
 // and a line of them: its text, the rows it must give when stated, its line number.
-inline constexpr const char* kStatementFiles[] = {"tests/platform/tsql/statements.txt", "tests/common/quoted_sql.txt"};
+inline constexpr const char* kStatementFiles[] = {"tests/platform/tsql/statements.txt"};
 struct Sent {
     QString tsql;
     std::optional<QString> expected;
@@ -43,8 +46,13 @@ std::vector<Template> builtTemplates();
 // The text a template runs as when nothing narrows it.
 QString withNeutralCondition(QString sql);
 
-// Every text above: the cases, the lines of the statement files and the
-// templates (with the neutral condition).
+// The statements the code sent while the test programs that record ran
+// (KORVEX_STATEMENT_LOG_DIR, see platform/db/StatementLog.h); none when no
+// test run recorded.
+std::vector<db::RecordedStatement> recordedStatements();
+
+// Every text above: the cases, the lines of the statement files, the
+// templates (with the neutral condition) and the recorded statements.
 QStringList corpusTexts();
 
 } // namespace tsqltest

@@ -97,7 +97,7 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
     }
 }
 
-// ---- what the program sends: statements.txt and quoted_sql.txt ------------------
+// ---- what later subsystems will send: statements.txt -----------------------------
 //
 // One group of lines runs on a fresh empty account (a savepoint undone
 // afterwards). A line starting with "+ " is sent after the line before it on
@@ -192,6 +192,82 @@ TEST_P(CorpusStatements, EveryStatementRunsOnTheAccountSchema)
         }
         fx.exec(QStringLiteral("ROLLBACK TO statement"));
         fx.exec(QStringLiteral("RELEASE statement"));
+    }
+}
+
+// ---- what the code sent: the recorded statements --------------------------------
+//
+// The test programs above the platform record every distinct statement the
+// code sends while they run (ctest runs this once they have finished). Each
+// still translates, and every SQLite statement it becomes prepares on the
+// account schema. The recording lost the order the statements came in, so a
+// table the account does not hold (a temporary table, one a test made) may be
+// missing, and one the builder made may exist already; any other failure is a
+// fault.
+
+// The SQL steps of a batch, the branches of its IFs included.
+void collectSql(const db::tsql::Steps& steps, std::vector<const db::tsql::SqlStep*>& out)
+{
+    for (const db::tsql::Step& step : steps) {
+        if (step.kind == db::tsql::Step::Kind::Sql) {
+            out.push_back(&step.sql);
+        } else if (step.kind == db::tsql::Step::Kind::If) {
+            out.push_back(&step.branch.probe);
+            for (const auto& branch : {step.branch.thenSteps, step.branch.elseSteps})
+                if (branch)
+                    collectSql(*branch, out);
+        }
+    }
+}
+
+// Prepares each statement of a SQLite text; the first failure's message, or empty.
+QString prepareFailure(sqlite3* handle, const std::string& sql)
+{
+    const char* text = sql.c_str();
+    while (text && *text) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(handle, text, -1, &st, &tail);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            return QString::fromUtf8(sqlite3_errmsg(handle));
+        text = tail;
+    }
+    return {};
+}
+
+TEST(RecordedStatements, EveryStatementTheCodeSentTranslatesAndPreparesOnTheAccountSchema)
+{
+    const std::vector<db::RecordedStatement> recorded = recordedStatements();
+    if (recorded.empty()) {
+        if (qEnvironmentVariableIsSet("KORVEX_STATEMENT_CORPUS_REQUIRED"))
+            FAIL() << "the test programs recorded no statements in " KORVEX_STATEMENT_LOG_DIR;
+        GTEST_SKIP() << "no recorded statements: ctest records them and runs this as test_statement_corpus";
+    }
+    TsqlFixture fx(TsqlFixture::Schema::Account);
+    ASSERT_TRUE(fx.schemaErrors.isEmpty()) << fx.schemaErrors.join(QLatin1Char('\n')).toStdString();
+    for (const db::RecordedStatement& statement : recorded) {
+        db::tsql::TranslateOptions options;
+        options.parseParameters = statement.parseParameters;
+        options.currentDatabase = QStringLiteral("Korv001");
+        std::vector<const db::tsql::SqlStep*> steps;
+        try {
+            collectSql(db::tsql::translate(statement.tsql, &fx.catalogue(), options)->steps, steps);
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << statement.tsql.toStdString() << "\n  " << e.message().toStdString();
+            continue;
+        }
+        for (const db::tsql::SqlStep* step : steps) {
+            const QString failure = prepareFailure(fx.handle(), step->sql);
+            if (failure.isEmpty())
+                continue;
+            if (failure.endsWith(QLatin1String(" already exists")))
+                break;
+            const QString table = missingTable(failure);
+            if (table.isEmpty() || (!table.section(QLatin1Char('.'), -1).startsWith(QLatin1Char('#')) && missingIsAFault(fx.handle(), table)))
+                ADD_FAILURE() << statement.tsql.toStdString() << "\n  " << step->sql << "\n  " << failure.toStdString();
+            break;
+        }
     }
 }
 

@@ -8,7 +8,13 @@
 #include "platform/db/tsql/LikePattern.h"
 
 #include <QUuid>
+#ifdef KORVEX_SQLITE_EXTENSION
+// Built into the loadable extension: calls go through the loading program's SQLite.
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,134 @@
+#include "platform/db/Rows.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+int Row::size() const
+{
+    return sqlite3_column_count(statement_);
+}
+
+Value Row::value(int column) const
+{
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(statement_, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(statement_, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        return Value(QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return Value(QByteArray(data, sqlite3_column_bytes(statement_, column)));
+    }
+    default:
+        return Value();
+    }
+}
+
+bool Row::isNull(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::int64_t Row::toInt(int column) const
+{
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_INTEGER)
+        return sqlite3_column_int64(statement_, column);
+    return value(column).toInt();
+}
+
+double Row::toDouble(int column) const
+{
+    const int type = sqlite3_column_type(statement_, column);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return sqlite3_column_double(statement_, column);
+    return value(column).toDouble();
+}
+
+QString Row::toString(int column) const
+{
+    return value(column).toString();
+}
+
+std::vector<Value> Row::values() const
+{
+    std::vector<Value> out;
+    const int n = size();
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out.push_back(value(i));
+    return out;
+}
+
+int Result::column(const QString& name) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+Value Result::value(std::size_t row, const QString& name) const
+{
+    const int i = column(name);
+    if (i < 0 || row >= rows.size())
+        return Value();
+    return rows[row][static_cast<std::size_t>(i)];
+}
+
+RowReader::RowReader(RowCallback onRow, ColumnsCallback onColumns, Results results)
+    : onRow_(std::move(onRow)), onColumns_(std::move(onColumns)), results_(results)
+{
+}
+
+void RowReader::begin(const std::vector<ColumnInfo>& columns)
+{
+    if (onColumns_)
+        onColumns_(columns);
+}
+
+void RowReader::row(sqlite3_stmt* statement)
+{
+    if (onRow_)
+        onRow_(Row(statement));
+}
+
+std::int64_t forEachRow(Connection& connection, const QString& tsql, const RowReader::RowCallback& onRow,
+                        Parameters* params)
+{
+    RowReader reader(onRow);
+    return connection.execute(tsql, params, &reader);
+}
+
+namespace {
+
+std::vector<Result> collect(Connection& connection, const QString& tsql, Parameters* params, RowReader::Results which)
+{
+    std::vector<Result> results;
+    RowReader reader([&](const Row& row) { results.back().rows.push_back(row.values()); },
+                     [&](const std::vector<ColumnInfo>& columns) { results.push_back(Result{columns, {}}); }, which);
+    connection.execute(tsql, params, &reader);
+    return results;
+}
+
+} // namespace
+
+std::optional<Result> query(Connection& connection, const QString& tsql, Parameters* params)
+{
+    std::vector<Result> results = collect(connection, tsql, params, RowReader::Results::First);
+    if (results.empty())
+        return std::nullopt;
+    return std::move(results.front());
+}
+
+std::vector<Result> queryAll(Connection& connection, const QString& tsql, Parameters* params)
+{
+    return collect(connection, tsql, params, RowReader::Results::Every);
+}
+
+} // namespace db

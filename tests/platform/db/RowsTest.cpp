@@ -1,0 +1,98 @@
+// Rows as values: what code above the database layer reads through its row
+// interface, and every result of a batch.
+#include "DbFixture.h"
+
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+
+namespace dbtest {
+namespace {
+
+using db::Value;
+
+class RowValues : public DbFixture {};
+
+TEST_F(RowValues, ARowHandsOverTypedValuesAsStored)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int, R float, S varchar(10), D datetime, B image)");
+    db::Parameters params;
+    params.set("B", QByteArray("\x01\x00\x02", 3));
+    c->execute("Insert Into T Values(7, 2.5, '甲乙', '2024-03-15', :B)", &params);
+    c->execute("Insert Into T(N) Values(8)");
+
+    std::vector<std::vector<Value>> seen;
+    std::vector<std::pair<std::int64_t, double>> read;
+    db::forEachRow(*c, "select N, R, S, D, B from T order by N", [&](const db::Row& row) {
+        ASSERT_EQ(row.size(), 5);
+        seen.push_back(row.values());
+        read.emplace_back(row.toInt(0), row.toDouble(1));
+        EXPECT_EQ(row.isNull(2), row.toInt(0) == 8);
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0][0].type(), Value::Type::Integer);
+    EXPECT_EQ(seen[0][1].type(), Value::Type::Real);
+    EXPECT_EQ(seen[0][2], Value(QStringLiteral("甲乙")));
+    EXPECT_EQ(seen[0][3].toString(), "2024-03-15");
+    EXPECT_EQ(seen[0][4], Value(QByteArray("\x01\x00\x02", 3)));
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_TRUE(seen[1][i].isNull()) << i;
+    // a null reads as 0 by ADO's rules
+    EXPECT_EQ(read, (std::vector<std::pair<std::int64_t, double>>{{7, 2.5}, {8, 0.0}}));
+}
+
+TEST_F(RowValues, QueryTellsAStatementWithoutRowsFromAnEmptyResult)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(A varchar(5), B int)");
+    EXPECT_FALSE(db::query(*c, "Insert Into T Values('x', 1)").has_value());
+    EXPECT_FALSE(db::query(*c, "Update T Set B=2").has_value());
+
+    const auto empty = db::query(*c, "select A, B from T where 1=2");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->columns.size(), 2u);
+    EXPECT_TRUE(empty->rows.empty());
+
+    const auto one = db::query(*c, "select A, B from T");
+    ASSERT_TRUE(one.has_value());
+    ASSERT_EQ(one->rows.size(), 1u);
+    EXPECT_EQ(one->value(0, "b").toInt(), 2);
+    EXPECT_TRUE(one->value(0, "NoSuchColumn").isNull());
+}
+
+TEST_F(RowValues, EveryResultOfABatchIsReachableInOrder)
+{
+    db::ProcedureRegistry::add("P_TestRowsEcho", {{"@X"}}, [](db::ProcedureCall& call) {
+        db::Parameters params;
+        params.set("X", call.in("X"));
+        call.returnQueryRows("select :X as Echo", &params);
+    });
+    auto c = connect("Acc1");
+    c->execute("Create Table T(A varchar(5))");
+    const QString batch = "Insert Into T Values('a') "
+                          "select A into #Copy from T "
+                          "select A from #Copy "
+                          "Update T Set A='b' "
+                          "Exec P_TestRowsEcho 'e' "
+                          "select A, 1 as N from T where 1=2 "
+                          "select A from T "
+                          "drop table #Copy";
+    const std::vector<db::Result> results = db::queryAll(*c, batch);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].rows, (std::vector<std::vector<Value>>{{Value("a")}}));
+    EXPECT_EQ(results[1].rows, (std::vector<std::vector<Value>>{{Value("e")}}));
+    EXPECT_EQ(results[1].columns[0].name, "Echo");
+    EXPECT_EQ(results[2].columns.size(), 2u);
+    EXPECT_TRUE(results[2].rows.empty());
+    EXPECT_EQ(results[3].rows, (std::vector<std::vector<Value>>{{Value("b")}}));
+
+    // the first result alone, as a data set opens it; the rest of the batch still runs
+    c->execute("drop table T Create Table T(A varchar(5))");
+    const auto first = db::query(*c, batch);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->rows, (std::vector<std::vector<Value>>{{Value("a")}}));
+    EXPECT_EQ(scalar(*c, "select A from T").toString(), "b");
+}
+
+} // namespace
+} // namespace dbtest
