@@ -81,6 +81,15 @@ AccountSource AccountSource::load(const QString& root)
             source.schema.push_back(readScript(path));
         source.upgradeTables << m.upgradeTables;
         source.rebuildTables << m.rebuildTables;
+        if (!m.jetFile.isEmpty()) {
+            JetFileSource jet;
+            jet.file = m.jetFile;
+            for (const QString& path : m.jetScripts)
+                jet.schema.push_back(readScript(path));
+            for (const QString& path : m.jetRows)
+                appendRows(jet.rows, path);
+            source.jetFiles.push_back(std::move(jet));
+        }
     }
     for (const ModuleManifest& m : source.modules)
         for (const QString& path : m.meta)

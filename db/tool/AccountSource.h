@@ -19,6 +19,13 @@ struct ScriptFile {
     std::vector<ScriptBatch> batches;
 };
 
+// A Jet stand-in a module ships beside the program, outside the accounts.
+struct JetFileSource {
+    QString file;                     // path in the program folder ("Data/sysgoods.mdb")
+    std::vector<ScriptFile> schema;
+    RowsFile rows;
+};
+
 struct AccountSource {
     std::vector<ModuleManifest> modules;   // in the order they are built
     std::vector<ScriptFile> schema;
@@ -27,6 +34,7 @@ struct AccountSource {
     ScriptFile accountMis;
     QStringList upgradeTables;   // the tables of Upgrade.dat, in order
     QStringList rebuildTables;   // the tables of Data/Korv.MDB
+    std::vector<JetFileSource> jetFiles;   // the modules' own Jet stand-ins
 
     // Throws SourceError for a file that cannot be read or parsed.
     // `root` holds src/ (the modules) and db/account.mis.sql.

@@ -77,6 +77,17 @@ ModuleManifest readManifest(const QString& file)
             m.upgradeTables = words(value);
         } else if (key == QLatin1String("rebuild")) {
             m.rebuildTables = words(value);
+        } else if (key == QLatin1String("jet")) {
+            const QStringList parts = words(value);
+            if (parts.size() < 2)
+                throw SourceError(file, lineNo, QStringLiteral("'jet' names the file, then its scripts and rows files"));
+            m.jetFile = parts.first();
+            for (const QString& name : parts.mid(1)) {
+                const QString path = QDir(m.folder).filePath(name);
+                if (!QFileInfo::exists(path))
+                    throw SourceError(file, lineNo, QStringLiteral("no file %1 in the module's folder").arg(name));
+                (name.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive) ? m.jetScripts : m.jetRows) << path;
+            }
         } else {
             throw SourceError(file, lineNo, QStringLiteral("unknown key '%1'").arg(key));
         }

@@ -11,6 +11,11 @@
 //                                    forms, finders and procedures
 //   upgrade: XTUpgrade ...           tables Upgrade.dat carries (system only)
 //   rebuild: JBClientLevel ...       tables Data/Korv.MDB carries
+//   jet: Data/sysgoods.mdb a.sql a.rows
+//                                    a Jet stand-in file of the module's own
+//                                    (not part of any account): its path in the
+//                                    program folder, then the DDL scripts and
+//                                    rows files it is made of
 //
 // Lists are separated by blanks; every key but name may be left out. File
 // names are relative to the module's folder.
@@ -29,6 +34,8 @@ struct ModuleManifest {
     int dependsLine = 0;     // line of "depends:" (or of "name:")
     QStringList tables, meta, demo;
     QStringList upgradeTables, rebuildTables;
+    QString jetFile;            // "jet:" path in the program folder; empty when none
+    QStringList jetScripts, jetRows;
     QString registration;
 };
 

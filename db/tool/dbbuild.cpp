@@ -6,6 +6,8 @@
 //   account.mis     the registry script for MSDB.dbo.AccountInfo
 //   Upgrade.dat     upgrade file (Jet stand-in) with the system tables
 //   Data/Korv.MDB   default rows of the client-relationship code tables
+//   the Jet stand-ins modules ship of their own ("jet:" of a manifest), such
+//                   as the goods catalogue Data/sysgoods.mdb
 // Usage: korvex_dbbuild --source <source tree> --output <program folder>
 // The same text gives the same files, byte for byte. A fault in the text is
 // reported as "file:line: message" and the exit code is 1.
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHashFunctions>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -82,6 +85,19 @@ void buildJetFile(const AccountSource& source, const QString& file, const QStrin
     jet->close();
 }
 
+// A module's own Jet stand-in: its scripts, then its rows.
+void buildOwnJetFile(const JetFileSource& source, const QString& file)
+{
+    QFile::remove(file);
+    db::DatabaseFiles::createJetFile(file, kJetPassword);
+    auto jet = connectJet(file);
+    DatabaseWriter writer(*jet);
+    for (const ScriptFile& script : source.schema)
+        writer.runScript(script);
+    writer.insertRows(source.rows.rows);
+    jet->close();
+}
+
 void buildAll(const QString& sourceTree, const QString& outFolder)
 {
     const AccountSource source = AccountSource::load(sourceTree);
@@ -117,15 +133,21 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     buildJetFile(source, stage + QStringLiteral("/Upgrade.dat"), source.upgradeTables);
     buildJetFile(source, stage + QStringLiteral("/Data/Korv.MDB"), source.rebuildTables);
 
+    QStringList outputs = {QStringLiteral("Data/Korv.dat"), QStringLiteral("Data/yszt.dat"),
+                           QStringLiteral("Data/Korv.MDB"), QStringLiteral("Upgrade.dat"), QStringLiteral("account.mis")};
+    for (const JetFileSource& jet : source.jetFiles) {
+        QDir().mkpath(QFileInfo(stage + QLatin1Char('/') + jet.file).path());
+        buildOwnJetFile(jet, stage + QLatin1Char('/') + jet.file);
+        outputs << jet.file;
+    }
+
     QFile::copy(source.accountMis.path, stage + QStringLiteral("/account.mis"));
 
     // Everything was made: now replace the program folder's files.
-    const QStringList outputs = {QStringLiteral("Data/Korv.dat"), QStringLiteral("Data/yszt.dat"),
-                                 QStringLiteral("Data/Korv.MDB"), QStringLiteral("Upgrade.dat"),
-                                 QStringLiteral("account.mis")};
     QDir().mkpath(outFolder + QStringLiteral("/Data"));
     for (const QString& name : outputs) {
         const QString target = outFolder + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(target).path());
         QFile::remove(target);
         if (!QFile::copy(stage + QLatin1Char('/') + name, target))
             throw std::runtime_error(("cannot write " + target).toStdString());

@@ -437,7 +437,7 @@ TEST_F(BuildStep, SameTextGivesTheSameFiles)
     QTemporaryDir first, second;
     ASSERT_EQ(build(sourceFolder(), first.path()), 0);
     ASSERT_EQ(build(sourceFolder(), second.path()), 0);
-    for (const char* name : {"Data/Korv.dat", "Data/yszt.dat", "Data/Korv.MDB", "Upgrade.dat", "account.mis"}) {
+    for (const char* name : {"Data/Korv.dat", "Data/yszt.dat", "Data/Korv.MDB", "Data/sysgoods.mdb", "Upgrade.dat", "account.mis"}) {
         const QByteArray a = bytes(first.filePath(QString::fromLatin1(name)));
         EXPECT_FALSE(a.isEmpty()) << name;
         EXPECT_TRUE(a == bytes(second.filePath(QString::fromLatin1(name)))) << name << " differs between two builds";

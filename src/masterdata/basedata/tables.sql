@@ -107,7 +107,9 @@ Create Table JBGoods (
     DiscountFlag bit Null Default 0,
     CombineFlag bit Null Default 0,
     IsLotLotNo bit Null Default 0,
+    SysFlag bit Null Default 0,
     DownLogNo int Null,
+    Constraint UQ_JBGoods_GoodsCode Unique (GoodsCode),
     Constraint FK_JBGoods_JBGoodsType Foreign Key (GoodsTypeNo) References JBGoodsType(GoodsTypeNo),
     Constraint FK_JBGoods_JBBrand Foreign Key (BrandNo) References JBBrand(BrandNo)
 )

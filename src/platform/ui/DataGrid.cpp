@@ -53,6 +53,12 @@ void showError(const QString& text)
 DataGrid::DataGrid(QWidget* parent)
     : QTableView(parent), model_(new DataSetModel(this)), delegate_(new GridItemDelegate(this))
 {
+    // While the dataset removes a row (a cancelled insert, a delete) the view
+    // moves its current cell off it; that move must not reach the dataset,
+    // which is in the middle of the removal. Connected before the view's own
+    // handlers, so the flag stands when they run.
+    connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { removingRows_ = true; });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { removingRows_ = false; });
     setModel(model_);
     setItemDelegate(delegate_);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -603,7 +609,7 @@ void DataGrid::setCurrentColumn(int column)
 
 void DataGrid::gridRowChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (syncingRow_ || !current.isValid() || current.row() == previous.row())
+    if (syncingRow_ || removingRows_ || !current.isValid() || current.row() == previous.row())
         return;
     db::DataSet* ds = dataSet();
     if (!ds || !ds->isOpen() || ds->recNo() == current.row() + 1)

@@ -133,6 +133,7 @@ private:
     bool footerVisible_ = false;
     bool multiSelect_ = false;
     bool syncingRow_ = false;
+    bool removingRows_ = false;
     bool inGeometryUpdate_ = false;
     bool restoringOrder_ = false;
     std::vector<std::pair<int, bool>> sortMarks_;

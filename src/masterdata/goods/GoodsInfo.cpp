@@ -1,0 +1,185 @@
+#include "masterdata/goods/GoodsInfo.h"
+
+#include "common/DataModule.h"
+#include "common/Rights.h"
+#include "masterdata/goods/GoodsEdit.h"
+#include "masterdata/goods/ReportPlaceholder.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/FormHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace goods {
+
+namespace {
+
+// The main window's menu item of that name; null when there is no main
+// window or no such item. Copies of it in other windows' menus do not count.
+QAction* mainMenuItem(const QString& name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMainWindow*>(top))
+            continue;
+        for (QAction* action : top->findChildren<QAction*>(name)) {
+            bool inForm = false;
+            for (QObject* at = action->parent(); at && !inForm; at = at->parent())
+                inForm = qobject_cast<forms::TfrmRoot*>(at) != nullptr;
+            if (!inForm)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TfrmGoodsInfo::TfrmGoodsInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral("frmGoodsInfo"), parent)
+{
+    setWindowTitle(QStringLiteral("商品资料"));
+    ModuleCaption = QStringLiteral("商品资料");
+    DataNo = QStringLiteral("SQLGoods");
+    ListCondition = QStringLiteral("1=1");
+    MainTable = QStringLiteral("JBGoods");
+    KeyField = QStringLiteral("GoodsNo");
+    TypeTable = QStringLiteral("JBGoodsType");
+    TypeIdField = QStringLiteral("GoodsTypeNo");
+    TypeCodeField = QStringLiteral("GoodsTypeCode");
+    TypeNameField = QStringLiteral("GoodsTypeName");
+    TypeParentField = QStringLiteral("ParentNo");
+    TypeTreeCaption = QStringLiteral("商品类别");
+    EditForm = new TfrmGoodsEdit(this);
+    bReport->setVisible(true);
+
+    bQuickQuery = new QAction(QStringLiteral("快速查询"), this);
+    bQuickQuery->setObjectName(QStringLiteral("bQuickQuery"));
+    tlbMain->insertAction(bExcel, bQuickQuery);
+    connect(bQuickQuery, &QAction::triggered, this, &TfrmGoodsInfo::bQuickQueryClick);
+
+    pnlQuickQuery = new QWidget(this);
+    pnlQuickQuery->setObjectName(QStringLiteral("pnlQuickQuery"));
+    edtQueryCode = new QLineEdit(pnlQuickQuery);
+    edtQueryCode->setObjectName(QStringLiteral("edtQueryCode"));
+    edtQueryName = new QLineEdit(pnlQuickQuery);
+    edtQueryName->setObjectName(QStringLiteral("edtQueryName"));
+    btnQuickQuery = new QPushButton(QStringLiteral("查询"), pnlQuickQuery);
+    btnQuickQuery->setObjectName(QStringLiteral("btnQuickQuery"));
+    auto* query = new QHBoxLayout(pnlQuickQuery);
+    query->setContentsMargins(6, 2, 6, 2);
+    query->addWidget(new QLabel(QStringLiteral("商品编号："), pnlQuickQuery));
+    query->addWidget(edtQueryCode);
+    query->addWidget(new QLabel(QStringLiteral("商品名称："), pnlQuickQuery));
+    query->addWidget(edtQueryName);
+    query->addWidget(btnQuickQuery);
+    query->addStretch(1);
+    pnlQuickQuery->setVisible(false);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(this->layout()))
+        layout->insertWidget(1, pnlQuickQuery);
+    connect(btnQuickQuery, &QPushButton::clicked, this, &TfrmGoodsInfo::btnQuickQueryClick);
+
+    // Cost prices show to operators with the cost right only, after every opening.
+    dtsBaseData->setAfterOpen([](db::DataSet& rows) { common::ApplyCostVisibility(rows, QStringLiteral("CostPrice")); });
+}
+
+const std::vector<std::pair<QString, QString>>& TfrmGoodsInfo::ReportItems()
+{
+    static const std::vector<std::pair<QString, QString>> items = {
+        {QStringLiteral("N175"), QStringLiteral("商品采购汇总表")},
+        {QStringLiteral("N176"), QStringLiteral("商品采购明细表")},
+        {},
+        {QStringLiteral("N187"), QStringLiteral("商品销售汇总表")},
+        {QStringLiteral("N188"), QStringLiteral("商品销售明细表")},
+        {QStringLiteral("N221"), QStringLiteral("商品销售毛利汇总表")},
+        {},
+        {QStringLiteral("N255"), QStringLiteral("商品采购价格分析")},
+        {QStringLiteral("N256"), QStringLiteral("商品销售价格分析")},
+        {},
+        {QStringLiteral("NReportStopXS"), QStringLiteral("滞销商品统计表")},
+        {QStringLiteral("NReportNewSale"), QStringLiteral("新商品进销存统计")},
+    };
+    return items;
+}
+
+void TfrmGoodsInfo::FormShow()
+{
+    TfrmRootBaseInfo::FormShow();
+    addReportItems();
+}
+
+void TfrmGoodsInfo::addReportItems()
+{
+    for (const auto& [name, caption] : ReportItems()) {
+        if (name.isEmpty()) {
+            suipopReport->addSeparator();
+        } else if (QAction* item = mainMenuItem(name)) {
+            AddPopupItem(suipopReport, item);
+        } else {
+            // No main menu (or no such item in it): the report's place holder.
+            auto* copy = suipopReport->addAction(caption);
+            copy->setObjectName(name);
+            connect(copy, &QAction::triggered, this, [name, caption] { (new TfrmReportPlaceholder(name, caption))->Open(); });
+        }
+    }
+}
+
+// ---- Search --------------------------------------------------------------------------------
+
+void TfrmGoodsInfo::bQuickQueryClick()
+{
+    pnlQuickQuery->setVisible(!pnlQuickQuery->isVisible());
+}
+
+void TfrmGoodsInfo::btnQuickQueryClick()
+{
+    // The typed texts are bound; % and _ in them keep their LIKE meaning.
+    QString condition = QStringLiteral(" 1=1 ");
+    db::Parameters params;
+    if (!edtQueryCode->text().isEmpty()) {
+        condition += QStringLiteral(" And GoodsCode like :QueryCode ");
+        params.set(QStringLiteral("QueryCode"), QLatin1Char('%') + edtQueryCode->text() + QLatin1Char('%'));
+    }
+    if (!edtQueryName->text().isEmpty()) {
+        condition += QStringLiteral(" And GoodsName like :QueryName ");
+        params.set(QStringLiteral("QueryName"), QLatin1Char('%') + edtQueryName->text() + QLatin1Char('%'));
+    }
+    dtsBaseData->parameters() = params;
+    OpenList(condition);
+    dtsBaseData->first();
+}
+
+void TfrmGoodsInfo::TypeTreeClick(QTreeWidgetItem* node)
+{
+    dtsBaseData->parameters() = db::Parameters();
+    TfrmRootBaseInfo::TypeTreeClick(node);
+}
+
+// ---- Delete ----------------------------------------------------------------------------------
+
+void TfrmGoodsInfo::DeleteRecord(const QString& key)
+{
+    db::Connection& connection = common::SharedConnection();
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), key);
+    connection.beginTrans();
+    try {
+        connection.execute(QStringLiteral("Delete From JBGoodsCombine Where GoodsNo=:GoodsNo"), &params);
+        connection.execute(QStringLiteral("Delete From JBGoodsBarCode Where GoodsNo=:GoodsNo"), &params);
+        connection.execute(QStringLiteral("Delete From CKCurrStore Where GoodsNo=:GoodsNo And IsNull(Quantity,0)=0"), &params);
+        connection.execute(QStringLiteral("Delete %1 Where %2=:GoodsNo").arg(MainTable, KeyField), &params);
+        connection.commitTrans();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+}
+
+} // namespace goods

@@ -1,0 +1,41 @@
+#pragma once
+// 商品资料: the list of all goods beside the goods category tree, with a quick
+// search by code and name, the goods reports in its report menu, and the
+// goods editor for adding and changing. Deleting a goods removes its
+// components, extra barcodes and empty stock rows with it, or nothing.
+
+#include "forms/RootBaseInfo.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace goods {
+
+class TfrmGoodsInfo : public forms::TfrmRootBaseInfo {
+    Q_OBJECT
+public:
+    explicit TfrmGoodsInfo(QWidget* parent = nullptr);
+
+    // ---- Design ----------------------------------------------------------------------
+    QAction* bQuickQuery;       // 快速查询
+    QWidget* pnlQuickQuery;     // hidden at first
+    QLineEdit* edtQueryCode;    // 商品编号：
+    QLineEdit* edtQueryName;    // 商品名称：
+    QPushButton* btnQuickQuery; // 查询
+
+    // The report items: main-menu item names and captions, empty for a separator.
+    static const std::vector<std::pair<QString, QString>>& ReportItems();
+
+    void bQuickQueryClick();
+    void btnQuickQueryClick();
+    void TypeTreeClick(QTreeWidgetItem* node) override;
+
+protected:
+    void FormShow() override;
+    void DeleteRecord(const QString& key) override;
+
+private:
+    void addReportItems();
+};
+
+} // namespace goods

@@ -1,0 +1,20 @@
+#include "masterdata/goods/GoodsModule.h"
+
+#include "forms/FilterPickers.h"
+#include "masterdata/goods/GoodsType.h"
+
+namespace goods {
+
+void registerModule()
+{
+    forms::FilterPickerRegistry::add(forms::FilterPickerRegistry::GoodsType,
+                                     [](QWidget* owner) -> std::optional<forms::PickedValue> {
+                                         TfrmGoodsType dialog(owner);
+                                         dialog.ShowModal();
+                                         if (dialog.PickedNo.isEmpty())
+                                             return std::nullopt;
+                                         return forms::PickedValue{dialog.PickedNo, dialog.PickedName};
+                                     });
+}
+
+} // namespace goods

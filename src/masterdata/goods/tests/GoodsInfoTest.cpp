@@ -1,0 +1,152 @@
+// The goods list on a real account: the category tree, the quick search with
+// bound texts, the report items, and deleting a goods with its dependent rows
+// in one transaction or not at all.
+
+#include "GoodsTestFixture.h"
+
+#include "masterdata/goods/ReportPlaceholder.h"
+#include "platform/ui/DataGrid.h"
+#include "support/Screenshots.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using goods_test::GoodsFixture;
+
+namespace {
+
+QStringList codesShown(goods::TfrmGoodsInfo* list)
+{
+    QStringList codes;
+    const int column = list->dtsBaseData->fieldIndex(QStringLiteral("GoodsCode"));
+    for (int row = 0; row < list->dtsBaseData->rowCount(); ++row)
+        codes << list->dtsBaseData->value(row, column).toString();
+    codes.sort();
+    return codes;
+}
+
+} // namespace
+
+TEST_F(GoodsFixture, CategoryTreeAndQuickSearchNarrowTheList)
+{
+    addGoods(QStringLiteral("1111000004"), QStringLiteral("B'03"), QStringLiteral("O'Brien 螺钉"), QStringLiteral("1111000002"),
+             QString());
+    auto* list = openList();
+    ui::subWindowOf(list)->setGeometry(0, 0, 1000, 520);
+    EXPECT_EQ(codesShown(list), (QStringList{"B'03", "B001", "B002", "P001"}));
+    QTreeWidgetItem* top = list->tvType->topLevelItem(0);
+    ASSERT_EQ(top->text(0), QStringLiteral("商品类别"));
+    list->TypeTreeClick(top->child(0));   // 原材料 holds 紧固件
+    EXPECT_EQ(codesShown(list), (QStringList{"B'03", "B001", "B002"}));
+    list->TypeTreeClick(top);
+    EXPECT_EQ(codesShown(list).size(), 4);
+    EXPECT_EQ(list->SelectedTypeName, QString()) << "the top node presets no category";
+
+    EXPECT_FALSE(list->pnlQuickQuery->isVisible());
+    list->bQuickQuery->trigger();
+    EXPECT_TRUE(list->pnlQuickQuery->isVisible());
+    testing_support::saveScreenshot(list, QStringLiteral("frmGoodsInfo"));
+    // Typed texts are bound: a quote finds its goods instead of breaking the query.
+    list->edtQueryName->setText(QStringLiteral("O'Brien"));
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list), QStringList{"B'03"});
+    list->edtQueryName->setText(QStringLiteral("') Or 1=1 --"));
+    list->btnQuickQuery->click();
+    EXPECT_TRUE(codesShown(list).isEmpty());
+    list->edtQueryName->clear();
+    list->edtQueryCode->setText(QStringLiteral("B0"));
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list), (QStringList{"B001", "B002"}));
+    EXPECT_EQ(list->dtsBaseData->recNo(), 1);
+    // A save in the editor requeries under the same search.
+    list->handleMessage(ui::RecordSaved, 0, 0);
+    EXPECT_EQ(codesShown(list), (QStringList{"B001", "B002"}));
+    // Both boxes empty: every goods, whatever category was clicked.
+    list->TypeTreeClick(top->child(1));
+    list->edtQueryCode->clear();
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list).size(), 4);
+    EXPECT_EQ(list->SelectedTypeName, QStringLiteral("成品")) << "the preset stays the last category clicked";
+    list->bQuickQuery->trigger();
+    EXPECT_FALSE(list->pnlQuickQuery->isVisible());
+}
+
+TEST_F(GoodsFixture, DeletingRemovesComponentsBarcodesAndEmptyStockOrNothing)
+{
+    account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('1111000001','001','主仓')"));
+    account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('1111000002','002','辅仓')"));
+    account.exec(QStringLiteral("Insert Into JBGoodsCombine(GoodsNo,CGoodsNo,Quantity,LoseRate) Values('1111000003','1111000001',4,0)"));
+    account.exec(QStringLiteral("Insert Into JBGoodsBarCode(GoodsNo,BarCode,UnitType) Values('1111000003','6900000000998',2)"));
+    account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('1111000003','1111000001',0)"));
+    account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('1111000003','1111000002',Null)"));
+    account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('1111000002','1111000001',5)"));
+    account.exec(QStringLiteral("Insert Into JBGoodsBarCode(GoodsNo,BarCode,UnitType) Values('1111000002','6900000000999',1)"));
+    auto* list = openList();
+
+    // Goods in stock: refused, and its barcode survives.
+    ASSERT_TRUE(toRow(list, QStringLiteral("B002")));
+    script.answer(ui::Answer::Yes, QStringLiteral("确实要删除该资料吗？"))
+        .answer(ui::Answer::Ok, QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+    list->bDeleteOrderClick();
+    EXPECT_EQ(rows(QStringLiteral("Select BarCode From JBGoodsBarCode Where GoodsNo='1111000002'")), QStringList{"6900000000999"});
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("GoodsCode")).asString(), QStringLiteral("B002"))
+        << "the list stays on the row";
+
+    // A goods used as a component of another cannot go either.
+    ASSERT_TRUE(toRow(list, QStringLiteral("B001")));
+    script.answer(ui::Answer::Yes).answer(ui::Answer::Ok, QStringLiteral("该记录可能已经发生业务关系！，不能删除"));
+    list->bDeleteOrderClick();
+
+    // Answering No changes nothing.
+    ASSERT_TRUE(toRow(list, QStringLiteral("P001")));
+    script.answer(ui::Answer::No, QStringLiteral("确实要删除该资料吗？"));
+    list->bDeleteOrderClick();
+    EXPECT_EQ(codesShown(list).size(), 3);
+
+    // The assembled goods with empty stock rows goes with all of them.
+    ASSERT_TRUE(toRow(list, QStringLiteral("P001")));
+    script.answer(ui::Answer::Yes);
+    list->bDeleteOrderClick();
+    for (const char* table : {"JBGoods", "JBGoodsCombine", "JBGoodsBarCode", "CKCurrStore"})
+        EXPECT_TRUE(rows(QStringLiteral("Select GoodsNo From %1 Where GoodsNo='1111000003'").arg(QString::fromLatin1(table))).isEmpty())
+            << table;
+    EXPECT_EQ(codesShown(list), (QStringList{"B001", "B002"}));
+    EXPECT_EQ(list->dtsBaseData->recNo(), list->dtsBaseData->recordCount()) << "the row is gone: the list is on the last row";
+    EXPECT_EQ(rows(QStringLiteral("Select ActionContent From XTUserLog Where ActionContent Like '删除%' Order By LogID")),
+              (QStringList{"删除商品资料1111000002", "删除商品资料1111000001", "删除商品资料1111000003"}));
+}
+
+TEST_F(GoodsFixture, ReportMenuOffersTheGoodsReports)
+{
+    // A main menu item of that name is the one the copy triggers.
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("frmMain"));
+    QMenu* reports = main.menuBar()->addMenu(QStringLiteral("报表"));
+    QAction* purchaseTotal = reports->addAction(QStringLiteral("商品采购汇总表"));
+    purchaseTotal->setObjectName(QStringLiteral("N175"));
+    int opened = 0;
+    QObject::connect(purchaseTotal, &QAction::triggered, [&] { ++opened; });
+
+    auto* list = openList();
+    QStringList items;
+    for (QAction* item : list->suipopReport->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->objectName() + QLatin1Char(':') + item->text());
+    EXPECT_EQ(items, (QStringList{"N175:商品采购汇总表", "N176:商品采购明细表", "-", "N187:商品销售汇总表", "N188:商品销售明细表",
+                                  "N221:商品销售毛利汇总表", "-", "N255:商品采购价格分析", "N256:商品销售价格分析", "-",
+                                  "NReportStopXS:滞销商品统计表", "NReportNewSale:新商品进销存统计"}));
+    list->suipopReport->actions().at(0)->trigger();
+    EXPECT_EQ(opened, 1);
+    // A report without a main-menu item opens its place holder.
+    list->suipopReport->actions().at(1)->trigger();
+    goods_test::settle();
+    auto* placeholder = area.findChild<goods::TfrmReportPlaceholder*>();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->windowTitle(), QStringLiteral("商品采购明细表"));
+}
