@@ -307,7 +307,7 @@ TEST_F(GoodsFixture, InspectionRatesShowForSamplingOnlyAndAreClearedOtherwise)
             const auto& kc = e.inspection[4];
             EXPECT_TRUE(cg.rates->isVisibleTo(&e));
             EXPECT_FALSE(kc.rates->isVisibleTo(&e));
-            testing_support::saveScreenshot(&e, QStringLiteral("frmGoodsEdit_质检信息"));
+            testing_support::saveScreenshot(&e, QStringLiteral("frmGoodsEdit_质检信息_抽检"));
             cg.mode->button(1)->click();   // 全检
             EXPECT_FALSE(cg.rates->isVisibleTo(&e));
             kc.mode->button(2)->click();   // 抽检
