@@ -5,9 +5,9 @@
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
 #include "common/Rights.h"
-#include "forms/FilterPickers.h"
 #include "masterdata/goods/GoodsCatalogue.h"
 #include "masterdata/goods/GoodsType.h"
+#include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -693,12 +693,13 @@ void TfrmGoodsEdit::ResolveCombineGoods(const QString& text)
             return;
         }
     }
-    if (OpenGoodsPicker) {
-        OpenGoodsPicker(this, text, QStringLiteral(" CombineFlag=1 "));
-        return;
-    }
-    if (const std::optional<forms::PickedValue> picked = forms::FilterPickerRegistry::pick(forms::FilterPickerRegistry::Goods, this))
-        handleMessage(ui::GoodsPicked, picked->key.toLongLong(), 1);
+    // Not found: the goods picker, offering active goods that may be
+    // assembled; it sends the goods chosen back as GoodsPicked messages.
+    masterdata::TfrmSelectGoods picker(this);
+    picker.CodeText = text;
+    picker.NameText = text;
+    picker.ExtraWhere = QStringLiteral(" CombineFlag=1 ");
+    picker.ShowModal();
 }
 
 void TfrmGoodsEdit::FillCombineLine(const QString& goodsNo)

@@ -10,7 +10,6 @@
 #include "forms/RootSet.h"
 
 #include <QImage>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -32,13 +31,6 @@ class TfrmGoodsEdit : public forms::TfrmRootSet {
 public:
     explicit TfrmGoodsEdit(QWidget* owner);
     ~TfrmGoodsEdit() override;
-
-    // Opens the goods picker over the editor, searching the text as code and
-    // name under the extra condition; the picker sends one GoodsPicked
-    // message per chosen goods to the editor. The goods picker's module sets
-    // it; until then the filter dialog's goods picker stands in.
-    using GoodsPickerOpener = std::function<void(QWidget* owner, const QString& text, const QString& extraWhere)>;
-    static inline GoodsPickerOpener OpenGoodsPicker;
 
     // ---- Design ------------------------------------------------------------------------
     QTabWidget* pgcGoods;

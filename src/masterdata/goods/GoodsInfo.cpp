@@ -5,6 +5,7 @@
 #include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/ReportPlaceholder.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/ui/FormHost.h"
 
 #include <QAction>
@@ -139,16 +140,16 @@ void TfrmGoodsInfo::bQuickQueryClick()
 
 void TfrmGoodsInfo::btnQuickQueryClick()
 {
-    // The typed texts are bound; % and _ in them keep their LIKE meaning.
+    // The typed texts are bound and found as typed (% and _ included).
     QString condition = QStringLiteral(" 1=1 ");
     db::Parameters params;
     if (!edtQueryCode->text().isEmpty()) {
         condition += QStringLiteral(" And GoodsCode like :QueryCode ");
-        params.set(QStringLiteral("QueryCode"), QLatin1Char('%') + edtQueryCode->text() + QLatin1Char('%'));
+        params.set(QStringLiteral("QueryCode"), db::likeContains(edtQueryCode->text()));
     }
     if (!edtQueryName->text().isEmpty()) {
         condition += QStringLiteral(" And GoodsName like :QueryName ");
-        params.set(QStringLiteral("QueryName"), QLatin1Char('%') + edtQueryName->text() + QLatin1Char('%'));
+        params.set(QStringLiteral("QueryName"), db::likeContains(edtQueryName->text()));
     }
     dtsBaseData->parameters() = params;
     OpenList(condition);

@@ -1,5 +1,6 @@
 #include "masterdata/lookups/SelectGoods.h"
 
+#include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "platform/ui/FormMessages.h"
 
@@ -9,6 +10,7 @@ TfrmSelectGoods::TfrmSelectGoods(QWidget* owner)
     : TfrmSelectMarked(QStringLiteral("frmSelectGoods"), owner, ui::GoodsPicked)
 {
     ApplyPickerSettings(*this, GoodsPickerSettings);
+    EditForm = new goods::TfrmGoodsEdit(this);
 }
 
 } // namespace masterdata

@@ -6,6 +6,7 @@
 
 #include "masterdata/goods/GoodsCatalogue.h"
 #include "masterdata/goods/GoodsType.h"
+#include "masterdata/lookups/SelectGoods.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -137,9 +138,22 @@ TEST_F(GoodsFixture, ComponentsAreSavedWithTheGoodsAndGoWhenItIsNoLongerAssemble
     auto* list = openList();
     addWith(list, [&](TfrmGoodsEdit& e) {
         typeInto(e.edtGoodsName, QStringLiteral("螺栓组件"));
-        // The picker sends one message per goods chosen.
-        ui::sendFormMessage(&e, ui::GoodsPicked, 1111000001, 1);
-        ui::sendFormMessage(&e, ui::GoodsPicked, 1111000002, 1);
+        // Part of a name is no goods: the goods picker opens with it and
+        // sends one message per goods chosen.
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            auto* picker = frame.findChild<masterdata::TfrmSelectGoods*>();
+            EXPECT_NE(picker, nullptr);
+            if (picker) {
+                EXPECT_EQ(picker->dtsSelect->recordCount(), 2) << "the bolt and the nut";
+                for (int row = 0; row < picker->dtsSelect->recordCount(); ++row)
+                    picker->dbgSelect->selectionModel()->select(picker->dbgSelect->model()->index(row, 0),
+                                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                picker->btnSelect->click();
+            }
+            return frame.result();
+        });
+        e.ResolveCombineGoods(QStringLiteral("六角"));
         EXPECT_EQ(e.dtsCombine->recordCount(), 3) << "an empty line waits after the last";
         script.answer(ui::Answer::Ok, QStringLiteral("商品六角螺栓 已存在！"));
         ui::sendFormMessage(&e, ui::GoodsPicked, 1111000001, 1);
