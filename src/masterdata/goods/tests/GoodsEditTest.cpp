@@ -44,14 +44,25 @@ TEST_F(GoodsFixture, NewGoodsAreNumberedWithFiveDigitCodes)
 {
     account.exec(QStringLiteral("Update JBGoods Set GoodsCode='123456' Where GoodsNo='1111000002'"));   // six digits: ignored
     auto* list = openList();
-    for (const QString& name : {QStringLiteral("新商品甲"), QStringLiteral("新商品乙")})
-        addWith(list, [&](TfrmGoodsEdit& e) {
-            EXPECT_TRUE(e.chkCombine->isChecked()) << "a new goods starts as one that may be assembled";
-            EXPECT_TRUE(e.pgcGoods->isTabVisible(e.pgcGoods->indexOf(e.tsCombine)));
-            typeInto(e.edtGoodsName, name);
-            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
-            e.suibtSave->click();
-        });
+    addWith(list, [&](TfrmGoodsEdit& e) {
+        EXPECT_TRUE(e.chkCombine->isChecked()) << "a new goods starts as one that may be assembled";
+        EXPECT_TRUE(e.pgcGoods->isTabVisible(e.pgcGoods->indexOf(e.tsCombine)));
+        typeInto(e.edtGoodsName, QStringLiteral("新商品甲"));
+        typeInto(e.edtBarCode, QStringLiteral("6900000000509"));
+        typeInto(box(e, "edtModel"), QStringLiteral("Φ20"));
+        e.suichkContinue->setChecked(true);
+        script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+        e.suibtSave->click();
+        // Continued entry: a copy of the goods without its code and barcode.
+        EXPECT_TRUE(e.edtGoodsCode->text().isEmpty());
+        EXPECT_TRUE(e.edtBarCode->text().isEmpty());
+        EXPECT_EQ(box(e, "edtModel")->text(), QStringLiteral("Φ20"));
+        EXPECT_EQ(QApplication::focusWidget(), e.edtGoodsCode);
+        typeInto(e.edtGoodsName, QStringLiteral("新商品乙"));
+        e.suichkContinue->setChecked(false);
+        script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+        e.suibtSave->click();
+    });
     EXPECT_EQ(rows(QStringLiteral("Select GoodsCode+'|'+GoodsName From JBGoods Where GoodsName Like '新商品%' Order By GoodsCode")),
               (QStringList{"00001|新商品甲", "00002|新商品乙"}));
     account.exec(QStringLiteral("Update JBGoods Set GoodsCode='00009' Where GoodsCode='00002'"));
