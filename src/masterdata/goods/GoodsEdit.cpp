@@ -430,7 +430,9 @@ QWidget* TfrmGoodsEdit::buildCheckPage()
 
 void TfrmGoodsEdit::InitForm()
 {
-    // The editor reads the whole record, whatever list opened it.
+    // The editor reads the whole record, whatever list or picker opened it.
+    RecordTable = QStringLiteral("JBGoods");
+    KeyField = QStringLiteral("GoodsNo");
     RecordSql = kRecordSql;
     picture_ = QImage();
     pictureChanged_ = false;
