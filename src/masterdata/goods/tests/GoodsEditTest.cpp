@@ -235,6 +235,25 @@ TEST_F(GoodsFixture, AFailedSaveWritesNothingAndSaysWhy)
         e.suibtSave->click();
     });
     EXPECT_EQ(rows(QStringLiteral("Select GoodsName From JBGoods Where GoodsCode='C001'")), QStringList{"重复编号"});
+
+    // The same for a change: what was typed is still to be saved after the rollback.
+    ASSERT_TRUE(toRow(list, QStringLiteral("P001")));
+    runEditor(
+        list,
+        [&](TfrmGoodsEdit& e) {
+            typeInto(box(e, "edtModel"), QStringLiteral("新型号"));
+            ui::sendFormMessage(&e, ui::GoodsPicked, 1111000001, 1);
+            account.exec(QStringLiteral("Delete From JBGoods Where GoodsNo='1111000001'"));
+            script.answer(ui::Answer::Ok, QStringLiteral("保存失败："));
+            e.suibtSave->click();
+            EXPECT_TRUE(account.scalar(QStringLiteral("Select Model From JBGoods Where GoodsCode='P001'")).isNull());
+            e.dtsCombine->first();
+            e.dtsCombine->deleteRecord();
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            e.suibtSave->click();
+        },
+        [&] { list->bEditClick(); });
+    EXPECT_EQ(rows(QStringLiteral("Select Model From JBGoods Where GoodsCode='P001'")), QStringList{"新型号"});
 }
 
 TEST_F(GoodsFixture, PictureIsStoredAsJpegAndAFileThatIsNoPictureIsRefused)
