@@ -419,6 +419,11 @@ TEST_F(GoodsFixture, CostPriceIsMaskedWithoutTheCostRight)
             list,
             [&](TfrmGoodsEdit& e) {
                 EXPECT_EQ(e.edtCostPrice->text(), expected);
+                // A double click views the goods: nothing can be changed.
+                for (QWidget* control : std::initializer_list<QWidget*>{e.edtGoodsName, e.cbxBrand, e.btnAddPicture,
+                                                                        e.btnDeletePicture, e.chkCombine, e.suibtSave})
+                    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+                EXPECT_TRUE(e.dbgCombine->isReadOnly());
                 e.Close();
             },
             [&] { list->dbgBaseInfoDblClick(); });
