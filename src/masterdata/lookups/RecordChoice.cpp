@@ -24,6 +24,7 @@ void RecordChoice::reload()
     db::DataSet rows(&common::SharedConnection());
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(sql_);
+    rows.parameters() = params_;
     rows.open();
     for (rows.first(); !rows.eof(); rows.next())
         addItem(rows.field(1).asString(), rows.field(0).asString());
@@ -35,6 +36,13 @@ void RecordChoice::reload()
     }
     setCurrentIndex(current);
     loading_ = false;
+}
+
+void RecordChoice::reload(const QString& sql, const db::Parameters& params)
+{
+    sql_ = sql;
+    params_ = params;
+    reload();
 }
 
 void RecordChoice::write(int index)

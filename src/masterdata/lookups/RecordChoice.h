@@ -2,6 +2,8 @@
 // A drop-down list of the rows of a small table (a shop's store, a cashier's
 // shop) that keeps the record's column on the chosen row's key.
 
+#include "platform/db/Connection.h"
+
 #include <QComboBox>
 #include <QString>
 
@@ -19,11 +21,14 @@ public:
     void setDataField(db::DataSet* record, const QString& fieldName);
     // Reads the rows again and shows the record's value.
     void reload();
+    // Another query for the rows (values bound), read at once.
+    void reload(const QString& sql, const db::Parameters& params);
 
 private:
     void write(int index);
 
     QString sql_;
+    db::Parameters params_;
     db::DataSet* record_ = nullptr;
     QString fieldName_;
     bool loading_ = false;
