@@ -1,5 +1,6 @@
 #include "platform/print/PreparedReport.h"
 
+#include "platform/print/Barcode.h"
 #include "platform/print/ReportDataSource.h"
 #include "platform/print/ReportExpression.h"
 
@@ -204,6 +205,9 @@ void PreparedReport::paintPage(QPainter& painter, int index, double dotsPerMmX, 
             if (o.frame.bottom) painter.drawLine(r.bottomLeft(), r.bottomRight());
         }
         if (t.text.isEmpty())
+            continue;
+        // A barcode the data cannot make is shown as its text.
+        if (!o.barcode.isEmpty() && PaintBarcode(painter, r, o.barcode, t.text))
             continue;
         QFont font(o.font.family);
         font.setPointSizeF(o.font.pointSize > 0 ? o.font.pointSize : 10);

@@ -79,12 +79,15 @@ QJsonObject objectToJson(const TextObject& o)
         {"left", o.frame.left}, {"top", o.frame.top}, {"right", o.frame.right},
         {"bottom", o.frame.bottom}, {"width", o.frame.width},
     };
-    return QJsonObject{
+    QJsonObject object{
         {"name", o.name}, {"x", o.x}, {"y", o.y}, {"width", o.width}, {"height", o.height},
         {"text", o.text}, {"font", font}, {"hAlign", hAlignName(o.hAlign)},
         {"vAlign", vAlignName(o.vAlign)}, {"frame", frame}, {"wordWrap", o.wordWrap},
         {"numberFormat", o.numberFormat},
     };
+    if (!o.barcode.isEmpty())
+        object.insert("barcode", o.barcode);
+    return object;
 }
 
 TextObject objectFromJson(const QJsonObject& j)
@@ -112,6 +115,7 @@ TextObject objectFromJson(const QJsonObject& j)
     o.frame.width = frame.value("width").toDouble(o.frame.width);
     o.wordWrap = j.value("wordWrap").toBool();
     o.numberFormat = j.value("numberFormat").toString();
+    o.barcode = j.value("barcode").toString();
     return o;
 }
 

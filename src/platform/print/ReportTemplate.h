@@ -57,6 +57,9 @@ struct TextObject {
     // empty shows the general decimal form, "0.00" two decimals, "0.###" up
     // to three, "#,##0.00" with thousands separators, "******" a mask.
     QString numberFormat;
+    // Empty: the value is drawn as text. "Code128" or "EAN13": it is drawn
+    // as a barcode of that symbology filling the box (see Barcode.h).
+    QString barcode;
     bool operator==(const TextObject&) const = default;
 };
 
