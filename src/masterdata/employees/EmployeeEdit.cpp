@@ -3,7 +3,7 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/RecordKeys.h"
-#include "masterdata/lookups/DepartMent.h"
+#include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/lookups/RecordChoice.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -212,7 +212,7 @@ void TfrmEmployeeEdit::btnDepartmentClick()
     if (EditMode == ViewMode)
         return;
     {
-        masterdata::TfrmDepartMent dialog(this);
+        basefamily::TfrmDepartMent dialog(this);
         dialog.ShowModal();
     }
     if (common::PickedTypeNo.isEmpty())

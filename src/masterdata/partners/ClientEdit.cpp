@@ -4,7 +4,7 @@
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "masterdata/lookups/RecordChoice.h"
-#include "masterdata/partners/ClientTpye.h"
+#include "masterdata/basefamily/CategoryDialogs.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
@@ -112,7 +112,7 @@ void TfrmClientEdit::FillDefaults()
 
 forms::TfrmTypeBase* TfrmClientEdit::CreateTypeDialog()
 {
-    return new TfrmClientTpye(this);
+    return new basefamily::TfrmClientTpye(this);
 }
 
 void TfrmClientEdit::RecordAdded()

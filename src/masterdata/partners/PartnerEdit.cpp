@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
 #include "forms/TypeBase.h"
+#include "masterdata/basefamily/Transaction.h"
 #include "masterdata/lookups/Lookups.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -262,29 +263,24 @@ void TfrmPartnerEdit::FillDefaults()
 
 void TfrmPartnerEdit::SaveRecord()
 {
-    db::Connection& connection = common::SharedConnection();
     const bool adding = EditMode == AddMode;
     const db::Field preAmount = dtsBaseInfo->fieldByName(QStringLiteral("PreAmount"));
     const QString newPreAmount = preAmount.isNull() ? QStringLiteral("0") : preAmount.asString();
-    connection.beginTrans();
-    try {
+    basefamily::RunInTransaction([&] {
         if (!adding && newPreAmount != loadedPreAmount_) {
             db::Parameters params;
             params.set(QStringLiteral("NewPre"), preAmount.isNull() ? db::Value(0) : preAmount.value());
             params.set(QStringLiteral("OldPre"), db::Value(loadedPreAmount_.toDouble()));
             params.set(QStringLiteral("KeyValue"), fieldText(KeyField));
-            connection.execute(QStringLiteral("Update %1 Set %2=IsNull(%2,0)+:NewPre-:OldPre Where %3=:KeyValue")
-                                   .arg(RecordTable, Columns.balanceField, KeyField),
-                               &params);
+            common::SharedConnection().execute(
+                QStringLiteral("Update %1 Set %2=IsNull(%2,0)+:NewPre-:OldPre Where %3=:KeyValue")
+                    .arg(RecordTable, Columns.balanceField, KeyField),
+                &params);
         }
         TfrmRootSet::SaveRecord();
         if (adding)
             RecordAdded();
-        connection.commitTrans();
-    } catch (...) {
-        connection.rollbackTrans();
-        throw;
-    }
+    });
     loadedPreAmount_ = newPreAmount;
 }
 

@@ -1,6 +1,6 @@
 #include "masterdata/partners/SupplierEdit.h"
 
-#include "masterdata/partners/SupplierType.h"
+#include "masterdata/basefamily/CategoryDialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +35,7 @@ TfrmSupplierEdit::TfrmSupplierEdit(QWidget* owner)
 
 forms::TfrmTypeBase* TfrmSupplierEdit::CreateTypeDialog()
 {
-    return new TfrmSupplierType(this);
+    return new basefamily::TfrmSupplierType(this);
 }
 
 } // namespace partners
