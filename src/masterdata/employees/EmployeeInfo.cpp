@@ -1,6 +1,7 @@
 #include "masterdata/employees/EmployeeInfo.h"
 
 #include "forms/CategoryTree.h"
+#include "masterdata/basefamily/MainMenuItems.h"
 #include "masterdata/employees/EmployeeEdit.h"
 
 #include <QTreeWidget>
@@ -31,6 +32,13 @@ void TfrmEmployeeInfo::InitForm()
     qDeleteAll(top->takeChildren());
     AddTypeNodes(tvType, top, QStringLiteral("0"));
     tvType->expandAll();
+}
+
+void TfrmEmployeeInfo::FormShow()
+{
+    TfrmRootBaseInfo::FormShow();
+    basefamily::AddReportItems(*this, {QStringLiteral("N178"), QStringLiteral("N179"), QStringLiteral("N190"),
+                                       QStringLiteral("N191")});
 }
 
 void TfrmEmployeeInfo::TypeTreeClick(QTreeWidgetItem* node)

@@ -21,6 +21,8 @@ TfrmClientInfo::TfrmClientInfo(QWidget* parent)
     TypeParentField = QStringLiteral("ParentNo");
     TypeTreeCaption = QStringLiteral("客户类别");
     tvType->setObjectName(QStringLiteral("suitreeClientType"));
+    // 销售订单汇总表 … 客户催款统计
+    ReportItems = QStringLiteral("N97 N98 N100 N101 - N119 N120 - N184 N185 N211 - N208 N209 N252").split(QLatin1Char(' '));
     EditForm = new TfrmClientEdit(this);
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/partners/PartnerInfo.h"
 
 #include "forms/CategoryTree.h"
+#include "masterdata/basefamily/MainMenuItems.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 
@@ -46,6 +47,12 @@ TfrmPartnerInfo::TfrmPartnerInfo(const QString& formName, const QString& codeFie
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmPartnerInfo::SpeedButton1Click);
     connect(edtQuickCode, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
     connect(edtQuickName, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
+}
+
+void TfrmPartnerInfo::FormShow()
+{
+    TfrmRootBaseInfo::FormShow();
+    basefamily::AddReportItems(*this, ReportItems);
 }
 
 void TfrmPartnerInfo::btBBClick()

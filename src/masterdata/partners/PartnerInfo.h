@@ -19,6 +19,9 @@ public:
     TfrmPartnerInfo(const QString& formName, const QString& codeField, const QString& nameField,
                     const QString& codeCaption, const QString& nameCaption, QWidget* parent);
 
+    // The main-window report items copied into "报表" ("-" a separator).
+    QStringList ReportItems;
+
     QAction* btBB;              // 快速查询
     QWidget* pnlQuick;          // hidden at first
     QLineEdit* edtQuickCode;
@@ -28,6 +31,9 @@ public:
     void btBBClick();
     void SpeedButton1Click();
     void TypeTreeClick(QTreeWidgetItem* node) override;
+
+protected:
+    void FormShow() override;
 
 private:
     QString codeField_;

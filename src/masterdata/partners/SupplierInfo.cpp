@@ -21,6 +21,8 @@ TfrmSupplierInfo::TfrmSupplierInfo(QWidget* parent)
     TypeParentField = QStringLiteral("ParentNo");
     TypeTreeCaption = QStringLiteral("供应商类别");
     tvType->setObjectName(QStringLiteral("treSupplierType"));
+    // 采购订单汇总表 … 供应商欠款统计
+    ReportItems = QStringLiteral("N90 N91 N93 N94 - N116 N117 - N172 N173 - N206 N207 N253").split(QLatin1Char(' '));
     EditForm = new TfrmSupplierEdit(this);
 }
 

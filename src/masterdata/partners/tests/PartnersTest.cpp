@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -196,7 +197,18 @@ TEST_F(PartnersFixture, NewSuppliersAreNumberedOweTheirOpeningAmountAndAreChecke
 
 TEST_F(PartnersFixture, CategoryClicksNarrowTheListAndPresetNewRecordsTheTopNodeKeepsThePreset)
 {
+    // Two of the main window's report items; the list copies those it finds.
+    for (const auto& [name, caption] : {std::pair{"N90", "采购订单汇总表"}, std::pair{"N253", "供应商欠款统计"}}) {
+        auto* item = new QAction(QString::fromUtf8(caption), &area);
+        item->setObjectName(QString::fromLatin1(name));
+    }
     auto* list = openList<TfrmSupplierInfo>();
+    QStringList reports;
+    for (QAction* a : list->suipopReport->actions())
+        reports << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(reports, (QStringList{QStringLiteral("采购订单汇总表"), QStringLiteral("-"), QStringLiteral("-"),
+                                    QStringLiteral("-"), QStringLiteral("供应商欠款统计")}));
+    EXPECT_TRUE(list->bReport->isVisible());
     ui::subWindowOf(list)->setGeometry(0, 0, 900, 460);
     QTreeWidgetItem* top = list->tvType->topLevelItem(0);
     ASSERT_EQ(top->text(0), QStringLiteral("供应商类别"));
