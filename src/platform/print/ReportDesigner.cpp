@@ -1,5 +1,6 @@
 #include "platform/print/ReportDesigner.h"
 
+#include "platform/print/Barcode.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportDataSource.h"
 #include "platform/print/ReportExpression.h"
@@ -364,6 +365,11 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
     numberFormat_ = new QLineEdit(objectPage);
     numberFormat_->setObjectName(QStringLiteral("edtNumberFormat"));
     numberFormat_->setPlaceholderText(QStringLiteral("0.00 或 #,##0.00"));
+    barcode_ = new QComboBox(objectPage);
+    barcode_->setObjectName(QStringLiteral("cbBarcode"));
+    barcode_->addItem(QStringLiteral("文本"), QString());
+    barcode_->addItem(QStringLiteral("Code 128 条码"), Code128);
+    barcode_->addItem(QStringLiteral("EAN-13 条码"), Ean13);
     auto* styles = new QHBoxLayout;
     styles->addWidget(bold_);
     styles->addWidget(italic_);
@@ -384,6 +390,7 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
     objectForm->addRow(QStringLiteral("边框"), frames);
     objectForm->addRow(QString(), wordWrap_);
     objectForm->addRow(QStringLiteral("数字格式"), numberFormat_);
+    objectForm->addRow(QStringLiteral("显示为"), barcode_);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { applyObjectProperties(); });
     for (QDoubleSpinBox* s : {x_, y_, width_, height_, fontSize_})
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { applyObjectProperties(); });
@@ -391,7 +398,7 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
         connect(e, &QLineEdit::textChanged, this, [this] { applyObjectProperties(); });
     for (QCheckBox* c : {bold_, italic_, underline_, wordWrap_, frameLeft_, frameTop_, frameRight_, frameBottom_})
         connect(c, &QCheckBox::toggled, this, [this] { applyObjectProperties(); });
-    for (QComboBox* c : {hAlign_, vAlign_})
+    for (QComboBox* c : {hAlign_, vAlign_, barcode_})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { applyObjectProperties(); });
     propertyPages_->addWidget(objectPage);
 
@@ -745,6 +752,7 @@ void ReportDesigner::showProperties()
         frameRight_->setChecked(o->frame.right);
         frameBottom_->setChecked(o->frame.bottom);
         numberFormat_->setText(o->numberFormat);
+        barcode_->setCurrentIndex(std::max(0, barcode_->findData(o->barcode)));
     } else if (selection_.valid && layout_.band(selection_.band)) {
         propertyPages_->setCurrentIndex(1);
         bandHeight_->setValue(layout_.band(selection_.band)->height);
@@ -797,6 +805,7 @@ void ReportDesigner::applyObjectProperties()
     changed.frame.right = frameRight_->isChecked();
     changed.frame.bottom = frameBottom_->isChecked();
     changed.numberFormat = numberFormat_->text().trimmed();
+    changed.barcode = barcode_->currentData().toString();
     if (changed == *o)
         return;
     *o = changed;

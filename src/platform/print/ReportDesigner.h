@@ -116,6 +116,7 @@ private:
     QComboBox *hAlign_ = nullptr, *vAlign_ = nullptr;
     QCheckBox *frameLeft_ = nullptr, *frameTop_ = nullptr, *frameRight_ = nullptr, *frameBottom_ = nullptr;
     QLineEdit* numberFormat_ = nullptr;
+    QComboBox* barcode_ = nullptr;   // 文本, Code128, EAN13
     // band properties
     QDoubleSpinBox* bandHeight_ = nullptr;
     // page properties

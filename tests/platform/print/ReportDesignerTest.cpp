@@ -64,6 +64,7 @@ TEST(ReportDesigner, BuildsATemplateAndHandsBytesAndNameBackOnSave)
                     emit fields->itemDoubleClicked(found.first());
             };
             pick(QStringLiteral("Goods"));
+            designer.findChild<QComboBox*>(QStringLiteral("cbBarcode"))->setCurrentIndex(1);   // Code 128
             designer.addTextObject(BandType::MasterData);
             pick(QStringLiteral("Amount"));
             designer.findChild<QLineEdit*>(QStringLiteral("edtNumberFormat"))->setText(QStringLiteral("0.00"));
@@ -116,7 +117,9 @@ TEST(ReportDesigner, BuildsATemplateAndHandsBytesAndNameBackOnSave)
     const auto& data = saved.band(BandType::MasterData)->objects;
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0].text, QStringLiteral("[Goods]"));
+    EXPECT_EQ(data[0].barcode, QStringLiteral("Code128"));
     EXPECT_EQ(data[1].text, QStringLiteral("[Amount]"));
+    EXPECT_EQ(data[1].barcode, QString());
     EXPECT_EQ(data[1].numberFormat, QStringLiteral("0.00"));
     EXPECT_EQ(data[1].hAlign, HAlign::Right);
     EXPECT_TRUE(data[1].frame.bottom);
