@@ -11,6 +11,7 @@
 #include "masterdata/partners/SupplierEdit.h"
 #include "masterdata/partners/SupplierInfo.h"
 #include "forms/CategoryTree.h"
+#include "forms/Select.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -324,4 +325,35 @@ TEST_F(PartnersFixture, CategoryAndSalesmanButtonsDoNothingInViewMode)
         editor.btnEmployee->click();
         EXPECT_EQ(editor.edtType->text(), QStringLiteral("钢材商"));
     }, [list] { list->dbgBaseInfoDblClick(); });
+}
+
+TEST_F(PartnersFixture, SalesmanIsPickedAmongActiveSalesmen)
+{
+    account.exec(QStringLiteral("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,CountermanFlag,StopFlag) "
+                                "Values('E1','001','张业务',1,0)"));
+    account.exec(QStringLiteral("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,CountermanFlag,StopFlag) "
+                                "Values('E2','002','李会计',0,0)"));
+    auto* list = openList<TfrmSupplierInfo>();
+    editRow(list, QStringLiteral("SupplierCode"), QStringLiteral("0008"), [&](TfrmPartnerEdit& editor) {
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            auto* picker = frame.findChild<forms::TfrmSelect*>();
+            EXPECT_NE(picker, nullptr);
+            if (!picker)
+                return 0;
+            QStringList offered;
+            for (int r = 0; r < picker->dtsSelect->recordCount(); ++r)
+                offered << picker->dtsSelect->displayText(r, picker->dtsSelect->fieldIndex(QStringLiteral("EmployeeCode")));
+            EXPECT_EQ(offered, QStringList{QStringLiteral("001")}) << "only salesmen are offered";
+            picker->dtsSelect->first();
+            picker->btnSelect->click();
+            return frame.result();
+        });
+        editor.btnEmployee->click();
+        EXPECT_EQ(editor.edtEmployee->text(), QStringLiteral("张业务"));
+        script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+        editor.suibtSave->click();
+    });
+    EXPECT_EQ(account.scalar(QStringLiteral("Select EmployeeNo From JBSupplier Where SupplierCode='0008'")).toString(),
+              QStringLiteral("E1"));
 }
