@@ -1,7 +1,20 @@
 #pragma once
-// The hidden window that receives OA messages for the logged-in operator.
+// TfrmOARec "OA接收": the conversation window with one or more operators. It
+// stays on top, rises from the bottom right of the screen, shows the
+// exchange and sends replies to the operators of its reply condition. One is
+// open per group of partners, found again by its caption. The program also
+// keeps one hidden instance from start-up.
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace db { class DataSet; }
 
 namespace shell {
 
@@ -9,8 +22,50 @@ class TfrmOARec : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmOARec(QWidget* parent = nullptr);
+
+    // The operators (JBUser.UserNo) a reply goes to, as the condition terms
+    // " or UserNo='…' ".
+    QString ReplyCondition;
+    void setPartners(const QStringList& userNos);
+
+    QLabel* SendOperator;     // the partners' names (hidden)
+    QLabel* lblSendTime;      // hidden
+    QLabel* lblSubject;       // hidden
+    QPlainTextEdit* ReceiveMsg;
+    QPlainTextEdit* edtReply;
+    QPushButton* btnSend;     // 发 送 (F1)
+    QPushButton* btnQuit;     // 退 出 (Esc)
+    db::DataSet* dtsRecipients;
+    QTimer* Timer1;
+
+    // Caption of the window and of its title bar.
+    void setTitle(const QString& title);
+    // Two lines in the message box: who and when, then the text; the box
+    // keeps its first line and the last ten once it holds more than twelve.
+    void AddMessage(const QString& who, const QString& when, const QString& text);
+    // Sends the reply to every recipient; a failure is told and the reply kept.
+    void btnSendClick();
+    void Timer1Timer();
+
+    // Places a new window just below the visible desktop, 389 pixels left of
+    // its right edge, and shows it.
+    void ShowRising();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 inline TfrmOARec* frmOARec = nullptr;
+
+// The open conversation window whose caption contains the title, or null.
+TfrmOARec* FindOAConversation(const QString& title);
+// "与" + names + "对话".
+QString OAConversationTitle(const QString& names);
+
+// The poll's delivery: every message not shown yet to the logged-in operator
+// goes into the open conversation with its sender or opens a new one.
+// Returns the number of messages shown.
+int ShowIncomingOAMessages();
 
 } // namespace shell

@@ -99,3 +99,7 @@ Create Table CBSysSet (
     SysID int Not Null Primary Key
 )
 GO
+
+-- The navigation's work space lists the notices of a date range every second.
+Create Index IX_FZAffiche_AfficheDate On FZAffiche (AfficheDate)
+GO
