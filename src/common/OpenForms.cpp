@@ -27,10 +27,15 @@ QList<QWidget*> openForms()
 
 bool FormExists(const QString& formName)
 {
+    return FormByName(formName) != nullptr;
+}
+
+QWidget* FormByName(const QString& formName)
+{
     for (QWidget* form : openForms())
         if (form->objectName() == formName)
-            return true;
-    return false;
+            return form;
+    return nullptr;
 }
 
 QWidget* FormHandleByHint(const QString& hint)

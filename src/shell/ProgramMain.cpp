@@ -3,7 +3,7 @@
 #include "common/DataModule.h"
 #include "common/Messages.h"
 #include "platform/ui/Application.h"
-#include "shell/MainWindow.h"
+#include "shell/mainwindow/MainWindow.h"
 #include "shell/OAReceiveWindow.h"
 
 #include <QApplication>

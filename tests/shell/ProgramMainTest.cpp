@@ -1,5 +1,5 @@
 #include "common/DataModule.h"
-#include "shell/MainWindow.h"
+#include "shell/mainwindow/MainWindow.h"
 #include "shell/OAReceiveWindow.h"
 #include "shell/ProgramMain.h"
 #include "support/ScriptedDialogs.h"

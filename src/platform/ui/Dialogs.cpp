@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ui {
@@ -103,6 +105,15 @@ QString QtDialogProvider::chooseFile(const FileRequest& request)
 
 bool QtDialogProvider::openExternal(const QString& target)
 {
+    // A program (a path to an executable file, or a name found on the PATH) is run.
+    const QFileInfo file(target);
+    if (file.isFile() && file.isExecutable())
+        return QProcess::startDetached(file.absoluteFilePath(), {});
+    if (!target.contains(QLatin1Char('/')) && !target.contains(QLatin1Char(':'))) {
+        const QString program = QStandardPaths::findExecutable(target);
+        if (!program.isEmpty())
+            return QProcess::startDetached(program, {});
+    }
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
                                                : QUrl::fromUserInput(target);
     return QDesktopServices::openUrl(url);

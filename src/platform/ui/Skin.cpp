@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QMdiArea>
 #include <QPainter>
@@ -31,6 +32,7 @@ QPrintPreviewDialog QToolBar { background: #dfe8f6; border-bottom: 1px solid #9f
 QPrintPreviewDialog QToolBar QToolButton { color: #1f3c73; }
 QPrintPreviewDialog QToolBar QToolButton:hover, QPrintPreviewDialog QToolBar QToolButton:checked { background: #c6d5ee; }
 QStatusBar { background: #1f3c73; color: white; }
+QStatusBar QLabel { color: white; padding: 0 4px; }
 QPushButton { background: #2b4f91; color: white; border: 1px solid #1f3c73; padding: 3px 12px; border-radius: 2px; min-height: 20px; }
 QPushButton:default { background: #1d6fd6; border: 2px solid #f0a830; font-weight: bold; }
 QPushButton:hover { background: #3a64b0; }
@@ -119,9 +121,16 @@ void applySkin(QApplication& app)
     app.setFont(font);
 }
 
+// The frame's background: deep blue at the top left fading to light blue,
+// stretched over the whole area.
 void applySkin(QMdiArea& area)
 {
-    area.setBackground(QColor(0x7f, 0x98, 0xc8));
+    QLinearGradient background(0, 0, 1, 1);
+    background.setCoordinateMode(QGradient::StretchToDeviceMode);
+    background.setColorAt(0.0, QColor(0x1f, 0x3c, 0x73));
+    background.setColorAt(0.5, QColor(0x4a, 0x78, 0xc0));
+    background.setColorAt(1.0, QColor(0xc6, 0xd5, 0xee));
+    area.setBackground(background);
 }
 
 } // namespace ui

@@ -1,0 +1,111 @@
+#include "forms/registry/FormRegistry.h"
+
+#include "forms/registry/NotBuiltForm.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <stdexcept>
+
+QString formCatalogueTable();
+
+namespace forms {
+
+namespace {
+
+FormKind kindOf(const QString& word, int line)
+{
+    static const QHash<QString, FormKind> kinds = {
+        {QStringLiteral("document"), FormKind::Document}, {QStringLiteral("list"), FormKind::List},
+        {QStringLiteral("report"), FormKind::Report},     {QStringLiteral("window"), FormKind::Window},
+        {QStringLiteral("dialog"), FormKind::Dialog},     {QStringLiteral("editor"), FormKind::Editor}};
+    const auto it = kinds.find(word);
+    if (it == kinds.end())
+        throw std::logic_error(QStringLiteral("FormCatalogue.table:%1: unknown kind %2").arg(line).arg(word).toStdString());
+    return *it;
+}
+
+struct Registry {
+    std::vector<FormClass> classes;
+    QHash<QString, std::size_t> index;
+
+    Registry()
+    {
+        const QStringList lines = formCatalogueTable().split(QLatin1Char('\n'));
+        static const QRegularExpression fields(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(.+)$"));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = lines.at(i).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QRegularExpressionMatch m = fields.match(line);
+            if (!m.hasMatch())
+                throw std::logic_error(QStringLiteral("FormCatalogue.table:%1: class, kind and title expected").arg(i + 1).toStdString());
+            add({m.captured(1), kindOf(m.captured(2), i + 1), m.captured(3), {}});
+        }
+    }
+
+    FormClass& add(FormClass formClass)
+    {
+        const auto it = index.find(formClass.className);
+        if (it != index.end())
+            return classes[*it];
+        index.insert(formClass.className, classes.size());
+        classes.push_back(std::move(formClass));
+        return classes.back();
+    }
+
+    FormClass* find(const QString& className)
+    {
+        const auto it = index.find(className);
+        return it == index.end() ? nullptr : &classes[*it];
+    }
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+QString formNameOf(const QString& className)
+{
+    return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
+}
+
+const std::vector<FormClass>& formClasses()
+{
+    return registry().classes;
+}
+
+const FormClass* findFormClass(const QString& className)
+{
+    return registry().find(className);
+}
+
+void registerFormFactory(const QString& className, std::function<QWidget*()> create)
+{
+    FormClass* formClass = registry().find(className);
+    if (!formClass)
+        formClass = &registry().add({className, FormKind::Window, formNameOf(className), {}});
+    formClass->create = std::move(create);
+}
+
+bool opensModallyByDefault(const QString& className)
+{
+    const FormClass* formClass = findFormClass(className);
+    return formClass && (formClass->kind == FormKind::Dialog || formClass->kind == FormKind::Editor);
+}
+
+QWidget* createForm(const QString& className)
+{
+    const FormClass* formClass = findFormClass(className);
+    if (!formClass)
+        throw std::invalid_argument(("no form class " + className).toStdString());
+    if (formClass->create)
+        return formClass->create();
+    return new TfrmNotBuilt(*formClass);
+}
+
+} // namespace forms

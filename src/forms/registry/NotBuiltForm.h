@@ -1,0 +1,31 @@
+#pragma once
+// The window that stands for a form not built yet: it carries the form's name
+// and title, so it is found, counted and closed like the real one, and says
+// that the window is not available yet, with the document number it was asked
+// to open (PendingOrderNo, taken when it is created, cleared when it opens, as
+// a document form does).
+
+#include "forms/RootForm.h"
+
+class QLabel;
+
+namespace forms {
+
+struct FormClass;
+
+class TfrmNotBuilt : public TfrmRoot {
+    Q_OBJECT
+public:
+    explicit TfrmNotBuilt(const FormClass& formClass, QWidget* parent = nullptr);
+
+    QString ClassName;       // "TfrmBuyOrder"
+    QString RequestedOrderNo;
+
+    QLabel* lblMessage;
+    QLabel* lblOrderNo;
+
+protected:
+    void InitForm() override;
+};
+
+} // namespace forms

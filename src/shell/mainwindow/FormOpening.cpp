@@ -1,0 +1,77 @@
+#include "shell/mainwindow/FormOpening.h"
+
+#include "common/OpenForms.h"
+#include "forms/registry/FormRegistry.h"
+#include "platform/ui/FormHost.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+
+namespace shell {
+
+namespace {
+
+void showNormal(QWidget* form)
+{
+    if (QMdiSubWindow* sub = ui::subWindowOf(form))
+        sub->showNormal();
+    else if (form->isWindow())
+        form->showNormal();
+}
+
+QWidget* showNew(const QString& className, QWidget* owner)
+{
+    QWidget* form = forms::createForm(className);
+    ui::setOwner(form, owner);
+    ui::showMdi(form);
+    showNormal(form);
+    ui::activateForm(form);
+    return form;
+}
+
+void runModal(const QString& className, QWidget* owner)
+{
+    QPointer<QWidget> form = forms::createForm(className);
+    if (owner)
+        form->setParent(owner, form->windowFlags() | Qt::Window);
+    ui::runFormModal(form);
+    delete form.data();
+}
+
+} // namespace
+
+QWidget* OpenForm(const QString& className, OpenMode mode, QWidget* owner, bool keepWindowState)
+{
+    switch (mode) {
+    case OpenMode::Once:
+        if (QWidget* open = common::FormByName(forms::formNameOf(className))) {
+            open->show();
+            if (!keepWindowState) {
+                showNormal(open);
+                ui::activateForm(open);
+            } else if (QMdiSubWindow* sub = ui::subWindowOf(open); sub && sub->mdiArea()) {
+                sub->mdiArea()->setActiveSubWindow(sub);
+            }
+            return open;
+        }
+        return showNew(className, owner);
+    case OpenMode::NewEachClick:
+        return showNew(className, owner);
+    case OpenMode::Modal:
+        runModal(className, owner);
+        return nullptr;
+    case OpenMode::ModalOwnedByApplication:
+        runModal(className, nullptr);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QWidget* OpenForm(const QString& className, QWidget* owner)
+{
+    return OpenForm(className, forms::opensModallyByDefault(className) ? OpenMode::Modal : OpenMode::Once, owner);
+}
+
+} // namespace shell

@@ -1,0 +1,268 @@
+// The main window after the login: status bar, user-defined reports,
+// production options, switching operator or account (which closes the open
+// windows and reads the account's state again), the exit question, and a
+// picture of the window.
+
+#include "MainWindowFixture.h"
+
+#include "common/ConfigFile.h"
+#include "common/OpenForms.h"
+#include "forms/registry/NotBuiltForm.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/Skin.h"
+#include "shell/mainwindow/ConfigurationWizard.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <gtest/gtest.h>
+
+using namespace mainwindow_tests;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+void addCustomReport(testing_support::AccountFixture& account, const QString& id, const QString& name, bool withDate)
+{
+    account.exec(QStringLiteral("Insert Into XTModule(ModuleId,ModuleNo,ModuleName,MenuName) Values('99%1','frmUserReport%1','%2','NUserReport%1')")
+                     .arg(id, name));
+    account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql,ModuleId) Values('SQLUserReport%1','%2','自定义报表','Select * From JBUser','99%1')")
+                     .arg(id, name));
+    if (withDate)
+        account.exec(QStringLiteral("Insert Into XTJDQry(QryId,ModuleId,DateFlag,dtMemo,StopFlag) Values('Q%1','99%1',1,'BillDate',0)").arg(id));
+}
+
+QList<QWidget*> innerForms(shell::TfrmMain& window)
+{
+    QList<QWidget*> forms;
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        if (sub->widget())
+            forms << sub->widget();
+    return forms;
+}
+
+} // namespace
+
+TEST(MainWindow, TheStatusBarNamesServerAccountOperatorAndVersion)
+{
+    MainWindowFixture fx;
+    common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("KORV-SRV"));
+    fx.open();
+    const QString version = fx.account.column("Select Max(CurrVersion) From XTUpgrade").value(0);
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(fx.window->statusPanel(0)->text(), QStringLiteral("服务器名：KORV-SRV"));
+    EXPECT_EQ(fx.window->statusPanel(1)->text(), QStringLiteral("帐套名：测试帐套"));
+    EXPECT_EQ(fx.window->statusPanel(2)->text(), QStringLiteral("当前用户：") + common::CurrentUserName);
+    EXPECT_EQ(fx.window->statusPanel(3)->text(), QStringLiteral("版本： V") + version);
+    EXPECT_EQ(common::ServerName, QStringLiteral("KORV-SRV"));
+    EXPECT_EQ(fx.window->statusPanel(0)->width(), 180);
+    EXPECT_EQ(fx.window->statusPanel(1)->width(), 200);
+    EXPECT_EQ(fx.window->statusPanel(2)->width(), 150);
+    EXPECT_GE(fx.window->statusPanel(3)->width(), 50);
+}
+
+TEST(MainWindow, HandoverItemsFollowTheProductionOptions)
+{
+    for (const bool skip : {false, true}) {
+        MainWindowFixture fx;
+        fx.account.exec(QStringLiteral("Update SCMrpSys Set NoSCMove=%1").arg(skip ? 1 : 0));
+        if (fx.account.column("Select Count(*) From SCMrpSys").value(0) == "0")
+            fx.account.exec(QStringLiteral("Insert Into SCMrpSys(NoSCMove) Values(%1)").arg(skip ? 1 : 0));
+        fx.open();
+        EXPECT_EQ(common::SkipProcessHandover, skip);
+        EXPECT_EQ(fx.item("N57")->isVisible(), !skip);
+        EXPECT_EQ(fx.item("N227")->isVisible(), !skip);
+        EXPECT_TRUE(fx.item("N56")->isVisible());
+    }
+}
+
+TEST(MainWindow, UserDefinedReportsFollowOtherReportsAndOpenOnceWithTheirRunner)
+{
+    MainWindowFixture fx;
+    addCustomReport(fx.account, "01", QStringLiteral("月度产量统计"), false);
+    addCustomReport(fx.account, "02", QStringLiteral("按日期出库统计"), true);
+    fx.account.exec("Insert Into XTModule(ModuleId,ModuleNo,ModuleName,MenuName) Values('9903','frmUserReport03','停用','NUserReport03')");
+    fx.account.exec("Insert Into XTSqlData(DataNo,Name,DataType,ModuleId,StopFlag) Values('SQLUserReport03','停用的报表','自定义报表','9903',1)");
+    fx.open();
+
+    const QList<QAction*> items = fx.window->submenu("N324")->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[2]->objectName(), "NReportNewSale");
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->objectName(), "NUserReport01");
+    EXPECT_EQ(items[4]->text(), QStringLiteral("月度产量统计"));
+    EXPECT_EQ(items[5]->text(), QStringLiteral("按日期出库统计"));
+    EXPECT_EQ(items[5]->statusTip(), "frmUserReport02");
+    EXPECT_EQ(fx.window->CustomReportItems.size(), 2);
+
+    for (int click = 0; click < 2; ++click)
+        fx.click("NUserReport01");
+    fx.click("NUserReport02");
+    QList<QWidget*> runners;
+    for (QWidget* form : innerForms(*fx.window))
+        if (form->objectName().startsWith("frmText"))
+            runners << form;
+    ASSERT_EQ(runners.size(), 2) << "the open report is brought back, not opened twice";
+    EXPECT_EQ(runners[0]->objectName(), "frmText1") << "without a date condition";
+    EXPECT_EQ(runners[0]->windowTitle(), QStringLiteral("月度产量统计"));
+    EXPECT_EQ(runners[0]->toolTip(), "frmUserReport01");
+    EXPECT_EQ(runners[1]->objectName(), "frmText") << "with a date condition";
+    EXPECT_EQ(common::CustomReportDataNo, "SQLUserReport02");
+    EXPECT_EQ(common::CustomReportModuleNo, "frmUserReport02");
+    EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(runners[1]));
+    fx.click("NUserReport01");
+    EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(runners[0]));
+}
+
+// Switching closes the open windows first, then reads again what the menus
+// and windows take from the account and the operator.
+TEST(MainWindow, SwitchingOperatorClosesWindowsAndReloadsTheAccountState)
+{
+    MainWindowFixture fx;
+    addOperator(fx.account, "002", "zhang", "张三", {"NJHORder", "OA3"});
+    fx.open();
+    fx.click("NXSOrder");
+    fx.click("NJBGoods");
+    ASSERT_TRUE(common::FormExists("frmSaleOrder"));
+    EXPECT_TRUE(fx.item("NXSOrder")->isVisible());
+    EXPECT_FALSE(fx.window->Timer1->isActive());
+
+    bool windowsOpenDuringWizard = true;
+    shell::setConfigurationWizard([&](shell::WizardPage page) {
+        EXPECT_EQ(page, shell::WizardPage::Login);
+        windowsOpenDuringWizard = !fx.window->mdiArea()->subWindowList().isEmpty();
+        fx.account.login("zhang");
+        common::OAEnabled = true;
+        fx.account.exec("Update SCMrpSys Set NoSCMove=1");
+        addCustomReport(fx.account, "07", QStringLiteral("新报表"), false);
+        return true;
+    });
+    fx.click("NXTChangeUeser");
+    shell::setConfigurationWizard({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(windowsOpenDuringWizard);
+    EXPECT_FALSE(common::FormExists("frmSaleOrder"));
+    EXPECT_FALSE(common::FormExists("frmGoodsInfo"));
+    EXPECT_TRUE(common::FormExists("frmGuidForm")) << "the navigation form is shown again";
+    EXPECT_EQ(fx.window->statusPanel(2)->text(), QStringLiteral("当前用户：张三"));
+    EXPECT_FALSE(fx.item("NXSOrder")->isVisible());
+    EXPECT_TRUE(fx.item("NJHORder")->isVisible());
+    EXPECT_TRUE(fx.item("NFZOA")->isVisible());
+    EXPECT_TRUE(fx.window->Timer1->isActive());
+    EXPECT_TRUE(common::SkipProcessHandover);
+    EXPECT_FALSE(fx.item("N57")->isVisible());
+    ASSERT_NE(fx.window->menuItem("NUserReport07"), nullptr);
+    EXPECT_EQ(fx.window->CustomReportItems.size(), 1);
+
+    // Back to the administrator: the menu as defined again, separators included.
+    shell::setConfigurationWizard([&](shell::WizardPage page) {
+        EXPECT_EQ(page, shell::WizardPage::Account);
+        fx.account.login();
+        common::CurrentAccountName = QStringLiteral("第二帐套");
+        common::OAEnabled = false;
+        return true;
+    });
+    fx.click("NXTChangeAccount");
+    shell::setConfigurationWizard({});
+    EXPECT_TRUE(fx.item("NXSOrder")->isVisible());
+    EXPECT_TRUE(fx.window->submenu("NJB")->actions().at(1)->isVisible()) << "separator";
+    EXPECT_FALSE(fx.item("NJBCompany")->isVisible());
+    EXPECT_FALSE(fx.item("NFZOA")->isVisible());
+    EXPECT_FALSE(fx.window->Timer1->isActive());
+    EXPECT_EQ(fx.window->statusPanel(1)->text(), QStringLiteral("帐套名：第二帐套"));
+}
+
+TEST(MainWindow, ACancelledSwitchKeepsTheOperatorAndMenus)
+{
+    MainWindowFixture fx;
+    fx.open();
+    const QString panel = fx.window->statusPanel(2)->text();
+    shell::setConfigurationWizard([](shell::WizardPage) { return false; });
+    fx.click("NXTChangeUeser");
+    shell::setConfigurationWizard({});
+    EXPECT_EQ(fx.window->statusPanel(2)->text(), panel);
+    EXPECT_TRUE(fx.item("NXSOrder")->isVisible());
+}
+
+TEST(MainWindow, TheExitQuestionClosesOnYesAndOnNoKeepsTheWindowWithoutOAPolling)
+{
+    MainWindowFixture fx;
+    common::OAEnabled = true;
+    fx.open();
+    ASSERT_TRUE(fx.window->Timer1->isActive());
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(ui::Answer::No, QStringLiteral("确实要退出系统吗？"));
+        fx.click("N45");
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs.shown()[0].icon, ui::MessageIcon::Information);
+        EXPECT_EQ(dialogs.shown()[0].buttons, ui::MessageButtons::YesNo);
+    }
+    EXPECT_TRUE(fx.window->isVisible());
+    EXPECT_FALSE(fx.window->Timer1->isActive());
+    const QString logRows = QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='退出系统'");
+    EXPECT_EQ(fx.account.column(logRows).value(0), "0");
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(ui::Answer::Yes, QStringLiteral("确实要退出系统吗？"));
+        EXPECT_TRUE(fx.window->close());
+    }
+    EXPECT_FALSE(fx.window->isVisible());
+    EXPECT_EQ(fx.account.column(logRows + " And UserNo='" + common::CurrentUserName + "'").value(0), "1");
+}
+
+TEST(MainWindow, SupportItemsGoThroughTheShell)
+{
+    MainWindowFixture fx;
+    fx.open();
+    ScriptedDialogs dialogs;
+    dialogs.external().external().answer(ui::Answer::No).answer(ui::Answer::Yes).external().external();
+    fx.click("NHelpDocunment");
+    fx.click("QQ1");
+    fx.click("N380");   // declined
+    fx.click("N380");
+    fx.click("N55");
+    QStringList targets;
+    for (const auto& shown : dialogs.shown())
+        if (shown.kind == "external")
+            targets << shown.text;
+    ASSERT_EQ(targets.size(), 4);
+    EXPECT_TRUE(targets[0].endsWith(QStringLiteral("/Korva说明书.chm")));
+    EXPECT_TRUE(targets[1].startsWith("http"));
+    EXPECT_TRUE(targets[2].endsWith("/korvaread/TeamViewer/TeamViewer.exe"));
+    EXPECT_EQ(dialogs.messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.messageTexts()[0].contains(QStringLiteral("远程协助")));
+}
+
+TEST(MainWindow, PictureAfterLogin)
+{
+    MainWindowFixture fx;
+    common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("(local)"));
+    // The program's skin, as main() applies it; put back afterwards.
+    const QFont font = QApplication::font();
+    ui::applySkin(*qApp);
+    struct Unskin {
+        QFont font;
+        ~Unskin()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+        }
+    } unskin{font};
+    fx.open();
+    fx.window->showNormal();
+    fx.window->resize(1280, 760);
+    QCoreApplication::processEvents();
+    const QString folder = QStringLiteral(KORVEX_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/main-window.png");
+    QPixmap picture = fx.window->grab();
+    ASSERT_TRUE(picture.save(file));
+    EXPECT_GT(QFileInfo(file).size(), 10000);
+}

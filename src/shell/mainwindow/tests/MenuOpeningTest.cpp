@@ -1,0 +1,242 @@
+// Each kind of menu target opens as its item says: once (a second click shows
+// the open window in normal state), modally (owned by the main window or by
+// the application, released after), anew on every click, or as a window
+// action. Forms not built yet open their stand-in, which shows the document
+// number it was asked for; a registered form replaces it without a menu change.
+
+#include "MainWindowFixture.h"
+
+#include "admin/operators/UserInfo.h"
+#include "common/OpenForms.h"
+#include "forms/registry/FormRegistry.h"
+#include "forms/SetColumns.h"
+#include "forms/registry/NotBuiltForm.h"
+#include "platform/ui/FormHost.h"
+#include "shell/mainwindow/MainWindowModule.h"
+#include "shell/mainwindow/FormOpening.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+using namespace mainwindow_tests;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+QList<QWidget*> openForms(shell::TfrmMain& window, const QString& formName)
+{
+    QList<QWidget*> forms;
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == formName)
+            forms << sub->widget();
+    return forms;
+}
+
+class MenuOpening : public ::testing::Test {
+protected:
+    void SetUp() override { fx.open(); }
+    MainWindowFixture fx;
+};
+
+} // namespace
+
+TEST_F(MenuOpening, AnOpenOnceItemShowsTheOpenWindowAgainInNormalState)
+{
+    fx.click("NJHORder");
+    const QList<QWidget*> first = openForms(*fx.window, "frmBuyOrder");
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0]->windowTitle(), QStringLiteral("进货订单"));
+    ui::subWindowOf(first[0])->showMinimized();
+
+    fx.click("NJHORder");
+    const QList<QWidget*> second = openForms(*fx.window, "frmBuyOrder");
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0], first[0]);
+    EXPECT_FALSE(ui::subWindowOf(second[0])->isMinimized());
+    EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(second[0]));
+}
+
+TEST_F(MenuOpening, ItemsSharingATargetShowOneWindowHiddenItemsIncluded)
+{
+    for (const char* name : {"NJHExpense", "NCWJHExpense"})
+        fx.click(name);
+    EXPECT_EQ(openForms(*fx.window, "frmJHExpense").size(), 1);
+    for (const char* name : {"N14", "N23", "N295"})
+        fx.click(name);
+    EXPECT_EQ(openForms(*fx.window, "frmQrySCTakeDepGoodsTotal").size(), 1);
+    fx.click("NJBPayKind");
+    EXPECT_EQ(openForms(*fx.window, "frmBalanceType").size(), 1) << "hidden and asked modal, it is an MDI window";
+}
+
+TEST_F(MenuOpening, NewEachClickItemsOpenOneMoreWindowEveryTime)
+{
+    const int navigation = int(openForms(*fx.window, "frmGuidForm").size());
+    EXPECT_EQ(navigation, 1) << "the navigation form opens with the main window";
+    for (int i = 0; i < 2; ++i)
+        for (const char* name : {"NXTUser", "NJBPayType", "N62"})
+            fx.click(name);
+    EXPECT_EQ(openForms(*fx.window, "frmUserInfo").size(), 2);
+    EXPECT_NE(qobject_cast<operators::TfrmUserInfo*>(openForms(*fx.window, "frmUserInfo").value(0)), nullptr)
+        << "the operators module registered its list";
+    EXPECT_EQ(openForms(*fx.window, "frmRePayTypeInfo").size(), 2);
+    EXPECT_EQ(openForms(*fx.window, "frmGuidForm").size(), navigation + 2);
+}
+
+TEST_F(MenuOpening, ModalItemsRunTheirDialogOwnedAsTheItemSaysAndReleaseIt)
+{
+    struct Case {
+        const char* item;
+        const char* formName;
+        bool ownedByMainWindow;
+    };
+    for (const Case& c : {Case{"NJBGoodsType", "frmGoodsType", true}, Case{"N197", "frmMrpPareameters", true},
+                          Case{"N73", "frmHRSysSet", false}, Case{"N35", "frmAdjCostPrice", false}}) {
+        ScriptedDialogs dialogs;
+        QString shownName;
+        QWidget* owner = reinterpret_cast<QWidget*>(1);
+        dialogs.modal([&](QDialog& dialog) {
+            shownName = dialog.objectName();
+            owner = dialog.parentWidget();
+            EXPECT_TRUE(common::FormExists(QString::fromLatin1(c.formName)));
+            return 0;
+        });
+        fx.click(c.item);
+        EXPECT_EQ(shownName, c.formName) << c.item;
+        EXPECT_EQ(owner, c.ownedByMainWindow ? fx.window.get() : nullptr) << c.item;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(common::FormExists(QString::fromLatin1(c.formName))) << c.item << " released";
+    }
+}
+
+TEST_F(MenuOpening, TheUserReportDesignerKeepsItsWindowState)
+{
+    fx.click("N332");
+    QWidget* designer = openForms(*fx.window, "frmCreateMode").value(0);
+    ASSERT_NE(designer, nullptr);
+    ui::subWindowOf(designer)->showMinimized();
+    fx.click("N332");
+    EXPECT_TRUE(ui::subWindowOf(designer)->isMinimized());
+    EXPECT_EQ(openForms(*fx.window, "frmCreateMode").size(), 1);
+}
+
+TEST_F(MenuOpening, WindowActionsTileCascadeMinimiseAndClose)
+{
+    QMdiArea* area = fx.window->mdiArea();
+    fx.window->resize(1200, 800);
+    for (QMdiSubWindow* sub : area->subWindowList())
+        sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* name : {"NJHORder", "NXSOrder", "NCKMove"})
+        fx.click(name);
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    ASSERT_EQ(subs.size(), 3);
+    const QRect viewport = area->viewport()->rect();
+
+    fx.click("H2");   // one above the other
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_EQ(sub->x(), 0);
+        EXPECT_EQ(sub->width(), viewport.width());
+    }
+    EXPECT_LT(subs[0]->y() + subs[0]->height(), subs[1]->y() + 1);
+    EXPECT_LT(subs[1]->y() + subs[1]->height(), subs[2]->y() + 1);
+
+    fx.click("T1");   // side by side
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_EQ(sub->y(), 0);
+        EXPECT_EQ(sub->height(), viewport.height());
+    }
+    EXPECT_LT(subs[0]->x() + subs[0]->width(), subs[1]->x() + 1);
+
+    fx.click("C1");   // cascade: each one lower and further right
+    QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);
+    for (int i = 1; i < stacked.size(); ++i) {
+        EXPECT_GT(stacked[i]->x(), stacked[i - 1]->x());
+        EXPECT_GT(stacked[i]->y(), stacked[i - 1]->y());
+    }
+
+    fx.click("C2");
+    for (QMdiSubWindow* sub : subs)
+        EXPECT_TRUE(sub->isMinimized());
+    fx.click("Arrange1");
+    for (QMdiSubWindow* sub : subs)
+        EXPECT_EQ(sub->y() + sub->height(), viewport.height());
+
+    area->setActiveSubWindow(subs[1]);
+    fx.click("l1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_TRUE(openForms(*fx.window, "frmSaleOrder").isEmpty());
+}
+
+TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
+{
+    common::PendingOrderNo = QStringLiteral("JH20240305-0001");
+    QWidget* form = shell::OpenForm("TfrmCKJHOrder", shell::OpenMode::NewEachClick, fx.window.get());
+    auto* standIn = qobject_cast<forms::TfrmNotBuilt*>(form);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->objectName(), "frmCKJHOrder");
+    EXPECT_EQ(standIn->ModuleNo, "frmCKJHOrder");
+    EXPECT_EQ(standIn->windowTitle(), QStringLiteral("采购入库单"));
+    EXPECT_EQ(standIn->lblMessage->text(), QStringLiteral("“采购入库单”窗口尚未完成，暂时不能使用。"));
+    EXPECT_EQ(standIn->lblOrderNo->text(), QStringLiteral("要打开的单据号：JH20240305-0001"));
+    EXPECT_TRUE(common::PendingOrderNo.isEmpty()) << "taken and cleared as a document form does";
+    EXPECT_THROW(shell::OpenForm("TfrmNoSuchThing", fx.window.get()), std::invalid_argument);
+}
+
+namespace {
+class TfrmSystemLogStandIn : public QWidget {
+public:
+    TfrmSystemLogStandIn() { setObjectName("frmSystemLog"); }
+};
+} // namespace
+
+TEST_F(MenuOpening, ARegisteredFormReplacesItsStandInWithoutAMenuChange)
+{
+    forms::registerFormFactory("TfrmSystemLog", [] { return new TfrmSystemLogStandIn; });
+    fx.click("NXTLog");
+    QWidget* form = openForms(*fx.window, "frmSystemLog").value(0);
+    EXPECT_NE(dynamic_cast<TfrmSystemLogStandIn*>(form), nullptr);
+    forms::registerFormFactory("TfrmSystemLog", {});
+    fx.click("NXTLog");
+    EXPECT_EQ(openForms(*fx.window, "frmSystemLog").size(), 1) << "the open one is shown again";
+
+
+    // A built form registers by its class name, namespace dropped.
+    shell::registerMainWindowModule();
+    ASSERT_TRUE(forms::findFormClass("TfrmSetColumns")->create);
+    ScriptedDialogs dialogs;
+    bool real = false;
+    dialogs.modal([&](QDialog& dialog) {
+        real = dialog.findChild<forms::TfrmSetColumns*>() != nullptr;
+        return 0;
+    });
+    fx.click("NXTSetColumns");
+    EXPECT_TRUE(real);
+
+    // A class the catalogue lacks is added as a window.
+    forms::registerFormFactory("TfrmLaterWindow", [] { return new QWidget; });
+    ASSERT_NE(forms::findFormClass("TfrmLaterWindow"), nullptr);
+    EXPECT_EQ(forms::findFormClass("TfrmLaterWindow")->kind, forms::FormKind::Window);
+}
+
+TEST_F(MenuOpening, ModalItemsOfBuiltModulesRunTheRealWindows)
+{
+    for (const char* item : {"N218", "N51", "N54", "SQL1", "NJBDepartment", "NXTChangePSW"}) {
+        ScriptedDialogs dialogs;
+        bool standIn = true;
+        QString shown;
+        dialogs.modal([&](QDialog& dialog) {
+            shown = dialog.objectName();
+            standIn = dialog.findChild<forms::TfrmNotBuilt*>() != nullptr;
+            return 0;
+        });
+        fx.click(item);
+        EXPECT_FALSE(shown.isEmpty()) << item;
+        EXPECT_FALSE(standIn) << item << " opened " << shown.toStdString();
+    }
+}
