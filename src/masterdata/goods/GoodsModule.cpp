@@ -1,12 +1,16 @@
 #include "masterdata/goods/GoodsModule.h"
 
 #include "forms/FilterPickers.h"
+#include "forms/registry/FormRegistry.h"
+#include "masterdata/goods/GoodsInfo.h"
 #include "masterdata/goods/GoodsType.h"
 
 namespace goods {
 
 void registerModule()
 {
+    forms::registerForm<TfrmGoodsInfo>();
+    forms::registerForm<TfrmGoodsType>();
     forms::FilterPickerRegistry::add(forms::FilterPickerRegistry::GoodsType,
                                      [](QWidget* owner) -> std::optional<forms::PickedValue> {
                                          TfrmGoodsType dialog(owner);

@@ -9,7 +9,7 @@ namespace goods {
 class TfrmGoodsType : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
-    explicit TfrmGoodsType(QWidget* owner);
+    explicit TfrmGoodsType(QWidget* owner = nullptr);
 };
 
 } // namespace goods

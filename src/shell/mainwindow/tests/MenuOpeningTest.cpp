@@ -11,6 +11,10 @@
 #include "forms/registry/FormRegistry.h"
 #include "forms/SetColumns.h"
 #include "forms/registry/NotBuiltForm.h"
+#include "masterdata/employees/EmployeeInfo.h"
+#include "masterdata/goods/GoodsInfo.h"
+#include "masterdata/partners/ClientInfo.h"
+#include "masterdata/partners/SupplierInfo.h"
 #include "platform/ui/FormHost.h"
 #include "shell/mainwindow/MainWindowModule.h"
 #include "shell/mainwindow/FormOpening.h"
@@ -85,6 +89,18 @@ TEST_F(MenuOpening, NewEachClickItemsOpenOneMoreWindowEveryTime)
         << "the operators module registered its list";
     EXPECT_EQ(openForms(*fx.window, "frmRePayTypeInfo").size(), 2);
     EXPECT_EQ(openForms(*fx.window, "frmGuidForm").size(), navigation + 2);
+}
+
+TEST_F(MenuOpening, MasterDataListsOpenAsTheWindowsTheirModulesRegistered)
+{
+    fx.click("NJBSupplier");
+    fx.click("NJBClient");
+    fx.click("NJBGoods");
+    fx.click("NJBEmployee");
+    EXPECT_NE(qobject_cast<partners::TfrmSupplierInfo*>(openForms(*fx.window, "frmSupplierInfo").value(0)), nullptr);
+    EXPECT_NE(qobject_cast<partners::TfrmClientInfo*>(openForms(*fx.window, "frmClientInfo").value(0)), nullptr);
+    EXPECT_NE(qobject_cast<goods::TfrmGoodsInfo*>(openForms(*fx.window, "frmGoodsInfo").value(0)), nullptr);
+    EXPECT_NE(qobject_cast<employees::TfrmEmployeeInfo*>(openForms(*fx.window, "frmEmployeeInfo").value(0)), nullptr);
 }
 
 TEST_F(MenuOpening, ModalItemsRunTheirDialogOwnedAsTheItemSaysAndReleaseIt)

@@ -1,0 +1,13 @@
+#include "masterdata/employees/EmployeesModule.h"
+
+#include "forms/registry/FormRegistry.h"
+#include "masterdata/employees/EmployeeInfo.h"
+
+namespace employees {
+
+void registerModule()
+{
+    forms::registerForm<TfrmEmployeeInfo>();
+}
+
+} // namespace employees
