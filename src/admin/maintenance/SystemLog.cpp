@@ -2,6 +2,7 @@
 
 #include "common/DataModule.h"
 #include "common/Messages.h"
+#include "common/ServerAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
@@ -57,6 +58,7 @@ TfrmSystemLog::TfrmSystemLog(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmS
     filter->addWidget(new QLabel(QStringLiteral("用 户 名"), this), 1, 4);
     filter->addWidget(edtUser, 1, 5);
     filter->addWidget(suiButton1, 0, 6, 2, 1);
+    filter->setColumnStretch(1, 1);
     filter->setColumnStretch(3, 1);
     filter->setColumnStretch(5, 1);
 
@@ -91,6 +93,9 @@ void TfrmSystemLog::FormShow()
     TfrmRootMDI::FormShow();
     if (NoRight)
         return;
+    const QDate today = common::GetServerTime().date();
+    dtpBegin->setDateOrNull(today);
+    dtpEnd->setDateOrNull(today);
     dtsSystemLog->close();
     dtsSystemLog->parameters() = {};
     dtsSystemLog->setCommandText(BaseText);
