@@ -58,10 +58,16 @@ TfrmSysTemReset::TfrmSysTemReset(QWidget* parent) : TfrmRootDialog(QStringLitera
     setWindowTitle(QStringLiteral("系统重建"));
     resize(400, 300);
     auto* layout = new QVBoxLayout(this);
+    auto* notes = new QVBoxLayout;
+    notes->setSpacing(2);
     for (const char* note : {"注意：", "（1）系统重建将删除整个帐套的数据", "（2）系统重建前，请务必先备份数据",
-                             "（3）在系统重建期确保无人使用该帐套", "（4）保留期初信息包括期初应收、应付、期",
-                             "初库存录入信息"})
-        layout->addWidget(new QLabel(QString::fromUtf8(note), this));
+                             "（3）在系统重建期确保无人使用该帐套", "（4）保留期初信息包括期初应收、应付、期"})
+        notes->addWidget(new QLabel(QString::fromUtf8(note), this));
+    // The fourth note goes on under its text.
+    auto* continued = new QLabel(QStringLiteral("初库存录入信息"), this);
+    continued->setIndent(continued->fontMetrics().horizontalAdvance(QStringLiteral("（4）")));
+    notes->addWidget(continued);
+    layout->addLayout(notes);
     auto* group = new QGroupBox(QStringLiteral("可选保留信息"), this);
     auto* options = new QHBoxLayout(group);
     chkKeepBase = new QCheckBox(QStringLiteral("保留基本资料"), group);
@@ -75,6 +81,7 @@ TfrmSysTemReset::TfrmSysTemReset(QWidget* parent) : TfrmRootDialog(QStringLitera
     options->addWidget(chkKeepFirst);
     options->addWidget(chkKeepUser);
     layout->addWidget(group);
+    layout->addStretch();
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setVisible(false);
