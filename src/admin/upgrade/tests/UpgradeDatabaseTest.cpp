@@ -97,7 +97,7 @@ const QString Views320 = QStringLiteral(
 const QString Script350 = QStringLiteral("Update TUpg Set Note=Note+'>3.50' Where Id=1\n");
 const QString Views350 = QStringLiteral(
     "if exists(Select * From SysObjects Where Name='P_Upg') drop procedure P_Upg\nGO\n"
-    "Drop View V_Upg\nGO\nCreate View V_Upg As Select Id, Note, 1 As Flag From TUpg\n");
+    "Create View V_Upg350 As Select Id, Note, 1 As Flag From TUpg\n");
 
 } // namespace
 
@@ -114,7 +114,7 @@ TEST_F(UpgradeFixture, MinorUpgradeRunsEachVersionInOrderAndKeepsTheAccountsTemp
     EXPECT_TRUE(script.allUsed());
 
     EXPECT_EQ(version().toDouble(), 3.5);
-    EXPECT_EQ(account.scalar(QStringLiteral("Select Note From V_Upg Where Flag=1")).toString(), QStringLiteral("3.20>3.50"));
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Note From V_Upg350 Where Flag=1")).toString(), QStringLiteral("3.20>3.50"));
     EXPECT_NO_THROW(account.exec(QStringLiteral("Update JBClient Set Upg320='x'")));
     EXPECT_EQ(moduleName(), QStringLiteral("升级后的名称"));
     EXPECT_EQ(templates(), (QStringList{QStringLiteral("新模板=new"), QStringLiteral("采购订单=mine")}));
