@@ -1,6 +1,7 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/UpdateCostPrice.h"
 
 #include <mutex>
 
@@ -11,6 +12,7 @@ void registerModule()
     static std::once_flag once;
     std::call_once(once, [] {
         registerInOutCurrStock();
+        registerUpdateCostPrice();
     });
 }
 

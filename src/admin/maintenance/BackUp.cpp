@@ -1,0 +1,55 @@
+#include "admin/maintenance/BackUp.h"
+
+#include "admin/maintenance/BackupPaths.h"
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAdmin.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QLineEdit>
+
+namespace maintenance {
+
+TfrmBackUp::TfrmBackUp(QWidget* parent)
+    : TfrmBackupFileDialog(QStringLiteral("frmBackUp"), QStringLiteral("备份数据"), "开始备份", parent)
+{
+}
+
+void TfrmBackUp::btDirClick()
+{
+    const QString file = ui::chooseSaveFile(QStringLiteral("保存备份文件"), QStringLiteral("数据备份文件 (*.dat)"));
+    if (!file.isEmpty())
+        edtPath->setText(file + QStringLiteral(".dat"));
+}
+
+void TfrmBackUp::suibtackUpClick()
+{
+    const QString path = edtPath->text().trimmed();
+    switch (CheckBackupPath(path)) {
+    case PathCheck::Empty:
+        common::ShowInfo(QStringLiteral("请输入备份路径名！"));
+        edtPath->setFocus();
+        return;
+    case PathCheck::MissingFolder:
+        common::ShowError(QStringLiteral("您输入的文件路径不存在！"));
+        edtPath->setFocus();
+        return;
+    case PathCheck::NoFolder:
+        if (!confirmDefaultFolder())
+            return;
+        break;
+    case PathCheck::Ok:
+        break;
+    }
+    showProgress(20);
+    const bool done = common::BackupDatabase(common::SharedConnection(), common::CurrentDBName, path);
+    showProgress(100);
+    if (done)
+        common::ShowInfo(QStringLiteral("备份数据完成！"));
+    else
+        common::ShowError(QStringLiteral("备份数据失败！"));
+    hideProgress();
+}
+
+} // namespace maintenance

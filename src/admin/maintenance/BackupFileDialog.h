@@ -1,0 +1,40 @@
+#pragma once
+// The frame the backup and restore dialogs share: the account's name, the
+// path of the backup file with its browse button, a progress bar hidden until
+// work starts, the action button and 取    消.
+
+#include "forms/RootDialog.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace maintenance {
+
+class TfrmBackupFileDialog : public forms::TfrmRootDialog {
+    Q_OBJECT
+public:
+    TfrmBackupFileDialog(const QString& formName, const QString& caption, const char* actionCaption,
+                         QWidget* parent = nullptr);
+
+    QLabel* lblAccount;          // the account's name beside 当前帐套：
+    QLineEdit* edtPath;          // 备份路径：
+    QPushButton* btDir;          // .......
+    QProgressBar* ProgressBar1;
+    QPushButton* suibtackUp;     // 开始备份 / 开始恢复
+    QPushButton* btnCancel;      // 取    消
+
+    virtual void btDirClick() = 0;
+    virtual void suibtackUpClick() = 0;
+
+protected:
+    void FormShow() override;
+    // Shows the progress bar at the position and paints it at once.
+    void showProgress(int position);
+    void hideProgress();
+    // The path question for a bare file name; true to go on.
+    static bool confirmDefaultFolder();
+};
+
+} // namespace maintenance

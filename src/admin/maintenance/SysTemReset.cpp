@@ -1,0 +1,318 @@
+#include "admin/maintenance/SysTemReset.h"
+
+#include "admin/maintenance/ProgramControl.h"
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/ProgramPaths.h"
+#include "common/AccountCopy.h"
+#include "common/RecordKeys.h"
+#include "common/Rights.h"
+#include "common/ServerAdmin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+#include "platform/db/StoredProc.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace maintenance {
+
+namespace {
+
+const QStringList DefaultLookupTables = {
+    QStringLiteral("JBClientLevel"), QStringLiteral("KHBChanceLevel"), QStringLiteral("KHBClientKind"),
+    QStringLiteral("KHBCreditLevel"), QStringLiteral("KHBIndustry"), QStringLiteral("KHBInterviewType"),
+    QStringLiteral("KHBSourece"), QStringLiteral("KHBStatus"), QStringLiteral("KHContactKind"),
+    QStringLiteral("KHContactMeans")};
+
+QString causeOf(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
+        return dbError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+db::Connection& shared()
+{
+    return common::SharedConnection();
+}
+
+void exec(const QString& sql)
+{
+    shared().execute(sql);
+}
+
+} // namespace
+
+TfrmSysTemReset::TfrmSysTemReset(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSysTemReset"), parent)
+{
+    setWindowTitle(QStringLiteral("系统重建"));
+    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
+    auto* notes = new QVBoxLayout;
+    notes->setSpacing(2);
+    for (const char* note : {"注意：", "（1）系统重建将删除整个帐套的数据", "（2）系统重建前，请务必先备份数据",
+                             "（3）在系统重建期确保无人使用该帐套", "（4）保留期初信息包括期初应收、应付、期"})
+        notes->addWidget(new QLabel(QString::fromUtf8(note), this));
+    // The fourth note goes on under its text.
+    auto* continued = new QLabel(QStringLiteral("初库存录入信息"), this);
+    continued->setIndent(continued->fontMetrics().horizontalAdvance(QStringLiteral("（4）")));
+    notes->addWidget(continued);
+    layout->addLayout(notes);
+    auto* group = new QGroupBox(QStringLiteral("可选保留信息"), this);
+    auto* options = new QHBoxLayout(group);
+    chkKeepBase = new QCheckBox(QStringLiteral("保留基本资料"), group);
+    chkKeepBase->setObjectName(QStringLiteral("chkKeepBase"));
+    chkKeepFirst = new QCheckBox(QStringLiteral("保留期初信息"), group);
+    chkKeepFirst->setObjectName(QStringLiteral("chkKeepFirst"));
+    chkKeepFirst->setEnabled(false);
+    chkKeepUser = new QCheckBox(QStringLiteral("保留操作员资料"), group);
+    chkKeepUser->setObjectName(QStringLiteral("chkKeepUser"));
+    options->addWidget(chkKeepBase);
+    options->addWidget(chkKeepFirst);
+    options->addWidget(chkKeepUser);
+    layout->addWidget(group);
+    layout->addStretch();
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
+    layout->addWidget(ProgressBar1);
+    btnStart = makeButton("btnStart", "开始重建");
+    btnCancel = makeButton("btnCancel", "取消");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnStart);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    connect(chkKeepBase, &QCheckBox::clicked, this, &TfrmSysTemReset::keepOptionClick);
+    connect(chkKeepUser, &QCheckBox::clicked, this, &TfrmSysTemReset::keepOptionClick);
+    connect(btnStart, &QPushButton::clicked, this, &TfrmSysTemReset::btnStartClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { Close(); });
+}
+
+void TfrmSysTemReset::keepOptionClick()
+{
+    chkKeepFirst->setEnabled(chkKeepBase->isChecked());
+    chkKeepFirst->setChecked(chkKeepBase->isChecked());
+}
+
+void TfrmSysTemReset::advance(int step)
+{
+    ProgressBar1->setValue(std::min(100, ProgressBar1->value() + step));
+    ProgressBar1->repaint();
+}
+
+void TfrmSysTemReset::btnStartClick()
+{
+    if (!common::IsSystemUser(common::CurrentUserCode)) {
+        common::ShowInfo(QStringLiteral("只有系统管理员才拥有此功能！"));
+        return;
+    }
+    if (ui::ask(QStringLiteral("提示"), QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?")) != ui::Answer::Yes)
+        return;
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    const QString savedMark = common::OrganisationMark;
+    db::Connection& connection = shared();
+    connection.beginTrans();
+    try {
+        RebuildSystem();
+        connection.commitTrans();
+    } catch (const std::exception& error) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        common::OrganisationMark = savedMark;
+        ui::ask(QString(), QStringLiteral("系统重建失败！原因：") + causeOf(error), ui::MessageIcon::Error,
+                ui::MessageButtons::Ok, ui::Answer::Ok);
+        ProgressBar1->setVisible(false);
+        return;
+    }
+    common::ShowInfo(QStringLiteral("系统重建完毕!"));
+    ProgressBar1->setVisible(false);
+    // Operators may be gone: everyone logs in again.
+    Close();
+    EndProgram();
+}
+
+void TfrmSysTemReset::RebuildSystem()
+{
+    const bool keepBase = chkKeepBase->isChecked();
+    const bool keepUser = chkKeepUser->isChecked();
+    for (int level = 8; level >= -3; --level) {
+        advance(10);
+        db::Parameters params;
+        params.set(QStringLiteral("TLevel"), level);
+        QStringList tables;
+        db::forEachRow(shared(),
+                       QStringLiteral("Select TableName,TType From XTTables Where TLevel=:TLevel And IsNull(SysDefault,0)=0"),
+                       [&](const db::Row& row) {
+                           const QString table = row.toString(0);
+                           const bool isUser = table.compare(QLatin1String("JBUser"), Qt::CaseInsensitive) == 0;
+                           if (keepBase && row.toInt(1) == 1 && !isUser)
+                               return;
+                           if (keepUser && isUser)
+                               return;
+                           tables << table;
+                       },
+                       &params);
+        // The names are the account's own table list.
+        for (const QString& table : tables)
+            exec(QStringLiteral("Delete From %1").arg(table));
+    }
+    advance(10);
+    if (keepBase) {
+        ResetBalances();
+        KeepOpeningValues(chkKeepFirst->isChecked());
+    } else {
+        ReloadDefaults();
+    }
+    if (!keepUser)
+        InsertDefaultUser();
+    ProgressBar1->setValue(100);
+}
+
+void TfrmSysTemReset::ResetBalances()
+{
+    exec(QStringLiteral("Update JBClient   Set AdvanceAmount=0,NeedRecive=0,SaleAmount=0,SplusAmount=0,SaleCount=0 "));
+    exec(QStringLiteral("Update JBSupplier   Set AdvanceAmount=0,NeedPay=0,BuyAmount=0,SplusAmount=0,BuyCount=0 "));
+    exec(QStringLiteral("Update JBBill   Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
+    exec(QStringLiteral("Update JBAccountDetail   Set Amount=0"));
+    exec(QStringLiteral("Update JBBank   Set NowAmount=0"));
+    exec(QStringLiteral("Update JBGoods   Set CostPrice=0,LastBuyPrice=0,LastBuyDate=Null"));
+}
+
+void TfrmSysTemReset::KeepOpeningValues(bool keep)
+{
+    if (keep) {
+        exec(QStringLiteral("Update JBSupplier  Set NeedPay=PreAmount "));
+        exec(QStringLiteral("Update JBClient  Set NeedRecive=PreAmount "));
+        exec(QStringLiteral("Update JBAccountDetail  Set Amount=BeginAmount "));
+        exec(QStringLiteral("Update JBBank  Set NowAmount=BeginAmount "));
+        RepostOpeningStock();
+    } else {
+        exec(QStringLiteral("Update JBSupplier  Set PreAmount=0 "));
+        exec(QStringLiteral("Update JBClient  Set PreAmount=0 "));
+        exec(QStringLiteral("Update JBAccountDetail  Set BeginAmount=0 "));
+        exec(QStringLiteral("Update JBBank  Set BeginAmount=0 "));
+        exec(QStringLiteral("Delete From CKInitStoreDetail"));
+        exec(QStringLiteral("Delete From CKInitStore"));
+    }
+}
+
+void TfrmSysTemReset::RepostOpeningStock()
+{
+    const auto rows = db::query(
+        shared(), QStringLiteral("Select GoodsNo,Sum(ISNull(Quantity,0))AS Quantity,StoreNo,CKPrice  From CKInitStoreDetail a"
+                                 "    Left Join CKInitStore b On a.OrderNo=b.OrderNo  Where IsNull(CheckFlag,0)=1"
+                                 "   Group By GoodsNo,StoreNo,CKPrice"));
+    for (std::size_t i = 0; rows && i < rows->rows.size(); ++i) {
+        const db::Value goods = rows->value(i, QStringLiteral("GoodsNo"));
+        const db::Value quantity = rows->value(i, QStringLiteral("Quantity"));
+        db::StoredProc cost(&shared());
+        cost.setProcedureName(QStringLiteral("P_UpdateCostPrice"));
+        cost.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
+        cost.addParameter(QStringLiteral("@BuyQty"), db::FieldType::Float, false, quantity);
+        cost.addParameter(QStringLiteral("@BuyPrice"), db::FieldType::Float, false, rows->value(i, QStringLiteral("CKPrice")));
+        cost.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, db::Value(0));
+        cost.execute();
+        db::StoredProc stock(&shared());
+        stock.setProcedureName(QStringLiteral("P_InOutCurrStock"));
+        stock.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
+        stock.addParameter(QStringLiteral("@StoreNo"), db::FieldType::String, false, rows->value(i, QStringLiteral("StoreNo")));
+        stock.addParameter(QStringLiteral("@Quantity"), db::FieldType::Float, false, quantity);
+        stock.addParameter(QStringLiteral("@NegInFlag"), db::FieldType::Integer, false, db::Value(0));
+        stock.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, db::Value(0));
+        stock.addParameter(QStringLiteral("@QTYFieldName"), db::FieldType::String, false, db::Value(QStringLiteral("Quantity")));
+        stock.addParameter(QStringLiteral("@ReturnMsg"), db::FieldType::Integer, true);
+        stock.addParameter(QStringLiteral("@ReturnQty"), db::FieldType::Float, true);
+        stock.execute();
+    }
+
+    // Lot stock of the same audited lines: a line without a lot is booked
+    // on the default lot, as every stock movement books it.
+    struct LotKey {
+        QString goods, store, lot;
+        QDateTime inDate;
+        bool operator<(const LotKey& o) const
+        {
+            return std::tie(goods, store, lot, inDate) < std::tie(o.goods, o.store, o.lot, o.inDate);
+        }
+    };
+    struct LotStock {
+        int valiDay = 0;
+        double quantity = 0;
+    };
+    QMap<LotKey, LotStock> lots;
+    db::forEachRow(shared(),
+                   QStringLiteral("Select a.GoodsNo,b.StoreNo,a.LotNo,a.InDate,a.ValiDay,a.Quantity From CKInitStoreDetail a"
+                                  " Left Join CKInitStore b On a.OrderNo=b.OrderNo Where IsNull(b.CheckFlag,0)=1"),
+                   [&](const db::Row& row) {
+                       const QString lot = row.toString(2).trimmed();
+                       const QDateTime inDate = row.isNull(3) ? QDateTime(QDate(1999, 1, 1), QTime(0, 0))
+                                                              : row.value(3).toDateTime();
+                       LotStock& stock = lots[{row.toString(0), row.toString(1),
+                                              lot.isEmpty() ? QStringLiteral("无") : lot, inDate}];
+                       stock.valiDay = std::max(stock.valiDay, int(row.toInt(4)));
+                       stock.quantity += row.toDouble(5);
+                   });
+    for (auto lot = lots.cbegin(); lot != lots.cend(); ++lot) {
+        db::Parameters params;
+        params.set(QStringLiteral("GoodsNo"), lot.key().goods);
+        params.set(QStringLiteral("StoreNo"), lot.key().store);
+        params.set(QStringLiteral("LotNo"), lot.key().lot);
+        params.set(QStringLiteral("InDate"), lot.key().inDate);
+        params.set(QStringLiteral("ValiDay"), lot.value().valiDay);
+        params.set(QStringLiteral("Quantity"), lot.value().quantity);
+        shared().execute(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
+                                        "Values(:GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay,:Quantity)"),
+                         &params);
+    }
+}
+
+void TfrmSysTemReset::ReloadDefaults()
+{
+    exec(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
+                        "Values('001','001','现金 ','21120015',1) "));
+    exec(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
+                        "Values('002','002','工商银行 ','21120016',1) "));
+    db::Parameters params;
+    params.set(QStringLiteral("AccountNo"), common::CurrentAccountNo);
+    shared().execute(QStringLiteral(" Update MSDB.dbo.AccountInfo Set OrgDptNo='' Where AccountNo=:AccountNo "), &params);
+    exec(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
+                        "Values('10001','001','收入类 ','0','10001') "));
+    exec(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
+                        "Values('10002','002','支出类 ','0','10002') "));
+    CopyDefaultLookups();
+    common::OrganisationMark.clear();
+    common::EnsureOrganisationMark();
+}
+
+void TfrmSysTemReset::CopyDefaultLookups()
+{
+    db::Connection lookups;
+    lookups.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                                + common::programFile(QStringLiteral("Data/Korv.MDB"))
+                                + QStringLiteral(";Persist Security Info=False ; Jet OLEDB:Database Password='tabulanzeqi'"));
+    lookups.open();
+    for (const QString& table : DefaultLookupTables) {
+        common::DeleteRows(shared(), table, {});
+        common::CopyTableRows(lookups, shared(), table, table);
+    }
+}
+
+void TfrmSysTemReset::InsertDefaultUser()
+{
+    exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('001','system','系统管理员',1) "));
+}
+
+} // namespace maintenance

@@ -1,0 +1,191 @@
+// Backup and restore of the account on a real server: the path checks and
+// their questions, a backup that later restores the old content while
+// another program is connected (its session is ended, the program ends), a
+// refused disconnect that changes nothing, and files that are no backup of
+// this server refused before any session is touched.
+
+#include "admin/maintenance/BackUp.h"
+#include "admin/maintenance/DataBaseRestore.h"
+#include "admin/maintenance/ProgramControl.h"
+#include "common/DataModule.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using maintenance::TfrmBackUp;
+using maintenance::TfrmDataBaseRestore;
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+struct BackupRestoreFixture : ::testing::Test {
+    AccountFixture account;
+    ScriptedDialogs script;
+    int programEnds = 0;
+    int pollingPaused = 0;
+    int pollingResumed = 0;
+
+    void SetUp() override
+    {
+        maintenance::programControl() = {[this] { ++programEnds; },
+                                         [this] { ++pollingPaused; return true; },
+                                         [this] { ++pollingResumed; }};
+    }
+    void TearDown() override { maintenance::programControl() = {}; }
+
+    template <class Form>
+    void run(const std::function<void(Form&)>& body)
+    {
+        Form form;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            body(form);
+            return 0;
+        });
+        form.ShowModal();
+    }
+    void backUp(const QString& path)
+    {
+        run<TfrmBackUp>([&](TfrmBackUp& dialog) {
+            dialog.edtPath->setText(path);
+            script.answer(ui::Answer::Ok, QStringLiteral("备份数据完成！"));
+            dialog.suibtackUp->click();
+        });
+    }
+    QString clientName() { return account.scalar(QStringLiteral("Select Count(*) From JBClient")).toString(); }
+};
+
+} // namespace
+
+TEST_F(BackupRestoreFixture, BackupPathChecksAndTheBrowsedNameGetsDat)
+{
+    run<TfrmBackUp>([&](TfrmBackUp& dialog) {
+        EXPECT_EQ(dialog.lblAccount->text(), common::CurrentAccountName);
+        script.file(account.folder().file(QStringLiteral("old.dat")));
+        dialog.btDir->click();
+        EXPECT_EQ(dialog.edtPath->text(), account.folder().file(QStringLiteral("old.dat.dat")));
+        testing_support::saveScreenshot(&dialog, QStringLiteral("frmBackUp"));
+
+        dialog.edtPath->setText(QStringLiteral("   "));
+        script.answer(ui::Answer::Ok, QStringLiteral("请输入备份路径名！"));
+        dialog.suibtackUp->click();
+        dialog.edtPath->setText(account.folder().file(QStringLiteral("nowhere/a.dat")));
+        script.answer(ui::Answer::Ok, QStringLiteral("您输入的文件路径不存在！"));
+        dialog.suibtackUp->click();
+        dialog.edtPath->setText(QStringLiteral("bare.dat"));
+        script.answer(ui::Answer::No, QStringLiteral("你没有选择路径，系统将保存到默认的数据库备份目录，是否继续？"));
+        dialog.suibtackUp->click();
+        EXPECT_FALSE(dialog.ProgressBar1->isVisible());
+    });
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessionAndTheProgram)
+{
+    const QString file = account.folder().file(QStringLiteral("kv.dat"));
+    backUp(file);
+    ASSERT_TRUE(QFile::exists(file));
+    const QString before = clientName();
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+    ASSERT_NE(clientName(), before);
+
+    db::Connection other;
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+    other.execute(QStringLiteral("Select Count(*) From JBClient"));
+
+    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
+        testing_support::saveScreenshot(&dialog, QStringLiteral("frmDataBaseRestore"));
+        dialog.edtPath->setText(file);
+        script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"))
+            .answer(ui::Answer::Yes, QStringLiteral("有其他用户正在使用该帐套"))
+            .answer(ui::Answer::Ok, QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！"));
+        dialog.suibtackUp->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(pollingPaused, 1);
+    common::UseDatabase(account.connection(), common::CurrentDBName);
+    EXPECT_EQ(clientName(), before);
+    try {
+        other.execute(QStringLiteral("Select Count(*) From JBClient"));
+        ADD_FAILURE() << "the other program's session was not ended";
+    } catch (const db::Error& error) {
+        EXPECT_EQ(error.code(), db::ErrorCode::ConnectionLost);
+    }
+}
+
+TEST_F(BackupRestoreFixture, DecliningTheDisconnectChangesNothing)
+{
+    const QString file = account.folder().file(QStringLiteral("kv.dat"));
+    backUp(file);
+    account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
+    const QString after = clientName();
+    db::Connection other;
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+
+    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
+        dialog.edtPath->setText(file);
+        script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？"))
+            .answer(ui::Answer::No, QStringLiteral("有其他用户正在使用该帐套"))
+            .answer(ui::Answer::Ok, QStringLiteral("恢复数据失败！，可能有人正在使用该帐套"));
+        dialog.suibtackUp->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(clientName(), after);
+    EXPECT_NO_THROW(other.execute(QStringLiteral("Select Count(*) From JBClient")));
+    EXPECT_EQ(account.connection().currentDatabase().toLower(), common::CurrentDBName.toLower());
+}
+
+TEST_F(BackupRestoreFixture, WhatIsNoBackupIsRefusedBeforeAnySessionIsEnded)
+{
+    const QString notBackup = account.folder().file(QStringLiteral("notes.dat"));
+    {
+        QFile text(notBackup);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("这不是备份文件 just some text that is long enough to look like a file header........");
+    }
+    db::Connection other;
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+    const QString content = clientName();
+
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {account.folder().file(QStringLiteral("missing.dat")), QStringLiteral("您输入的备份文件不存在！")},
+        {notBackup, QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！")},
+        {QString(), QStringLiteral("请输入要恢复数据的路径名！")},
+    };
+    run<TfrmDataBaseRestore>([&](TfrmDataBaseRestore& dialog) {
+        for (const Case& c : cases) {
+            dialog.edtPath->setText(c.path);
+            // The warning comes first, even for an empty path.
+            script.answer(ui::Answer::Yes, QStringLiteral("确认要恢复数据吗？")).answer(ui::Answer::Ok, c.message);
+            dialog.suibtackUp->click();
+        }
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(pollingPaused, 0);
+    EXPECT_EQ(clientName(), content);
+    EXPECT_NO_THROW(other.execute(QStringLiteral("Select Count(*) From JBClient")));
+}

@@ -1,0 +1,164 @@
+// The system rebuild on a real account: the four ways of keeping (nothing,
+// base data, base data with opening values, operators) leave exactly the
+// tables the table list keeps, with balances, cost prices, book and lot stock
+// from the audited opening stock; a failure rolls everything back, the
+// organisation mark included; the program ends after a rebuild.
+
+#include "admin/maintenance/ProgramControl.h"
+#include "admin/maintenance/SysTemReset.h"
+#include "common/ProcessValues.h"
+#include "platform/db/Value.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using maintenance::TfrmSysTemReset;
+using testing_support::AccountFixture;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+const QString Question = QStringLiteral("系统重建将删除所有单据,往来帐,确实要系统重建吗?");
+
+struct SysTemResetFixture : ::testing::Test {
+    AccountFixture account;
+    ScriptedDialogs script;
+    int programEnds = 0;
+
+    void SetUp() override
+    {
+        maintenance::programControl().endProgram = [this] { ++programEnds; };
+        account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('002','op2','张三',0)"));
+        account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('张三','重建前的日志')"));
+        account.exec(QStringLiteral("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount,NeedPay) Values('S1','S1','供应商',100,500)"));
+        account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount,NeedRecive) Values('C1','C1','客户',200,700)"));
+        account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('ST1','ST1','仓库')"));
+        account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G1','G1','商品',9)"));
+        account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','ST1',99)"));
+        account.exec(QStringLiteral("Insert Into CKInitStore(OrderNo,StoreNo,CheckFlag) Values('QC1','ST1',1)"));
+        account.exec(QStringLiteral("Insert Into CKInitStore(OrderNo,StoreNo,CheckFlag) Values('QC2','ST1',0)"));
+        account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,LotNo,InDate,ValiDay) "
+                                    "Values('QC1',1,'G1',10,5,'L1','2024-01-02',30)"));
+        account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC1',2,'G1',5,7)"));
+        account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC2',1,'G1',50,1)"));
+    }
+    void TearDown() override { maintenance::programControl() = {}; }
+
+    void rebuild(const std::function<void(TfrmSysTemReset&)>& tick, const QStringList& answers)
+    {
+        TfrmSysTemReset form;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            tick(form);
+            testing_support::saveScreenshot(&form, QStringLiteral("frmSysTemReset"));
+            script.answer(ui::Answer::Yes, Question);
+            for (const QString& text : answers)
+                script.answer(ui::Answer::Ok, text);
+            form.btnStart->click();
+            return 0;
+        });
+        form.ShowModal();
+        EXPECT_TRUE(script.allUsed());
+    }
+    int count(const QString& table) { return account.scalar(QStringLiteral("Select Count(*) From ") + table).toInt(); }
+    double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+};
+
+} // namespace
+
+TEST_F(SysTemResetFixture, NothingKeptEmptiesEverythingAndPutsBackTheDefaults)
+{
+    rebuild([](TfrmSysTemReset&) {}, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(count(QStringLiteral("JBGoods")), 0);
+    EXPECT_EQ(count(QStringLiteral("CKInitStore")), 0);
+    EXPECT_EQ(count(QStringLiteral("XTUserLog Where ActionContent='重建前的日志'")), 0);
+    EXPECT_EQ(account.column(QStringLiteral("Select UserCode+'|'+UserName From JBUser")), QStringList{"system|系统管理员"});
+    EXPECT_EQ(account.column(QStringLiteral("Select AccSubjectNo From JBAccountDetail Order By AccSubjectNo")),
+              (QStringList{"001", "002"}));
+    EXPECT_EQ(account.column(QStringLiteral("Select TypeNo From JBExpenseType Order By TypeNo")), (QStringList{"10001", "10002"}));
+    EXPECT_GT(count(QStringLiteral("KHBStatus")), 0);
+    EXPECT_EQ(common::OrganisationMark, QStringLiteral("1111"));
+    EXPECT_GT(count(QStringLiteral("XTModule")), 0);   // system tables stay
+}
+
+TEST_F(SysTemResetFixture, KeepingBaseDataWithOpeningValuesPostsTheAuditedOpeningStockAgain)
+{
+    rebuild([](TfrmSysTemReset& form) {
+        form.chkKeepBase->click();
+        EXPECT_TRUE(form.chkKeepFirst->isChecked());
+        EXPECT_TRUE(form.chkKeepFirst->isEnabled());
+    }, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(number(QStringLiteral("Select NeedPay From JBSupplier Where SupplierNo='S1'")), 100);
+    EXPECT_EQ(number(QStringLiteral("Select NeedRecive From JBClient Where ClientNo='C1'")), 200);
+    EXPECT_EQ(number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='ST1'")), 15);
+    EXPECT_NEAR(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='G1'")), 85.0 / 15.0, 1e-4);
+    EXPECT_EQ(account.column(QStringLiteral("Select LotNo+'='+Cast(Cast(Quantity As int) As varchar) From CKCurrStoreDetail "
+                                            "Where GoodsNo='G1' Order By LotNo")),
+              (QStringList{"L1=10", "无=5"}));
+    EXPECT_EQ(count(QStringLiteral("CKInitStore")), 2);
+    EXPECT_EQ(account.column(QStringLiteral("Select UserCode From JBUser")), QStringList{"system"});
+}
+
+TEST_F(SysTemResetFixture, KeepingBaseDataWithoutOpeningValuesClearsThem)
+{
+    rebuild([](TfrmSysTemReset& form) {
+        form.chkKeepBase->click();
+        form.chkKeepFirst->click();
+        EXPECT_FALSE(form.chkKeepFirst->isChecked());
+    }, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
+    EXPECT_EQ(number(QStringLiteral("Select PreAmount+NeedPay From JBSupplier Where SupplierNo='S1'")), 0);
+    EXPECT_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='G1'")), 0);
+    EXPECT_EQ(count(QStringLiteral("CKInitStore")) + count(QStringLiteral("CKInitStoreDetail")) + count(QStringLiteral("CKCurrStore")), 0);
+}
+
+TEST_F(SysTemResetFixture, KeepingOperatorsKeepsThemAndAddsNoDefaultUser)
+{
+    rebuild([](TfrmSysTemReset& form) {
+        form.chkKeepBase->click();
+        form.chkKeepFirst->click();
+        form.chkKeepUser->click();   // ticks the opening values again while base data is kept
+        EXPECT_TRUE(form.chkKeepFirst->isChecked());
+        form.chkKeepBase->click();
+    }, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(account.column(QStringLiteral("Select UserNo From JBUser Order By UserNo")), (QStringList{"001", "002"}));
+    EXPECT_EQ(count(QStringLiteral("JBGoods")), 0);
+}
+
+TEST_F(SysTemResetFixture, AFailureRollsBackTheAccountAndTheOrganisationMark)
+{
+    account.exec(QStringLiteral("Update JBOrgan Set OrganCode='2222'"));
+    common::OrganisationMark = QStringLiteral("2222");
+    const QString mark = common::OrganisationMark;
+    // The operators are never emptied, so the default user's key is taken.
+    account.exec(QStringLiteral("Update XTTables Set SysDefault=1 Where TableName='JBUser'"));
+    rebuild([](TfrmSysTemReset&) {}, {QStringLiteral("系统重建失败！原因：")});
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(common::OrganisationMark, mark);
+    EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
+    EXPECT_EQ(count(QStringLiteral("CKInitStoreDetail")), 3);
+}
+
+TEST_F(SysTemResetFixture, OnlyAnAdministratorRebuilds)
+{
+    account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111000224','001')"));
+    account.login(QStringLiteral("op2"));
+    TfrmSysTemReset form;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        script.answer(ui::Answer::Ok, QStringLiteral("只有系统管理员才拥有此功能！"));
+        form.btnStart->click();
+        return 0;
+    });
+    form.ShowModal();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
+}

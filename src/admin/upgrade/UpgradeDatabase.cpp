@@ -1,0 +1,202 @@
+#include "admin/upgrade/UpgradeDatabase.h"
+
+#include "admin/upgrade/Msg.h"
+#include "admin/upgrade/UpgradeScript.h"
+#include "common/AccountCopy.h"
+#include "common/ConfigFile.h"
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/Passwords.h"
+#include "common/ProcessValues.h"
+#include "common/ProgramPaths.h"
+#include "common/Rights.h"
+#include "common/ServerAccess.h"
+#include "common/ServerAdmin.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace upgrade {
+
+namespace {
+
+const QString UpgradeFilePassword = QStringLiteral("tabulanzeqi");
+
+QString causeOf(const std::exception& error)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&error))
+        return dbError->message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+struct Version {
+    double number = 0;
+    QString tableSql;
+    QString procedureViewSql;
+    QString text() const { return QString::number(number, 'f', 2); }
+};
+
+// The system tables the minor upgrade replaces: deleted and copied in this
+// order, so that no row refers to one not yet there.
+void ReplaceSystemTables(db::Connection& file, db::Connection& account)
+{
+    const auto replace = [&](const QString& table) {
+        common::DeleteRows(account, table, {});
+        common::CopyTableRows(file, account, table, table);
+    };
+    replace(QStringLiteral("XTFCondition"));
+    const QStringList linked = {QStringLiteral("XTSQLField"), QStringLiteral("XTSqlData"), QStringLiteral("XTModule"),
+                                QStringLiteral("XTGroupRight"), QStringLiteral("XTSysRight"),
+                                QStringLiteral("XTModuleGroup")};
+    for (const QString& table : linked)
+        common::DeleteRows(account, table, {});
+    for (auto table = linked.crbegin(); table != linked.crend(); ++table)
+        common::CopyTableRows(file, account, *table, *table);
+    replace(QStringLiteral("XTTables"));
+    replace(QStringLiteral("XTUpgrade"));
+}
+
+void WriteTempFile(const QString& relative, const QString& text)
+{
+    QFile file(common::programFile(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+        throw db::Error(db::ErrorCode::General, QStringLiteral("不能写入文件%1：%2").arg(file.fileName(), file.errorString()));
+}
+
+// Runs a version's script through the Temp file the upgrade writes it to;
+// procedure batches are left out and logged.
+void RunVersionScript(db::Connection& account, const Version& version, const QString& script,
+                      const QString& tempFile, const QString& failure)
+{
+    const UpgradeScript prepared = PrepareUpgradeScript(script, version.text());
+    WriteUpgradeLog(prepared.skipped);
+    WriteTempFile(tempFile, prepared.text);
+    if (!common::RunSqlScript(account, common::programFile(tempFile)))
+        throw db::Error(db::ErrorCode::General, failure);
+}
+
+UpgradeResult MinorUpgrade(db::Connection& file, const std::vector<Version>& versions, TfrmMsg& busy)
+{
+    db::Connection& account = common::SharedConnection();
+    busy.ShowText(QStringLiteral("正在升级数据库的系统数据......"));
+    account.beginTrans();
+    try {
+        ReplaceSystemTables(file, account);
+        common::MergeReports(file, account);
+        busy.ShowText(QStringLiteral("正在升级数据库的表结构、存储过程和视图......."));
+        QDir().mkpath(common::programFile(QStringLiteral("Temp")));
+        for (const Version& version : versions) {
+            RunVersionScript(account, version, version.tableSql, QStringLiteral("Temp/Table.txt"),
+                             QStringLiteral("升级表结构时发生错误！"));
+            RunVersionScript(account, version, version.procedureViewSql, QStringLiteral("Temp/ProcedureView.txt"),
+                             QStringLiteral("升级存储过程和视图时发生错误！"));
+        }
+        account.commitTrans();
+        return UpgradeResult::Upgraded;
+    } catch (const std::exception& error) {
+        if (account.inTransaction())
+            account.rollbackTrans();
+        busy.hide();
+        common::ShowInfo(QStringLiteral("升级失败！失败原因：") + causeOf(error));
+        return UpgradeResult::Failed;
+    }
+}
+
+UpgradeResult MajorUpgrade(QWidget* owner, const CreateAccount& createAccount, TfrmMsg& busy)
+{
+    common::ShowInfo(QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.\r\n 升级后请使用新帐套！"));
+    const CreatedAccount created = createAccount ? createAccount(owner) : CreatedAccount{};
+    if (created.dbName.isEmpty())
+        throw db::Error(db::ErrorCode::General, QStringLiteral("未创建升级帐套！"));
+
+    const QString config = common::ConfigFileName.isEmpty() ? common::programFile(QStringLiteral("ConfigServer.ini"))
+                                                            : common::ConfigFileName;
+    const QString section = QStringLiteral("服务器配置");
+    const QString server = common::IniReadString(config, section, QStringLiteral("服务器名"));
+    const QString login = common::IniReadString(config, section, QStringLiteral("管理员名"));
+    const QString password =
+        common::UnscramblePassword(common::IniReadString(config, section, QStringLiteral("管理员密码")));
+
+    db::Connection& oldAccount = common::SharedConnection();
+    db::Connection newAccount;
+    try {
+        busy.ShowText(QStringLiteral("正在升级数据库......"));
+        if (!common::ConnectDatabase(newAccount, server, login, created.dbName, password))
+            throw db::Error(db::ErrorCode::General, QStringLiteral("与新建数据库连接失败，请检查系统连接设置！"));
+        busy.ShowText(QStringLiteral("正在将数据从旧帐套中导入新帐套，这可能要花几分钟时间......"));
+        common::CopyUserData(oldAccount, newAccount);
+        newAccount.execute(QStringLiteral("Use MSDB"));
+        return UpgradeResult::Upgraded;
+    } catch (const std::exception&) {
+        busy.hide();
+        if (newAccount.isOpen()) {
+            common::UseDatabase(newAccount, QStringLiteral("MSDB"));
+            newAccount.close();
+        }
+        try {
+            common::DropDatabase(oldAccount, created.dbName);
+            common::DeleteRows(oldAccount, QStringLiteral("Msdb.dbo.AccountInfo"),
+                               QStringLiteral("AccountName=") + db::quoted(created.accountName));
+        } catch (const std::exception&) {
+            common::ShowInfo(QStringLiteral("删除新建升级帐套时失败！可能有人正在使用该帐套！"));
+        }
+        return UpgradeResult::Failed;
+    }
+}
+
+} // namespace
+
+QString UpgradeFileConnectionString(const QString& file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file
+        + QStringLiteral(";Persist Security Info=False ; Jet OLEDB:Database Password='") + UpgradeFilePassword
+        + QStringLiteral("'");
+}
+
+UpgradeResult UpgradeDatabase(QWidget* owner, const CreateAccount& createAccount)
+{
+    db::Connection file;
+    file.setConnectionString(UpgradeFileConnectionString(common::programFile(QStringLiteral("Upgrade.dat"))));
+    file.open();
+
+    // An account without a version row is of the oldest version.
+    const double current = common::GetDatabaseVersion(common::SharedConnection()).toDouble();
+
+    db::Parameters params;
+    params.set(QStringLiteral("fltVersiton"), current);
+    std::vector<Version> versions;
+    if (const auto rows = db::query(
+            file, QStringLiteral("Select * From XTUpgrade Where CurrVersion > :fltVersiton Order By CurrVersion"), &params)) {
+        for (std::size_t i = 0; i < rows->rows.size(); ++i)
+            versions.push_back({rows->value(i, QStringLiteral("CurrVersion")).toDouble(),
+                                rows->value(i, QStringLiteral("TableSQL")).toString(),
+                                rows->value(i, QStringLiteral("ProceViewSQL")).toString()});
+    }
+    if (versions.empty())
+        return UpgradeResult::NothingDone;
+
+    if (ui::ask(QStringLiteral("提示"),
+                QStringLiteral("系统检测到新版本，将升级到新版本。\r\n 强烈建议您升级前先备份该帐套数据！\r\n是否需要升级？"))
+        != ui::Answer::Yes)
+        return UpgradeResult::NothingDone;
+    if (!common::IsSystemUser(common::CurrentUserCode)) {
+        common::ShowInfo(QStringLiteral("对不起，只有系统管理员才可以升级！"));
+        return UpgradeResult::NothingDone;
+    }
+
+    TfrmMsg busy(owner);
+    const double newest = versions.back().number;
+    const bool major = std::trunc(newest) - std::trunc(current) >= 1;
+    const UpgradeResult result = major ? MajorUpgrade(owner, createAccount, busy) : MinorUpgrade(file, versions, busy);
+    busy.close();
+    return result;
+}
+
+} // namespace upgrade

@@ -1,0 +1,57 @@
+#include "warehouse/stock/UpdateCostPrice.h"
+
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+
+namespace stock {
+
+namespace {
+
+void updateCostPrice(db::ProcedureCall& call)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), call.in("GoodsNo"));
+    double stock = 0;
+    db::forEachRow(call.connection(),
+                   QStringLiteral("Select IsNull(Sum(Quantity),0) From CKCurrStore Where GoodsNo=:GoodsNo"),
+                   [&](const db::Row& row) { stock = row.toDouble(0); }, &params);
+    bool found = false;
+    double cost = 0;
+    db::forEachRow(call.connection(), QStringLiteral("Select IsNull(CostPrice,0) From JBGoods Where GoodsNo=:GoodsNo"),
+                   [&](const db::Row& row) {
+                       found = true;
+                       cost = row.toDouble(0);
+                   },
+                   &params);
+    if (!found)
+        return;
+    const double quantity = call.in("BuyQty").toDouble();
+    const double price = call.in("BuyPrice").toDouble();
+    const bool receipt = call.in("InOutFlag").toInt() == 0;
+    const double sign = receipt ? 1.0 : -1.0;
+    const double newStock = stock + sign * quantity;
+    const double newValue = stock * cost + sign * quantity * price;
+    double newCost = cost;
+    if (newStock > 1e-9 && newValue >= 0)
+        newCost = newValue / newStock;
+    else if (receipt && quantity > 0)
+        newCost = price;
+    else
+        return;
+    params.set(QStringLiteral("CostPrice"), newCost);
+    call.connection().execute(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), &params);
+}
+
+} // namespace
+
+void registerUpdateCostPrice()
+{
+    db::ProcedureRegistry::add(QStringLiteral("P_UpdateCostPrice"),
+                               {{QStringLiteral("GoodsNo")},
+                                {QStringLiteral("BuyQty")},
+                                {QStringLiteral("BuyPrice")},
+                                {QStringLiteral("InOutFlag"), false, db::Value(0)}},
+                               updateCostPrice);
+}
+
+} // namespace stock
