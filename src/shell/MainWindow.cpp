@@ -2,6 +2,7 @@
 
 #include "platform/ui/FormHost.h"
 #include "platform/ui/Skin.h"
+#include "shell/startup/StartUp.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -21,7 +22,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea
 
 bool TfrmMain::StartUp()
 {
-    return true;
+    return shell::StartUp(this);
 }
 
 } // namespace shell

@@ -1,0 +1,163 @@
+#include "shell/startup/StartUp.h"
+
+#include "common/DataModule.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/ProgramPaths.h"
+#include "common/ServerAccess.h"
+#include "common/ServerAdmin.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/startup/AccountRegistry.h"
+#include "shell/startup/SearchAnimation.h"
+#include "shell/startup/ServerSettings.h"
+#include "shell/startup/ShowMessage.h"
+#include "shell/startup/Splash.h"
+#include "shell/startup/UpgradeDatabase.h"
+#include "shell/startup/UseAccount.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+
+constexpr int SplashMilliseconds = 2000;
+
+const char* const DownloadQuestion =
+    "与服务器建立连接失败，是否需要下载Sql Server数据库...........\n\r       \n\r"
+    " 1、请确认您或您的服务器端是否已经安装SQL SERVER 2000数据库服务器.\n\r"
+    " 2、如果您没有安装SQL SERVER 2000数据库请下载本公司提供的SQL Server\n\r"
+    "     2000桌面数据库MSDE(点击[是]按扭将自动下载Sql Server桌面数据库).\n\r"
+    " 3、下载并安装完MSDE后请重启计算机再次登陆本系统。";
+
+// Keeps the splash on screen (and its animation turning) for a while; the
+// user's input waits.
+void keepSplashShown()
+{
+    QEventLoop wait;
+    QTimer::singleShot(SplashMilliseconds, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool registryHas(db::Connection& connection, const QString& sql, const QString& parameter = {},
+                 const QString& value = {})
+{
+    db::DataSet query(&connection);
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    if (!parameter.isEmpty())
+        query.parameters().set(parameter, value);
+    query.open();
+    return !query.isEmpty();
+}
+
+// Runs the wizard on the page; true when an operator logged in.
+bool runWizard(QWidget* mainWindow, TfrmUseAccount::Page page)
+{
+    TfrmUseAccount wizard(mainWindow, page);
+    wizard.ShowModal();
+    return wizard.LoggedIn;
+}
+
+} // namespace
+
+QString ReadmeFile()
+{
+    return common::programFile(QStringLiteral("korvaread/korvareadme.html"));
+}
+
+QString EngineDownloadAddress()
+{
+    return QStringLiteral("https://www.korvex.com.cn/download/msde2000.exe");
+}
+
+QString OnlineSupportAddress()
+{
+    return QStringLiteral("https://www.korvex.com.cn/support/");
+}
+
+bool StartUp(QWidget* mainWindow)
+{
+    common::ConfigFileName = ConfigServerFile();
+    const ServerSettings settings = ReadServerSettings();
+
+    auto splash = std::make_unique<TfrmSplash>();
+    splash->Animate1->setActive(true);
+    splash->showCentred();
+    auto closeSplash = [&] {
+        if (!splash)
+            return;
+        splash->Animate1->setActive(false);
+        splash->hide();
+        splash.reset();
+    };
+
+    if (common::ConnectDatabase(common::SharedConnection(), settings.serverName, settings.userId,
+                                QStringLiteral("MSDB"), settings.password)) {
+        keepSplashShown();
+        closeSplash();
+        EnsureDefaultAccount();
+        if (!runWizard(mainWindow, TfrmUseAccount::AccountPage))
+            return false;
+    } else {
+        ui::openExternal(ReadmeFile());
+        if (ui::ask(QStringLiteral("提示"), QString::fromUtf8(DownloadQuestion), ui::MessageIcon::Question,
+                    ui::MessageButtons::YesNo, ui::Answer::No)
+            == ui::Answer::Yes) {
+            ui::openExternal(EngineDownloadAddress());
+            return false;
+        }
+        closeSplash();
+        if (!runWizard(mainWindow, TfrmUseAccount::ServerPage))
+            return false;
+    }
+
+    switch (UpgradeDatabase()) {
+    case UpgradeFailed:
+        common::ShowInfo(QStringLiteral("系统升级失败，请重新登陆！"));
+        return false;
+    case UpgradeFinished:
+        common::ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！"));
+        return false;
+    default:
+        return true;
+    }
+}
+
+void EnsureDefaultAccount()
+{
+    db::Connection& connection = common::SharedConnection();
+    if (!common::ObjectExists(connection, QStringLiteral("MSDB"), QStringLiteral("ACCountInfo")))
+        common::RunSqlScript(connection, common::programFile(QStringLiteral("account.mis")));
+    if (registryHas(connection, QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where VersionFlag=%1 ")
+                                    .arg(ProductVersionFlag)))
+        return;
+    if (registryHas(connection, QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where DBName=:DBName "),
+                    QStringLiteral("DBName"), DefaultDBName())
+        || registryHas(connection,
+                       QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where AccountName=:AccountName "),
+                       QStringLiteral("AccountName"), DefaultAccountName()))
+        return;
+    AccountSource source;
+    source.backupFile = common::programFile(QStringLiteral("Data/Korv.dat"));
+    if (!QFileInfo::exists(source.backupFile))
+        return;
+    const QString dataPath = common::GetSqlDataRoot();
+
+    TfrmShowMessage popup;
+    popup.showText(QStringLiteral("正在创建默认帐套，请销候......"));
+    try {
+        CreateRegisteredAccount(source, DefaultAccountName(), DefaultDBName(), dataPath);
+    } catch (...) {
+        ui::dialogs().message({QString(),
+                               QStringLiteral("创建默认帐套！原因：")
+                                   + ui::Application::exceptionText(std::current_exception()),
+                               ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok});
+    }
+}
+
+} // namespace shell
