@@ -304,7 +304,7 @@ void TfrmCreateAccount::writeControls()
 
 void TfrmCreateAccount::GetBillTypeChange()
 {
-    const bool running = cmbGetBillType->currentText() == QLatin1String("流水线型");
+    const bool running = cmbGetBillType->currentText() == QStringLiteral("流水线型");
     lblOrderNoLength->setVisible(running);
     edtOrderNoLength->setVisible(running);
 }

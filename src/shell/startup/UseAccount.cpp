@@ -180,6 +180,7 @@ void TfrmUseAccount::buildAccountPage(QWidget* page)
     grdAccounts->setRowSelect(true);
     grdAccounts->setSortOnTitleClick(false);
     grdAccounts->setRowNumbersVisible(false);
+    grdAccounts->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grdAccounts->setDataSet(dtsAccounts);
     btnCreateAccount = makeButton("btnCreateAccount", "创建帐套");
     btnDeleteAccount = makeButton("btnDeleteAccount", "删除帐套");

@@ -356,3 +356,16 @@ TEST_F(AccountWizard, CreatesARealAndADemoAccountThatTheListThenShows)
     EXPECT_TRUE(organ(QStringLiteral("KvReal")).isEmpty());
     EXPECT_EQ(organ(QStringLiteral("KvShow")), QStringList{u("柯沃演示工厂")});
 }
+
+TEST_F(AccountWizard, InHostedModeTheListHoldsOnlyTheHostedDatabaseWithoutCreateAndDelete)
+{
+    addAccount(QStringLiteral("KvOther"), u("其他帐套"));
+    common::HostedDBName = QStringLiteral("KvOther");
+    runWizard(TfrmUseAccount::AccountPage, [&](TfrmUseAccount& wizard) {
+        EXPECT_EQ(rowsOf(wizard.dtsAccounts, "DBName"), QStringList{QStringLiteral("KvOther")});
+        EXPECT_FALSE(wizard.btnCreateAccount->isVisible());
+        EXPECT_FALSE(wizard.btnDeleteAccount->isVisible());
+        EXPECT_TRUE(wizard.btnAccountNext->isVisible());
+        wizard.btnAccountCancel->click();
+    });
+}
