@@ -12,6 +12,7 @@
 #include "shell/startup/CreateAccount.h"
 #include "shell/startup/OperatorLogin.h"
 #include "shell/startup/OpertorLogin.h"
+#include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
 #include "support/AccountFixture.h"
 #include "support/Artefacts.h"
@@ -368,4 +369,24 @@ TEST_F(AccountWizard, InHostedModeTheListHoldsOnlyTheHostedDatabaseWithoutCreate
         EXPECT_TRUE(wizard.btnAccountNext->isVisible());
         wizard.btnAccountCancel->click();
     });
+}
+
+TEST_F(AccountWizard, RemoteAssistanceAndOnlineSupportGoThroughTheShell)
+{
+    runWizard(TfrmUseAccount::ServerPage, [&](TfrmUseAccount& wizard) {
+        script.answer(ui::Answer::No, u("远程协助"));
+        wizard.RemoteHelpClick();
+        script.answer(ui::Answer::Yes, u("远程协助")).external();
+        wizard.RemoteHelpClick();
+        script.external();
+        wizard.btnOnlineHelp->click();
+        wizard.btnServerCancel->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    QStringList opened;
+    for (const auto& shown : script.shown())
+        if (shown.kind == QLatin1String("external"))
+            opened << shown.text;
+    EXPECT_EQ(opened, (QStringList{account.folder().file(QStringLiteral("korvaread/TeamViewer/TeamViewer.exe")),
+                                   shell::OnlineSupportAddress()}));
 }

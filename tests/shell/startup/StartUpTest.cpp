@@ -11,6 +11,8 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgramMain.h"
 #include "shell/startup/AccountRegistry.h"
+#include "shell/startup/SearchAnimation.h"
+#include "shell/startup/ShowMessage.h"
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
 #include "support/Artefacts.h"
@@ -271,4 +273,16 @@ TEST(DefaultAccount, AFailedRestoreLeavesNeitherARegistryRowNorADatabase)
     EXPECT_TRUE(script.allUsed());
     EXPECT_TRUE(server.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo")).isEmpty());
     EXPECT_FALSE(server.databaseFileExists(QStringLiteral("KvDe19")));
+}
+
+TEST(DefaultAccount, TheStatusPopupStaysOnTopWithABoldTextAndARunningAnimation)
+{
+    shell::TfrmShowMessage popup;
+    popup.showText(u("正在创建默认帐套，请销候......"));
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(popup.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(popup.lblMessage->font().bold());
+    EXPECT_TRUE(popup.Animate1->isActive());
+    testing_support::saveWindowPicture(popup, Pictures, QStringLiteral("default-account-popup"));
 }
