@@ -8,6 +8,7 @@
 #include "common/ProcessValues.h"
 #include "platform/files/TextCodec.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Skin.h"
 #include "shell/MainWindow.h"
 #include "shell/ProgramMain.h"
 #include "shell/startup/AccountRegistry.h"
@@ -56,6 +57,18 @@ ProgramRun runProgram(const std::function<void(shell::TfrmMain&)>& inLoop = {})
     return run;
 }
 
+// The program's skin for one test, so that the pictures show what a user sees.
+struct ProgramSkin {
+    ProgramSkin() : font(QApplication::font()), styleSheet(qApp->styleSheet()) { ui::applySkin(*qApp); }
+    ~ProgramSkin()
+    {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setFont(font);
+    }
+    QFont font;
+    QString styleSheet;
+};
+
 void writeServerSettings(const QString& file, const QString& server, const QString& login, const QString& password)
 {
     QFile ini(file);
@@ -69,6 +82,7 @@ void writeServerSettings(const QString& file, const QString& server, const QStri
 TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReachesTheMainWindow)
 {
     FreshProgramFolder program;
+    ProgramSkin skin;
     ScriptedDialogs script;
     QString splashText;
     // The splash is on screen while the start-up check waits after connecting.
