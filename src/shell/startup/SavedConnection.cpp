@@ -1,11 +1,13 @@
 #include "shell/startup/SavedConnection.h"
 
+#include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 
 namespace shell {
 
 SavedConnection::SavedConnection(db::Connection& connection)
-    : connection_(connection), connectionString_(connection.connectionString()), wasOpen_(connection.isOpen())
+    : connection_(connection), connectionString_(connection.connectionString()),
+      hostedDBName_(common::HostedDBName), wasOpen_(connection.isOpen())
 {
     if (wasOpen_)
         database_ = connection.currentDatabase();
@@ -13,6 +15,7 @@ SavedConnection::SavedConnection(db::Connection& connection)
 
 bool SavedConnection::restore()
 {
+    common::HostedDBName = hostedDBName_;
     try {
         if (!wasOpen_) {
             connection_.close();

@@ -1,6 +1,6 @@
 #pragma once
-// Where the shared connection stands (its connection string and current
-// database), taken before the wizard moves it, so that a failed or refused
+// Where the shared connection stands (its connection string, current
+// database and hosted database name), taken before the wizard moves it, so that a failed or refused
 // move can put it back where it was.
 
 #include <QString>
@@ -24,6 +24,7 @@ private:
     db::Connection& connection_;
     QString connectionString_;
     QString database_;
+    QString hostedDBName_;
     bool wasOpen_ = false;
 };
 
