@@ -1,6 +1,6 @@
 #include "shell/startup/OpertorLogin.h"
 
-#include "shell/startup/OperatorLogin.h"
+#include "shell/startup/OperatorChecks.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -15,7 +15,7 @@
 #include "platform/ui/FormHost.h"
 #include "shell/startup/AccountRegistry.h"
 #include "shell/startup/CreateAccount.h"
-#include "shell/startup/OperatorLogin.h"
+#include "shell/startup/OperatorChecks.h"
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/SavedConnection.h"
 #include "shell/startup/ServerSettings.h"

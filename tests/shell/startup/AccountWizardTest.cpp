@@ -10,7 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "shell/startup/CreateAccount.h"
-#include "shell/startup/OperatorLogin.h"
+#include "shell/startup/OperatorChecks.h"
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"

@@ -1,4 +1,4 @@
-#include "shell/startup/OperatorLogin.h"
+#include "shell/startup/OperatorChecks.h"
 
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
