@@ -31,6 +31,7 @@ public:
 protected:
     // Runs before any operator is known: no rights check and no user-log lines.
     void FormShow() override;
+    void FormClose() override {}
     void InitForm() override;
 
 private:

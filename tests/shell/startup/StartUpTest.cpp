@@ -12,6 +12,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgramMain.h"
 #include "shell/startup/AccountRegistry.h"
+#include "shell/startup/OpertorLogin.h"
 #include "shell/startup/SearchAnimation.h"
 #include "shell/startup/ShowMessage.h"
 #include "shell/startup/StartUp.h"
@@ -299,4 +300,33 @@ TEST(DefaultAccount, TheStatusPopupStaysOnTopWithABoldTextAndARunningAnimation)
     EXPECT_TRUE(popup.lblMessage->font().bold());
     EXPECT_TRUE(popup.Animate1->isActive());
     testing_support::saveWindowPicture(popup, Pictures, QStringLiteral("default-account-popup"));
+}
+
+// Before any account is chosen the connection stands in MSDB: the
+// confirmation writes no user-log line there, and the session stays put.
+TEST(DefaultAccount, CanBeDeletedFromTheListBeforeAnyAccountIsChosen)
+{
+    FreshServer server;
+    shell::EnsureDefaultAccount();
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        auto* wizard = formIn<TfrmUseAccount>(frame);
+        if (!wizard)
+            return 0;
+        script.answer(ui::Answer::Yes, u("确实要删除该帐套吗？")).modal([](QDialog& confirmFrame) {
+            formIn<shell::TfrmOpertorLogin>(confirmFrame)->btnOk->click();
+            return confirmFrame.result();
+        });
+        wizard->btnDeleteAccount->click();
+        EXPECT_TRUE(rowsOf(wizard->dtsAccounts, "DBName").isEmpty());
+        wizard->btnAccountCancel->click();
+        return frame.result();
+    });
+    TfrmUseAccount wizard(nullptr, TfrmUseAccount::AccountPage);
+    wizard.ShowModal();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(script.messageTexts().size(), 1);
+    EXPECT_FALSE(server.databaseFileExists(QStringLiteral("KvDe19")));
+    EXPECT_TRUE(server.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo")).isEmpty());
+    EXPECT_EQ(server.connection().currentDatabase(), QStringLiteral("MSDB"));
 }
