@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <QUrl>
 
 namespace shell {
 
@@ -70,9 +71,11 @@ QString ReadmeFile()
     return common::programFile(QStringLiteral("korvaread/korvareadme.html"));
 }
 
+// The database engine ships inside the program; the readme's section on it
+// says where the server lives and how to reach it.
 QString EngineDownloadAddress()
 {
-    return QStringLiteral("https://www.korvex.com.cn/download/msde2000.exe");
+    return QUrl::fromLocalFile(ReadmeFile()).toString() + QStringLiteral("#engine");
 }
 
 QString OnlineSupportAddress()

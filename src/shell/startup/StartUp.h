@@ -24,7 +24,8 @@ bool StartUp(QWidget* mainWindow);
 // status popup. Failures are shown; nothing is left half made.
 void EnsureDefaultAccount();
 
-// The readme page beside the program, the engine's download address and the
+// The readme page beside the program, the address offered for the database
+// engine (the readme's section on the server built into the program) and the
 // online-support address.
 QString ReadmeFile();
 QString EngineDownloadAddress();

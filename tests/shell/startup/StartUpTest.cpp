@@ -12,6 +12,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ProgramMain.h"
 #include "shell/startup/AccountRegistry.h"
+#include "shell/startup/CreateAccount.h"
 #include "shell/startup/OpertorLogin.h"
 #include "shell/startup/SearchAnimation.h"
 #include "shell/startup/ShowMessage.h"
@@ -302,9 +303,9 @@ TEST(DefaultAccount, TheStatusPopupStaysOnTopWithABoldTextAndARunningAnimation)
     testing_support::saveWindowPicture(popup, Pictures, QStringLiteral("default-account-popup"));
 }
 
-// Before any account is chosen the connection stands in MSDB: the
-// confirmation writes no user-log line there, and the session stays put.
-TEST(DefaultAccount, CanBeDeletedFromTheListBeforeAnyAccountIsChosen)
+// Before any account is chosen the connection stands in MSDB: creating and
+// deleting accounts writes no user-log line there, and the connection stays.
+TEST(DefaultAccount, AccountsAreCreatedAndDeletedFromTheListBeforeAnyAccountIsChosen)
 {
     FreshServer server;
     shell::EnsureDefaultAccount();
@@ -313,20 +314,32 @@ TEST(DefaultAccount, CanBeDeletedFromTheListBeforeAnyAccountIsChosen)
         auto* wizard = formIn<TfrmUseAccount>(frame);
         if (!wizard)
             return 0;
+        script.modal([&](QDialog& createFrame) {
+            auto* create = formIn<shell::TfrmCreateAccount>(createFrame);
+            create->edtAccountName->setText(u("第二帐套"));
+            create->edtDBName->setText(QStringLiteral("KvSecond"));
+            script.answer(ui::Answer::No, u("创建帐套成功！"));
+            create->btnCreate->click();
+            return createFrame.result();
+        });
+        wizard->btnCreateAccount->click();
+        EXPECT_EQ(rowsOf(wizard->dtsAccounts, "DBName"), (QStringList{QStringLiteral("KvDe19"), QStringLiteral("KvSecond")}));
+        wizard->dtsAccounts->first();
         script.answer(ui::Answer::Yes, u("确实要删除该帐套吗？")).modal([](QDialog& confirmFrame) {
             formIn<shell::TfrmOpertorLogin>(confirmFrame)->btnOk->click();
             return confirmFrame.result();
         });
         wizard->btnDeleteAccount->click();
-        EXPECT_TRUE(rowsOf(wizard->dtsAccounts, "DBName").isEmpty());
+        EXPECT_EQ(rowsOf(wizard->dtsAccounts, "DBName"), QStringList{QStringLiteral("KvSecond")});
         wizard->btnAccountCancel->click();
         return frame.result();
     });
     TfrmUseAccount wizard(nullptr, TfrmUseAccount::AccountPage);
     wizard.ShowModal();
     EXPECT_TRUE(script.allUsed());
-    EXPECT_EQ(script.messageTexts().size(), 1);
+    EXPECT_EQ(script.messageTexts().size(), 2);
     EXPECT_FALSE(server.databaseFileExists(QStringLiteral("KvDe19")));
-    EXPECT_TRUE(server.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo")).isEmpty());
+    EXPECT_TRUE(server.databaseFileExists(QStringLiteral("KvSecond")));
+    EXPECT_EQ(server.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo")), QStringList{QStringLiteral("KvSecond")});
     EXPECT_EQ(server.connection().currentDatabase(), QStringLiteral("MSDB"));
 }
