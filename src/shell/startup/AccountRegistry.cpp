@@ -58,6 +58,39 @@ QString DefaultAccountName()
     return QStringLiteral("柯沃工厂(默认帐套)");
 }
 
+void EnsureAccountRegistry()
+{
+    db::Connection& connection = common::SharedConnection();
+    if (!common::ObjectExists(connection, QStringLiteral("MSDB"), QStringLiteral("ACCountInfo")))
+        common::RunSqlScript(connection, common::programFile(QStringLiteral("account.mis")));
+}
+
+namespace {
+bool registryHasRow(const QString& sql, const QString* value = nullptr)
+{
+    db::DataSet rows(&common::SharedConnection());
+    rows.setLockType(db::LockType::ReadOnly);
+    rows.setCommandText(sql);
+    if (value)
+        rows.parameters().set(QStringLiteral("Value"), *value);
+    rows.open();
+    return !rows.isEmpty();
+}
+} // namespace
+
+bool AccountRegistryHas(const QString& column, const QString& value)
+{
+    Q_ASSERT(column == QLatin1String("AccountName") || column == QLatin1String("DBName"));
+    return registryHasRow(QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where %1=:Value ").arg(column),
+                          &value);
+}
+
+bool AccountRegistryHasOwnAccount()
+{
+    return registryHasRow(
+        QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where VersionFlag=%1 ").arg(ProductVersionFlag));
+}
+
 bool RegisterAccount(const QString& accountName, const QString& dbName, const QString& dataPath)
 {
     if (accountName.isEmpty() || dbName.isEmpty())

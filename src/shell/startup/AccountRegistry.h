@@ -19,6 +19,17 @@ inline constexpr int ProductVersionFlag = 19;
 QString DefaultDBName();        // "KvDe19"
 QString DefaultAccountName();   // "柯沃工厂(默认帐套)"
 
+// Creates MSDB.dbo.AccountInfo with the script account.mis beside the program
+// when the server has none yet (a missing script is reported by the script
+// runner).
+void EnsureAccountRegistry();
+
+// Whether a registry row of any product holds the value in the column
+// (AccountName or DBName; the value is bound).
+bool AccountRegistryHas(const QString& column, const QString& value);
+// Whether the registry holds an account of this system.
+bool AccountRegistryHasOwnAccount();
+
 // Inserts the registry row of a new account (AccountNo the highest plus one,
 // VersionFlag 19, PosFlag 0). False, writing nothing, when the account name
 // or the database name is empty; errors of the insert reach the caller.

@@ -341,19 +341,11 @@ bool TfrmCreateAccount::ValidateNewAccount(const QString& accountName, const QSt
         edtDBName->setFocus();
         return false;
     }
-    auto registered = [](const char* column, const QString& value) {
-        db::DataSet rows(&common::SharedConnection());
-        rows.setLockType(db::LockType::ReadOnly);
-        rows.setCommandText(QStringLiteral("Select* From MSDB.dbo.AccountInfo Where %1=:Value").arg(QLatin1String(column)));
-        rows.parameters().set(QStringLiteral("Value"), value);
-        rows.open();
-        return !rows.isEmpty();
-    };
-    if (registered("AccountName", name)) {
+    if (AccountRegistryHas(QStringLiteral("AccountName"), name)) {
         common::ShowInfo(QStringLiteral("已存在相同的帐套名"));
         return false;
     }
-    if (registered("DBName", database)) {
+    if (AccountRegistryHas(QStringLiteral("DBName"), database)) {
         common::ShowInfo(QStringLiteral("已存在相同的数据名"));
         return false;
     }

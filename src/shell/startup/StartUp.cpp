@@ -6,7 +6,6 @@
 #include "common/ProgramPaths.h"
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"
-#include "platform/db/DataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/startup/AccountRegistry.h"
@@ -42,18 +41,6 @@ void keepSplashShown()
     QEventLoop wait;
     QTimer::singleShot(SplashMilliseconds, &wait, &QEventLoop::quit);
     wait.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-bool registryHas(db::Connection& connection, const QString& sql, const QString& parameter = {},
-                 const QString& value = {})
-{
-    db::DataSet query(&connection);
-    query.setLockType(db::LockType::ReadOnly);
-    query.setCommandText(sql);
-    if (!parameter.isEmpty())
-        query.parameters().set(parameter, value);
-    query.open();
-    return !query.isEmpty();
 }
 
 // Runs the wizard on the page; true when an operator logged in.
@@ -133,17 +120,9 @@ bool StartUp(QWidget* mainWindow)
 
 void EnsureDefaultAccount()
 {
-    db::Connection& connection = common::SharedConnection();
-    if (!common::ObjectExists(connection, QStringLiteral("MSDB"), QStringLiteral("ACCountInfo")))
-        common::RunSqlScript(connection, common::programFile(QStringLiteral("account.mis")));
-    if (registryHas(connection, QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where VersionFlag=%1 ")
-                                    .arg(ProductVersionFlag)))
-        return;
-    if (registryHas(connection, QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where DBName=:DBName "),
-                    QStringLiteral("DBName"), DefaultDBName())
-        || registryHas(connection,
-                       QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where AccountName=:AccountName "),
-                       QStringLiteral("AccountName"), DefaultAccountName()))
+    EnsureAccountRegistry();
+    if (AccountRegistryHasOwnAccount() || AccountRegistryHas(QStringLiteral("DBName"), DefaultDBName())
+        || AccountRegistryHas(QStringLiteral("AccountName"), DefaultAccountName()))
         return;
     AccountSource source;
     source.backupFile = common::programFile(QStringLiteral("Data/Korv.dat"));

@@ -278,8 +278,7 @@ void TfrmUseAccount::InitForm()
 void TfrmUseAccount::openAccountList()
 {
     db::Connection& connection = common::SharedConnection();
-    if (!common::ObjectExists(connection, QStringLiteral("MSDB"), QStringLiteral("ACCountInfo")))
-        common::RunSqlScript(connection, common::programFile(QStringLiteral("account.mis")));
+    EnsureAccountRegistry();
     const bool hosted = !common::HostedDBName.isEmpty();
     btnCreateAccount->setVisible(!hosted);
     btnDeleteAccount->setVisible(!hosted);
