@@ -15,7 +15,7 @@
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
 #include "support/AccountFixture.h"
-#include "support/Artefacts.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -31,7 +31,6 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-const QString Pictures = QStringLiteral("startup");
 
 class AccountWizard : public ::testing::Test {
 protected:
@@ -248,7 +247,7 @@ TEST_F(AccountWizard, DeletingAnAccountNeedsItsAdministratorAndNeverMovesTheSess
             // The administrators of KvOther, not the two of the account in use.
             EXPECT_EQ(confirm->cmbUserName->count(), 1);
             EXPECT_EQ(account.connection().currentDatabase(), QStringLiteral("KvTest"));
-            testing_support::saveWindowPicture(frame, Pictures, QStringLiteral("administrator-confirmation"));
+            testing_support::saveScreenshot(&frame, QStringLiteral("frmOpertorLogin"));
             confirm->btnCancel->click();
             return frame.result();
         });

@@ -12,7 +12,7 @@
 #include "platform/ui/FormMessages.h"
 #include "shell/startup/CreateAccount.h"
 #include "support/AccountFixture.h"
-#include "support/Artefacts.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -34,7 +34,6 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-const QString Pictures = QStringLiteral("startup");
 
 class CreateAccount : public ::testing::Test {
 protected:
@@ -141,7 +140,7 @@ TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAcc
     const int accountNo = common::CurrentAccountNo;
     runDialog(TfrmCreateAccount::CreatePage, [&](TfrmCreateAccount& dialog) {
         EXPECT_EQ(dialog.windowTitle(), u("帐套选项"));
-        testing_support::saveWindowPicture(*dialog.window(), Pictures, QStringLiteral("create-account"));
+        testing_support::saveScreenshot(dialog.window(), QStringLiteral("frmCreateAccount-create"));
         script.answer(ui::Answer::Yes, u("创建帐套成功！\n\r是否设置该帐套参数选项目？"));
         create(dialog, u("新帐套"), QStringLiteral("KvNew"));
         EXPECT_EQ(dialog.activePage(), TfrmCreateAccount::OptionsPage);
@@ -154,7 +153,7 @@ TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAcc
         dialog.chkUseOA->setChecked(true);
         dialog.rgSalePrice->button(3)->setChecked(true);
         dialog.edtCPriceY->setText(QStringLiteral("1.25"));
-        testing_support::saveWindowPicture(*dialog.window(), Pictures, QStringLiteral("account-options"));
+        testing_support::saveScreenshot(dialog.window(), QStringLiteral("frmCreateAccount-options"));
         dialog.btnSave->click();
     });
     EXPECT_TRUE(script.allUsed());
@@ -316,7 +315,7 @@ TEST(ProgressForm, MovesOnByItsTimerAndByStepMessagesUpToAHundred)
     EXPECT_TRUE(progress.Timer1->isActive());
     EXPECT_TRUE(ui::sendFormMessage(&progress, ui::ProgressStep, 20));
     EXPECT_GE(progress.position(), 20);
-    testing_support::saveWindowPicture(progress, QStringLiteral("startup"), QStringLiteral("progress"));
+    testing_support::saveScreenshot(&progress, QStringLiteral("frmProgressForm"));
     QElapsedTimer waited;
     waited.start();
     const int before = progress.position();

@@ -18,7 +18,7 @@
 #include "shell/startup/ShowMessage.h"
 #include "shell/startup/StartUp.h"
 #include "shell/startup/UseAccount.h"
-#include "support/Artefacts.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -34,7 +34,6 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-const QString Pictures = QStringLiteral("startup");
 
 struct ProgramRun {
     int code = -1;
@@ -92,7 +91,7 @@ TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReac
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("frmSplash") && w->isVisible()) {
                 splashText = w->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
-                testing_support::saveWindowPicture(*w, Pictures, QStringLiteral("splash"));
+                testing_support::saveScreenshot(w, QStringLiteral("frmSplash"));
             }
     });
     script.modal([&](QDialog& frame) {
@@ -103,12 +102,12 @@ TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReac
         EXPECT_EQ(wizard->activePage(), TfrmUseAccount::AccountPage);
         EXPECT_EQ(rowsOf(wizard->dtsAccounts, "AccountName"), QStringList{shell::DefaultAccountName()});
         EXPECT_EQ(rowsOf(wizard->dtsAccounts, "DBName"), QStringList{QStringLiteral("KvDe19")});
-        testing_support::saveWindowPicture(frame, Pictures, QStringLiteral("wizard-accounts"));
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmUseAccount-accounts"));
 
         wizard->btnAccountNext->click();
         EXPECT_EQ(wizard->activePage(), TfrmUseAccount::LoginPage);
         EXPECT_EQ(wizard->cmbUserName->currentText(), u("系统管理员"));
-        testing_support::saveWindowPicture(frame, Pictures, QStringLiteral("wizard-login"));
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmUseAccount-login"));
         wizard->btnLoginOk->click();
         EXPECT_TRUE(wizard->LoggedIn);
         return frame.result();
@@ -120,7 +119,7 @@ TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReac
         accountInLoop = common::CurrentAccountName;
         operatorInLoop = common::CurrentUserName;
         main.resize(1024, 700);
-        testing_support::saveWindowPicture(main, Pictures, QStringLiteral("main-window"));
+        testing_support::saveScreenshot(&main, QStringLiteral("frmMain-after-first-login"));
     });
 
     EXPECT_EQ(splashText, u("正在与服务器建立连接，请稍候..................."));
@@ -187,7 +186,7 @@ TEST(RefusedConnection, NoOpensTheServerPageWhoseSettingsAreStoredScrambledInGbk
         EXPECT_EQ(wizard->activePage(), TfrmUseAccount::ServerPage);
         EXPECT_EQ(wizard->edtServer->text(), QStringLiteral("."));
         EXPECT_EQ(wizard->edtAdmin->text(), QStringLiteral("sa"));
-        testing_support::saveWindowPicture(frame, Pictures, QStringLiteral("wizard-server"));
+        testing_support::saveScreenshot(&frame, QStringLiteral("frmUseAccount-server"));
         // A wrong password is refused by the test of both buttons.
         script.answer(ui::Answer::Ok, u("连接失败！请确认输入是否正确"));
         wizard->btnServerNext->click();
@@ -300,7 +299,7 @@ TEST(DefaultAccount, TheStatusPopupStaysOnTopWithABoldTextAndARunningAnimation)
     EXPECT_TRUE(popup.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(popup.lblMessage->font().bold());
     EXPECT_TRUE(popup.Animate1->isActive());
-    testing_support::saveWindowPicture(popup, Pictures, QStringLiteral("default-account-popup"));
+    testing_support::saveScreenshot(&popup, QStringLiteral("frmShowMessage"));
 }
 
 // Before any account is chosen the connection stands in MSDB: creating and
