@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormMessages.h"
 #include "shell/startup/AccountRegistry.h"
@@ -42,19 +43,23 @@ QString firstDataFile(const QString& pattern)
     return found.isEmpty() ? QString() : common::programFile(QStringLiteral("Data/") + found.first());
 }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
+// A check box bound to a column of the account's row.
+ui::DBCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, db::DataSet* row, const char* column)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    auto* box = new ui::DBCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
+    box->setDataField(row, QString::fromLatin1(column));
     return box;
 }
 
-QLineEdit* edit(QWidget* parent, const char* name, QValidator* validator, int width = 70)
+// An edit bound to a numeric column of the account's row.
+ui::DBEdit* numberEdit(QWidget* parent, const char* name, QValidator* validator, db::DataSet* row, const char* column)
 {
-    auto* line = new QLineEdit(parent);
+    auto* line = new ui::DBEdit(parent);
     line->setObjectName(QString::fromLatin1(name));
     line->setValidator(validator);
-    line->setFixedWidth(width);
+    line->setFixedWidth(70);
+    line->setDataField(row, QString::fromLatin1(column));
     return line;
 }
 
@@ -126,7 +131,8 @@ void TfrmCreateAccount::buildCreatePage(QWidget* page)
     rbRealData->setChecked(true);
     rbDemoData = new QRadioButton(QStringLiteral("演示数据"), page);
     rbDemoData->setObjectName(QStringLiteral("rbDemoData"));
-    chkVista = checkBox(page, "chkVista", "Vista 操作系统");
+    chkVista = new QCheckBox(QStringLiteral("Vista 操作系统"), page);
+    chkVista->setObjectName(QStringLiteral("chkVista"));
     btnCreate = makeButton("btnCreate", "下一步");
     btnCreateCancel = makeButton("btnCreateCancel", "取消");
 
@@ -168,27 +174,28 @@ void TfrmCreateAccount::buildCreatePage(QWidget* page)
 
 void TfrmCreateAccount::buildOptionsPage(QWidget* page)
 {
-    chkMinusStorage = checkBox(page, "chkMinusStorage", "允许负库存");
-    chkUnderCostSale = checkBox(page, "chkUnderCostSale", "允许低于成本销售");
-    chkPrintPreview = checkBox(page, "chkPrintPreview", "打印单前需预览");
-    chkUseOA = checkBox(page, "chkUseOA", "启用OA信息管理");
-    chkPos = checkBox(page, "chkPos", "Pos帐套");
+    db::DataSet* row = dtsAccount;
+    chkMinusStorage = checkBox(page, "chkMinusStorage", "允许负库存", row, "MinusStorage");
+    chkUnderCostSale = checkBox(page, "chkUnderCostSale", "允许低于成本销售", row, "UnderCostSale");
+    chkPrintPreview = checkBox(page, "chkPrintPreview", "打印单前需预览", row, "PrintPrivew");
+    chkUseOA = checkBox(page, "chkUseOA", "启用OA信息管理", row, "USeOA");
+    chkPos = checkBox(page, "chkPos", "Pos帐套", row, "PosFlag");
     chkPos->hide();
     cmbGetBillType = new QComboBox(page);
     cmbGetBillType->setObjectName(QStringLiteral("cmbGetBillType"));
     cmbGetBillType->addItems({QStringLiteral("日期+流水型"), QStringLiteral("流水线型")});
     lblOrderNoLength = new QLabel(QStringLiteral("流水号长度"), page);
-    edtOrderNoLength = edit(page, "edtOrderNoLength", new QIntValidator(0, 20, page));
-    edtCPriceY = edit(page, "edtCPriceY", new QDoubleValidator(0, 1e6, 4, page));
-    edtCPriceX = edit(page, "edtCPriceX", new QDoubleValidator(0, 1e6, 4, page));
+    edtOrderNoLength = numberEdit(page, "edtOrderNoLength", new QIntValidator(0, 20, page), row, "OrderNoLength");
+    edtCPriceY = numberEdit(page, "edtCPriceY", new QDoubleValidator(0, 1e6, 4, page), row, "CPriceY");
+    edtCPriceX = numberEdit(page, "edtCPriceX", new QDoubleValidator(0, 1e6, 4, page), row, "CPriceX");
     cmbStorageCountType = new QComboBox(page);
     cmbStorageCountType->setObjectName(QStringLiteral("cmbStorageCountType"));
     cmbStorageCountType->addItems({QStringLiteral("加权平均"), QStringLiteral("先进先出"), QStringLiteral("后进先出"),
                                    QStringLiteral("最后进价")});
     cmbStorageCountType->hide();
-    chkBirthAlarm = checkBox(page, "chkBirthAlarm", "客户生日提醒");
+    chkBirthAlarm = checkBox(page, "chkBirthAlarm", "客户生日提醒", row, "BirthAlarm");
     chkBirthAlarm->hide();
-    edtAlarmBeforeDay = edit(page, "edtAlarmBeforeDay", new QIntValidator(0, 366, page));
+    edtAlarmBeforeDay = numberEdit(page, "edtAlarmBeforeDay", new QIntValidator(0, 366, page), row, "AlarmBeforeDay");
     edtAlarmBeforeDay->hide();
     btnSave = makeButton("btnSave", "确定");
     btnOptionsCancel = makeButton("btnOptionsCancel", "取消");
@@ -261,45 +268,30 @@ void TfrmCreateAccount::openAccountRow(const QString& keyField, const QVariant& 
     dtsAccount->setCommandText(QStringLiteral("Select* From MSDB.dbo.AccountInfo Where %1=:Key").arg(keyField));
     dtsAccount->parameters().set(QStringLiteral("Key"), db::Value::fromVariant(key));
     dtsAccount->open();
-    loadControls();
+    loadChoices();
 }
 
-void TfrmCreateAccount::loadControls()
+void TfrmCreateAccount::loadChoices()
 {
-    auto field = [this](const char* name) { return dtsAccount->fieldByName(QString::fromLatin1(name)); };
-    chkMinusStorage->setChecked(field("MinusStorage").asBoolean());
-    chkUnderCostSale->setChecked(field("UnderCostSale").asBoolean());
-    chkPrintPreview->setChecked(field("PrintPrivew").asBoolean());
-    chkUseOA->setChecked(field("USeOA").asBoolean());
-    chkPos->setChecked(field("PosFlag").asBoolean());
-    cmbGetBillType->setCurrentIndex(int(field("GetBillType").asInteger()));
-    edtOrderNoLength->setText(QString::number(field("OrderNoLength").asInteger()));
-    setGroupIndex(rgSalePrice, int(field("SGetPriceType").asInteger()));
-    edtCPriceY->setText(QString::number(field("CPriceY").asFloat()));
-    setGroupIndex(rgBuyPrice, int(field("BuyPriceType").asInteger()));
-    edtCPriceX->setText(QString::number(field("CPriceX").asFloat()));
-    cmbStorageCountType->setCurrentIndex(int(field("StorageCountType").asInteger()));
-    chkBirthAlarm->setChecked(field("BirthAlarm").asBoolean());
-    edtAlarmBeforeDay->setText(QString::number(field("AlarmBeforeDay").asInteger()));
+    auto number = [this](const char* name) { return int(dtsAccount->fieldByName(QString::fromLatin1(name)).asInteger()); };
+    cmbGetBillType->setCurrentIndex(number("GetBillType"));
+    cmbStorageCountType->setCurrentIndex(number("StorageCountType"));
+    setGroupIndex(rgSalePrice, number("SGetPriceType"));
+    setGroupIndex(rgBuyPrice, number("BuyPriceType"));
     GetBillTypeChange();
 }
 
-void TfrmCreateAccount::writeControls()
+void TfrmCreateAccount::writeChoices()
 {
     auto field = [this](const char* name) { return dtsAccount->fieldByName(QString::fromLatin1(name)); };
-    field("MinusStorage").setAsBoolean(chkMinusStorage->isChecked());
-    field("UnderCostSale").setAsBoolean(chkUnderCostSale->isChecked());
-    field("PrintPrivew").setAsBoolean(chkPrintPreview->isChecked());
-    field("USeOA").setAsBoolean(chkUseOA->isChecked());
-    field("GetBillType").setAsInteger(qMax(0, cmbGetBillType->currentIndex()));
-    field("OrderNoLength").setAsInteger(edtOrderNoLength->text().toInt());
-    field("SGetPriceType").setAsInteger(qMax(0, rgSalePrice->checkedId()));
-    field("CPriceY").setAsFloat(QLocale::c().toDouble(edtCPriceY->text()));
-    field("BuyPriceType").setAsInteger(qMax(0, rgBuyPrice->checkedId()));
-    field("CPriceX").setAsFloat(QLocale::c().toDouble(edtCPriceX->text()));
     field("StorageCountType").setAsInteger(qMax(0, cmbStorageCountType->currentIndex()));
-    field("BirthAlarm").setAsBoolean(chkBirthAlarm->isChecked());
-    field("AlarmBeforeDay").setAsInteger(edtAlarmBeforeDay->text().toInt());
+    field("GetBillType").setAsInteger(qMax(0, cmbGetBillType->currentIndex()));
+    field("SGetPriceType").setAsInteger(qMax(0, rgSalePrice->checkedId()));
+    field("BuyPriceType").setAsInteger(qMax(0, rgBuyPrice->checkedId()));
+    // A number left empty counts as 0: the columns hold no empty value.
+    for (const char* name : {"OrderNoLength", "CPriceY", "CPriceX", "AlarmBeforeDay"})
+        if (field(name).isNull())
+            field(name).setAsInteger(0);
 }
 
 void TfrmCreateAccount::GetBillTypeChange()
@@ -413,8 +405,8 @@ void TfrmCreateAccount::btnSaveClick()
 {
     if (!dtsAccount->isOpen() || dtsAccount->isEmpty())
         return;
-    dtsAccount->edit();
-    writeControls();
+    ui::beginEditing(*dtsAccount);
+    writeChoices();
     dtsAccount->post();
     ReloadAccountOptions();
     setModalResult(1);

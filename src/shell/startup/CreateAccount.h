@@ -17,6 +17,10 @@ class QRadioButton;
 class QStackedWidget;
 
 namespace db { class DataSet; }
+namespace ui {
+class DBCheckBox;
+class DBEdit;
+}
 
 namespace shell {
 
@@ -44,23 +48,24 @@ public:
     QPushButton* btnCreate;        // 下一步
     QPushButton* btnCreateCancel;  // 取消
 
-    // ---- Page 1: bound to the account's registry row ------------------------------
+    // ---- Page 1: bound to the account's registry row; the drop-downs and the
+    // ---- radio groups are written when saving ------------------------------------
     db::DataSet* dtsAccount;
-    QCheckBox* chkMinusStorage;    // 允许负库存
-    QCheckBox* chkUnderCostSale;   // 允许低于成本销售
-    QCheckBox* chkPrintPreview;    // 打印单前需预览
-    QCheckBox* chkUseOA;           // 启用OA信息管理
-    QCheckBox* chkPos;             // never shown
+    ui::DBCheckBox* chkMinusStorage;    // 允许负库存
+    ui::DBCheckBox* chkUnderCostSale;   // 允许低于成本销售
+    ui::DBCheckBox* chkPrintPreview;    // 打印单前需预览
+    ui::DBCheckBox* chkUseOA;           // 启用OA信息管理
+    ui::DBCheckBox* chkPos;             // never shown
     QComboBox* cmbGetBillType;     // 取单号方式
     QLabel* lblOrderNoLength;      // 流水号长度
-    QLineEdit* edtOrderNoLength;
+    ui::DBEdit* edtOrderNoLength;
     QButtonGroup* rgSalePrice;     // 销售取价方式
-    QLineEdit* edtCPriceY;
+    ui::DBEdit* edtCPriceY;
     QButtonGroup* rgBuyPrice;      // 进货取价方式
-    QLineEdit* edtCPriceX;
+    ui::DBEdit* edtCPriceX;
     QComboBox* cmbStorageCountType;// 成本核算方式 (hidden)
-    QCheckBox* chkBirthAlarm;      // 客户生日提醒 (hidden)
-    QLineEdit* edtAlarmBeforeDay;  // (hidden)
+    ui::DBCheckBox* chkBirthAlarm;      // 客户生日提醒 (hidden)
+    ui::DBEdit* edtAlarmBeforeDay;      // (hidden)
     QPushButton* btnSave;          // 确定
     QPushButton* btnOptionsCancel; // 取消
 
@@ -81,8 +86,8 @@ private:
     void buildCreatePage(QWidget* page);
     void buildOptionsPage(QWidget* page);
     void openAccountRow(const QString& where, const QVariant& key);
-    void loadControls();
-    void writeControls();
+    void loadChoices();
+    void writeChoices();
 
     QStackedWidget* pages_;
 };

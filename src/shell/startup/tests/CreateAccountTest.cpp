@@ -9,6 +9,7 @@
 #include "common/ProcessValues.h"
 #include "forms/ProgressForm.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/FormMessages.h"
 #include "shell/startup/CreateAccount.h"
 #include "support/AccountFixture.h"
@@ -77,6 +78,13 @@ protected:
         dialog.ShowModal();
         newAccountName = dialog.NewAccountName;
         newDBName = dialog.NewDBName;
+    }
+
+    // Typing into a bound edit, as a user does.
+    static void typeInto(QLineEdit* box, const QString& text)
+    {
+        box->setText(text);
+        emit box->textEdited(text);
     }
 
     // Types the names and presses "下一步" on the creation page.
@@ -148,11 +156,12 @@ TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAcc
         EXPECT_FALSE(dialog.edtOrderNoLength->isVisible());
         dialog.cmbGetBillType->setCurrentIndex(1);
         EXPECT_TRUE(dialog.edtOrderNoLength->isVisible());
-        dialog.edtOrderNoLength->setText(QStringLiteral("6"));
-        dialog.chkMinusStorage->setChecked(true);
-        dialog.chkUseOA->setChecked(true);
+        typeInto(dialog.edtOrderNoLength, QStringLiteral("6"));
+        dialog.chkMinusStorage->click();
+        dialog.chkUseOA->click();
         dialog.rgSalePrice->button(3)->setChecked(true);
-        dialog.edtCPriceY->setText(QStringLiteral("1.25"));
+        typeInto(dialog.edtCPriceY, QStringLiteral("1.25"));
+        typeInto(dialog.edtCPriceX, QString());   // an emptied number saves as 0
         testing_support::saveScreenshot(dialog.window(), QStringLiteral("frmCreateAccount-options"));
         dialog.btnSave->click();
     });
@@ -163,8 +172,9 @@ TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAcc
     EXPECT_EQ(account.column(QStringLiteral("Select Cast(GetBillType As varchar(5))+'|'+Cast(OrderNoLength As varchar(5))"
                                             "+'|'+Cast(MinusStorage As varchar(5))+'|'+Cast(USeOA As varchar(5))"
                                             "+'|'+Cast(SGetPriceType As varchar(5))+'|'+Cast(VersionFlag As varchar(5))"
+                                            "+'|'+Cast(CPriceY As varchar(10))+'|'+Cast(CPriceX As varchar(10))"
                                             " From MSDB.dbo.AccountInfo Where DBName='KvNew'")),
-              QStringList{QStringLiteral("1|6|1|1|3|19")});
+              QStringList{QStringLiteral("1|6|1|1|3|19|1.25|0")});
     // The program still works in its own account with its own options.
     EXPECT_EQ(common::CurrentAccountNo, accountNo);
     EXPECT_EQ(common::CurrentDBName, QStringLiteral("KvTest"));
@@ -183,10 +193,10 @@ TEST_F(CreateAccount, SavedOptionsOfTheAccountInUseReachTheProcessValuesExceptOA
         EXPECT_FALSE(dialog.cmbStorageCountType->isVisible());
         EXPECT_FALSE(dialog.chkPos->isVisible());
         dialog.cmbGetBillType->setCurrentIndex(1);
-        dialog.edtOrderNoLength->setText(QStringLiteral("5"));
-        dialog.chkUnderCostSale->setChecked(true);
-        dialog.chkPrintPreview->setChecked(true);
-        dialog.chkUseOA->setChecked(true);
+        typeInto(dialog.edtOrderNoLength, QStringLiteral("5"));
+        dialog.chkUnderCostSale->click();
+        dialog.chkPrintPreview->click();
+        dialog.chkUseOA->click();
         dialog.rgBuyPrice->button(1)->setChecked(true);
         dialog.btnSave->click();
     });
@@ -205,7 +215,8 @@ TEST_F(CreateAccount, SavedOptionsOfTheAccountInUseReachTheProcessValuesExceptOA
 
     // Cancel keeps the row as it was.
     runDialog(TfrmCreateAccount::OptionsPage, [&](TfrmCreateAccount& dialog) {
-        dialog.chkUseOA->setChecked(false);
+        dialog.chkUseOA->click();
+        EXPECT_FALSE(dialog.chkUseOA->isChecked());
         dialog.btnOptionsCancel->click();
     });
     EXPECT_EQ(account.column(QStringLiteral("Select Cast(USeOA As varchar(5)) From MSDB.dbo.AccountInfo Where DBName='KvTest'")),
@@ -234,7 +245,7 @@ TEST_F(CreateAccount, AttachRoadTakesTheFirstDataAndLogFilesAndLeavesNoCopiesBeh
 {
     // Without the files, with the template's own name, without the template backup.
     runDialog(TfrmCreateAccount::CreatePage, [&](TfrmCreateAccount& dialog) {
-        dialog.chkVista->setChecked(true);
+        dialog.chkVista->click();
         script.answer(ui::Answer::Ok, u("数据库MDF或LDF文件不存在"));
         create(dialog, u("附加帐套"), QStringLiteral("KvAttach"));
         QFile::copy(dataFile(QStringLiteral("Korv.dat")), dataFile(QStringLiteral("Tpl.MDF")));
@@ -273,7 +284,7 @@ TEST_F(CreateAccount, AFailedRestoreAttachOrRegistrationLeavesNoDatabaseAndNoRow
 
         // The attach road with a broken data file.
         dialog.rbRealData->setChecked(true);
-        dialog.chkVista->setChecked(true);
+        dialog.chkVista->click();
         breakFile(dataFile(QStringLiteral("Bad.MDF")));
         breakFile(dataFile(QStringLiteral("Bad.LDF")));
         script.answer(ui::Answer::Ok, u("附加数据库失败！原因："));
