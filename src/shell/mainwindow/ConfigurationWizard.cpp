@@ -1,7 +1,8 @@
 #include "shell/mainwindow/ConfigurationWizard.h"
 
-#include "shell/mainwindow/FormOpening.h"
 #include "shell/mainwindow/MainWindow.h"
+#include "shell/startup/CreateAccount.h"
+#include "shell/startup/UseAccount.h"
 
 namespace shell {
 
@@ -19,13 +20,15 @@ bool RunConfigurationWizard(WizardPage page)
 {
     if (wizard())
         return wizard()(page);
-    OpenForm(QStringLiteral("TfrmUseAccount"), OpenMode::Modal, frmMain);
-    return false;
+    TfrmUseAccount dialog(frmMain, page == WizardPage::Login ? TfrmUseAccount::LoginPage : TfrmUseAccount::AccountPage);
+    dialog.ShowModal();
+    return page == WizardPage::Login ? dialog.LoggedIn : dialog.AccountChosen;
 }
 
 void RunAccountOptions()
 {
-    OpenForm(QStringLiteral("TfrmCreateAccount"), OpenMode::Modal, frmMain);
+    TfrmCreateAccount dialog(frmMain, TfrmCreateAccount::OptionsPage);
+    dialog.ShowModal();
 }
 
 void setConfigurationWizard(std::function<bool(WizardPage)> w)

@@ -18,6 +18,7 @@
 #include "shell/mainwindow/ExceptionHandler.h"
 #include "shell/mainwindow/FormOpening.h"
 #include "shell/mainwindow/MenuRights.h"
+#include "shell/startup/StartUp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,14 +35,6 @@
 namespace shell {
 
 namespace {
-
-const QString OnlineSupportAddress = QStringLiteral("http://wpa.qq.com/msgrd?v=3&site=qq&menu=yes");
-
-const QString RemoteAssistanceQuestion = QStringLiteral(
-    "工程师远程协助：技术支持工程师将通过远程协助软件（TeamViewer）连接到您的电脑，为您解决使用中的技术问题。\n"
-    "远程协助只用于解决问题，不会查看、复制或修改您的任何私人数据。\n"
-    "协助软件启动后，请把软件上显示的“ID”和“密码”告诉技术支持人员。\n\n"
-    "点击“是”接受远程协助，点击“否”不接受。");
 
 // The calculator of the desktop: the first one installed.
 QString calculatorProgram()
@@ -129,7 +122,7 @@ TfrmMain::~TfrmMain()
 
 bool TfrmMain::StartUp()
 {
-    return true;
+    return shell::StartUp(this);
 }
 
 // ---- Menu ------------------------------------------------------------------------------
@@ -238,10 +231,9 @@ void TfrmMain::runCommand(const QString& command)
     } else if (command == QLatin1String("HelpFile")) {
         ui::openExternal(common::programFile(QStringLiteral("Korva说明书.chm")));
     } else if (command == QLatin1String("OnlineSupport")) {
-        ui::openExternal(OnlineSupportAddress);
+        ui::openExternal(OnlineSupportAddress());
     } else if (command == QLatin1String("RemoteAssistance")) {
-        if (ui::ask(QStringLiteral("提示"), RemoteAssistanceQuestion) == ui::Answer::Yes)
-            ui::openExternal(common::programFile(QStringLiteral("korvaread/TeamViewer/TeamViewer.exe")));
+        OfferRemoteAssistance();
     }
 }
 

@@ -1,0 +1,10 @@
+#include "shell/startup/UpgradeDatabase.h"
+
+namespace shell {
+
+int UpgradeDatabase()
+{
+    return UpgradeNotDone;
+}
+
+} // namespace shell
