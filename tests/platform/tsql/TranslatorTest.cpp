@@ -253,6 +253,27 @@ TEST(Plus, TextAndNumbersAsTheServerConvertsThem)
     }
 }
 
+TEST(Plus, SignsInARowStayOperatorsNotAComment)
+{
+    TsqlFixture fx;
+    // "- -5" written without its blank would be "--5", a comment in SQLite
+    EXPECT_EQ(fx.rows(QStringLiteral("select - -5, 3 * - -2, 2 - - -1 where 5 = - -5")), QStringLiteral("5|6|1"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from JBGoods where SortNo = - -SortNo")), fx.rows(QStringLiteral("select count(*) from JBGoods")));
+}
+
+TEST(Plus, LongChainsTranslateWhole)
+{
+    // The fold of a chain is linear in its length (bench: BM_TranslatePlusChain).
+    QString text = QStringLiteral("select a0");
+    for (int i = 1; i < 5000; ++i)
+        text += QStringLiteral(" + a%1").arg(i);
+    const auto b = tr(text + QStringLiteral(" from t"));
+    const std::string& sql = b->steps[0].sql.sql;
+    EXPECT_EQ(sql.rfind("SELECT tsql_plus(tsql_plus(", 0), 0u);
+    EXPECT_NE(sql.find("[a0],[a1]),[a2])"), std::string::npos);
+    EXPECT_NE(sql.find("),[a4999]) FROM [t]"), std::string::npos);
+}
+
 TEST(Splitting, ParametersAreNotSeenInsideLiteralsAndCanBeSwitchedOff)
 {
     const auto b = tr(QStringLiteral("select ':x', a from t where b=:B and c=:b and d=':C'"));

@@ -80,6 +80,15 @@ constexpr int kMaxNesting = 100;
 
 bool isNumericType(ExprType t) { return t == ExprType::Integer || t == ExprType::Numeric || t == ExprType::Boolean; }
 
+// A sign before an operand; two minus signs in a row keep a blank between
+// them, since "--" starts a comment.
+void appendSign(QString& sql, char sign)
+{
+    if (sign == '-' && sql.endsWith(QLatin1Char('-')))
+        sql += QLatin1Char(' ');
+    sql += QLatin1Char(sign);
+}
+
 } // namespace
 
 ColumnHint hintFor(ExprType type)
@@ -691,7 +700,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         auto parseTerm = [&](std::size_t& p) -> bool {
             QString sql;
             std::size_t q = p;
-            while (isSign(q)) { sql += us[q].sql; ++q; }
+            while (isSign(q)) { appendSign(sql, us[q].op); ++q; }
             if (q >= n || !us[q].atom)
                 return false;
             const bool signed_ = !sql.isEmpty();
@@ -705,7 +714,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
             while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
                 std::size_t r = q + 1;
                 QString rhs;
-                while (isSign(r)) { rhs += us[r].sql; ++r; }
+                while (isSign(r)) { appendSign(rhs, us[r].op); ++r; }
                 if (r >= n || !us[r].atom)
                     break;
                 const bool bothInt = tm.type == ExprType::Integer && us[r].type == ExprType::Integer;
@@ -749,51 +758,85 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         }
         i = p;
         ++runs;
-        // Fold left to right, deciding each '+' by the operand types.
+        // Fold left to right, deciding each '+' by the operand types. Each
+        // step wraps what came before in a prefix and a suffix; the text is
+        // put together once at the end, so a long chain costs linear time.
         Term acc = terms[0];
+        std::vector<std::pair<QString, QString>> wraps;
+        wraps.reserve(ops.size());
+        auto paren = [](const QString& sql) { return QLatin1Char('(') + sql + QLatin1Char(')'); };
         for (std::size_t j = 0; j < ops.size(); ++j) {
             Term& rhs = terms[j + 1];
+            QString prefix, suffix;
             if (ops[j] == '-') {
-                QString left = acc.kind == 1 ? QLatin1Char('(') + acc.sql + QLatin1Char(')') : acc.sql;
-                acc.sql = left + QStringLiteral(" - ") + rhs.sql;
+                const bool wrapLeft = acc.kind == 1;
+                const bool dateMinusDays = acc.type == ExprType::DateTime && isNumericType(rhs.type);
                 acc.type = (acc.type == ExprType::Integer && rhs.type == ExprType::Integer) ? ExprType::Integer
-                         : (acc.type == ExprType::DateTime && isNumericType(rhs.type)) ? ExprType::Unknown
-                                                                                          : ExprType::Numeric;
-                if (acc.type == ExprType::Unknown) {
-                    acc.sql = QStringLiteral("tsql_dateadd('day',-(%1),%2)").arg(rhs.sql, left);
-                    acc.type = ExprType::DateTime;
+                         : dateMinusDays ? ExprType::DateTime : ExprType::Numeric;
+                if (dateMinusDays) {
+                    prefix = QStringLiteral("tsql_dateadd('day',-(") + rhs.sql + QStringLiteral("),");
+                    suffix = QStringLiteral(")");
                     acc.kind = 3;
                 } else {
+                    suffix = QStringLiteral(" - ") + rhs.sql;
                     acc.kind = 2;
+                }
+                if (wrapLeft) {
+                    prefix += QLatin1Char('(');
+                    suffix.prepend(QLatin1Char(')'));
                 }
             } else if ((acc.type == ExprType::DateTime && isNumericType(rhs.type))
                        || (rhs.type == ExprType::DateTime && isNumericType(acc.type))) {
                 // a date plus a number of days
-                const bool dateLeft = acc.type == ExprType::DateTime;
-                acc.sql = QStringLiteral("tsql_dateadd('day',%1,%2)").arg(dateLeft ? rhs.sql : acc.sql, dateLeft ? acc.sql : rhs.sql);
+                if (acc.type == ExprType::DateTime) {
+                    prefix = QStringLiteral("tsql_dateadd('day',") + rhs.sql + QLatin1Char(',');
+                    suffix = QStringLiteral(")");
+                } else {
+                    prefix = QStringLiteral("tsql_dateadd('day',");
+                    suffix = QLatin1Char(',') + rhs.sql + QLatin1Char(')');
+                }
                 acc.type = ExprType::DateTime;
                 acc.kind = 3;
             } else if (acc.type == ExprType::Text && rhs.type == ExprType::Text) {
-                QString left = acc.kind == 2 ? QLatin1Char('(') + acc.sql + QLatin1Char(')') : acc.sql;
-                QString right = rhs.kind == 2 ? QLatin1Char('(') + rhs.sql + QLatin1Char(')') : rhs.sql;
-                acc.sql = left + QStringLiteral(" || ") + right;
+                if (acc.kind == 2) {
+                    prefix = QStringLiteral("(");
+                    suffix = QStringLiteral(")");
+                }
+                suffix += QStringLiteral(" || ") + (rhs.kind == 2 ? paren(rhs.sql) : rhs.sql);
                 acc.type = ExprType::Text;
                 acc.kind = 1;
             } else if ((isNumericType(acc.type) && (isNumericType(rhs.type) || rhs.type == ExprType::Unknown))
                        || (isNumericType(rhs.type) && acc.type == ExprType::Unknown)) {
-                QString left = acc.kind == 1 ? QLatin1Char('(') + acc.sql + QLatin1Char(')') : acc.sql;
-                QString right = rhs.kind == 1 ? QLatin1Char('(') + rhs.sql + QLatin1Char(')') : rhs.sql;
-                acc.sql = left + QStringLiteral(" + ") + right;
+                if (acc.kind == 1) {
+                    prefix = QStringLiteral("(");
+                    suffix = QStringLiteral(")");
+                }
+                suffix += QStringLiteral(" + ") + (rhs.kind == 1 ? paren(rhs.sql) : rhs.sql);
                 acc.type = (acc.type == ExprType::Integer && rhs.type == ExprType::Integer) ? ExprType::Integer
                                                                                             : ExprType::Numeric;
                 acc.kind = 2;
             } else {
-                acc.sql = QStringLiteral("tsql_plus(%1,%2)").arg(acc.sql, rhs.sql);
+                prefix = QStringLiteral("tsql_plus(");
+                suffix = QLatin1Char(',') + rhs.sql + QLatin1Char(')');
                 acc.type = ExprType::Unknown;
                 acc.kind = 3;
             }
+            wraps.emplace_back(std::move(prefix), std::move(suffix));
             acc.direct = false;
             acc.caseSensitive = acc.caseSensitive || rhs.caseSensitive;
+        }
+        if (!wraps.empty()) {
+            qsizetype length = acc.sql.size();
+            for (const auto& [prefix, suffix] : wraps)
+                length += prefix.size() + suffix.size();
+            QString sql;
+            sql.reserve(length);
+            for (auto it = wraps.rbegin(); it != wraps.rend(); ++it)
+                sql += it->first;
+            sql += acc.sql;
+            for (const auto& wrap : wraps)
+                sql += wrap.second;
+            acc.sql = std::move(sql);
         }
         runType = acc.type;
         runDirect = acc.direct;
