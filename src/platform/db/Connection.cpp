@@ -16,9 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <climits>
-#include <cstring>
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -351,10 +349,7 @@ struct Connection::Impl {
         }
         sqlite3_stmt* st = nullptr;
         const char* rest = nullptr;
-        int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
-        // each round attaches one more database the statement names
-        while (rc == SQLITE_ERROR && attachNamedDatabase(QString::fromUtf8(sqlite3_errmsg(handle))))
-            rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
+        const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
         if (rc != SQLITE_OK) {
             const Error e = sqliteError(handle, rc);
             throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message()) : e;
@@ -386,7 +381,7 @@ struct Connection::Impl {
     // Another database of the server named in a statement ("Acc2.dbo.Goods",
     // translated to Acc2.[Goods]) is attached under its name when a statement
     // first needs it: when the translator first asks the catalogue about its
-    // tables, or when SQLite does not find a table of it. It stays attached
+    // tables, or when a statement naming it runs. It stays attached
     // until the connection closes or switches its database, or until its file
     // is gone (letGoOfMovedDatabases). Returns whether it attached one.
     bool reach(const QString& database)
@@ -417,13 +412,13 @@ struct Connection::Impl {
         return true;
     }
 
-    bool attachNamedDatabase(const QString& message)
+    // The other databases a statement names are reached before it is prepared.
+    void reachNamedDatabases(const tsql::StatementFacts& facts)
     {
-        // "no such table: Acc2.Goods"; "unknown database Acc2" (CREATE VIEW Acc2.[V] ...)
-        static const QRegularExpression missing(
-            QStringLiteral("^(?:no such table: ([A-Za-z_][A-Za-z0-9_]*)\\.|unknown database ([A-Za-z_][A-Za-z0-9_]*)$)"));
-        const QRegularExpressionMatch m = missing.match(message);
-        return m.hasMatch() && reach(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        for (const tsql::TableName& table : facts.tables)
+            if (table.schema != QLatin1String("main") && table.schema != QLatin1String("temp")
+                && table.schema != QLatin1String("MSDB"))
+                reach(table.schema);
     }
 
     bool isReached(const QString& database) const
@@ -612,14 +607,14 @@ struct Connection::Impl {
     // is taken at BeginTrans (see there), so transactions that never touch
     // MSDB keep other programs' logins free.
     // The same holds for the other databases a transaction reaches.
-    void lockForTransaction(const std::string& sql)
+    void lockForTransaction(const tsql::StatementFacts& facts)
     {
         if (sqlite3_get_autocommit(handle))
             return;
-        if (strcasestr(sql.c_str(), "msdb"))
+        if (facts.touches(QStringLiteral("MSDB")))
             lockMsdbForTransaction();
         for (const QString& database : reached)
-            if (strcasestr(sql.c_str(), database.toUtf8().constData()))
+            if (facts.touches(database))
                 lockReachedForTransaction(database);
     }
 
@@ -652,35 +647,38 @@ struct Connection::Impl {
     }
 
     // Translating a statement reads the catalogue of each database it names:
-    // inside a transaction their write locks come first (see lockForTransaction).
-    void lockNamedDatabases(const QString& tsql)
+    // inside a transaction that database's write lock comes first (see
+    // lockForTransaction). The catalogue asks for it before each such read.
+    void lockBeforeCatalogueRead(const QString& schema)
     {
         if (!handle || sqlite3_get_autocommit(handle))
             return;
-        if (tsql.contains(QLatin1String("msdb"), Qt::CaseInsensitive))
+        if (schema.compare(QLatin1String("MSDB"), Qt::CaseInsensitive) == 0)
             lockMsdbForTransaction();
-        for (const QString& database : QStringList(reached))
-            if (tsql.contains(database, Qt::CaseInsensitive))
-                lockReachedForTransaction(database);
+        else if (isReached(schema))
+            lockReachedForTransaction(schema);
     }
 
-    // Runs one SQLite text (one or more statements).
-    void runSql(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
+    // Runs one translated statement.
+    void runSql(const tsql::SqlStep& step, Run& run)
     {
-        if (auto drop = TypeCatalogue::parseDropColumn(sql)) {
-            catalogue.dropColumn(drop->first, drop->second);
+        const tsql::StatementFacts& facts = step.facts;
+        if (facts.ddl == tsql::StatementFacts::Ddl::DropColumn) {
+            catalogue.dropColumn(facts.object, facts.column);
             tsql::clearTranslationCache();
             return;
         }
+        reachNamedDatabases(facts);
+        lockForTransaction(facts);
         // A dropped table's columns go from the catalogue with it, and the
         // translations made with them go too: a table made again under the
         // name (SELECT INTO) may have other columns.
-        if (const auto dropped = TypeCatalogue::parseDropTable(sql)) {
+        if (facts.ddl == tsql::StatementFacts::Ddl::DropTable) {
             execSql(handle, QStringLiteral("SAVEPOINT korvex_drop"));
             bool forgot = false;
             try {
-                runStatements(sql, hints, run);
-                forgot = catalogue.forgetTable(*dropped);
+                runStatements(step.sql, &step.hints, run);
+                forgot = catalogue.forgetTable(facts.object);
                 execSql(handle, QStringLiteral("RELEASE korvex_drop"));
             } catch (...) {
                 sqlite3_exec(handle, "ROLLBACK TO korvex_drop; RELEASE korvex_drop", nullptr, nullptr, nullptr);
@@ -690,12 +688,12 @@ struct Connection::Impl {
                 tsql::clearTranslationCache();
             return;
         }
-        runStatements(sql, hints, run);
+        runStatements(step.sql, &step.hints, run);
     }
 
+    // Runs SQLite text (one or more statements) as it stands.
     void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
     {
-        lockForTransaction(sql);
         // The usual text is one statement: no copies on that path.
         const std::string* text = &sql;
         std::string rest;
@@ -745,7 +743,8 @@ struct Connection::Impl {
 
     bool probe(const tsql::SqlStep& step, Run& run)
     {
-        lockForTransaction(step.sql);
+        reachNamedDatabases(step.facts);
+        lockForTransaction(step.facts);
         const char* tail = nullptr;
         bool cached = false;
         sqlite3_stmt* st = prepare(step.sql, &tail, cached);
@@ -769,7 +768,7 @@ struct Connection::Impl {
         for (const Step& step : steps) {
             switch (step.kind) {
             case Step::Kind::Sql:
-                runSql(step.sql.sql, &step.sql.hints, run);
+                runSql(step.sql, run);
                 break;
             case Step::Kind::If: {
                 const bool exists = probe(step.branch.probe, run) != step.branch.negate;
@@ -792,7 +791,9 @@ struct Connection::Impl {
     {
         const QString name = exec.procedure.section(QLatin1Char('.'), -1);
         if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
-            runServer(self, tsql::ServerStep{tsql::ServerStep::Kind::Who, {}}, run);
+            tsql::ServerStep who;
+            who.kind = tsql::ServerStep::Kind::Who;
+            runServer(self, who, run);
             return;
         }
         std::vector<ProcedureArgument> arguments;
@@ -849,7 +850,7 @@ struct Connection::Impl {
         Run inner;
         inner.params = &params;
         inner.sink = run.takeSink();
-        runSql(selects.join(QStringLiteral(" UNION ALL ")).toStdString(), nullptr, inner);
+        runStatements(selects.join(QStringLiteral(" UNION ALL ")).toStdString(), nullptr, inner);
     }
 
     void requireServer() const
@@ -861,38 +862,33 @@ struct Connection::Impl {
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run)
     {
         using Kind = tsql::ServerStep::Kind;
-        auto arg = [&](int i) {
-            if (i >= step.args.size())
-                throw Error(ErrorCode::Syntax, QStringLiteral("A server command lacks an argument."));
-            return step.args[i];
-        };
         switch (step.kind) {
         case Kind::NoOp:
             break;
         case Kind::Use:
-            self.use(arg(0));
+            self.use(step.database);
             break;
         case Kind::CreateTable:
-            catalogue.createTable(arg(0));
+            catalogue.createTable(step.definition);
             tsql::clearTranslationCache();
             break;
         case Kind::AlterTableAdd:
-            catalogue.alterTableAdd(arg(0), arg(1));
+            catalogue.alterTableAdd(step.table, step.definition);
             tsql::clearTranslationCache();
             break;
         case Kind::AlterColumn:
-            catalogue.alterColumn(arg(0), arg(1), arg(2));
+            catalogue.alterColumn(step.table, step.column, step.definition);
             tsql::clearTranslationCache();
             break;
         case Kind::CreateDatabase:
             requireServer();
             requireSysadmin();
-            server->createDatabase(arg(0));
+            server->createDatabase(step.database);
             break;
         case Kind::DropDatabase: {
             requireServer();
             requireSysadmin();
-            const QString database = arg(0);
+            const QString& database = step.database;
             Server::checkDatabaseName(database);
             lockMsdbForTransaction();
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database)
@@ -911,8 +907,8 @@ struct Connection::Impl {
         case Kind::BackupDatabase: {
             requireServer();
             requireSysadmin();
-            const QString database = arg(0);
-            const QString file = filePath(arg(1));
+            const QString& database = step.database;
+            const QString file = filePath(step.file);
             if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
                 DatabaseFiles::backup(handle, QStringLiteral("main"), file);
             } else if (Server::isMsdb(database)) {
@@ -935,12 +931,12 @@ struct Connection::Impl {
             if (!sqlite3_get_autocommit(handle))
                 throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
             finalizeStatements();
-            DatabaseFiles::restore(*server, arg(0), filePath(arg(1)), commandTimeout * 1000);
+            DatabaseFiles::restore(*server, step.database, filePath(step.file), commandTimeout * 1000);
             tsql::clearTranslationCache();
             break;
         case Kind::RestoreFileListOnly: {
             requireSysadmin();
-            const QString file = filePath(arg(0));
+            const QString file = filePath(step.file);
             DatabaseFiles::checkDatabaseFile(file);
             const QString logical = QFileInfo(file).completeBaseName();
             const std::int64_t size = QFileInfo(file).size();
@@ -954,7 +950,7 @@ struct Connection::Impl {
         case Kind::AttachDatabase:
             requireServer();
             requireSysadmin();
-            DatabaseFiles::attach(*server, arg(0), filePath(arg(1)));
+            DatabaseFiles::attach(*server, step.database, filePath(step.file));
             break;
         case Kind::Who: {
             requireServer();
@@ -963,18 +959,14 @@ struct Connection::Impl {
             Run inner;
             inner.sink = run.takeSink();
             // Other logins see only their own sessions.
-            runSql(SessionRegistry::whoQuery(msdbSchema(), rights.sysadmin ? QString() : login).toStdString(), nullptr, inner);
+            runStatements(SessionRegistry::whoQuery(msdbSchema(), rights.sysadmin ? QString() : login).toStdString(), nullptr, inner);
             break;
         }
         case Kind::Kill: {
             requireServer();
             requireSysadmin();
             lockMsdbForTransaction();
-            bool ok = false;
-            const std::int64_t victim = arg(0).trimmed().toLongLong(&ok);
-            if (!ok)
-                throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near 'KILL'."));
-            SessionRegistry::kill(handle, msdbSchema(), victim, spid);
+            SessionRegistry::kill(handle, msdbSchema(), step.session, spid);
             break;
         }
         }
@@ -1023,6 +1015,7 @@ struct Connection::Impl {
 Connection::Connection() : d(std::make_unique<Impl>())
 {
     d->catalogue.setReach([impl = d.get()](const QString& database) { return impl->reach(database); });
+    d->catalogue.setBeforeRead([impl = d.get()](const QString& schema) { impl->lockBeforeCatalogueRead(schema); });
 }
 Connection::~Connection() = default;
 
@@ -1218,7 +1211,6 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
         d->checkKilled();
         d->letGoOfMovedDatabases();
         try {
-            d->lockNamedDatabases(tsql);
             const auto batch = d->translate(tsql, parseParameters);
             Impl::Run run;
             run.params = params;
@@ -1246,7 +1238,7 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
     run.params = const_cast<Parameters*>(params);
     run.sink = sink;
     try {
-        d->runSql(sqliteText, nullptr, run);
+        d->runStatements(sqliteText, nullptr, run);
     } catch (const Error&) {
         d->rethrowIfKilled();
         throw;

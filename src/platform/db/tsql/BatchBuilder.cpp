@@ -161,22 +161,12 @@ Steps BatchBuilder::unit(std::size_t& k)
             step.branch.elseSteps = std::make_shared<Steps>(unit(k));
         }
         // The temp-table probe: if exists (... tempdb sysobjects ... object_id('tempdb..#X')) drop table #X
-        const Steps& then = *step.branch.thenSteps;
-        if (!step.branch.negate && !step.branch.elseSteps && then.size() == 1 && then[0].kind == Step::Kind::Sql) {
-            const std::string& drop = then[0].sql.sql;
-            const std::string prefix = "DROP TABLE temp.[";
-            if (drop.rfind(prefix, 0) == 0 && drop.back() == ']') {
-                const std::string name = drop.substr(prefix.size(), drop.size() - prefix.size() - 1);
-                const std::string& probe = step.branch.probe.sql;
-                if (probe.find("temp.sqlite_master") != std::string::npos
-                    && probe.find("tsql_object_id('temp','" + name + "')") != std::string::npos) {
-                    Step simple;
-                    simple.kind = Step::Kind::Sql;
-                    simple.sql.sql = "DROP TABLE IF EXISTS temp.[" + name + "]";
-                    out.push_back(std::move(simple));
-                    return out;
-                }
-            }
+        if (isTempTableProbe(step.branch)) {
+            Step simple = (*step.branch.thenSteps)[0];
+            const TableName& table = simple.sql.facts.object;
+            simple.sql.sql = "DROP TABLE IF EXISTS temp." + quoteName(table.name).toStdString();
+            out.push_back(std::move(simple));
+            return out;
         }
         out.push_back(std::move(step));
         return out;
@@ -186,13 +176,44 @@ Steps BatchBuilder::unit(std::size_t& k)
     return out;
 }
 
-void BatchBuilder::server(ServerStep::Kind kind, QStringList args, Steps& out)
+bool BatchBuilder::isTempTableProbe(const IfStep& branch)
 {
-    Step step;
-    step.kind = Step::Kind::Server;
-    step.server.kind = kind;
-    step.server.args = std::move(args);
-    out.push_back(std::move(step));
+    // if exists (select ... from tempdb..sysobjects where id = object_id('tempdb..#X')) drop table #X
+    if (branch.negate || branch.elseSteps || branch.thenSteps->size() != 1)
+        return false;
+    const Step& then = branch.thenSteps->front();
+    if (then.kind != Step::Kind::Sql || then.sql.facts.ddl != StatementFacts::Ddl::DropTable)
+        return false;
+    const StatementFacts& probe = branch.probe.facts;
+    const TableName& dropped = then.sql.facts.object;
+    const QString temp = QStringLiteral("temp");
+    if (dropped.schema != temp || !probe.touches(temp))
+        return false;
+    bool catalogueView = false;
+    for (const TableName& t : probe.tables)
+        catalogueView = catalogueView
+            || (t.schema == temp && (t.name.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
+                                     || t.name.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0));
+    bool named = false;
+    for (const TableName& t : probe.objectIds)
+        named = named || (t.schema == temp && t.name == dropped.name);
+    return catalogueView && named;
+}
+
+void BatchBuilder::server(ServerStep step, Steps& out)
+{
+    Step s;
+    s.kind = Step::Kind::Server;
+    s.server = std::move(step);
+    out.push_back(std::move(s));
+}
+
+ServerStep BatchBuilder::command(ServerStep::Kind kind, const QString& database)
+{
+    ServerStep step;
+    step.kind = kind;
+    step.database = database;
+    return step;
 }
 
 QString BatchBuilder::databaseName(int& i, int e) const
@@ -221,11 +242,6 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         step.sql = std::move(st);
         out.push_back(std::move(step));
     };
-    auto plain = [&](const QString& text) {
-        SqlStep st;
-        st.sql = text.toStdString();
-        sql(std::move(st));
-    };
     int first = s.b; // (select ...) union (select ...)
     while (first < s.e && t_.isOp(first, "("))
         ++first;
@@ -233,8 +249,12 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         QString createTable;
         std::string createSql;
         SqlStep step = rw_.select(s.b, s.e, &createTable, &createSql);
-        if (!createTable.isEmpty())
-            server(ServerStep::Kind::CreateTable, {createTable}, out);
+        if (!createTable.isEmpty()) {
+            ServerStep create = command(ServerStep::Kind::CreateTable);
+            create.table = step.createsTable;
+            create.definition = createTable;
+            server(std::move(create), out);
+        }
         if (!createSql.empty()) {
             SqlStep create;
             create.sql = std::move(createSql);
@@ -252,7 +272,7 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             ++i;
             const QString db = databaseName(i, s.e);
             if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP DATABASE"));
-            return server(ServerStep::Kind::DropDatabase, {db}, out);
+            return server(command(ServerStep::Kind::DropDatabase, db), out);
         }
         if (!(t_.isWord(i, "table") || t_.isWord(i, "view")))
             rw_.unsupported(s.b, s.e, QStringLiteral("DROP %1").arg(t_.text(i).toString()));
@@ -267,7 +287,12 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             const TableRef ref = rw_.tableName(i, s.e);
             if (ref.temp && what == QLatin1String("TABLE"))
                 tempHints_.remove(ref.key.toLower());
-            plain(QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql);
+            SqlStep st;
+            st.sql = (QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql).toStdString();
+            st.facts.ddl = what == QLatin1String("TABLE") ? StatementFacts::Ddl::DropTable : StatementFacts::Ddl::DropView;
+            st.facts.object = {ref.schema, ref.name};
+            st.facts.addTable(st.facts.object);
+            sql(std::move(st));
             if (i < s.e && t_.isOp(i, ",")) { ++i; continue; }
             break;
         }
@@ -280,17 +305,22 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         ++i;
         const TableRef ref = rw_.tableName(i, s.e);
         if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
-        return plain(QStringLiteral("DELETE FROM ") + ref.sql);
+        SqlStep st;
+        st.sql = (QStringLiteral("DELETE FROM ") + ref.sql).toStdString();
+        st.facts.addTable({ref.schema, ref.name});
+        return sql(std::move(st));
     }
     if (w == QLatin1String("create")) {
         int i = s.b + 1;
         if (t_.isWord(i, "table")) {
             // validate the name, hand the DDL over as written
             int j = i + 1;
-            rw_.tableName(j, s.e);
+            ServerStep create = command(ServerStep::Kind::CreateTable);
+            create.table = rw_.tableName(j, s.e).key;
             if (!t_.isOp(j, "(") || rw_.matching(j) != s.e - 1)
                 rw_.unsupported(s.b, s.e, QStringLiteral("CREATE TABLE"));
-            return server(ServerStep::Kind::CreateTable, {t_.sourceText(s.b, s.e)}, out);
+            create.definition = t_.sourceText(s.b, s.e);
+            return server(std::move(create), out);
         }
         if (t_.isWord(i, "view")) {
             ++i;
@@ -314,6 +344,10 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             SqlStep st;
             st.sql = (QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
             st.parameterNames = body.parameterNames;
+            st.facts = std::move(body.facts);
+            st.facts.ddl = StatementFacts::Ddl::CreateView;
+            st.facts.object = {ref.schema, ref.name};
+            st.facts.addTable(st.facts.object);
             return sql(std::move(st));
         }
         // CREATE [UNIQUE] [[NON]CLUSTERED] INDEX name ON table (column [ASC|DESC], ...)
@@ -340,18 +374,19 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             }
             if (columns.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
             // SQLite names the schema on the index, not on its table.
-            const qsizetype dot = ref.sql.lastIndexOf(QStringLiteral(".["));
-            const QString schema = dot > 0 ? ref.sql.left(dot + 1) : QString();
-            const QString table = dot > 0 ? ref.sql.mid(dot + 1) : ref.sql;
-            return plain(QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
-                         + QStringLiteral("INDEX ") + schema + indexName + QStringLiteral(" ON ") + table
-                         + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
+            SqlStep st;
+            st.sql = (QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
+                      + (ref.qualifier.isEmpty() ? QString() : ref.qualifier + QLatin1Char('.')) + indexName
+                      + QStringLiteral(" ON ") + quoteName(ref.name) + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                      + QLatin1Char(')')).toStdString();
+            st.facts.addTable({ref.schema, ref.name});
+            return sql(std::move(st));
         }
         if (t_.isWord(i, "database")) {
             ++i;
             const QString db = databaseName(i, s.e);
             if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE DATABASE"));
-            return server(ServerStep::Kind::CreateDatabase, {db}, out);
+            return server(command(ServerStep::Kind::CreateDatabase, db), out);
         }
         rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("CREATE %1").arg(t_.text(i).toString()));
     }
@@ -364,7 +399,10 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             int j = i + 1;
             if (t_.isWord(j, "column")) ++j;
             if (j >= s.e) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER TABLE ... ADD"));
-            return server(ServerStep::Kind::AlterTableAdd, {ref.key, t_.sourceText(j, s.e)}, out);
+            ServerStep add = command(ServerStep::Kind::AlterTableAdd);
+            add.table = ref.key;
+            add.definition = t_.sourceText(j, s.e);
+            return server(std::move(add), out);
         }
         if (t_.isWord(i, "alter") && t_.isWord(i + 1, "column")) {
             int j = i + 2;
@@ -375,14 +413,24 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
             if (t_.isWord(s.e - 1, "null"))
                 typeEnd = t_.isWord(s.e - 2, "not") ? s.e - 2 : s.e - 1;
             if (typeEnd <= j) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
-            return server(ServerStep::Kind::AlterColumn, {ref.key, column, t_.sourceText(j, typeEnd)}, out);
+            ServerStep alter = command(ServerStep::Kind::AlterColumn);
+            alter.table = ref.key;
+            alter.column = column;
+            alter.definition = t_.sourceText(j, typeEnd);
+            return server(std::move(alter), out);
         }
         if (t_.isWord(i, "drop") && t_.isWord(i + 1, "column")) {
             int j = i + 2;
             for (;;) {
                 if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
                 const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
-                plain(QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column));
+                SqlStep st;
+                st.sql = (QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column)).toStdString();
+                st.facts.ddl = StatementFacts::Ddl::DropColumn;
+                st.facts.object = {ref.schema, ref.name};
+                st.facts.column = column;
+                st.facts.addTable(st.facts.object);
+                sql(std::move(st));
                 ++j;
                 if (j < s.e && t_.isOp(j, ",")) { ++j; continue; }
                 break;
@@ -396,16 +444,21 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         int i = s.b + 1;
         const QString db = databaseName(i, s.e);
         if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("USE"));
-        return server(ServerStep::Kind::Use, {db}, out);
+        return server(command(ServerStep::Kind::Use, db), out);
     }
     if (w == QLatin1String("set")) {
         if (s.e == s.b + 3 && t_.isWord(s.b + 1, "nocount") && (t_.isWord(s.b + 2, "on") || t_.isWord(s.b + 2, "off")))
-            return server(ServerStep::Kind::NoOp, {}, out);
+            return server(command(ServerStep::Kind::NoOp), out);
         rw_.unsupported(s.b, s.e, QStringLiteral("SET option"));
     }
     if (w == QLatin1String("kill")) {
         if (s.e != s.b + 2 || !t_[s.b + 1].is(K::Number)) rw_.unsupported(s.b, s.e, QStringLiteral("KILL"));
-        return server(ServerStep::Kind::Kill, {t_.text(s.b + 1).toString()}, out);
+        bool whole = false;
+        ServerStep kill = command(ServerStep::Kind::Kill);
+        kill.session = t_.text(s.b + 1).toLongLong(&whole);
+        if (!whole)
+            throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near 'KILL'."));
+        return server(std::move(kill), out);
     }
     if (w == QLatin1String("backup")) {
         int i = s.b + 1;
@@ -414,30 +467,33 @@ void BatchBuilder::statement(const Statement& s, Steps& out)
         const QString db = databaseName(i, s.e);
         if (!(t_.isWord(i, "to") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
             rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP DATABASE"));
-        return server(ServerStep::Kind::BackupDatabase, {db, stringArg(i + 3, s)}, out);
+        ServerStep backup = command(ServerStep::Kind::BackupDatabase, db);
+        backup.file = stringArg(i + 3, s);
+        return server(std::move(backup), out);
     }
     if (w == QLatin1String("restore")) {
         int i = s.b + 1;
         if (t_.isWord(i, "filelistonly")) {
             if (!(t_.isWord(i + 1, "from") && t_.isWord(i + 2, "disk") && t_.isOp(i + 3, "=")))
                 rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE FILELISTONLY"));
-            return server(ServerStep::Kind::RestoreFileListOnly, {stringArg(i + 4, s)}, out);
+            ServerStep list = command(ServerStep::Kind::RestoreFileListOnly);
+            list.file = stringArg(i + 4, s);
+            return server(std::move(list), out);
         }
         if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE"));
         ++i;
-        QStringList args{databaseName(i, s.e)};
+        ServerStep restore = command(ServerStep::Kind::RestoreDatabase, databaseName(i, s.e));
         if (!(t_.isWord(i, "from") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
             rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE DATABASE"));
-        args.append(stringArg(i + 3, s));
+        restore.file = stringArg(i + 3, s);
         for (int j = i + 4; j < s.e; ++j) {
             if (t_.isWord(j, "move")) {
                 if (!t_.isWord(j + 2, "to")) rw_.unsupported(s.b, s.e, QStringLiteral("MOVE"));
-                args.append(stringArg(j + 1, s));
-                args.append(stringArg(j + 3, s));
+                restore.moves.push_back({stringArg(j + 1, s), stringArg(j + 3, s)});
                 j += 3;
             }
         }
-        return server(ServerStep::Kind::RestoreDatabase, args, out);
+        return server(std::move(restore), out);
     }
     rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("statement %1").arg(t_.text(s.b).toString()));
 }
@@ -500,12 +556,8 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
                 rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
         }
     }
-    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0) {
-        QStringList args;
-        for (const ExecArgument& arg : call.arguments)
-            args.append(arg.literal ? arg.literal->toString() : QString());
-        return server(ServerStep::Kind::Who, args, out);
-    }
+    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0)
+        return server(command(ServerStep::Kind::Who), out);
     if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
         QStringList args;
         int position = 0;
@@ -523,7 +575,10 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
         }
         if (args.size() < 2 || args[0].isEmpty())
             rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
-        return server(ServerStep::Kind::AttachDatabase, args, out);
+        ServerStep attach = command(ServerStep::Kind::AttachDatabase, args[0]);
+        attach.file = args.value(1);
+        attach.logFile = args.value(2);
+        return server(std::move(attach), out);
     }
     Step step;
     step.kind = Step::Kind::Exec;

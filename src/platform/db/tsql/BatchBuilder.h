@@ -24,7 +24,10 @@ private:
     Steps unit(std::size_t& k);
     void statement(const Statement& s, Steps& out);
     void exec(const Statement& s, Steps& out);
-    void server(ServerStep::Kind kind, QStringList args, Steps& out);
+    void server(ServerStep step, Steps& out);
+    static ServerStep command(ServerStep::Kind kind, const QString& database = {});
+    // IF EXISTS over tempdb's SysObjects for object_id('tempdb..#X'), then DROP TABLE #X.
+    static bool isTempTableProbe(const IfStep& branch);
     QString databaseName(int& i, int e) const;
     QString stringArg(int i, const Statement& s) const;
     QString lower(int i) const;

@@ -284,9 +284,19 @@ TableRef Rewriter::tableName(int& i, int e) const
         ref.temp = true;
         ref.schema = QStringLiteral("temp");
         ref.key = name;
+        ref.qualifier = QStringLiteral("temp");
         ref.sql = QStringLiteral("temp.") + quoteName(name);
-        return ref;
+    } else {
+        resolveSchema(database, ref);
     }
+    if (facts_)
+        facts_->addTable({ref.schema, ref.name});
+    return ref;
+}
+
+void Rewriter::resolveSchema(const QString& database, TableRef& ref) const
+{
+    const QString& name = ref.name;
     const QString schema = schemaForDatabase(database, options_);
     if (schema.isEmpty()) {
         ref.schema = QStringLiteral("main");
@@ -295,13 +305,14 @@ TableRef Rewriter::tableName(int& i, int e) const
     } else if (schema.compare(options_.currentSchema, Qt::CaseInsensitive) == 0) {
         ref.schema = schema;
         ref.key = name;
+        ref.qualifier = schema;
         ref.sql = schema + QLatin1Char('.') + quoteName(name);
     } else {
         ref.schema = schema;
         ref.key = schema == QLatin1String("temp") ? name : schema + QLatin1Char('.') + name;
+        ref.qualifier = schema;
         ref.sql = schema + QLatin1Char('.') + quoteName(name);
     }
-    return ref;
 }
 
 ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const Scope* scope)
@@ -1126,6 +1137,8 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
             if (j != inner.size())
                 unsupported(b0, b0 + 1, QStringLiteral("object name"));
             sql = QStringLiteral("tsql_object_id(%1,%2)").arg(literal(ref.schema), literal(ref.name));
+            if (facts_)
+                facts_->objectIds.push_back({ref.schema, ref.name});
         } else {
             sql = QStringLiteral("tsql_object_id(") + arg(0) + QLatin1Char(')');
         }
@@ -1678,6 +1691,7 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
 {
     SqlStep step;
     params_ = &step.parameterNames;
+    facts_ = &step.facts;
     Query q = query(b, e, nullptr);
     bool named = q.columnsKnown && !q.columns.empty();
     bool typed = true;
@@ -1730,6 +1744,7 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
     while (!step.hints.empty() && step.hints.back() == ColumnHint::None)
         step.hints.pop_back();
     params_ = nullptr;
+    facts_ = nullptr;
     return step;
 }
 
@@ -1737,6 +1752,7 @@ SqlStep Rewriter::insert(int b, int e)
 {
     SqlStep step;
     params_ = &step.parameterNames;
+    facts_ = &step.facts;
     int i = b + 1;
     if (t_.isWord(i, "into"))
         ++i;
@@ -1784,6 +1800,7 @@ SqlStep Rewriter::insert(int b, int e)
     }
     step.sql = sql.toStdString();
     params_ = nullptr;
+    facts_ = nullptr;
     return step;
 }
 
@@ -1791,6 +1808,7 @@ SqlStep Rewriter::update(int b, int e)
 {
     SqlStep step;
     params_ = &step.parameterNames;
+    facts_ = &step.facts;
     int i = b + 1;
     if (t_.isWord(i, "top"))
         unsupported(i, i + 2, QStringLiteral("UPDATE TOP"));
@@ -1864,6 +1882,7 @@ SqlStep Rewriter::update(int b, int e)
         sql += QStringLiteral(" WHERE ") + where;
     step.sql = sql.toStdString();
     params_ = nullptr;
+    facts_ = nullptr;
     return step;
 }
 
@@ -1871,6 +1890,7 @@ SqlStep Rewriter::deleteRows(int b, int e)
 {
     SqlStep step;
     params_ = &step.parameterNames;
+    facts_ = &step.facts;
     int i = b + 1;
     if (t_.isWord(i, "top"))
         unsupported(i, i + 2, QStringLiteral("DELETE TOP"));
@@ -1927,6 +1947,7 @@ SqlStep Rewriter::deleteRows(int b, int e)
         sql += QStringLiteral(" WHERE ") + where;
     step.sql = sql.toStdString();
     params_ = nullptr;
+    facts_ = nullptr;
     return step;
 }
 
@@ -1934,6 +1955,7 @@ SqlStep Rewriter::condition(int b, int e, bool* negate)
 {
     SqlStep step;
     params_ = &step.parameterNames;
+    facts_ = &step.facts;
     *negate = false;
     int i = b;
     if (t_.isWord(i, "not") && t_.isWord(i + 1, "exists")) {
@@ -1953,6 +1975,7 @@ SqlStep Rewriter::condition(int b, int e, bool* negate)
     }
     step.returnsRows = true;
     params_ = nullptr;
+    facts_ = nullptr;
     return step;
 }
 

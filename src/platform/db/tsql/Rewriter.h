@@ -21,6 +21,7 @@ struct TableRef {
     QString key;      // name as the Catalog knows it ("T", "#T", "MSDB.T")
     QString name;     // bare name as written
     QString schema;   // SQLite schema it lives in ("main" when the current database is unqualified)
+    QString qualifier; // the schema `sql` names before the table ("temp", "MSDB", ...); empty when bare
     bool temp = false;
 };
 
@@ -60,6 +61,10 @@ public:
 
     // A table name starting at token i (multi-part, [quoted], #temp); advances i.
     TableRef tableName(int& i, int e) const;
+    // Sets the schema, key and SQLite text of a table that is not a temp table.
+    void resolveSchema(const QString& database, TableRef& ref) const;
+    // The statement whose facts tableName() adds to (BatchBuilder's DDL).
+    void setFacts(StatementFacts* facts) { facts_ = facts; }
     int matching(int i) const { return match_[static_cast<std::size_t>(i)]; }
 
     [[noreturn]] void unsupported(int b, int e, const QString& what) const;
@@ -134,6 +139,7 @@ private:
     TempHints& tempHints_;
     std::vector<int> match_;
     QStringList* params_ = nullptr;
+    StatementFacts* facts_ = nullptr;   // of the statement being rewritten
 };
 
 ColumnHint hintFor(ExprType type);
