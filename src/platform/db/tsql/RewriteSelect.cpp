@@ -215,29 +215,8 @@ Rewriter::SelectParts Rewriter::parseSelect(int b, int e)
         parts.distinct = true;
         ++i;
     }
-    if (t_.isWord(i, "top")) {
-        ++i;
-        if (t_.isOp(i, "(")) {
-            const int c = matching(i);
-            if (c != i + 2 || !(t_[i + 1].is(K::Number) || t_[i + 1].is(K::Parameter)))
-                unsupported(i - 1, c + 1, QStringLiteral("TOP"));
-            parts.limit = t_[i + 1].is(K::Parameter) ? QLatin1Char(':') + t_[i + 1].value : t_.text(i + 1).toString();
-            if (t_[i + 1].is(K::Parameter))
-                addParameter(t_[i + 1].value);
-            i = c + 1;
-        } else if (i < e && t_[i].is(K::Number)) {
-            parts.limit = t_.text(i).toString();
-            ++i;
-        } else {
-            unsupported(i - 1, i + 1, QStringLiteral("TOP"));
-        }
-        if (t_.isWord(i, "percent") || (t_.isWord(i, "with") && t_.isWord(i + 1, "ties")))
-            unsupported(i, i + 2, QStringLiteral("TOP ... %1").arg(t_.text(i).toString()));
-        if (t_.isWord(i, "distinct")) {
-            parts.distinct = true;
-            ++i;
-        }
-    }
+    if (t_.isWord(i, "top"))
+        i = parseTop(i + 1, e, parts);
     // The clauses, each found once at depth 0 and in its order.
     int intoPos = -1, fromPos = -1, wherePos = -1, groupPos = -1, havingPos = -1, orderPos = -1;
     for (int j = i; j < e; ++j) {
@@ -274,6 +253,32 @@ Rewriter::SelectParts Rewriter::parseSelect(int b, int e)
     parts.having = body(havingPos, 1);
     parts.orderBy = body(orderPos, 2);
     return parts;
+}
+
+// TOP n, TOP (n) or TOP (:Param), starting after TOP; returns where the list starts.
+int Rewriter::parseTop(int i, int e, SelectParts& parts)
+{
+    if (t_.isOp(i, "(")) {
+        const int c = matching(i);
+        if (c != i + 2 || !(t_[i + 1].is(K::Number) || t_[i + 1].is(K::Parameter)))
+            unsupported(i - 1, c + 1, QStringLiteral("TOP"));
+        parts.limit = t_[i + 1].is(K::Parameter) ? QLatin1Char(':') + t_[i + 1].value : t_.text(i + 1).toString();
+        if (t_[i + 1].is(K::Parameter))
+            addParameter(t_[i + 1].value);
+        i = c + 1;
+    } else if (i < e && t_[i].is(K::Number)) {
+        parts.limit = t_.text(i).toString();
+        ++i;
+    } else {
+        unsupported(i - 1, i + 1, QStringLiteral("TOP"));
+    }
+    if (t_.isWord(i, "percent") || (t_.isWord(i, "with") && t_.isWord(i + 1, "ties")))
+        unsupported(i, i + 2, QStringLiteral("TOP ... %1").arg(t_.text(i).toString()));
+    if (t_.isWord(i, "distinct")) {
+        parts.distinct = true;
+        ++i;
+    }
+    return i;
 }
 
 Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)

@@ -219,6 +219,7 @@ private:
     Query unionQuery(const UnionParts& parts, int b, int e, const Scope* outer);
     Query arm(int b, int e, const Scope* outer, bool allowInto);
     SelectParts parseSelect(int b, int e);
+    int parseTop(int i, int e, SelectParts& parts);
     SelectItem parseSelectItem(TokenRange item, TokenRange list) const;
     QString selectItem(const SelectItem& item, Query& q, Scope& scope, bool single);
     void appendClauses(const SelectParts& parts, Query& q, const Scope& scope);
