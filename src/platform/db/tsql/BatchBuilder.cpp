@@ -233,268 +233,34 @@ QString BatchBuilder::stringArg(int i, const Statement& s) const
     rw_.unsupported(s.b, s.e, QStringLiteral("expected a quoted text"));
 }
 
+void BatchBuilder::sqlStep(SqlStep step, Steps& out)
+{
+    Step s;
+    s.kind = Step::Kind::Sql;
+    s.sql = std::move(step);
+    out.push_back(std::move(s));
+}
+
 void BatchBuilder::statement(const Statement& s, Steps& out)
 {
     const QString w = lower(s.b);
-    auto sql = [&](SqlStep st) {
-        Step step;
-        step.kind = Step::Kind::Sql;
-        step.sql = std::move(st);
-        out.push_back(std::move(step));
-    };
     int first = s.b; // (select ...) union (select ...)
     while (first < s.e && t_.isOp(first, "("))
         ++first;
-    if (w == QLatin1String("select") || (first > s.b && t_.isWord(first, "select"))) {
-        QString createTable;
-        std::string createSql;
-        SqlStep step = rw_.select(s.b, s.e, &createTable, &createSql);
-        if (!createTable.isEmpty()) {
-            ServerStep create = command(ServerStep::Kind::CreateTable);
-            create.table = step.createsTable;
-            create.definition = createTable;
-            server(std::move(create), out);
-        }
-        if (!createSql.empty()) {
-            SqlStep create;
-            create.sql = std::move(createSql);
-            sql(std::move(create));
-        }
-        return sql(std::move(step));
-    }
-    if (w == QLatin1String("insert")) return sql(rw_.insert(s.b, s.e));
-    if (w == QLatin1String("update")) return sql(rw_.update(s.b, s.e));
-    if (w == QLatin1String("delete")) return sql(rw_.deleteRows(s.b, s.e));
+    if (w == QLatin1String("select") || (first > s.b && t_.isWord(first, "select"))) return selectStatement(s, out);
+    if (w == QLatin1String("insert")) return sqlStep(rw_.insert(s.b, s.e), out);
+    if (w == QLatin1String("update")) return sqlStep(rw_.update(s.b, s.e), out);
+    if (w == QLatin1String("delete")) return sqlStep(rw_.deleteRows(s.b, s.e), out);
     if (w == QLatin1String("exec") || w == QLatin1String("execute")) return exec(s, out);
-    if (w == QLatin1String("drop")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "database")) {
-            ++i;
-            const QString db = databaseName(i, s.e);
-            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP DATABASE"));
-            return server(command(ServerStep::Kind::DropDatabase, db), out);
-        }
-        if (!(t_.isWord(i, "table") || t_.isWord(i, "view")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("DROP %1").arg(t_.text(i).toString()));
-        const QString what = lower(i).toUpper();
-        ++i;
-        QString ifExists;
-        if (t_.isWord(i, "if") && t_.isWord(i + 1, "exists")) {
-            ifExists = QStringLiteral("IF EXISTS ");
-            i += 2;
-        }
-        for (;;) {
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (ref.temp && what == QLatin1String("TABLE"))
-                tempHints_.remove(ref.key.toLower());
-            SqlStep st;
-            st.sql = (QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql).toStdString();
-            st.facts.ddl = what == QLatin1String("TABLE") ? StatementFacts::Ddl::DropTable : StatementFacts::Ddl::DropView;
-            st.facts.object = {ref.schema, ref.name};
-            st.facts.addTable(st.facts.object);
-            sql(std::move(st));
-            if (i < s.e && t_.isOp(i, ",")) { ++i; continue; }
-            break;
-        }
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP"));
-        return;
-    }
-    if (w == QLatin1String("truncate")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
-        ++i;
-        const TableRef ref = rw_.tableName(i, s.e);
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
-        SqlStep st;
-        st.sql = (QStringLiteral("DELETE FROM ") + ref.sql).toStdString();
-        st.facts.addTable({ref.schema, ref.name});
-        return sql(std::move(st));
-    }
-    if (w == QLatin1String("create")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "table")) {
-            // validate the name, hand the DDL over as written
-            int j = i + 1;
-            ServerStep create = command(ServerStep::Kind::CreateTable);
-            create.table = rw_.tableName(j, s.e).key;
-            if (!t_.isOp(j, "(") || rw_.matching(j) != s.e - 1)
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE TABLE"));
-            create.definition = t_.sourceText(s.b, s.e);
-            return server(std::move(create), out);
-        }
-        if (t_.isWord(i, "view")) {
-            ++i;
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (ref.temp) rw_.unsupported(s.b, s.e, QStringLiteral("temporary view"));
-            QString columns;
-            if (t_.isOp(i, "(")) {
-                const int c = rw_.matching(i);
-                QStringList names;
-                for (int j = i + 1; j < c; ++j) {
-                    if (t_.isOp(j, ",")) continue;
-                    if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(i, c + 1, QStringLiteral("view columns"));
-                    names.append(quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString()));
-                }
-                columns = QStringLiteral(" (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
-                i = c + 1;
-            }
-            if (!t_.isWord(i, "as") || !t_.isWord(i + 1, "select")) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE VIEW"));
-            SqlStep body = rw_.select(i + 1, s.e);
-            if (!body.createsTable.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("INTO in a view"));
-            SqlStep st;
-            st.sql = (QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
-            st.parameterNames = body.parameterNames;
-            st.facts = std::move(body.facts);
-            st.facts.ddl = StatementFacts::Ddl::CreateView;
-            st.facts.object = {ref.schema, ref.name};
-            st.facts.addTable(st.facts.object);
-            return sql(std::move(st));
-        }
-        // CREATE [UNIQUE] [[NON]CLUSTERED] INDEX name ON table (column [ASC|DESC], ...)
-        const bool unique = t_.isWord(i, "unique");
-        if (unique) ++i;
-        if (t_.isWord(i, "clustered") || t_.isWord(i, "nonclustered")) ++i;
-        if (t_.isWord(i, "index")) {
-            ++i;
-            if (!(t_[i].is(K::Word) || t_[i].is(K::Name)) || !t_.isWord(i + 1, "on"))
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            const QString indexName = quoteName(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString());
-            i += 2;
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (!t_.isOp(i, "(") || rw_.matching(i) != s.e - 1)
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            QStringList columns;
-            for (int j = i + 1; j < s.e - 1; ++j) {
-                if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
-                QString column = quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString());
-                if (t_.isWord(j + 1, "asc") || t_.isWord(j + 1, "desc"))
-                    column += QLatin1Char(' ') + lower(++j).toUpper();
-                columns.append(column);
-                if (j + 1 < s.e - 1 && !t_.isOp(++j, ",")) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
-            }
-            if (columns.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            // SQLite names the schema on the index, not on its table.
-            SqlStep st;
-            st.sql = (QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
-                      + (ref.qualifier.isEmpty() ? QString() : ref.qualifier + QLatin1Char('.')) + indexName
-                      + QStringLiteral(" ON ") + quoteName(ref.name) + QLatin1Char('(') + columns.join(QLatin1Char(','))
-                      + QLatin1Char(')')).toStdString();
-            st.facts.addTable({ref.schema, ref.name});
-            return sql(std::move(st));
-        }
-        if (t_.isWord(i, "database")) {
-            ++i;
-            const QString db = databaseName(i, s.e);
-            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE DATABASE"));
-            return server(command(ServerStep::Kind::CreateDatabase, db), out);
-        }
-        rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("CREATE %1").arg(t_.text(i).toString()));
-    }
-    if (w == QLatin1String("alter")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER"));
-        ++i;
-        const TableRef ref = rw_.tableName(i, s.e);
-        if (t_.isWord(i, "add")) {
-            int j = i + 1;
-            if (t_.isWord(j, "column")) ++j;
-            if (j >= s.e) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER TABLE ... ADD"));
-            ServerStep add = command(ServerStep::Kind::AlterTableAdd);
-            add.table = ref.key;
-            add.definition = t_.sourceText(j, s.e);
-            return server(std::move(add), out);
-        }
-        if (t_.isWord(i, "alter") && t_.isWord(i + 1, "column")) {
-            int j = i + 2;
-            if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
-            const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
-            ++j;
-            int typeEnd = s.e;
-            if (t_.isWord(s.e - 1, "null"))
-                typeEnd = t_.isWord(s.e - 2, "not") ? s.e - 2 : s.e - 1;
-            if (typeEnd <= j) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
-            ServerStep alter = command(ServerStep::Kind::AlterColumn);
-            alter.table = ref.key;
-            alter.column = column;
-            alter.definition = t_.sourceText(j, typeEnd);
-            return server(std::move(alter), out);
-        }
-        if (t_.isWord(i, "drop") && t_.isWord(i + 1, "column")) {
-            int j = i + 2;
-            for (;;) {
-                if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
-                const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
-                SqlStep st;
-                st.sql = (QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column)).toStdString();
-                st.facts.ddl = StatementFacts::Ddl::DropColumn;
-                st.facts.object = {ref.schema, ref.name};
-                st.facts.column = column;
-                st.facts.addTable(st.facts.object);
-                sql(std::move(st));
-                ++j;
-                if (j < s.e && t_.isOp(j, ",")) { ++j; continue; }
-                break;
-            }
-            if (j != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
-            return;
-        }
-        rw_.unsupported(s.b, std::min(s.e, i + 2), QStringLiteral("ALTER TABLE"));
-    }
-    if (w == QLatin1String("use")) {
-        int i = s.b + 1;
-        const QString db = databaseName(i, s.e);
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("USE"));
-        return server(command(ServerStep::Kind::Use, db), out);
-    }
-    if (w == QLatin1String("set")) {
-        if (s.e == s.b + 3 && t_.isWord(s.b + 1, "nocount") && (t_.isWord(s.b + 2, "on") || t_.isWord(s.b + 2, "off")))
-            return server(command(ServerStep::Kind::NoOp), out);
-        rw_.unsupported(s.b, s.e, QStringLiteral("SET option"));
-    }
-    if (w == QLatin1String("kill")) {
-        if (s.e != s.b + 2 || !t_[s.b + 1].is(K::Number)) rw_.unsupported(s.b, s.e, QStringLiteral("KILL"));
-        bool whole = false;
-        ServerStep kill = command(ServerStep::Kind::Kill);
-        kill.session = t_.text(s.b + 1).toLongLong(&whole);
-        if (!whole)
-            throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near 'KILL'."));
-        return server(std::move(kill), out);
-    }
-    if (w == QLatin1String("backup")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP"));
-        ++i;
-        const QString db = databaseName(i, s.e);
-        if (!(t_.isWord(i, "to") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP DATABASE"));
-        ServerStep backup = command(ServerStep::Kind::BackupDatabase, db);
-        backup.file = stringArg(i + 3, s);
-        return server(std::move(backup), out);
-    }
-    if (w == QLatin1String("restore")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "filelistonly")) {
-            if (!(t_.isWord(i + 1, "from") && t_.isWord(i + 2, "disk") && t_.isOp(i + 3, "=")))
-                rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE FILELISTONLY"));
-            ServerStep list = command(ServerStep::Kind::RestoreFileListOnly);
-            list.file = stringArg(i + 4, s);
-            return server(std::move(list), out);
-        }
-        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE"));
-        ++i;
-        ServerStep restore = command(ServerStep::Kind::RestoreDatabase, databaseName(i, s.e));
-        if (!(t_.isWord(i, "from") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE DATABASE"));
-        restore.file = stringArg(i + 3, s);
-        for (int j = i + 4; j < s.e; ++j) {
-            if (t_.isWord(j, "move")) {
-                if (!t_.isWord(j + 2, "to")) rw_.unsupported(s.b, s.e, QStringLiteral("MOVE"));
-                restore.moves.push_back({stringArg(j + 1, s), stringArg(j + 3, s)});
-                j += 3;
-            }
-        }
-        return server(std::move(restore), out);
-    }
+    if (w == QLatin1String("drop")) return dropStatement(s, out);
+    if (w == QLatin1String("truncate")) return truncateStatement(s, out);
+    if (w == QLatin1String("create")) return createStatement(s, out);
+    if (w == QLatin1String("alter")) return alterStatement(s, out);
+    if (w == QLatin1String("use")) return useStatement(s, out);
+    if (w == QLatin1String("set")) return setStatement(s, out);
+    if (w == QLatin1String("kill")) return killStatement(s, out);
+    if (w == QLatin1String("backup")) return backupStatement(s, out);
+    if (w == QLatin1String("restore")) return restoreStatement(s, out);
     rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("statement %1").arg(t_.text(s.b).toString()));
 }
 
