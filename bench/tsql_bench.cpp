@@ -70,7 +70,7 @@ void BM_TranslatePlusChain(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_TranslatePlusChain)->RangeMultiplier(4)->Range(1000, 64000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TranslatePlusChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A server database with 2000 stock-in documents of 50 suppliers, the tables
 // made through the connection so that its type catalogue knows them.
