@@ -280,76 +280,86 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
     }
     ExecStep call;
     call.procedure = name;
-    if (i < s.e) {
-        // arguments: [@name =] value [OUTPUT], separated by commas
-        int a = i;
-        while (a < s.e) {
-            int end = a;
-            while (end < s.e && !t_.isOp(end, ",")) ++end;
-            ExecArgument arg;
-            int j = a;
-            if (end - j >= 3 && t_[j].is(K::Variable) && t_.isOp(j + 1, "=")) {
-                arg.name = t_.text(j).toString();
-                j += 2;
-            }
-            int valueEnd = end;
-            if (valueEnd - 1 > j && (t_.isWord(valueEnd - 1, "output") || t_.isWord(valueEnd - 1, "out"))) {
-                arg.output = true;
-                --valueEnd;
-            }
-            const int len = valueEnd - j;
-            if (len == 1 && t_[j].is(K::String)) {
-                arg.literal = Value(t_[j].value);
-            } else if ((len == 1 && t_[j].is(K::Number)) || (len == 2 && t_.isOp(j, "-") && t_[j + 1].is(K::Number))) {
-                const int nt = len == 1 ? j : j + 1;
-                const QString text = (len == 2 ? QStringLiteral("-") : QString()) + t_.text(nt).toString();
-                bool ok = false;
-                const qlonglong v = text.toLongLong(&ok);
-                if (ok) arg.literal = Value(static_cast<std::int64_t>(v));
-                else arg.literal = Value(text.toDouble());
-            } else if (len == 1 && t_.isWord(j, "null")) {
-                arg.literal = Value();
-            } else if (len == 1 && t_[j].is(K::Parameter)) {
-                arg.parameter = t_[j].value;
-            } else if (len == 1 && t_[j].is(K::Variable) && arg.output) {
-                arg.parameter = t_.text(j).mid(1).toString();
-            } else {
-                rw_.unsupported(a, end, QStringLiteral("EXEC argument"));
-            }
-            call.arguments.push_back(std::move(arg));
-            a = end + 1;
-            if (end < s.e && a >= s.e)
-                rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
-        }
+    // arguments: [@name =] value [OUTPUT], separated by commas
+    for (int a = i; a < s.e;) {
+        int end = a;
+        while (end < s.e && !t_.isOp(end, ","))
+            ++end;
+        call.arguments.push_back(execArgument(a, end));
+        a = end + 1;
+        if (end < s.e && a >= s.e)
+            rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
     }
     if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0)
         return server(command(ServerStep::Kind::Who), out);
-    if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
-        QStringList args;
-        int position = 0;
-        for (const ExecArgument& arg : call.arguments) {
-            if (!arg.literal)
-                rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db takes quoted texts"));
-            int slot = position++;
-            if (!arg.name.isEmpty()) {
-                const QString n = arg.name.toLower();
-                slot = n == QLatin1String("@dbname") ? 0 : n == QLatin1String("@filename1") ? 1 : n == QLatin1String("@filename2") ? 2 : -1;
-                if (slot < 0) rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db argument %1").arg(arg.name));
-            }
-            while (args.size() <= slot) args.append(QString());
-            args[slot] = arg.literal->toString();
-        }
-        if (args.size() < 2 || args[0].isEmpty())
-            rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
-        ServerStep attach = command(ServerStep::Kind::AttachDatabase, args[0]);
-        attach.file = args.value(1);
-        attach.logFile = args.value(2);
-        return server(std::move(attach), out);
-    }
+    if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0)
+        return server(attachDatabase(call, s), out);
     Step step;
     step.kind = Step::Kind::Exec;
     step.exec = std::move(call);
     out.push_back(std::move(step));
+}
+
+// One argument of EXEC in tokens [a, end): a literal, a :Name parameter, or
+// an output parameter (:Name or @var OUTPUT).
+ExecArgument BatchBuilder::execArgument(int a, int end) const
+{
+    ExecArgument arg;
+    int j = a;
+    if (end - j >= 3 && t_[j].is(K::Variable) && t_.isOp(j + 1, "=")) {
+        arg.name = t_.text(j).toString();
+        j += 2;
+    }
+    int valueEnd = end;
+    if (valueEnd - 1 > j && (t_.isWord(valueEnd - 1, "output") || t_.isWord(valueEnd - 1, "out"))) {
+        arg.output = true;
+        --valueEnd;
+    }
+    const int len = valueEnd - j;
+    if (len == 1 && t_[j].is(K::String)) {
+        arg.literal = Value(t_[j].value);
+    } else if ((len == 1 && t_[j].is(K::Number)) || (len == 2 && t_.isOp(j, "-") && t_[j + 1].is(K::Number))) {
+        const int nt = len == 1 ? j : j + 1;
+        const QString text = (len == 2 ? QStringLiteral("-") : QString()) + t_.text(nt).toString();
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (ok) arg.literal = Value(static_cast<std::int64_t>(v));
+        else arg.literal = Value(text.toDouble());
+    } else if (len == 1 && t_.isWord(j, "null")) {
+        arg.literal = Value();
+    } else if (len == 1 && t_[j].is(K::Parameter)) {
+        arg.parameter = t_[j].value;
+    } else if (len == 1 && t_[j].is(K::Variable) && arg.output) {
+        arg.parameter = t_.text(j).mid(1).toString();
+    } else {
+        rw_.unsupported(a, end, QStringLiteral("EXEC argument"));
+    }
+    return arg;
+}
+
+// sp_attach_db [@dbname =] 'name', [@filename1 =] 'file' [, [@filename2 =] 'log file']
+ServerStep BatchBuilder::attachDatabase(const ExecStep& call, const Statement& s) const
+{
+    QStringList args;
+    int position = 0;
+    for (const ExecArgument& arg : call.arguments) {
+        if (!arg.literal)
+            rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db takes quoted texts"));
+        int slot = position++;
+        if (!arg.name.isEmpty()) {
+            const QString n = arg.name.toLower();
+            slot = n == QLatin1String("@dbname") ? 0 : n == QLatin1String("@filename1") ? 1 : n == QLatin1String("@filename2") ? 2 : -1;
+            if (slot < 0) rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db argument %1").arg(arg.name));
+        }
+        while (args.size() <= slot) args.append(QString());
+        args[slot] = arg.literal->toString();
+    }
+    if (args.size() < 2 || args[0].isEmpty())
+        rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
+    ServerStep attach = command(ServerStep::Kind::AttachDatabase, args[0]);
+    attach.file = args.value(1);
+    attach.logFile = args.value(2);
+    return attach;
 }
 
 } // namespace db::tsql

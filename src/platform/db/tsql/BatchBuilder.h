@@ -38,6 +38,8 @@ private:
     void backupStatement(const Statement& s, Steps& out);
     void restoreStatement(const Statement& s, Steps& out);
     void exec(const Statement& s, Steps& out);
+    ExecArgument execArgument(int a, int end) const;
+    ServerStep attachDatabase(const ExecStep& call, const Statement& s) const;
     void server(ServerStep step, Steps& out);
     static ServerStep command(ServerStep::Kind kind, const QString& database = {});
     // IF EXISTS over tempdb's SysObjects for object_id('tempdb..#X'), then DROP TABLE #X.
