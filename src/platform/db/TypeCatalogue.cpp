@@ -24,7 +24,8 @@ struct Token {
     bool isName() const { return kind == Word || kind == Quoted; }
 };
 
-std::vector<Token> lex(const QString& s)
+// The translator's tokens of a DDL text, as the DDL reader below takes them.
+std::vector<Token> ddlTokens(const QString& s)
 {
     const tsql::TokenList tokens(s, false);
     std::vector<Token> out;
@@ -573,7 +574,7 @@ std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, c
 
 void TypeCatalogue::createTable(const QString& text)
 {
-    Cursor c(lex(text), text);
+    Cursor c(ddlTokens(text), text);
     c.expect("CREATE");
     c.expect("TABLE");
     const TableName table = resolve(c.dottedName());
@@ -670,7 +671,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
 {
     const TableName table = resolve(tableText);
     reach(table.schema);
-    Cursor c(lex(definitions), definitions);
+    Cursor c(ddlTokens(definitions), definitions);
     Savepoint savepoint(handle_);
     ensureCatalogue(table.schema);
     int ordinal = 1;
@@ -718,7 +719,7 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
 {
     const TableName table = resolve(tableText);
     reach(table.schema);
-    Cursor c(lex(typeText), typeText);
+    Cursor c(ddlTokens(typeText), typeText);
     TsqlType type = parseType(c);
     bool notNull = false;
     if (c.accept("NOT")) { c.expect("NULL"); notNull = true; }
