@@ -56,6 +56,22 @@ void BM_TranslateUncached2KB(benchmark::State& state)
 }
 BENCHMARK(BM_TranslateUncached2KB);
 
+// A '+' chain of n columns of unknown type: the translation should grow
+// linearly with n (the complexity line reports the fit).
+void BM_TranslatePlusChain(benchmark::State& state)
+{
+    QString sql = QStringLiteral("select a0");
+    for (int i = 1; i < state.range(0); ++i)
+        sql += QStringLiteral(" + a%1").arg(i);
+    sql += QStringLiteral(" from t");
+    for (auto _ : state) {
+        clearTranslationCache();
+        benchmark::DoNotOptimize(translate(sql, nullptr));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TranslatePlusChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity();
+
 // A server database with 2000 stock-in documents of 50 suppliers, the tables
 // made through the connection so that its type catalogue knows them.
 constexpr int kDocuments = 2000;

@@ -2,6 +2,7 @@
 
 #include "common/DataModule.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/ui/Dialogs.h"
 
 namespace common {
@@ -16,12 +17,6 @@ void showError(const QString& text)
 {
     ui::dialogs().message(
         {QStringLiteral("错误"), text, ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok});
-}
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@')
-        || c == QLatin1Char('$');
 }
 
 } // namespace
@@ -77,64 +72,7 @@ QString GetModuleKeyField(const QString& dataNo)
 
 QString TableFromSql(const QString& sql)
 {
-    const QString text = sql.toLower();
-    const int length = int(text.size());
-    int depth = 0;
-    int i = 0;
-    while (i < length) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            // Skip a literal or a quoted name (doubled quotes stay inside).
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            ++i;
-            while (i < length) {
-                if (text[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < length && text[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < length && text[i + 1] == QLatin1Char('-')) {
-            while (i < length && text[i] != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            --depth;
-            ++i;
-            continue;
-        }
-        if (isWordChar(c)) {
-            int end = i;
-            while (end < length && isWordChar(text[end]))
-                ++end;
-            if (depth == 0 && QStringView(text).mid(i, end - i) == QLatin1String("from")) {
-                int start = end;
-                while (start < length && text[start].isSpace())
-                    ++start;
-                int stop = start;
-                while (stop < length && !text[stop].isSpace() && text[stop] != QLatin1Char(',')
-                       && text[stop] != QLatin1Char(')') && text[stop] != QLatin1Char(';'))
-                    ++stop;
-                return text.mid(start, stop - start).trimmed();
-            }
-            i = end;
-            continue;
-        }
-        ++i;
-    }
-    return {};
+    return db::tsql::firstFromTable(sql);
 }
 
 QString FormatTemplate(const QString& sql, const QString& condition)

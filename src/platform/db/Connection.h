@@ -145,6 +145,8 @@ public:
     // SQLite text run as it stands (no translation), with :Name parameters
     // bound from params; rows of its first row-returning statement go to the
     // sink. For the layer itself and its tests; code above it sends T-SQL.
+    // The text addresses tables of the current database: inside a
+    // transaction it takes no other database's lock.
     std::int64_t executeSqlite(const std::string& sqliteText, const Parameters* params = nullptr,
                                RowSink* sink = nullptr);
     // `Use database`: switches the current database; temp tables stay.

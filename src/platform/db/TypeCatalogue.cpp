@@ -3,16 +3,15 @@
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/tsql/Tokenizer.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
-#include <strings.h>
 
 namespace db {
 
 namespace {
 
-// ---- a small lexer for the DDL the schema scripts use -------------------
+// ---- the DDL the schema scripts use, read from the translator's tokens ------
 
 struct Token {
     enum Kind { Word, Quoted, Number, String, Punct, End } kind = End;
@@ -25,64 +24,22 @@ struct Token {
     bool isName() const { return kind == Word || kind == Quoted; }
 };
 
-std::vector<Token> lex(const QString& s)
+// The translator's tokens of a DDL text, as the DDL reader below takes them.
+std::vector<Token> ddlTokens(const QString& s)
 {
+    const tsql::TokenList tokens(s, false);
     std::vector<Token> out;
-    int i = 0;
-    const int n = s.size();
-    auto fail = [&](const QString& what) {
-        throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near '%1' in: %2").arg(what, s.left(200)));
-    };
-    while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const int end = s.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char('\'') || ((c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
-            if (c != QLatin1Char('\''))
-                ++i;
-            ++i;
-            QString text;
-            for (;;) {
-                if (i >= n)
-                    fail(QStringLiteral("'"));
-                if (s[i] == QLatin1Char('\'')) {
-                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) {
-                        text += QLatin1Char('\'');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                text += s[i++];
-            }
-            out.push_back({Token::String, text});
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-            const int end = s.indexOf(close, i + 1);
-            if (end < 0)
-                fail(QString(c));
-            out.push_back({Token::Quoted, s.mid(i + 1, end - i - 1)});
-            i = end + 1;
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
-            const int start = i;
-            while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E')))
-                ++i;
-            out.push_back({Token::Number, s.mid(start, i - start)});
-        } else if (c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@')) {
-            const int start = i;
-            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('#') || s[i] == QLatin1Char('@') || s[i] == QLatin1Char('$')))
-                ++i;
-            out.push_back({Token::Word, s.mid(start, i - start)});
-        } else {
-            out.push_back({Token::Punct, QString(c)});
-            ++i;
+    out.reserve(static_cast<std::size_t>(tokens.size()) + 1);
+    for (const tsql::Token& t : tokens.tokens()) {
+        const QString text = QStringView(tokens.source()).mid(t.pos, t.len).toString();
+        switch (t.kind) {
+        case tsql::Token::Kind::Word:
+        case tsql::Token::Kind::Variable:
+        case tsql::Token::Kind::Parameter: out.push_back({Token::Word, text}); break;
+        case tsql::Token::Kind::Name: out.push_back({Token::Quoted, t.value}); break;
+        case tsql::Token::Kind::String: out.push_back({Token::String, t.value}); break;
+        case tsql::Token::Kind::Number: out.push_back({Token::Number, text}); break;
+        case tsql::Token::Kind::Op: out.push_back({Token::Punct, text}); break;
         }
     }
     out.push_back({Token::End, {}});
@@ -556,6 +513,8 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         }
         columnLookups_.insert(key, st);
     }
+    if (beforeRead_ && key != QLatin1String("main") && key != QLatin1String("temp"))
+        beforeRead_(schema);
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     int rc = SQLITE_ROW;
@@ -615,7 +574,7 @@ std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, c
 
 void TypeCatalogue::createTable(const QString& text)
 {
-    Cursor c(lex(text), text);
+    Cursor c(ddlTokens(text), text);
     c.expect("CREATE");
     c.expect("TABLE");
     const TableName table = resolve(c.dottedName());
@@ -712,7 +671,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
 {
     const TableName table = resolve(tableText);
     reach(table.schema);
-    Cursor c(lex(definitions), definitions);
+    Cursor c(ddlTokens(definitions), definitions);
     Savepoint savepoint(handle_);
     ensureCatalogue(table.schema);
     int ordinal = 1;
@@ -760,7 +719,7 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
 {
     const TableName table = resolve(tableText);
     reach(table.schema);
-    Cursor c(lex(typeText), typeText);
+    Cursor c(ddlTokens(typeText), typeText);
     TsqlType type = parseType(c);
     bool notNull = false;
     if (c.accept("NOT")) { c.expect("NULL"); notNull = true; }
@@ -814,53 +773,6 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName), form));
     regenerateStorageTriggers(table);
     savepoint.release();
-}
-
-namespace {
-
-// A table or column name in SQLite text: bare, "quoted" or [bracketed].
-const QString& sqliteNamePattern()
-{
-    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|\[[^\]]+\]|[\w#]+))");
-    return name;
-}
-
-// The table of captures 1 (schema, may be empty) and 2 (name); #names are temp tables.
-TypeCatalogue::TableName capturedTable(const QRegularExpressionMatch& m)
-{
-    TypeCatalogue::TableName table{m.captured(1).isEmpty() ? QStringLiteral("main") : unquoteName(m.captured(1)),
-                                   unquoteName(m.captured(2))};
-    if (table.name.startsWith(QLatin1Char('#')))
-        table.schema = QStringLiteral("temp");
-    return table;
-}
-
-} // namespace
-
-std::optional<std::pair<TypeCatalogue::TableName, QString>> TypeCatalogue::parseDropColumn(const std::string& sqlite)
-{
-    if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "ALTER", 5) != 0)
-        return std::nullopt;
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(?:%1\.)?%1\s+DROP\s+COLUMN\s+%1\s*;?\s*$)").arg(sqliteNamePattern()),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = pattern.match(QString::fromStdString(sqlite));
-    if (!m.hasMatch())
-        return std::nullopt;
-    return std::make_pair(capturedTable(m), unquoteName(m.captured(3)));
-}
-
-std::optional<TypeCatalogue::TableName> TypeCatalogue::parseDropTable(const std::string& sqlite)
-{
-    if (sqlite.size() < 11 || strncasecmp(sqlite.c_str(), "DROP TABLE", 10) != 0)
-        return std::nullopt;
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^\s*DROP\s+TABLE\s+(?:IF\s+EXISTS\s+)?(?:%1\.)?%1\s*;?\s*$)").arg(sqliteNamePattern()),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto m = pattern.match(QString::fromStdString(sqlite));
-    if (!m.hasMatch())
-        return std::nullopt;
-    return capturedTable(m);
 }
 
 bool TypeCatalogue::forgetTable(const TableName& table)

@@ -30,10 +30,8 @@ namespace db {
 
 class TypeCatalogue final : public tsql::Catalog {
 public:
-    struct TableName {
-        QString schema;   // SQLite schema: "main", "temp", "MSDB", ...
-        QString name;     // table name as stored
-    };
+    // SQLite schema ("main", "temp", "MSDB", ...) and table name.
+    using TableName = tsql::TableName;
     TypeCatalogue() = default;
     TypeCatalogue(const TypeCatalogue&) = delete;
     TypeCatalogue& operator=(const TypeCatalogue&) = delete;
@@ -46,6 +44,10 @@ public:
     // true when it attached one. Lookups are then made after the attach, so
     // a statement's first translation knows that database's column types.
     void setReach(std::function<bool(const QString& schema)> reach) { reach_ = std::move(reach); }
+    // Called before the catalogue of a schema other than main and temp is
+    // read (Connection sets it: inside a transaction, the schema's write
+    // lock is taken before its first read).
+    void setBeforeRead(std::function<void(const QString& schema)> beforeRead) { beforeRead_ = std::move(beforeRead); }
 
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
@@ -59,10 +61,6 @@ public:
     // ALTER TABLE ... DROP COLUMN: the rounding triggers name the columns,
     // so they are taken down and rebuilt around the drop.
     void dropColumn(const TableName& table, const QString& column);
-    // Recognises SQLite's `ALTER TABLE [schema.]table DROP COLUMN column`.
-    static std::optional<std::pair<TableName, QString>> parseDropColumn(const std::string& sqlite);
-    // Recognises the translator's `DROP TABLE [IF EXISTS] [schema.]table`.
-    static std::optional<TableName> parseDropTable(const std::string& sqlite);
     // After DROP TABLE: the table's catalogue rows go, so that a table made
     // again under the name (SELECT INTO) is not typed by the old columns.
     // True when there were rows.
@@ -83,6 +81,7 @@ private:
     bool reach(const QString& schema) const;
     sqlite3* handle_ = nullptr;
     std::function<bool(const QString&)> reach_;
+    std::function<void(const QString&)> beforeRead_;
     QString currentDatabase_;
     // The column lookup of each schema, prepared once: the translator asks for
     // a table's columns for every statement it has not seen before. SQLite

@@ -465,6 +465,22 @@ TEST_F(ConnectionRun, ATransactionThatReadsMsdbCanStillWriteItWhileAnotherWaits)
     EXPECT_EQ(scalar(*first, "select count(*) from MSDB.dbo.AccountInfo").toInt(), 2);
 }
 
+TEST_F(ConnectionRun, ATransactionTakesMsdbsLockOnlyForStatementsThatNameIt)
+{
+    auto first = connect("Acc1");
+    first->execute("Create Table Notes(Memo varchar(20), MsdbNo int)");
+    auto second = connect("Acc2");
+    second->setCommandTimeout(1);
+    first->beginTrans();
+    // "msdb" as a text and in a column name reaches no other database
+    first->execute("insert into Notes(Memo, MsdbNo) values('msdb', 1)");
+    EXPECT_NO_THROW(second->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('B1')"))
+        << "logins and other programs keep MSDB";
+    first->execute("select count(*) from MSDB..AccountInfo");
+    EXPECT_EQ(errorOf([&] { second->execute("insert into MSDB.dbo.AccountInfo(AccountNo) values('B2')"); }), ErrorCode::Timeout);
+    first->commitTrans();
+}
+
 TEST_F(ConnectionRun, CommandBindsNamedParametersOrKeepsColonsWhenParsingIsOff)
 {
     auto c = connect("Acc1");

@@ -54,7 +54,7 @@ TEST(TempTables, SelectIntoKeepsTheBooleanTickColumn)
                                  TranslateOptions{});
     ASSERT_EQ(batch->steps.size(), 2u);
     EXPECT_EQ(batch->steps[0].server.kind, ServerStep::Kind::CreateTable);
-    EXPECT_EQ(batch->steps[0].server.args.value(0), QStringLiteral("Create Table #U ([btSelect] bit, [UserName] varchar(20))"));
+    EXPECT_EQ(batch->steps[0].server.definition, QStringLiteral("Create Table #U ([btSelect] bit, [UserName] varchar(20))"));
     EXPECT_EQ(batch->steps[1].sql.createsTable, QStringLiteral("#U"));
     EXPECT_FALSE(batch->steps[1].sql.returnsRows);
     fx.run(QStringLiteral("select cast(0 as bit) as btSelect, UserName into #U from JBUser"));
@@ -187,6 +187,17 @@ struct ServerCase {
 
 class ServerCommands : public ::testing::TestWithParam<ServerCase> {};
 
+// The arguments a command carries, in the order of its fields.
+std::string arguments(const ServerStep& step)
+{
+    QStringList parts{step.database, step.file, step.logFile};
+    for (const ServerStep::Move& move : step.moves)
+        parts << move.logicalName << move.file;
+    parts << (step.session ? QString::number(step.session) : QString()) << step.table << step.column << step.definition;
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_P(ServerCommands, CarryTheirArguments)
 {
     const ServerCase& c = GetParam();
@@ -194,7 +205,7 @@ TEST_P(ServerCommands, CarryTheirArguments)
     ASSERT_EQ(b->steps.size(), 1u) << c.tsql;
     ASSERT_EQ(b->steps[0].kind, Step::Kind::Server);
     EXPECT_EQ(b->steps[0].server.kind, c.kind);
-    EXPECT_EQ(b->steps[0].server.args.join(QLatin1Char('|')).toStdString(), std::string(c.args));
+    EXPECT_EQ(arguments(b->steps[0].server), std::string(c.args));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ServerCommands, ::testing::Values(
@@ -211,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(All, ServerCommands, ::testing::Values(
     ServerCase{"alter table JBGoods alter Column Price numeric(18,4) not null", ServerStep::Kind::AlterColumn, "JBGoods|Price|numeric(18,4)"},
     ServerCase{"alter table MSDB.dbo.AccountInfo Add Memo varchar(40)", ServerStep::Kind::AlterTableAdd, "MSDB.AccountInfo|Memo varchar(40)"},
     ServerCase{"Create Table #Date(dtDate datetime,XQJ varchar(20),btSelect bit,ISWork bit)", ServerStep::Kind::CreateTable,
-               "Create Table #Date(dtDate datetime,XQJ varchar(20),btSelect bit,ISWork bit)"},
+               "#Date|Create Table #Date(dtDate datetime,XQJ varchar(20),btSelect bit,ISWork bit)"},
     ServerCase{"set nocount on", ServerStep::Kind::NoOp, ""}));
 
 TEST(Splitting, GluedFormsAndStatementsWithoutSeparators)
@@ -253,6 +264,27 @@ TEST(Plus, TextAndNumbersAsTheServerConvertsThem)
     }
 }
 
+TEST(Plus, SignsInARowStayOperatorsNotAComment)
+{
+    TsqlFixture fx;
+    // "- -5" written without its blank would be "--5", a comment in SQLite
+    EXPECT_EQ(fx.rows(QStringLiteral("select - -5, 3 * - -2, 2 - - -1 where 5 = - -5")), QStringLiteral("5|6|1"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from JBGoods where SortNo = - -SortNo")), fx.rows(QStringLiteral("select count(*) from JBGoods")));
+}
+
+TEST(Plus, LongChainsTranslateWhole)
+{
+    // The fold of a chain is linear in its length (bench: BM_TranslatePlusChain).
+    QString text = QStringLiteral("select a0");
+    for (int i = 1; i < 5000; ++i)
+        text += QStringLiteral(" + a%1").arg(i);
+    const auto b = tr(text + QStringLiteral(" from t"));
+    const std::string& sql = b->steps[0].sql.sql;
+    EXPECT_EQ(sql.rfind("SELECT tsql_plus(tsql_plus(", 0), 0u);
+    EXPECT_NE(sql.find("[a0],[a1]),[a2])"), std::string::npos);
+    EXPECT_NE(sql.find("),[a4999]) FROM [t]"), std::string::npos);
+}
+
 TEST(Splitting, ParametersAreNotSeenInsideLiteralsAndCanBeSwitchedOff)
 {
     const auto b = tr(QStringLiteral("select ':x', a from t where b=:B and c=:b and d=':C'"));
@@ -275,6 +307,43 @@ TEST(Names, DatabasesMapToSchemasAsTheConnectionConfigures)
     EXPECT_EQ(schemaForDatabase(QStringLiteral("tempdb"), o), QStringLiteral("temp"));
     EXPECT_EQ(schemaForDatabase(QStringLiteral("msdb"), o), QStringLiteral("MSDB"));
     EXPECT_EQ(schemaForDatabase(QStringLiteral("KORV001"), o), QStringLiteral("acct"));
+}
+
+TEST(Facts, StatementsCarryWhatTheyReachAndWhatTheyDrop)
+{
+    using Ddl = StatementFacts::Ddl;
+    const auto join = tr(QStringLiteral("select * from MSDB..AccountInfo a join JBUser b on b.UserNo = 'msdb' "
+                                        "where exists (select 1 from Acc2.dbo.Goods)"));
+    const StatementFacts& f = join->steps[0].sql.facts;
+    EXPECT_EQ(f.tables, (std::vector<TableName>{{QStringLiteral("MSDB"), QStringLiteral("AccountInfo")},
+                                                {QStringLiteral("main"), QStringLiteral("JBUser")},
+                                                {QStringLiteral("Acc2"), QStringLiteral("Goods")}}));
+    EXPECT_TRUE(f.touches(QStringLiteral("msdb")));
+    EXPECT_TRUE(f.touches(QStringLiteral("ACC2")));
+    EXPECT_EQ(f.ddl, Ddl::None);
+    // a name in a literal or a column reaches nothing
+    EXPECT_FALSE(tr(QStringLiteral("select MSDBNo from T where Name = 'msdb'"))->steps[0].sql.facts.touches(QStringLiteral("MSDB")));
+    EXPECT_TRUE(tr(QStringLiteral("select object_id('msdb..X')"))->steps[0].sql.facts.touches(QStringLiteral("MSDB")));
+
+    struct D { const char* tsql; Ddl ddl; const char* schema; const char* object; const char* column; };
+    const D cases[] = {
+        {"drop table #T", Ddl::DropTable, "temp", "#T", ""},
+        {"drop table MSDB.dbo.X", Ddl::DropTable, "MSDB", "X", ""},
+        {"drop view [V 1]", Ddl::DropView, "main", "V 1", ""},
+        {"alter table JBGoods drop column [Memo]", Ddl::DropColumn, "main", "JBGoods", "Memo"},
+        {"create view V2 as select UserNo from JBUser", Ddl::CreateView, "main", "V2", ""},
+        {"if exists (select * from tempdb..sysobjects where id = object_id('tempdb..#X')) drop table #X",
+         Ddl::DropTable, "temp", "#X", ""},
+    };
+    for (const D& c : cases) {
+        const auto b = tr(QString::fromUtf8(c.tsql));
+        ASSERT_EQ(b->steps.size(), 1u) << c.tsql;
+        ASSERT_EQ(b->steps[0].kind, Step::Kind::Sql) << c.tsql;
+        const StatementFacts& facts = b->steps[0].sql.facts;
+        EXPECT_EQ(facts.ddl, c.ddl) << c.tsql;
+        EXPECT_EQ(facts.object, (TableName{QString::fromUtf8(c.schema), QString::fromUtf8(c.object)})) << c.tsql;
+        EXPECT_EQ(facts.column, QString::fromUtf8(c.column)) << c.tsql;
+    }
 }
 
 TEST(Cache, SameTextSameBatchUntilCleared)

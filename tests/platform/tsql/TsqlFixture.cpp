@@ -162,15 +162,15 @@ void TsqlFixture::runSteps(const Steps& steps, const QMap<QString, Value>& param
             switch (step.server.kind) {
             // DDL changes the catalogue: translations made before may be stale (as the connection does)
             case ServerStep::Kind::CreateTable:
-                catalogue_.createTable(step.server.args.value(0));
+                catalogue_.createTable(step.server.definition);
                 clearTranslationCache();
                 break;
             case ServerStep::Kind::AlterTableAdd:
-                catalogue_.alterTableAdd(step.server.args.value(0), step.server.args.value(1));
+                catalogue_.alterTableAdd(step.server.table, step.server.definition);
                 clearTranslationCache();
                 break;
             case ServerStep::Kind::AlterColumn:
-                catalogue_.alterColumn(step.server.args.value(0), step.server.args.value(1), step.server.args.value(2));
+                catalogue_.alterColumn(step.server.table, step.server.column, step.server.definition);
                 clearTranslationCache();
                 break;
             case ServerStep::Kind::NoOp: break;

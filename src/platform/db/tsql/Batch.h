@@ -18,6 +18,29 @@ namespace db::tsql {
 // (cast(0 as bit) as btSelect, GetDate() As ServerTime, sums, converts).
 enum class ColumnHint : std::uint8_t { None, Boolean, Integer, Numeric, DateTime, Text };
 
+// A table as SQLite sees it.
+struct TableName {
+    QString schema;   // "main" (the current database), "temp", "MSDB", or another database's name
+    QString name;     // as written, unquoted ("JBGoods", "#T")
+    bool operator==(const TableName&) const = default;
+};
+
+// What the connection needs to know about a statement besides its text:
+// what it reaches and what it changes in the schema. Gathered while the
+// statement is translated, so that nothing reads the SQL text again.
+struct StatementFacts {
+    enum class Ddl : std::uint8_t { None, DropTable, DropView, DropColumn, CreateView };
+    std::vector<TableName> tables;      // tables and catalogue views it names (SysObjects of temp: {temp, SysObjects})
+    std::vector<TableName> objectIds;   // names object_id('...') resolved
+    Ddl ddl = Ddl::None;
+    TableName object;                   // the table or view the DDL creates or drops
+    QString column;                     // DropColumn: the column
+
+    // Whether it names a table or object of that schema (case-insensitively).
+    bool touches(const QString& schema) const;
+    void addTable(const TableName& table);
+};
+
 struct SqlStep {
     std::string sql;                 // SQLite text; :Name parameters kept as :Name
     bool returnsRows = false;        // a SELECT (or other row-returning statement)
@@ -29,6 +52,7 @@ struct SqlStep {
     // comes first and this step is an INSERT ... SELECT; otherwise this step
     // is a CREATE TEMP TABLE ... AS SELECT.
     QString createsTable;
+    StatementFacts facts;
 };
 
 // Exec/Execute name args. An argument is a literal, a :Name parameter of the
@@ -45,25 +69,35 @@ struct ExecStep {
     std::vector<ExecArgument> arguments;
 };
 
-// Commands that the server layer carries out itself.
+// Commands that the server layer carries out itself, with their arguments.
 struct ServerStep {
     enum class Kind : std::uint8_t {
-        Use,                  // args: database
-        BackupDatabase,       // args: database, file
-        RestoreDatabase,      // args: database, file, then pairs of (logical name, target file) from MOVE
-        RestoreFileListOnly,  // args: file
-        DropDatabase,         // args: database
-        CreateDatabase,       // args: database
-        AttachDatabase,       // sp_attach_db: args: database, file1[, file2]
+        Use,                  // database
+        BackupDatabase,       // database, file
+        RestoreDatabase,      // database, file, moves
+        RestoreFileListOnly,  // file
+        DropDatabase,         // database
+        CreateDatabase,       // database
+        AttachDatabase,       // sp_attach_db: database, file, logFile
         Who,                  // sp_who
-        Kill,                 // args: session id
-        AlterColumn,          // args: table, column, T-SQL type text ("numeric(18,4)")
-        CreateTable,          // args: the T-SQL CREATE TABLE text (DDL translator of the server layer)
-        AlterTableAdd,        // args: table, the T-SQL column definition text
+        Kill,                 // session
+        AlterColumn,          // table, column, definition: the T-SQL type ("numeric(18,4)")
+        CreateTable,          // table, definition: the whole T-SQL CREATE TABLE statement
+        AlterTableAdd,        // table, definition: the T-SQL column definitions
         NoOp                  // Set NoCount and the like
     };
+    struct Move {
+        QString logicalName, file;
+    };
     Kind kind = Kind::NoOp;
-    QStringList args;
+    QString database;
+    QString file;
+    QString logFile;
+    std::vector<Move> moves;
+    std::int64_t session = 0;
+    QString table;          // as the Catalog names tables ("JBGoods", "#T", "MSDB.AccountInfo")
+    QString column;
+    QString definition;     // T-SQL text, as described for the kind
 };
 
 struct Step;

@@ -161,22 +161,12 @@ Steps BatchBuilder::unit(std::size_t& k)
             step.branch.elseSteps = std::make_shared<Steps>(unit(k));
         }
         // The temp-table probe: if exists (... tempdb sysobjects ... object_id('tempdb..#X')) drop table #X
-        const Steps& then = *step.branch.thenSteps;
-        if (!step.branch.negate && !step.branch.elseSteps && then.size() == 1 && then[0].kind == Step::Kind::Sql) {
-            const std::string& drop = then[0].sql.sql;
-            const std::string prefix = "DROP TABLE temp.[";
-            if (drop.rfind(prefix, 0) == 0 && drop.back() == ']') {
-                const std::string name = drop.substr(prefix.size(), drop.size() - prefix.size() - 1);
-                const std::string& probe = step.branch.probe.sql;
-                if (probe.find("temp.sqlite_master") != std::string::npos
-                    && probe.find("tsql_object_id('temp','" + name + "')") != std::string::npos) {
-                    Step simple;
-                    simple.kind = Step::Kind::Sql;
-                    simple.sql.sql = "DROP TABLE IF EXISTS temp.[" + name + "]";
-                    out.push_back(std::move(simple));
-                    return out;
-                }
-            }
+        if (isTempTableProbe(step.branch)) {
+            Step simple = (*step.branch.thenSteps)[0];
+            const TableName& table = simple.sql.facts.object;
+            simple.sql.sql = "DROP TABLE IF EXISTS temp." + quoteName(table.name).toStdString();
+            out.push_back(std::move(simple));
+            return out;
         }
         out.push_back(std::move(step));
         return out;
@@ -186,13 +176,44 @@ Steps BatchBuilder::unit(std::size_t& k)
     return out;
 }
 
-void BatchBuilder::server(ServerStep::Kind kind, QStringList args, Steps& out)
+bool BatchBuilder::isTempTableProbe(const IfStep& branch)
 {
-    Step step;
-    step.kind = Step::Kind::Server;
-    step.server.kind = kind;
-    step.server.args = std::move(args);
-    out.push_back(std::move(step));
+    // if exists (select ... from tempdb..sysobjects where id = object_id('tempdb..#X')) drop table #X
+    if (branch.negate || branch.elseSteps || branch.thenSteps->size() != 1)
+        return false;
+    const Step& then = branch.thenSteps->front();
+    if (then.kind != Step::Kind::Sql || then.sql.facts.ddl != StatementFacts::Ddl::DropTable)
+        return false;
+    const StatementFacts& probe = branch.probe.facts;
+    const TableName& dropped = then.sql.facts.object;
+    const QString temp = QStringLiteral("temp");
+    if (dropped.schema != temp || !probe.touches(temp))
+        return false;
+    bool catalogueView = false;
+    for (const TableName& t : probe.tables)
+        catalogueView = catalogueView
+            || (t.schema == temp && (t.name.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0
+                                     || t.name.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0));
+    bool named = false;
+    for (const TableName& t : probe.objectIds)
+        named = named || (t.schema == temp && t.name == dropped.name);
+    return catalogueView && named;
+}
+
+void BatchBuilder::server(ServerStep step, Steps& out)
+{
+    Step s;
+    s.kind = Step::Kind::Server;
+    s.server = std::move(step);
+    out.push_back(std::move(s));
+}
+
+ServerStep BatchBuilder::command(ServerStep::Kind kind, const QString& database)
+{
+    ServerStep step;
+    step.kind = kind;
+    step.database = database;
+    return step;
 }
 
 QString BatchBuilder::databaseName(int& i, int e) const
@@ -212,233 +233,34 @@ QString BatchBuilder::stringArg(int i, const Statement& s) const
     rw_.unsupported(s.b, s.e, QStringLiteral("expected a quoted text"));
 }
 
+void BatchBuilder::sqlStep(SqlStep step, Steps& out)
+{
+    Step s;
+    s.kind = Step::Kind::Sql;
+    s.sql = std::move(step);
+    out.push_back(std::move(s));
+}
+
 void BatchBuilder::statement(const Statement& s, Steps& out)
 {
     const QString w = lower(s.b);
-    auto sql = [&](SqlStep st) {
-        Step step;
-        step.kind = Step::Kind::Sql;
-        step.sql = std::move(st);
-        out.push_back(std::move(step));
-    };
-    auto plain = [&](const QString& text) {
-        SqlStep st;
-        st.sql = text.toStdString();
-        sql(std::move(st));
-    };
     int first = s.b; // (select ...) union (select ...)
     while (first < s.e && t_.isOp(first, "("))
         ++first;
-    if (w == QLatin1String("select") || (first > s.b && t_.isWord(first, "select"))) {
-        QString createTable;
-        std::string createSql;
-        SqlStep step = rw_.select(s.b, s.e, &createTable, &createSql);
-        if (!createTable.isEmpty())
-            server(ServerStep::Kind::CreateTable, {createTable}, out);
-        if (!createSql.empty()) {
-            SqlStep create;
-            create.sql = std::move(createSql);
-            sql(std::move(create));
-        }
-        return sql(std::move(step));
-    }
-    if (w == QLatin1String("insert")) return sql(rw_.insert(s.b, s.e));
-    if (w == QLatin1String("update")) return sql(rw_.update(s.b, s.e));
-    if (w == QLatin1String("delete")) return sql(rw_.deleteRows(s.b, s.e));
+    if (w == QLatin1String("select") || (first > s.b && t_.isWord(first, "select"))) return selectStatement(s, out);
+    if (w == QLatin1String("insert")) return sqlStep(rw_.insert(s.b, s.e), out);
+    if (w == QLatin1String("update")) return sqlStep(rw_.update(s.b, s.e), out);
+    if (w == QLatin1String("delete")) return sqlStep(rw_.deleteRows(s.b, s.e), out);
     if (w == QLatin1String("exec") || w == QLatin1String("execute")) return exec(s, out);
-    if (w == QLatin1String("drop")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "database")) {
-            ++i;
-            const QString db = databaseName(i, s.e);
-            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP DATABASE"));
-            return server(ServerStep::Kind::DropDatabase, {db}, out);
-        }
-        if (!(t_.isWord(i, "table") || t_.isWord(i, "view")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("DROP %1").arg(t_.text(i).toString()));
-        const QString what = lower(i).toUpper();
-        ++i;
-        QString ifExists;
-        if (t_.isWord(i, "if") && t_.isWord(i + 1, "exists")) {
-            ifExists = QStringLiteral("IF EXISTS ");
-            i += 2;
-        }
-        for (;;) {
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (ref.temp && what == QLatin1String("TABLE"))
-                tempHints_.remove(ref.key.toLower());
-            plain(QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql);
-            if (i < s.e && t_.isOp(i, ",")) { ++i; continue; }
-            break;
-        }
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP"));
-        return;
-    }
-    if (w == QLatin1String("truncate")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
-        ++i;
-        const TableRef ref = rw_.tableName(i, s.e);
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
-        return plain(QStringLiteral("DELETE FROM ") + ref.sql);
-    }
-    if (w == QLatin1String("create")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "table")) {
-            // validate the name, hand the DDL over as written
-            int j = i + 1;
-            rw_.tableName(j, s.e);
-            if (!t_.isOp(j, "(") || rw_.matching(j) != s.e - 1)
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE TABLE"));
-            return server(ServerStep::Kind::CreateTable, {t_.sourceText(s.b, s.e)}, out);
-        }
-        if (t_.isWord(i, "view")) {
-            ++i;
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (ref.temp) rw_.unsupported(s.b, s.e, QStringLiteral("temporary view"));
-            QString columns;
-            if (t_.isOp(i, "(")) {
-                const int c = rw_.matching(i);
-                QStringList names;
-                for (int j = i + 1; j < c; ++j) {
-                    if (t_.isOp(j, ",")) continue;
-                    if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(i, c + 1, QStringLiteral("view columns"));
-                    names.append(quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString()));
-                }
-                columns = QStringLiteral(" (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
-                i = c + 1;
-            }
-            if (!t_.isWord(i, "as") || !t_.isWord(i + 1, "select")) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE VIEW"));
-            SqlStep body = rw_.select(i + 1, s.e);
-            if (!body.createsTable.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("INTO in a view"));
-            SqlStep st;
-            st.sql = (QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
-            st.parameterNames = body.parameterNames;
-            return sql(std::move(st));
-        }
-        // CREATE [UNIQUE] [[NON]CLUSTERED] INDEX name ON table (column [ASC|DESC], ...)
-        const bool unique = t_.isWord(i, "unique");
-        if (unique) ++i;
-        if (t_.isWord(i, "clustered") || t_.isWord(i, "nonclustered")) ++i;
-        if (t_.isWord(i, "index")) {
-            ++i;
-            if (!(t_[i].is(K::Word) || t_[i].is(K::Name)) || !t_.isWord(i + 1, "on"))
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            const QString indexName = quoteName(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString());
-            i += 2;
-            const TableRef ref = rw_.tableName(i, s.e);
-            if (!t_.isOp(i, "(") || rw_.matching(i) != s.e - 1)
-                rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            QStringList columns;
-            for (int j = i + 1; j < s.e - 1; ++j) {
-                if (!(t_[j].is(K::Word) || t_[j].is(K::Name))) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
-                QString column = quoteName(t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString());
-                if (t_.isWord(j + 1, "asc") || t_.isWord(j + 1, "desc"))
-                    column += QLatin1Char(' ') + lower(++j).toUpper();
-                columns.append(column);
-                if (j + 1 < s.e - 1 && !t_.isOp(++j, ",")) rw_.unsupported(s.b, s.e, QStringLiteral("index columns"));
-            }
-            if (columns.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
-            // SQLite names the schema on the index, not on its table.
-            const qsizetype dot = ref.sql.lastIndexOf(QStringLiteral(".["));
-            const QString schema = dot > 0 ? ref.sql.left(dot + 1) : QString();
-            const QString table = dot > 0 ? ref.sql.mid(dot + 1) : ref.sql;
-            return plain(QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
-                         + QStringLiteral("INDEX ") + schema + indexName + QStringLiteral(" ON ") + table
-                         + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        if (t_.isWord(i, "database")) {
-            ++i;
-            const QString db = databaseName(i, s.e);
-            if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE DATABASE"));
-            return server(ServerStep::Kind::CreateDatabase, {db}, out);
-        }
-        rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("CREATE %1").arg(t_.text(i).toString()));
-    }
-    if (w == QLatin1String("alter")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "table")) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER"));
-        ++i;
-        const TableRef ref = rw_.tableName(i, s.e);
-        if (t_.isWord(i, "add")) {
-            int j = i + 1;
-            if (t_.isWord(j, "column")) ++j;
-            if (j >= s.e) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER TABLE ... ADD"));
-            return server(ServerStep::Kind::AlterTableAdd, {ref.key, t_.sourceText(j, s.e)}, out);
-        }
-        if (t_.isWord(i, "alter") && t_.isWord(i + 1, "column")) {
-            int j = i + 2;
-            if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
-            const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
-            ++j;
-            int typeEnd = s.e;
-            if (t_.isWord(s.e - 1, "null"))
-                typeEnd = t_.isWord(s.e - 2, "not") ? s.e - 2 : s.e - 1;
-            if (typeEnd <= j) rw_.unsupported(s.b, s.e, QStringLiteral("ALTER COLUMN"));
-            return server(ServerStep::Kind::AlterColumn, {ref.key, column, t_.sourceText(j, typeEnd)}, out);
-        }
-        if (t_.isWord(i, "drop") && t_.isWord(i + 1, "column")) {
-            int j = i + 2;
-            for (;;) {
-                if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
-                const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
-                plain(QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column));
-                ++j;
-                if (j < s.e && t_.isOp(j, ",")) { ++j; continue; }
-                break;
-            }
-            if (j != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
-            return;
-        }
-        rw_.unsupported(s.b, std::min(s.e, i + 2), QStringLiteral("ALTER TABLE"));
-    }
-    if (w == QLatin1String("use")) {
-        int i = s.b + 1;
-        const QString db = databaseName(i, s.e);
-        if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("USE"));
-        return server(ServerStep::Kind::Use, {db}, out);
-    }
-    if (w == QLatin1String("set")) {
-        if (s.e == s.b + 3 && t_.isWord(s.b + 1, "nocount") && (t_.isWord(s.b + 2, "on") || t_.isWord(s.b + 2, "off")))
-            return server(ServerStep::Kind::NoOp, {}, out);
-        rw_.unsupported(s.b, s.e, QStringLiteral("SET option"));
-    }
-    if (w == QLatin1String("kill")) {
-        if (s.e != s.b + 2 || !t_[s.b + 1].is(K::Number)) rw_.unsupported(s.b, s.e, QStringLiteral("KILL"));
-        return server(ServerStep::Kind::Kill, {t_.text(s.b + 1).toString()}, out);
-    }
-    if (w == QLatin1String("backup")) {
-        int i = s.b + 1;
-        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP"));
-        ++i;
-        const QString db = databaseName(i, s.e);
-        if (!(t_.isWord(i, "to") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("BACKUP DATABASE"));
-        return server(ServerStep::Kind::BackupDatabase, {db, stringArg(i + 3, s)}, out);
-    }
-    if (w == QLatin1String("restore")) {
-        int i = s.b + 1;
-        if (t_.isWord(i, "filelistonly")) {
-            if (!(t_.isWord(i + 1, "from") && t_.isWord(i + 2, "disk") && t_.isOp(i + 3, "=")))
-                rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE FILELISTONLY"));
-            return server(ServerStep::Kind::RestoreFileListOnly, {stringArg(i + 4, s)}, out);
-        }
-        if (!t_.isWord(i, "database")) rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE"));
-        ++i;
-        QStringList args{databaseName(i, s.e)};
-        if (!(t_.isWord(i, "from") && t_.isWord(i + 1, "disk") && t_.isOp(i + 2, "=")))
-            rw_.unsupported(s.b, s.e, QStringLiteral("RESTORE DATABASE"));
-        args.append(stringArg(i + 3, s));
-        for (int j = i + 4; j < s.e; ++j) {
-            if (t_.isWord(j, "move")) {
-                if (!t_.isWord(j + 2, "to")) rw_.unsupported(s.b, s.e, QStringLiteral("MOVE"));
-                args.append(stringArg(j + 1, s));
-                args.append(stringArg(j + 3, s));
-                j += 3;
-            }
-        }
-        return server(ServerStep::Kind::RestoreDatabase, args, out);
-    }
+    if (w == QLatin1String("drop")) return dropStatement(s, out);
+    if (w == QLatin1String("truncate")) return truncateStatement(s, out);
+    if (w == QLatin1String("create")) return createStatement(s, out);
+    if (w == QLatin1String("alter")) return alterStatement(s, out);
+    if (w == QLatin1String("use")) return useStatement(s, out);
+    if (w == QLatin1String("set")) return setStatement(s, out);
+    if (w == QLatin1String("kill")) return killStatement(s, out);
+    if (w == QLatin1String("backup")) return backupStatement(s, out);
+    if (w == QLatin1String("restore")) return restoreStatement(s, out);
     rw_.unsupported(s.b, std::min(s.e, s.b + 3), QStringLiteral("statement %1").arg(t_.text(s.b).toString()));
 }
 
@@ -458,77 +280,86 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
     }
     ExecStep call;
     call.procedure = name;
-    if (i < s.e) {
-        // arguments: [@name =] value [OUTPUT], separated by commas
-        int a = i;
-        while (a < s.e) {
-            int end = a;
-            while (end < s.e && !t_.isOp(end, ",")) ++end;
-            ExecArgument arg;
-            int j = a;
-            if (end - j >= 3 && t_[j].is(K::Variable) && t_.isOp(j + 1, "=")) {
-                arg.name = t_.text(j).toString();
-                j += 2;
-            }
-            int valueEnd = end;
-            if (valueEnd - 1 > j && (t_.isWord(valueEnd - 1, "output") || t_.isWord(valueEnd - 1, "out"))) {
-                arg.output = true;
-                --valueEnd;
-            }
-            const int len = valueEnd - j;
-            if (len == 1 && t_[j].is(K::String)) {
-                arg.literal = Value(t_[j].value);
-            } else if ((len == 1 && t_[j].is(K::Number)) || (len == 2 && t_.isOp(j, "-") && t_[j + 1].is(K::Number))) {
-                const int nt = len == 1 ? j : j + 1;
-                const QString text = (len == 2 ? QStringLiteral("-") : QString()) + t_.text(nt).toString();
-                bool ok = false;
-                const qlonglong v = text.toLongLong(&ok);
-                if (ok) arg.literal = Value(static_cast<std::int64_t>(v));
-                else arg.literal = Value(text.toDouble());
-            } else if (len == 1 && t_.isWord(j, "null")) {
-                arg.literal = Value();
-            } else if (len == 1 && t_[j].is(K::Parameter)) {
-                arg.parameter = t_[j].value;
-            } else if (len == 1 && t_[j].is(K::Variable) && arg.output) {
-                arg.parameter = t_.text(j).mid(1).toString();
-            } else {
-                rw_.unsupported(a, end, QStringLiteral("EXEC argument"));
-            }
-            call.arguments.push_back(std::move(arg));
-            a = end + 1;
-            if (end < s.e && a >= s.e)
-                rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
-        }
+    // arguments: [@name =] value [OUTPUT], separated by commas
+    for (int a = i; a < s.e;) {
+        int end = a;
+        while (end < s.e && !t_.isOp(end, ","))
+            ++end;
+        call.arguments.push_back(execArgument(a, end));
+        a = end + 1;
+        if (end < s.e && a >= s.e)
+            rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
     }
-    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0) {
-        QStringList args;
-        for (const ExecArgument& arg : call.arguments)
-            args.append(arg.literal ? arg.literal->toString() : QString());
-        return server(ServerStep::Kind::Who, args, out);
-    }
-    if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0) {
-        QStringList args;
-        int position = 0;
-        for (const ExecArgument& arg : call.arguments) {
-            if (!arg.literal)
-                rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db takes quoted texts"));
-            int slot = position++;
-            if (!arg.name.isEmpty()) {
-                const QString n = arg.name.toLower();
-                slot = n == QLatin1String("@dbname") ? 0 : n == QLatin1String("@filename1") ? 1 : n == QLatin1String("@filename2") ? 2 : -1;
-                if (slot < 0) rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db argument %1").arg(arg.name));
-            }
-            while (args.size() <= slot) args.append(QString());
-            args[slot] = arg.literal->toString();
-        }
-        if (args.size() < 2 || args[0].isEmpty())
-            rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
-        return server(ServerStep::Kind::AttachDatabase, args, out);
-    }
+    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0)
+        return server(command(ServerStep::Kind::Who), out);
+    if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0)
+        return server(attachDatabase(call, s), out);
     Step step;
     step.kind = Step::Kind::Exec;
     step.exec = std::move(call);
     out.push_back(std::move(step));
+}
+
+// One argument of EXEC in tokens [a, end): a literal, a :Name parameter, or
+// an output parameter (:Name or @var OUTPUT).
+ExecArgument BatchBuilder::execArgument(int a, int end) const
+{
+    ExecArgument arg;
+    int j = a;
+    if (end - j >= 3 && t_[j].is(K::Variable) && t_.isOp(j + 1, "=")) {
+        arg.name = t_.text(j).toString();
+        j += 2;
+    }
+    int valueEnd = end;
+    if (valueEnd - 1 > j && (t_.isWord(valueEnd - 1, "output") || t_.isWord(valueEnd - 1, "out"))) {
+        arg.output = true;
+        --valueEnd;
+    }
+    const int len = valueEnd - j;
+    if (len == 1 && t_[j].is(K::String)) {
+        arg.literal = Value(t_[j].value);
+    } else if ((len == 1 && t_[j].is(K::Number)) || (len == 2 && t_.isOp(j, "-") && t_[j + 1].is(K::Number))) {
+        const int nt = len == 1 ? j : j + 1;
+        const QString text = (len == 2 ? QStringLiteral("-") : QString()) + t_.text(nt).toString();
+        bool ok = false;
+        const qlonglong v = text.toLongLong(&ok);
+        if (ok) arg.literal = Value(static_cast<std::int64_t>(v));
+        else arg.literal = Value(text.toDouble());
+    } else if (len == 1 && t_.isWord(j, "null")) {
+        arg.literal = Value();
+    } else if (len == 1 && t_[j].is(K::Parameter)) {
+        arg.parameter = t_[j].value;
+    } else if (len == 1 && t_[j].is(K::Variable) && arg.output) {
+        arg.parameter = t_.text(j).mid(1).toString();
+    } else {
+        rw_.unsupported(a, end, QStringLiteral("EXEC argument"));
+    }
+    return arg;
+}
+
+// sp_attach_db [@dbname =] 'name', [@filename1 =] 'file' [, [@filename2 =] 'log file']
+ServerStep BatchBuilder::attachDatabase(const ExecStep& call, const Statement& s) const
+{
+    QStringList args;
+    int position = 0;
+    for (const ExecArgument& arg : call.arguments) {
+        if (!arg.literal)
+            rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db takes quoted texts"));
+        int slot = position++;
+        if (!arg.name.isEmpty()) {
+            const QString n = arg.name.toLower();
+            slot = n == QLatin1String("@dbname") ? 0 : n == QLatin1String("@filename1") ? 1 : n == QLatin1String("@filename2") ? 2 : -1;
+            if (slot < 0) rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db argument %1").arg(arg.name));
+        }
+        while (args.size() <= slot) args.append(QString());
+        args[slot] = arg.literal->toString();
+    }
+    if (args.size() < 2 || args[0].isEmpty())
+        rw_.unsupported(s.b, s.e, QStringLiteral("sp_attach_db"));
+    ServerStep attach = command(ServerStep::Kind::AttachDatabase, args[0]);
+    attach.file = args.value(1);
+    attach.logFile = args.value(2);
+    return attach;
 }
 
 } // namespace db::tsql

@@ -23,8 +23,27 @@ private:
     Steps sequence(std::size_t& k, bool inBlock);
     Steps unit(std::size_t& k);
     void statement(const Statement& s, Steps& out);
+    static void sqlStep(SqlStep step, Steps& out);
+    // BatchStatements.cpp
+    void selectStatement(const Statement& s, Steps& out);
+    void dropStatement(const Statement& s, Steps& out);
+    void truncateStatement(const Statement& s, Steps& out);
+    void createStatement(const Statement& s, Steps& out);
+    void createView(int i, const Statement& s, Steps& out);
+    void createIndex(int i, const Statement& s, Steps& out);
+    void alterStatement(const Statement& s, Steps& out);
+    void useStatement(const Statement& s, Steps& out);
+    void setStatement(const Statement& s, Steps& out);
+    void killStatement(const Statement& s, Steps& out);
+    void backupStatement(const Statement& s, Steps& out);
+    void restoreStatement(const Statement& s, Steps& out);
     void exec(const Statement& s, Steps& out);
-    void server(ServerStep::Kind kind, QStringList args, Steps& out);
+    ExecArgument execArgument(int a, int end) const;
+    ServerStep attachDatabase(const ExecStep& call, const Statement& s) const;
+    void server(ServerStep step, Steps& out);
+    static ServerStep command(ServerStep::Kind kind, const QString& database = {});
+    // IF EXISTS over tempdb's SysObjects for object_id('tempdb..#X'), then DROP TABLE #X.
+    static bool isTempTableProbe(const IfStep& branch);
     QString databaseName(int& i, int e) const;
     QString stringArg(int i, const Statement& s) const;
     QString lower(int i) const;

@@ -1,7 +1,20 @@
 #pragma once
 // Rewrites single T-SQL statements (SELECT, INSERT, UPDATE, DELETE and the
-// conditions of IF) into SQLite text, with parameter names and result-column
-// hints. Statement boundaries and control flow are the BatchBuilder's.
+// conditions of IF) into SQLite text, with parameter names, result-column
+// hints and the statement's facts. Statement boundaries and control flow are
+// the BatchBuilder's.
+//
+// Each statement is first read into a small parsed form (the clauses of a
+// SELECT, the target and assignments of an UPDATE, ...) and then written out
+// clause by clause. Expressions are read into typed operands, terms and
+// chains (see Expression below) before they are written, so that a type can
+// be attached at every level. One file per statement kind:
+//   Rewriter.cpp            names, scopes, the catalogue, literals and errors
+//   RewriteExpression.cpp   expressions: operands, arithmetic, comparisons, CASE
+//   RewriteFunction.cpp     SQL Server's scalar and aggregate functions, CONVERT/CAST
+//   RewriteSelect.cpp       SELECT, UNION, SELECT ... INTO and IF conditions
+//   RewriteFrom.cpp         FROM lists and joins (SELECT, UPDATE ... FROM, DELETE ... FROM)
+//   RewriteInsert.cpp, RewriteUpdate.cpp, RewriteDelete.cpp
 
 #include "platform/db/tsql/Batch.h"
 #include "platform/db/tsql/Tokenizer.h"
@@ -21,6 +34,7 @@ struct TableRef {
     QString key;      // name as the Catalog knows it ("T", "#T", "MSDB.T")
     QString name;     // bare name as written
     QString schema;   // SQLite schema it lives in ("main" when the current database is unqualified)
+    QString qualifier; // the schema `sql` names before the table ("temp", "MSDB", ...); empty when bare
     bool temp = false;
 };
 
@@ -43,6 +57,60 @@ struct TempTableHints {
 };
 using TempHints = QHash<QString, TempTableHints>;
 
+// Tokens [b, e) of the statement.
+struct TokenRange {
+    int b = -1, e = -1;
+    bool present() const { return b >= 0; }
+    bool empty() const { return b >= e; }
+};
+
+// ---- expressions as the rewriter reads them (RewriteExpression.cpp)
+// One operand or operator of an expression, typed as far as it can tell.
+struct ExprUnit {
+    QString sql;
+    ExprType type = ExprType::Unknown;
+    bool atom = false;     // an operand
+    bool direct = false;   // a plain column reference
+    char op = 0;           // + - * / % for arithmetic operators
+    int token = -1;        // first token
+    bool text = false;     // a text literal
+    bool caseSensitive = false; // refers to a case-sensitive column
+};
+// How a term was made, which decides where it needs parentheses.
+enum class TermKind : std::uint8_t { Plain, Concat, Arithmetic, Call };
+// A signed operand or a product of them: [signs] atom (('*'|'/'|'%') [signs] atom)*
+struct ExprTerm {
+    QString sql;
+    ExprType type = ExprType::Unknown;
+    bool direct = false;
+    TermKind kind = TermKind::Plain;
+    bool caseSensitive = false;
+};
+// term (('+'|'-') term)*, each step typed as SQL Server types it (a date
+// plus days, text concatenation, numbers, or a choice left to run time).
+struct ExprChain {
+    struct Link {
+        char op = '+';
+        ExprTerm rhs;
+        ExprType type = ExprType::Unknown;   // of the chain up to here
+        TermKind kind = TermKind::Plain;
+        QString prefix, suffix;              // what this step writes around the chain before it
+    };
+    ExprTerm first;
+    std::vector<Link> links;
+};
+// The expression: chains of arithmetic and the words and operators
+// between them, passed on as they are (comparisons, AND, IN, ...).
+struct ExprPiece {
+    enum class Word : std::uint8_t { Other, Comparison, In, Between, Not };
+    QString sql;
+    bool run = false;           // a chain
+    Word word = Word::Other;    // of a piece between chains
+    ExprType type = ExprType::Unknown;
+    bool direct = false;
+    bool caseSensitive = false;
+};
+
 class Rewriter {
 public:
     Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
@@ -59,57 +127,167 @@ public:
     SqlStep condition(int b, int e, bool* negate);
 
     // A table name starting at token i (multi-part, [quoted], #temp); advances i.
+    // The table joins the facts of the statement being rewritten.
     TableRef tableName(int& i, int e) const;
     int matching(int i) const { return match_[static_cast<std::size_t>(i)]; }
 
     [[noreturn]] void unsupported(int b, int e, const QString& what) const;
 
 private:
-    struct Scope;
+    // ---- scopes and queries
     struct Query {
         QString sql;
         std::vector<ColumnHint> hints;
         bool hintsComplete = true;
         ExprType singleType = ExprType::Unknown;
-        QString intoKey;
         TableRef into;
         bool hasInto = false;
         bool limited = false;
         std::vector<OutColumn> columns; // for SELECT ... INTO and derived tables
         bool columnsKnown = true;       // `columns` names every result column
     };
-    struct Unit;
+    struct Scope {
+        struct Entry {
+            QString alias;   // alias, or empty
+            QString name;    // table name as written (qualifies columns when there is no alias)
+            QString key;     // catalogue name; empty for derived tables
+            bool temp = false;
+            std::shared_ptr<const Query> derived; // set for derived tables
+        };
+        std::vector<Entry> entries;
+        const Scope* parent = nullptr;
+        void add(const TableRef& table) { entries.push_back({QString(), table.name, table.key, table.temp, nullptr}); }
+    };
     struct FromItem {
         QString join;        // "" for the first item, ", ", " JOIN ", " LEFT JOIN ", ...
         QString factor;      // SQLite text of the table or derived table
         TableRef ref;
         bool isTable = false;
         QString alias;
-        int onB = -1, onE = -1;
+        TokenRange on;       // the ON condition, when there is one
         std::shared_ptr<const Query> derived; // a derived table's query
     };
 
+    // ---- the parsed forms of the statements
+    // SELECT [ALL|DISTINCT] [TOP n] list [INTO t] [FROM ...] [WHERE ...] [GROUP BY ...] [HAVING ...] [ORDER BY ...]
+    struct SelectParts {
+        bool distinct = false;
+        QString limit;                 // SQLite text of TOP's count
+        TokenRange list, into, from, where, groupBy, having, orderBy; // clause bodies, keywords excluded
+    };
+    // One item of a select list.
+    struct SelectItem {
+        TokenRange expr;
+        QString alias;
+        bool star = false;             // * or qualifier.*
+        QString qualifier;             // of qualifier.*
+    };
+    // Arms of a UNION / EXCEPT / INTERSECT and the ORDER BY of the whole.
+    struct UnionParts {
+        struct Arm { TokenRange range; QString connector; };
+        std::vector<Arm> arms;
+        TokenRange orderBy;
+    };
+    // UPDATE target SET assignments [FROM ...] [WHERE ...]
+    struct UpdateParts {
+        TableRef target;
+        struct Assignment { QString column; TokenRange value; };
+        TokenRange set, from, where;
+    };
+    // DELETE [FROM] target [FROM ...] [WHERE ...]
+    struct DeleteParts {
+        TableRef target;
+        TokenRange from, where;
+    };
+    // INSERT [INTO] target [(columns)] VALUES (...), ... | DEFAULT VALUES | SELECT ...
+    struct InsertParts {
+        TableRef target;
+        QStringList columns;           // quoted for SQLite
+        std::vector<TokenRange> rows;  // VALUES rows, inside their parentheses
+        bool defaultValues = false;
+        TokenRange select;
+    };
+
+    using Unit = ExprUnit;
+    using Term = ExprTerm;
+    using Chain = ExprChain;
+    using Piece = ExprPiece;
+
+    // ---- SELECT (RewriteSelect.cpp)
     Query query(int b, int e, const Scope* outer);
+    UnionParts parseUnion(int b, int e) const;
+    Query unionQuery(const UnionParts& parts, int b, int e, const Scope* outer);
     Query arm(int b, int e, const Scope* outer, bool allowInto);
+    SelectParts parseSelect(int b, int e);
+    int parseTop(int i, int e, SelectParts& parts);
+    SelectItem parseSelectItem(TokenRange item, TokenRange list) const;
+    QString selectItem(const SelectItem& item, Query& q, Scope& scope, bool single);
+    void appendClauses(const SelectParts& parts, Query& q, const Scope& scope);
+    void addHints(Query& q, const Scope& scope, const QString& qualifier) const;
+    void writeInto(const Query& q, SqlStep& step, QString* createTable, std::string* createSql);
+
+    // ---- FROM (RewriteFrom.cpp)
     std::vector<FromItem> parseFrom(int b, int e, Scope& scope, const Scope* outer);
+    int fromFactor(int i, int e, FromItem& item, const Scope* outer);
+    int fromAlias(int i, int e, FromItem& item) const;
+    int joinOperator(int i, QString& join, bool& needOn) const;
     QString emitFrom(const std::vector<FromItem>& items, std::size_t first, const Scope* scope);
     int findTarget(const std::vector<FromItem>& items, const TableRef& target) const;
-    void addHints(Query& q, const Scope& scope, const QString& qualifier) const;
+
+    // ---- INSERT, UPDATE, DELETE
+    InsertParts parseInsert(int b, int e);
+    UpdateParts parseUpdate(int b, int e);
+    UpdateParts::Assignment parseAssignment(TokenRange item) const;
+    QString updateHead(const UpdateParts& parts, Scope& scope, QString& fromSql, QString& extraWhere);
+    DeleteParts parseDelete(int b, int e);
+    QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
+
+    // ---- expressions (RewriteExpression.cpp)
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
-    QString exprList(int b, int e, const Scope* scope);
+    QString expr(TokenRange r, const Scope* scope, ExprType* type = nullptr) { return expr(r.b, r.e, scope, type); }
     QString byList(int b, int e, const Scope* scope);   // GROUP BY / ORDER BY items
     void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
+    int operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u);
+    int wordOperand(int i, int e, const Scope* scope, Unit& u);
+    int parenthesised(int i, const Scope* scope, const std::vector<Unit>& before, Unit& u);
+    int operatorUnit(int i, Unit& u) const;
     QString combine(std::vector<Unit>& us, ExprType* type);
-    QString function(int nameTok, int open, int close, const Scope* scope, ExprType* type);
-    QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
+    bool parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term) const;
+    bool parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& chain) const;
+    static void typeChain(Chain& chain);
+    static Term renderChain(Chain& chain);
+    static void collateComparisons(std::vector<Piece>& pieces);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
+    int caseEnd(int i, int e) const;
     QString identifier(int& i, int e, const Scope* scope, ExprType* type);
+
+    // ---- functions (RewriteFunction.cpp)
+    struct Call;
+    QString function(int nameTok, int open, int close, const Scope* scope, ExprType* type);
+    bool nullFunction(Call& call);
+    bool dateFunction(Call& call);
+    bool textFunction(Call& call);
+    bool aggregateFunction(Call& call);
+    QString castFunction(Call& call);
+    QString objectIdFunction(Call& call);
+    QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
+    QString convertToText(const QString& base, int length, const QString& x, ExprType xt, const QString& style);
+    void typeSize(int typeB, int typeE, int& length, int& scale) const;
+
+    // ---- names, scopes and the catalogue (Rewriter.cpp)
+    void resolveSchema(const QString& database, TableRef& ref) const;
     ExprType columnType(QStringView qualifier, QStringView column, const Scope* scope);
+    // The type of a column of a catalogue table; sets lastColumn_. None when the table has no such column.
+    std::optional<ExprType> catalogueColumnType(const QString& key, QStringView column);
     std::vector<int> splitCommas(int b, int e) const;
+    std::vector<TokenRange> commaItems(TokenRange r) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
     QString dateLiteral(const QString& text) const;
     void addParameter(const QString& name);
+    // Starts and ends the statement whose parameters and facts are gathered.
+    void begin(SqlStep& step);
+    void end();
 
     static QString typeText(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
@@ -134,13 +312,20 @@ private:
     TempHints& tempHints_;
     std::vector<int> match_;
     QStringList* params_ = nullptr;
+    StatementFacts* facts_ = nullptr;   // of the statement being rewritten
 };
 
 ColumnHint hintFor(ExprType type);
 ExprType typeOfCatalogType(const QString& tsqlType);
 QString quoteName(QStringView name);
+// Appends the name quoted for SQLite: [name], or "name" when it holds a ']'.
+void appendQuotedName(QString& out, QStringView name);
 // How a column of a table the translator declares itself is typed in SQLite
 // (text compares as on the server; an unknown type takes any value).
 QString sqliteColumnType(ExprType type);
+bool isNumericType(ExprType t);
+// Text compared, grouped or sorted as the server's text is: case and
+// trailing blanks ignored.
+QString collated(const QString& sql);
 
 } // namespace db::tsql

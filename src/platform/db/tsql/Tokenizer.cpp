@@ -71,6 +71,105 @@ std::uint8_t keywordFlags(const QChar* s, int n)
 
 } // namespace
 
+namespace {
+
+// Each reader takes the token starting at s[i], fills t and returns where the next one may start.
+
+// 'text' or N'text', doubled quotes standing for one.
+int readString(const QString& src, const QChar* s, int n, int i, Token& t)
+{
+    t.kind = Token::Kind::String;
+    int j = s[i] == QLatin1Char('\'') ? i + 1 : i + 2;
+    QString v;
+    for (;;) {
+        if (j >= n) unclosed(src, i, "quotation mark");
+        if (s[j] == QLatin1Char('\'')) {
+            if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { v += QLatin1Char('\''); j += 2; continue; }
+            ++j;
+            break;
+        }
+        v += s[j++];
+    }
+    t.value = v;
+    return j;
+}
+
+// [name] or "name", a doubled closing mark standing for one.
+int readName(const QString& src, const QChar* s, int n, int i, Token& t)
+{
+    t.kind = Token::Kind::Name;
+    const QChar close = s[i] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
+    int j = i + 1;
+    QString v;
+    for (;;) {
+        if (j >= n) unclosed(src, i, s[i] == QLatin1Char('[') ? "bracket" : "double quotation mark");
+        if (s[j] == close) {
+            if (j + 1 < n && s[j + 1] == close) { v += close; j += 2; continue; }
+            ++j;
+            break;
+        }
+        v += s[j++];
+    }
+    t.value = v;
+    return j;
+}
+
+// 12, 1.5, .5, 1e3, 1.5E-2, 0x1F
+int readNumber(const QChar* s, int n, int i, Token& t)
+{
+    t.kind = Token::Kind::Number;
+    int j = i;
+    if (s[i] == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+        j += 2;
+        while (j < n && (s[j].isDigit() || (s[j].toLower() >= QLatin1Char('a') && s[j].toLower() <= QLatin1Char('f')))) ++j;
+        return j;
+    }
+    while (j < n && s[j].isDigit()) ++j;
+    if (j < n && s[j] == QLatin1Char('.')) { ++j; while (j < n && s[j].isDigit()) ++j; }
+    if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+        int k = j + 1;
+        if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
+        if (k < n && s[k].isDigit()) { j = k; while (j < n && s[j].isDigit()) ++j; }
+    }
+    return j;
+}
+
+// One- or two-character operators (<=, <>, !=, !<, !>, ||, *=, =*, ::).
+int readOperator(const QChar* s, int n, int i, Token& t)
+{
+    t.kind = Token::Kind::Op;
+    if (i + 1 < n) {
+        const ushort u = s[i].unicode(), v = s[i + 1].unicode();
+        if ((u == '<' && (v == '=' || v == '>')) || (u == '>' && v == '=') || (u == '!' && (v == '=' || v == '<' || v == '>'))
+            || (u == '|' && v == '|') || (u == '*' && v == '=') || (u == '=' && v == '*') || (u == ':' && v == ':'))
+            return i + 2;
+    }
+    return i + 1;
+}
+
+// Skips a -- or /* */ comment (these nest) starting at s[i]; returns i when there is none.
+int skipComment(const QString& src, const QChar* s, int n, int i)
+{
+    if (s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+        while (i < n && s[i] != QLatin1Char('\n')) ++i;
+        return i;
+    }
+    if (!(s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')))
+        return i;
+    const int start = i;
+    int depth = 1;
+    i += 2;
+    while (i < n && depth > 0) {
+        if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) { ++depth; i += 2; }
+        else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) { --depth; i += 2; }
+        else ++i;
+    }
+    if (depth > 0) unclosed(src, start, "comment");
+    return i;
+}
+
+} // namespace
+
 TokenList::TokenList(const QString& source, bool parseParameters) : source_(source)
 {
     const QChar* s = source_.constData();
@@ -81,105 +180,35 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
         const QChar c = s[i];
         const ushort u = c.unicode();
         if (c.isSpace()) { ++i; continue; }
-        if (u == '-' && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n')) ++i;
-            continue;
-        }
-        if (u == '/' && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const int start = i;
-            int depth = 1;
-            i += 2;
-            while (i < n && depth > 0) {
-                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) { ++depth; i += 2; }
-                else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) { --depth; i += 2; }
-                else ++i;
-            }
-            if (depth > 0) unclosed(source_, start, "comment");
-            continue;
-        }
+        if (const int after = skipComment(source_, s, n, i); after != i) { i = after; continue; }
         Token t;
         t.pos = i;
+        int j;
         if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
-            t.kind = Token::Kind::String;
-            int j = (u == '\'') ? i + 1 : i + 2;
-            QString v;
-            for (;;) {
-                if (j >= n) unclosed(source_, i, "quotation mark");
-                if (s[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { v += QLatin1Char('\''); j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                v += s[j++];
-            }
-            t.value = v;
-            t.len = j - i;
-            i = j;
+            j = readString(source_, s, n, i, t);
         } else if (u == '[' || u == '"') {
-            t.kind = Token::Kind::Name;
-            const QChar close = u == '[' ? QLatin1Char(']') : QLatin1Char('"');
-            int j = i + 1;
-            QString v;
-            for (;;) {
-                if (j >= n) unclosed(source_, i, u == '[' ? "bracket" : "double quotation mark");
-                if (s[j] == close) {
-                    if (j + 1 < n && s[j + 1] == close) { v += close; j += 2; continue; }
-                    ++j;
-                    break;
-                }
-                v += s[j++];
-            }
-            t.value = v;
-            t.len = j - i;
-            i = j;
+            j = readName(source_, s, n, i, t);
         } else if (c.isDigit() || (u == '.' && i + 1 < n && s[i + 1].isDigit())) {
-            t.kind = Token::Kind::Number;
-            int j = i;
-            if (u == '0' && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
-                j += 2;
-                while (j < n && (s[j].isDigit() || (s[j].toLower() >= QLatin1Char('a') && s[j].toLower() <= QLatin1Char('f')))) ++j;
-            } else {
-                while (j < n && s[j].isDigit()) ++j;
-                if (j < n && s[j] == QLatin1Char('.')) { ++j; while (j < n && s[j].isDigit()) ++j; }
-                if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
-                    int k = j + 1;
-                    if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
-                    if (k < n && s[k].isDigit()) { j = k; while (j < n && s[j].isDigit()) ++j; }
-                }
-            }
-            t.len = j - i;
-            i = j;
+            j = readNumber(s, n, i, t);
         } else if (isIdentStart(c)) {
             t.kind = Token::Kind::Word;
-            int j = i + 1;
+            j = i + 1;
             while (j < n && isIdentPart(s[j])) ++j;
-            t.len = j - i;
-            t.flags = keywordFlags(s + i, t.len);
-            i = j;
+            t.flags = keywordFlags(s + i, j - i);
         } else if (u == '@') {
             t.kind = Token::Kind::Variable;
-            int j = i + 1;
-            while (j < n && (isIdentPart(s[j]))) ++j;
-            t.len = j - i;
-            i = j;
+            j = i + 1;
+            while (j < n && isIdentPart(s[j])) ++j;
         } else if (u == ':' && parseParameters && i + 1 < n && (isIdentPart(s[i + 1]) && s[i + 1] != QLatin1Char('#'))) {
             t.kind = Token::Kind::Parameter;
-            int j = i + 1;
+            j = i + 1;
             while (j < n && isIdentPart(s[j]) && s[j] != QLatin1Char('@')) ++j;
-            t.len = j - i;
             t.value = source_.mid(i + 1, j - i - 1);
-            i = j;
         } else {
-            t.kind = Token::Kind::Op;
-            t.len = 1;
-            if (i + 1 < n) {
-                const ushort v = s[i + 1].unicode();
-                if ((u == '<' && (v == '=' || v == '>')) || (u == '>' && v == '=') || (u == '!' && (v == '=' || v == '<' || v == '>'))
-                    || (u == '|' && v == '|') || (u == '*' && v == '=') || (u == '=' && v == '*') || (u == ':' && v == ':'))
-                    t.len = 2;
-            }
-            i += t.len;
+            j = readOperator(s, n, i, t);
         }
+        t.len = j - i;
+        i = j;
         tokens_.push_back(std::move(t));
     }
 }

@@ -111,6 +111,10 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
                                        const TranslateOptions& options = {});
 void clearTranslationCache();
 
+// The table the first top-level FROM of a statement names, in lower case
+// ("select a.* from dbo.JBGoods a" -> "jbgoods"); empty when there is none.
+QString firstFromTable(const QString& tsql);
+
 // A batch separator of a script: a line that, upper-cased, reads "GO" (a
 // trailing carriage return aside; a blank before or after makes it no separator).
 bool isGoLine(const QString& line);

@@ -1,0 +1,208 @@
+// The connection's translated batches: their steps, branches and procedure calls.
+
+#include "platform/db/ConnectionImpl.h"
+
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/SqliteError.h"
+#include "platform/db/StatementLog.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <optional>
+#include <sqlite3.h>
+
+namespace db {
+
+using tsql::Step;
+
+void Connection::Impl::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
+{
+    for (const Step& step : steps) {
+        switch (step.kind) {
+        case Step::Kind::Sql:
+            runSql(step.sql, run);
+            break;
+        case Step::Kind::If: {
+            const bool exists = probe(step.branch.probe, run) != step.branch.negate;
+            const auto& branch = exists ? step.branch.thenSteps : step.branch.elseSteps;
+            if (branch)
+                runSteps(self, *branch, run);
+            break;
+        }
+        case Step::Kind::Exec:
+            runExec(self, step.exec, run);
+            break;
+        case Step::Kind::Server:
+            runServer(self, step.server, run);
+            break;
+        }
+    }
+}
+
+// Runs one translated statement.
+void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
+{
+    const tsql::StatementFacts& facts = step.facts;
+    if (facts.ddl == tsql::StatementFacts::Ddl::DropColumn) {
+        catalogue.dropColumn(facts.object, facts.column);
+        tsql::clearTranslationCache();
+        return;
+    }
+    reachNamedDatabases(facts);
+    lockForTransaction(facts);
+    // A dropped table's columns go from the catalogue with it, and the
+    // translations made with them go too: a table made again under the
+    // name (SELECT INTO) may have other columns.
+    if (facts.ddl == tsql::StatementFacts::Ddl::DropTable) {
+        execSql(handle, QStringLiteral("SAVEPOINT korvex_drop"));
+        bool forgot = false;
+        try {
+            runStatements(step.sql, &step.hints, run);
+            forgot = catalogue.forgetTable(facts.object);
+            execSql(handle, QStringLiteral("RELEASE korvex_drop"));
+        } catch (...) {
+            sqlite3_exec(handle, "ROLLBACK TO korvex_drop; RELEASE korvex_drop", nullptr, nullptr, nullptr);
+            throw;
+        }
+        if (forgot)
+            tsql::clearTranslationCache();
+        return;
+    }
+    runStatements(step.sql, &step.hints, run);
+}
+
+bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
+{
+    reachNamedDatabases(step.facts);
+    lockForTransaction(step.facts);
+    const char* tail = nullptr;
+    bool cached = false;
+    sqlite3_stmt* st = prepare(step.sql, &tail, cached);
+    if (!st)
+        return false;
+    bindParameters(st, run.params);
+    const int rc = sqlite3_step(st);
+    const bool any = rc == SQLITE_ROW;
+    std::optional<Error> failure;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failure = sqliteError(handle, rc, st);
+    if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+    else sqlite3_finalize(st);
+    if (failure)
+        throw *failure;
+    return any;
+}
+
+void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
+{
+    const QString name = exec.procedure.section(QLatin1Char('.'), -1);
+    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
+        tsql::ServerStep who;
+        who.kind = tsql::ServerStep::Kind::Who;
+        runServer(self, who, run);
+        return;
+    }
+    std::vector<ProcedureArgument> arguments;
+    for (const auto& a : exec.arguments) {
+        ProcedureArgument arg;
+        arg.name = a.name;
+        arg.output = a.output;
+        if (a.literal) {
+            arg.value = *a.literal;
+        } else if (!a.parameter.isEmpty()) {
+            const Parameter* p = run.params ? run.params->find(a.parameter) : nullptr;
+            if (!p && !a.output)
+                throw Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter :%1.").arg(a.parameter));
+            if (p)
+                arg.value = p->value;
+        }
+        arguments.push_back(arg);
+    }
+    RowSink* sink = run.takeSink();
+    ProcedureRegistry::call(self, exec.procedure, arguments, sink);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& a = exec.arguments[i];
+        if (a.output && !a.parameter.isEmpty() && run.params) {
+            Parameter& p = (*run.params)[a.parameter];
+            p.value = arguments[i].value;
+        }
+    }
+    run.changes = 0;
+}
+
+// Rows built in C++ become a result by a SELECT over bound values.
+void Connection::Impl::returnValues(const QStringList& names, const std::vector<std::vector<Value>>& rows, Run& run)
+{
+    if (!run.sink)
+        return;
+    Parameters params;
+    QStringList selects;
+    int n = 0;
+    for (const auto& row : rows) {
+        QStringList items;
+        for (int c = 0; c < names.size(); ++c) {
+            const QString p = QStringLiteral("v%1").arg(n++);
+            params.set(p, row[c]);
+            items << QStringLiteral(":%1 AS %2").arg(p, quoteIdentifier(names[c]));
+        }
+        selects << QStringLiteral("SELECT ") + items.join(QLatin1Char(','));
+    }
+    if (rows.empty()) {
+        QStringList items;
+        for (const QString& name : names)
+            items << QStringLiteral("NULL AS ") + quoteIdentifier(name);
+        selects << QStringLiteral("SELECT ") + items.join(QLatin1Char(',')) + QStringLiteral(" WHERE 0");
+    }
+    Run inner;
+    inner.params = &params;
+    inner.sink = run.takeSink();
+    runStatements(selects.join(QStringLiteral(" UNION ALL ")).toStdString(), nullptr, inner);
+}
+
+// ---- Connection -------------------------------------------------------------
+
+std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        d->checkKilled();
+        d->letGoOfMovedDatabases();
+        try {
+            const auto batch = d->translate(tsql, parseParameters);
+            Impl::Run run;
+            run.params = params;
+            run.sink = sink;
+            d->runSteps(*this, batch->steps, run);
+            StatementLog::record(tsql, parseParameters);
+            return run.changes;
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink)
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->requireOpen();
+    d->checkKilled();
+    d->letGoOfMovedDatabases();
+    Impl::Run run;
+    run.params = const_cast<Parameters*>(params);
+    run.sink = sink;
+    try {
+        d->runStatements(sqliteText, nullptr, run);
+    } catch (const Error&) {
+        d->rethrowIfKilled();
+        throw;
+    }
+    return run.changes;
+}
+
+} // namespace db

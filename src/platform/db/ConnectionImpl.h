@@ -1,0 +1,147 @@
+#pragma once
+// The connection's state and the operations its files share. One file per
+// concern:
+//   Connection.cpp                the handle, opening and closing, the databases on it
+//   ConnectionStatements.cpp      statements, their cache, parameters and result columns
+//   ConnectionTransactions.cpp    transactions, locks and the killed-session check
+//   ConnectionBatches.cpp         translated batches: steps, branches, procedure calls
+//   ConnectionServerCommands.cpp  the server's own commands
+//
+// How a connection lays out its SQLite handle
+// -------------------------------------------
+// The handle's main database is the current database's file, so "main" in
+// SQLite is always the current database and its tables need no qualifier.
+// MSDB is attached as "MSDB" (when MSDB itself is current, it is main and
+// "MSDB" names resolve to main). Another database of the server that a
+// statement names ("Acc2.dbo.Goods") is attached under its name when first
+// needed (see reach()), and let go when its file is dropped or replaced.
+// Temp tables (#Name) live in the handle's temp schema as temp."#Name".
+// `Use X` opens a new handle on X, copies the temp schema into it with
+// SQLite's backup API (temp tables survive) and closes the old handle; it is
+// refused inside a transaction. The translator is told the current database
+// with an empty currentSchema, so it writes the current database's tables bare.
+
+#include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/LockWaiter.h"
+#include "platform/db/LoginStore.h"
+#include "platform/db/SessionWatcher.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/tsql/Batch.h"
+
+#include <QString>
+#include <QStringList>
+#include <climits>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Server;
+
+struct Connection::Impl {
+    QString connectionString;
+    int connectionTimeout = 15;
+    int commandTimeout = 30;
+    ConnectionString settings;
+    std::shared_ptr<Server> server;
+    sqlite3* handle = nullptr;
+    QString currentDatabase;
+    QString login;
+    LoginRights rights;
+    LockWaiter waiter;
+    KillSwitch killSwitch;
+    bool jet = false;
+    QStringList errors;
+    std::int64_t spid = 0;
+    std::int64_t msdbVersion = -1;
+    sqlite3_stmt* dataVersionStatement = nullptr;
+    bool checkingCommit = false;
+    // Databases dropped inside a transaction: their files go at commit, so a
+    // rollback keeps them together with the registry rows the transaction kept.
+    QStringList pendingDrops;
+    TypeCatalogue catalogue;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // Other databases of the server attached on demand (reach()), by name.
+    QStringList reached;
+
+    struct Run {
+        Parameters* params = nullptr;
+        RowSink* sink = nullptr;
+        std::int64_t changes = 0;
+        // The sink for a result that starts now; a sink that takes only the
+        // first result is handed over once.
+        RowSink* takeSink()
+        {
+            RowSink* taken = sink;
+            if (taken && !taken->takesEveryResult())
+                sink = nullptr;
+            return taken;
+        }
+    };
+
+    ~Impl() { closeHandle(); }
+
+    int busyTimeoutMs(int seconds) const { return seconds > 0 ? seconds * 1000 : INT_MAX; }
+
+    // ---- the handle and the databases on it (Connection.cpp)
+    QString msdbSchema() const;
+    std::shared_ptr<const tsql::Batch> translate(const QString& text, bool parseParameters);
+    void requireOpen() const;
+    void setBusyTimeout(int ms);
+    void requireAccess(const QString& database) const;
+    sqlite3* openDatabase(const QString& database, int timeoutMs);
+    sqlite3* openFile(const QString& file, int timeoutMs);
+    void closeHandle();
+    bool reach(const QString& database);
+    void reachNamedDatabases(const tsql::StatementFacts& facts);
+    bool isReached(const QString& database) const;
+    void letGo(const QString& database);
+    bool detachNamedDatabase(const QString& database);
+    void letGoOfMovedDatabases();
+
+    // ---- statements, their cache, parameters and result columns (ConnectionStatements.cpp)
+    sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached);
+    void finalizeStatements();
+    bool anyStatementRunning() const;
+    void bindParameters(sqlite3_stmt* st, const Parameters* params);
+    static void bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type);
+    static FieldType fieldTypeOfDeclared(const char* declared);
+    static FieldType fieldTypeOfHint(tsql::ColumnHint hint);
+    std::vector<ColumnInfo> describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints);
+    void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run);
+
+    // ---- transactions, locks and killed sessions (ConnectionTransactions.cpp)
+    [[noreturn]] void failKilled();
+    void checkKilled();
+    void rethrowIfKilled();
+    void lockForTransaction(const tsql::StatementFacts& facts);
+    void lockForTransaction(const QString& schema, const QString& lockTable);
+    void lockReachedForTransaction(const QString& database);
+    void lockMsdbForTransaction();
+    void lockBeforeCatalogueRead(const QString& schema);
+
+    // ---- translated batches: their steps, branches and procedure calls (ConnectionBatches.cpp)
+    void runSteps(Connection& self, const tsql::Steps& steps, Run& run);
+    void runSql(const tsql::SqlStep& step, Run& run);
+    bool probe(const tsql::SqlStep& step, Run& run);
+    void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
+    void returnValues(const QStringList& names, const std::vector<std::vector<Value>>& rows, Run& run);
+
+    // ---- the server's own commands (Use, Backup, Restore, Drop Database, sp_who, Kill, DDL) (ConnectionServerCommands.cpp)
+    void requireServer() const;
+    void requireSysadmin() const;
+    void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
+    void dropDatabase(const QString& database);
+    void backupDatabase(const QString& database, const QString& file);
+    void fileList(const QString& file, Run& run);
+    bool lockedElsewhere(const QString& database);
+    bool otherSessionsUsing(const QString& database);
+};
+
+} // namespace db

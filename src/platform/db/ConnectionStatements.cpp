@@ -1,0 +1,308 @@
+// The connection's statements, their cache, parameters and result columns.
+
+#include "platform/db/ConnectionImpl.h"
+
+#include "platform/db/SqliteError.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+namespace db {
+
+// ---- Parameters -------------------------------------------------------------
+
+namespace {
+QString parameterKey(const QString& name)
+{
+    QString key = name;
+    key.remove(QLatin1Char(' '));
+    if (key.startsWith(QLatin1Char(':')) || key.startsWith(QLatin1Char('@')))
+        key = key.mid(1);
+    return key;
+}
+} // namespace
+
+Parameter& Parameters::operator[](const QString& name)
+{
+    if (Parameter* p = find(name))
+        return *p;
+    Parameter p;
+    p.name = parameterKey(name);
+    items_.push_back(p);
+    return items_.back();
+}
+
+namespace {
+// Compares two parameter names as parameterKey() would normalise them,
+// without allocating (this runs for every bound value).
+bool sameParameterName(QStringView a, QStringView b)
+{
+    auto skipPrefix = [](QStringView v) {
+        qsizetype i = 0;
+        while (i < v.size() && v[i] == QLatin1Char(' '))
+            ++i;
+        if (i < v.size() && (v[i] == QLatin1Char(':') || v[i] == QLatin1Char('@')))
+            ++i;
+        return i;
+    };
+    qsizetype i = skipPrefix(a), j = skipPrefix(b);
+    for (;;) {
+        while (i < a.size() && a[i] == QLatin1Char(' '))
+            ++i;
+        while (j < b.size() && b[j] == QLatin1Char(' '))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        const QChar x = a[i++], y = b[j++];
+        if (x != y && x.toCaseFolded() != y.toCaseFolded())
+            return false;
+    }
+}
+} // namespace
+
+const Parameter* Parameters::find(const QString& name) const
+{
+    for (const Parameter& p : items_)
+        if (sameParameterName(p.name, name))
+            return &p;
+    return nullptr;
+}
+
+Parameter* Parameters::find(const QString& name)
+{
+    return const_cast<Parameter*>(static_cast<const Parameters*>(this)->find(name));
+}
+
+
+sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tail, bool& cached)
+{
+    auto it = statements.find(sql);
+    // A cached statement still stepping (a nested call running the same
+    // text from a sink or a procedure) is left alone: prepare another.
+    const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second);
+    if (it != statements.end() && !inUse) {
+        cached = true;
+        *tail = nullptr;
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    const char* rest = nullptr;
+    const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
+    if (rc != SQLITE_OK) {
+        const Error e = sqliteError(handle, rc);
+        throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message()) : e;
+    }
+    bool onlyStatement = true;
+    for (const char* p = rest; p && *p; ++p)
+        if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { onlyStatement = false; break; }
+    if (onlyStatement && st && !inUse) {
+        if (statements.size() > 256) {
+            for (auto i = statements.begin(); i != statements.end();) {
+                if (sqlite3_stmt_busy(i->second)) {
+                    ++i;
+                } else {
+                    sqlite3_finalize(i->second);
+                    i = statements.erase(i);
+                }
+            }
+        }
+        statements.emplace(sql, st);
+        cached = true;
+        *tail = nullptr;
+    } else {
+        cached = false;
+        *tail = rest;
+    }
+    return st;
+}
+
+void Connection::Impl::finalizeStatements()
+{
+    for (auto& [text, st] : statements)
+        sqlite3_finalize(st);
+    statements.clear();
+    sqlite3_finalize(dataVersionStatement);
+    dataVersionStatement = nullptr;
+}
+
+bool Connection::Impl::anyStatementRunning() const
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
+        if (sqlite3_stmt_busy(st))
+            return true;
+    return false;
+}
+
+void Connection::Impl::bindParameters(sqlite3_stmt* st, const Parameters* params)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= count; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(st, i);
+        const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString();
+        const Parameter* p = params && !name.isEmpty() ? params->find(name) : nullptr;
+        if (!p)
+            throw Error(ErrorCode::BadArgument,
+                        QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+        bindValue(st, i, p->value, p->type);
+    }
+}
+
+void Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type)
+{
+    switch (value.type()) {
+    case Value::Type::Null: sqlite3_bind_null(st, i); break;
+    case Value::Type::Integer: sqlite3_bind_int64(st, i, value.toInt()); break;
+    case Value::Type::Real: sqlite3_bind_double(st, i, value.toDouble()); break;
+    case Value::Type::Text: {
+        QString text = value.toString();
+        if (type == FieldType::DateTime) {
+            const QDateTime dt = parseDateTime(text);
+            if (dt.isValid())
+                text = canonicalDateTime(dt);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Blob: {
+        const QByteArray blob = value.toBlob();
+        sqlite3_bind_blob(st, i, blob.constData(), blob.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+FieldType Connection::Impl::fieldTypeOfDeclared(const char* declared)
+{
+    if (!declared)
+        return FieldType::Unknown;
+    const QString d = QString::fromUtf8(declared).toUpper();
+    if (d.contains(QLatin1String("INT")))
+        return FieldType::Integer;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return FieldType::String;
+    if (d.contains(QLatin1String("BLOB")))
+        return FieldType::Blob;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("NUM")))
+        return FieldType::Float;
+    if (d.contains(QLatin1String("DATE")))
+        return FieldType::DateTime;
+    return FieldType::Unknown;
+}
+
+FieldType Connection::Impl::fieldTypeOfHint(tsql::ColumnHint hint)
+{
+    switch (hint) {
+    case tsql::ColumnHint::Boolean: return FieldType::Boolean;
+    case tsql::ColumnHint::Integer: return FieldType::Integer;
+    case tsql::ColumnHint::Numeric: return FieldType::Float;
+    case tsql::ColumnHint::DateTime: return FieldType::DateTime;
+    case tsql::ColumnHint::Text: return FieldType::String;
+    default: return FieldType::Unknown;
+    }
+}
+
+std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints)
+{
+    const int count = sqlite3_column_count(st);
+    std::vector<ColumnInfo> columns(count);
+    QHash<QString, std::vector<tsql::CatalogColumn>> tables;
+    for (int i = 0; i < count; ++i) {
+        ColumnInfo& c = columns[i];
+        c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+        const char* database = sqlite3_column_database_name(st, i);
+        const char* table = sqlite3_column_table_name(st, i);
+        const char* origin = sqlite3_column_origin_name(st, i);
+        bool known = false;
+        if (database && table && origin) {
+            c.database = QString::fromUtf8(database);
+            c.table = QString::fromUtf8(table);
+            c.origin = QString::fromUtf8(origin);
+            const QString key = c.database + QLatin1Char('.') + c.table;
+            if (!tables.contains(key))
+                tables.insert(key, catalogue.columnsIn(c.database, c.table));
+            for (const auto& col : tables[key]) {
+                if (col.name.compare(c.origin, Qt::CaseInsensitive) != 0)
+                    continue;
+                c.declaredType = col.type;
+                c.type = TypeCatalogue::fieldTypeOf(col.type);
+                c.size = col.type.contains(QLatin1String("char")) || col.type.contains(QLatin1String("text")) ? col.length : 0;
+                c.precision = col.precision;
+                c.scale = col.scale;
+                c.primaryKey = col.primaryKey;
+                c.autoIncrement = col.identity;
+                c.nullable = col.nullable;
+                known = true;
+                break;
+            }
+            if (!known) {
+                const char* declared = nullptr;
+                int notNull = 0, primaryKey = 0, autoIncrement = 0;
+                if (sqlite3_table_column_metadata(handle, database, table, origin, &declared, nullptr, &notNull,
+                                                  &primaryKey, &autoIncrement) == SQLITE_OK) {
+                    c.type = fieldTypeOfDeclared(declared);
+                    c.primaryKey = primaryKey != 0;
+                    c.autoIncrement = autoIncrement != 0;
+                    c.nullable = notNull == 0;
+                }
+            }
+        } else {
+            c.type = fieldTypeOfDeclared(sqlite3_column_decltype(st, i));
+        }
+        if (!known && hints && i < static_cast<int>(hints->size()) && (*hints)[i] != tsql::ColumnHint::None)
+            c.type = fieldTypeOfHint((*hints)[i]);
+    }
+    return columns;
+}
+
+// Runs SQLite text (one or more statements) as it stands.
+void Connection::Impl::runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
+{
+    // The usual text is one statement: no copies on that path.
+    const std::string* text = &sql;
+    std::string rest;
+    for (;;) {
+        const char* tail = nullptr;
+        bool cached = false;
+        sqlite3_stmt* st = prepare(*text, &tail, cached);
+        std::string next;
+        if (tail) {
+            while (*tail && (isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
+                ++tail;
+            next = tail;
+        }
+        if (st) {
+            struct Finish {
+                sqlite3_stmt* st;
+                bool cached;
+                ~Finish()
+                {
+                    if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
+                    else sqlite3_finalize(st);
+                }
+            } finish{st, cached};
+            bindParameters(st, run.params);
+            RowSink* sink = nullptr;
+            if (run.sink && sqlite3_column_count(st) > 0) {
+                sink = run.takeSink();
+                sink->begin(describe(st, hints));
+            }
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (sink)
+                    sink->row(st);
+            if (rc != SQLITE_DONE)
+                throw sqliteError(handle, rc, st);
+            if (sink)
+                sink->end();
+            if (!sqlite3_stmt_readonly(st))
+                run.changes = sqlite3_changes64(handle);
+        }
+        if (next.empty())
+            break;
+        rest = std::move(next);
+        text = &rest;
+    }
+}
+
+} // namespace db

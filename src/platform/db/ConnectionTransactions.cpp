@@ -1,0 +1,203 @@
+// The connection's transactions, locks and killed sessions.
+
+#include "platform/db/ConnectionImpl.h"
+
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/Server.h"
+#include "platform/db/SessionRegistry.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/SqliteError.h"
+
+#include <sqlite3.h>
+#include <utility>
+
+namespace db {
+
+// Outside a transaction only: a read of MSDB inside one would hold MSDB's
+// shared lock to its end and keep every other program from logging in.
+// Inside one, the session watcher (SessionWatcher) tells of a kill.
+[[noreturn]] void Connection::Impl::failKilled()
+{
+    closeHandle();
+    throw Error(ErrorCode::ConnectionLost,
+                QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. The session was ended by KILL."));
+}
+
+void Connection::Impl::checkKilled()
+{
+    if (spid && killSwitch.killed.load())
+        failKilled();   // the session watcher saw it first (and rolled back)
+    if (!spid || (!sqlite3_get_autocommit(handle) && !checkingCommit))
+        return;
+    if (!dataVersionStatement) {
+        const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(msdbSchema()).toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &dataVersionStatement, nullptr) != SQLITE_OK)
+            return;
+    }
+    std::int64_t version = -1;
+    if (sqlite3_step(dataVersionStatement) == SQLITE_ROW)
+        version = sqlite3_column_int64(dataVersionStatement, 0);
+    sqlite3_reset(dataVersionStatement);
+    if (version == msdbVersion)
+        return;
+    bool killed = false;
+    try {
+        killed = SessionRegistry::isKilled(handle, msdbSchema(), spid);
+    } catch (const Error&) {
+        return;   // MSDB busy: the version stays unseen, so the next statement looks again
+    }
+    msdbVersion = version;
+    if (killed)
+        failKilled();
+}
+
+// A call that failed because the session was killed meanwhile (its
+// statement interrupted, its transaction rolled back) reports that.
+void Connection::Impl::rethrowIfKilled()
+{
+    if (handle && spid && killSwitch.killed.load())
+        failKilled();
+}
+
+// Inside a transaction, MSDB's write lock is taken before a statement first
+// touches MSDB. A transaction that read MSDB could not later take the lock
+// to write it while another program holds it: SQLite refuses that upgrade
+// at once, without waiting, since neither side could go on. Taken first,
+// the lock is waited for like any other. Only the current database's lock
+// is taken at BeginTrans (see there), so transactions that never touch
+// MSDB keep other programs' logins free.
+// The same holds for the other databases a transaction reaches.
+void Connection::Impl::lockForTransaction(const tsql::StatementFacts& facts)
+{
+    if (sqlite3_get_autocommit(handle))
+        return;
+    if (facts.touches(QStringLiteral("MSDB")))
+        lockMsdbForTransaction();
+    for (const QString& database : reached)
+        if (facts.touches(database))
+            lockReachedForTransaction(database);
+}
+
+// Waits for the lock as the time-out says; a deadlock victim loses its
+// transaction at once, so that the other side goes on.
+void Connection::Impl::lockForTransaction(const QString& schema, const QString& lockTable)
+{
+    try {
+        LockWaiter::WriteLockWait wait(waiter, handle, schema);
+        takeWriteLock(handle, schema, lockTable);
+    } catch (const Error&) {
+        if (!waiter.chosenAsVictim())
+            throw;
+        if (!sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        pendingDrops.clear();
+        throw Error(ErrorCode::General, LockWaiter::deadlockMessage(spid), 1205);
+    }
+}
+
+void Connection::Impl::lockReachedForTransaction(const QString& database)
+{
+    lockForTransaction(database, quoteIdentifier(database) + QStringLiteral(".__columns"));
+}
+
+void Connection::Impl::lockMsdbForTransaction()
+{
+    if (spid && !Server::isMsdb(currentDatabase))
+        lockForTransaction(QStringLiteral("MSDB"), QStringLiteral("MSDB.__sessions"));
+}
+
+// Translating a statement reads the catalogue of each database it names:
+// inside a transaction that database's write lock comes first (see
+// lockForTransaction). The catalogue asks for it before each such read.
+void Connection::Impl::lockBeforeCatalogueRead(const QString& schema)
+{
+    if (!handle || sqlite3_get_autocommit(handle))
+        return;
+    if (schema.compare(QLatin1String("MSDB"), Qt::CaseInsensitive) == 0)
+        lockMsdbForTransaction();
+    else if (isReached(schema))
+        lockReachedForTransaction(schema);
+}
+
+// ---- Connection -------------------------------------------------------------
+
+bool Connection::inTransaction() const
+{
+    return d->handle && !sqlite3_get_autocommit(d->handle);
+}
+
+void Connection::beginTrans()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        d->checkKilled();
+        if (inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+        d->letGoOfMovedDatabases();
+        // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
+        // every login on the machine for as long as the transaction lasts: take
+        // the current database's write lock only; MSDB's is taken when the
+        // transaction first touches MSDB (lockMsdbForTransaction).
+        try {
+            beginWriting(d->handle, QStringLiteral("main.__columns"));
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+void Connection::commitTrans()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        if (!inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+        d->checkingCommit = true;
+        try {
+            d->checkKilled();
+        } catch (...) {
+            d->checkingCommit = false;
+            throw;
+        }
+        d->checkingCommit = false;
+        try {
+            execSql(d->handle, QStringLiteral("COMMIT"));
+        } catch (const Error&) {
+            d->rethrowIfKilled();
+            throw;
+        }
+        const QStringList drops = std::exchange(d->pendingDrops, {});
+        for (const QString& database : drops)
+            DatabaseFiles::drop(*d->server, database);
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+void Connection::rollbackTrans()
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->errors.clear();
+    try {
+        d->requireOpen();
+        d->checkKilled();
+        if (!inTransaction())
+            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+        d->pendingDrops.clear();
+        execSql(d->handle, QStringLiteral("ROLLBACK"));
+    } catch (const Error& e) {
+        d->errors << e.message();
+        throw;
+    }
+}
+
+} // namespace db

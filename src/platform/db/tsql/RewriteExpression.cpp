@@ -1,0 +1,630 @@
+// Expressions: read into typed units (operands and operators), then into
+// chains of arithmetic typed as SQL Server types them, then written.
+
+#include "platform/db/tsql/Rewriter.h"
+
+namespace db::tsql {
+
+using K = Token::Kind;
+
+namespace {
+
+bool isComparisonOperator(QStringView op)
+{
+    return op == QLatin1String("=") || op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=")
+        || op == QLatin1String(">=") || op == QLatin1String("<>") || op == QLatin1String("!=");
+}
+
+// A sign before an operand; two minus signs in a row keep a blank between
+// them, since "--" starts a comment.
+void appendSign(QString& sql, char sign)
+{
+    if (sign == '-' && sql.endsWith(QLatin1Char('-')))
+        sql += QLatin1Char(' ');
+    sql += QLatin1Char(sign);
+}
+
+bool isSign(const std::vector<ExprUnit>& us, std::size_t k)
+{
+    return k < us.size() && (us[k].op == '+' || us[k].op == '-');
+}
+
+// A text literal compared with a date-time column is written as the text
+// the column holds ('2024/3/1' -> '2024-03-01'), in 'col op lit',
+// 'lit op col', 'col BETWEEN lit AND lit' and 'col [NOT] IN (lit, ...)'.
+
+// Nothing arithmetic follows the operand that ends before `next`.
+bool endsOperand(const TokenList& t, int next, int e)
+{
+    return next >= e || !(t.isOp(next, "+") || t.isOp(next, "-") || t.isOp(next, "*") || t.isOp(next, "/") || t.isOp(next, "%"));
+}
+
+// out[k] is a date-time column standing alone as an operand.
+bool isDateColumn(const std::vector<ExprUnit>& out, std::size_t k)
+{
+    return k < out.size() && out[k].direct && out[k].type == ExprType::DateTime && (k == 0 || out[k - 1].op == 0);
+}
+
+bool isComparison(const std::vector<ExprUnit>& out, std::size_t k)
+{
+    return k < out.size() && !out[k].atom && !out[k].op && isComparisonOperator(out[k].sql);
+}
+
+// A literal about to become out[n] is compared with a date-time column.
+bool comparedWithDate(const std::vector<ExprUnit>& out, std::size_t n)
+{
+    return (n >= 2 && (isComparison(out, n - 1) || out[n - 1].sql == QLatin1String("BETWEEN")) && isDateColumn(out, n - 2))
+        || (n >= 4 && out[n - 1].sql == QLatin1String("AND") && out[n - 2].text
+            && out[n - 3].sql == QLatin1String("BETWEEN") && isDateColumn(out, n - 4));
+}
+
+// An IN list whose left operand is a date-time column: out ends with "col IN" or "col NOT IN".
+bool inListOfDateColumn(const std::vector<ExprUnit>& out)
+{
+    const std::size_t n = out.size();
+    return n >= 2 && out[n - 1].sql == QLatin1String("IN")
+        && (isDateColumn(out, n - 2) || (n >= 3 && out[n - 2].sql == QLatin1String("NOT") && isDateColumn(out, n - 3)));
+}
+
+ExprPiece wordPiece(const QString& sql)
+{
+    ExprPiece piece;
+    piece.sql = sql;
+    if (isComparisonOperator(sql))
+        piece.word = ExprPiece::Word::Comparison;
+    else if (sql == QLatin1String("IN"))
+        piece.word = ExprPiece::Word::In;
+    else if (sql == QLatin1String("NOT"))
+        piece.word = ExprPiece::Word::Not;
+    else if (sql == QLatin1String("BETWEEN"))
+        piece.word = ExprPiece::Word::Between;
+    return piece;
+}
+
+QString inParentheses(const QString& sql)
+{
+    return QLatin1Char('(') + sql + QLatin1Char(')');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- whole expressions
+
+QString Rewriter::expr(int b, int e, const Scope* scope, ExprType* type)
+{
+    std::vector<Unit> us;
+    us.reserve(static_cast<std::size_t>(e - b));
+    units(b, e, scope, us);
+    return combine(us, type);
+}
+
+QString Rewriter::byList(int b, int e, const Scope* scope)
+{
+    // Items that are text expressions (not plain columns, aliases or
+    // positions) group and sort as the server's text does.
+    QStringList items;
+    for (TokenRange item : commaItems({b, e})) {
+        if (item.empty())
+            unsupported(b, e, QStringLiteral("empty list item"));
+        QString order;
+        if (item.e - item.b >= 2 && (t_.isWord(item.e - 1, "asc") || t_.isWord(item.e - 1, "desc"))) {
+            order = QLatin1Char(' ') + t_.text(item.e - 1).toString().toUpper();
+            --item.e;
+        }
+        std::vector<Unit> us;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
+        units(item.b, item.e, scope, us);
+        ExprType type = ExprType::Unknown;
+        QString sql = combine(us, &type);
+        if (type == ExprType::Text && !us.empty() && !us.front().direct && caseSensitiveRefs_ == caseSensitiveBefore)
+            sql = collated(sql);
+        items.append(sql + order);
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+// ---------------------------------------------------------------- units
+
+void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
+{
+    for (int i = b; i < e;) {
+        Unit u;
+        u.token = i;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
+        i = operand(i, e, scope, out, u);
+        u.caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
+        // 'lit op col': the literal before the comparison takes the column's form
+        const std::size_t n = out.size();
+        if (u.direct && u.type == ExprType::DateTime && n >= 2 && isComparison(out, n - 1) && out[n - 2].text
+            && (n == 2 || out[n - 3].op == 0) && endsOperand(t_, i, e))
+            out[n - 2].sql = dateLiteral(t_[out[n - 2].token].value);
+        out.push_back(std::move(u));
+    }
+}
+
+int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u)
+{
+    const Token& tk = t_[i];
+    switch (tk.kind) {
+    case K::String:
+        // compared with a date-time column: the form the column holds
+        u.sql = endsOperand(t_, i + 1, e) && comparedWithDate(before, before.size()) ? dateLiteral(tk.value) : literal(tk.value);
+        u.type = ExprType::Text;
+        u.text = true;
+        u.atom = true;
+        return i + 1;
+    case K::Number: {
+        const QStringView n = t_.text(i);
+        u.sql = n.toString();
+        u.type = (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E')))
+                     && !n.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                 ? ExprType::Numeric : ExprType::Integer;
+        u.atom = true;
+        return i + 1;
+    }
+    case K::Parameter:
+        u.sql = QLatin1Char(':') + tk.value;
+        addParameter(tk.value);
+        u.atom = true;
+        return i + 1;
+    case K::Variable:
+        unsupported(i, i + 1, QStringLiteral("variables"));
+    case K::Name:
+        u.sql = identifier(i, e, scope, &u.type);
+        u.atom = true;
+        u.direct = true;
+        return i;
+    case K::Word:
+        return wordOperand(i, e, scope, u);
+    case K::Op:
+        if (t_.isOp(i, "("))
+            return parenthesised(i, scope, before, u);
+        return operatorUnit(i, u);
+    }
+    return i + 1;
+}
+
+int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
+{
+    if (t_.isWord(i, "case")) {
+        const int end = caseEnd(i, e);
+        u.sql = caseExpr(i, end, scope, &u.type);
+        u.atom = true;
+        return end + 1;
+    }
+    if (t_.isWord(i, "null") || t_.isWord(i, "true") || t_.isWord(i, "false")) {
+        u.sql = t_.text(i).toString().toUpper();
+        u.atom = true;
+        if (!t_.isWord(i, "null"))
+            u.type = ExprType::Boolean;
+        return i + 1;
+    }
+    if ((t_.isWord(i, "any") || t_.isWord(i, "some") || t_.isWord(i, "all")) && t_.isOp(i + 1, "("))
+        unsupported(i, matching(i + 1) + 1, QStringLiteral("%1 (subquery)").arg(t_.text(i).toString().toUpper()));
+    if (t_.has(i, Token::ExpressionKeyword)) {
+        u.sql = t_.text(i).toString().toUpper();
+        return i + 1;
+    }
+    if (t_.isWord(i, "current_timestamp")) {
+        u.sql = QStringLiteral("tsql_getdate()");
+        u.type = ExprType::DateTime;
+        u.atom = true;
+        return i + 1;
+    }
+    if (i + 1 < e && t_.isOp(i + 1, "(")) {
+        const int close = matching(i + 1);
+        u.sql = function(i, i + 1, close, scope, &u.type);
+        u.atom = true;
+        return close + 1;
+    }
+    if (t_.has(i, Token::ClauseKeyword) || t_.isWord(i, "collate"))
+        unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
+    u.sql = identifier(i, e, scope, &u.type);
+    u.atom = true;
+    u.direct = true;
+    return i;
+}
+
+// A parenthesised expression, sub-select or IN list starting at token i.
+int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& before, Unit& u)
+{
+    const int close = matching(i);
+    int first = i + 1;
+    while (first < close && t_.isOp(first, "("))
+        ++first;
+    u.atom = true;
+    if (first < close && t_.isWord(first, "select")) {
+        // a sub-select is governed by the column it gives, not by those its conditions name
+        const int caseSensitiveOuter = caseSensitiveRefs_;
+        Query q = query(i + 1, close, scope);
+        caseSensitiveRefs_ = caseSensitiveOuter + (!q.columns.empty() && q.columns.front().caseSensitive ? 1 : 0);
+        u.sql = inParentheses(q.sql);
+        u.type = q.singleType;
+    } else if (close > i + 1 && inListOfDateColumn(before)) {
+        QStringList items;
+        for (const TokenRange item : commaItems({i + 1, close})) {
+            if (item.empty())
+                unsupported(i, close + 1, QStringLiteral("IN list"));
+            items.append(item.e == item.b + 1 && t_[item.b].is(K::String) ? dateLiteral(t_[item.b].value) : expr(item, scope));
+        }
+        u.sql = QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else if (close == i + 1) {
+        u.sql = QStringLiteral("()");
+    } else {
+        ExprType inner = ExprType::Unknown;
+        u.sql = inParentheses(expr(i + 1, close, scope, &inner));
+        u.type = inner;
+    }
+    return close + 1;
+}
+
+int Rewriter::operatorUnit(int i, Unit& u) const
+{
+    const QStringView o = t_.text(i);
+    if (o == QLatin1String("+") || o == QLatin1String("-") || o == QLatin1String("*") || o == QLatin1String("/")
+        || o == QLatin1String("%")) {
+        u.sql = o.toString();
+        u.op = static_cast<char>(o.at(0).unicode());
+    } else if (isComparisonOperator(o) || o == QLatin1String(",") || o == QLatin1String("&") || o == QLatin1String("|")
+               || o == QLatin1String("~")) {
+        u.sql = o.toString();
+    } else if (o == QLatin1String("!<")) {
+        u.sql = QStringLiteral(">=");
+    } else if (o == QLatin1String("!>")) {
+        u.sql = QStringLiteral("<=");
+    } else if (o == QLatin1String("*=") || o == QLatin1String("=*")) {
+        unsupported(i, i + 1, QStringLiteral("old-style outer join"));
+    } else {
+        unsupported(i, i + 1, QStringLiteral("operator '%1'").arg(o.toString()));
+    }
+    return i + 1;
+}
+
+QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
+{
+    // up to four parts; only the last two (qualifier.column) matter in an expression
+    QStringView parts[4];
+    int count = 0;
+    const int start = i;
+    bool star = false;
+    for (;;) {
+        if (i < e && (t_[i].is(K::Word) || t_[i].is(K::Name))) {
+            if (count == 4)
+                unsupported(start, i + 1, QStringLiteral("name"));
+            parts[count++] = t_[i].is(K::Name) ? QStringView(t_[i].value) : t_.text(i);
+            ++i;
+        } else if (i < e && t_.isOp(i, "*") && count > 0) {
+            star = true;
+            ++i;
+            break;
+        } else {
+            unsupported(start, i + 1, QStringLiteral("name"));
+        }
+        if (i < e && t_.isOp(i, ".")) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (star) {
+        if (type)
+            *type = ExprType::Unknown;
+        return quoteName(parts[count - 1]) + QStringLiteral(".*");
+    }
+    if (count >= 2 && i < e && t_.isOp(i, "("))
+        unsupported(start, matching(i) + 1, QStringLiteral("user-defined function %1").arg(t_.sourceText(start, i)));
+    const QStringView column = parts[count - 1];
+    const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
+    lastColumn_.reset();
+    lastFromCatalogue_ = false;
+    if (type)
+        *type = columnType(qualifier, column, scope);
+    if (qualifier.isEmpty())
+        return quoteName(column);
+    QString out;
+    out.reserve(qualifier.size() + column.size() + 8);
+    appendQuotedName(out, qualifier);
+    out += QLatin1Char('.');
+    appendQuotedName(out, column);
+    return out;
+}
+
+// ---------------------------------------------------------------- CASE
+
+int Rewriter::caseEnd(int i, int e) const
+{
+    int depth = 0;
+    for (int j = i + 1; j < e; ++j) {
+        if (t_.isOp(j, "(")) {
+            j = matching(j);
+            continue;
+        }
+        if (t_.isWord(j, "case")) {
+            ++depth;
+        } else if (t_.isWord(j, "end")) {
+            if (depth == 0)
+                return j;
+            --depth;
+        }
+    }
+    unsupported(i, e, QStringLiteral("CASE without END"));
+}
+
+QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
+{
+    // positions of WHEN / THEN / ELSE at this level
+    std::vector<int> marks;
+    int depth = 0;
+    for (int j = b + 1; j < end; ++j) {
+        if (t_.isOp(j, "(")) { j = matching(j); continue; }
+        if (t_.isWord(j, "case")) ++depth;
+        else if (t_.isWord(j, "end")) --depth;
+        else if (depth == 0 && (t_.isWord(j, "when") || t_.isWord(j, "then") || t_.isWord(j, "else")))
+            marks.push_back(j);
+    }
+    marks.push_back(end);
+    QString sql = QStringLiteral("CASE");
+    if (marks.front() > b + 1)
+        sql += QLatin1Char(' ') + expr(b + 1, marks.front(), scope);
+    ExprType result = ExprType::Unknown;
+    for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
+        const int m = marks[k];
+        const int next = marks[k + 1];
+        if (next <= m + 1)
+            unsupported(m, next + 1, QStringLiteral("CASE"));
+        ExprType part = ExprType::Unknown;
+        const QString body = expr(m + 1, next, scope, &part);
+        if ((t_.isWord(m, "then") || t_.isWord(m, "else")) && result == ExprType::Unknown)
+            result = part;
+        sql += QLatin1Char(' ') + t_.text(m).toString().toUpper() + QLatin1Char(' ') + body;
+    }
+    sql += QStringLiteral(" END");
+    if (type)
+        *type = result;
+    return sql;
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term) const
+{
+    const std::size_t n = us.size();
+    QString sql;
+    std::size_t q = p;
+    while (isSign(us, q)) { appendSign(sql, us[q].op); ++q; }
+    if (q >= n || !us[q].atom)
+        return false;
+    const bool signed_ = !sql.isEmpty();
+    sql += us[q].sql;
+    term.type = signed_ ? (isNumericType(us[q].type) ? us[q].type : ExprType::Numeric) : us[q].type;
+    term.direct = !signed_ && us[q].direct;
+    term.caseSensitive = us[q].caseSensitive;
+    ++q;
+    bool product = false;
+    while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
+        std::size_t r = q + 1;
+        QString rhs;
+        while (isSign(us, r)) { appendSign(rhs, us[r].op); ++r; }
+        if (r >= n || !us[r].atom)
+            break;
+        rhs += us[r].sql;
+        const char op = us[q].op;
+        bool nonZeroNumber = false;
+        if (op == '/' && t_[us[r].token].is(K::Number)) {
+            bool ok = false;
+            const double v = us[r].sql.toDouble(&ok);
+            nonZeroNumber = ok && v != 0.0;
+        }
+        if (op == '%') // SQLite's '%' drops decimals and gives NULL for a zero divisor
+            sql = QStringLiteral("tsql_mod(%1,%2)").arg(sql, rhs);
+        else if (op == '/' && !nonZeroNumber) // SQLite gives NULL for a zero divisor; the server fails
+            sql += QStringLiteral(" / tsql_divisor(") + rhs + QLatin1Char(')');
+        else
+            sql += QLatin1Char(' ') + us[q].sql + QLatin1Char(' ') + rhs;
+        term.type = term.type == ExprType::Integer && us[r].type == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
+        term.direct = false;
+        term.caseSensitive = term.caseSensitive || us[r].caseSensitive;
+        product = true;
+        q = r + 1;
+    }
+    term.sql = std::move(sql);
+    term.kind = product ? TermKind::Arithmetic : TermKind::Plain;
+    p = q;
+    return true;
+}
+
+bool Rewriter::parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& chain) const
+{
+    if (!parseTerm(us, p, chain.first))
+        return false;
+    while (p + 1 < us.size() && (us[p].op == '+' || us[p].op == '-')) {
+        std::size_t q = p + 1;
+        Chain::Link link;
+        link.op = us[p].op;
+        if (!parseTerm(us, q, link.rhs))
+            break;
+        chain.links.push_back(std::move(link));
+        p = q;
+    }
+    return true;
+}
+
+// Types each step of the chain left to right, deciding each '+' by the
+// operand types as the server does.
+void Rewriter::typeChain(Chain& chain)
+{
+    ExprType acc = chain.first.type;
+    for (Chain::Link& link : chain.links) {
+        const ExprType rhs = link.rhs.type;
+        if (link.op == '-') {
+            const bool dateMinusDays = acc == ExprType::DateTime && isNumericType(rhs);
+            link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer
+                      : dateMinusDays ? ExprType::DateTime : ExprType::Numeric;
+            link.kind = dateMinusDays ? TermKind::Call : TermKind::Arithmetic;
+        } else if ((acc == ExprType::DateTime && isNumericType(rhs)) || (rhs == ExprType::DateTime && isNumericType(acc))) {
+            link.type = ExprType::DateTime;   // a date plus a number of days
+            link.kind = TermKind::Call;
+        } else if (acc == ExprType::Text && rhs == ExprType::Text) {
+            link.type = ExprType::Text;
+            link.kind = TermKind::Concat;
+        } else if ((isNumericType(acc) && (isNumericType(rhs) || rhs == ExprType::Unknown))
+                   || (isNumericType(rhs) && acc == ExprType::Unknown)) {
+            link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
+            link.kind = TermKind::Arithmetic;
+        } else {
+            link.type = ExprType::Unknown;    // tsql_plus decides when it runs
+            link.kind = TermKind::Call;
+        }
+        acc = link.type;
+    }
+}
+
+// Writes a typed chain. Each step wraps what came before in a prefix and a
+// suffix; the text is put together once, so a long chain costs linear time.
+Rewriter::Term Rewriter::renderChain(Chain& chain)
+{
+    Term out = std::move(chain.first);
+    if (chain.links.empty())
+        return out;
+    std::vector<std::pair<QString, QString>> wraps;
+    wraps.reserve(chain.links.size());
+    TermKind before = out.kind;
+    ExprType beforeType = out.type;
+    for (Chain::Link& link : chain.links) {
+        const QString& rhs = link.rhs.sql;
+        QString prefix, suffix;
+        const bool wrapLeft = link.kind == TermKind::Concat ? before == TermKind::Arithmetic
+                            : link.kind != TermKind::Call || link.op == '-' ? before == TermKind::Concat : false;
+        if (link.op == '-' && link.type == ExprType::DateTime && link.kind == TermKind::Call) {
+            prefix = QStringLiteral("tsql_dateadd('day',-(") + rhs + QStringLiteral("),");
+            suffix = QStringLiteral(")");
+        } else if (link.op == '-') {
+            suffix = QStringLiteral(" - ") + rhs;
+        } else if (link.kind == TermKind::Call && link.type == ExprType::DateTime) {
+            if (beforeType == ExprType::DateTime) {
+                prefix = QStringLiteral("tsql_dateadd('day',") + rhs + QLatin1Char(',');
+                suffix = QStringLiteral(")");
+            } else {
+                prefix = QStringLiteral("tsql_dateadd('day',");
+                suffix = QLatin1Char(',') + rhs + QLatin1Char(')');
+            }
+        } else if (link.kind == TermKind::Concat) {
+            suffix = QStringLiteral(" || ") + (link.rhs.kind == TermKind::Arithmetic ? inParentheses(rhs) : rhs);
+        } else if (link.kind == TermKind::Arithmetic) {
+            suffix = QStringLiteral(" + ") + (link.rhs.kind == TermKind::Concat ? inParentheses(rhs) : rhs);
+        } else {
+            prefix = QStringLiteral("tsql_plus(");
+            suffix = QLatin1Char(',') + rhs + QLatin1Char(')');
+        }
+        if (wrapLeft) {
+            prefix += QLatin1Char('(');
+            suffix.prepend(QLatin1Char(')'));
+        }
+        wraps.emplace_back(std::move(prefix), std::move(suffix));
+        out.caseSensitive = out.caseSensitive || link.rhs.caseSensitive;
+        before = link.kind;
+        beforeType = link.type;
+    }
+    qsizetype length = out.sql.size();
+    for (const auto& [prefix, suffix] : wraps)
+        length += prefix.size() + suffix.size();
+    QString sql;
+    sql.reserve(length);
+    for (auto it = wraps.rbegin(); it != wraps.rend(); ++it)
+        sql += it->first;
+    sql += out.sql;
+    for (const auto& wrap : wraps)
+        sql += wrap.second;
+    out.sql = std::move(sql);
+    out.type = chain.links.back().type;
+    out.kind = chain.links.back().kind;
+    out.direct = false;
+    return out;
+}
+
+// ---------------------------------------------------------------- comparisons and the whole
+
+// Text compares as on the server (case and trailing blanks ignored) also
+// where no column gives the comparison its collation: between literals,
+// parameters and expressions ('ABC ' = 'abc', IsNull(Name,'') = 'x',
+// Code + '-' = :p). A comparison with a plain column keeps that column's
+// collation, so case-sensitive columns stay so and indexes stay usable;
+// so does one with an expression of a case-sensitive column.
+void Rewriter::collateComparisons(std::vector<Piece>& pieces)
+{
+    using Word = Piece::Word;
+    auto unbound = [](const Piece& p) { return p.run && !p.direct && !p.caseSensitive; };
+    auto ungoverned = [&](const Piece& p) { return unbound(p) && !isNumericType(p.type); };
+    auto collate = [](Piece& p) { p.sql = collated(p.sql); };
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        const Word word = pieces[k].word;
+        if (word == Word::Comparison) {
+            if (ungoverned(pieces[k - 1]) && ungoverned(pieces[k + 1]))
+                collate(pieces[k + 1]);
+            continue;
+        }
+        // x [NOT] IN (...) and x [NOT] BETWEEN a AND b compare with the
+        // collation of x (else of the others): x gets it when none has one.
+        if (word != Word::In && word != Word::Between)
+            continue;
+        const bool in = word == Word::In;
+        const std::size_t x = k >= 2 && pieces[k - 1].word == Word::Not ? k - 2 : k - 1;
+        if (ungoverned(pieces[x]) && unbound(pieces[k + 1]) && (in || (k + 3 < pieces.size() && unbound(pieces[k + 3]))))
+            collate(pieces[x]);
+    }
+}
+
+QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
+{
+    std::vector<Piece> pieces;
+    pieces.reserve(us.size());
+    int runs = 0;
+    bool others = false;
+    Term last;
+    const std::size_t n = us.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // A chain starts with an atom, or with signs directly before an atom.
+        Chain chain;
+        const bool afterAtom = i > 0 && us[i - 1].atom;
+        if ((!us[i].atom && (afterAtom || !isSign(us, i))) || !parseChain(us, i, chain)) {
+            pieces.push_back(wordPiece(us[i].sql));
+            others = true;
+            ++i;
+            continue;
+        }
+        typeChain(chain);
+        last = renderChain(chain);
+        ++runs;
+        Piece piece;
+        piece.sql = last.sql;
+        piece.run = true;
+        piece.type = last.type;
+        piece.direct = last.direct;
+        piece.caseSensitive = last.caseSensitive;
+        pieces.push_back(std::move(piece));
+    }
+    collateComparisons(pieces);
+    QString out;
+    if (pieces.size() == 1) {
+        out = std::move(pieces.front().sql);
+    } else {
+        qsizetype length = 0;
+        for (const Piece& piece : pieces)
+            length += piece.sql.size() + 1;
+        out.reserve(length);
+        for (const Piece& piece : pieces) {
+            if (!out.isEmpty())
+                out += QLatin1Char(' ');
+            out += piece.sql;
+        }
+    }
+    const bool single = runs == 1 && !others;
+    if (type)
+        *type = single ? last.type : ExprType::Unknown;
+    if (!us.empty())
+        us.front().direct = single && last.direct; // lets select() know the item is a plain column
+    return out;
+}
+
+} // namespace db::tsql

@@ -1,0 +1,396 @@
+// SQL Server's scalar and aggregate functions, CONVERT and CAST.
+
+#include "platform/db/tsql/Rewriter.h"
+
+namespace db::tsql {
+
+using K = Token::Kind;
+
+namespace {
+
+QString datePart(QStringView part)
+{
+    static const QHash<QString, QString> parts = {
+        {QStringLiteral("year"), QStringLiteral("year")},        {QStringLiteral("yy"), QStringLiteral("year")},
+        {QStringLiteral("yyyy"), QStringLiteral("year")},        {QStringLiteral("quarter"), QStringLiteral("quarter")},
+        {QStringLiteral("qq"), QStringLiteral("quarter")},       {QStringLiteral("q"), QStringLiteral("quarter")},
+        {QStringLiteral("month"), QStringLiteral("month")},      {QStringLiteral("mm"), QStringLiteral("month")},
+        {QStringLiteral("m"), QStringLiteral("month")},          {QStringLiteral("dayofyear"), QStringLiteral("dayofyear")},
+        {QStringLiteral("dy"), QStringLiteral("dayofyear")},     {QStringLiteral("y"), QStringLiteral("dayofyear")},
+        {QStringLiteral("day"), QStringLiteral("day")},          {QStringLiteral("dd"), QStringLiteral("day")},
+        {QStringLiteral("d"), QStringLiteral("day")},            {QStringLiteral("week"), QStringLiteral("week")},
+        {QStringLiteral("wk"), QStringLiteral("week")},          {QStringLiteral("ww"), QStringLiteral("week")},
+        {QStringLiteral("weekday"), QStringLiteral("weekday")},  {QStringLiteral("dw"), QStringLiteral("weekday")},
+        {QStringLiteral("w"), QStringLiteral("weekday")},        {QStringLiteral("hour"), QStringLiteral("hour")},
+        {QStringLiteral("hh"), QStringLiteral("hour")},          {QStringLiteral("minute"), QStringLiteral("minute")},
+        {QStringLiteral("mi"), QStringLiteral("minute")},        {QStringLiteral("n"), QStringLiteral("minute")},
+        {QStringLiteral("second"), QStringLiteral("second")},    {QStringLiteral("ss"), QStringLiteral("second")},
+        {QStringLiteral("s"), QStringLiteral("second")},         {QStringLiteral("millisecond"), QStringLiteral("millisecond")},
+        {QStringLiteral("ms"), QStringLiteral("millisecond")},   {QStringLiteral("microsecond"), QStringLiteral("microsecond")},
+        {QStringLiteral("mcs"), QStringLiteral("microsecond")},  {QStringLiteral("nanosecond"), QStringLiteral("nanosecond")},
+        {QStringLiteral("ns"), QStringLiteral("nanosecond")},    {QStringLiteral("iso_week"), QStringLiteral("iso_week")},
+        {QStringLiteral("isowk"), QStringLiteral("iso_week")},   {QStringLiteral("isoww"), QStringLiteral("iso_week")},
+    };
+    return parts.value(part.toString().toLower());
+}
+
+// Functions that map one to one onto a function of ours or of SQLite.
+struct PlainFunction {
+    const char* target;
+    int minArgs, maxArgs;
+    ExprType type;
+};
+
+const QHash<QString, PlainFunction>& plainFunctions()
+{
+    static const QHash<QString, PlainFunction> functions = {
+        {QStringLiteral("getdate"), {"tsql_getdate", 0, 0, ExprType::DateTime}},
+        {QStringLiteral("sysdatetime"), {"tsql_getdate", 0, 0, ExprType::DateTime}},
+        {QStringLiteral("year"), {"tsql_year", 1, 1, ExprType::Integer}},
+        {QStringLiteral("month"), {"tsql_month", 1, 1, ExprType::Integer}},
+        {QStringLiteral("day"), {"tsql_day", 1, 1, ExprType::Integer}},
+        {QStringLiteral("len"), {"tsql_len", 1, 1, ExprType::Integer}},
+        {QStringLiteral("datalength"), {"tsql_datalength", 1, 1, ExprType::Integer}},
+        {QStringLiteral("right"), {"tsql_right", 2, 2, ExprType::Text}},
+        {QStringLiteral("substring"), {"tsql_substring", 3, 3, ExprType::Text}},
+        {QStringLiteral("replace"), {"tsql_replace", 3, 3, ExprType::Text}},
+        {QStringLiteral("charindex"), {"tsql_charindex", 2, 3, ExprType::Integer}},
+        {QStringLiteral("patindex"), {"tsql_patindex", 2, 2, ExprType::Integer}},
+        {QStringLiteral("replicate"), {"tsql_replicate", 2, 2, ExprType::Text}},
+        {QStringLiteral("space"), {"tsql_space", 1, 1, ExprType::Text}},
+        {QStringLiteral("str"), {"tsql_str", 1, 3, ExprType::Text}},
+        {QStringLiteral("stuff"), {"tsql_stuff", 4, 4, ExprType::Text}},
+        {QStringLiteral("upper"), {"tsql_upper", 1, 1, ExprType::Text}},
+        {QStringLiteral("lower"), {"tsql_lower", 1, 1, ExprType::Text}},
+        {QStringLiteral("ascii"), {"unicode", 1, 1, ExprType::Integer}},
+        {QStringLiteral("unicode"), {"unicode", 1, 1, ExprType::Integer}},
+        {QStringLiteral("char"), {"char", 1, 1, ExprType::Text}},
+        {QStringLiteral("nchar"), {"char", 1, 1, ExprType::Text}},
+        {QStringLiteral("round"), {"tsql_round", 2, 3, ExprType::Numeric}},
+        {QStringLiteral("ceiling"), {"tsql_ceiling", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("floor"), {"tsql_floor", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("sign"), {"tsql_sign", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("sqrt"), {"tsql_sqrt", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("square"), {"tsql_square", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("power"), {"tsql_power", 2, 2, ExprType::Numeric}},
+        {QStringLiteral("isnumeric"), {"tsql_isnumeric", 1, 1, ExprType::Integer}},
+        {QStringLiteral("isdate"), {"tsql_isdate", 1, 1, ExprType::Integer}},
+        {QStringLiteral("newid"), {"tsql_newid", 0, 0, ExprType::Text}},
+    };
+    return functions;
+}
+
+} // namespace
+
+// A call being written: its arguments, their types, and the result.
+struct Rewriter::Call {
+    Rewriter& rw;
+    int nameTok, open, close;
+    const Scope* scope;
+    QString name;                     // lower case
+    std::vector<TokenRange> argRanges;
+    std::vector<ExprType> types;      // of the arguments written so far
+    QString sql;
+    ExprType result = ExprType::Unknown;
+
+    int argc() const { return static_cast<int>(argRanges.size()); }
+    const TokenRange& range(int k) const { return argRanges[static_cast<std::size_t>(k)]; }
+    [[noreturn]] void fail(const QString& what) const { rw.unsupported(nameTok, close + 1, what); }
+    void need(int lo, int hi) const
+    {
+        if (argc() < lo || argc() > hi)
+            fail(QStringLiteral("wrong number of arguments to %1").arg(rw.t_.text(nameTok).toString()));
+    }
+    QString arg(int k)
+    {
+        if (range(k).empty())
+            fail(QStringLiteral("empty argument"));
+        return rw.expr(range(k), scope, &types[static_cast<std::size_t>(k)]);
+    }
+    QString args(int from)
+    {
+        QStringList list;
+        for (int k = from; k < argc(); ++k)
+            list.append(arg(k));
+        return list.join(QLatin1Char(','));
+    }
+    // A date part argument (day, mm, 'yyyy') as the literal our functions take.
+    QString part(int k) const
+    {
+        const TokenRange r = range(k);
+        const TokenList& t = rw.t_;
+        if (r.e != r.b + 1 || !(t[r.b].is(K::Word) || t[r.b].is(K::String)))
+            rw.unsupported(r.b, r.e, QStringLiteral("date part"));
+        const QString p = datePart(t[r.b].is(K::String) ? QStringView(t[r.b].value) : t.text(r.b));
+        if (p.isEmpty())
+            rw.unsupported(r.b, r.e, QStringLiteral("date part"));
+        return rw.literal(p);
+    }
+    void write(const QString& target, int from = 0) { sql = target + QLatin1Char('(') + args(from) + QLatin1Char(')'); }
+};
+
+QString Rewriter::function(int nameTok, int open, int close, const Scope* scope, ExprType* type)
+{
+    Call call{*this, nameTok, open, close, scope, t_.text(nameTok).toString().toLower(), {}, {}, {}, ExprType::Unknown};
+    if (close > open + 1)
+        call.argRanges = commaItems({open + 1, close});
+    call.types.assign(call.argRanges.size(), ExprType::Unknown);
+    const auto plain = plainFunctions().constFind(call.name);
+    if (plain != plainFunctions().constEnd()) {
+        call.need(plain->minArgs, plain->maxArgs);
+        call.write(QLatin1String(plain->target));
+        call.result = plain->type;
+    } else if (call.name == QLatin1String("convert") || call.name == QLatin1String("cast")) {
+        call.sql = castFunction(call);
+    } else if (call.name == QLatin1String("object_id")) {
+        call.sql = objectIdFunction(call);
+    } else if (!nullFunction(call) && !dateFunction(call) && !textFunction(call) && !aggregateFunction(call)) {
+        call.fail(QStringLiteral("function %1").arg(t_.text(nameTok).toString()));
+    }
+    if (type)
+        *type = call.result;
+    return call.sql;
+}
+
+bool Rewriter::nullFunction(Call& call)
+{
+    if (call.name == QLatin1String("isnull")) {
+        call.need(2, 2);
+        const QString a = call.arg(0), b = call.arg(1);
+        call.sql.reserve(a.size() + b.size() + 9);
+        call.sql += QLatin1String("ifnull(");
+        call.sql += a;
+        call.sql += QLatin1Char(',');
+        call.sql += b;
+        call.sql += QLatin1Char(')');
+        call.result = call.types[0] != ExprType::Unknown ? call.types[0] : call.types[1];
+    } else if (call.name == QLatin1String("coalesce")) {
+        call.need(2, 64);
+        call.write(QStringLiteral("coalesce"));
+        for (ExprType t : call.types) {
+            if (t != ExprType::Unknown) {
+                call.result = t;
+                break;
+            }
+        }
+    } else if (call.name == QLatin1String("nullif")) {
+        call.need(2, 2);
+        call.write(QStringLiteral("nullif"));
+        call.result = call.types[0];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Rewriter::dateFunction(Call& call)
+{
+    if (call.name == QLatin1String("datediff")) {
+        call.need(3, 3);
+        call.sql = QStringLiteral("tsql_datediff(%1,%2,%3)").arg(call.part(0), call.arg(1), call.arg(2));
+        call.result = ExprType::Integer;
+    } else if (call.name == QLatin1String("dateadd")) {
+        call.need(3, 3);
+        call.sql = QStringLiteral("tsql_dateadd(%1,%2,%3)").arg(call.part(0), call.arg(1), call.arg(2));
+        call.result = ExprType::DateTime;
+    } else if (call.name == QLatin1String("datepart")) {
+        call.need(2, 2);
+        call.sql = QStringLiteral("tsql_datepart(%1,%2)").arg(call.part(0), call.arg(1));
+        call.result = ExprType::Integer;
+    } else if (call.name == QLatin1String("datename")) {
+        call.need(2, 2);
+        call.sql = QStringLiteral("tsql_datename(%1,%2)").arg(call.part(0), call.arg(1));
+        call.result = ExprType::Text;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Rewriter::textFunction(Call& call)
+{
+    if (call.name == QLatin1String("left")) {
+        call.need(2, 2);
+        call.sql = QStringLiteral("substr(%1,1,%2)").arg(call.arg(0), call.arg(1));
+        call.result = ExprType::Text;
+    } else if (call.name == QLatin1String("ltrim") || call.name == QLatin1String("rtrim")) {
+        call.need(1, 1);
+        call.sql = call.name + QLatin1Char('(') + call.arg(0) + QStringLiteral(",' ')");
+        call.result = ExprType::Text;
+    } else if (call.name == QLatin1String("abs")) {
+        call.need(1, 1);
+        call.sql = QStringLiteral("abs(") + call.arg(0) + QLatin1Char(')');
+        call.result = isNumericType(call.types[0]) ? call.types[0] : ExprType::Numeric;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Rewriter::aggregateFunction(Call& call)
+{
+    if (call.name == QLatin1String("sum") || call.name == QLatin1String("avg")) {
+        call.need(1, 1);
+        const TokenRange r = call.range(0);
+        const bool distinct = t_.isWord(r.b, "distinct");
+        if (distinct && r.e == r.b + 1)
+            call.fail(QStringLiteral("empty argument"));
+        const QString x = distinct ? QStringLiteral("DISTINCT ") + expr(r.b + 1, r.e, call.scope) : call.arg(0);
+        call.sql = call.name + QLatin1Char('(') + x + QLatin1Char(')');
+        call.result = ExprType::Numeric; // the dataset reads sums and averages as numbers with decimals
+    } else if (call.name == QLatin1String("count") || call.name == QLatin1String("count_big")) {
+        call.need(1, 1);
+        const TokenRange r = call.range(0);
+        if (r.e == r.b + 1 && t_.isOp(r.b, "*"))
+            call.sql = QStringLiteral("count(*)");
+        else
+            call.sql = QStringLiteral("count(") + call.arg(0) + QLatin1Char(')');
+        call.result = ExprType::Integer;
+    } else if (call.name == QLatin1String("max") || call.name == QLatin1String("min")) {
+        call.need(1, 1);
+        call.sql = call.name + QLatin1Char('(') + call.arg(0) + QLatin1Char(')');
+        call.result = call.types[0];
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Convert(type, x [, style]) and Cast(x As type).
+QString Rewriter::castFunction(Call& call)
+{
+    ExprType xt = ExprType::Unknown;
+    if (call.name == QLatin1String("convert")) {
+        call.need(2, 3);
+        const QString x = expr(call.range(1), call.scope, &xt);
+        const QString style = call.argc() == 3 ? call.arg(2) : QString();
+        return convert(x, xt, call.range(0).b, call.range(0).e, style, &call.result);
+    }
+    int as = -1;
+    for (int j = call.open + 1; j < call.close; ++j) {
+        if (t_.isOp(j, "(")) {
+            j = matching(j);
+            continue;
+        }
+        if (t_.isWord(j, "as"))
+            as = j;
+    }
+    if (as < 0 || as == call.open + 1 || as + 1 >= call.close)
+        call.fail(QStringLiteral("CAST without AS"));
+    const QString x = expr(call.open + 1, as, call.scope, &xt);
+    return convert(x, xt, as + 1, call.close, QString(), &call.result);
+}
+
+QString Rewriter::objectIdFunction(Call& call)
+{
+    call.need(1, 2);
+    call.result = ExprType::Integer;
+    const TokenRange r = call.range(0);
+    if (r.e != r.b + 1 || !t_[r.b].is(K::String))
+        return QStringLiteral("tsql_object_id(") + call.arg(0) + QLatin1Char(')');
+    // Resolve the name now, with this connection's database mapping.
+    TokenList inner(t_[r.b].value, false);
+    int j = 0;
+    Rewriter sub(inner, nullptr, options_, tempHints_);
+    if (inner.size() == 0)
+        unsupported(r.b, r.b + 1, QStringLiteral("object name"));
+    const TableRef ref = sub.tableName(j, inner.size());
+    if (j != inner.size())
+        unsupported(r.b, r.b + 1, QStringLiteral("object name"));
+    if (facts_)
+        facts_->objectIds.push_back({ref.schema, ref.name});
+    return QStringLiteral("tsql_object_id(%1,%2)").arg(literal(ref.schema), literal(ref.name));
+}
+
+QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type)
+{
+    if (typeB >= typeE || !t_[typeB].is(K::Word))
+        unsupported(typeB, typeE, QStringLiteral("data type"));
+    const QString base = t_.text(typeB).toString().toLower();
+    int length = -1, scale = 0;
+    typeSize(typeB, typeE, length, scale);
+    QString sql;
+    ExprType result = ExprType::Unknown;
+    if (base == QLatin1String("int") || base == QLatin1String("integer") || base == QLatin1String("smallint")
+        || base == QLatin1String("tinyint") || base == QLatin1String("bigint")) {
+        sql = QStringLiteral("tsql_convert('int',%1)").arg(x);
+        result = ExprType::Integer;
+    } else if (base == QLatin1String("bit")) {
+        if (x == QLatin1String("0") || x == QLatin1String("1"))
+            sql = x;
+        else
+            sql = QStringLiteral("tsql_convert('bit',%1)").arg(x);
+        result = ExprType::Boolean;
+    } else if (base == QLatin1String("numeric") || base == QLatin1String("decimal")) {
+        sql = QLatin1String("tsql_round(tsql_convert('float',") + x + QLatin1String("),") + QString::number(scale)
+            + QLatin1Char(')');
+        result = ExprType::Numeric;
+    } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
+        sql = QStringLiteral("tsql_round(tsql_convert('float',%1),4)").arg(x);
+        result = ExprType::Numeric;
+    } else if (base == QLatin1String("float") || base == QLatin1String("real")) {
+        sql = QStringLiteral("tsql_convert('float',%1)").arg(x);
+        result = ExprType::Numeric;
+    } else if (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")
+               || base == QLatin1String("datetime2")) {
+        if (!dateText_.first.isEmpty() && x == dateText_.first)
+            sql = QStringLiteral("tsql_convert('date',%1)").arg(dateText_.second); // the day of a date-time
+        else
+            sql = QStringLiteral("tsql_datetime(%1)").arg(x);
+        result = ExprType::DateTime;
+    } else if (base == QLatin1String("date")) {
+        sql = QStringLiteral("tsql_convert('date',%1)").arg(x);
+        result = ExprType::DateTime;
+    } else if (base == QLatin1String("varchar") || base == QLatin1String("nvarchar") || base == QLatin1String("char")
+               || base == QLatin1String("nchar") || base == QLatin1String("text") || base == QLatin1String("ntext")) {
+        sql = convertToText(base, length, x, xt, style);
+        result = ExprType::Text;
+    } else {
+        unsupported(typeB, typeE, QStringLiteral("data type %1").arg(base));
+    }
+    if (type)
+        *type = result;
+    return sql;
+}
+
+QString Rewriter::convertToText(const QString& base, int length, const QString& x, ExprType xt, const QString& style)
+{
+    const bool fixed = base == QLatin1String("char") || base == QLatin1String("nchar");
+    const int n = length < 0 ? (base.endsWith(QLatin1String("text")) ? 0 : 30) : length;
+    // A style only formats dates; a text operand keeps its text. A
+    // date-time without one takes style 0 ("Mar 15 2024 10:30AM").
+    const bool dateStyleZero = xt == ExprType::DateTime
+                            && (style.isEmpty() || style == QLatin1String("0") || style == QLatin1String("100"));
+    const QString st = xt == ExprType::Text ? QStringLiteral("NULL")
+                     : dateStyleZero        ? QStringLiteral("0")
+                     : style.isEmpty()      ? QStringLiteral("NULL") : style;
+    const QString sql = QStringLiteral("tsql_convert('%1',%2,%3,%4)")
+                            .arg(fixed ? QStringLiteral("char") : QStringLiteral("varchar"), x, st).arg(n);
+    // Cast back to datetime, the first 10 or 11 characters ("Mar 15 2024")
+    // are meant as that day.
+    if (dateStyleZero && n > 0 && n <= 11)
+        dateText_ = {sql, x};
+    return sql;
+}
+
+// The (length) or (precision, scale) after a type name: length 0 for max.
+void Rewriter::typeSize(int typeB, int typeE, int& length, int& scale) const
+{
+    if (typeB + 1 >= typeE)
+        return;
+    if (!t_.isOp(typeB + 1, "(") || matching(typeB + 1) != typeE - 1)
+        unsupported(typeB, typeE, QStringLiteral("data type"));
+    const int inB = typeB + 2, inE = typeE - 1;
+    if (inE == inB + 1 && t_.isWord(inB, "max")) {
+        length = 0;
+    } else if (inE == inB + 1 && t_[inB].is(K::Number)) {
+        length = t_.text(inB).toInt();
+    } else if (inE == inB + 3 && t_[inB].is(K::Number) && t_.isOp(inB + 1, ",") && t_[inB + 2].is(K::Number)) {
+        length = t_.text(inB).toInt();
+        scale = t_.text(inB + 2).toInt();
+    } else {
+        unsupported(typeB, typeE, QStringLiteral("data type"));
+    }
+}
+
+} // namespace db::tsql
