@@ -46,6 +46,30 @@ void copyDatabase(sqlite3* source, const char* sourceSchema, sqlite3* target, co
         throw Error(errorCodeFor(rc), QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+// Copies the database `source` into a new file made under a partial name and
+// gives it the name `target` only when whole, so neither a kill nor a failure
+// leaves an empty or half-made database under the name. False when `target`
+// was made meanwhile.
+bool copyToNewFile(sqlite3* source, const QString& target, const QString& context)
+{
+    const QString partial = DurableFile::partialName(target);
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));   // of a killed program that had this id
+    if (!DurableFile::createPrivate(partial))
+        throw Error(ErrorCode::General, QStringLiteral("%1: cannot create %2").arg(context, target));
+    try {
+        Handle created;
+        openFile(created, partial, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
+        copyDatabase(source, "main", created.h, context);
+        sqlite3_exec(created.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    DurableFile::sync(partial);
+    return DurableFile::publish(partial, target);
+}
+
 QByteArray jetHash(const QString& password)
 {
     return QCryptographicHash::hash((QStringLiteral("korvex-jet\n") + password).toUtf8(), QCryptographicHash::Sha256).toHex();
@@ -107,15 +131,17 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
     checkDatabaseFile(backupFile);
     Handle source;
     openFile(source, backupFile, SQLITE_OPEN_READONLY, QStringLiteral("backup device"));
-    DurableFile::createPrivate(target);   // when missing
+    const QString context = QStringLiteral("RESTORE DATABASE is terminating abnormally");
+    if (!QFileInfo::exists(target) && copyToNewFile(source.h, target, context))
+        return;
     Handle live;
-    openFile(live, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));
+    openFile(live, target, SQLITE_OPEN_READWRITE, QStringLiteral("database"));
     sqlite3_exec(live.h, "PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
     // The backup writes the pages of the live file under its write lock;
     // connections that have it open read the restored content afterwards.
     sqlite3_busy_timeout(live.h, timeoutMs > 0 ? timeoutMs : INT_MAX);
     sqlite3_exec(live.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    copyDatabase(source.h, "main", live.h, QStringLiteral("RESTORE DATABASE is terminating abnormally"));
+    copyDatabase(source.h, "main", live.h, context);
 }
 
 void DatabaseFiles::attach(const Server& server, const QString& database, const QString& dataFile)
@@ -126,17 +152,8 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
     checkDatabaseFile(dataFile);
     Handle source;
     openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
-    if (!DurableFile::createPrivate(target))
+    if (!copyToNewFile(source.h, target, QStringLiteral("sp_attach_db failed")))
         throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
-    try {
-        Handle created;
-        openFile(created, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("database"));
-        copyDatabase(source.h, "main", created.h, QStringLiteral("sp_attach_db failed"));
-        sqlite3_exec(created.h, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    } catch (...) {
-        QFile::remove(target);
-        throw;
-    }
     // Statements that named the database before it was there were translated
     // without its column types.
     tsql::clearTranslationCache();

@@ -44,6 +44,21 @@ bool replace(const QString& from, const QString& to)
     return true;
 }
 
+QString partialName(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".%1.new").arg(::getpid());
+}
+
+bool publish(const QString& partial, const QString& file)
+{
+    // A link, unlike a rename, never replaces a file made meanwhile.
+    const bool made = ::link(native(partial).constData(), native(file).constData()) == 0;
+    ::unlink(native(partial).constData());
+    sync(folderOf(file));
+    return made;
+}
+
 void write(const QString& file, const QByteArray& content)
 {
     const QString partial = file + QStringLiteral(".new");

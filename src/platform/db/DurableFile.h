@@ -20,6 +20,16 @@ void write(const QString& file, const QByteArray& content);
 // Returns false when the rename fails; `to` is then untouched.
 bool replace(const QString& from, const QString& to);
 
+// A name beside `file` to build it under: hidden, private to this process
+// and not matching the pattern of the server's files, so nobody takes a
+// file that is still being made for a whole one.
+QString partialName(const QString& file);
+
+// Gives the whole, synced `partial` the name `file` when `file` does not
+// exist yet, and syncs the folder. `partial` is gone afterwards either way.
+// False when `file` exists already (somebody else made it meanwhile).
+bool publish(const QString& partial, const QString& file);
+
 // Flushes a file's content, or a folder's entries, to the disk.
 void sync(const QString& path);
 

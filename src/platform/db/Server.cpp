@@ -49,8 +49,7 @@ QHash<QString, std::weak_ptr<Server>>& servers()
 // under a database's name. False when `file` exists already.
 bool createDatabaseFile(const QString& file)
 {
-    const QString partial = QFileInfo(file).absolutePath() + QStringLiteral("/.") + QFileInfo(file).fileName()
-        + QStringLiteral(".%1.new").arg(::getpid());
+    const QString partial = DurableFile::partialName(file);
     QFile::remove(partial);
     if (!DurableFile::createPrivate(partial))
         throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: cannot create %1").arg(file));
@@ -65,10 +64,7 @@ bool createDatabaseFile(const QString& file)
         throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: %1").arg(message));
     }
     DurableFile::sync(partial);
-    const bool made = ::link(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) == 0;
-    QFile::remove(partial);
-    DurableFile::sync(QFileInfo(file).absolutePath());
-    return made;
+    return DurableFile::publish(partial, file);
 }
 
 // An empty or damaged MSDB is reported and left for the administrator:

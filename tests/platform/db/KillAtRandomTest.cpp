@@ -1,8 +1,8 @@
-// A program killed at random moments while it backs up, restores, creates
-// accounts, changes logins and writes an account and MSDB together: after
-// every kill the server opens, every file is sound, committed work is there
-// and the account and MSDB agree. Runs a few seconds; set
-// KORVEX_KILL_TEST_SECONDS for a longer run.
+// A program killed at random moments while it backs up, restores, attaches
+// and creates accounts, changes logins and writes an account and MSDB
+// together: after every kill the server opens, every database file is sound
+// and not empty, committed work is there and the account and MSDB agree.
+// Runs a few seconds; set KORVEX_KILL_TEST_SECONDS for a longer run.
 #include "ChildProcess.h"
 #include "DbFixture.h"
 
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -43,14 +44,30 @@ TEST(KillAtRandomChild, Works)
         account->execute("select IsNull(max(N), 0) from W", nullptr, &rows);
         next = rows.rows.at(0).at(0).toInt() + 1;
     }
-    for (int round = 0;; ++round) {
+    report("WORKING");
+    // Each program starts at another point of the cycle, so that a short
+    // life still reaches every kind of work.
+    for (int round = QRandomGenerator::global()->bounded(72);; ++round) {
         switch (round % 6) {
         case 0:
             master->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init");
             break;
         case 1:
-            if (QFile::exists(backup))
+            // Over a database that is there, and as a new one, by restore
+            // and by attach, each time the name is free.
+            if (!QFile::exists(backup))
+                break;
+            if (round % 18 == 1) {
                 master->execute("Restore Database Restored From Disk='" + backup + "' with Replace");
+            } else if (round % 18 == 7) {
+                if (db::Server::forName(".")->databaseExists("Fresh"))
+                    master->execute("Drop Database Fresh");
+                master->execute("Restore Database Fresh From Disk='" + backup + "' with Replace");
+            } else {
+                if (db::Server::forName(".")->databaseExists("Attached"))
+                    master->execute("Drop Database Attached");
+                master->execute("exec sp_attach_db 'Attached', '" + backup + "', ''");
+            }
             break;
         case 2: {
             const QString name = QStringLiteral("K%1_%2").arg(tag).arg(round);
@@ -75,6 +92,21 @@ TEST(KillAtRandomChild, Works)
         }
         }
     }
+}
+
+// The program that gets killed while it makes one database from a file.
+TEST(KillAtRandomChild, MakesADatabase)
+{
+    const QByteArray folder = qgetenv("KORVEX_DB_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the child of KillAtRandom";
+    db::Server::setProgramFolder(QString::fromLocal8Bit(folder));
+    db::Connection master;
+    master.setConnectionString("Provider=SQLOLEDB.1;Password=;User ID=sa;Data Source=.");
+    master.open();
+    report("WORKING");
+    master.execute(QString::fromUtf8(qgetenv("KORVEX_KILL_TEST_STATEMENT")));
+    report("DONE");
 }
 
 class KillAtRandom : public DbFixture {
@@ -122,7 +154,10 @@ TEST_F(KillAtRandom, CommittedWorkAndEveryFileSurviveKills)
     int kills = 0;
     while (clock.elapsed() < seconds * 1000) {
         auto child = startChild("KillAtRandomChild.Works", dir.path());
-        QThread::msleep(QRandomGenerator::global()->bounded(30, 400));
+        // The moment counts from when the work starts: on a busy machine
+        // starting the program alone can take longer than the longest wait.
+        ASSERT_TRUE(waitForLine(*child, "WORKING", 60000).has_value()) << child->readAllStandardError().toStdString();
+        QThread::msleep(QRandomGenerator::global()->bounded(0, 400));
         child->kill();
         ASSERT_TRUE(child->waitForFinished(10000));
         ++kills;
@@ -150,6 +185,55 @@ TEST_F(KillAtRandom, CommittedWorkAndEveryFileSurviveKills)
     }
     EXPECT_GT(kills, 0);
     printf("%d kills, %lld commits seen\n", kills, static_cast<long long>(committed));
+}
+
+// Killed while it restores or attaches a database under a new name, a
+// program leaves the name free or the whole database under it, never an
+// empty one.
+TEST_F(KillAtRandom, ADatabaseMadeFromAFileAppearsWholeOrNotAtAll)
+{
+    // A file big enough that copying it takes a while.
+    const QString source = dir.path() + "/Big.bak";
+    constexpr int rowCount = 4000;
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(source).constData(), &h), SQLITE_OK);
+        const QByteArray fill = "CREATE TABLE Big(N integer primary key, Filler blob);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+            + QByteArray::number(rowCount) + ") INSERT INTO Big SELECT i, randomblob(4000) FROM n;";
+        EXPECT_EQ(sqlite3_exec(h, fill.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    const QStringList statements{"Restore Database Fresh From Disk='" + source + "' with Replace",
+                                 "exec sp_attach_db 'Fresh', '" + source + "', ''"};
+    for (const QString& statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
+        auto child = startChild("KillAtRandomChild.MakesADatabase", dir.path(), {"KORVEX_KILL_TEST_STATEMENT=" + statement});
+        ASSERT_TRUE(waitForLine(*child, "WORKING", 60000).has_value()) << child->readAllStandardError().toStdString();
+        // Killed as soon as any file of the new database shows.
+        QElapsedTimer clock;
+        clock.start();
+        auto started = [&] {
+            const QStringList names = QDir(serverFolder() + "/Data").entryList(QDir::Files | QDir::Hidden);
+            return std::any_of(names.begin(), names.end(), [](const QString& n) { return n.contains("Fresh", Qt::CaseInsensitive); });
+        };
+        while (!started() && child->state() == QProcess::Running && clock.elapsed() < 60000)
+            QThread::usleep(200);
+        child->kill();
+        ASSERT_TRUE(child->waitForFinished(10000));
+
+        auto master = connect(QString());
+        if (db::Server::forName(".")->databaseExists("Fresh")) {
+            try {
+                auto fresh = connect("Fresh");
+                EXPECT_EQ(scalar(*fresh, "select count(*) from Big").toInt(), rowCount);
+            } catch (const db::Error& e) {
+                ADD_FAILURE() << "a database left under the name cannot be read: " << e.message().toStdString();
+            }
+            master->execute("Drop Database Fresh");
+        }
+        expectSoundFiles();
+    }
 }
 
 } // namespace
