@@ -79,6 +79,12 @@ public:
         wake_.notify_all();
     }
 
+    void setAfterReading(std::function<void()> hook)
+    {
+        std::lock_guard lock(mutex_);
+        afterReading_ = std::move(hook);
+    }
+
 private:
     void run()
     {
@@ -95,6 +101,7 @@ private:
                 continue;
             }
             const std::vector<Watched> now = watched_;
+            const std::function<void()> afterReading = afterReading_;
             QHash<QString, QSet<std::int64_t>> liveByFile;
             QSet<QString> unreadable;
             lock.unlock();
@@ -120,11 +127,18 @@ private:
                     it = readers.erase(it);
                 }
             }
+            if (afterReading)
+                afterReading();
             lock.lock();
             for (const Watched& w : watched_) {
                 if (!w.session->killed.load()) {
+                    // A session that came while MSDB was read may be missing
+                    // from what was read: it is judged next time.
+                    const bool read = std::any_of(now.begin(), now.end(), [&](const Watched& seen) {
+                        return seen.session == w.session && seen.spid == w.spid;
+                    });
                     const auto found = liveByFile.constFind(w.msdbFile);
-                    if (found == liveByFile.constEnd() || found->contains(w.spid))
+                    if (!read || found == liveByFile.constEnd() || found->contains(w.spid))
                         continue;
                     w.session->killed.store(true);
                 }
@@ -149,6 +163,7 @@ private:
     std::condition_variable wake_;
     std::vector<Watched> watched_;
     std::thread thread_;
+    std::function<void()> afterReading_;
 };
 
 Watcher& watcher()
@@ -167,6 +182,11 @@ void SessionWatcher::watch(KillSwitch* session, sqlite3* handle, const QString& 
 void SessionWatcher::unwatch(KillSwitch* session)
 {
     watcher().watch(session, nullptr, QString(), 0);
+}
+
+void SessionWatcher::setAfterReadingForTests(std::function<void()> hook)
+{
+    watcher().setAfterReading(std::move(hook));
 }
 
 } // namespace db

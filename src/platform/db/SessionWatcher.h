@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 struct sqlite3;
@@ -27,6 +28,9 @@ public:
     // `handle` must be opened in serialized mode; null stops the watching.
     static void watch(KillSwitch* session, sqlite3* handle, const QString& msdbFile, std::int64_t spid);
     static void unwatch(KillSwitch* session);
+    // Tests: called on the watcher's thread after it has read MSDB and
+    // before it judges the sessions; empty to stop.
+    static void setAfterReadingForTests(std::function<void()> hook);
 };
 
 } // namespace db

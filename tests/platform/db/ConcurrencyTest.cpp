@@ -4,11 +4,13 @@
 #include "ChildProcess.h"
 #include "DbFixture.h"
 
+#include "platform/db/SessionWatcher.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <atomic>
 #include <future>
 #include <thread>
 #include <unistd.h>
@@ -237,6 +239,35 @@ TEST_F(Concurrency, KillEndsASessionIdlingInATransactionAndFreesItsLocks)
     auto reader = connect("Acc1");
     EXPECT_EQ(scalar(*reader, "select count(*) from T").toInt(), 1);
     EXPECT_EQ(scalar(*reader, "select N from T").toInt(), 1);
+}
+
+// A session that opens while the watcher reads MSDB is missing from what
+// the watcher read: it is not taken for killed.
+TEST_F(Concurrency, ASessionOpenedWhileKillsAreLookedForIsNotTakenForKilled)
+{
+    auto watched = connect(QString());
+    struct Opening {
+        std::atomic<bool> started{false};
+        std::atomic<bool> done{false};
+        std::unique_ptr<db::Connection> connection;
+    };
+    auto opening = std::make_shared<Opening>();   // the hook may outlive the test by one call
+    db::SessionWatcher::setAfterReadingForTests([this, opening] {
+        if (opening->started.exchange(true))
+            return;
+        opening->connection = connect(QString());
+        opening->done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!opening->done && timer.elapsed() < 20000)
+        QThread::msleep(10);
+    db::SessionWatcher::setAfterReadingForTests({});
+    ASSERT_TRUE(opening->done.load());
+    QThread::msleep(400);   // the watcher looks again
+    EXPECT_NO_THROW(opening->connection->execute("select 1"));
+    EXPECT_NO_THROW(watched->execute("select 1"));
+    opening->connection.reset();
 }
 
 TEST_F(Concurrency, KillInterruptsALongStatement)
