@@ -60,15 +60,20 @@ void HandleApplicationException(std::exception_ptr error)
         return;
     ui::dialogs().message({QStringLiteral("提示"), QStringLiteral("无法连接到服务器！ 系统将退出。"), ui::MessageIcon::Error,
                            ui::MessageButtons::Ok, ui::Answer::Ok});
-    if (programEnd())
-        programEnd()();
-    else
-        QCoreApplication::exit(1);
+    EndProgramWith(1);
 }
 
 void InstallApplicationExceptionHandler()
 {
     ui::Application::setExceptionHandler(HandleApplicationException);
+}
+
+void EndProgramWith(int exitCode)
+{
+    if (programEnd())
+        programEnd()();
+    else
+        QCoreApplication::exit(exitCode);
 }
 
 void setProgramEnd(std::function<void()> end)

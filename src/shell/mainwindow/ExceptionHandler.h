@@ -15,8 +15,12 @@ void HandleApplicationException(std::exception_ptr error);
 // Makes HandleApplicationException the application's handler.
 void InstallApplicationExceptionHandler();
 
-// How the program ends after the fatal message (QCoreApplication::exit(1)
-// unless replaced; a test replaces it to watch).
+// Ends the program: QCoreApplication::exit(exitCode) unless replaced through
+// setProgramEnd. The fatal message ends it with 1, the main window's
+// EndProgram with 0.
+void EndProgramWith(int exitCode);
+
+// How the program ends (a test replaces it to watch).
 void setProgramEnd(std::function<void()> end);
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/mainwindow/MainWindow.h"
 
+#include "admin/maintenance/ProgramControl.h"
 #include "common/ConfigFile.h"
 #include "common/DataModule.h"
 #include "common/OpenForms.h"
@@ -104,6 +105,15 @@ TfrmMain::TfrmMain(QWidget* parent) : forms::TfrmRoot(QStringLiteral("frmMain"),
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::PollOA);
+    maintenance::programControl() = {
+        [this] { EndProgram(); },
+        [this] {
+            const bool running = Timer1->isActive();
+            Timer1->stop();
+            return running;
+        },
+        [this] { Timer1->start(); },
+    };
 
     buildWindowActions();
     buildMenu();
@@ -115,6 +125,7 @@ TfrmMain::TfrmMain(QWidget* parent) : forms::TfrmRoot(QStringLiteral("frmMain"),
 TfrmMain::~TfrmMain()
 {
     Timer1->stop();
+    maintenance::programControl() = {};
     ui::Application::setExceptionHandler(nullptr);
     if (ui::mdiArea() == mdiArea_)
         ui::setMdiArea(nullptr);
@@ -482,6 +493,17 @@ void TfrmMain::PollOA()
     } catch (...) {
         Timer1->stop();
     }
+}
+
+void TfrmMain::EndProgram()
+{
+    Timer1->stop();
+    try {
+        WriteUserLog(common::CurrentUserName, QStringLiteral("退出系统"));
+    } catch (...) {
+        // The program ends all the same.
+    }
+    EndProgramWith(0);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

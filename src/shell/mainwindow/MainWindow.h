@@ -4,7 +4,9 @@
 // login it hides what the operator may not open, loads the production
 // options, lists the user-defined reports under "其他报表", fills the status
 // bar (server, account, operator, version) and shows the navigation form.
-// Its timer polls the OA messages once a second while the account uses OA.
+// Its timer polls the OA messages once a second while the account uses OA;
+// the maintenance windows end the program and pause the poll through the
+// hooks it sets in maintenance::programControl().
 
 #include "forms/RootForm.h"
 #include "shell/mainwindow/MainMenuTable.h"
@@ -60,6 +62,11 @@ public:
     void ChangeAccount();
     // One pass of the OA poll; a failure switches the timer off for good.
     void PollOA();
+    // Ends the program without the exit question (after a restore or a
+    // rebuild): the OA poll stops, "退出系统" goes to the user log and the
+    // event loop ends. The maintenance windows reach it through
+    // maintenance::programControl(), which the window fills while it lives.
+    void EndProgram();
 
 protected:
     void FormShow() override;

@@ -4,6 +4,7 @@
 // picture of the window.
 
 #include "MainWindowFixture.h"
+#include "admin/maintenance/ProgramControl.h"
 
 #include "common/ConfigFile.h"
 #include "common/OpenForms.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/FormHost.h"
 #include "platform/ui/Skin.h"
 #include "shell/mainwindow/ConfigurationWizard.h"
+#include "shell/mainwindow/ExceptionHandler.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -215,6 +217,44 @@ TEST(MainWindow, TheExitQuestionClosesOnYesAndOnNoKeepsTheWindowWithoutOAPolling
     }
     EXPECT_FALSE(fx.window->isVisible());
     EXPECT_EQ(fx.account.column(logRows + " And UserNo='" + common::CurrentUserName + "'").value(0), "1");
+}
+
+// The restore and the rebuild end the program and pause the OA poll through
+// the hooks the main window sets; they go with the window.
+TEST(MainWindow, TheMaintenanceWindowsEndTheProgramAndPauseTheOAPollThroughTheMainWindow)
+{
+    MainWindowFixture fx;
+    common::OAEnabled = true;
+    fx.open();
+    maintenance::ProgramControl& program = maintenance::programControl();
+    ASSERT_TRUE(program.endProgram && program.pauseOaPolling && program.resumeOaPolling);
+    ASSERT_TRUE(fx.window->Timer1->isActive());
+
+    EXPECT_TRUE(program.pauseOaPolling());
+    EXPECT_FALSE(fx.window->Timer1->isActive());
+    EXPECT_FALSE(program.pauseOaPolling()) << "already paused";
+    program.resumeOaPolling();
+    EXPECT_TRUE(fx.window->Timer1->isActive());
+
+    int ended = 0;
+    shell::setProgramEnd([&] { ++ended; });
+    {
+        ScriptedDialogs dialogs;   // no exit question
+        program.endProgram();
+        EXPECT_TRUE(dialogs.shown().empty());
+    }
+    shell::setProgramEnd({});
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(fx.window->Timer1->isActive());
+    EXPECT_EQ(fx.account
+                  .column(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent='退出系统' And UserNo='%1'")
+                              .arg(common::CurrentUserName))
+                  .value(0),
+              "1");
+
+    fx.closeWindow();
+    EXPECT_FALSE(maintenance::programControl().endProgram);
+    EXPECT_FALSE(maintenance::programControl().pauseOaPolling);
 }
 
 TEST(MainWindow, SupportItemsGoThroughTheShell)

@@ -6,7 +6,12 @@
 
 #include "MainWindowFixture.h"
 
+#include "admin/maintenance/BackUp.h"
+#include "admin/maintenance/DataBaseRestore.h"
+#include "admin/maintenance/SysTemReset.h"
+#include "admin/maintenance/SystemLog.h"
 #include "admin/operators/UserInfo.h"
+#include "admin/upgrade/CreateUpgrade.h"
 #include "common/OpenForms.h"
 #include "forms/registry/FormRegistry.h"
 #include "forms/SetColumns.h"
@@ -101,6 +106,35 @@ TEST_F(MenuOpening, MasterDataListsOpenAsTheWindowsTheirModulesRegistered)
     EXPECT_NE(qobject_cast<partners::TfrmClientInfo*>(openForms(*fx.window, "frmClientInfo").value(0)), nullptr);
     EXPECT_NE(qobject_cast<goods::TfrmGoodsInfo*>(openForms(*fx.window, "frmGoodsInfo").value(0)), nullptr);
     EXPECT_NE(qobject_cast<employees::TfrmEmployeeInfo*>(openForms(*fx.window, "frmEmployeeInfo").value(0)), nullptr);
+}
+
+TEST_F(MenuOpening, MaintenanceItemsOpenTheWindowsOfTheMaintenanceAndUpgradeModules)
+{
+    fx.click("NXTLog");
+    EXPECT_NE(qobject_cast<maintenance::TfrmSystemLog*>(openForms(*fx.window, "frmSystemLog").value(0)), nullptr);
+
+    // A modal form runs inside a frame dialog; the form is its child.
+    struct Case {
+        const char* item;
+        std::function<bool(QDialog&)> holdsRealWindow;
+    };
+    const Case cases[] = {
+        {"NXTBackUp", [](QDialog& d) { return d.findChild<maintenance::TfrmBackUp*>() != nullptr; }},
+        {"NXTRestore", [](QDialog& d) { return d.findChild<maintenance::TfrmDataBaseRestore*>() != nullptr; }},
+        {"NXTClearData", [](QDialog& d) { return d.findChild<maintenance::TfrmSysTemReset*>() != nullptr; }},
+        {"N298", [](QDialog& d) { return d.findChild<upgrade::TfrmCreateUpgrade*>() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs dialogs;
+        bool real = false;
+        dialogs.modal([&](QDialog& dialog) {
+            real = c.holdsRealWindow(dialog) && !dialog.findChild<forms::TfrmNotBuilt*>();
+            return 0;
+        });
+        fx.click(c.item);
+        EXPECT_TRUE(real) << c.item;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(MenuOpening, ModalItemsRunTheirDialogOwnedAsTheItemSaysAndReleaseIt)
