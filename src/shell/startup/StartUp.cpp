@@ -1,5 +1,6 @@
 #include "shell/startup/StartUp.h"
 
+#include "admin/upgrade/UpgradeDatabase.h"
 #include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -9,11 +10,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/startup/AccountRegistry.h"
+#include "shell/startup/CreateAccount.h"
 #include "shell/startup/SearchAnimation.h"
 #include "shell/startup/ServerSettings.h"
 #include "shell/startup/ShowMessage.h"
 #include "shell/startup/Splash.h"
-#include "shell/startup/UpgradeDatabase.h"
 #include "shell/startup/UseAccount.h"
 
 #include <QEventLoop>
@@ -26,6 +27,14 @@ namespace shell {
 namespace {
 
 constexpr int SplashMilliseconds = 2000;
+
+// The account a major upgrade moves the data into, made on the creation page.
+upgrade::CreatedAccount CreateUpgradeAccount(QWidget* owner)
+{
+    TfrmCreateAccount create(owner, TfrmCreateAccount::CreatePage);
+    create.ShowModal();
+    return {create.NewAccountName, create.NewDBName};
+}
 
 const char* const DownloadQuestion =
     "与服务器建立连接失败，是否需要下载Sql Server数据库...........\n\r       \n\r"
@@ -119,16 +128,19 @@ bool StartUp(QWidget* mainWindow)
             return false;
     }
 
-    switch (UpgradeDatabase()) {
-    case UpgradeFailed:
+    // A db::Error of the upgrade (no upgrade file, the new account not made)
+    // reaches the program's start, which shows it and ends.
+    switch (upgrade::UpgradeDatabase(mainWindow, CreateUpgradeAccount)) {
+    case upgrade::UpgradeResult::Failed:
         common::ShowInfo(QStringLiteral("系统升级失败，请重新登陆！"));
         return false;
-    case UpgradeFinished:
+    case upgrade::UpgradeResult::Upgraded:
         common::ShowInfo(QStringLiteral("系统升级完毕,系统将退出，请重新登陆！"));
         return false;
-    default:
-        return true;
+    case upgrade::UpgradeResult::NothingDone:
+        break;
     }
+    return true;
 }
 
 void EnsureDefaultAccount()

@@ -139,6 +139,33 @@ TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReac
     EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// After the login the account is compared with the upgrade file; a file that
+// cannot be opened stops the program with the error's message.
+TEST(FirstStart, AMissingUpgradeFileEndsTheProgramAfterTheLoginWithItsMessage)
+{
+    FreshProgramFolder program;
+    shell::registerModules();
+    ASSERT_TRUE(QFile::remove(program.file(QStringLiteral("Upgrade.dat"))));
+    ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        auto* wizard = formIn<TfrmUseAccount>(frame);
+        if (!wizard)
+            return 0;
+        wizard->btnAccountNext->click();
+        wizard->btnLoginOk->click();
+        EXPECT_TRUE(wizard->LoggedIn);
+        return frame.result();
+    });
+    script.answer(ui::Answer::Ok);   // the error's message
+
+    const ProgramRun run = runProgram();
+
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(run.loopEntered);
+    ASSERT_EQ(script.messageTexts().size(), 1);
+    EXPECT_TRUE(script.messageTexts()[0].contains(QStringLiteral("Upgrade.dat"))) << script.messageTexts()[0].toStdString();
+}
+
 TEST(FirstStart, ACancelledWizardEndsTheProgramWithoutTheMainWindow)
 {
     FreshProgramFolder program;
