@@ -89,6 +89,8 @@ void ExportDataSetToXls(const QString& fileName, bool withTitles, db::DataSet& d
         }
         ++row;
     }
+    if (!dataSet.fetchAll())
+        throw db::Error(db::ErrorCode::General, QStringLiteral("读取数据已取消，没有导出"));
     {
         KeepPosition keep(dataSet);
         for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
@@ -116,6 +118,8 @@ bool ExportGridToXls(const GridContent& grid, const QString& fileName)
             shown.push_back(&c);
             fieldIndexes.push_back(dataSet.fieldIndex(c.fieldName));
         }
+        if (!dataSet.fetchAll())
+            return false;   // the user stopped reading the rows: no partial file
         files::XlsWriter writer(fileName);
         for (std::size_t c = 0; c < shown.size(); ++c)
             writer.writeText(0, static_cast<int>(c), shown[c]->title);

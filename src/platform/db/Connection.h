@@ -19,6 +19,10 @@ namespace db {
 
 class Server;
 class TypeCatalogue;
+namespace tsql {
+struct Batch;
+enum class ColumnHint : std::uint8_t;
+}
 
 // Provider-style error codes the client tests for.
 enum class ErrorCode : std::int64_t {
@@ -147,8 +151,12 @@ public:
     // sink. For the layer itself and its tests; code above it sends T-SQL.
     // The text addresses tables of the current database: inside a
     // transaction it takes no other database's lock.
+    // hints: the translator's types of the result columns (see translate()).
     std::int64_t executeSqlite(const std::string& sqliteText, const Parameters* params = nullptr,
-                               RowSink* sink = nullptr);
+                               RowSink* sink = nullptr, const std::vector<tsql::ColumnHint>* hints = nullptr);
+    // The batch of SQLite steps a T-SQL text becomes on this connection (what
+    // execute() runs), for the datasets that read a result in windows.
+    std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters = true);
     // `Use database`: switches the current database; temp tables stay.
     void use(const QString& database);
     // This connection's session id (sp_who's spid); 0 when not registered.

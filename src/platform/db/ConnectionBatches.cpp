@@ -187,7 +187,8 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
     }
 }
 
-std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink)
+std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink,
+                                       const std::vector<tsql::ColumnHint>* hints)
 {
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
@@ -197,12 +198,19 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
     run.params = const_cast<Parameters*>(params);
     run.sink = sink;
     try {
-        d->runStatements(sqliteText, nullptr, run);
+        d->runStatements(sqliteText, hints, run);
     } catch (const Error&) {
         d->rethrowIfKilled();
         throw;
     }
     return run.changes;
+}
+
+std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)
+{
+    std::lock_guard inUse(d->killSwitch.inUse);
+    d->requireOpen();
+    return d->translate(tsql, parseParameters);
 }
 
 } // namespace db

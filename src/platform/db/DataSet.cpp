@@ -6,6 +6,7 @@
 #include "platform/db/DataSetWriter.h"
 #include "platform/db/FilterExpression.h"
 
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -23,6 +24,21 @@ struct DataSet::FieldDef {
 namespace {
 
 const ColumnInfo noColumn{};
+
+// Rows read when a dataset reading on demand opens: more than a screen holds.
+constexpr std::int64_t firstWindow = 256;
+
+FetchProgress& fetchProgressHandler()
+{
+    static FetchProgress handler;
+    return handler;
+}
+
+int& fetchNoticeAfterMs()
+{
+    static int ms = 300;
+    return ms;
+}
 
 // Undoes the writes of a failed save; the first error is the one reported.
 void undoWrites(DataSetWriter& writer)
@@ -130,7 +146,30 @@ QString cellDisplayText(const DataSetCell& cell, FieldType type, const QString& 
 
 class DataSetLoader : public RowSink {
 public:
+    // Reads a result into a new storage, its fields from the result's columns
+    // followed by the local fields.
     explicit DataSetLoader(std::vector<DataSet::FieldDef> localFields) : localFields_(std::move(localFields)) {}
+    // Adds further rows of the same result to a storage.
+    DataSetLoader(DataSetStorage& storage, int resultColumns) : target_(&storage), resultColumns_(resultColumns)
+    {
+        began = true;
+    }
+
+    // Calls the handler now and then while rows arrive, once the read has
+    // taken long enough to be noticed; it stops the read by returning false.
+    void reportProgress(FetchProgress progress, std::int64_t rowsBefore)
+    {
+        progress_ = std::move(progress);
+        rowsBefore_ = rowsBefore;
+        clock_.start();
+    }
+    // Tells the handler the read has ended, when it was told of it at all.
+    void finishProgress()
+    {
+        if (progressShown_ && progress_)
+            progress_(rowsBefore_ + rows, true);
+        progressShown_ = false;
+    }
 
     void begin(const std::vector<ColumnInfo>& columns) override
     {
@@ -146,13 +185,18 @@ public:
         for (auto& def : localFields_)
             fields.push_back(def);
         storage = std::make_unique<DataSetStorage>(static_cast<int>(fields.size()));
+        target_ = storage.get();
     }
 
     void row(sqlite3_stmt* s) override
     {
-        const std::uint32_t id = storage->addRecord(false);   // every cell is written below
-        DataSetCell* cells = storage->record(id);
-        for (int i = resultColumns_; i < storage->columns(); ++i)
+        // Before the row is taken: a stopped read has taken exactly the rows it counted.
+        if (progress_ && rows > 0 && (rows & 255) == 0)
+            checkProgress();
+        DataSetStorage& target = *target_;
+        const std::uint32_t id = target.addRecord(false);   // every cell is written below
+        DataSetCell* cells = target.record(id);
+        for (int i = resultColumns_; i < target.columns(); ++i)
             cells[i].setNull();
         for (int i = 0; i < resultColumns_; ++i) {
             DataSetCell& cell = cells[i];
@@ -161,27 +205,49 @@ public:
             case SQLITE_FLOAT: cell.setReal(sqlite3_column_double(s, i)); break;
             case SQLITE_TEXT: {
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                storage->assignUtf8(cell, text, sqlite3_column_bytes(s, i));
+                target.assignUtf8(cell, text, sqlite3_column_bytes(s, i));
                 break;
             }
             case SQLITE_BLOB: {
                 const void* data = sqlite3_column_blob(s, i);
-                storage->assignBlob(cell, data, sqlite3_column_bytes(s, i));
+                target.assignBlob(cell, data, sqlite3_column_bytes(s, i));
                 break;
             }
             default: cell.setNull(); break;
             }
         }
-        storage->order().push_back(id);
+        target.order().push_back(id);
+        ++rows;
     }
 
+    int resultColumns() const { return resultColumns_; }
+
     bool began = false;
+    std::int64_t rows = 0;
     std::vector<DataSet::FieldDef> fields;
     std::unique_ptr<DataSetStorage> storage;
 
 private:
+    void checkProgress()
+    {
+        constexpr qint64 everyMs = 100;
+        const qint64 elapsed = clock_.elapsed();
+        if (elapsed < fetchNoticeAfterMs() || (progressShown_ && elapsed - lastReportMs_ < everyMs))
+            return;
+        progressShown_ = true;
+        lastReportMs_ = elapsed;
+        if (!progress_(rowsBefore_ + rows, false))
+            throw FetchCancelled{};
+    }
+
     std::vector<DataSet::FieldDef> localFields_;
+    DataSetStorage* target_ = nullptr;
     int resultColumns_ = 0;
+    FetchProgress progress_;
+    std::int64_t rowsBefore_ = 0;
+    QElapsedTimer clock_;
+    qint64 lastReportMs_ = 0;
+    bool progressShown_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -369,12 +435,26 @@ void DataSet::open()
     }
 
     DataSetLoader loader(locals);
+    std::unique_ptr<DataSetFetcher> fetcher;
     if (commandText_.trimmed().isEmpty()) {
         loader.begin({});
     } else {
         if (!connection_)
             throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集没有连接，不能打开查询"));
-        connection_->execute(commandText_, &parameters_, &loader, parseParameters_);
+        if (fetchOnDemand_ && lockType_ == LockType::ReadOnly)
+            fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
+        if (fetcher) {
+            fetcher->fetch(loader, firstWindow);
+            // Rows of temp tables may be gone by the next read; a filter or
+            // sort set before opening needs every row at once.
+            bool readWhole = !sortText_.trimmed().isEmpty() || (filtered_ && !filterText_.trimmed().isEmpty());
+            for (const auto& def : loader.fields)
+                readWhole = readWhole || def.info.database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
+            if (readWhole)
+                fetcher->fetch(loader, -1);
+        } else {
+            connection_->execute(commandText_, &parameters_, &loader, parseParameters_);
+        }
         if (!loader.began)
             throw Error(ErrorCode::General, QStringLiteral("命令没有返回结果集：%1").arg(commandText_));
     }
@@ -392,6 +472,10 @@ void DataSet::open()
         }
     }
     storage_ = std::move(loader.storage);
+    resultColumns_ = loader.resultColumns();
+    fetcher_ = std::move(fetcher);
+    serverOrdered_ = false;
+    ++opened_;
     editBuffer_.reset();
     ++generation_;
     state_ = DataSetState::Browse;
@@ -399,6 +483,7 @@ void DataSet::open()
         compileFilterAndSort();
     } catch (...) {
         storage_.reset();
+        fetcher_.reset();
         view_.clear();
         current_ = -1;
         state_ = DataSetState::Inactive;
@@ -427,6 +512,7 @@ void DataSet::close()
     if (live())
         emit aboutToReset();
     storage_.reset();
+    fetcher_.reset();
     editBuffer_.reset();
     view_.clear();
     view_.shrink_to_fit();
@@ -649,6 +735,7 @@ void DataSet::last()
 {
     requireOpen();
     checkBrowseMode();
+    readAllFor(nullptr);   // stopped: the last of the rows read
     eof_ = true;
     bof_ = view_.empty();
     if (!view_.empty())
@@ -659,7 +746,7 @@ void DataSet::next()
 {
     requireOpen();
     checkBrowseMode();
-    if (current_ + 1 < static_cast<int>(view_.size())) {
+    if (current_ + 1 < static_cast<int>(view_.size()) || ensureRows(current_ + 2)) {
         bof_ = eof_ = false;
         moveTo(current_ + 1);
     } else {
@@ -690,6 +777,8 @@ int DataSet::moveBy(int distance)
             bof_ = eof_ = true;
         return 0;
     }
+    if (distance > 0)
+        ensureRows(current_ + distance + 1);
     const int n = static_cast<int>(view_.size());
     const int target = std::clamp(current_ + distance, 0, n - 1);
     const int moved = target - current_;
@@ -711,6 +800,7 @@ void DataSet::setRecNo(int recNo)
     checkBrowseMode();
     if (view_.empty())
         return;
+    ensureRows(recNo);
     const int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
     bof_ = eof_ = false;
     if (target != current_)
@@ -719,8 +809,17 @@ void DataSet::setRecNo(int recNo)
 
 bool DataSet::eof() const { return !isOpen() || eof_; }
 bool DataSet::bof() const { return !isOpen() || bof_; }
-int DataSet::recordCount() const { return isOpen() ? static_cast<int>(view_.size()) : 0; }
-bool DataSet::isEmpty() const { return recordCount() == 0; }
+int DataSet::recordCount() const
+{
+    if (!isOpen())
+        return 0;
+    // Reading the rest of the same result changes nothing a caller sees but the count.
+    const_cast<DataSet*>(this)->readAllFor(nullptr);
+    return static_cast<int>(view_.size());
+}
+
+int DataSet::rowCount() const { return isOpen() ? static_cast<int>(view_.size()) : 0; }
+bool DataSet::isEmpty() const { return rowCount() == 0; }
 
 Bookmark DataSet::bookmark() const
 {
@@ -824,7 +923,7 @@ bool DataSet::locate(const QString& fieldNames, const std::vector<Value>& values
         }
         return true;
     };
-    for (std::size_t row = 0; row < view_.size(); ++row) {
+    for (std::size_t row = 0; row < view_.size() || (row == view_.size() && fetchMore()); ++row) {
         if (matches(storage_->record(view_[row]))) {
             bof_ = eof_ = false;
             moveTo(static_cast<int>(row));
@@ -994,6 +1093,8 @@ void DataSet::setFilter(const QString& filter)
             return FilterExpression::FieldRef{i, i < 0 ? FieldType::Unknown : fields_[static_cast<std::size_t>(i)].info.type};
         });
     }
+    if (filtered_ && compiled)
+        readAllFor("筛选");
     filterText_ = filter;
     filter_ = std::move(compiled);
     if (filtered_)
@@ -1004,8 +1105,11 @@ void DataSet::setFiltered(bool filtered)
 {
     if (filtered == filtered_)
         return;
-    if (isOpen())
+    if (isOpen()) {
         checkBrowseMode();
+        if (filtered && filter_)
+            readAllFor("筛选");
+    }
     filtered_ = filtered;
     if (isOpen())
         applyView(false);
@@ -1019,9 +1123,189 @@ void DataSet::setSort(const QString& sort)
     }
     checkBrowseMode();
     std::vector<SortKey> keys = parseSort(sort);
+    const bool filtering = filtered_ && filter_;
+    if (fetcher_ && !filtering && (hasMoreRows() || serverOrdered_) && (!keys.empty() || serverOrdered_)) {
+        const QString orderBy = serverOrder(keys);
+        if (keys.empty() || (!orderBy.isEmpty() && fetcher_->orderUsesIndex(orderBy))) {
+            reorderOnServer(orderBy);
+            sortText_ = sort;
+            sortKeys_.clear();
+            serverOrdered_ = !keys.empty();
+            return;
+        }
+    }
+    if (!keys.empty())
+        readAllFor("排序");
     sortText_ = sort;
     sortKeys_ = std::move(keys);
     applyView(true);
+}
+
+// ---------------------------------------------------------------------------
+// Reading on demand
+
+void DataSet::setFetchProgress(FetchProgress progress, int noticeAfterMs)
+{
+    fetchProgressHandler() = std::move(progress);
+    fetchNoticeAfterMs() = noticeAfterMs;
+}
+
+bool DataSet::hasMoreRows() const
+{
+    return isOpen() && fetcher_ && !fetcher_->finished();
+}
+
+std::int64_t DataSet::readRows(std::int64_t limit, bool reportProgress)
+{
+    if (!hasMoreRows())
+        return 0;
+    auto& order = storage_->order();
+    const std::size_t before = order.size();
+    DataSetLoader loader(*storage_, resultColumns_);
+    if (reportProgress && fetchProgressHandler())
+        loader.reportProgress(fetchProgressHandler(), fetcher_->rowsRead());
+    bool stopped = false;
+    std::exception_ptr failure;
+    try {
+        fetcher_->fetch(loader, limit);
+    } catch (const FetchCancelled&) {
+        stopped = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    loader.finishProgress();
+    // While rows remain unread nothing filters or sorts the view: the new
+    // rows go at its end.
+    const int first = static_cast<int>(view_.size());
+    const int added = static_cast<int>(order.size() - before);
+    if (added > 0) {
+        if (live())
+            emit rowsAboutToBeFetched(first, first + added - 1);
+        view_.insert(view_.end(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end());
+        if (live())
+            emit rowsFetched(first, first + added - 1);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return stopped ? -1 : added;
+}
+
+bool DataSet::fetchMore()
+{
+    if (!hasMoreRows())
+        return false;
+    const std::int64_t window = std::max<std::int64_t>(firstWindow, fetcher_->rowsRead());
+    return readRows(window, true) > 0;
+}
+
+bool DataSet::fetchAll()
+{
+    if (!hasMoreRows())
+        return true;
+    return readRows(-1, true) >= 0;
+}
+
+bool DataSet::ensureRows(int rows)
+{
+    while (static_cast<int>(view_.size()) < rows && fetchMore()) {
+    }
+    return static_cast<int>(view_.size()) >= rows;
+}
+
+bool DataSet::readAllFor(const char* purpose)
+{
+    if (fetchAll())
+        return true;
+    if (purpose)
+        throw Error(ErrorCode::General, QStringLiteral("读取数据已取消，没有%1").arg(QString::fromUtf8(purpose)));
+    return false;
+}
+
+QString DataSet::serverOrder(const std::vector<SortKey>& keys) const
+{
+    QStringList items;
+    for (const SortKey& k : keys) {
+        if (k.column >= resultColumns_)
+            return {};
+        const QString& name = fields_[static_cast<std::size_t>(k.column)].info.name;
+        for (int i = 0; i < resultColumns_; ++i)
+            if (i != k.column && fields_[static_cast<std::size_t>(i)].info.name.compare(name, Qt::CaseInsensitive) == 0)
+                return {};   // the window's column of that name might be the other one
+        items << quotedResultColumn(name) + (k.descending ? QStringLiteral(" DESC") : QString());
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+void DataSet::reorderOnServer(const QString& orderBy)
+{
+    auto storage = std::make_unique<DataSetStorage>(fieldCount());
+    fetcher_->setOrder(orderBy);
+    DataSetLoader loader(*storage, resultColumns_);
+    fetcher_->fetch(loader, firstWindow);
+    if (live())
+        emit aboutToReset();
+    storage_ = std::move(storage);
+    ++generation_;
+    view_.assign(storage_->order().begin(), storage_->order().end());
+    current_ = view_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    if (live()) {
+        emit reset();
+        emit currentRowChanged(current_);
+    }
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+std::vector<double> DataSet::sums(const std::vector<int>& fields)
+{
+    std::vector<double> result(fields.size(), 0.0);
+    if (!isOpen())
+        return result;
+    std::vector<bool> done(fields.size(), false);
+    if (hasMoreRows()) {
+        // The query's fields over the whole result from the server; local
+        // fields are null on the rows not read yet, so the rows read give theirs.
+        QStringList names;
+        std::vector<std::size_t> asked;
+        std::vector<int> askedFields;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int f = fields[i];
+            if (f < 0 || f >= resultColumns_)
+                continue;
+            SortKey key{f, false};
+            if (serverOrder({key}).isEmpty()) {
+                readAllFor(nullptr);   // a name the aggregate cannot tell apart
+                break;
+            }
+            names << fields_[static_cast<std::size_t>(f)].info.name;
+            asked.push_back(i);
+            askedFields.push_back(f);
+        }
+        if (hasMoreRows() && !names.isEmpty()) {
+            if (sumsOpened_ != opened_ || sumFields_ != askedFields) {
+                serverSums_ = fetcher_->sums(names);
+                sumsOpened_ = opened_;
+                sumFields_ = askedFields;
+            }
+            for (std::size_t k = 0; k < asked.size(); ++k) {
+                result[asked[k]] = serverSums_[k];
+                done[asked[k]] = true;
+            }
+        }
+    }
+    const int rows = rowCount();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const int f = fields[i];
+        if (done[i] || f < 0 || f >= fieldCount())
+            continue;
+        double sum = 0.0;
+        for (int r = 0; r < rows; ++r)
+            sum += value(r, f).toDouble();
+        result[i] = sum;
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -1365,6 +1649,8 @@ void DataSet::enableControls()
 
 std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
 {
+    if (isOpen())
+        const_cast<DataSet*>(this)->readAllFor(nullptr);
     auto copy = std::make_unique<DataSet>(nullptr, parent);
     copy->localOnly_ = true;
     copy->fields_ = fields_;

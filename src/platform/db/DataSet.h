@@ -10,11 +10,19 @@
 // is being edited or inserted posts it first, or cancels it when no field was
 // set (an appended row left empty disappears).
 //
+// A read-only dataset may take its rows as they are needed
+// (setFetchOnDemand): open() reads the first rows only, the cursor and the
+// grid read more as they reach the end of what was read, and whatever needs
+// every row (recordCount(), last(), locate(), a filter, a sort no index
+// delivers, clone()) reads the rest first. Rows already read keep their
+// positions, so bookmarks and row numbers stay valid while more arrive.
+//
 // Row numbers in the row-access functions (value(row, column), rowStatus(row)
 // and the grid signals) are 0-based positions among the visible rows, i.e.
 // after filter and sort: row r is record number r + 1.
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSetFetcher.h"
 #include "platform/db/DataSetMemory.h"
 #include "platform/db/Value.h"
 
@@ -144,6 +152,24 @@ public:
     void setUpdateTable(const QString& table);
     QString updateTable() const;
 
+    // Before open(): a read-only dataset over a single SELECT reads its rows
+    // as they are needed (see above). Other commands, datasets that can be
+    // edited and queries run inside a transaction are read whole as before.
+    void setFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
+    bool fetchOnDemand() const { return fetchOnDemand_; }
+    // Whether rows of the result remain unread.
+    bool hasMoreRows() const;
+    // Reads the next rows (a window as large as what was read so far, at
+    // least a screenful); false when none remained.
+    bool fetchMore();
+    // Reads every remaining row; a long read shows progress through the
+    // fetch progress handler and returns false when the user stopped it (the
+    // rows read so far stay).
+    bool fetchAll();
+    // How long reads report their progress (the UI layer installs a window):
+    // a read is told of once it has run noticeAfterMs.
+    static void setFetchProgress(FetchProgress progress, int noticeAfterMs = 300);
+
     // Runs the command and reads its first result into memory (throws
     // db::Error). Without a command text the dataset opens empty with just its
     // local fields.
@@ -175,7 +201,7 @@ public:
     void setRecNo(int recNo);
     bool eof() const;
     bool bof() const;
-    int recordCount() const;      // visible records
+    int recordCount() const;      // visible records (reads every row first)
     bool isEmpty() const;
 
     Bookmark bookmark() const;
@@ -189,7 +215,8 @@ public:
     bool locate(const QString& fieldName, const Value& value, LocateOptions options = {});
 
     // ---- Row access for the grid (no cursor movement on reads) ---------------
-    int rowCount() const { return recordCount(); }
+    // The rows read so far (recordCount() reads them all first).
+    int rowCount() const;
     Value value(int row, int column) const;    // the edit buffer for the current edited row
     bool isNull(int row, int column) const;
     QString displayText(int row, int column) const;
@@ -210,7 +237,10 @@ public:
     void setFiltered(bool filtered);
     bool isFiltered() const { return filtered_; }
     // "A ASC,B DESC"; empty for the order of the query. Nulls sort first; the
-    // current record stays current.
+    // current record stays current. A dataset reading on demand whose rows
+    // are not all read asks the server for the order when an index delivers
+    // it (the cursor then goes to the first row), else reads every row and
+    // sorts them; a read the user stops throws and leaves the order as it was.
     void setSort(const QString& sort);
     QString sort() const { return sortText_; }
 
@@ -248,6 +278,11 @@ public:
     // order) with the same fields, labels and formats; all rows unchanged.
     std::unique_ptr<DataSet> clone(QObject* parent = nullptr) const;
 
+    // Sums of the fields over the visible rows, nulls and text without a
+    // number counting 0. While rows remain unread, the fields of the query
+    // are summed by one aggregate query over the whole result.
+    std::vector<double> sums(const std::vector<int>& fields);
+
     // Bytes held by the rows (cells, text, indexes), for the benchmarks.
     std::size_t memoryUsage() const;
 
@@ -262,6 +297,9 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
+    // Rows first..last were read and added at the end (fetch on demand).
+    void rowsAboutToBeFetched(int first, int last);
+    void rowsFetched(int first, int last);
     void fieldChanged(int row, int column);
     void currentRowChanged(int row);      // -1 when there is none
     void stateChanged(db::DataSetState state);
@@ -294,6 +332,11 @@ private:
     std::vector<ColumnInfo> columnInfos() const;
     void acceptChanges();
     void writeRecordNow(bool inserting);
+    std::int64_t readRows(std::int64_t limit, bool reportProgress);   // -1: the rest
+    bool ensureRows(int rows);                    // reads until that many rows are visible or none remain
+    bool readAllFor(const char* purpose);         // fetchAll(); throws when stopped and purpose is set
+    QString serverOrder(const std::vector<SortKey>& keys) const;
+    void reorderOnServer(const QString& orderBy);
 
     Connection* connection_ = nullptr;
     QString commandText_;
@@ -302,6 +345,14 @@ private:
     LockType lockType_ = LockType::Optimistic;
     bool localOnly_ = false;
     QString updateTable_;
+    bool fetchOnDemand_ = false;
+    std::unique_ptr<DataSetFetcher> fetcher_;    // while rows remain unread
+    int resultColumns_ = 0;                      // fields that come from the query
+    bool serverOrdered_ = false;                 // the rows were read in an order the user asked for
+    std::uint32_t opened_ = 0;                   // counts open()s
+    std::uint32_t sumsOpened_ = 0;               // the open() the aggregate sums are of
+    std::vector<int> sumFields_;
+    std::vector<double> serverSums_;
 
     std::vector<FieldDef> fields_;
     std::unique_ptr<DataSetStorage> storage_;

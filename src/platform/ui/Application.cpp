@@ -1,7 +1,9 @@
 #include "platform/ui/Application.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FetchProgress.h"
 
 namespace ui {
 
@@ -13,7 +15,10 @@ Application::ExceptionHandler& handler()
 }
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    db::DataSet::setFetchProgress(fetchProgressWindow());
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -50,6 +50,15 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
             invalidateSums();
         });
         connect(dataSet_, &db::DataSet::fieldChanged, this, &DataSetModel::fieldChanged);
+        // Fetched rows are the same result's: the sums stay.
+        connect(dataSet_, &db::DataSet::rowsAboutToBeFetched, this, [this](int first, int last) {
+            if (!resetting_)
+                beginInsertRows({}, first, last);
+        });
+        connect(dataSet_, &db::DataSet::rowsFetched, this, [this](int, int) {
+            if (!resetting_)
+                endInsertRows();
+        });
         connect(dataSet_, &QObject::destroyed, this, [this] {
             beginResetModel();
             fieldIndexes_.assign(columns_.size(), -1);
@@ -183,15 +192,23 @@ double DataSetModel::columnSum(int column) const
     if (!sumsValid_) {
         sums_.assign(columns_.size(), 0.0);
         if (dataSet_ && dataSet_->isOpen()) {
-            const int rows = dataSet_->rowCount();
+            std::vector<int> fields;
+            std::vector<std::size_t> summed;
             for (std::size_t c = 0; c < columns_.size(); ++c) {
-                const int f = fieldIndexes_[c];
-                if (!columns_[c].footerSum || f < 0)
+                if (!columns_[c].footerSum || fieldIndexes_[c] < 0)
                     continue;
-                double sum = 0.0;
-                for (int r = 0; r < rows; ++r)
-                    sum += dataSet_->value(r, f).toDouble();
-                sums_[c] = sum;
+                fields.push_back(fieldIndexes_[c]);
+                summed.push_back(c);
+            }
+            if (!fields.empty()) {
+                try {
+                    const std::vector<double> sums = dataSet_->sums(fields);
+                    for (std::size_t i = 0; i < summed.size(); ++i)
+                        sums_[summed[i]] = sums[i];
+                } catch (const db::Error& e) {
+                    sumsValid_ = true;   // asked once per change, not at every paint
+                    dialogs().message({QStringLiteral("错误"), e.message(), MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
+                }
             }
         }
         sumsValid_ = true;
@@ -199,6 +216,22 @@ double DataSetModel::columnSum(int column) const
     if (column < 0 || column >= static_cast<int>(sums_.size()))
         return 0.0;
     return sums_[column];
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->hasMoreRows();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dataSet_)
+        return;
+    try {
+        dataSet_->fetchMore();
+    } catch (const db::Error& e) {
+        dialogs().message({QStringLiteral("错误"), e.message(), MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
+    }
 }
 
 bool DataSetModel::isBooleanColumn(int column) const

@@ -44,7 +44,12 @@ public:
     bool rowNumbers() const { return rowNumbers_; }
 
     // Sum of the column over the visible rows, cached until the data change.
+    // A dataset that reads on demand sums its unread rows on the server.
     double columnSum(int column) const;
+
+    // Rows of a dataset that reads on demand arrive as the view scrolls to the end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -7,6 +7,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/NumberEdit.h"
+#include "platform/db/Server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using grid_test::makeDataSet;
@@ -568,4 +570,56 @@ TEST(GridLook, AWindowOpensWithItsFirstScrollingColumnBesideTheFrozenOnes)
     grid->resize(700, 300);
     QApplication::processEvents();
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+}
+
+// A list that reads its rows on demand: the grid shows the rows read, its
+// footer sums the whole result, scrolling to the end reads on, and Ctrl+End
+// goes to the last row of the result.
+TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
+{
+    QTemporaryDir dir;
+    db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
+    db::Connection connection;
+    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
+    connection.open();
+    connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Qty numeric(18,2))"));
+    constexpr int lines = 3000;
+    db::Parameters p;
+    connection.beginTrans();
+    for (int i = 1; i <= lines; ++i) {
+        p.set(QStringLiteral("ID"), db::Value(std::int64_t(i)));
+        connection.execute(QStringLiteral("Insert Into Lines(ID,Qty) Values(:ID,:ID)"), &p);
+    }
+    connection.commitTrans();
+
+    db::DataSet ds(&connection);
+    ds.setLockType(db::LockType::ReadOnly);
+    ds.setFetchOnDemand(true);
+    ds.setCommandText(QStringLiteral("Select ID, Qty From Lines Order By ID"));
+    ds.open();
+    DataGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSet(&ds);
+    auto qty = column("Qty", "数量");
+    qty.footerSum = true;
+    grid.setColumns({column("ID", "序号"), qty});
+    grid.setFooterVisible(true);
+    grid.show();
+    QApplication::processEvents();
+
+    const int firstRows = grid.model()->rowCount();
+    EXPECT_LT(firstRows, lines);
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500")) << "the footer sums every row, read or not";
+
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(grid.model()->rowCount(), firstRows) << "scrolling to the end reads on";
+
+    grid.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(&grid, &end);
+    EXPECT_EQ(grid.model()->rowCount(), lines);
+    EXPECT_EQ(grid.currentIndex().row(), lines - 1);
+    EXPECT_EQ(ds.recNo(), lines);
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500"));
 }

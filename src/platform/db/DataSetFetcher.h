@@ -1,0 +1,73 @@
+#pragma once
+// Reads the result of one SELECT in windows, for a read-only dataset that
+// takes its rows as they are needed: the first screen from the first rows,
+// more as the user scrolls, the rest at once when something needs them all.
+// Each window is a statement of its own ("SELECT * FROM (<query>) LIMIT n
+// OFFSET k"), so no statement stays open between reads and no lock is held
+// while the list is only shown. Sums over all rows come from one aggregate
+// query over the same SELECT; an order asked for by the user is given to
+// SQLite when an index can deliver it.
+
+#include "platform/db/Connection.h"
+#include "platform/db/tsql/Batch.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// Told how a long fetch goes: called with the rows read so far while it runs
+// (return false to stop it) and once with done set when it ends.
+using FetchProgress = std::function<bool(std::int64_t rowsRead, bool done)>;
+
+// Thrown through the connection by a row sink when the user stops a fetch.
+struct FetchCancelled {};
+
+class DataSetFetcher {
+public:
+    // A fetcher for the T-SQL text, or null when it is not a single SELECT
+    // (batches, procedure calls and SELECT INTO are read whole) or the
+    // connection is inside a transaction (a window read later might not see
+    // what the transaction saw).
+    static std::unique_ptr<DataSetFetcher> make(Connection& connection, const QString& tsql,
+                                                const Parameters& parameters, bool parseParameters);
+
+    // Reads up to `limit` further rows (all of them when limit < 0) into the
+    // sink; returns the number read. The sink counts rows itself.
+    std::int64_t fetch(RowSink& sink, std::int64_t limit);
+    std::int64_t rowsRead() const { return offset_; }
+    bool finished() const { return finished_; }
+
+    // An ORDER BY over the result's column names ("[Code] DESC, [Name]")
+    // replacing the query's own order for the next reads, which start again
+    // from the first row. Empty: the query's own order.
+    void setOrder(const QString& orderBy);
+    // Whether SQLite delivers the result in that order by an index, without
+    // sorting the whole result first.
+    bool orderUsesIndex(const QString& orderBy);
+
+    // total() of each named result column over every row of the result.
+    std::vector<double> sums(const QStringList& columnNames);
+
+private:
+    DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
+                   const Parameters& parameters);
+    std::string windowText(const QString& orderBy) const;
+
+    Connection& connection_;
+    std::string select_;                      // the query's SQLite text
+    std::vector<tsql::ColumnHint> hints_;
+    Parameters parameters_;                   // the values bound when the dataset opened
+    QString orderBy_;
+    std::int64_t offset_ = 0;
+    bool finished_ = false;
+};
+
+// Quotes a result column name for the window and aggregate texts.
+QString quotedResultColumn(const QString& name);
+
+} // namespace db

@@ -1,0 +1,13 @@
+#pragma once
+// The progress window of long reads of a dataset (every row of a large list
+// for Ctrl+End, a filter, a sort or an export): the rows read so far and a
+// button that stops the read.
+
+#include "platform/db/DataSetFetcher.h"
+
+namespace ui {
+
+// A handler for db::DataSet::setFetchProgress that shows the window.
+db::FetchProgress fetchProgressWindow();
+
+} // namespace ui

@@ -1,0 +1,222 @@
+// A read-only dataset that reads its rows as they are needed: the first rows
+// at open, more as the cursor moves on, every row when something needs them
+// all, sums from the server, an indexed order asked of the server, and a long
+// read the user stops.
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Server.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using db::DataSet;
+using db::LockType;
+using db::Value;
+
+namespace {
+
+constexpr int lineCount = 1000;
+
+class FetchOnDemand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
+        connection.setConnectionString(
+            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
+        connection.open();
+        connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Code varchar(20) Not Null Unique,"
+                                          " Qty numeric(18,2) Null, Memo varchar(20) Null)"));
+        db::Parameters p;
+        connection.beginTrans();
+        for (int i = 1; i <= lineCount; ++i) {
+            p.set(QStringLiteral("ID"), Value(std::int64_t(i)));
+            // Codes run against the IDs, so the index order differs from the query's.
+            p.set(QStringLiteral("Code"), Value(QStringLiteral("C%1").arg(lineCount + 1 - i, 4, 10, QLatin1Char('0'))));
+            p.set(QStringLiteral("Qty"), i % 10 == 0 ? Value() : Value(i * 0.25));
+            p.set(QStringLiteral("Memo"), Value(QStringLiteral("M%1").arg(i % 7)));
+            connection.execute(QStringLiteral("Insert Into Lines(ID,Code,Qty,Memo) Values(:ID,:Code,:Qty,:Memo)"), &p);
+        }
+        connection.commitTrans();
+    }
+
+    void TearDown() override { DataSet::setFetchProgress({}); }
+
+    std::unique_ptr<DataSet> list(const QString& sql = QStringLiteral("Select ID, Code, Qty, Memo From Lines Order By ID"))
+    {
+        auto set = std::make_unique<DataSet>(&connection);
+        set->setLockType(LockType::ReadOnly);
+        set->setFetchOnDemand(true);
+        set->setCommandText(sql);
+        set->open();
+        return set;
+    }
+
+    static double wholeQty()
+    {
+        double sum = 0;
+        for (int i = 1; i <= lineCount; ++i)
+            sum += i % 10 == 0 ? 0.0 : i * 0.25;
+        return sum;
+    }
+
+    QTemporaryDir dir;
+    db::Connection connection;
+};
+
+} // namespace
+
+TEST_F(FetchOnDemand, OpensWithTheFirstRowsAndReadsOnAsTheCursorMoves)
+{
+    auto set = list();
+    EXPECT_LT(set->rowCount(), lineCount);
+    EXPECT_GT(set->rowCount(), 50);   // more than a screen
+    EXPECT_TRUE(set->hasMoreRows());
+    const db::Bookmark tenth = (set->setRecNo(10), set->bookmark());
+
+    int seen = 0;
+    for (set->first(); !set->eof(); set->next()) {
+        ++seen;
+        ASSERT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), seen);
+    }
+    EXPECT_EQ(seen, lineCount);
+    EXPECT_EQ(set->recNo(), lineCount);
+    EXPECT_FALSE(set->hasMoreRows());
+    // Rows read later do not move the earlier ones.
+    ASSERT_TRUE(set->gotoBookmark(tenth));
+    EXPECT_EQ(set->recNo(), 10);
+
+    auto jumped = list();
+    jumped->setRecNo(700);
+    EXPECT_EQ(jumped->fieldByName(QStringLiteral("ID")).asInteger(), 700);
+    EXPECT_EQ(jumped->moveBy(250), 250);
+    EXPECT_EQ(jumped->fieldByName(QStringLiteral("ID")).asInteger(), 950);
+}
+
+TEST_F(FetchOnDemand, WhatNeedsEveryRowReadsThemFirst)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DataSet&)> act;
+        std::function<void(DataSet&)> check;
+    };
+    const Case cases[] = {
+        {"record count", [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.recordCount(), lineCount); }},
+        {"last", [](DataSet& s) { s.last(); },
+         [](DataSet& s) { EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), lineCount); }},
+        {"locate beyond the first rows", [](DataSet& s) { ASSERT_TRUE(s.locate(QStringLiteral("Code"), Value("C0002"))); },
+         [](DataSet& s) { EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), lineCount - 1); }},
+        {"filter", [](DataSet& s) { s.setFilter(QStringLiteral("Memo='M3'")); s.setFiltered(true); },
+         [](DataSet& s) { EXPECT_EQ(s.recordCount(), 143); }},
+        {"sort without index", [](DataSet& s) { s.setSort(QStringLiteral("Memo DESC,ID")); },
+         [](DataSet& s) {
+             s.first();
+             EXPECT_EQ(s.fieldByName(QStringLiteral("Memo")).asString(), QStringLiteral("M6"));
+             EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), 6);
+         }},
+        {"clone", [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.clone()->recordCount(), lineCount); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto set = list();
+        c.act(*set);
+        c.check(*set);
+        EXPECT_EQ(set->rowCount(), set->recordCount());
+        if (!set->isFiltered())
+            EXPECT_EQ(set->rowCount(), lineCount);
+    }
+}
+
+TEST_F(FetchOnDemand, SumsCoverTheUnreadRows)
+{
+    auto set = list();
+    const db::Field flag = set->addLocalField(QStringLiteral("Picked"), db::FieldType::Integer);
+    set->setRecNo(3);
+    db::Field(flag).setAsInteger(5);   // a local field of a read-only set changes in place
+    const std::vector<double> sums = set->sums({set->fieldIndex(QStringLiteral("Qty")), flag.index(),
+                                                set->fieldIndex(QStringLiteral("ID"))});
+    EXPECT_TRUE(set->hasMoreRows());
+    EXPECT_DOUBLE_EQ(sums[0], wholeQty());
+    EXPECT_DOUBLE_EQ(sums[1], 5.0);
+    EXPECT_DOUBLE_EQ(sums[2], lineCount * (lineCount + 1) / 2.0);
+    set->fetchAll();
+    EXPECT_DOUBLE_EQ(set->sums({set->fieldIndex(QStringLiteral("Qty"))})[0], wholeQty());
+}
+
+TEST_F(FetchOnDemand, AnIndexedOrderIsAskedOfTheServer)
+{
+    auto set = list();
+    set->setSort(QStringLiteral("Code"));
+    EXPECT_TRUE(set->hasMoreRows()) << "an indexed column is sorted by the server, not by reading every row";
+    EXPECT_EQ(set->sort(), QStringLiteral("Code"));
+    EXPECT_EQ(set->recNo(), 1);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("C0001"));
+    set->last();
+    EXPECT_EQ(set->fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("C1000"));
+
+    set->setSort(QString());   // back to the query's own order
+    EXPECT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), 1);
+    EXPECT_EQ(set->recordCount(), lineCount);
+    set->setRecNo(lineCount);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), lineCount);
+}
+
+TEST_F(FetchOnDemand, AStoppedReadKeepsItsRowsAndRefusesTheSortThatNeededThemAll)
+{
+    std::vector<std::pair<std::int64_t, bool>> told;
+    DataSet::setFetchProgress([&](std::int64_t rows, bool done) {
+        told.emplace_back(rows, done);
+        return false;
+    }, 0);
+    auto set = list();
+    const int before = set->rowCount();
+    EXPECT_FALSE(set->fetchAll());
+    ASSERT_FALSE(told.empty());
+    EXPECT_FALSE(told.front().second);
+    EXPECT_TRUE(told.back().second) << "the progress window is told the read ended";
+    EXPECT_GT(set->rowCount(), before);
+    EXPECT_TRUE(set->hasMoreRows());
+
+    EXPECT_THROW(set->setSort(QStringLiteral("Memo")), db::Error);
+    EXPECT_TRUE(set->sort().isEmpty());
+    auto other = list();
+    EXPECT_THROW((other->setFilter(QStringLiteral("Memo='M1'")), other->setFiltered(true)), db::Error);
+    EXPECT_FALSE(other->isFiltered());
+
+    DataSet::setFetchProgress({});
+    EXPECT_TRUE(set->fetchAll());
+    EXPECT_EQ(set->rowCount(), lineCount);
+    for (int row = 0; row < lineCount; ++row)
+        ASSERT_EQ(set->value(row, 0).toInt(), row + 1) << "no row twice, none left out";
+}
+
+TEST_F(FetchOnDemand, OtherDataSetsAreReadWhole)
+{
+    struct Case {
+        const char* what;
+        LockType lock;
+        const char* sql;
+    };
+    connection.execute(QStringLiteral("Select * Into #Copy From Lines"));
+    const Case cases[] = {
+        {"editable", LockType::Optimistic, "Select * From Lines"},
+        {"temp table", LockType::ReadOnly, "Select * From #Copy"},
+        {"batch", LockType::ReadOnly, "Select * From Lines Where ID<0\nSelect * From Lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataSet set(&connection);
+        set.setLockType(c.lock);
+        set.setFetchOnDemand(true);
+        set.setCommandText(QString::fromUtf8(c.sql));
+        set.open();
+        EXPECT_FALSE(set.hasMoreRows());
+        EXPECT_EQ(set.rowCount(), set.recordCount());
+    }
+    connection.beginTrans();
+    auto inTransaction = list();
+    EXPECT_FALSE(inTransaction->hasMoreRows());
+    connection.rollbackTrans();
+}
