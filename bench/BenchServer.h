@@ -8,7 +8,10 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -57,6 +60,45 @@ struct BenchServer {
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
 };
+
+// The first iteration a benchmark runs in this process, reported as the
+// counter first_run_us: with every cache of the program cold (translations,
+// statements, the type catalogue, SQLite's pages, the datasets' memory) when
+// the benchmark runs alone in a fresh process, as bench/run-fresh runs each.
+// One per benchmark: a static in the benchmark's function.
+class FirstRun {
+public:
+    void start()
+    {
+        if (!done_)
+            started_ = std::chrono::steady_clock::now();
+    }
+    void stop()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        micros_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started_).count();
+    }
+    void report(benchmark::State& state) const { state.counters["first_run_us"] = micros_; }
+
+private:
+    bool done_ = false;
+    double micros_ = 0;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// The process's resident memory in bytes.
+inline double residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
 
 // The benchmark program's main, once its Qt application exists.
 inline int runBenchmarks(int& argc, char** argv)

@@ -143,6 +143,11 @@ TEST_F(FetchOnDemand, SumsCoverTheUnreadRows)
     EXPECT_DOUBLE_EQ(sums[2], lineCount * (lineCount + 1) / 2.0);
     set->fetchAll();
     EXPECT_DOUBLE_EQ(set->sums({set->fieldIndex(QStringLiteral("Qty"))})[0], wholeQty());
+
+    // The order picks the rows of a Top query: the sums keep it.
+    auto top = list(QStringLiteral("Select Top 300 ID, Code From Lines Order By Code Desc"));
+    EXPECT_TRUE(top->hasMoreRows());
+    EXPECT_DOUBLE_EQ(top->sums({0})[0], 300 * 301 / 2.0);
 }
 
 TEST_F(FetchOnDemand, AnIndexedOrderIsAskedOfTheServer)

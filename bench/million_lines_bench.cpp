@@ -1,0 +1,242 @@
+// A list of 1,000,000 document lines, 12 columns with a join to the goods,
+// ordered by the lines' key: the grid's first screen with its footer sums
+// (goal: at most 200 ms, under 50 MB before scrolling), and Ctrl+End to the
+// last line. The raw side is what a developer would write by hand in SQLite
+// for the same screen: the first 60 rows of the same join read into structs
+// and one sum over the table, both statements prepared once and reused.
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "BenchServer.h"
+
+namespace {
+
+constexpr int lineCount = 1000000;
+constexpr int goodsCount = 5000;
+constexpr int screenRows = 60;
+
+const QString kListQuery = QStringLiteral(
+    "Select a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit, a.Quantity, a.Price,"
+    " a.Amount, a.TaxRate, a.Memo From CKLines a Left Join JBGoods b On a.GoodsNo=b.GoodsNo"
+    " Order By a.OrderNo, a.SerialNo");
+
+// The goods and a million lines of 100,000 orders, made as an account's
+// tables are (T-SQL DDL) and filled in one statement each.
+struct ListServer : bench::BenchServer {
+    ListServer() : bench::BenchServer(QStringLiteral("ListBench"))
+    {
+        connection.execute(QStringLiteral(
+            "Create Table JBGoods(GoodsNo varchar(20) Primary Key, GoodsName nvarchar(40), Model varchar(30), Unit nvarchar(10))"));
+        connection.execute(QStringLiteral(
+            "Create Table CKLines(OrderNo varchar(20) Not Null, SerialNo int Not Null, OrderDate datetime, GoodsNo varchar(20),"
+            " Quantity numeric(18,3), Price numeric(18,4), Amount numeric(18,2), TaxRate numeric(18,2), Memo varchar(40),"
+            " Primary Key(OrderNo, SerialNo))"));
+        sqlite3* h = connection.handle();
+        const char* fill =
+            "BEGIN;"
+            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<5000)"
+            " INSERT INTO JBGoods SELECT 'G'||i, '不锈钢六角螺栓'||i, 'M8x'||(i%97), '个' FROM c;"
+            "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i<999999)"
+            " INSERT INTO CKLines SELECT printf('R%07d', i/10), i%10, '2024-03-15 00:00:00.000', 'G'||(i%5000+1),"
+            " i%50+1, round(0.35+i%7, 4), round((i%50+1)*(0.35+i%7), 2), 0.13, 'line remark' FROM c;"
+            "COMMIT;";
+        bench::check(sqlite3_exec(h, fill, nullptr, nullptr, nullptr), h);
+    }
+
+    static ListServer& instance()
+    {
+        static ListServer server;
+        return server;
+    }
+};
+
+std::vector<ui::GridColumn> listColumns()
+{
+    const char* fields[] = {"OrderNo", "SerialNo", "OrderDate", "GoodsNo", "GoodsName", "Model",
+                            "Unit",    "Quantity", "Price",     "Amount",  "TaxRate",   "Memo"};
+    std::vector<ui::GridColumn> columns;
+    int tag = 0;
+    for (const char* f : fields) {
+        ui::GridColumn c;
+        c.fieldName = QString::fromLatin1(f);
+        c.title = c.fieldName;
+        c.tag = ++tag;
+        c.footerSum = c.fieldName == QLatin1String("Quantity") || c.fieldName == QLatin1String("Amount");
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+struct ListUnderTest {
+    db::DataSet dataSet{&ListServer::instance().connection};
+    ui::DataGrid grid;
+
+    ListUnderTest()
+    {
+        grid.resize(1200, 700);
+        grid.setFrozenColumns(1);
+        grid.setFooterVisible(true);
+        grid.setRowSelect(true);
+        grid.setColumns(listColumns());
+        grid.show();
+        dataSet.setLockType(db::LockType::ReadOnly);
+        dataSet.setFetchOnDemand(true);
+        dataSet.setCommandText(kListQuery);
+    }
+
+    void openAndPaint()
+    {
+        dataSet.open();
+        grid.setDataSet(&dataSet);
+        benchmark::DoNotOptimize(grid.grab());
+    }
+};
+
+// One row as a hand-written program keeps it.
+struct LineRow {
+    std::string orderNo, orderDate, goodsNo, goodsName, model, unit, memo;
+    int serialNo = 0;
+    double quantity = 0, price = 0, amount = 0, taxRate = 0;
+};
+
+std::string text(sqlite3_stmt* s, int c)
+{
+    const unsigned char* t = sqlite3_column_text(s, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string();
+}
+
+void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
+{
+    sqlite3* h = ListServer::instance().connection.handle();
+    static bench::FirstRun first;
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* sums = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h,
+                                    "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
+                                    " a.Quantity, a.Price, a.Amount, a.TaxRate, a.Memo FROM CKLines a"
+                                    " LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo ORDER BY a.OrderNo, a.SerialNo LIMIT ?",
+                                    -1, &rows, nullptr), h);
+    bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount) FROM CKLines", -1, &sums, nullptr), h);
+    double quantity = 0, amount = 0;
+    for (auto _ : state) {
+        std::vector<LineRow> screen;
+        screen.reserve(screenRows);
+        sqlite3_bind_int(rows, 1, screenRows);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            LineRow r;
+            r.orderNo = text(rows, 0);
+            r.serialNo = sqlite3_column_int(rows, 1);
+            r.orderDate = text(rows, 2);
+            r.goodsNo = text(rows, 3);
+            r.goodsName = text(rows, 4);
+            r.model = text(rows, 5);
+            r.unit = text(rows, 6);
+            r.quantity = sqlite3_column_double(rows, 7);
+            r.price = sqlite3_column_double(rows, 8);
+            r.amount = sqlite3_column_double(rows, 9);
+            r.taxRate = sqlite3_column_double(rows, 10);
+            r.memo = text(rows, 11);
+            screen.push_back(std::move(r));
+        }
+        sqlite3_reset(rows);
+        if (sqlite3_step(sums) == SQLITE_ROW) {
+            quantity = sqlite3_column_double(sums, 0);
+            amount = sqlite3_column_double(sums, 1);
+        }
+        sqlite3_reset(sums);
+        first.stop();
+        if (screen.size() != screenRows)
+            state.SkipWithError("the first screen is not full");
+        benchmark::DoNotOptimize(screen.data());
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(sums);
+    first.report(state);
+    state.counters["quantity_sum"] = quantity;
+    state.counters["amount_sum"] = amount;
+}
+BENCHMARK(BM_List1M_FirstScreenRawSqlite)->Unit(benchmark::kMillisecond);
+
+// Open the list, paint the grid's first screen with its footer sums.
+void BM_List1M_FirstScreen(benchmark::State& state)
+{
+    ListServer::instance();
+    static bench::FirstRun first;
+    double dataSetBytes = 0, residentGrowth = 0, resident = 0;
+    QString quantity, amount;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto under = std::make_unique<ListUnderTest>();
+        QApplication::processEvents();
+        const double before = bench::residentBytes();
+        state.ResumeTiming();
+        first.start();
+        under->openAndPaint();
+        first.stop();
+        state.PauseTiming();
+        dataSetBytes = static_cast<double>(under->dataSet.memoryUsage());
+        resident = bench::residentBytes();
+        residentGrowth = resident - before;
+        quantity = under->grid.footerText(7);
+        amount = under->grid.footerText(9);
+        if (under->grid.model()->rowCount() < screenRows || !under->dataSet.hasMoreRows())
+            state.SkipWithError("the list did not open on its first rows");
+        under.reset();
+        state.ResumeTiming();
+    }
+    first.report(state);
+    state.counters["dataset_MB"] = dataSetBytes / 1e6;
+    state.counters["rss_growth_MB"] = residentGrowth / 1e6;
+    state.counters["rss_MB"] = resident / 1e6;
+    state.SetLabel(QStringLiteral("footer %1 / %2").arg(quantity, amount).toStdString());
+}
+BENCHMARK(BM_List1M_FirstScreen)->Unit(benchmark::kMillisecond);
+
+// From the first screen, Ctrl+End: every line read, the cursor on the last.
+void BM_List1M_CtrlEndToLastLine(benchmark::State& state)
+{
+    ListServer::instance();
+    static bench::FirstRun first;
+    double dataSetBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto under = std::make_unique<ListUnderTest>();
+        under->openAndPaint();
+        under->grid.setFocus();
+        state.ResumeTiming();
+        first.start();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(&under->grid, &end);
+        benchmark::DoNotOptimize(under->grid.grab());
+        first.stop();
+        state.PauseTiming();
+        dataSetBytes = static_cast<double>(under->dataSet.memoryUsage());
+        if (under->dataSet.recNo() != lineCount || under->grid.model()->rowCount() != lineCount)
+            state.SkipWithError("the cursor did not reach the last line");
+        under.reset();
+        state.ResumeTiming();
+    }
+    first.report(state);
+    state.counters["dataset_MB"] = dataSetBytes / 1e6;
+}
+BENCHMARK(BM_List1M_CtrlEndToLastLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv);
+}
