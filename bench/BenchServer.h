@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <functional>
 #include <unistd.h>
 #include <sqlite3.h>
@@ -42,6 +44,28 @@ struct BenchServer {
         sqlite3* h = connection.handle();
         check(sqlite3_exec(h, createSql, nullptr, nullptr, nullptr), h);
         insertRows(insertSql, rows, bindRow);
+    }
+
+    // A table of the same columns as SQLite holds `table`, named `copy`,
+    // without its triggers: the plain table a developer would write to.
+    // With rows set, it starts with the table's rows.
+    void plainCopy(const char* table, const char* copy, bool rows)
+    {
+        sqlite3* h = connection.handle();
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name=?", -1, &st, nullptr), h);
+        sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+        std::string create = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+        sqlite3_finalize(st);
+        const std::size_t name = create.find(table);
+        if (name == std::string::npos)
+            throw std::runtime_error(std::string("no table ") + table);
+        create.replace(name, std::strlen(table), copy);
+        check(sqlite3_exec(h, create.c_str(), nullptr, nullptr, nullptr), h);
+        if (rows) {
+            const std::string fill = std::string("INSERT INTO \"") + copy + "\" SELECT * FROM \"" + table + "\"";
+            check(sqlite3_exec(h, fill.c_str(), nullptr, nullptr, nullptr), h);
+        }
     }
 
     // Inserts rows 1..rows in one transaction, straight through SQLite.

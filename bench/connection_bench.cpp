@@ -1,10 +1,15 @@
-// The connection against the raw sqlite3 C API doing the same work on the
-// same file: 100k parameterised inserts in one transaction.
+// The connection against the best plain SQLite for the same job: 100,000
+// parameterised inserts in one transaction into a table with numeric
+// columns. The raw side inserts into a plain table of the same columns (no
+// triggers, declared in SQLite's own types) through one prepared statement,
+// its values formatted into a stack buffer. Goal: at most 1.5x.
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sqlite3.h>
+#include <string>
 
 #include "BenchServer.h"
 
@@ -17,8 +22,13 @@ struct BenchServer : bench::BenchServer {
     {
         connection.execute("Create Table Stock(ID int identity(1,1) primary key, GoodsNo varchar(20), StoreNo varchar(20), "
                            "Quantity numeric(18,3), Price numeric(18,4), Flag bit)");
+        plainCopy("Stock", "StockPlain", false);
     }
-    void clear() { connection.execute("delete from Stock"); }
+    void clear()
+    {
+        connection.execute("delete from Stock");
+        sqlite3_exec(connection.handle(), "DELETE FROM StockPlain", nullptr, nullptr, nullptr);
+    }
 
     static BenchServer& instance()
     {
@@ -30,11 +40,13 @@ struct BenchServer : bench::BenchServer {
 void BM_InsertConnection(benchmark::State& state)
 {
     BenchServer& f = BenchServer::instance();
+    static bench::FirstRun first;
     db::Parameters params;
     for (auto _ : state) {
         state.PauseTiming();
         f.clear();
         state.ResumeTiming();
+        first.start();
         f.connection.beginTrans();
         for (int i = 0; i < kRows; ++i) {
             params.set("GoodsNo", QStringLiteral("G%1").arg(i % 5000));
@@ -46,26 +58,32 @@ void BM_InsertConnection(benchmark::State& state)
                                  &params);
         }
         f.connection.commitTrans();
+        first.stop();
     }
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_InsertRawSqlite(benchmark::State& state)
+void BM_InsertRawSqlitePlainTable(benchmark::State& state)
 {
     BenchServer& f = BenchServer::instance();
+    static bench::FirstRun first;
     sqlite3* h = f.connection.handle();
+    sqlite3_stmt* st = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h, "INSERT INTO StockPlain(GoodsNo,StoreNo,Quantity,Price,Flag) VALUES(?,?,?,?,?)", -1,
+                                    &st, nullptr), h);
     for (auto _ : state) {
         state.PauseTiming();
         f.clear();
         state.ResumeTiming();
+        first.start();
         sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "INSERT INTO Stock(GoodsNo,StoreNo,Quantity,Price,Flag) VALUES(?,?,?,?,?)", -1, &st, nullptr);
+        char goods[16];
         for (int i = 0; i < kRows; ++i) {
-            const QByteArray goods = QStringLiteral("G%1").arg(i % 5000).toUtf8();
-            const QByteArray store = QStringLiteral("S1").toUtf8();
-            sqlite3_bind_text(st, 1, goods.constData(), goods.size(), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 2, store.constData(), store.size(), SQLITE_TRANSIENT);
+            const int n = std::snprintf(goods, sizeof goods, "G%d", i % 5000);
+            sqlite3_bind_text(st, 1, goods, n, SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, "S1", 2, SQLITE_STATIC);
             sqlite3_bind_double(st, 3, i * 0.5);
             sqlite3_bind_double(st, 4, 1.25);
             sqlite3_bind_int(st, 5, i & 1);
@@ -73,14 +91,16 @@ void BM_InsertRawSqlite(benchmark::State& state)
                 state.SkipWithError(sqlite3_errmsg(h));
             sqlite3_reset(st);
         }
-        sqlite3_finalize(st);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        first.stop();
     }
+    sqlite3_finalize(st);
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 BENCHMARK(BM_InsertConnection)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_InsertRawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InsertRawSqlitePlainTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -1,14 +1,20 @@
-// The dataset against raw sqlite3 on the same file and handle:
-//   opening a 100k-row x 20-column result (goal: within 2x of stepping the
-//   statement and reading every column; memory reported per cell), and
-//   writing back a batch of 10k edited rows.
+// The dataset against the best plain SQLite for the same job on the same
+// file and handle:
+//   opening a 100k-row x 20-column result, against a prepared statement
+//   reused and its rows read into structs of the columns' C++ types (goal:
+//   within 2x; memory reported per cell), and
+//   writing back a batch of 10k edited rows, against one prepared UPDATE
+//   reused over a plain copy of the table (no triggers).
 
 #include "platform/db/DataSet.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <cstdio>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 #include "BenchServer.h"
 
@@ -45,6 +51,7 @@ struct BenchServer : bench::BenchServer {
             sqlite3_bind_text(s, c++, "remark text for line", -1, SQLITE_STATIC);
             sqlite3_bind_text(s, c++, "2024-03-15", -1, SQLITE_STATIC);
         });
+        plainCopy("Wide", "WidePlain", true);
     }
 
     static BenchServer& instance()
@@ -54,43 +61,71 @@ struct BenchServer : bench::BenchServer {
     }
 };
 
-void BM_RawStepAllColumns(benchmark::State& state)
+// One row of Wide as a hand-written program keeps it.
+struct WideRow {
+    std::int64_t id = 0;
+    int ints[5] = {};
+    double reals[5] = {};
+    std::string texts[8];
+    std::string date;
+};
+
+std::string columnText(sqlite3_stmt* s, int c)
+{
+    const unsigned char* t = sqlite3_column_text(s, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string();
+}
+
+void BM_RawReadIntoRows(benchmark::State& state)
 {
     sqlite3* h = BenchServer::instance().connection.handle();
+    static bench::FirstRun first;
+    sqlite3_stmt* s = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h, "SELECT * FROM Wide", -1, &s, nullptr), h);
     for (auto _ : state) {
-        sqlite3_stmt* s = nullptr;
-        bench::check(sqlite3_prepare_v2(h, "SELECT * FROM Wide", -1, &s, nullptr), h);
-        std::int64_t sum = 0;
+        std::vector<WideRow> rows;
+        rows.reserve(rowCount);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 0; c < columnCount; ++c) {
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER: sum += sqlite3_column_int64(s, c); break;
-                case SQLITE_FLOAT: sum += static_cast<std::int64_t>(sqlite3_column_double(s, c)); break;
-                case SQLITE_TEXT: sum += *sqlite3_column_text(s, c) + sqlite3_column_bytes(s, c); break;
-                default: break;
-                }
-            }
+            WideRow& r = rows.emplace_back();
+            r.id = sqlite3_column_int64(s, 0);
+            for (int i = 0; i < 5; ++i)
+                r.ints[i] = sqlite3_column_int(s, 1 + i);
+            for (int i = 0; i < 5; ++i)
+                r.reals[i] = sqlite3_column_double(s, 6 + i);
+            for (int i = 0; i < 8; ++i)
+                r.texts[i] = columnText(s, 11 + i);
+            r.date = columnText(s, 19);
         }
-        sqlite3_finalize(s);
-        benchmark::DoNotOptimize(sum);
+        sqlite3_reset(s);
+        first.stop();
+        if (rows.size() != rowCount)
+            state.SkipWithError("unexpected result shape");
+        benchmark::DoNotOptimize(rows.data());
     }
+    sqlite3_finalize(s);
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
-BENCHMARK(BM_RawStepAllColumns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadIntoRows)->Unit(benchmark::kMillisecond);
 
 void BM_DataSetOpen(benchmark::State& state)
 {
     db::Connection& connection = BenchServer::instance().connection;
+    static bench::FirstRun first;
     std::size_t bytes = 0;
     for (auto _ : state) {
+        first.start();
         db::DataSet set(&connection);
         set.setCommandText(QStringLiteral("Select * From Wide"));
         set.open();
+        first.stop();
         bytes = set.memoryUsage();
         if (set.recordCount() != rowCount || set.fieldCount() != columnCount)
             state.SkipWithError("unexpected result shape");
         benchmark::DoNotOptimize(set.recordCount());
     }
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * rowCount);
     state.counters["bytes_per_cell"] = static_cast<double>(bytes) / (double(rowCount) * columnCount);
 }
@@ -98,33 +133,39 @@ BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
 
 constexpr int editedRows = 10000;
 
-void BM_RawUpdate10k(benchmark::State& state)
+void BM_RawUpdate10kPlainTable(benchmark::State& state)
 {
     sqlite3* h = BenchServer::instance().connection.handle();
+    static bench::FirstRun first;
     int round = 0;
+    sqlite3_stmt* s = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h, "UPDATE WidePlain SET I1=?, S1=? WHERE ID=?", -1, &s, nullptr), h);
     for (auto _ : state) {
         ++round;
         bench::check(sqlite3_exec(h, "SAVEPOINT raw", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* s = nullptr;
-        bench::check(sqlite3_prepare_v2(h, "UPDATE Wide SET I1=?, S1=? WHERE ID=?", -1, &s, nullptr), h);
+        char code[24];
         for (int r = 1; r <= editedRows; ++r) {
             sqlite3_bind_int(s, 1, r + round);
-            const QByteArray code = QByteArray("E") + QByteArray::number(r + round);
-            sqlite3_bind_text(s, 2, code.constData(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+            const int n = std::snprintf(code, sizeof code, "E%d", r + round);
+            sqlite3_bind_text(s, 2, code, n, SQLITE_STATIC);
             sqlite3_bind_int(s, 3, r);
             bench::check(sqlite3_step(s), h);
             sqlite3_reset(s);
         }
-        sqlite3_finalize(s);
         bench::check(sqlite3_exec(h, "RELEASE raw", nullptr, nullptr, nullptr), h);
+        first.stop();
     }
+    sqlite3_finalize(s);
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * editedRows);
 }
-BENCHMARK(BM_RawUpdate10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUpdate10kPlainTable)->Unit(benchmark::kMillisecond);
 
 void BM_DataSetUpdateBatch10k(benchmark::State& state)
 {
     db::Connection& connection = BenchServer::instance().connection;
+    static bench::FirstRun first;
     int round = 0;
     std::unique_ptr<db::DataSet> set;
     for (auto _ : state) {
@@ -142,9 +183,12 @@ void BM_DataSetUpdateBatch10k(benchmark::State& state)
             set->post();
         }
         state.ResumeTiming();
+        first.start();
         set->updateBatch();
+        first.stop();
     }
     set.reset();
+    first.report(state);
     state.SetItemsProcessed(state.iterations() * editedRows);
 }
 BENCHMARK(BM_DataSetUpdateBatch10k)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,20 @@
 // Cost of the T-SQL translator: a cached statement, an uncached SELECT of at
 // least 2 KB (without and with a database's type catalogue), and a typical
-// list query end to end through db::Connection against raw SQLite preparing
-// and stepping the already-translated text on the same file. Goals: cached
-// <= 2 us, uncached 2 KB <= 100 us, end to end within 5 % of raw SQLite.
+// list query end to end (the T-SQL text to rows in memory, through the
+// connection and through a dataset) against the same list written by hand in
+// SQLite, prepared once and reused, its rows read into structs. Goals:
+// cached <= 2 us, uncached 2 KB with the catalogue <= 100 us, end to end
+// within 1.3x the hand-written query.
 
+#include "platform/db/DataSet.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 #include "BenchServer.h"
 
@@ -39,9 +44,13 @@ QString twoKilobyteSelect()
 
 void BM_TranslateCached(benchmark::State& state)
 {
+    static bench::FirstRun first;   // the first translation of the text: not cached yet
+    first.start();
     translate(kListQuery, nullptr);
+    first.stop();
     for (auto _ : state)
         benchmark::DoNotOptimize(translate(kListQuery, nullptr));
+    first.report(state);
 }
 BENCHMARK(BM_TranslateCached);
 
@@ -49,10 +58,14 @@ void BM_TranslateUncached2KB(benchmark::State& state)
 {
     const QString sql = twoKilobyteSelect();
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
+    static bench::FirstRun first;
     for (auto _ : state) {
         clearTranslationCache();
+        first.start();
         benchmark::DoNotOptimize(translate(sql, nullptr));
+        first.stop();
     }
+    first.report(state);
 }
 BENCHMARK(BM_TranslateUncached2KB);
 
@@ -107,61 +120,102 @@ struct ListServer : bench::BenchServer {
         return server;
     }
 
-    // The text the connection runs for the list query.
-    std::string translatedListQuery()
-    {
-        TranslateOptions options;
-        options.currentDatabase = QStringLiteral("Bench");
-        return translate(kListQuery, &connection.catalogue(), options)->steps.at(0).sql.sql;
-    }
 };
 
-// Reads every column of every row, as the raw loop below does.
-class ReadAll : public db::RowSink {
+// One row of the list as a hand-written program keeps it.
+struct ListRow {
+    std::string orderNo, orderDate, supplierNo, supplierName, dateText, state;
+    double amount = 0;
+};
+
+std::string columnText(sqlite3_stmt* st, int c)
+{
+    const unsigned char* t = sqlite3_column_text(st, c);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st, c))) : std::string();
+}
+
+void readRow(sqlite3_stmt* st, std::vector<ListRow>& rows)
+{
+    ListRow& r = rows.emplace_back();
+    r.orderNo = columnText(st, 0);
+    r.orderDate = columnText(st, 1);
+    r.supplierNo = columnText(st, 2);
+    r.supplierName = columnText(st, 3);
+    r.amount = sqlite3_column_double(st, 4);
+    r.dateText = columnText(st, 5);
+    r.state = columnText(st, 6);
+}
+
+// Reads the rows into structs, as the hand-written loop below does.
+class ReadIntoRows : public db::RowSink {
 public:
-    void begin(const std::vector<db::ColumnInfo>& columns) override { count = int(columns.size()); }
-    void row(sqlite3_stmt* st) override
-    {
-        for (int c = 0; c < count; ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        ++rows;
-    }
-    int count = 0;
-    std::int64_t rows = 0;
+    void begin(const std::vector<db::ColumnInfo>&) override { rows.clear(); }
+    void row(sqlite3_stmt* st) override { readRow(st, rows); }
+    std::vector<ListRow> rows;
 };
 
-void BM_ListQueryRawSqlite(benchmark::State& state)
+// The list as a developer would write it for SQLite.
+const char* kHandWrittenList =
+    "SELECT a.OrderNo, a.OrderDate, a.SupplierNo, b.SupplierName, ifnull(a.Amount,0) AS Amount,"
+    " substr(a.OrderDate,1,10) AS DateText, CASE ifnull(a.CheckFlag,0) WHEN 1 THEN '已审核' ELSE '未审核' END AS State"
+    " FROM CKJHCheck a LEFT JOIN JBSupplier b ON a.SupplierNo=b.SupplierNo"
+    " WHERE a.OrderDate>='2024-01-01' AND a.OrderDate<'2025-01-01' AND ifnull(a.RedFlag,0)=0 ORDER BY a.OrderNo";
+
+void BM_ListQueryHandWrittenSqlite(benchmark::State& state)
 {
     ListServer& server = ListServer::instance();
     sqlite3* h = server.connection.handle();
-    const std::string sql = server.translatedListQuery();
-    std::int64_t rows = 0;
+    static bench::FirstRun first;
+    std::vector<ListRow> rows;
+    sqlite3_stmt* st = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h, kHandWrittenList, -1, &st, nullptr), h);
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        bench::check(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), h);
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-            ++rows;
-        }
-        sqlite3_finalize(st);
+        rows.clear();
+        while (sqlite3_step(st) == SQLITE_ROW)
+            readRow(st, rows);
+        sqlite3_reset(st);
+        first.stop();
     }
-    state.counters["rows"] = double(rows);
+    sqlite3_finalize(st);
+    first.report(state);
+    state.counters["rows"] = double(rows.size());
 }
-BENCHMARK(BM_ListQueryRawSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListQueryHandWrittenSqlite)->Unit(benchmark::kMicrosecond);
 
 void BM_ListQueryConnection(benchmark::State& state)
 {
     db::Connection& connection = ListServer::instance().connection;
-    ReadAll sink;
+    static bench::FirstRun first;
+    ReadIntoRows sink;
     for (auto _ : state) {
-        sink.rows = 0;
+        first.start();
         connection.execute(kListQuery, nullptr, &sink);
+        first.stop();
     }
-    state.counters["rows"] = double(sink.rows);
+    first.report(state);
+    state.counters["rows"] = double(sink.rows.size());
 }
 BENCHMARK(BM_ListQueryConnection)->Unit(benchmark::kMicrosecond);
+
+void BM_ListQueryDataSet(benchmark::State& state)
+{
+    db::Connection& connection = ListServer::instance().connection;
+    static bench::FirstRun first;
+    int rows = 0;
+    for (auto _ : state) {
+        first.start();
+        db::DataSet set(&connection);
+        set.setLockType(db::LockType::ReadOnly);
+        set.setCommandText(kListQuery);
+        set.open();
+        first.stop();
+        rows = set.rowCount();
+    }
+    first.report(state);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ListQueryDataSet)->Unit(benchmark::kMicrosecond);
 
 // The uncached 2 KB SELECT as a connection translates it: with the type
 // catalogue of its database, which the translator asks about every table the
@@ -173,10 +227,14 @@ void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
     TranslateOptions options;
     options.currentDatabase = QStringLiteral("Bench");
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
+    static bench::FirstRun first;
     for (auto _ : state) {
         clearTranslationCache();
+        first.start();
         benchmark::DoNotOptimize(translate(sql, &server.connection.catalogue(), options));
+        first.stop();
     }
+    first.report(state);
 }
 BENCHMARK(BM_TranslateUncached2KBCatalogue);
 
