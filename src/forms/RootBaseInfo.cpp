@@ -158,6 +158,7 @@ void TfrmRootBaseInfo::OpenList(const QString& condition)
         dtsBaseData->close();
     dtsBaseData->setConnection(&common::SharedConnection());
     dtsBaseData->setLockType(db::LockType::BatchOptimistic);
+    dtsBaseData->setFetchOnDemand(true);   // a long list shows its first screen at once
     dtsBaseData->setCommandText(common::FormatTemplate(ListSql, condition));
     dtsBaseData->open();
 }

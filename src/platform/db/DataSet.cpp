@@ -441,7 +441,7 @@ void DataSet::open()
     } else {
         if (!connection_)
             throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集没有连接，不能打开查询"));
-        if (fetchOnDemand_ && lockType_ == LockType::ReadOnly)
+        if (fetchOnDemand_)
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
         if (fetcher) {
             fetcher->fetch(loader, firstWindow);
@@ -1124,7 +1124,8 @@ void DataSet::setSort(const QString& sort)
     checkBrowseMode();
     std::vector<SortKey> keys = parseSort(sort);
     const bool filtering = filtered_ && filter_;
-    if (fetcher_ && !filtering && (hasMoreRows() || serverOrdered_) && (!keys.empty() || serverOrdered_)) {
+    if (fetcher_ && !filtering && !hasPendingChanges() && (hasMoreRows() || serverOrdered_)
+        && (!keys.empty() || serverOrdered_)) {
         const QString orderBy = serverOrder(keys);
         if (keys.empty() || (!orderBy.isEmpty() && fetcher_->orderUsesIndex(orderBy))) {
             reorderOnServer(orderBy);
@@ -1316,6 +1317,7 @@ void DataSet::edit()
     requireWritable();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
+    readAllFor("修改");
     if (current_ < 0)
         throw Error(ErrorCode::General, QStringLiteral("数据集为空，没有可以修改的记录"));
     const int n = fieldCount();
@@ -1329,6 +1331,7 @@ void DataSet::append()
 {
     requireWritable();
     checkBrowseMode();
+    readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
     storage_->order().push_back(id);
@@ -1356,6 +1359,7 @@ void DataSet::insert()
 {
     requireWritable();
     checkBrowseMode();
+    readAllFor("修改");
     const std::uint32_t id = storage_->addRecord();
     storage_->setStatus(id, DataSetStorage::Pending);
     auto& order = storage_->order();
@@ -1477,6 +1481,7 @@ void DataSet::deleteRecord()
         cancel();
     if (current_ < 0)
         throw Error(ErrorCode::General, QStringLiteral("数据集为空，没有可以删除的记录"));
+    readAllFor("删除");
     const int row = current_;
     const std::uint32_t id = view_[static_cast<std::size_t>(row)];
     const bool writeNow = lockType_ == LockType::Optimistic && !isLocalOnly();

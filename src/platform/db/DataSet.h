@@ -152,9 +152,10 @@ public:
     void setUpdateTable(const QString& table);
     QString updateTable() const;
 
-    // Before open(): a read-only dataset over a single SELECT reads its rows
-    // as they are needed (see above). Other commands, datasets that can be
-    // edited and queries run inside a transaction are read whole as before.
+    // Before open(): a dataset over a single SELECT reads its rows as they
+    // are needed (see above), for lists and reports. Other commands (batches,
+    // procedures) and queries run inside a transaction are read whole as
+    // before; so is every row before the first edit, insert or delete.
     void setFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool fetchOnDemand() const { return fetchOnDemand_; }
     // Whether rows of the result remain unread.

@@ -1,7 +1,7 @@
-// A read-only dataset that reads its rows as they are needed: the first rows
-// at open, more as the cursor moves on, every row when something needs them
-// all, sums from the server, an indexed order asked of the server, and a long
-// read the user stops.
+// A dataset that reads its rows as they are needed: the first rows at open,
+// more as the cursor moves on, every row when something needs them all (an
+// edit too), sums from the server, an indexed order asked of the server, and
+// a long read the user stops.
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
@@ -206,7 +206,6 @@ TEST_F(FetchOnDemand, OtherDataSetsAreReadWhole)
     };
     connection.execute(QStringLiteral("Select * Into #Copy From Lines"));
     const Case cases[] = {
-        {"editable", LockType::Optimistic, "Select * From Lines"},
         {"temp table", LockType::ReadOnly, "Select * From #Copy"},
         {"batch", LockType::ReadOnly, "Select * From Lines Where ID<0\nSelect * From Lines"},
     };
@@ -220,6 +219,24 @@ TEST_F(FetchOnDemand, OtherDataSetsAreReadWhole)
         EXPECT_FALSE(set.hasMoreRows());
         EXPECT_EQ(set.rowCount(), set.recordCount());
     }
+    // An editable list reads every row before its first change.
+    DataSet editable(&connection);
+    editable.setLockType(LockType::BatchOptimistic);
+    editable.setFetchOnDemand(true);
+    editable.setCommandText(QStringLiteral("Select ID, Code, Memo From Lines Order By ID"));
+    editable.open();
+    EXPECT_TRUE(editable.hasMoreRows());
+    editable.setRecNo(2);
+    editable.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("changed"));
+    EXPECT_FALSE(editable.hasMoreRows());
+    editable.append();
+    editable.fieldByName(QStringLiteral("ID")).setAsInteger(lineCount + 1);
+    editable.fieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("C9999"));
+    editable.post();
+    EXPECT_EQ(editable.recNo(), lineCount + 1) << "a new record goes after every row read";
+    editable.updateBatch();
+    EXPECT_EQ(list()->recordCount(), lineCount + 1);
+
     connection.beginTrans();
     auto inTransaction = list();
     EXPECT_FALSE(inTransaction->hasMoreRows());
