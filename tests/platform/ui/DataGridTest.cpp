@@ -7,6 +7,8 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/NumberEdit.h"
+#include "platform/ui/FetchProgress.h"
+#include "support/Screenshots.h"
 #include "platform/db/Server.h"
 
 #include <QAction>
@@ -18,6 +20,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QProgressDialog>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using grid_test::makeDataSet;
@@ -622,4 +626,25 @@ TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
     EXPECT_EQ(grid.currentIndex().row(), lines - 1);
     EXPECT_EQ(ds.recNo(), lines);
     EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500"));
+}
+
+// The window of a long read: the rows read so far, a button that stops the
+// read, gone when the read ends.
+TEST(GridOnDemand, ALongReadShowsItsProgressAndCanBeStopped)
+{
+    db::FetchProgress progress = ui::fetchProgressWindow();
+    ASSERT_TRUE(progress(120000, false));
+    QProgressDialog* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+            window = d;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->findChild<QLabel*>()->text().contains(QStringLiteral("120000")));
+    testing_support::saveScreenshot(window, QStringLiteral("fetch-progress"));
+    window->cancel();
+    EXPECT_FALSE(progress(130000, false)) << "the button stops the read";
+    progress(130000, true);
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible());
 }
