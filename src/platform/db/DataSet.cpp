@@ -445,9 +445,9 @@ void DataSet::open()
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
         if (fetcher) {
             fetcher->fetch(loader, firstWindow);
-            // Rows of temp tables may be gone by the next read; a filter or
-            // sort set before opening needs every row at once.
-            bool readWhole = !sortText_.trimmed().isEmpty() || (filtered_ && !filterText_.trimmed().isEmpty());
+            // Rows of temp tables may be gone by the next read; a filter set
+            // before opening needs every row at once (a sort, see below).
+            bool readWhole = filtered_ && !filterText_.trimmed().isEmpty();
             for (const auto& def : loader.fields)
                 readWhole = readWhole || def.info.database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
             if (readWhole)
@@ -480,7 +480,25 @@ void DataSet::open()
     ++generation_;
     state_ = DataSetState::Browse;
     try {
+        // A sort set before opening (a list queried again) is asked of the
+        // server when an index delivers it; otherwise every row is read.
+        if (hasMoreRows() && !sortText_.trimmed().isEmpty()) {
+            const QString orderBy = serverOrder(parseSort(sortText_));
+            if (!orderBy.isEmpty() && fetcher_->orderUsesIndex(orderBy)) {
+                auto ordered = std::make_unique<DataSetStorage>(fieldCount());
+                fetcher_->setOrder(orderBy);
+                DataSetLoader first(*ordered, resultColumns_);
+                fetcher_->fetch(first, firstWindow);
+                storage_ = std::move(ordered);
+                serverOrdered_ = true;
+            } else {
+                DataSetLoader rest(*storage_, resultColumns_);
+                fetcher_->fetch(rest, -1);
+            }
+        }
         compileFilterAndSort();
+        if (serverOrdered_)
+            sortKeys_.clear();
     } catch (...) {
         storage_.reset();
         fetcher_.reset();

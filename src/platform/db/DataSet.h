@@ -240,8 +240,9 @@ public:
     // "A ASC,B DESC"; empty for the order of the query. Nulls sort first; the
     // current record stays current. A dataset reading on demand whose rows
     // are not all read asks the server for the order when an index delivers
-    // it (the cursor then goes to the first row), else reads every row and
-    // sorts them; a read the user stops throws and leaves the order as it was.
+    // it (the rows are read anew: the cursor goes to the first row and earlier
+    // bookmarks lapse), else reads every row and sorts them; a read the user
+    // stops throws and leaves the order as it was.
     void setSort(const QString& sort);
     QString sort() const { return sortText_; }
 

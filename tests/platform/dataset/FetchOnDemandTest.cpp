@@ -161,6 +161,10 @@ TEST_F(FetchOnDemand, AnIndexedOrderIsAskedOfTheServer)
     set->last();
     EXPECT_EQ(set->fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("C1000"));
 
+    set->requery();
+    EXPECT_TRUE(set->hasMoreRows()) << "queried again, the list keeps its order from the server";
+    EXPECT_EQ(set->fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("C0001"));
+
     set->setSort(QString());   // back to the query's own order
     EXPECT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), 1);
     EXPECT_EQ(set->recordCount(), lineCount);
