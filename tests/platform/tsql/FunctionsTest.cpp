@@ -44,6 +44,11 @@ TEST(Functions, DateDiffCountsBoundariesCrossed)
         {"DateDiff(quarter,'2024-03-31','2024-04-01')", "1"},
         {"DateDiff(day,Null,'2024-03-01')", "NULL"},
         {"DateDiff(day,'20240301','2024/3/2')", "1"},
+        // the stored forms across leap days, months and years
+        {"DateDiff(day,'2023-12-31','2024-03-01 08:00:00'), DateDiff(day,'2100-02-28','2100-03-01')", "61|1"},
+        {"DateDiff(month,'2023-11-30 23:59:59','2024-02-01'), DateDiff(quarter,'2023-12-31','2024-01-01')", "3|1"},
+        {"DateDiff(hour,'2024-02-28 23:00:00','2024-03-01 01:00:00.500'), DateDiff(year,'2024-12-31','2023-01-01')", "26|-1"},
+        {"DateDiff(minute,'2024-03-15 23:59:00','2024-03-16 00:01:00'), DateDiff(second,'1999-12-31 23:59:59','2000-01-01')", "2|1"},
     });
 }
 
@@ -72,6 +77,10 @@ TEST(Functions, ConvertFollowsTargetTypeAndStyle)
         {"Convert(varchar(10),GetDate(),111), Convert(varchar(10),GetDate(),23)", "2024/03/15|2024-03-15"},
         {"Convert(Char(4),'ab')+'|'", "ab  |"},
         {"Convert(varchar(3),'abcdef')", "abc"},
+        {"Convert(varchar(23),Cast('2024-02-29 07:08:09.045' as datetime),121), Convert(Char(12),Cast('2024-02-29' as datetime),23)+'|'",
+         "2024-02-29 07:08:09.045|2024-02-29  |"},
+        {"Convert(varchar(19),Cast('2024-02-29' as datetime),120), Convert(varchar(10),Cast('2024-02-29 23:59:59' as datetime),120)",
+         "2024-02-29 00:00:00|2024-02-29"},
         {"Convert(varchar(10),12.5), Convert(varchar,7)", "12.5|7"},
         {"Convert(int,'12'), Convert(int,12.9), Cast(-12.9 as int)", "12|12|-12"},
         {"Convert(numeric(18,2),2.675), Convert(numeric(18,0),2.5), Cast('1.005' as decimal(18,2))", "2.68|3|1.01"},
@@ -85,6 +94,7 @@ TEST(Functions, ConvertRefusesWhatTheServerRefuses)
     TsqlFixture fx;
     EXPECT_THROW(fx.rows(QStringLiteral("select Convert(int,'abc')")), db::Error);
     EXPECT_THROW(fx.rows(QStringLiteral("select Cast('2024-13-01' as datetime)")), db::Error);
+    EXPECT_THROW(fx.rows(QStringLiteral("select DateDiff(day,'2023-02-29','2023-03-01')")), db::Error);
     EXPECT_THROW(fx.rows(QStringLiteral("select 'a'+1")), db::Error);
 }
 

@@ -17,7 +17,9 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <limits>
 
 namespace db::tsql {
@@ -99,6 +101,107 @@ bool parseCanonical(const char* p, int n, QDateTime* out)
     return true;
 }
 
+// A canonical date-time text read into its fields without QDateTime: list
+// queries compare and format one or more dates on every row. False for any
+// other value, which then takes the general road below.
+struct CivilTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+};
+
+int daysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+bool readCanonical(sqlite3_value* v, CivilTime* out)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return false;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int n = sqlite3_value_bytes(v);
+    if ((n != 10 && n != 19 && n != 23) || p[4] != '-' || p[7] != '-')
+        return false;
+    CivilTime t;
+    t.year = digits(p, 4);
+    t.month = digits(p + 5, 2);
+    t.day = digits(p + 8, 2);
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysInMonth(t.year, t.month))
+        return false;
+    if (n > 10) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':')
+            return false;
+        t.hour = digits(p + 11, 2);
+        t.minute = digits(p + 14, 2);
+        t.second = digits(p + 17, 2);
+        if (n == 23) {
+            if (p[19] != '.')
+                return false;
+            t.msec = digits(p + 20, 3);
+        }
+        if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || t.msec < 0)
+            return false;
+    }
+    *out = t;
+    return true;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+}
+
+// datediff of two canonical texts for the parts that need no calendar
+// beyond the date; false leaves the call to the general road.
+bool dateDiffOfCanonical(const char* part, sqlite3_value* from, sqlite3_value* to, qint64* result)
+{
+    CivilTime a, b;
+    if (!part || !readCanonical(from, &a) || !readCanonical(to, &b))
+        return false;
+    const qint64 dayDiff = daysFromCivil(b.year, b.month, b.day) - daysFromCivil(a.year, a.month, a.day);
+    if (!std::strcmp(part, "day") || !std::strcmp(part, "dayofyear") || !std::strcmp(part, "weekday"))
+        *result = dayDiff;
+    else if (!std::strcmp(part, "year"))
+        *result = b.year - a.year;
+    else if (!std::strcmp(part, "month"))
+        *result = (b.year * 12 + b.month) - (a.year * 12 + a.month);
+    else if (!std::strcmp(part, "quarter"))
+        *result = (b.year * 4 + (b.month - 1) / 3) - (a.year * 4 + (a.month - 1) / 3);
+    else if (!std::strcmp(part, "hour"))
+        *result = dayDiff * 24 + b.hour - a.hour;
+    else if (!std::strcmp(part, "minute"))
+        *result = dayDiff * 1440 + (b.hour * 60 + b.minute) - (a.hour * 60 + a.minute);
+    else if (!std::strcmp(part, "second"))
+        *result = dayDiff * 86400 + (b.hour * 3600 + b.minute * 60 + b.second) - (a.hour * 3600 + a.minute * 60 + a.second);
+    else
+        return false;
+    return true;
+}
+
+// Styles 20/120, 21/25/121 and 23 of a canonical text, written directly;
+// the length of the text written, 0 for other styles.
+int formatCanonical(const CivilTime& t, int style, char* out, std::size_t size)
+{
+    switch (style) {
+    case 20: case 120:
+        return std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    case 21: case 25: case 121:
+        return std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+                             t.second, t.msec);
+    case 23:
+        return std::snprintf(out, size, "%04d-%02d-%02d", t.year, t.month, t.day);
+    default:
+        return 0;
+    }
+}
+
 // A value as a date-time: canonical text and the forms users write; numbers
 // count days from 1900-01-01 as on SQL Server; '' is 1900-01-01. Wall-clock
 // times, kept in UTC so that no daylight-saving shift applies.
@@ -162,27 +265,29 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[1]) || isNull(argv[2]))
         return sqlite3_result_null(ctx);
-    QDateTime a, b;
-    if (!toDateTime(argv[1], &a) || !toDateTime(argv[2], &b))
-        return error(ctx, QString::fromLatin1(kBadDate));
-    const QString part = text(argv[0]);
-    const QDate da = a.date(), db = b.date();
     qint64 r = 0;
-    const qint64 dayDiff = da.daysTo(db);
-    if (part == QLatin1String("year")) r = db.year() - da.year();
-    else if (part == QLatin1String("quarter")) r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
-    else if (part == QLatin1String("month")) r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
-    else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = dayDiff;
-    else if (part == QLatin1String("week") || part == QLatin1String("iso_week")) r = weekIndex(db) - weekIndex(da);
-    else if (part == QLatin1String("hour")) r = dayDiff * 24 + b.time().hour() - a.time().hour();
-    else if (part == QLatin1String("minute"))
-        r = dayDiff * 1440 + (b.time().hour() * 60 + b.time().minute()) - (a.time().hour() * 60 + a.time().minute());
-    else if (part == QLatin1String("second"))
-        r = dayDiff * 86400 + b.time().msecsSinceStartOfDay() / 1000 - a.time().msecsSinceStartOfDay() / 1000;
-    else if (part == QLatin1String("millisecond")) r = a.msecsTo(b);
-    else if (part == QLatin1String("microsecond")) r = a.msecsTo(b) * 1000;
-    else if (part == QLatin1String("nanosecond")) r = a.msecsTo(b) * 1000000;
-    else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+    if (!dateDiffOfCanonical(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), argv[1], argv[2], &r)) {
+        QDateTime a, b;
+        if (!toDateTime(argv[1], &a) || !toDateTime(argv[2], &b))
+            return error(ctx, QString::fromLatin1(kBadDate));
+        const QString part = text(argv[0]);
+        const QDate da = a.date(), db = b.date();
+        const qint64 dayDiff = da.daysTo(db);
+        if (part == QLatin1String("year")) r = db.year() - da.year();
+        else if (part == QLatin1String("quarter")) r = (db.year() * 4 + (db.month() - 1) / 3) - (da.year() * 4 + (da.month() - 1) / 3);
+        else if (part == QLatin1String("month")) r = (db.year() * 12 + db.month()) - (da.year() * 12 + da.month());
+        else if (part == QLatin1String("day") || part == QLatin1String("dayofyear") || part == QLatin1String("weekday")) r = dayDiff;
+        else if (part == QLatin1String("week") || part == QLatin1String("iso_week")) r = weekIndex(db) - weekIndex(da);
+        else if (part == QLatin1String("hour")) r = dayDiff * 24 + b.time().hour() - a.time().hour();
+        else if (part == QLatin1String("minute"))
+            r = dayDiff * 1440 + (b.time().hour() * 60 + b.time().minute()) - (a.time().hour() * 60 + a.time().minute());
+        else if (part == QLatin1String("second"))
+            r = dayDiff * 86400 + b.time().msecsSinceStartOfDay() / 1000 - a.time().msecsSinceStartOfDay() / 1000;
+        else if (part == QLatin1String("millisecond")) r = a.msecsTo(b);
+        else if (part == QLatin1String("microsecond")) r = a.msecsTo(b) * 1000;
+        else if (part == QLatin1String("nanosecond")) r = a.msecsTo(b) * 1000000;
+        else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+    }
     if (r > std::numeric_limits<qint32>::max() || r < std::numeric_limits<qint32>::min())
         return error(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating two "
                                          "date/time instances is too large. Try to use datediff with a less precise datepart."));
@@ -353,11 +458,45 @@ bool parseNumber(const QString& s, double* d, bool* integral, qint64* i)
 }
 
 // tsql_convert(type, x [, style [, length]])
+// convert to text of a canonical date-time in the styles lists use, without
+// QDateTime; false leaves the call to the general road.
+bool convertCanonical(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const auto* type = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!type)
+        return false;
+    const bool date = !std::strcmp(type, "date");
+    const bool pad = !std::strcmp(type, "char");
+    const bool text = pad || !std::strcmp(type, "varchar") || !std::strcmp(type, "nvarchar") || !std::strcmp(type, "nchar");
+    if (!date && !(text && argc > 2 && !isNull(argv[2])))
+        return false;
+    CivilTime t;
+    if (!readCanonical(argv[1], &t))
+        return false;
+    char buffer[32];
+    int length = formatCanonical(t, date ? 23 : sqlite3_value_int(argv[2]), buffer, sizeof buffer);
+    if (length <= 0)
+        return false;
+    const int n = !date && argc > 3 ? sqlite3_value_int(argv[3]) : 0;
+    if (n > 0 && length > n)
+        length = n;
+    if (pad && n > length) {
+        std::string padded(buffer, static_cast<std::size_t>(length));
+        padded.resize(static_cast<std::size_t>(std::min(n, kMaxText)), ' ');
+        sqlite3_result_text(ctx, padded.data(), static_cast<int>(padded.size()), SQLITE_TRANSIENT);
+        return true;
+    }
+    sqlite3_result_text(ctx, buffer, length, SQLITE_TRANSIENT);
+    return true;
+}
+
 void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     sqlite3_value* x = argv[1];
     if (isNull(x))
         return sqlite3_result_null(ctx);
+    if (convertCanonical(ctx, argc, argv))
+        return;
     const QString type = text(argv[0]);
     const int vt = sqlite3_value_type(x);
     if (type == QLatin1String("int") || type == QLatin1String("float") || type == QLatin1String("bit")) {
