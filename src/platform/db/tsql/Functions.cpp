@@ -17,7 +17,6 @@ SQLITE_EXTENSION_INIT3
 #endif
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <limits>
@@ -186,20 +185,37 @@ bool dateDiffOfCanonical(const char* part, sqlite3_value* from, sqlite3_value* t
 }
 
 // Styles 20/120, 21/25/121 and 23 of a canonical text, written directly;
-// the length of the text written, 0 for other styles.
-int formatCanonical(const CivilTime& t, int style, char* out, std::size_t size)
+// the length of the text written (out holds 24 characters), 0 for other styles.
+int formatCanonical(const CivilTime& t, int style, char* out)
 {
-    switch (style) {
-    case 20: case 120:
-        return std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-    case 21: case 25: case 121:
-        return std::snprintf(out, size, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
-                             t.second, t.msec);
-    case 23:
-        return std::snprintf(out, size, "%04d-%02d-%02d", t.year, t.month, t.day);
-    default:
+    const bool time = style == 20 || style == 120 || style == 21 || style == 25 || style == 121;
+    const bool millis = style == 21 || style == 25 || style == 121;
+    if (!time && style != 23)
         return 0;
+    auto put = [&out](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[i] = static_cast<char>('0' + value % 10);
+        out += width;
+    };
+    char* const start = out;
+    put(t.year, 4);
+    *out++ = '-';
+    put(t.month, 2);
+    *out++ = '-';
+    put(t.day, 2);
+    if (time) {
+        *out++ = ' ';
+        put(t.hour, 2);
+        *out++ = ':';
+        put(t.minute, 2);
+        *out++ = ':';
+        put(t.second, 2);
+        if (millis) {
+            *out++ = '.';
+            put(t.msec, 3);
+        }
     }
+    return static_cast<int>(out - start);
 }
 
 // A value as a date-time: canonical text and the forms users write; numbers
@@ -474,7 +490,7 @@ bool convertCanonical(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!readCanonical(argv[1], &t))
         return false;
     char buffer[32];
-    int length = formatCanonical(t, date ? 23 : sqlite3_value_int(argv[2]), buffer, sizeof buffer);
+    int length = formatCanonical(t, date ? 23 : sqlite3_value_int(argv[2]), buffer);
     if (length <= 0)
         return false;
     const int n = !date && argc > 3 ? sqlite3_value_int(argv[3]) : 0;
