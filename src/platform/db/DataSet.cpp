@@ -444,7 +444,19 @@ void DataSet::open()
         if (fetchOnDemand_)
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
         if (fetcher) {
-            fetcher->fetch(loader, firstWindow);
+            try {
+                fetcher->fetch(loader, firstWindow);
+            } catch (const Error& e) {
+                // Text that cannot be read in windows (more than one
+                // statement after all) is read whole.
+                if (e.code() != ErrorCode::Syntax || loader.began)
+                    throw;
+                fetcher.reset();
+            }
+        }
+        if (!fetcher) {
+            connection_->execute(commandText_, &parameters_, &loader, parseParameters_);
+        } else {
             // Rows of temp tables may be gone by the next read; a filter set
             // before opening needs every row at once (a sort, see below).
             bool readWhole = filtered_ && !filterText_.trimmed().isEmpty();
@@ -452,8 +464,6 @@ void DataSet::open()
                 readWhole = readWhole || def.info.database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
             if (readWhole)
                 fetcher->fetch(loader, -1);
-        } else {
-            connection_->execute(commandText_, &parameters_, &loader, parseParameters_);
         }
         if (!loader.began)
             throw Error(ErrorCode::General, QStringLiteral("命令没有返回结果集：%1").arg(commandText_));

@@ -148,22 +148,9 @@ std::unique_ptr<DataSetFetcher> DataSetFetcher::make(Connection& connection, con
         if (table.schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0
             && table.schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
             return nullptr;
+    // A text of more than one statement fails as a window (the dataset then
+    // reads it whole); the translator's row-returning steps only read.
     std::string select = trimmedStatement(step.sql.sql);
-    // One statement only, and one that reads.
-    sqlite3_stmt* probe = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(connection.handle(), select.c_str(), static_cast<int>(select.size()), &probe, &tail) != SQLITE_OK
-        || !probe) {
-        sqlite3_finalize(probe);
-        return nullptr;
-    }
-    const bool reads = sqlite3_stmt_readonly(probe) && sqlite3_column_count(probe) > 0;
-    sqlite3_finalize(probe);
-    for (; tail && *tail; ++tail)
-        if (!std::isspace(static_cast<unsigned char>(*tail)) && *tail != ';')
-            return nullptr;
-    if (!reads)
-        return nullptr;
     return std::unique_ptr<DataSetFetcher>(
         new DataSetFetcher(connection, std::move(select), step.sql.hints, parameters));
 }
