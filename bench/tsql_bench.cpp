@@ -238,6 +238,28 @@ void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
 }
 BENCHMARK(BM_TranslateUncached2KBCatalogue);
 
+// One table's columns from the type catalogue, as the translator asks for
+// them once per table and batch, and the dataset once per table and open:
+// read from the catalogue table each time, and kept.
+void BM_CatalogueColumnsRead(benchmark::State& state)
+{
+    const db::TypeCatalogue& catalogue = ListServer::instance().connection.catalogue();
+    for (auto _ : state) {
+        catalogue.dropCache();
+        benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));
+    }
+}
+BENCHMARK(BM_CatalogueColumnsRead);
+
+void BM_CatalogueColumnsKept(benchmark::State& state)
+{
+    const db::TypeCatalogue& catalogue = ListServer::instance().connection.catalogue();
+    catalogue.columns(QStringLiteral("CKJHCheck"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));
+}
+BENCHMARK(BM_CatalogueColumnsKept);
+
 } // namespace
 
 int main(int argc, char** argv)

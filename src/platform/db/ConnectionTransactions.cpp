@@ -91,6 +91,7 @@ void Connection::Impl::lockForTransaction(const QString& schema, const QString& 
         if (!sqlite3_get_autocommit(handle))
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
         pendingDrops.clear();
+        catalogue.dropCache();
         throw Error(ErrorCode::General, LockWaiter::deadlockMessage(spid), 1205);
     }
 }
@@ -194,6 +195,7 @@ void Connection::rollbackTrans()
             throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
         d->pendingDrops.clear();
         execSql(d->handle, QStringLiteral("ROLLBACK"));
+        d->catalogue.dropCache();   // columns read inside the transaction may be undone
     } catch (const Error& e) {
         d->errors << e.message();
         throw;

@@ -428,6 +428,64 @@ void TypeCatalogue::finalizeLookups()
     for (sqlite3_stmt* st : std::as_const(columnLookups_))
         sqlite3_finalize(st);
     columnLookups_.clear();
+    for (SchemaCache& cache : caches_)
+        sqlite3_finalize(cache.versionLookup);
+    caches_.clear();
+}
+
+void TypeCatalogue::dropCache() const
+{
+    for (SchemaCache& cache : caches_)
+        cache.tables.clear();
+}
+
+namespace {
+
+// Drops the columns read when a DDL method of the catalogue ends, whether
+// it succeeded or its savepoint was rolled back.
+class DropCacheOnExit {
+public:
+    explicit DropCacheOnExit(const TypeCatalogue& catalogue) : catalogue_(catalogue) { catalogue_.dropCache(); }
+    ~DropCacheOnExit() { catalogue_.dropCache(); }
+    DropCacheOnExit(const DropCacheOnExit&) = delete;
+    DropCacheOnExit& operator=(const DropCacheOnExit&) = delete;
+private:
+    const TypeCatalogue& catalogue_;
+};
+
+} // namespace
+
+TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, const QString& schema) const
+{
+    SchemaCache& cache = caches_[key];
+    const QByteArray name = schema.toUtf8();
+    const char* file = sqlite3_db_filename(handle_, name.constData());
+    // PRAGMA data_version changes when another connection (of this program
+    // or another) committed a change of the file; this connection's own
+    // changes of the catalogue go through its DDL, which drops the cache.
+    if (!cache.versionLookup) {
+        const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(quoteIdentifier(schema)).toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), -1, &cache.versionLookup, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(cache.versionLookup);
+            cache.versionLookup = nullptr;
+        }
+    }
+    std::int64_t version = -1;
+    if (cache.versionLookup) {
+        if (sqlite3_step(cache.versionLookup) == SQLITE_ROW)
+            version = sqlite3_column_int64(cache.versionLookup, 0);
+        sqlite3_reset(cache.versionLookup);
+    }
+    if (!file || version < 0) {
+        cache.tables.clear();
+        return nullptr;
+    }
+    if (cache.file != file || cache.dataVersion != version) {
+        cache.tables.clear();
+        cache.file = file;
+        cache.dataVersion = version;
+    }
+    return &cache;
 }
 
 void TypeCatalogue::attach(sqlite3* handle, const QString& currentDatabase)
@@ -515,6 +573,14 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
     }
     if (beforeRead_ && key != QLatin1String("main") && key != QLatin1String("temp"))
         beforeRead_(schema);
+    // Kept columns, when the database has not changed since they were read.
+    SchemaCache* cache = currentCache(key, schema);
+    const QString tableKey = table.toLower();
+    if (cache) {
+        const auto hit = cache->tables.constFind(tableKey);
+        if (hit != cache->tables.constEnd())
+            return *hit;
+    }
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     int rc = SQLITE_ROW;
@@ -545,6 +611,8 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
                     c.caseSensitive = collation && sqlite3_stricmp(collation, "TSQLCI") != 0;
             }
         }
+        if (cache)
+            cache->tables.insert(tableKey, out);
     } else {
         // The database went away (detached, dropped) or its catalogue did:
         // the lookup is prepared anew next time, after reaching the database
@@ -574,6 +642,7 @@ std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, c
 
 void TypeCatalogue::createTable(const QString& text)
 {
+    const DropCacheOnExit dropCache(*this);
     Cursor c(ddlTokens(text), text);
     c.expect("CREATE");
     c.expect("TABLE");
@@ -669,6 +738,7 @@ void TypeCatalogue::createTable(const QString& text)
 
 void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& definitions)
 {
+    const DropCacheOnExit dropCache(*this);
     const TableName table = resolve(tableText);
     reach(table.schema);
     Cursor c(ddlTokens(definitions), definitions);
@@ -717,6 +787,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
 
 void TypeCatalogue::alterColumn(const QString& tableText, const QString& column, const QString& typeText)
 {
+    const DropCacheOnExit dropCache(*this);
     const TableName table = resolve(tableText);
     reach(table.schema);
     Cursor c(ddlTokens(typeText), typeText);
@@ -777,6 +848,7 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
 
 bool TypeCatalogue::forgetTable(const TableName& table)
 {
+    const DropCacheOnExit dropCache(*this);
     if (!handle_)
         return false;
     const QByteArray sql = QStringLiteral("DELETE FROM %1.__columns WHERE tbl=?").arg(quoteIdentifier(table.schema)).toUtf8();
@@ -797,6 +869,7 @@ bool TypeCatalogue::forgetTable(const TableName& table)
 
 void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
 {
+    const DropCacheOnExit dropCache(*this);
     reach(table.schema);
     Savepoint savepoint(handle_);
     const QString schema = quoteIdentifier(table.schema);
@@ -812,6 +885,7 @@ void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
 
 void TypeCatalogue::regenerateStorageTriggers(const TableName& table)
 {
+    dropCache();   // the catalogue rows just written
     const QString schema = quoteIdentifier(table.schema);
     const QString insertTrigger = quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name));
     const QString updateTrigger = quoteIdentifier(QStringLiteral("__round_%1_upd").arg(table.name));

@@ -68,6 +68,13 @@ public:
 
     TableName resolve(const QString& table) const;
 
+    // The columns read are kept per database and table until that database
+    // changes: through this catalogue's DDL, by another connection (SQLite's
+    // data version of the file), or when the schema names another file. A
+    // rolled-back transaction drops them all (Connection calls this), as
+    // does attach().
+    void dropCache() const;
+
     // Creates the catalogue table of a schema when it is missing.
     static void ensureCatalogue(sqlite3* handle, const QString& schema);
 
@@ -87,6 +94,19 @@ private:
     // a table's columns for every statement it has not seen before. SQLite
     // prepares a statement again by itself after a schema change.
     mutable QHash<QString, sqlite3_stmt*> columnLookups_;
+
+    // What the cache of a schema was read under, and the columns read.
+    struct SchemaCache {
+        QByteArray file;
+        std::int64_t dataVersion = -1;
+        sqlite3_stmt* versionLookup = nullptr;
+        QHash<QString, std::vector<tsql::CatalogColumn>> tables;   // by lower-case name
+    };
+    // The cache of the schema (key: lower-case name) as it stands now, emptied
+    // when the database changed since it was filled; null when SQLite cannot
+    // tell (the schema is not on the handle).
+    SchemaCache* currentCache(const QString& key, const QString& schema) const;
+    mutable QHash<QString, SchemaCache> caches_;
 };
 
 } // namespace db

@@ -1,0 +1,44 @@
+// The type catalogue keeps the columns it read, and reads them again when
+// they may have changed: this connection's DDL, another connection's, a
+// rolled-back transaction.
+#include "DbFixture.h"
+
+#include "platform/db/TypeCatalogue.h"
+
+namespace dbtest {
+namespace {
+
+int scaleOf(const db::Connection& c, const QString& table, const QString& column)
+{
+    for (const auto& col : c.catalogue().columns(table))
+        if (col.name.compare(column, Qt::CaseInsensitive) == 0)
+            return col.scale;
+    return -1;
+}
+
+TEST_F(DbFixture, KeptColumnsFollowEveryChangeOfTheTable)
+{
+    auto mine = connect();
+    auto other = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    EXPECT_EQ(scaleOf(*mine, "Price", "P"), 2);
+    EXPECT_EQ(scaleOf(*mine, "Later", "Q"), -1);
+
+    other->execute("alter table Price alter column P numeric(18,4)");
+    other->execute("Create Table Later(Q numeric(18,3))");
+    EXPECT_EQ(scaleOf(*mine, "Price", "P"), 4) << "another connection's change";
+    EXPECT_EQ(scaleOf(*mine, "Later", "Q"), 3) << "a table another connection made";
+
+    mine->beginTrans();
+    mine->execute("alter table Price alter column P numeric(18,1)");
+    EXPECT_EQ(scaleOf(*mine, "Price", "P"), 1);
+    mine->rollbackTrans();
+    EXPECT_EQ(scaleOf(*mine, "Price", "P"), 4) << "the rolled-back change is gone";
+
+    // What the connection rounds to follows the catalogue.
+    mine->execute("insert into Price values('G1', 1.23456)");
+    EXPECT_DOUBLE_EQ(scalar(*mine, "select P from Price").toDouble(), 1.2346);
+}
+
+} // namespace
+} // namespace dbtest
