@@ -10,11 +10,11 @@
 // is being edited or inserted posts it first, or cancels it when no field was
 // set (an appended row left empty disappears).
 //
-// A read-only dataset may take its rows as they are needed
+// A list or report dataset may take its rows as they are needed
 // (setFetchOnDemand): open() reads the first rows only, the cursor and the
 // grid read more as they reach the end of what was read, and whatever needs
 // every row (recordCount(), last(), locate(), a filter, a sort no index
-// delivers, clone()) reads the rest first. Rows already read keep their
+// delivers, clone(), an edit) reads the rest first. Rows already read keep their
 // positions, so bookmarks and row numbers stay valid while more arrive.
 //
 // Row numbers in the row-access functions (value(row, column), rowStatus(row)
@@ -167,8 +167,8 @@ public:
     // fetch progress handler and returns false when the user stopped it (the
     // rows read so far stay).
     bool fetchAll();
-    // How long reads report their progress (the UI layer installs a window):
-    // a read is told of once it has run noticeAfterMs.
+    // Who is told how long reads go (the UI layer installs a window): a
+    // read is reported once it has run noticeAfterMs.
     static void setFetchProgress(FetchProgress progress, int noticeAfterMs = 300);
 
     // Runs the command and reads its first result into memory (throws
@@ -348,7 +348,7 @@ private:
     bool localOnly_ = false;
     QString updateTable_;
     bool fetchOnDemand_ = false;
-    std::unique_ptr<DataSetFetcher> fetcher_;    // while rows remain unread
+    std::unique_ptr<DataSetFetcher> fetcher_;    // the query read in windows, while open
     int resultColumns_ = 0;                      // fields that come from the query
     bool serverOrdered_ = false;                 // the rows were read in an order the user asked for
     std::uint32_t opened_ = 0;                   // counts open()s
