@@ -11,11 +11,14 @@
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "support/FormFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 namespace forms_test {
+
+using testing_support::typeInto;
 
 class TfrmDemoSupplierEdit : public forms::TfrmRootSet {
     Q_OBJECT
@@ -119,14 +122,5 @@ public:
         EditForm = new TfrmDemoSupplierTypeEdit(this);
     }
 };
-
-// Types the text into the box as a user would: the box shows it and its
-// data field (if any) receives it.
-inline void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
 
 } // namespace forms_test

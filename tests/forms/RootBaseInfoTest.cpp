@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -29,14 +30,9 @@
 using forms_test::TfrmDemoSupplierInfo;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
+using testing_support::settle;
 
 namespace {
-
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 struct ListFixture : ::testing::Test {
     AccountFixture account;

@@ -12,6 +12,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -31,17 +32,12 @@ using forms::TfrmRoot;
 using forms_test::TfrmRootDemo;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
+using testing_support::settle;
 
 namespace {
 
 const QString Refused = QStringLiteral("对不起！您没有权限使用该功能，请与系统管理员联系!");
 const QString AdminOnly = QStringLiteral("对不起，只有系统管理员才拥有这个权限！");
-
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 struct RootFormFixture : ::testing::Test {
     AccountFixture account;

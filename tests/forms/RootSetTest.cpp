@@ -9,6 +9,7 @@
 #include "platform/ui/FormHost.h"
 #include "platform/ui/FormMessages.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -26,14 +27,9 @@ using forms_test::TfrmDemoSupplierInfo;
 using forms_test::typeInto;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
+using testing_support::settle;
 
 namespace {
-
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // A supplier list that notes, when told of a save, how many log lines exist.
 class RecordingList : public TfrmDemoSupplierInfo {

@@ -21,6 +21,7 @@
 #include "platform/ui/Skin.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -56,13 +56,11 @@ void settle()
         QApplication::processEvents();
 }
 
-// Saves the widget's look as screenshots/<name>.png.
-void shoot(QWidget& widget, const QString& name)
+// Saves the window's look, once its layout has settled, as screenshots/<name>.png.
+void shoot(QWidget& window, const QString& name)
 {
     settle();
-    const QDir dir(QStringLiteral(KORVEX_SCREENSHOT_DIR));
-    dir.mkpath(QStringLiteral("."));
-    EXPECT_TRUE(widget.grab().save(dir.filePath(name + QStringLiteral(".png")))) << name.toStdString();
+    EXPECT_FALSE(testing_support::saveScreenshot(&window, name).isEmpty()) << name.toStdString();
 }
 
 // The goods list of the demo account as a list window shows it: two frozen

@@ -15,7 +15,8 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QDir dir(QStringLiteral(KORVEX_SCREENSHOT_DIR));
     dir.mkpath(QStringLiteral("."));
     const QString file = dir.absoluteFilePath(name + QStringLiteral(".png"));
-    widget->window()->grab().save(file);
+    if (!widget->window()->grab().save(file))
+        return {};
     return file;
 }
 

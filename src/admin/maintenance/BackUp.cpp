@@ -1,6 +1,5 @@
 #include "admin/maintenance/BackUp.h"
 
-#include "admin/maintenance/BackupPaths.h"
 #include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -26,22 +25,8 @@ void TfrmBackUp::btDirClick()
 void TfrmBackUp::suibtackUpClick()
 {
     const QString path = edtPath->text().trimmed();
-    switch (CheckBackupPath(path)) {
-    case PathCheck::Empty:
-        common::ShowInfo(QStringLiteral("请输入备份路径名！"));
-        edtPath->setFocus();
+    if (!acceptPath(path, QStringLiteral("请输入备份路径名！")))
         return;
-    case PathCheck::MissingFolder:
-        common::ShowError(QStringLiteral("您输入的文件路径不存在！"));
-        edtPath->setFocus();
-        return;
-    case PathCheck::NoFolder:
-        if (!confirmDefaultFolder())
-            return;
-        break;
-    case PathCheck::Ok:
-        break;
-    }
     showProgress(20);
     const bool done = common::BackupDatabase(common::SharedConnection(), common::CurrentDBName, path);
     showProgress(100);

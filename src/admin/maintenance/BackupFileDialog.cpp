@@ -1,5 +1,7 @@
 #include "admin/maintenance/BackupFileDialog.h"
 
+#include "admin/maintenance/BackupPaths.h"
+#include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "platform/ui/Dialogs.h"
 
@@ -75,11 +77,25 @@ void TfrmBackupFileDialog::hideProgress()
     ProgressBar1->setVisible(false);
 }
 
-bool TfrmBackupFileDialog::confirmDefaultFolder()
+bool TfrmBackupFileDialog::acceptPath(const QString& path, const QString& emptyMessage)
 {
-    return ui::ask(QStringLiteral("提示"), QStringLiteral("你没有选择路径，系统将保存到默认的数据库备份目录，是否继续？"),
-                   ui::MessageIcon::Information, ui::MessageButtons::YesNo, ui::Answer::No)
-        == ui::Answer::Yes;
+    switch (CheckBackupPath(path)) {
+    case PathCheck::Empty:
+        common::ShowInfo(emptyMessage);
+        edtPath->setFocus();
+        return false;
+    case PathCheck::MissingFolder:
+        common::ShowError(QStringLiteral("您输入的文件路径不存在！"));
+        edtPath->setFocus();
+        return false;
+    case PathCheck::NoFolder:
+        return ui::ask(QStringLiteral("提示"), QStringLiteral("你没有选择路径，系统将保存到默认的数据库备份目录，是否继续？"),
+                       ui::MessageIcon::Information, ui::MessageButtons::YesNo, ui::Answer::No)
+            == ui::Answer::Yes;
+    case PathCheck::Ok:
+        break;
+    }
+    return true;
 }
 
 } // namespace maintenance

@@ -33,8 +33,10 @@ protected:
     // Shows the progress bar at the position and paints it at once.
     void showProgress(int position);
     void hideProgress();
-    // The path question for a bare file name; true to go on.
-    static bool confirmDefaultFolder();
+    // Checks the typed backup path: an empty one gets emptyMessage and a
+    // missing folder an error, both with the cursor back in the path; a bare
+    // file name asks whether the default backup folder will do. True to go on.
+    bool acceptPath(const QString& path, const QString& emptyMessage);
 };
 
 } // namespace maintenance

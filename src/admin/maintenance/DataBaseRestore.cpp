@@ -38,22 +38,8 @@ void TfrmDataBaseRestore::suibtackUpClick()
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("警告：恢复以前的数据将覆盖现有帐套的数据。\r确认要恢复数据吗？"))
         != ui::Answer::Yes)
         return;
-    switch (CheckBackupPath(path)) {
-    case PathCheck::Empty:
-        common::ShowInfo(QStringLiteral("请输入要恢复数据的路径名！"));
-        edtPath->setFocus();
+    if (!acceptPath(path, QStringLiteral("请输入要恢复数据的路径名！")))
         return;
-    case PathCheck::MissingFolder:
-        common::ShowError(QStringLiteral("您输入的文件路径不存在！"));
-        edtPath->setFocus();
-        return;
-    case PathCheck::NoFolder:
-        if (!confirmDefaultFolder())
-            return;
-        break;
-    case PathCheck::Ok:
-        break;
-    }
     if (!checkBackupFile(path))
         return;
     restore(path);

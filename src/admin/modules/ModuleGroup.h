@@ -22,4 +22,16 @@ public:
     explicit TfrmModuleGroup(QWidget* owner = nullptr);
 };
 
+// Makes the module groups the category tree of a list or a picker.
+template <class Form>
+void useModuleGroupTree(Form& form)
+{
+    form.TypeTable = QStringLiteral("XTModuleGroup");
+    form.TypeIdField = QStringLiteral("GroupNo");
+    form.TypeCodeField = QStringLiteral("GroupNo");
+    form.TypeNameField = QStringLiteral("GropName");
+    form.TypeParentField = QStringLiteral("ParentNo");
+    form.TypeTreeCaption = QStringLiteral("模块组");
+}
+
 } // namespace modules

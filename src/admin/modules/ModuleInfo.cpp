@@ -1,6 +1,7 @@
 #include "admin/modules/ModuleInfo.h"
 
 #include "admin/modules/ModuleEdit.h"
+#include "admin/modules/ModuleGroup.h"
 #include "common/DataModule.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
@@ -18,12 +19,7 @@ TfrmModuleInfo::TfrmModuleInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLitera
     ListCondition = QStringLiteral("1=1");
     MainTable = QStringLiteral("XTModule");
     KeyField = QStringLiteral("ModuleId");
-    TypeTable = QStringLiteral("XTModuleGroup");
-    TypeIdField = QStringLiteral("GroupNo");
-    TypeCodeField = QStringLiteral("GroupNo");
-    TypeNameField = QStringLiteral("GropName");
-    TypeParentField = QStringLiteral("ParentNo");
-    TypeTreeCaption = QStringLiteral("模块组");
+    useModuleGroupTree(*this);
     EditForm = new TfrmModuleEdit(this);
 
     bUp = tlbMain->addAction(QStringLiteral("向上"));
@@ -85,12 +81,7 @@ TfrmSelectModuleInfo::TfrmSelectModuleInfo(QWidget* owner) : TfrmSelect(QStringL
     KeyField = QStringLiteral("ModuleId");
     CodeField = QStringLiteral("ModuleNo");
     NameField = QStringLiteral("ModuleName");
-    TypeTable = QStringLiteral("XTModuleGroup");
-    TypeIdField = QStringLiteral("GroupNo");
-    TypeCodeField = QStringLiteral("GroupNo");
-    TypeNameField = QStringLiteral("GropName");
-    TypeParentField = QStringLiteral("ParentNo");
-    TypeTreeCaption = QStringLiteral("模块组");
+    useModuleGroupTree(*this);
     EditForm = new TfrmModuleEdit(this);
 }
 

@@ -1,5 +1,6 @@
 #include "admin/modules/XTFCondition.h"
 
+#include "admin/modules/ModuleGroup.h"
 #include "admin/modules/ModuleInfo.h"
 #include "common/DataModule.h"
 #include "common/Messages.h"
@@ -111,12 +112,7 @@ TfrmXTFConditionInfo::TfrmXTFConditionInfo(QWidget* parent) : TfrmRootBaseInfo(Q
     ListCondition = QStringLiteral("1=1");
     MainTable = QStringLiteral("XTFCondition");
     KeyField = QStringLiteral("FilterID");
-    TypeTable = QStringLiteral("XTModuleGroup");
-    TypeIdField = QStringLiteral("GroupNo");
-    TypeCodeField = QStringLiteral("GroupNo");
-    TypeNameField = QStringLiteral("GropName");
-    TypeParentField = QStringLiteral("ParentNo");
-    TypeTreeCaption = QStringLiteral("模块组");
+    useModuleGroupTree(*this);
     EditForm = new TfrmXTFConditionEdit(this);
 }
 

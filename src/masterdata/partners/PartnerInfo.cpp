@@ -11,14 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 namespace partners {
 
-TfrmPartnerInfo::TfrmPartnerInfo(const QString& formName, const QString& codeField, const QString& nameField,
-                                 const QString& codeCaption, const QString& nameCaption, QWidget* parent)
-    : TfrmRootBaseInfo(formName, parent), codeField_(codeField), nameField_(nameField)
+TfrmPartnerInfo::TfrmPartnerInfo(const PartnerListNames& names, QWidget* parent)
+    : TfrmRootBaseInfo(names.formName, parent), codeField_(names.codeField), nameField_(names.nameField)
 {
     bQuery->setText(QStringLiteral("高级查询"));
     btBB = new QAction(QStringLiteral("快速查询"), this);
@@ -34,9 +34,9 @@ TfrmPartnerInfo::TfrmPartnerInfo(const QString& formName, const QString& codeFie
     SpeedButton1 = new QPushButton(QStringLiteral("查询"), pnlQuick);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     auto* quick = new QHBoxLayout(pnlQuick);
-    quick->addWidget(new QLabel(codeCaption, pnlQuick));
+    quick->addWidget(new QLabel(names.codeCaption, pnlQuick));
     quick->addWidget(edtQuickCode);
-    quick->addWidget(new QLabel(nameCaption, pnlQuick));
+    quick->addWidget(new QLabel(names.nameCaption, pnlQuick));
     quick->addWidget(edtQuickName);
     quick->addWidget(SpeedButton1);
     quick->addStretch(1);
@@ -47,6 +47,19 @@ TfrmPartnerInfo::TfrmPartnerInfo(const QString& formName, const QString& codeFie
     connect(SpeedButton1, &QPushButton::clicked, this, &TfrmPartnerInfo::SpeedButton1Click);
     connect(edtQuickCode, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
     connect(edtQuickName, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
+
+    setWindowTitle(names.title);
+    DataNo = names.dataNo;
+    ListCondition = QStringLiteral("1=1");
+    MainTable = names.mainTable;
+    TypeTable = names.typeTable;
+    TypeIdField = names.typeIdField;
+    TypeCodeField = names.typeCodeField;
+    TypeNameField = names.typeNameField;
+    TypeParentField = QStringLiteral("ParentNo");
+    TypeTreeCaption = names.typeTreeCaption;
+    tvType->setObjectName(names.typeTreeName);
+    ReportItems = names.reportItems.split(QLatin1Char(' '));
 }
 
 void TfrmPartnerInfo::FormShow()

@@ -13,11 +13,29 @@ class QPushButton;
 
 namespace partners {
 
+// The names that set one kind of partner's list apart.
+struct PartnerListNames {
+    QString formName;
+    QString title;
+    QString dataNo;
+    QString mainTable;
+    QString codeField;      // searched by the quick search's code box
+    QString nameField;      // searched by its name box
+    QString codeCaption;    // the quick search's labels
+    QString nameCaption;
+    QString typeTable;      // the category tree
+    QString typeIdField;
+    QString typeCodeField;
+    QString typeNameField;
+    QString typeTreeCaption;
+    QString typeTreeName;   // the tree widget's object name
+    QString reportItems;    // the main-window report items, space separated
+};
+
 class TfrmPartnerInfo : public forms::TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    TfrmPartnerInfo(const QString& formName, const QString& codeField, const QString& nameField,
-                    const QString& codeCaption, const QString& nameCaption, QWidget* parent);
+    TfrmPartnerInfo(const PartnerListNames& names, QWidget* parent);
 
     // The main-window report items copied into "报表" ("-" a separator).
     QStringList ReportItems;

@@ -1,6 +1,7 @@
 #include "platform/ui/DataChoiceControls.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/ui/DataControls.h"
 
 #include <QHBoxLayout>
@@ -9,25 +10,6 @@
 namespace ui {
 
 namespace {
-
-template <class Control>
-void follow(Control* control, db::DataSet* dataSet, void (Control::*refresh)())
-{
-    auto again = [control, refresh] { (control->*refresh)(); };
-    QObject::connect(dataSet, &db::DataSet::reset, control, again);
-    QObject::connect(dataSet, &db::DataSet::currentRowChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::stateChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::rowChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::fieldChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::rowRemoved, control, again);
-}
-
-db::Field boundField(db::DataSet* dataSet, const QString& fieldName)
-{
-    if (!dataSet || !dataSet->isOpen() || dataSet->isEmpty())
-        return {};
-    return dataSet->findField(fieldName);
-}
 
 // Writes the text into the bound field, starting an edit; false when the
 // field cannot take it.
@@ -76,7 +58,7 @@ void DBRadioGroup::setDataField(db::DataSet* dataSet, const QString& fieldName)
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet)
-        follow(this, dataSet, &DBRadioGroup::refresh);
+        followDataSet(this, dataSet, &DBRadioGroup::refresh);
     refresh();
 }
 
@@ -132,7 +114,7 @@ void DBLookupCombo::setDataField(db::DataSet* dataSet, const QString& fieldName)
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet)
-        follow(this, dataSet, &DBLookupCombo::refresh);
+        followDataSet(this, dataSet, &DBLookupCombo::refresh);
     refresh();
 }
 

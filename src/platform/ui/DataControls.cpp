@@ -1,23 +1,9 @@
 #include "platform/ui/DataControls.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataBinding.h"
 
 namespace ui {
-
-namespace {
-
-// Calls refresh whenever what the dataset shows at its cursor may have changed.
-template <class Control>
-void follow(Control* control, db::DataSet* dataSet, void (Control::*refresh)())
-{
-    auto again = [control, refresh] { (control->*refresh)(); };
-    QObject::connect(dataSet, &db::DataSet::reset, control, again);
-    QObject::connect(dataSet, &db::DataSet::currentRowChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::stateChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::rowChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::fieldChanged, control, again);
-    QObject::connect(dataSet, &db::DataSet::rowRemoved, control, again);
-}
 
 db::Field boundField(db::DataSet* dataSet, const QString& fieldName)
 {
@@ -25,8 +11,6 @@ db::Field boundField(db::DataSet* dataSet, const QString& fieldName)
         return {};
     return dataSet->findField(fieldName);
 }
-
-} // namespace
 
 void beginEditing(db::DataSet& dataSet)
 {
@@ -53,7 +37,7 @@ void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
     dataSet_ = dataSet;
     fieldName_ = fieldName;
     if (dataSet)
-        follow(this, dataSet, &DBEdit::refresh);
+        followDataSet(this, dataSet, &DBEdit::refresh);
     refresh();
 }
 
@@ -104,7 +88,7 @@ void DBCheckBox::setDataField(db::DataSet* dataSet, const QString& fieldName, co
     checkedValue_ = checkedValue;
     uncheckedValue_ = uncheckedValue;
     if (dataSet)
-        follow(this, dataSet, &DBCheckBox::refresh);
+        followDataSet(this, dataSet, &DBCheckBox::refresh);
     refresh();
 }
 

@@ -8,8 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -19,21 +18,14 @@
 #include <gtest/gtest.h>
 
 using maintenance::TfrmSystemLog;
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::FormFixture;
 
 namespace {
 
-struct SystemLogFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
-
+struct SystemLogFixture : FormFixture {
     void SetUp() override
     {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
+        FormFixture::SetUp();
         account.exec(QStringLiteral("Delete From XTUserLog"));
         const char* rows[][4] = {
             {"张三", "2024-03-01 08:00", "PC_1", "进入 采购订单 模块"},
@@ -45,13 +37,6 @@ struct SystemLogFixture : ::testing::Test {
         for (const auto& row : rows)
             addLine(account.connection(), row[0], row[1], row[2], row[3]);
     }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        QApplication::processEvents();
-        ui::setMdiArea(nullptr);
-    }
-
     static void addLine(db::Connection& connection, const char* user, const char* when, const char* computer,
                         const char* content)
     {

@@ -14,8 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
@@ -31,52 +30,14 @@
 #include <gtest/gtest.h>
 
 using namespace modules;
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::findNode;
+using testing_support::FormFixture;
+using testing_support::settle;
+using testing_support::typeInto;
 
 namespace {
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
-
-QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)
-{
-    if (forms::hasNodeData(node) && forms::nodeData(node).id == id)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QTreeWidgetItem* found = findNode(node->child(i), id))
-            return found;
-    return nullptr;
-}
-
-struct ModulesFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
-
-    void SetUp() override
-    {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
-    }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        settle();
-        ui::setMdiArea(nullptr);
-    }
-
+struct ModulesFixture : FormFixture {
     template <class List>
     List* openList()
     {

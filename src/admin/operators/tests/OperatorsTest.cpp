@@ -12,8 +12,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
@@ -30,45 +29,21 @@
 using operators::TfrmChangePasswoed;
 using operators::TfrmUserEdit;
 using operators::TfrmUserInfo;
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::FormFixture;
+using testing_support::settle;
+using testing_support::typeInto;
 
 namespace {
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
-
-struct OperatorsFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
-
+struct OperatorsFixture : FormFixture {
     void SetUp() override
     {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
+        FormFixture::SetUp();
         account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
                                     "Values('002','op2','张三','Pw2',1,0)"));
         account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111000220','001')"));
         account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111000220','003')"));
         account.exec(QStringLiteral("Delete From XTUserLog"));
-    }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        settle();
-        ui::setMdiArea(nullptr);
     }
 
     TfrmUserInfo* openList()

@@ -9,6 +9,7 @@
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -24,18 +25,9 @@ using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
 using tools::TfrmAlterColumnCale;
 using tools::TfrmAlterOrderPreNo;
+using testing_support::findNode;
 
 namespace {
-
-QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)
-{
-    if (forms::hasNodeData(node) && forms::nodeData(node).id == id)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QTreeWidgetItem* found = findNode(node->child(i), id))
-            return found;
-    return nullptr;
-}
 
 // Types the text key by key, as the keyboard would.
 void typeKeys(QWidget* box, const QString& text)

@@ -6,6 +6,7 @@
 #include "FixtureDocument.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -17,11 +18,7 @@
 
 namespace documents_test {
 
-inline void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using testing_support::settle;
 
 struct DocumentFixture : ::testing::Test {
     testing_support::AccountFixture account;

@@ -10,6 +10,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -29,12 +30,7 @@
 
 namespace basefamily_test {
 
-inline void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
+using testing_support::typeInto;
 
 struct BaseFamilyFixture : ::testing::Test {
     testing_support::AccountFixture account;

@@ -13,8 +13,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "masterdata/lookups/RecordChoice.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -31,35 +30,18 @@
 
 using employees::TfrmEmployeeEdit;
 using employees::TfrmEmployeeInfo;
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::FormFixture;
+using testing_support::settle;
+using testing_support::typeInto;
 
 namespace {
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
-
-struct EmployeesFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
+struct EmployeesFixture : FormFixture {
     TfrmEmployeeInfo* list = nullptr;
 
     void SetUp() override
     {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
+        FormFixture::SetUp();
         for (const char* row : {"('111100001','01','生产部','0','111100001')",
                                 "('111100002','0101','一车间','111100001','111100001111100002')",
                                 "('111100003','02','销售部','0','111100003')"})
@@ -74,12 +56,6 @@ struct EmployeesFixture : ::testing::Test {
                                     "Values('111100001','007','王导购','111100003',1)"));
         list = new TfrmEmployeeInfo;
         list->Open();
-    }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        settle();
-        ui::setMdiArea(nullptr);
     }
 
     TfrmEmployeeEdit& editor() { return *static_cast<TfrmEmployeeEdit*>(list->EditForm); }

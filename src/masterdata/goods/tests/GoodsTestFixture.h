@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -18,18 +19,8 @@
 
 namespace goods_test {
 
-inline void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-inline void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
+using testing_support::settle;
+using testing_support::typeInto;
 
 struct GoodsFixture : ::testing::Test {
     testing_support::AccountFixture account;

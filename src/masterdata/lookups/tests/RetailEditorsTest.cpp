@@ -10,21 +10,16 @@
 #include "masterdata/lookups/ShopInfoEdit.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DateEdit.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QRadioButton>
 
 using lookups_test::LookupFixture;
 using testing_support::ScriptedDialogs;
+using testing_support::typeInto;
 
 namespace {
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
 
 // Opens the picker, clicks 新 增 and runs body on the editor shown.
 template <class Picker, class Editor>

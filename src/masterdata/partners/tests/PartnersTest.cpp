@@ -17,8 +17,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "masterdata/lookups/RecordChoice.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
@@ -40,34 +39,16 @@ using partners::TfrmClientInfo;
 using partners::TfrmPartnerEdit;
 using partners::TfrmPartnerInfo;
 using partners::TfrmSupplierInfo;
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::FormFixture;
+using testing_support::settle;
+using testing_support::typeInto;
 
 namespace {
 
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
-
-struct PartnersFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
-
+struct PartnersFixture : FormFixture {
     void SetUp() override
     {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
+        FormFixture::SetUp();
         account.exec(QStringLiteral("Insert Into JBSupplierType(SupplierTypeNo,SupplierTypeCode,SupplierTypeName,ParentNo,AutoCode) "
                                     "Values('111100001','01','原料商','0','111100001')"));
         account.exec(QStringLiteral("Insert Into JBSupplierType(SupplierTypeNo,SupplierTypeCode,SupplierTypeName,ParentNo,AutoCode) "
@@ -82,12 +63,6 @@ struct PartnersFixture : ::testing::Test {
                                     "Values('111100003','A12','百分100%纸业','111100001',0,0)"));
         account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount,NeedRecive,OperatorRight,InDate) "
                                     "Values('111100001','0003','老客户',200,350,'P009P','2020-01-02')"));
-    }
-    void TearDown() override
-    {
-        area.closeAllSubWindows();
-        settle();
-        ui::setMdiArea(nullptr);
     }
 
     template <class List>

@@ -11,6 +11,7 @@
 #include "shell/office/AfficheInfo.h"
 #include "shell/office/GuidForm.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -31,14 +32,9 @@
 using office::TfrmGuidForm;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
+using testing_support::settle;
 
 namespace {
-
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 QStringList texts(QListWidget* list)
 {

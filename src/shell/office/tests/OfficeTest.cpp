@@ -15,8 +15,7 @@
 #include "shell/office/FZMemoryEdit.h"
 #include "shell/office/OAMessages.h"
 #include "shell/office/OASend.h"
-#include "support/AccountFixture.h"
-#include "support/ScriptedDialogs.h"
+#include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
@@ -30,23 +29,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using testing_support::AccountFixture;
-using testing_support::ScriptedDialogs;
+using testing_support::FormFixture;
+using testing_support::settle;
+using testing_support::typeInto;
 
 namespace {
-
-void settle()
-{
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->setText(text);
-    emit box->textEdited(text);
-}
 
 void closeConversations()
 {
@@ -56,16 +43,10 @@ void closeConversations()
     settle();
 }
 
-struct OfficeFixture : ::testing::Test {
-    AccountFixture account;
-    QMdiArea area;
-    ScriptedDialogs script;
-
+struct OfficeFixture : FormFixture {
     void SetUp() override
     {
-        area.resize(1000, 700);
-        area.show();
-        ui::setMdiArea(&area);
+        FormFixture::SetUp();
         account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
                                     "Values('002','op2','张三','',0,0)"));
         account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "

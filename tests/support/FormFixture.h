@@ -1,0 +1,37 @@
+#pragma once
+// What the form tests share: an account, an MDI area the forms open in, the
+// dialog script, and small helpers that act as the user would.
+
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QMdiArea>
+#include <QString>
+#include <gtest/gtest.h>
+
+class QLineEdit;
+class QTreeWidgetItem;
+
+namespace testing_support {
+
+// Runs pending events and deletes the widgets closed meanwhile.
+void settle();
+
+// Types text into the box as the user would: focus, text, and the edit signal.
+void typeInto(QLineEdit* box, const QString& text);
+
+// The category-tree node under node (itself included) whose record id is id.
+QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id);
+
+// A fresh account and a shown 1000x700 MDI area set as the forms' host; on
+// tear-down every window in it is closed and the host is cleared.
+struct FormFixture : ::testing::Test {
+    AccountFixture account;
+    QMdiArea area;
+    ScriptedDialogs script;
+
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace testing_support
