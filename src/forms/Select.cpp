@@ -195,6 +195,7 @@ void TfrmSelect::openRows(const QString& condition, const QString& code, const Q
         dtsSelect->close();
     dtsSelect->setConnection(&common::SharedConnection());
     dtsSelect->setLockType(db::LockType::ReadOnly);
+    dtsSelect->setFetchOnDemand(true);   // a long list shows its first screen at once
     dtsSelect->setCommandText(SelectSql + condition);
     dtsSelect->parameters() = db::Parameters();
     if (condition.contains(QLatin1String(":Code")))
