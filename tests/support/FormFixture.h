@@ -5,8 +5,11 @@
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 class QLineEdit;
@@ -22,6 +25,20 @@ void typeInto(QLineEdit* box, const QString& text);
 
 // The category-tree node under node (itself included) whose record id is id.
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id);
+
+// Opens a Form modally, runs body on it once it is on screen, and closes it.
+template <class Form>
+void runModalForm(ScriptedDialogs& script, const std::function<void(Form&)>& body)
+{
+    Form form;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        body(form);
+        return 0;
+    });
+    form.ShowModal();
+}
 
 // A fresh account and a shown 1000x700 MDI area set as the forms' host; on
 // tear-down every window in it is closed and the host is cleared.

@@ -12,6 +12,7 @@
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -47,17 +48,7 @@ struct BackupRestoreFixture : ::testing::Test {
     void TearDown() override { maintenance::programControl() = {}; }
 
     template <class Form>
-    void run(const std::function<void(Form&)>& body)
-    {
-        Form form;
-        script.modal([&](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            body(form);
-            return 0;
-        });
-        form.ShowModal();
-    }
+    void run(const std::function<void(Form&)>& body) { testing_support::runModalForm<Form>(script, body); }
     void backUp(const QString& path)
     {
         run<TfrmBackUp>([&](TfrmBackUp& dialog) {

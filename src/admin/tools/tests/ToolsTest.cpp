@@ -43,17 +43,7 @@ struct ToolsFixture : ::testing::Test {
     ScriptedDialogs script;
 
     template <class Form>
-    void run(const std::function<void(Form&)>& body)
-    {
-        Form form;
-        script.modal([&](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            body(form);
-            return 0;
-        });
-        form.ShowModal();
-    }
+    void run(const std::function<void(Form&)>& body) { testing_support::runModalForm<Form>(script, body); }
     // Ticks the table in the decimal-places tool's list of the group.
     static void tick(TfrmAlterColumnCale& tool, const QString& groupNo, const QString& table)
     {

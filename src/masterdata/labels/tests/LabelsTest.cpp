@@ -13,6 +13,7 @@
 #include "platform/print/Report.h"
 #include "support/AccountFixture.h"
 #include "support/BarcodeReader.h"
+#include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -49,17 +50,7 @@ struct LabelsFixture : ::testing::Test {
     }
 
     // Shows the dialog, runs the body on it and closes it.
-    void run(const std::function<void(TfrmPrintBarcode&)>& body)
-    {
-        TfrmPrintBarcode form;
-        script.modal([&](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            body(form);
-            return 0;
-        });
-        form.ShowModal();
-    }
+    void run(const std::function<void(TfrmPrintBarcode&)>& body) { testing_support::runModalForm<TfrmPrintBarcode>(script, body); }
     // The goods in pick order with their label counts.
     static void collect(TfrmPrintBarcode& form, const std::vector<std::pair<QString, int>>& goods)
     {
