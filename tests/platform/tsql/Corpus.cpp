@@ -98,6 +98,29 @@ const Case kCorpus[] = {
      "R1|11;R2|2;R3|7", "select OrderNo,Amount from CKJHCheck order by OrderNo"},
     {"delete a from CKJHCheckDetail a inner join CKJHCheck b on a.OrderNo=b.OrderNo where b.CheckFlag=1", "R2",
      "select OrderNo from CKJHCheckDetail"},
+    // UPDATE ... FROM changes the rows of the copy of the target the server binds: the one without an alias when
+    // the table is there twice, wherever it stands in the join, outer joins too
+    {"update CKJHCheck set Amount=a.Amount+1 from CKJHCheck a join CKJHCheck on CKJHCheck.OrderNo='R3' where a.OrderNo='R1'",
+     "R1|0;R2|0;R3|1", "select OrderNo,Amount from CKJHCheck order by OrderNo"},
+    {"update CKJHCheckDetail set Price=d.Price from CKJHCheckDetail d join CKJHCheckDetail on CKJHCheckDetail.GoodsNo=d.GoodsNo "
+     "and CKJHCheckDetail.OrderNo<>d.OrderNo where d.OrderNo='R1'",
+     "R1|1|1.1;R1|2|2.2;R2|1|1.1", "select OrderNo,SerialNo,Price from CKJHCheckDetail order by OrderNo,SerialNo"},
+    {"update a set Amount=d.Amount from CKJHCheckDetail d join CKJHCheck a on a.OrderNo=d.OrderNo where d.SerialNo=1",
+     "R1|11;R2|2;R3|7", "select OrderNo,Amount from CKJHCheck order by OrderNo"},
+    {"update CKJHCheck set CKAmount=d.CKAmount from CKJHCheckDetail d, CKJHCheck where CKJHCheck.OrderNo=d.OrderNo and d.GoodsNo='G2'",
+     "R1|5;R2|0;R3|7", "select OrderNo,CKAmount from CKJHCheck order by OrderNo"},
+    {"update a set Amount=IsNull(d.Amount,-1) from CKJHCheck a left join CKJHCheckDetail d on d.OrderNo=a.OrderNo and d.SerialNo=1",
+     "R1|11;R2|2;R3|-1", "select OrderNo,Amount from CKJHCheck order by OrderNo"},
+    {"update d set Price=g.Price from JBGoods g left join CKJHCheckDetail d on d.GoodsNo=g.GoodsNo where g.GoodsNo<>'G2'",
+     "R1|1|1.25;R1|2|2.2;R2|1|1.25", "select OrderNo,SerialNo,Price from CKJHCheckDetail order by OrderNo,SerialNo"},
+    {"update g set SortNo=0 from CKJHCheckDetail d right join JBGoods g on g.GoodsNo=d.GoodsNo where d.OrderNo is null",
+     "G1|2;G2|1;G3|0", "select GoodsNo,SortNo from JBGoods order by GoodsNo"},
+    {"update a set Amount=g.Price, CKAmount=:Qty from CKJHCheckDetail a join CKJHCheck c on c.OrderNo=a.OrderNo "
+     "join JBGoods g on g.GoodsNo=a.GoodsNo where c.CheckFlag=1",
+     "R1|1|1.25|4;R1|2|0.5|4;R2|1|2|1", "select OrderNo,SerialNo,Amount,CKAmount from CKJHCheckDetail order by OrderNo,SerialNo", "Qty=4"},
+    {"delete CKJHCheckDetail from CKJHCheckDetail d join CKJHCheckDetail on CKJHCheckDetail.GoodsNo=d.GoodsNo "
+     "and CKJHCheckDetail.OrderNo<>d.OrderNo where d.OrderNo='R1'",
+     "R1|1;R1|2", "select OrderNo,SerialNo from CKJHCheckDetail order by OrderNo,SerialNo"},
     {"if exists (select * from sysobjects where name='TextGX' ) begin   Drop Table TextGX  end create table TextGX(ID int )", "0",
      "select count(*) from TextGX"},
     {" set nocount on insert into JBUser(UserNo,UserName) values('003','Li') set nocount off ", "3", "select count(*) from JBUser"},

@@ -157,15 +157,27 @@ QString Rewriter::emitFrom(const std::vector<FromItem>& items, std::size_t first
     return sql;
 }
 
+// The FROM item an UPDATE or DELETE target names, as the server binds it: an
+// alias first, then the table's copy without an alias, then its only aliased
+// copy; -1 when FROM does not hold the table. Two aliased copies and none
+// without an alias leave the target ambiguous.
 int Rewriter::findTarget(const std::vector<FromItem>& items, const TableRef& target) const
 {
     for (std::size_t k = 0; k < items.size(); ++k)
         if (!items[k].alias.isEmpty() && items[k].alias.compare(target.name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(k);
-    for (std::size_t k = 0; k < items.size(); ++k)
-        if (items[k].isTable && items[k].ref.key.compare(target.key, Qt::CaseInsensitive) == 0)
+    int aliased = -1, aliasedCount = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (!items[k].isTable || items[k].ref.key.compare(target.key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (items[k].alias.isEmpty())
             return static_cast<int>(k);
-    return -1;
+        if (aliasedCount++ == 0)
+            aliased = static_cast<int>(k);
+    }
+    if (aliasedCount > 1)
+        throw Error(ErrorCode::Syntax, QStringLiteral("The table '%1' is ambiguous.").arg(target.name));
+    return aliased;
 }
 
 } // namespace db::tsql

@@ -52,61 +52,103 @@ SqlStep Rewriter::update(int b, int e)
     begin(step);
     const UpdateParts parts = parseUpdate(b, e);
     Scope scope;
-    QString fromSql, extraWhere;
-    const QString head = updateHead(parts, scope, fromSql, extraWhere);
-    QStringList sets;
-    for (const TokenRange item : commaItems(parts.set)) {
-        const UpdateParts::Assignment a = parseAssignment(item);
-        sets.append(quoteName(a.column) + QStringLiteral("=") + expr(a.value, &scope));
+    std::vector<FromItem> items;
+    int target = -1;
+    if (parts.from.present()) {
+        items = parseFrom(parts.from.b, parts.from.e, scope, nullptr);
+        target = findTarget(items, parts.target);
     }
-    QString sql = head + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + fromSql;
-    QString where;
-    if (parts.where.present()) {
-        if (parts.where.empty())
-            unsupported(parts.where.b - 1, parts.where.e, QStringLiteral("empty WHERE"));
-        where = expr(parts.where, &scope);
-    }
-    if (!extraWhere.isEmpty())
-        where = where.isEmpty() ? extraWhere : QLatin1Char('(') + extraWhere + QStringLiteral(") AND (") + where + QLatin1Char(')');
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
+    const QString sql = target > 0 || (target == 0 && !updatesInPlace(items))
+                            ? updateThroughJoin(parts, items, static_cast<std::size_t>(target), scope)
+                            : updateInPlace(parts, items, target, scope);
     step.sql = sql.toStdString();
     end();
     return step;
 }
 
-// "UPDATE target [AS alias]", with the FROM list that follows SET and the
-// ON condition of the first join, which becomes part of the WHERE.
-QString Rewriter::updateHead(const UpdateParts& parts, Scope& scope, QString& fromSql, QString& extraWhere)
+// Whether SQLite's own UPDATE ... FROM, which joins the target with the FROM
+// list that follows it, gives the server's rows: the target is the first item
+// and at most one inner join follows, whose ON can move into the WHERE.
+bool Rewriter::updatesInPlace(const std::vector<FromItem>& items)
 {
-    const TableRef& target = parts.target;
+    if (!items[0].isTable)
+        return false;
+    if (items.size() == 1)
+        return true;
+    const QString& join = items[1].join;
+    return items.size() == 2
+        && (join == QLatin1String(" JOIN ") || join == QLatin1String(", ") || join == QLatin1String(" CROSS JOIN "));
+}
+
+QString Rewriter::updateWhere(const UpdateParts& parts, const Scope& scope)
+{
+    if (!parts.where.present())
+        return QString();
+    if (parts.where.empty())
+        unsupported(parts.where.b - 1, parts.where.e, QStringLiteral("empty WHERE"));
+    return expr(parts.where, &scope);
+}
+
+// "UPDATE target [AS alias] SET ... [FROM ...] [WHERE ...]": no FROM, a FROM
+// without the target (joined to it as a cross join), or the target first
+// with at most one inner join (`target` is its index in `items`, or -1).
+QString Rewriter::updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope)
+{
+    QString sql = QStringLiteral("UPDATE ");
+    QString fromSql, onWhere;
     if (!parts.from.present()) {
-        scope.add(target);
-        return QStringLiteral("UPDATE ") + target.sql;
-    }
-    const int fromPos = parts.from.b - 1, fe = parts.from.e;
-    const std::vector<FromItem> items = parseFrom(parts.from.b, parts.from.e, scope, nullptr);
-    const int k = findTarget(items, target);
-    if (k < 0) {
-        scope.entries.insert(scope.entries.begin(), {QString(), target.name, target.key, target.temp, nullptr});
+        scope.add(parts.target);
+        sql += parts.target.sql;
+    } else if (target < 0) {
+        scope.entries.insert(scope.entries.begin(), {QString(), parts.target.name, parts.target.key, parts.target.temp, nullptr});
+        sql += parts.target.sql;
         fromSql = QStringLiteral(" FROM ") + emitFrom(items, 0, &scope);
-        return QStringLiteral("UPDATE ") + target.sql;
+    } else {
+        sql += items[0].ref.sql;
+        if (!items[0].alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(items[0].alias);
+        if (items.size() > 1) {
+            fromSql = QStringLiteral(" FROM ") + emitFrom(items, 1, &scope);
+            if (items[1].on.present())
+                onWhere = expr(items[1].on, &scope);
+        }
     }
-    if (k != 0 || !items[0].isTable)
-        unsupported(fromPos, fe, QStringLiteral("UPDATE ... FROM with the target not first"));
-    const FromItem& t0 = items[0];
-    QString head = QStringLiteral("UPDATE ") + t0.ref.sql;
-    if (!t0.alias.isEmpty())
-        head += QStringLiteral(" AS ") + quoteName(t0.alias);
-    if (items.size() > 1) {
-        if (items[1].join != QLatin1String(" JOIN ") && items[1].join != QLatin1String(", ")
-            && items[1].join != QLatin1String(" CROSS JOIN "))
-            unsupported(fromPos, fe, QStringLiteral("UPDATE ... FROM ... OUTER JOIN"));
-        fromSql = QStringLiteral(" FROM ") + emitFrom(items, 1, &scope);
-        if (items[1].on.present())
-            extraWhere = expr(items[1].on, &scope);
+    QStringList sets;
+    for (const TokenRange item : commaItems(parts.set)) {
+        const UpdateParts::Assignment a = parseAssignment(item);
+        sets.append(quoteName(a.column) + QStringLiteral("=") + expr(a.value, &scope));
     }
-    return head;
+    sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + fromSql;
+    QString where = updateWhere(parts, scope);
+    if (!onWhere.isEmpty())
+        where = where.isEmpty() ? onWhere : QLatin1Char('(') + onWhere + QStringLiteral(") AND (") + where + QLatin1Char(')');
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+// The target elsewhere than first in FROM, or joined by outer joins: the
+// whole join runs as a derived table giving the rowid of each target row it
+// finds with that row's new values, and the target takes them by rowid.
+QString Rewriter::updateThroughJoin(const UpdateParts& parts, const std::vector<FromItem>& items, std::size_t target, Scope& scope)
+{
+    const FromItem& item = items[target];
+    if (!item.isTable)
+        unsupported(parts.from.b - 1, parts.from.e, QStringLiteral("UPDATE target"));
+    const QString joined = emitFrom(items, 0, &scope);
+    QStringList sets, values;
+    for (const TokenRange range : commaItems(parts.set)) {
+        const UpdateParts::Assignment a = parseAssignment(range);
+        const QString value = quoteName(QStringLiteral("_value%1").arg(values.size()));
+        values.append(expr(a.value, &scope) + QStringLiteral(" AS ") + value);
+        sets.append(quoteName(a.column) + QStringLiteral("=\"_joined\".") + value);
+    }
+    const QString where = updateWhere(parts, scope);
+    return QStringLiteral("UPDATE ") + item.ref.sql + QStringLiteral(" AS \"_target\" SET ") + sets.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM (SELECT ") + quoteName(item.alias.isEmpty() ? item.ref.name : item.alias)
+         + QStringLiteral(".rowid AS \"_rowid\", ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + joined
+         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+         + QStringLiteral(") AS \"_joined\" WHERE \"_target\".rowid=\"_joined\".\"_rowid\"");
 }
 
 } // namespace db::tsql

@@ -238,7 +238,10 @@ private:
     InsertParts parseInsert(int b, int e);
     UpdateParts parseUpdate(int b, int e);
     UpdateParts::Assignment parseAssignment(TokenRange item) const;
-    QString updateHead(const UpdateParts& parts, Scope& scope, QString& fromSql, QString& extraWhere);
+    static bool updatesInPlace(const std::vector<FromItem>& items);
+    QString updateWhere(const UpdateParts& parts, const Scope& scope);
+    QString updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope);
+    QString updateThroughJoin(const UpdateParts& parts, const std::vector<FromItem>& items, std::size_t target, Scope& scope);
     DeleteParts parseDelete(int b, int e);
     QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
 
