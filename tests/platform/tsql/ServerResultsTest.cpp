@@ -1,10 +1,13 @@
 // Results where SQLite on its own would differ from the server: date texts
 // compared with date columns, division by zero and remainders, date styles
-// of Convert, and the finer date parts.
+// of Convert, the finer date parts, averages of whole numbers, collation in
+// NullIf, Min and Max, and conversions of money and Left.
 
 #include "TsqlFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <span>
 
 using namespace tsqltest;
 
@@ -48,6 +51,40 @@ TEST(DateTexts, ComparedWithADateColumnFindTheRowsOfThatDate)
               QStringLiteral("G1"));
     expectError(fx, QStringLiteral("select GoodsNo from JBGoods where CreateDate='soon'"),
                 "Conversion failed when converting date and/or time from character string.");
+}
+
+// Each select list with the row the server gives.
+struct Answer { const char* tsql; const char* rows; };
+
+void expectAnswers(TsqlFixture& fx, std::span<const Answer> answers)
+{
+    for (const Answer& a : answers) {
+        try {
+            EXPECT_EQ(fx.rows(QString::fromUtf8(a.tsql)), QString::fromUtf8(a.rows)) << a.tsql;
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << a.tsql << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Aggregates, AverageOfWholeNumbersIsAWholeNumberTruncated)
+{
+    // XTSqlField.SerialNo: 2, 1 (D1) and 1 (D2); FieldWidth 80, NULL, 90
+    const Answer answers[] = {
+        {"select Avg(N), Avg(Distinct N) from (select 1 as N union all select 2 union all select 2) t", "1|1"},
+        {"select Avg(SerialNo), Avg(Distinct SerialNo), Avg(-SerialNo) from XTSqlField", "1|1|-1"},
+        {"select DataNo, Avg(SerialNo) from XTSqlField group by DataNo order by DataNo", "D1|1;D2|1"},
+        {"select Avg(SerialNo+FieldWidth) from XTSqlField", "86"},
+        {"select Avg(SerialNo) from XTSqlField where 1=2", "NULL"},
+        {"select Avg(FieldWidth), Avg(Cast(SerialNo as float)) from XTSqlField", "85|1.33333333333"},
+        {"select Avg(Price) from JBGoods", "0.875"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    // a dataset reads the average as a whole number
+    const RunResult r = fx.run(QStringLiteral("select Avg(SerialNo) as A from XTSqlField"));
+    ASSERT_EQ(r.hints.size(), 1u);
+    EXPECT_EQ(r.hints[0], db::tsql::ColumnHint::Integer);
 }
 
 TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)

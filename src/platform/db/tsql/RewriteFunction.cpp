@@ -235,7 +235,17 @@ bool Rewriter::aggregateFunction(Call& call)
         const bool distinct = t_.isWord(r.b, "distinct");
         if (distinct && r.e == r.b + 1)
             call.fail(QStringLiteral("empty argument"));
-        const QString x = distinct ? QStringLiteral("DISTINCT ") + expr(r.b + 1, r.e, call.scope) : call.arg(0);
+        ExprType xt = ExprType::Unknown;
+        const QString x = distinct ? QStringLiteral("DISTINCT ") + expr(r.b + 1, r.e, call.scope, &xt) : call.arg(0);
+        if (!distinct)
+            xt = call.types[0];
+        if (call.name == QLatin1String("avg") && xt == ExprType::Integer) {
+            // The server averages whole numbers in whole numbers: the sum
+            // divided by the count, truncated (1, 2, 2 average to 1).
+            call.sql = QStringLiteral("(CAST(sum(%1) AS INTEGER)/count(%1))").arg(x);
+            call.result = ExprType::Integer;
+            return true;
+        }
         call.sql = call.name + QLatin1Char('(') + x + QLatin1Char(')');
         call.result = ExprType::Numeric; // the dataset reads sums and averages as numbers with decimals
     } else if (call.name == QLatin1String("count") || call.name == QLatin1String("count_big")) {
