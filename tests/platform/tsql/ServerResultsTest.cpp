@@ -87,6 +87,44 @@ TEST(Aggregates, AverageOfWholeNumbersIsAWholeNumberTruncated)
     EXPECT_EQ(r.hints[0], db::tsql::ColumnHint::Integer);
 }
 
+TEST(Collation, NullIfComparesAsTheServerComparesText)
+{
+    // JBGoods G1: GoodsName 'Bolt'
+    const Answer answers[] = {
+        {"select NullIf('a','A'), NullIf('abc ','ABC'), NullIf('a','b')", "NULL|NULL|a"},
+        {"select NullIf(IsNull(GoodsName,''),'BOLT'), NullIf('bolt',GoodsName), NullIf(GoodsName,'nut') from JBGoods where GoodsNo='G1'",
+         "NULL|NULL|Bolt"},
+        {"select NullIf(GoodsCode+'','a-01'), NullIf(Upper(GoodsName),'Bolt ') from JBGoods where GoodsNo='G1'", "NULL|NULL"},
+        {"select NullIf(1,1), NullIf(2,1), NullIf(SortNo,2) from JBGoods where GoodsNo='G1'", "NULL|2|NULL"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    EXPECT_EQ(fx.rows(QStringLiteral("select NullIf(:p,'X')"), {{QStringLiteral("p"), db::Value("x")}}), QStringLiteral("NULL"));
+}
+
+TEST(Collation, MinAndMaxOfAnExpressionCompareAsTheServerComparesText)
+{
+    const char* names = "(select 'bob' as Name union all select 'Carol' union all select NULL) t";
+    const char* codes = "Case GoodsNo When 'G1' Then 'b' When 'G2' Then 'A' Else 'C' End";
+    const QString answers[][2] = {
+        {QStringLiteral("select Max(IsNull(Name,'')), Min(IsNull(Name,'zz')) from %1").arg(QLatin1String(names)), QStringLiteral("Carol|bob")},
+        {QStringLiteral("select Max(Name+''), Min(LTrim(Name)) from %1").arg(QLatin1String(names)), QStringLiteral("Carol|bob")},
+        {QStringLiteral("select Max(%1), Min(%1) from JBGoods").arg(QLatin1String(codes)), QStringLiteral("C|A")},
+        {QStringLiteral("select StopFlag, Max(%1) from JBGoods group by StopFlag order by StopFlag").arg(QLatin1String(codes)),
+         QStringLiteral("0|b;1|C")},
+        // numbers and plain columns as before
+        {QStringLiteral("select Max(IsNull(Price,0)), Min(IsNull(Price,0)), Max(GoodsName) from JBGoods"), QStringLiteral("1.25|0|Washer")},
+    };
+    TsqlFixture fx;
+    for (const auto& [tsql, rows] : answers) {
+        try {
+            EXPECT_EQ(fx.rows(tsql), rows) << tsql.toStdString();
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << tsql.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
 TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)
 {
     TsqlFixture fx;

@@ -92,6 +92,7 @@ struct Rewriter::Call {
     std::vector<ExprType> types;      // of the arguments written so far
     QString sql;
     ExprType result = ExprType::Unknown;
+    bool caseSensitive = false;       // an argument written so far refers to a case-sensitive column
 
     int argc() const { return static_cast<int>(argRanges.size()); }
     const TokenRange& range(int k) const { return argRanges[static_cast<std::size_t>(k)]; }
@@ -105,7 +106,10 @@ struct Rewriter::Call {
     {
         if (range(k).empty())
             fail(QStringLiteral("empty argument"));
-        return rw.expr(range(k), scope, &types[static_cast<std::size_t>(k)]);
+        const int caseSensitiveBefore = rw.caseSensitiveRefs_;
+        QString sql = rw.expr(range(k), scope, &types[static_cast<std::size_t>(k)]);
+        caseSensitive = caseSensitive || rw.caseSensitiveRefs_ != caseSensitiveBefore;
+        return sql;
     }
     QString args(int from)
     {
@@ -175,7 +179,13 @@ bool Rewriter::nullFunction(Call& call)
         }
     } else if (call.name == QLatin1String("nullif")) {
         call.need(2, 2);
-        call.write(QStringLiteral("nullif"));
+        QString a = call.arg(0);
+        const QString b = call.arg(1);
+        // The two compare as the server's text does ('a' equals 'A '),
+        // unless a case-sensitive column decides.
+        if (!call.caseSensitive && !isNumericType(call.types[0]) && !isNumericType(call.types[1]))
+            a = collated(a);
+        call.sql = QStringLiteral("nullif(") + a + QLatin1Char(',') + b + QLatin1Char(')');
         call.result = call.types[0];
     } else {
         return false;
@@ -258,8 +268,19 @@ bool Rewriter::aggregateFunction(Call& call)
         call.result = ExprType::Integer;
     } else if (call.name == QLatin1String("max") || call.name == QLatin1String("min")) {
         call.need(1, 1);
-        call.sql = call.name + QLatin1Char('(') + call.arg(0) + QLatin1Char(')');
-        call.result = call.types[0];
+        const TokenRange r = call.range(0);
+        if (r.empty())
+            call.fail(QStringLiteral("empty argument"));
+        // A text expression compares as the server's text does; a plain
+        // column keeps its own collation (and its index).
+        std::vector<Unit> us;
+        const int caseSensitiveBefore = caseSensitiveRefs_;
+        units(r.b, r.e, call.scope, us);
+        QString x = combine(us, &call.result);
+        const bool column = us.size() == 1 && us.front().direct;
+        if (call.result == ExprType::Text && !column && caseSensitiveRefs_ == caseSensitiveBefore)
+            x = collated(x);
+        call.sql = call.name + QLatin1Char('(') + x + QLatin1Char(')');
     } else {
         return false;
     }
