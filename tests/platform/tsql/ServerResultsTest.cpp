@@ -125,6 +125,37 @@ TEST(Collation, MinAndMaxOfAnExpressionCompareAsTheServerComparesText)
     }
 }
 
+TEST(Convert, MoneyRoundsToWholeNumbersWhereDecimalsTruncate)
+{
+    const Answer answers[] = {
+        {"select Cast(Cast(1.56 as money) as int), Convert(int,Cast(1.5 as money)), Cast(Cast(-1.56 as money) as int)", "2|2|-2"},
+        {"select Cast(Cast(1.44 as money) as int), Cast(Cast(2.5 as smallmoney) as smallint), Convert(bigint,Convert(money,'7.77'))",
+         "1|3|8"},
+        {"select Cast(1.56 as int), Cast(Cast(1.56 as numeric(18,2)) as int), Cast(Cast(1.56 as float) as int)", "1|1|1"},
+        {"select Cast(V as int), Convert(int,V), Cast(M.V as int) from Wages M order by V", "-1|-1|-1;3|3|3"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Wages (V money) insert into Wages values (2.5) insert into Wages values (-0.5)"));
+    expectAnswers(fx, answers);
+}
+
+TEST(TextFunctions, LeftWithANegativeLengthFailsAsRightAndSubStringDo)
+{
+    const Answer answers[] = {
+        {"select Left('abc',0), Left('abc',2), Left('abc',5), Left(Null,2)", "|ab|abc|NULL"},
+        {"select Left(GoodsName,3) from JBGoods where GoodsNo='G3'", "Was"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    for (const char* fn : {"left('abc',-1)", "right('abc',-1)", "substring('abc',1,-1)"}) {
+        const QString f = QString::fromUtf8(fn);
+        expectError(fx, QStringLiteral("select ") + f,
+                    QStringLiteral("Invalid length parameter passed to the %1 function.").arg(f.section(QLatin1Char('('), 0, 0)).toUtf8().constData());
+    }
+    expectError(fx, QStringLiteral("select Left(GoodsName,SortNo-3) from JBGoods order by GoodsNo"),
+                "Invalid length parameter passed to the left function.");
+}
+
 TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)
 {
     TsqlFixture fx;

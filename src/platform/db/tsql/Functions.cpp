@@ -601,6 +601,15 @@ void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, bytes);
 }
 
+void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const qint64 n = sqlite3_value_int64(argv[1]);
+    if (n < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
+    const QString s = valueText(argv[0]);
+    resultText(ctx, n >= s.size() ? s : s.left(static_cast<int>(n)));
+}
+
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
@@ -1074,6 +1083,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_convert", 2, fnConvert, pure},   {"tsql_convert", 3, fnConvert, pure},
         {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
         {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_right", 2, fnRight, pure},
+        {"tsql_left", 2, fnLeft, pure},
         {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},
         {"tsql_charindex", 2, fnCharIndex, pure}, {"tsql_charindex", 3, fnCharIndex, pure},
         {"tsql_patindex", 2, fnPatIndex, pure}, {"tsql_replicate", 2, fnReplicate, pure},

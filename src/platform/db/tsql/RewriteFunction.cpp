@@ -51,6 +51,7 @@ const QHash<QString, PlainFunction>& plainFunctions()
         {QStringLiteral("day"), {"tsql_day", 1, 1, ExprType::Integer}},
         {QStringLiteral("len"), {"tsql_len", 1, 1, ExprType::Integer}},
         {QStringLiteral("datalength"), {"tsql_datalength", 1, 1, ExprType::Integer}},
+        {QStringLiteral("left"), {"tsql_left", 2, 2, ExprType::Text}},
         {QStringLiteral("right"), {"tsql_right", 2, 2, ExprType::Text}},
         {QStringLiteral("substring"), {"tsql_substring", 3, 3, ExprType::Text}},
         {QStringLiteral("replace"), {"tsql_replace", 3, 3, ExprType::Text}},
@@ -219,11 +220,7 @@ bool Rewriter::dateFunction(Call& call)
 
 bool Rewriter::textFunction(Call& call)
 {
-    if (call.name == QLatin1String("left")) {
-        call.need(2, 2);
-        call.sql = QStringLiteral("substr(%1,1,%2)").arg(call.arg(0), call.arg(1));
-        call.result = ExprType::Text;
-    } else if (call.name == QLatin1String("ltrim") || call.name == QLatin1String("rtrim")) {
+    if (call.name == QLatin1String("ltrim") || call.name == QLatin1String("rtrim")) {
         call.need(1, 1);
         call.sql = call.name + QLatin1Char('(') + call.arg(0) + QStringLiteral(",' ')");
         call.result = ExprType::Text;
@@ -293,9 +290,10 @@ QString Rewriter::castFunction(Call& call)
     ExprType xt = ExprType::Unknown;
     if (call.name == QLatin1String("convert")) {
         call.need(2, 3);
-        const QString x = expr(call.range(1), call.scope, &xt);
+        bool money = false;
+        const QString x = castOperand(call.range(1), call.scope, &xt, &money);
         const QString style = call.argc() == 3 ? call.arg(2) : QString();
-        return convert(x, xt, call.range(0).b, call.range(0).e, style, &call.result);
+        return convert(x, xt, money, call.range(0).b, call.range(0).e, style, &call.result);
     }
     int as = -1;
     for (int j = call.open + 1; j < call.close; ++j) {
@@ -308,8 +306,25 @@ QString Rewriter::castFunction(Call& call)
     }
     if (as < 0 || as == call.open + 1 || as + 1 >= call.close)
         call.fail(QStringLiteral("CAST without AS"));
-    const QString x = expr(call.open + 1, as, call.scope, &xt);
-    return convert(x, xt, as + 1, call.close, QString(), &call.result);
+    bool money = false;
+    const QString x = castOperand({call.open + 1, as}, call.scope, &xt, &money);
+    return convert(x, xt, money, as + 1, call.close, QString(), &call.result);
+}
+
+// The value Convert or Cast converts, and whether it is money: a money
+// column, or a conversion to money.
+QString Rewriter::castOperand(TokenRange r, const Scope* scope, ExprType* type, bool* money)
+{
+    if (r.empty())
+        unsupported(r.b, r.e, QStringLiteral("empty argument"));
+    std::vector<Unit> us;
+    lastColumn_.reset();
+    units(r.b, r.e, scope, us);
+    const QString sql = combine(us, type);
+    const bool column = us.size() == 1 && us.front().direct;
+    *money = (!moneyText_.isEmpty() && sql == moneyText_)
+          || (column && lastColumn_ && lastColumn_->type.contains(QLatin1String("money"), Qt::CaseInsensitive));
+    return sql;
 }
 
 QString Rewriter::objectIdFunction(Call& call)
@@ -333,7 +348,7 @@ QString Rewriter::objectIdFunction(Call& call)
     return QStringLiteral("tsql_object_id(%1,%2)").arg(literal(ref.schema), literal(ref.name));
 }
 
-QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type)
+QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, int typeE, const QString& style, ExprType* type)
 {
     if (typeB >= typeE || !t_[typeB].is(K::Word))
         unsupported(typeB, typeE, QStringLiteral("data type"));
@@ -344,7 +359,8 @@ QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, c
     ExprType result = ExprType::Unknown;
     if (base == QLatin1String("int") || base == QLatin1String("integer") || base == QLatin1String("smallint")
         || base == QLatin1String("tinyint") || base == QLatin1String("bigint")) {
-        sql = QStringLiteral("tsql_convert('int',%1)").arg(x);
+        // money rounds to a whole number; other numbers truncate
+        sql = money ? QStringLiteral("tsql_convert('int',tsql_round(%1,0))").arg(x) : QStringLiteral("tsql_convert('int',%1)").arg(x);
         result = ExprType::Integer;
     } else if (base == QLatin1String("bit")) {
         if (x == QLatin1String("0") || x == QLatin1String("1"))
@@ -358,6 +374,7 @@ QString Rewriter::convert(const QString& x, ExprType xt, int typeB, int typeE, c
         result = ExprType::Numeric;
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
         sql = QStringLiteral("tsql_round(tsql_convert('float',%1),4)").arg(x);
+        moneyText_ = sql;
         result = ExprType::Numeric;
     } else if (base == QLatin1String("float") || base == QLatin1String("real")) {
         sql = QStringLiteral("tsql_convert('float',%1)").arg(x);

@@ -273,7 +273,8 @@ private:
     bool aggregateFunction(Call& call);
     QString castFunction(Call& call);
     QString objectIdFunction(Call& call);
-    QString convert(const QString& x, ExprType xt, int typeB, int typeE, const QString& style, ExprType* type);
+    QString castOperand(TokenRange r, const Scope* scope, ExprType* type, bool* money);
+    QString convert(const QString& x, ExprType xt, bool money, int typeB, int typeE, const QString& style, ExprType* type);
     QString convertToText(const QString& base, int length, const QString& x, ExprType xt, const QString& style);
     void typeSize(int typeB, int typeE, int& length, int& scale) const;
 
@@ -311,6 +312,8 @@ private:
     // the last Convert(varchar(n), <date-time>) with style 0 that keeps only
     // the day, and its operand
     std::pair<QString, QString> dateText_;
+    // the last conversion to money, whose conversion to a whole number rounds
+    QString moneyText_;
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
