@@ -20,66 +20,6 @@ std::string trimmedStatement(std::string text)
     return text;
 }
 
-bool isWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) & 0x80);
-}
-
-bool keywordAt(const std::string& text, std::size_t at, const char* word)
-{
-    const std::size_t n = std::strlen(word);
-    if (at + n > text.size() || (at > 0 && isWordChar(text[at - 1])) || (at + n < text.size() && isWordChar(text[at + n])))
-        return false;
-    return strncasecmp(text.c_str() + at, word, n) == 0;
-}
-
-// The SELECT without its closing ORDER BY, which a sum over every row does
-// not need (and which keeps SQLite from leaving out joined tables the sums do
-// not read). Kept when a LIMIT follows it: the order then picks the rows.
-std::string withoutFinalOrder(const std::string& select)
-{
-    int depth = 0;
-    std::size_t orderAt = std::string::npos;
-    bool limitAfter = false;
-    for (std::size_t i = 0; i < select.size(); ++i) {
-        const char c = select[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            const char close = c == '[' ? ']' : c;
-            for (++i; i < select.size() && select[i] != close; ++i) {
-            }
-            continue;   // a doubled quote reads as two quoted runs: the same for this scan
-        }
-        if (c == '-' && i + 1 < select.size() && select[i + 1] == '-') {
-            while (i < select.size() && select[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < select.size() && select[i + 1] == '*') {
-            const std::size_t end = select.find("*/", i + 2);
-            i = end == std::string::npos ? select.size() : end + 1;
-            continue;
-        }
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        else if (depth == 0 && keywordAt(select, i, "ORDER")) {
-            std::size_t j = i + 5;
-            while (j < select.size() && std::isspace(static_cast<unsigned char>(select[j])))
-                ++j;
-            if (keywordAt(select, j, "BY")) {
-                orderAt = i;
-                limitAfter = false;
-            }
-        } else if (depth == 0 && orderAt != std::string::npos && keywordAt(select, i, "LIMIT")) {
-            limitAfter = true;
-        }
-    }
-    if (orderAt == std::string::npos || limitAfter)
-        return select;
-    return select.substr(0, orderAt);
-}
-
 // Passes rows on and counts them.
 class CountingSink : public RowSink {
 public:
@@ -151,8 +91,10 @@ std::unique_ptr<DataSetFetcher> DataSetFetcher::make(Connection& connection, con
     // A text of more than one statement fails as a window (the dataset then
     // reads it whole); the translator's row-returning steps only read.
     std::string select = trimmedStatement(step.sql.sql);
-    return std::unique_ptr<DataSetFetcher>(
-        new DataSetFetcher(connection, std::move(select), step.sql.hints, parameters));
+    std::unique_ptr<DataSetFetcher> fetcher(new DataSetFetcher(connection, std::move(select), step.sql.hints, parameters));
+    if (!step.sql.sqlWithoutFinalOrder.empty())
+        fetcher->unordered_ = step.sql.sqlWithoutFinalOrder;
+    return fetcher;
 }
 
 DataSetFetcher::DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
@@ -226,7 +168,7 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
     // leaves out the outer-joined tables it does not read; LIMIT -1 keeps it
     // from being merged into the aggregate.
     const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM (SELECT "
-                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + withoutFinalOrder(select_)
+                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + (unordered_.empty() ? select_ : unordered_)
                              + ") LIMIT -1)";
     ValuesSink values;
     connection_.executeSqlite(text, &parameters_, &values);

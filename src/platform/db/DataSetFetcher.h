@@ -60,6 +60,7 @@ private:
 
     Connection& connection_;
     std::string select_;                      // the query's SQLite text
+    std::string unordered_;                   // the same without its closing ORDER BY, when it has one
     std::vector<tsql::ColumnHint> hints_;
     Parameters parameters_;                   // the values bound when the dataset opened
     QString orderBy_;

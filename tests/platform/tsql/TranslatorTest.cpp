@@ -428,3 +428,27 @@ TEST(Catalogue, CreateIndexOnATableAndOnATempTable)
               QStringLiteral("G1"));
     EXPECT_THROW(fx.run(QStringLiteral("Create Index On JBGoods (GoodsCode)")), db::Error);
 }
+
+TEST(Facts, ASelectEndingInAnOrderCarriesItsTextWithoutIt)
+{
+    struct Case {
+        const char* tsql;
+        bool unordered;   // whether a text without the closing order comes along
+    };
+    for (const Case& c : {Case{"select Code, Memo from T order by Code desc", true},
+                          Case{"select Code from T where Memo in (select Memo from T order by Memo) order by Code", true},
+                          Case{"select Code from T union select Memo from T order by 1", true},
+                          Case{"select top 3 Code from T order by Code", false},
+                          Case{"select Code from T", false}}) {
+        const auto batch = tr(QString::fromLatin1(c.tsql));
+        const SqlStep& step = batch->steps.front().sql;
+        SCOPED_TRACE(c.tsql);
+        if (!c.unordered) {
+            EXPECT_TRUE(step.sqlWithoutFinalOrder.empty()) << step.sqlWithoutFinalOrder;
+            continue;
+        }
+        ASSERT_FALSE(step.sqlWithoutFinalOrder.empty());
+        EXPECT_EQ(step.sql.rfind(" ORDER BY "), step.sqlWithoutFinalOrder.size()) << step.sql;
+        EXPECT_EQ(step.sql.substr(0, step.sqlWithoutFinalOrder.size()), step.sqlWithoutFinalOrder);
+    }
+}

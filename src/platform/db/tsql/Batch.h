@@ -53,6 +53,10 @@ struct SqlStep {
     // is a CREATE TEMP TABLE ... AS SELECT.
     QString createsTable;
     StatementFacts facts;
+    // A SELECT that ends in an ORDER BY (with no LIMIT after it): its text
+    // without that ORDER BY, for a query over every row that needs no order
+    // (footer sums). Empty otherwise.
+    std::string sqlWithoutFinalOrder;
 };
 
 // Exec/Execute name args. An argument is a literal, a :Name parameter of the

@@ -42,6 +42,8 @@ SqlStep Rewriter::select(int b, int e, QString* createTable, std::string* create
         writeInto(q, step, createTable, createSql);
     } else {
         step.sql = q.sql.toStdString();
+        if (q.finalOrderAt >= 0)
+            step.sqlWithoutFinalOrder = q.sql.left(q.finalOrderAt).toStdString();
         step.returnsRows = true;
         step.hints = std::move(q.hints);
     }
@@ -195,8 +197,11 @@ Rewriter::Query Rewriter::unionQuery(const UnionParts& parts, int b, int e, cons
         else
             result.sql += QLatin1Char(' ') + parts.arms[k].connector + QLatin1Char(' ') + a.sql;
     }
-    if (parts.orderBy.present())
+    result.finalOrderAt = -1;
+    if (parts.orderBy.present()) {
+        result.finalOrderAt = result.sql.size();
         result.sql += QStringLiteral(" ORDER BY ") + expr(parts.orderBy, nullptr);
+    }
     result.limited = false;
     return result;
 }
@@ -329,11 +334,13 @@ void Rewriter::appendClauses(const SelectParts& parts, Query& q, const Scope& sc
         q.sql += QStringLiteral(" HAVING ") + expr(body(parts.having, 1, "empty HAVING"), &scope);
     if (parts.orderBy.present()) {
         const TokenRange r = body(parts.orderBy, 2, "empty ORDER BY");
+        q.finalOrderAt = q.sql.size();
         q.sql += QStringLiteral(" ORDER BY ") + byList(r.b, r.e, &scope);
     }
     if (!parts.limit.isEmpty()) {
         q.sql += QStringLiteral(" LIMIT ") + parts.limit;
         q.limited = true;
+        q.finalOrderAt = -1;   // the order picks the rows
     }
 }
 

@@ -143,6 +143,7 @@ private:
         TableRef into;
         bool hasInto = false;
         bool limited = false;
+        qsizetype finalOrderAt = -1;    // where `sql`'s closing ORDER BY starts (none: -1, or a LIMIT follows)
         std::vector<OutColumn> columns; // for SELECT ... INTO and derived tables
         bool columnsKnown = true;       // `columns` names every result column
     };
