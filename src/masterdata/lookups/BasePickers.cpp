@@ -3,6 +3,8 @@
 #include "masterdata/lookups/CardsInfoEdit.h"
 #include "masterdata/lookups/CashierEdit.h"
 #include "masterdata/lookups/ShopInfoEdit.h"
+#include "masterdata/partners/ClientEdit.h"
+#include "masterdata/partners/SupplierEdit.h"
 
 #include <QPushButton>
 #include <QTreeWidget>
@@ -77,12 +79,14 @@ TfrmSelectEmployee::TfrmSelectEmployee(QWidget* owner) : TfrmSelect(QStringLiter
 TfrmSelectClient::TfrmSelectClient(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectClient"), owner)
 {
     ApplyPickerSettings(*this, ClientSettings);
+    EditForm = new partners::TfrmClientEdit(this);
     btnEdit->setVisible(false);
 }
 
 TfrmSelectSupplier::TfrmSelectSupplier(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectSupplier"), owner)
 {
     ApplyPickerSettings(*this, SupplierSettings);
+    EditForm = new partners::TfrmSupplierEdit(this);
 }
 
 TfrmSelectRePay::TfrmSelectRePay(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectRePay"), owner)

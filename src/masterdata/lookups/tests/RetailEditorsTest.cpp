@@ -8,6 +8,8 @@
 #include "masterdata/lookups/CashierEdit.h"
 #include "masterdata/lookups/RecordChoice.h"
 #include "masterdata/lookups/ShopInfoEdit.h"
+#include "masterdata/partners/ClientEdit.h"
+#include "masterdata/partners/SupplierEdit.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DateEdit.h"
 #include "support/FormFixture.h"
@@ -132,4 +134,22 @@ TEST_F(LookupFixture, CardEditorChecksDatesAndDiscount)
     EXPECT_EQ(listed, (QStringList{"K01", "K02", "K03"}));
     EXPECT_EQ(testing_support::columnOf(account.connection(), QStringLiteral("Select CardType+'/'+SalesType From QTCards Where CardsCode='K03'")).value(0),
               QStringLiteral("储值卡/固定折扣"));
+}
+
+TEST_F(LookupFixture, SupplierAndClientPickersAddThroughTheirRecordEditors)
+{
+    ScriptedDialogs script;
+    const QStringList suppliers = addThroughPicker<masterdata::TfrmSelectSupplier, partners::TfrmSupplierEdit>(
+        script, [&](partners::TfrmSupplierEdit& editor) {
+            EXPECT_EQ(editor.windowTitle(), QStringLiteral("供应商资料编辑"));
+            typeInto(editor.edtName, QStringLiteral("新供应商"));
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        });
+    const QStringList saved = testing_support::columnOf(
+        account.connection(), QStringLiteral("Select SupplierCode From JBSupplier Where SupplierName='新供应商'"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(suppliers.contains(saved[0])) << "the picker lists the saved supplier: " << suppliers.join(u',').toStdString();
+    addThroughPicker<masterdata::TfrmSelectClient, partners::TfrmClientEdit>(
+        script, [](partners::TfrmClientEdit& editor) { EXPECT_EQ(editor.windowTitle(), QStringLiteral("客户资料编辑")); });
 }
