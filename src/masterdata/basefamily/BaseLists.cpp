@@ -26,9 +26,9 @@ QStringList items(std::initializer_list<const char*> names)
     return list;
 }
 
-const std::vector<ListSpec>& specs()
+const std::vector<ListSetup>& setups()
 {
-    static const std::vector<ListSpec> table = {
+    static const std::vector<ListSetup> table = {
         {"frmClientLevelInfo", "客户级别资料", "SQLClientLevel", "JBClientLevel", make<TfrmClientLevelEdit>, {}},
         {"frmStoreInfo", "仓库资料", "SQLStore", "JBStore", make<TfrmStoreEdit>,
          items({"N183", "N195", "-", "N199", "N202", "-", "N214", "N215"})},
@@ -53,54 +53,54 @@ QString utf8(const char* text)
 
 } // namespace
 
-const std::vector<ListSpec>& ListSpecs()
+const std::vector<ListSetup>& ListSetups()
 {
-    return specs();
+    return setups();
 }
 
-const ListSpec& ListSpecOf(const QString& formName)
+const ListSetup& ListSetupOf(const QString& formName)
 {
-    for (const ListSpec& spec : specs())
-        if (formName == QLatin1String(spec.formName))
-            return spec;
+    for (const ListSetup& setup : setups())
+        if (formName == QLatin1String(setup.formName))
+            return setup;
     throw std::invalid_argument("no list " + formName.toStdString());
 }
 
-TfrmBaseList::TfrmBaseList(const ListSpec& spec, QWidget* parent)
-    : TfrmRootBaseInfo(utf8(spec.formName), parent), Spec(spec)
+TfrmBaseList::TfrmBaseList(const ListSetup& setup, QWidget* parent)
+    : TfrmRootBaseInfo(utf8(setup.formName), parent), Setup(setup)
 {
-    setWindowTitle(utf8(spec.caption));
-    DataNo = utf8(spec.dataNo);
+    setWindowTitle(utf8(setup.caption));
+    DataNo = utf8(setup.dataNo);
     ListCondition = QStringLiteral("1=1");
-    MainTable = utf8(spec.mainTable);
-    TypeTable = utf8(spec.typeTable);
-    TypeIdField = utf8(spec.typeIdField);
-    TypeCodeField = utf8(spec.typeCodeField);
-    TypeNameField = utf8(spec.typeNameField);
+    MainTable = utf8(setup.mainTable);
+    TypeTable = utf8(setup.typeTable);
+    TypeIdField = utf8(setup.typeIdField);
+    TypeCodeField = utf8(setup.typeCodeField);
+    TypeNameField = utf8(setup.typeNameField);
     TypeParentField = TypeTable.isEmpty() ? QString() : QStringLiteral("ParentNo");
-    TypeTreeCaption = utf8(spec.typeTreeCaption);
-    EditForm = spec.createEditor(this);
+    TypeTreeCaption = utf8(setup.typeTreeCaption);
+    EditForm = setup.createEditor(this);
 }
 
 void TfrmBaseList::FormShow()
 {
     TfrmRootBaseInfo::FormShow();
-    AddReportItems(*this, Spec.reportItems);
+    AddReportItems(*this, Setup.reportItems);
 }
 
 TfrmClientLevelInfo::TfrmClientLevelInfo(QWidget* parent)
-    : TfrmBaseList(ListSpecOf(QStringLiteral("frmClientLevelInfo")), parent) {}
-TfrmStoreInfo::TfrmStoreInfo(QWidget* parent) : TfrmBaseList(ListSpecOf(QStringLiteral("frmStoreInfo")), parent) {}
-TfrmBrandInfo::TfrmBrandInfo(QWidget* parent) : TfrmBaseList(ListSpecOf(QStringLiteral("frmBrandInfo")), parent) {}
-TfrmWCenter::TfrmWCenter(QWidget* parent) : TfrmBaseList(ListSpecOf(QStringLiteral("frmWCenter")), parent) {}
-TfrmProcess::TfrmProcess(QWidget* parent) : TfrmBaseList(ListSpecOf(QStringLiteral("frmProcess")), parent) {}
+    : TfrmBaseList(ListSetupOf(QStringLiteral("frmClientLevelInfo")), parent) {}
+TfrmStoreInfo::TfrmStoreInfo(QWidget* parent) : TfrmBaseList(ListSetupOf(QStringLiteral("frmStoreInfo")), parent) {}
+TfrmBrandInfo::TfrmBrandInfo(QWidget* parent) : TfrmBaseList(ListSetupOf(QStringLiteral("frmBrandInfo")), parent) {}
+TfrmWCenter::TfrmWCenter(QWidget* parent) : TfrmBaseList(ListSetupOf(QStringLiteral("frmWCenter")), parent) {}
+TfrmProcess::TfrmProcess(QWidget* parent) : TfrmBaseList(ListSetupOf(QStringLiteral("frmProcess")), parent) {}
 TfrmInOutTypeInFo::TfrmInOutTypeInFo(QWidget* parent)
-    : TfrmBaseList(ListSpecOf(QStringLiteral("frmInOutTypeInFo")), parent) {}
+    : TfrmBaseList(ListSetupOf(QStringLiteral("frmInOutTypeInFo")), parent) {}
 TfrmBalanceType::TfrmBalanceType(QWidget* parent)
-    : TfrmBaseList(ListSpecOf(QStringLiteral("frmBalanceType")), parent) {}
+    : TfrmBaseList(ListSetupOf(QStringLiteral("frmBalanceType")), parent) {}
 TfrmRePayTypeInfo::TfrmRePayTypeInfo(QWidget* parent)
-    : TfrmBaseList(ListSpecOf(QStringLiteral("frmRePayTypeInfo")), parent) {}
+    : TfrmBaseList(ListSetupOf(QStringLiteral("frmRePayTypeInfo")), parent) {}
 TfrmExpenseInfo::TfrmExpenseInfo(QWidget* parent)
-    : TfrmBaseList(ListSpecOf(QStringLiteral("frmExpenseInfo")), parent) {}
+    : TfrmBaseList(ListSetupOf(QStringLiteral("frmExpenseInfo")), parent) {}
 
 } // namespace basefamily

@@ -1,7 +1,7 @@
 #pragma once
 // The list windows of the base-data family, which differ only in data:
 // caption, template, table, category tree, editor and the main-menu report
-// items copied into "报表". The table of members is ListSpecs
+// items copied into "报表". The table of members is ListSetups
 // (BaseLists.cpp); each class only names its row.
 
 #include "forms/RootBaseInfo.h"
@@ -12,7 +12,7 @@
 
 namespace basefamily {
 
-struct ListSpec {
+struct ListSetup {
     const char* formName;
     const char* caption;
     const char* dataNo;
@@ -27,14 +27,14 @@ struct ListSpec {
     const char* typeTreeCaption = "";
 };
 
-const std::vector<ListSpec>& ListSpecs();
-const ListSpec& ListSpecOf(const QString& formName);
+const std::vector<ListSetup>& ListSetups();
+const ListSetup& ListSetupOf(const QString& formName);
 
 class TfrmBaseList : public forms::TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    TfrmBaseList(const ListSpec& spec, QWidget* parent);
-    const ListSpec& Spec;
+    TfrmBaseList(const ListSetup& setup, QWidget* parent);
+    const ListSetup& Setup;
 
 protected:
     void FormShow() override;

@@ -14,7 +14,7 @@ namespace basefamily {
 
 namespace {
 
-const std::vector<CategorySpec> specs = {
+const std::vector<CategorySetup> setups = {
     {"frmSupplierType", "供应商类别", "供应商类别", "frmSupplierTypeEdit", "供应商类别编辑", "JBSupplierType",
      "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName", false},
     {"frmClientTpye", "客户类别", "客户类别", "frmClientTypEdit", "客户类别编辑", "JBClientType", "TypeNo", "TypeCode",
@@ -34,25 +34,25 @@ QString utf8(const char* text)
 
 } // namespace
 
-const std::vector<CategorySpec>& CategorySpecs()
+const std::vector<CategorySetup>& CategorySetups()
 {
-    return specs;
+    return setups;
 }
 
-const CategorySpec& CategorySpecOf(const QString& dialogName)
+const CategorySetup& CategorySetupOf(const QString& dialogName)
 {
-    for (const CategorySpec& spec : specs)
-        if (dialogName == QLatin1String(spec.dialogName))
-            return spec;
+    for (const CategorySetup& setup : setups)
+        if (dialogName == QLatin1String(setup.dialogName))
+            return setup;
     throw std::invalid_argument("no category dialog " + dialogName.toStdString());
 }
 
-TfrmCategoryNodeEdit::TfrmCategoryNodeEdit(const CategorySpec& spec, QWidget* owner)
-    : TfrmTypeEdit(utf8(spec.editorName), owner)
+TfrmCategoryNodeEdit::TfrmCategoryNodeEdit(const CategorySetup& setup, QWidget* owner)
+    : TfrmTypeEdit(utf8(setup.editorName), owner)
 {
-    setWindowTitle(utf8(spec.editorCaption));
-    BindFields(utf8(spec.codeField), utf8(spec.nameField));
-    if (!spec.editsMemo)
+    setWindowTitle(utf8(setup.editorCaption));
+    BindFields(utf8(setup.codeField), utf8(setup.nameField));
+    if (!setup.editsMemo)
         return;
     edtMemo = new ui::DBEdit(this);
     edtMemo->setObjectName(QStringLiteral("edtMemo"));
@@ -70,27 +70,27 @@ void TfrmCategoryNodeEdit::InitForm()
         edtMemo->setDataField(dtsDialog, QStringLiteral("Memo"));
 }
 
-TfrmCategoryDialog::TfrmCategoryDialog(const CategorySpec& spec, QWidget* owner)
-    : TfrmTypeBase(utf8(spec.dialogName), owner), Spec(spec)
+TfrmCategoryDialog::TfrmCategoryDialog(const CategorySetup& setup, QWidget* owner)
+    : TfrmTypeBase(utf8(setup.dialogName), owner), Setup(setup)
 {
-    setWindowTitle(utf8(spec.dialogCaption));
-    TypeTable = utf8(spec.table);
-    TypeIdField = utf8(spec.idField);
-    TypeNameField = utf8(spec.nameField);
-    TypeTreeCaption = utf8(spec.rootCaption);
-    EditForm = new TfrmCategoryNodeEdit(spec, this);
+    setWindowTitle(utf8(setup.dialogCaption));
+    TypeTable = utf8(setup.table);
+    TypeIdField = utf8(setup.idField);
+    TypeNameField = utf8(setup.nameField);
+    TypeTreeCaption = utf8(setup.rootCaption);
+    EditForm = new TfrmCategoryNodeEdit(setup, this);
 }
 
 TfrmSupplierType::TfrmSupplierType(QWidget* owner)
-    : TfrmCategoryDialog(CategorySpecOf(QStringLiteral("frmSupplierType")), owner) {}
+    : TfrmCategoryDialog(CategorySetupOf(QStringLiteral("frmSupplierType")), owner) {}
 TfrmClientTpye::TfrmClientTpye(QWidget* owner)
-    : TfrmCategoryDialog(CategorySpecOf(QStringLiteral("frmClientTpye")), owner) {}
+    : TfrmCategoryDialog(CategorySetupOf(QStringLiteral("frmClientTpye")), owner) {}
 TfrmDepartMent::TfrmDepartMent(QWidget* owner)
-    : TfrmCategoryDialog(CategorySpecOf(QStringLiteral("frmDepartMent")), owner) {}
+    : TfrmCategoryDialog(CategorySetupOf(QStringLiteral("frmDepartMent")), owner) {}
 TfrmAccountObj::TfrmAccountObj(QWidget* owner)
-    : TfrmCategoryDialog(CategorySpecOf(QStringLiteral("frmAccountObj")), owner) {}
+    : TfrmCategoryDialog(CategorySetupOf(QStringLiteral("frmAccountObj")), owner) {}
 TfrmExpenseType::TfrmExpenseType(QWidget* owner)
-    : TfrmCategoryDialog(CategorySpecOf(QStringLiteral("frmExpenseType")), owner) {}
+    : TfrmCategoryDialog(CategorySetupOf(QStringLiteral("frmExpenseType")), owner) {}
 
 void TfrmDepartMent::keyPressEvent(QKeyEvent* event)
 {

@@ -2,7 +2,7 @@
 // The category dialogs of the base-data family and their node editors, which
 // differ only in data: captions, table, id, code and name columns, and
 // whether the node editor also edits Memo. The table of members is
-// CategorySpecs (CategoryDialogs.cpp); each class only names its row. The
+// CategorySetups (CategoryDialogs.cpp); each class only names its row. The
 // department dialog also answers F2 with the development menu.
 
 #include "forms/TypeBase.h"
@@ -12,7 +12,7 @@
 
 namespace basefamily {
 
-struct CategorySpec {
+struct CategorySetup {
     const char* dialogName;     // "frmSupplierType"
     const char* dialogCaption;
     const char* rootCaption;
@@ -25,13 +25,13 @@ struct CategorySpec {
     bool editsMemo;
 };
 
-const std::vector<CategorySpec>& CategorySpecs();
-const CategorySpec& CategorySpecOf(const QString& dialogName);
+const std::vector<CategorySetup>& CategorySetups();
+const CategorySetup& CategorySetupOf(const QString& dialogName);
 
 class TfrmCategoryNodeEdit : public forms::TfrmTypeEdit {
     Q_OBJECT
 public:
-    TfrmCategoryNodeEdit(const CategorySpec& spec, QWidget* owner);
+    TfrmCategoryNodeEdit(const CategorySetup& setup, QWidget* owner);
     ui::DBEdit* edtMemo = nullptr;   // 备注, where the table's nodes carry one
 
     void InitForm() override;
@@ -40,8 +40,8 @@ public:
 class TfrmCategoryDialog : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
-    TfrmCategoryDialog(const CategorySpec& spec, QWidget* owner);
-    const CategorySpec& Spec;
+    TfrmCategoryDialog(const CategorySetup& setup, QWidget* owner);
+    const CategorySetup& Setup;
 };
 
 class TfrmSupplierType : public TfrmCategoryDialog {

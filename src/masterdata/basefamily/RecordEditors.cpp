@@ -18,7 +18,7 @@ namespace {
 
 using In = EditorInput;
 
-const std::vector<RecordEditorSpec> specs = {
+const std::vector<RecordEditorSetup> setups = {
     {"frmClientLevelEdit", "客户等级编辑", "LevelCode", 0,
      {{In::Edit, "级别编号", "LevelCode", "edtCode"},
       {In::Edit, "级别名称", "LevelName", "edtName"},
@@ -87,24 +87,24 @@ QString utf8(const char* text)
 
 } // namespace
 
-const std::vector<RecordEditorSpec>& RecordEditorSpecs()
+const std::vector<RecordEditorSetup>& RecordEditorSetups()
 {
-    return specs;
+    return setups;
 }
 
-const RecordEditorSpec& RecordEditorSpecOf(const QString& formName)
+const RecordEditorSetup& RecordEditorSetupOf(const QString& formName)
 {
-    for (const RecordEditorSpec& spec : specs)
-        if (formName == QLatin1String(spec.formName))
-            return spec;
+    for (const RecordEditorSetup& setup : setups)
+        if (formName == QLatin1String(setup.formName))
+            return setup;
     throw std::invalid_argument("no record editor " + formName.toStdString());
 }
 
-TfrmBaseRecordEdit::TfrmBaseRecordEdit(const RecordEditorSpec& spec, QWidget* owner)
-    : TfrmRootSet(utf8(spec.formName), owner), Spec(spec)
+TfrmBaseRecordEdit::TfrmBaseRecordEdit(const RecordEditorSetup& setup, QWidget* owner)
+    : TfrmRootSet(utf8(setup.formName), owner), Setup(setup)
 {
-    setWindowTitle(utf8(spec.caption));
-    for (const EditorInput& in : spec.inputs) {
+    setWindowTitle(utf8(setup.caption));
+    for (const EditorInput& in : setup.inputs) {
         switch (in.kind) {
         case EditorInput::Edit:
             addEdit(utf8(in.caption), utf8(in.field), in.objectName);
@@ -130,7 +130,7 @@ TfrmBaseRecordEdit::TfrmBaseRecordEdit(const RecordEditorSpec& spec, QWidget* ow
         }
         }
     }
-    resize(380, 120 + 34 * static_cast<int>(spec.inputs.size()));
+    resize(380, 120 + 34 * static_cast<int>(setup.inputs.size()));
 }
 
 QLineEdit* TfrmBaseRecordEdit::input(const QString& objectName) const
@@ -140,7 +140,7 @@ QLineEdit* TfrmBaseRecordEdit::input(const QString& objectName) const
 
 void TfrmBaseRecordEdit::SetLinked(const QString& keyField, const QString& key, const QString& name)
 {
-    for (const EditorInput& in : Spec.inputs) {
+    for (const EditorInput& in : Setup.inputs) {
         if (in.kind != EditorInput::Linked || keyField != QLatin1String(in.field))
             continue;
         ui::beginEditing(*dtsBaseInfo);
@@ -164,24 +164,24 @@ void TfrmBaseRecordEdit::PickLinked(const EditorInput& linked)
 void TfrmBaseRecordEdit::InitForm()
 {
     TfrmRootSet::InitForm();
-    for (const EditorInput& in : Spec.inputs)
+    for (const EditorInput& in : Setup.inputs)
         if (in.kind == EditorInput::Linked)
             input(utf8(in.objectName))->setText(fieldText(utf8(in.nameColumn)));
-    if (EditMode == AddMode && !Spec.newRecordValues.empty()) {
+    if (EditMode == AddMode && !Setup.newRecordValues.empty()) {
         ui::beginEditing(*dtsBaseInfo);
-        for (const auto& [column, value] : Spec.newRecordValues)
+        for (const auto& [column, value] : Setup.newRecordValues)
             dtsBaseInfo->fieldByName(utf8(column)).setAsString(utf8(value));
     }
 }
 
 bool TfrmBaseRecordEdit::CheckInputs()
 {
-    if (Spec.codeWidth > 0 && fieldText(utf8(Spec.codeField)).trimmed().isEmpty()) {
-        const QString code = common::NextNumericCode(RecordTable, utf8(Spec.codeField), Spec.codeWidth);
+    if (Setup.codeWidth > 0 && fieldText(utf8(Setup.codeField)).trimmed().isEmpty()) {
+        const QString code = common::NextNumericCode(RecordTable, utf8(Setup.codeField), Setup.codeWidth);
         ui::beginEditing(*dtsBaseInfo);
-        dtsBaseInfo->fieldByName(utf8(Spec.codeField)).setAsString(code);
+        dtsBaseInfo->fieldByName(utf8(Setup.codeField)).setAsString(code);
     }
-    for (const EditorCheck& check : Spec.checks) {
+    for (const EditorCheck& check : Setup.checks) {
         QLineEdit* box = input(utf8(check.objectName));
         if (!box->text().trimmed().isEmpty())
             continue;
@@ -195,7 +195,7 @@ bool TfrmBaseRecordEdit::CheckInputs()
 
 void TfrmBaseRecordEdit::FillDefaults()
 {
-    if (!Spec.stopFlagDefault)
+    if (!Setup.stopFlagDefault)
         return;
     ui::beginEditing(*dtsBaseInfo);
     db::Field stop = dtsBaseInfo->fieldByName(QStringLiteral("StopFlag"));
@@ -205,16 +205,16 @@ void TfrmBaseRecordEdit::FillDefaults()
 
 void TfrmBaseRecordEdit::AfterNewRecord()
 {
-    for (const EditorInput& in : Spec.inputs)
+    for (const EditorInput& in : Setup.inputs)
         if (in.kind == EditorInput::Linked)
             input(utf8(in.objectName))->clear();
-    if (Spec.emptyCodeOnContinue && dtsBaseInfo->state() == db::DataSetState::Insert)
-        dtsBaseInfo->fieldByName(utf8(Spec.codeField)).clear();
+    if (Setup.emptyCodeOnContinue && dtsBaseInfo->state() == db::DataSetState::Insert)
+        dtsBaseInfo->fieldByName(utf8(Setup.codeField)).clear();
 }
 
 void TfrmBaseRecordEdit::SaveRecord()
 {
-    if (!Spec.transactional) {
+    if (!Setup.transactional) {
         TfrmRootSet::SaveRecord();
         return;
     }
@@ -222,16 +222,16 @@ void TfrmBaseRecordEdit::SaveRecord()
 }
 
 TfrmClientLevelEdit::TfrmClientLevelEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmClientLevelEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmClientLevelEdit")), owner) {}
 TfrmStoreEdit::TfrmStoreEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmStoreEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmStoreEdit")), owner) {}
 TfrmBrandEdit::TfrmBrandEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmBrandEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmBrandEdit")), owner) {}
 TfrmWCenterEdit::TfrmWCenterEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmWCenterEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmWCenterEdit")), owner) {}
 TfrmProcessEdit::TfrmProcessEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmProcessEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmProcessEdit")), owner) {}
 TfrmBalanceTypeEdit::TfrmBalanceTypeEdit(QWidget* owner)
-    : TfrmBaseRecordEdit(RecordEditorSpecOf(QStringLiteral("frmBalanceTypeEdit")), owner) {}
+    : TfrmBaseRecordEdit(RecordEditorSetupOf(QStringLiteral("frmBalanceTypeEdit")), owner) {}
 
 } // namespace basefamily

@@ -3,7 +3,7 @@
 // inputs, the code column and the width it is numbered with when left empty,
 // the required inputs in the order they are checked with their messages, the
 // values a new record starts with, and whether the save runs in a
-// transaction. The table of members is RecordEditorSpecs (RecordEditors.cpp);
+// transaction. The table of members is RecordEditorSetups (RecordEditors.cpp);
 // each editor class only names its row.
 
 #include "forms/RootSet.h"
@@ -41,7 +41,7 @@ struct EditorCheck {
     bool movesFocus;
 };
 
-struct RecordEditorSpec {
+struct RecordEditorSetup {
     const char* formName;
     const char* caption;
     const char* codeField;
@@ -55,16 +55,16 @@ struct RecordEditorSpec {
 };
 
 // The row of the editor named formName ("frmStoreEdit"); throws when none.
-const RecordEditorSpec& RecordEditorSpecOf(const QString& formName);
+const RecordEditorSetup& RecordEditorSetupOf(const QString& formName);
 // Every row, in the order of the table.
-const std::vector<RecordEditorSpec>& RecordEditorSpecs();
+const std::vector<RecordEditorSetup>& RecordEditorSetups();
 
 class TfrmBaseRecordEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    TfrmBaseRecordEdit(const RecordEditorSpec& spec, QWidget* owner);
+    TfrmBaseRecordEdit(const RecordEditorSetup& setup, QWidget* owner);
 
-    const RecordEditorSpec& Spec;
+    const RecordEditorSetup& Setup;
 
     // The input of that object name (an edit, or the name edit of a linked record).
     QLineEdit* input(const QString& objectName) const;

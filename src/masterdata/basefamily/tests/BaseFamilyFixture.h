@@ -67,7 +67,7 @@ struct BaseFamilyFixture : ::testing::Test {
 
     basefamily::TfrmBaseList* openList(const QString& formName)
     {
-        auto* list = new basefamily::TfrmBaseList(basefamily::ListSpecOf(formName), nullptr);
+        auto* list = new basefamily::TfrmBaseList(basefamily::ListSetupOf(formName), nullptr);
         list->Open();
         return list;
     }

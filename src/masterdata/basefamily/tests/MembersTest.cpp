@@ -246,17 +246,17 @@ TEST_F(BaseFamilyFixture, AProcessRefusedByTheDatabaseLeavesNothingAndSaysWhy)
 
 TEST_F(BaseFamilyFixture, CategoryDialogsKeepTheirTreesAndF2TogglesTheDevelopmentMenu)
 {
-    for (const CategorySpec& spec : CategorySpecs()) {
-        SCOPED_TRACE(spec.dialogName);
-        TfrmCategoryDialog dialog(spec, nullptr);
+    for (const CategorySetup& setup : CategorySetups()) {
+        SCOPED_TRACE(setup.dialogName);
+        TfrmCategoryDialog dialog(setup, nullptr);
         script.modal([&](QDialog& frame) {
             frame.show();
-            EXPECT_EQ(dialog.suitreeBase->topLevelItem(0)->text(0), QString::fromUtf8(spec.rootCaption));
-            testing_support::saveScreenshot(&dialog, QString::fromLatin1(spec.dialogName));
+            EXPECT_EQ(dialog.suitreeBase->topLevelItem(0)->text(0), QString::fromUtf8(setup.rootCaption));
+            testing_support::saveScreenshot(&dialog, QString::fromLatin1(setup.dialogName));
             return 0;
         });
         dialog.ShowModal();
-        EXPECT_EQ(dialog.EditForm->windowTitle(), QString::fromUtf8(spec.editorCaption));
+        EXPECT_EQ(dialog.EditForm->windowTitle(), QString::fromUtf8(setup.editorCaption));
     }
 
     QAction* menu = development->menuAction();
