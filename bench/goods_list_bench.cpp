@@ -4,6 +4,7 @@
 // process and warm. The plain side runs the same hand-written join and the
 // same LIKE search straight through SQLite with a statement prepared once.
 
+#include "GuiBenchMain.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -204,15 +205,5 @@ BENCHMARK(BM_PlainSqliteNameSearch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing_support::ScriptedDialogs noDialogs;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Account::release();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
 }

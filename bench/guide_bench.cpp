@@ -4,6 +4,7 @@
 // handful of goods). The plain side counts the same documents and reads the
 // same notices with hand-written statements prepared once in SQLite.
 
+#include "GuiBenchMain.h"
 #include "platform/db/Connection.h"
 #include "shell/office/GuidForm.h"
 #include "support/AccountFixture.h"
@@ -146,15 +147,5 @@ BENCHMARK(BM_PlainSqliteRefresh)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing_support::ScriptedDialogs noDialogs;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Account::held().reset();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::held().reset(); });
 }

@@ -5,6 +5,7 @@
 // steps the same hand-written join straight through SQLite, all rows and
 // only a first screen's worth.
 
+#include "GuiBenchMain.h"
 #include "forms/RootBaseInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -198,15 +199,5 @@ BENCHMARK(BM_PlainSqliteFirstScreen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing_support::ScriptedDialogs noDialogs;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Account::release();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
 }

@@ -5,6 +5,7 @@
 // the same queries as hand-written statements straight through SQLite,
 // prepared once and reused.
 
+#include "GuiBenchMain.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/Connection.h"
@@ -215,15 +216,5 @@ BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing_support::ScriptedDialogs noDialogs;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Account::release();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
 }
