@@ -1,7 +1,9 @@
 // Results where SQLite on its own would differ from the server: date texts
 // compared with date columns, division by zero and remainders, date styles
 // of Convert, the finer date parts, averages of whole numbers, collation in
-// NullIf, Min and Max, and conversions of money and Left.
+// NullIf, Min and Max, conversions of money and Left, the bytes of Unicode
+// text, the types of text added to NULL and numbers, and text compared with
+// numbers.
 
 #include "TsqlFixture.h"
 
@@ -210,6 +212,102 @@ TEST(DateParts, MicrosecondsNanosecondsAndIsoWeeks)
     expectError(fx, QStringLiteral("select DateDiff(ms,'2024-01-01','2024-02-01')"), overflow);
     expectError(fx, QStringLiteral("select DateDiff(mcs,'2024-03-15','2024-03-16')"), overflow);
     expectError(fx, QStringLiteral("select DateAdd(mcs,1,GetDate())"), "is not supported by date function dateadd");
+}
+
+TEST(DataLength, UnicodeTextTakesTwoBytesACharacterOtherTextItsCodePage)
+{
+    // N: nvarchar 'ab中', V: varchar 'ab中', C: nchar(2) '中a'
+    const Answer answers[] = {
+        {"select DataLength(N'ab'), DataLength('ab'), DataLength(N'中文'), DataLength('中文a'), DataLength(N''), DataLength(n'x')",
+         "4|2|4|5|0|2"},
+        {"select DataLength(N), DataLength(V), DataLength(C), DataLength(V+'x') from Names", "6|4|4|5"},
+        // functions over Unicode text give Unicode text
+        {"select DataLength(Left(N,2)), DataLength(Upper(N)), DataLength(LTrim(N)), DataLength(IsNull(N,'')), "
+         "DataLength(SubString(N,2,2)), DataLength(Replace(V,'a',N'b')) from Names",
+         "4|6|6|6|4|6"},
+        {"select DataLength(N+'x'), DataLength('x'+N), DataLength(N'x'+V), DataLength(Max(N)) from Names", "8|8|8|6"},
+        {"select DataLength(Case When 1=1 Then N Else V End), DataLength(Coalesce(V,N)), DataLength(NullIf(N,'z')), "
+         "DataLength(NChar(20013)), DataLength(Char(65)) from Names",
+         "6|6|6|2|1"},
+        // conversions decide by the type converted to
+        {"select DataLength(Cast(N as varchar(10))), DataLength(Convert(nvarchar(10),V)), DataLength(Cast(V as ntext)) from Names",
+         "4|6|6"},
+        // through a derived table, a sub-select and a table made by SELECT ... INTO
+        {"select DataLength(X) from (select N as X, V+N as Y from Names) d", "6"},
+        {"select DataLength(Y) from (select N as X, V+N as Y from Names) d", "12"},
+        {"select DataLength((select N from Names))", "6"},
+        {"select N+'' as X, V as Y into #u from Names select DataLength(X), DataLength(Y) from #u", "6|4"},
+        {"select DataLength(Null), DataLength(12), DataLength(1.5)", "NULL|4|8"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Names (N nvarchar(20), V varchar(20), C nchar(2)) "
+                          "insert into Names values (N'ab中', 'ab中', N'中a')"));
+    expectAnswers(fx, answers);
+}
+
+TEST(Plus, TextBesideNullOrANumberTakesTheServersType)
+{
+    const Answer answers[] = {
+        {"select 'a'+NULL, NULL+'a', 'a'+NULL+'b', 1+'2', '2'+1, 1.5+'2', '1'+1+1, 1+NULL, NULL+2.5, NULL+NULL",
+         "NULL|NULL|NULL|3|3|3.5|3|NULL|NULL|NULL"},
+        {"select GoodsName+NULL, SortNo+'1', '1'+Price, GoodsName+'-'+Cast(SortNo as varchar) from JBGoods where GoodsNo='G1'",
+         "NULL|3|2.25|Bolt-2"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    // a dataset reads the columns as the server types them
+    using db::tsql::ColumnHint;
+    const RunResult r = fx.run(QStringLiteral(
+        "select 'a'+NULL as A, NULL+'a' as B, 1+'2' as C, '2'+1 as D, 1.5+'2' as E, 1+NULL as F, SortNo+'1' as G, "
+        "Price+'1' as H, GoodsName+NULL as I from JBGoods where GoodsNo='G1'"));
+    const std::vector<ColumnHint> hints = {ColumnHint::Text, ColumnHint::Text, ColumnHint::Integer, ColumnHint::Integer,
+                                           ColumnHint::Numeric, ColumnHint::Integer, ColumnHint::Integer, ColumnHint::Numeric,
+                                           ColumnHint::Text};
+    EXPECT_EQ(r.hints, hints);
+    EXPECT_EQ(r.rows, QStringLiteral("NULL|NULL|3|3|3.5|NULL|3|2.25|NULL"));
+    // and a table made from them declares those types
+    fx.run(QStringLiteral("select 'a'+NULL as A, 1+'2' as C into #t"));
+    for (const auto& [column, type] : {std::pair{"A", "varchar"}, std::pair{"C", "int"}}) {
+        const auto declared = fx.catalogue().column(QStringLiteral("#t"), QString::fromLatin1(column));
+        ASSERT_TRUE(declared) << column;
+        EXPECT_EQ(declared->type.toLower(), QLatin1String(type)) << column;
+    }
+    // text that is no number still fails beside one
+    expectError(fx, QStringLiteral("select 1+'x'"), "Conversion failed when converting the varchar value 'x' to data type int.");
+}
+
+TEST(Comparisons, TextComparedWithANumberConvertsToTheNumbersType)
+{
+    // XTReport.ModuleNo (varchar): '1' Sales, '1' #Sales, '2' #Stock, '2' Stock2; JBGoods.SortNo: G1 2, G2 1, G3 3
+    const Answer answers[] = {
+        {"select ReportName from XTReport where IsNull(ModuleNo,0)=1 order by ReportName", "#Sales;Sales"},
+        {"select ReportName from XTReport where 2=IsNull(ModuleNo,'') order by ReportName", "#Stock;Stock2"},
+        {"select count(*) from XTReport where Upper(ModuleNo)<>1", "2"},
+        {"select count(*) from XTReport where LTrim(ModuleNo)>1.5", "2"},
+        {"select UserNo from JBUser where UserNo+''=1", "001"},
+        {"select count(*) where '9'<10", "1"},
+        {"select Case When '10'>9 Then 'number' Else 'text' End, Case When ' 2 '=2.0 Then 1 Else 0 End", "number|1"},
+        {"select GoodsNo from JBGoods where (select Max(ModuleNo) from XTReport)=SortNo+0", "G1"},
+        // IN and BETWEEN
+        {"select count(*) from XTReport where LTrim(ModuleNo) in (2, 3)", "2"},
+        {"select count(*) from XTReport where IsNull(ModuleNo,'') not in (1)", "2"},
+        {"select GoodsNo from JBGoods where SortNo+0 in ('1', '3') order by GoodsNo", "G2;G3"},
+        {"select count(*) from XTReport where LTrim(ModuleNo) in (select SortNo from JBGoods where SortNo<2)", "2"},
+        {"select count(*) from XTReport where LTrim(ModuleNo) between 2 and 5", "2"},
+        {"select GoodsNo from JBGoods where SortNo*1 between '2' and '3' order by GoodsNo", "G1;G3"},
+        {"select GoodsNo from JBGoods where SortNo*1 not between '2' and '3'", "G2"},
+        // a plain column compares as before
+        {"select count(*) from XTReport where ModuleNo=1", "2"},
+        {"select GoodsNo from JBGoods where SortNo='2'", "G1"},
+        {"select GoodsNo from JBGoods where GoodsCode in ('A-01', 'B-01') order by GoodsNo", "G1;G3"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    expectError(fx, QStringLiteral("select count(*) from JBGoods where IsNull(GoodsCode,'')=1"),
+                "Syntax error converting the varchar value 'A-01' to a column of data type int.");
+    expectError(fx, QStringLiteral("select count(*) from JBGoods where SortNo+0 in (1, 'x')"),
+                "Syntax error converting the varchar value 'x' to a column of data type int.");
+    expectError(fx, QStringLiteral("select 1 where 'x'=1.5"), "Error converting data type varchar to numeric.");
 }
 
 } // namespace

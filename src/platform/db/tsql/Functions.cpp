@@ -589,15 +589,19 @@ void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, trimTrailingBlanks(valueText(argv[0])).size());
 }
 
-void fnDataLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+// tsql_datalength(x [, 'nvarchar']): the bytes the server keeps x in;
+// Unicode text (the second argument) takes two a character.
+void fnDataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     const int t = sqlite3_value_type(argv[0]);
     if (t == SQLITE_INTEGER) return sqlite3_result_int(ctx, 4);
     if (t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 8);
     if (t == SQLITE_BLOB) return sqlite3_result_int(ctx, sqlite3_value_bytes(argv[0]));
+    const QString s = text(argv[0]);
+    if (argc > 1) return sqlite3_result_int64(ctx, 2 * static_cast<qint64>(s.size()));
     qint64 bytes = 0; // as the server's double-byte code page counts them
-    for (const QChar c : text(argv[0])) bytes += c.unicode() < 0x80 ? 1 : 2;
+    for (const QChar c : s) bytes += c.unicode() < 0x80 ? 1 : 2;
     sqlite3_result_int64(ctx, bytes);
 }
 
@@ -972,6 +976,35 @@ void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, a + b);
 }
 
+// tsql_as_number(x, 'int' | 'bit' | 'numeric'): text compared with a number
+// of that type, converted as the server converts it; numbers and NULL pass.
+void fnAsNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int vt = sqlite3_value_type(argv[0]);
+    if (vt != SQLITE_TEXT && vt != SQLITE_BLOB) return sqlite3_result_value(ctx, argv[0]);
+    const auto* type = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const bool toNumeric = !type || !std::strcmp(type, "numeric");
+    const QString s = text(argv[0]);
+    const QString trimmed = s.trimmed();
+    if (toNumeric) {
+        double d; bool integral; qint64 i;
+        if (trimmed.isEmpty() || !parseNumber(trimmed, &d, &integral, &i))
+            return error(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+        return integral ? sqlite3_result_int64(ctx, i) : sqlite3_result_double(ctx, d);
+    }
+    const bool toBit = !std::strcmp(type, "bit");
+    double d = 0; bool integral = true; qint64 i = 0;
+    if (toBit && (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                  || trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0))
+        return sqlite3_result_int(ctx, trimmed.size() == 4 ? 1 : 0);
+    // blanks are 0, as the server converts them to whole numbers
+    if (!trimmed.isEmpty() && (!parseNumber(trimmed, &d, &integral, &i) || !integral))
+        return error(ctx, QStringLiteral("Syntax error converting the varchar value '%1' to a column of data type %2.")
+                              .arg(s.left(100), QLatin1String(type)));
+    if (toBit) return sqlite3_result_int(ctx, i != 0 ? 1 : 0);
+    sqlite3_result_int64(ctx, i);
+}
+
 // tsql_col(field, table, column, declared type): SysColumns' numbers.
 void fnCol(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -1082,7 +1115,8 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_getdate", 0, fnGetDate, SQLITE_UTF8}, {"tsql_datetime", 1, fnDateTime, pure},
         {"tsql_convert", 2, fnConvert, pure},   {"tsql_convert", 3, fnConvert, pure},
         {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
-        {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_right", 2, fnRight, pure},
+        {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_datalength", 2, fnDataLength, pure},
+        {"tsql_right", 2, fnRight, pure},
         {"tsql_left", 2, fnLeft, pure},
         {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},
         {"tsql_charindex", 2, fnCharIndex, pure}, {"tsql_charindex", 3, fnCharIndex, pure},
@@ -1101,6 +1135,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_object_id", 1, fnObjectId, SQLITE_UTF8}, {"tsql_object_id", 2, fnObjectId, SQLITE_UTF8},
         {"tsql_plus", 2, fnPlus, pure},         {"tsql_divisor", 1, fnDivisor, pure},
         {"tsql_mod", 2, fnMod, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
+        {"tsql_as_number", 2, fnAsNumber, pure},
     };
     void (*destroy)(void*) = [](void* p) { delete static_cast<Context*>(p); };
     bool first = true;

@@ -86,6 +86,41 @@ QString inParentheses(const QString& sql)
     return QLatin1Char('(') + sql + QLatin1Char(')');
 }
 
+// NULL written as such: the server types it by what it meets.
+bool isNullLiteral(const ExprTerm& term)
+{
+    return term.kind == TermKind::Plain && term.type == ExprType::Unknown && term.sql == QLatin1String("NULL");
+}
+
+bool isNumber(ExprType t) { return t == ExprType::Integer || t == ExprType::Numeric; }
+
+// The type the server converts to where numbers of both types meet (decimals before whole numbers before bits).
+ExprType widerNumber(ExprType a, ExprType b)
+{
+    if (a == ExprType::Numeric || b == ExprType::Numeric)
+        return ExprType::Numeric;
+    if (a == ExprType::Integer || b == ExprType::Integer)
+        return ExprType::Integer;
+    return isNumericType(a) ? a : b;
+}
+
+// Where the operand before an IN list starts among the units before it:
+// the operands and arithmetic before "IN" or "NOT IN". [start, end) is
+// empty when the units do not end so.
+std::pair<std::size_t, std::size_t> inListOperand(const std::vector<ExprUnit>& out)
+{
+    const std::size_t n = out.size();
+    if (n < 2 || out[n - 1].sql != QLatin1String("IN") || out[n - 1].atom)
+        return {0, 0};
+    std::size_t end = n - 1;
+    if (out[end - 1].sql == QLatin1String("NOT") && !out[end - 1].atom)
+        --end;
+    std::size_t start = end;
+    while (start > 0 && (out[start - 1].atom || out[start - 1].op != 0))
+        --start;
+    return {start, end};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- whole expressions
@@ -151,6 +186,7 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
         u.sql = endsOperand(t_, i + 1, e) && comparedWithDate(before, before.size()) ? dateLiteral(tk.value) : literal(tk.value);
         u.type = ExprType::Text;
         u.text = true;
+        u.unicode = t_.text(i).front() != QLatin1Char('\'');
         u.atom = true;
         return i + 1;
     case K::Number: {
@@ -171,6 +207,7 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
         unsupported(i, i + 1, QStringLiteral("variables"));
     case K::Name:
         u.sql = identifier(i, e, scope, &u.type);
+        u.unicode = lastColumn_ && lastColumn_->unicode;
         u.atom = true;
         u.direct = true;
         return i;
@@ -189,6 +226,7 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
     if (t_.isWord(i, "case")) {
         const int end = caseEnd(i, e);
         u.sql = caseExpr(i, end, scope, &u.type);
+        u.unicode = lastUnicode_;
         u.atom = true;
         return end + 1;
     }
@@ -214,12 +252,14 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
     if (i + 1 < e && t_.isOp(i + 1, "(")) {
         const int close = matching(i + 1);
         u.sql = function(i, i + 1, close, scope, &u.type);
+        u.unicode = lastUnicode_;
         u.atom = true;
         return close + 1;
     }
     if (t_.has(i, Token::ClauseKeyword) || t_.isWord(i, "collate"))
         unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
     u.sql = identifier(i, e, scope, &u.type);
+    u.unicode = lastColumn_ && lastColumn_->unicode;
     u.atom = true;
     u.direct = true;
     return i;
@@ -240,6 +280,7 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
         caseSensitiveRefs_ = caseSensitiveOuter + (!q.columns.empty() && q.columns.front().caseSensitive ? 1 : 0);
         u.sql = inParentheses(q.sql);
         u.type = q.singleType;
+        u.unicode = q.columns.size() == 1 && q.columns.front().unicode;
     } else if (close > i + 1 && inListOfDateColumn(before)) {
         QStringList items;
         for (const TokenRange item : commaItems({i + 1, close})) {
@@ -250,12 +291,61 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
         u.sql = QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
     } else if (close == i + 1) {
         u.sql = QStringLiteral("()");
+    } else if (const ExprType x = inListOperandType(before); isNumericType(x) || x == ExprType::Text) {
+        u.sql = inList(i, scope, x, &u.type);
     } else {
         ExprType inner = ExprType::Unknown;
         u.sql = inParentheses(expr(i + 1, close, scope, &inner));
         u.type = inner;
+        u.unicode = lastUnicode_;
     }
     return close + 1;
+}
+
+// The list of "x IN (...)" where x is a number or text but no plain column
+// (whose affinity SQLite applies to the list): text beside numbers converts
+// to the number's type, as in a comparison. Items that are text become
+// numbers of x's type here; when x is the text, the list's type is that of
+// its widest number, and x converts to it (see convertComparedText).
+QString Rewriter::inList(int open, const Scope* scope, ExprType x, ExprType* type)
+{
+    const int close = matching(open);
+    QString sql = QStringLiteral("(");
+    ExprType widest = ExprType::Unknown;
+    for (const TokenRange item : commaItems({open + 1, close})) {
+        if (item.empty())
+            unsupported(open, close + 1, QStringLiteral("IN list"));
+        std::vector<Unit> us;
+        units(item.b, item.e, scope, us);
+        ExprType itemType = ExprType::Unknown;
+        QString itemSql = combine(us, &itemType);
+        const bool directItem = us.size() == 1 && us.front().direct;
+        if (isNumericType(x) && itemType == ExprType::Text && !directItem)
+            itemSql = textAsNumber(itemSql, x);
+        if (isNumericType(itemType))
+            widest = widerNumber(widest, itemType);
+        if (sql.size() > 1)
+            sql += QStringLiteral(", ");
+        sql += itemSql;
+    }
+    *type = x == ExprType::Text ? widest : ExprType::Unknown;
+    return sql + QLatin1Char(')');
+}
+
+// The type of the operand before "IN (" or "NOT IN (" among the units read
+// so far; Unknown when there is none, or it is a plain column (whose
+// affinity SQLite applies to the list).
+ExprType Rewriter::inListOperandType(const std::vector<Unit>& before) const
+{
+    const auto [start, end] = inListOperand(before);
+    if (start == end || (end == start + 1 && before[start].direct))
+        return ExprType::Unknown;
+    std::size_t p = start;
+    Chain chain;
+    if (!parseChain(before, p, chain) || p != end)
+        return ExprType::Unknown;
+    typeChain(chain);
+    return chain.links.empty() ? chain.first.type : chain.links.back().type;
 }
 
 int Rewriter::operatorUnit(int i, Unit& u) const
@@ -367,6 +457,7 @@ QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
     if (marks.front() > b + 1)
         sql += QLatin1Char(' ') + expr(b + 1, marks.front(), scope);
     ExprType result = ExprType::Unknown;
+    bool unicode = false;   // a result is Unicode text, which the server's CASE then gives
     for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
         const int m = marks[k];
         const int next = marks[k + 1];
@@ -374,13 +465,17 @@ QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
             unsupported(m, next + 1, QStringLiteral("CASE"));
         ExprType part = ExprType::Unknown;
         const QString body = expr(m + 1, next, scope, &part);
-        if ((t_.isWord(m, "then") || t_.isWord(m, "else")) && result == ExprType::Unknown)
-            result = part;
+        if (t_.isWord(m, "then") || t_.isWord(m, "else")) {
+            if (result == ExprType::Unknown)
+                result = part;
+            unicode = unicode || lastUnicode_;
+        }
         sql += QLatin1Char(' ') + t_.text(m).toString().toUpper() + QLatin1Char(' ') + body;
     }
     sql += QStringLiteral(" END");
     if (type)
         *type = result;
+    lastUnicode_ = unicode && result == ExprType::Text;
     return sql;
 }
 
@@ -399,6 +494,7 @@ bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term
     term.type = signed_ ? (isNumericType(us[q].type) ? us[q].type : ExprType::Numeric) : us[q].type;
     term.direct = !signed_ && us[q].direct;
     term.caseSensitive = us[q].caseSensitive;
+    term.unicode = !signed_ && us[q].unicode;
     ++q;
     bool product = false;
     while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
@@ -424,6 +520,7 @@ bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term
         term.type = term.type == ExprType::Integer && us[r].type == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
         term.direct = false;
         term.caseSensitive = term.caseSensitive || us[r].caseSensitive;
+        term.unicode = false;
         product = true;
         q = r + 1;
     }
@@ -450,12 +547,26 @@ bool Rewriter::parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& ch
 }
 
 // Types each step of the chain left to right, deciding each '+' by the
-// operand types as the server does.
+// operand types as the server does. A NULL written as such takes the type
+// of the text it is added to and is a whole number otherwise; text added to
+// a number converts to the number's type.
 void Rewriter::typeChain(Chain& chain)
 {
     ExprType acc = chain.first.type;
+    bool accNull = isNullLiteral(chain.first);
     for (Chain::Link& link : chain.links) {
-        const ExprType rhs = link.rhs.type;
+        const bool rhsNull = isNullLiteral(link.rhs);
+        if (link.op == '+' && ((acc == ExprType::Text && rhsNull) || (accNull && link.rhs.type == ExprType::Text))) {
+            link.type = ExprType::Text;       // text + NULL is NULL text
+            link.kind = TermKind::Concat;
+            accNull = false;
+            acc = link.type;
+            continue;
+        }
+        if (accNull)
+            acc = ExprType::Integer;
+        accNull = false;
+        const ExprType rhs = rhsNull ? ExprType::Integer : link.rhs.type;
         if (link.op == '-') {
             const bool dateMinusDays = acc == ExprType::DateTime && isNumericType(rhs);
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer
@@ -471,6 +582,9 @@ void Rewriter::typeChain(Chain& chain)
                    || (isNumericType(rhs) && acc == ExprType::Unknown)) {
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
             link.kind = TermKind::Arithmetic;
+        } else if ((isNumber(acc) && rhs == ExprType::Text) || (acc == ExprType::Text && isNumber(rhs))) {
+            link.type = isNumber(acc) ? acc : rhs;   // tsql_plus converts the text
+            link.kind = TermKind::Call;
         } else {
             link.type = ExprType::Unknown;    // tsql_plus decides when it runs
             link.kind = TermKind::Call;
@@ -488,6 +602,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
         return out;
     std::vector<std::pair<QString, QString>> wraps;
     wraps.reserve(chain.links.size());
+    bool unicode = out.unicode;   // text joined to Unicode text is Unicode
     TermKind before = out.kind;
     ExprType beforeType = out.type;
     for (Chain::Link& link : chain.links) {
@@ -522,6 +637,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
         }
         wraps.emplace_back(std::move(prefix), std::move(suffix));
         out.caseSensitive = out.caseSensitive || link.rhs.caseSensitive;
+        unicode = link.type == ExprType::Text && (unicode || link.rhs.unicode);
         before = link.kind;
         beforeType = link.type;
     }
@@ -539,10 +655,59 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
     out.type = chain.links.back().type;
     out.kind = chain.links.back().kind;
     out.direct = false;
+    out.unicode = unicode;
     return out;
 }
 
 // ---------------------------------------------------------------- comparisons and the whole
+
+// Text compared with a number converts to the number's type, as the
+// server's type precedence has it: IsNull(Code, SortNo) = 1 holds for the
+// code '1', and a code that is no number fails. A comparison with a plain
+// column is left to SQLite, which applies the column's type to the other
+// side (and keeps using its index); so are date-times, whose texts are
+// handled above.
+void Rewriter::convertComparedText(std::vector<Piece>& pieces)
+{
+    using Word = Piece::Word;
+    auto number = [](const Piece& p) { return p.run && isNumericType(p.type) && !p.direct; };
+    auto text = [](const Piece& p) { return p.run && p.type == ExprType::Text && !p.direct; };
+    auto convert = [](Piece& p, ExprType to) {
+        p.sql = textAsNumber(p.sql, to);
+        p.type = to;
+        p.unicode = false;
+    };
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        const Word word = pieces[k].word;
+        if (word == Word::Comparison) {
+            Piece& a = pieces[k - 1];
+            Piece& b = pieces[k + 1];
+            if (number(a) && text(b))
+                convert(b, a.type);
+            else if (text(a) && number(b))
+                convert(a, b.type);
+            continue;
+        }
+        if (word != Word::In && word != Word::Between)
+            continue;
+        // x [NOT] IN (list): the list's items were converted as it was read
+        // (see inList); x [NOT] BETWEEN a AND b
+        const std::size_t x = k >= 2 && pieces[k - 1].word == Word::Not ? k - 2 : k - 1;
+        const bool between = word == Word::Between && k + 3 < pieces.size() && pieces[k + 2].sql == QLatin1String("AND");
+        if (text(pieces[x])) {
+            ExprType to = number(pieces[k + 1]) ? pieces[k + 1].type : ExprType::Unknown;
+            if (between && number(pieces[k + 3]))
+                to = widerNumber(to, pieces[k + 3].type);
+            if (to != ExprType::Unknown)
+                convert(pieces[x], to);
+        }
+        if (between && number(pieces[x])) {
+            for (const std::size_t bound : {k + 1, k + 3})
+                if (text(pieces[bound]))
+                    convert(pieces[bound], pieces[x].type);
+        }
+    }
+}
 
 // Text compares as on the server (case and trailing blanks ignored) also
 // where no column gives the comparison its collation: between literals,
@@ -602,8 +767,10 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         piece.type = last.type;
         piece.direct = last.direct;
         piece.caseSensitive = last.caseSensitive;
+        piece.unicode = last.unicode;
         pieces.push_back(std::move(piece));
     }
+    convertComparedText(pieces);
     collateComparisons(pieces);
     QString out;
     if (pieces.size() == 1) {
@@ -622,6 +789,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     const bool single = runs == 1 && !others;
     if (type)
         *type = single ? last.type : ExprType::Unknown;
+    lastUnicode_ = single && last.unicode && last.type == ExprType::Text;
     if (!us.empty())
         us.front().direct = single && last.direct; // lets select() know the item is a plain column
     return out;

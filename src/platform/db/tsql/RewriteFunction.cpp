@@ -2,6 +2,8 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
+#include <algorithm>
+
 namespace db::tsql {
 
 using K = Token::Kind;
@@ -34,11 +36,15 @@ QString datePart(QStringView part)
     return parts.value(part.toString().toLower());
 }
 
+// Whether a text function gives Unicode text.
+enum class UnicodeResult : std::uint8_t { Never, FromArguments, Always };
+
 // Functions that map one to one onto a function of ours or of SQLite.
 struct PlainFunction {
     const char* target;
     int minArgs, maxArgs;
     ExprType type;
+    UnicodeResult unicode = UnicodeResult::Never;
 };
 
 const QHash<QString, PlainFunction>& plainFunctions()
@@ -50,23 +56,22 @@ const QHash<QString, PlainFunction>& plainFunctions()
         {QStringLiteral("month"), {"tsql_month", 1, 1, ExprType::Integer}},
         {QStringLiteral("day"), {"tsql_day", 1, 1, ExprType::Integer}},
         {QStringLiteral("len"), {"tsql_len", 1, 1, ExprType::Integer}},
-        {QStringLiteral("datalength"), {"tsql_datalength", 1, 1, ExprType::Integer}},
-        {QStringLiteral("left"), {"tsql_left", 2, 2, ExprType::Text}},
-        {QStringLiteral("right"), {"tsql_right", 2, 2, ExprType::Text}},
-        {QStringLiteral("substring"), {"tsql_substring", 3, 3, ExprType::Text}},
-        {QStringLiteral("replace"), {"tsql_replace", 3, 3, ExprType::Text}},
+        {QStringLiteral("left"), {"tsql_left", 2, 2, ExprType::Text, UnicodeResult::FromArguments}},
+        {QStringLiteral("right"), {"tsql_right", 2, 2, ExprType::Text, UnicodeResult::FromArguments}},
+        {QStringLiteral("substring"), {"tsql_substring", 3, 3, ExprType::Text, UnicodeResult::FromArguments}},
+        {QStringLiteral("replace"), {"tsql_replace", 3, 3, ExprType::Text, UnicodeResult::FromArguments}},
         {QStringLiteral("charindex"), {"tsql_charindex", 2, 3, ExprType::Integer}},
         {QStringLiteral("patindex"), {"tsql_patindex", 2, 2, ExprType::Integer}},
-        {QStringLiteral("replicate"), {"tsql_replicate", 2, 2, ExprType::Text}},
+        {QStringLiteral("replicate"), {"tsql_replicate", 2, 2, ExprType::Text, UnicodeResult::FromArguments}},
         {QStringLiteral("space"), {"tsql_space", 1, 1, ExprType::Text}},
         {QStringLiteral("str"), {"tsql_str", 1, 3, ExprType::Text}},
-        {QStringLiteral("stuff"), {"tsql_stuff", 4, 4, ExprType::Text}},
-        {QStringLiteral("upper"), {"tsql_upper", 1, 1, ExprType::Text}},
-        {QStringLiteral("lower"), {"tsql_lower", 1, 1, ExprType::Text}},
+        {QStringLiteral("stuff"), {"tsql_stuff", 4, 4, ExprType::Text, UnicodeResult::FromArguments}},
+        {QStringLiteral("upper"), {"tsql_upper", 1, 1, ExprType::Text, UnicodeResult::FromArguments}},
+        {QStringLiteral("lower"), {"tsql_lower", 1, 1, ExprType::Text, UnicodeResult::FromArguments}},
         {QStringLiteral("ascii"), {"unicode", 1, 1, ExprType::Integer}},
         {QStringLiteral("unicode"), {"unicode", 1, 1, ExprType::Integer}},
         {QStringLiteral("char"), {"char", 1, 1, ExprType::Text}},
-        {QStringLiteral("nchar"), {"char", 1, 1, ExprType::Text}},
+        {QStringLiteral("nchar"), {"char", 1, 1, ExprType::Text, UnicodeResult::Always}},
         {QStringLiteral("round"), {"tsql_round", 2, 3, ExprType::Numeric}},
         {QStringLiteral("ceiling"), {"tsql_ceiling", 1, 1, ExprType::Numeric}},
         {QStringLiteral("floor"), {"tsql_floor", 1, 1, ExprType::Numeric}},
@@ -94,6 +99,10 @@ struct Rewriter::Call {
     QString sql;
     ExprType result = ExprType::Unknown;
     bool caseSensitive = false;       // an argument written so far refers to a case-sensitive column
+    std::vector<bool> unicodeArgs;    // an argument written so far gives Unicode text
+    bool unicode = false;             // the result is Unicode text
+
+    bool anyUnicodeArg() const { return std::find(unicodeArgs.begin(), unicodeArgs.end(), true) != unicodeArgs.end(); }
 
     int argc() const { return static_cast<int>(argRanges.size()); }
     const TokenRange& range(int k) const { return argRanges[static_cast<std::size_t>(k)]; }
@@ -110,6 +119,7 @@ struct Rewriter::Call {
         const int caseSensitiveBefore = rw.caseSensitiveRefs_;
         QString sql = rw.expr(range(k), scope, &types[static_cast<std::size_t>(k)]);
         caseSensitive = caseSensitive || rw.caseSensitiveRefs_ != caseSensitiveBefore;
+        unicodeArgs[static_cast<std::size_t>(k)] = rw.lastUnicode_;
         return sql;
     }
     QString args(int from)
@@ -140,11 +150,14 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
     if (close > open + 1)
         call.argRanges = commaItems({open + 1, close});
     call.types.assign(call.argRanges.size(), ExprType::Unknown);
+    call.unicodeArgs.assign(call.argRanges.size(), false);
     const auto plain = plainFunctions().constFind(call.name);
     if (plain != plainFunctions().constEnd()) {
         call.need(plain->minArgs, plain->maxArgs);
         call.write(QLatin1String(plain->target));
         call.result = plain->type;
+        call.unicode = plain->unicode == UnicodeResult::Always
+                    || (plain->unicode == UnicodeResult::FromArguments && call.anyUnicodeArg());
     } else if (call.name == QLatin1String("convert") || call.name == QLatin1String("cast")) {
         call.sql = castFunction(call);
     } else if (call.name == QLatin1String("object_id")) {
@@ -154,6 +167,7 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
     }
     if (type)
         *type = call.result;
+    lastUnicode_ = call.unicode && call.result == ExprType::Text;
     return call.sql;
 }
 
@@ -169,6 +183,7 @@ bool Rewriter::nullFunction(Call& call)
         call.sql += b;
         call.sql += QLatin1Char(')');
         call.result = call.types[0] != ExprType::Unknown ? call.types[0] : call.types[1];
+        call.unicode = call.unicodeArgs[call.types[0] != ExprType::Unknown ? 0 : 1];
     } else if (call.name == QLatin1String("coalesce")) {
         call.need(2, 64);
         call.write(QStringLiteral("coalesce"));
@@ -178,6 +193,7 @@ bool Rewriter::nullFunction(Call& call)
                 break;
             }
         }
+        call.unicode = call.anyUnicodeArg();
     } else if (call.name == QLatin1String("nullif")) {
         call.need(2, 2);
         QString a = call.arg(0);
@@ -188,6 +204,7 @@ bool Rewriter::nullFunction(Call& call)
             a = collated(a);
         call.sql = QStringLiteral("nullif(") + a + QLatin1Char(',') + b + QLatin1Char(')');
         call.result = call.types[0];
+        call.unicode = call.unicodeArgs[0];
     } else {
         return false;
     }
@@ -212,6 +229,7 @@ bool Rewriter::dateFunction(Call& call)
         call.need(2, 2);
         call.sql = QStringLiteral("tsql_datename(%1,%2)").arg(call.part(0), call.arg(1));
         call.result = ExprType::Text;
+        call.unicode = true;   // the server names parts in nvarchar
     } else {
         return false;
     }
@@ -224,6 +242,14 @@ bool Rewriter::textFunction(Call& call)
         call.need(1, 1);
         call.sql = call.name + QLatin1Char('(') + call.arg(0) + QStringLiteral(",' ')");
         call.result = ExprType::Text;
+        call.unicode = call.unicodeArgs[0];
+    } else if (call.name == QLatin1String("datalength")) {
+        // Unicode text takes two bytes a character; other text as many as
+        // the server's code page gives it
+        call.need(1, 1);
+        const QString x = call.arg(0);
+        call.sql = QStringLiteral("tsql_datalength(") + x + (call.unicodeArgs[0] ? QStringLiteral(",'nvarchar')") : QStringLiteral(")"));
+        call.result = ExprType::Integer;
     } else if (call.name == QLatin1String("abs")) {
         call.need(1, 1);
         call.sql = QStringLiteral("abs(") + call.arg(0) + QLatin1Char(')');
@@ -274,6 +300,7 @@ bool Rewriter::aggregateFunction(Call& call)
         const int caseSensitiveBefore = caseSensitiveRefs_;
         units(r.b, r.e, call.scope, us);
         QString x = combine(us, &call.result);
+        call.unicode = lastUnicode_;
         const bool column = us.size() == 1 && us.front().direct;
         if (call.result == ExprType::Text && !column && caseSensitiveRefs_ == caseSensitiveBefore)
             x = collated(x);
@@ -293,6 +320,7 @@ QString Rewriter::castFunction(Call& call)
         bool money = false;
         const QString x = castOperand(call.range(1), call.scope, &xt, &money);
         const QString style = call.argc() == 3 ? call.arg(2) : QString();
+        call.unicode = isUnicodeType(t_.text(call.range(0).b));
         return convert(x, xt, money, call.range(0).b, call.range(0).e, style, &call.result);
     }
     int as = -1;
@@ -308,6 +336,7 @@ QString Rewriter::castFunction(Call& call)
         call.fail(QStringLiteral("CAST without AS"));
     bool money = false;
     const QString x = castOperand({call.open + 1, as}, call.scope, &xt, &money);
+    call.unicode = isUnicodeType(t_.text(as + 1));
     return convert(x, xt, money, as + 1, call.close, QString(), &call.result);
 }
 

@@ -17,8 +17,10 @@ QString derivedSelect(const QString& sql)
 }
 
 // The T-SQL type a result column of that expression type is declared with.
-QString declaredType(ExprType type)
+QString declaredType(ExprType type, bool unicode)
 {
+    if (type == ExprType::Text && unicode)
+        return QStringLiteral("nvarchar(4000)");
     switch (type) {
     case ExprType::Boolean: return QStringLiteral("bit");
     case ExprType::Integer: return QStringLiteral("int");
@@ -399,6 +401,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     units(item.expr.b, item.expr.e, &scope, us);
     ExprType type = ExprType::Unknown;
     QString sql = combine(us, &type);
+    const bool unicode = lastUnicode_;
     const bool direct = !us.empty() && us.front().direct;
     const bool caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
     // the column as SELECT ... INTO or an outer query sees it
@@ -409,7 +412,8 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
         out.name = t_[last].is(K::Name) ? t_[last].value : t_.text(last).toString();
     out.exprType = type;
     out.caseSensitive = caseSensitive;
-    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type);
+    out.unicode = unicode;
+    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type, unicode);
     if (out.name.isEmpty())
         q.columnsKnown = false;
     q.columns.push_back(std::move(out));
@@ -459,7 +463,8 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
         else if (cols.empty())
             q.columnsKnown = false;
         for (const CatalogColumn& col : cols)
-            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type), col.caseSensitive});
+            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type), col.caseSensitive,
+                                          isUnicodeType(col.type)});
         if (!q.hintsComplete)
             continue;
         if (temp) {

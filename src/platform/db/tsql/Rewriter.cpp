@@ -53,6 +53,20 @@ ExprType typeOfCatalogType(const QString& tsqlType)
     return ExprType::Unknown;
 }
 
+bool isUnicodeType(QStringView tsqlType)
+{
+    return tsqlType.startsWith(QLatin1Char('n'), Qt::CaseInsensitive)
+        && (tsqlType.startsWith(QLatin1String("nvarchar"), Qt::CaseInsensitive)
+            || tsqlType.startsWith(QLatin1String("nchar"), Qt::CaseInsensitive)
+            || tsqlType.compare(QLatin1String("ntext"), Qt::CaseInsensitive) == 0);
+}
+
+QString textAsNumber(const QString& sql, ExprType type)
+{
+    const char* target = type == ExprType::Integer ? "int" : type == ExprType::Boolean ? "bit" : "numeric";
+    return QStringLiteral("tsql_as_number(") + sql + QStringLiteral(",'") + QLatin1String(target) + QStringLiteral("')");
+}
+
 QString sqliteColumnType(ExprType type)
 {
     switch (type) {
@@ -304,7 +318,7 @@ std::optional<ExprType> Rewriter::catalogueColumnType(const QString& key, QStrin
 {
     for (const CatalogColumn& c : catalogColumns(key)) {
         if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            lastColumn_ = OutColumn{c.name, typeText(c), typeOfCatalogType(c.type), c.caseSensitive};
+            lastColumn_ = OutColumn{c.name, typeText(c), typeOfCatalogType(c.type), c.caseSensitive, isUnicodeType(c.type)};
             lastFromCatalogue_ = true;
             caseSensitiveRefs_ += c.caseSensitive ? 1 : 0;
             return lastColumn_->exprType;

@@ -44,6 +44,7 @@ struct OutColumn {
     QString type;      // T-SQL type text ("varchar(20)", "bit"); empty when unknown
     ExprType exprType = ExprType::Unknown;
     bool caseSensitive = false;   // of a case-sensitive column, or an expression over one
+    bool unicode = false;         // Unicode text (nvarchar, nchar, ntext): two bytes a character
 };
 
 // Column hints of the temp tables SELECT ... INTO made earlier in a batch
@@ -75,6 +76,7 @@ struct ExprUnit {
     int token = -1;        // first token
     bool text = false;     // a text literal
     bool caseSensitive = false; // refers to a case-sensitive column
+    bool unicode = false;  // gives Unicode text (N'...', an nvarchar column, a call over one)
 };
 // How a term was made, which decides where it needs parentheses.
 enum class TermKind : std::uint8_t { Plain, Concat, Arithmetic, Call };
@@ -85,6 +87,7 @@ struct ExprTerm {
     bool direct = false;
     TermKind kind = TermKind::Plain;
     bool caseSensitive = false;
+    bool unicode = false;
 };
 // term (('+'|'-') term)*, each step typed as SQL Server types it (a date
 // plus days, text concatenation, numbers, or a choice left to run time).
@@ -109,6 +112,7 @@ struct ExprPiece {
     ExprType type = ExprType::Unknown;
     bool direct = false;
     bool caseSensitive = false;
+    bool unicode = false;
 };
 
 class Rewriter {
@@ -254,6 +258,8 @@ private:
     int operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u);
     int wordOperand(int i, int e, const Scope* scope, Unit& u);
     int parenthesised(int i, const Scope* scope, const std::vector<Unit>& before, Unit& u);
+    QString inList(int open, const Scope* scope, ExprType x, ExprType* type);
+    ExprType inListOperandType(const std::vector<Unit>& before) const;
     int operatorUnit(int i, Unit& u) const;
     QString combine(std::vector<Unit>& us, ExprType* type);
     bool parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term) const;
@@ -261,6 +267,7 @@ private:
     static void typeChain(Chain& chain);
     static Term renderChain(Chain& chain);
     static void collateComparisons(std::vector<Piece>& pieces);
+    static void convertComparedText(std::vector<Piece>& pieces);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
     int caseEnd(int i, int e) const;
     QString identifier(int& i, int e, const Scope* scope, ExprType* type);
@@ -307,6 +314,9 @@ private:
     // the column the last identifier() named, and whether the catalogue knows it
     std::optional<OutColumn> lastColumn_;
     bool lastFromCatalogue_ = false;
+    // whether the last expression or call written gives Unicode text; read
+    // right after expr(), combine() or function() returns
+    bool lastUnicode_ = false;
     // How many references to case-sensitive columns the translation has met:
     // an expression during which it grows is governed by such a column.
     int caseSensitiveRefs_ = 0;
@@ -324,6 +334,8 @@ private:
 
 ColumnHint hintFor(ExprType type);
 ExprType typeOfCatalogType(const QString& tsqlType);
+// nvarchar, nchar and ntext: text the server keeps two bytes a character.
+bool isUnicodeType(QStringView tsqlType);
 QString quoteName(QStringView name);
 // Appends the name quoted for SQLite: [name], or "name" when it holds a ']'.
 void appendQuotedName(QString& out, QStringView name);
@@ -331,6 +343,9 @@ void appendQuotedName(QString& out, QStringView name);
 // (text compares as on the server; an unknown type takes any value).
 QString sqliteColumnType(ExprType type);
 bool isNumericType(ExprType t);
+// The text written as a number of that type, as the server converts text
+// compared with a number; a text that is no such number fails.
+QString textAsNumber(const QString& sql, ExprType type);
 // Text compared, grouped or sorted as the server's text is: case and
 // trailing blanks ignored.
 QString collated(const QString& sql);
