@@ -89,7 +89,8 @@ QString inParentheses(const QString& sql)
 // NULL written as such: the server types it by what it meets.
 bool isNullLiteral(const ExprTerm& term)
 {
-    return term.kind == TermKind::Plain && term.type == ExprType::Unknown && term.sql == QLatin1String("NULL");
+    return term.kind == TermKind::Plain && term.type == ExprType::Unknown && term.sql.size() == 4
+        && term.sql == QLatin1String("NULL");
 }
 
 bool isNumber(ExprType t) { return t == ExprType::Integer || t == ExprType::Numeric; }
@@ -110,7 +111,7 @@ ExprType widerNumber(ExprType a, ExprType b)
 std::pair<std::size_t, std::size_t> inListOperand(const std::vector<ExprUnit>& out)
 {
     const std::size_t n = out.size();
-    if (n < 2 || out[n - 1].sql != QLatin1String("IN") || out[n - 1].atom)
+    if (n < 2 || out[n - 1].atom || out[n - 1].sql.size() != 2 || out[n - 1].sql != QLatin1String("IN"))
         return {0, 0};
     std::size_t end = n - 1;
     if (out[end - 1].sql == QLatin1String("NOT") && !out[end - 1].atom)
@@ -770,8 +771,10 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
         piece.unicode = last.unicode;
         pieces.push_back(std::move(piece));
     }
-    convertComparedText(pieces);
-    collateComparisons(pieces);
+    if (pieces.size() >= 3) {
+        convertComparedText(pieces);
+        collateComparisons(pieces);
+    }
     QString out;
     if (pieces.size() == 1) {
         out = std::move(pieces.front().sql);

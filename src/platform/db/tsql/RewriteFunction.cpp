@@ -2,8 +2,6 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
-#include <algorithm>
-
 namespace db::tsql {
 
 using K = Token::Kind;
@@ -99,10 +97,11 @@ struct Rewriter::Call {
     QString sql;
     ExprType result = ExprType::Unknown;
     bool caseSensitive = false;       // an argument written so far refers to a case-sensitive column
-    std::vector<bool> unicodeArgs;    // an argument written so far gives Unicode text
+    std::uint64_t unicodeArgs = 0;    // bit k: argument k, written so far, gives Unicode text
     bool unicode = false;             // the result is Unicode text
 
-    bool anyUnicodeArg() const { return std::find(unicodeArgs.begin(), unicodeArgs.end(), true) != unicodeArgs.end(); }
+    bool unicodeArg(int k) const { return k < 64 && ((unicodeArgs >> k) & 1U); }
+    bool anyUnicodeArg() const { return unicodeArgs != 0; }
 
     int argc() const { return static_cast<int>(argRanges.size()); }
     const TokenRange& range(int k) const { return argRanges[static_cast<std::size_t>(k)]; }
@@ -119,7 +118,8 @@ struct Rewriter::Call {
         const int caseSensitiveBefore = rw.caseSensitiveRefs_;
         QString sql = rw.expr(range(k), scope, &types[static_cast<std::size_t>(k)]);
         caseSensitive = caseSensitive || rw.caseSensitiveRefs_ != caseSensitiveBefore;
-        unicodeArgs[static_cast<std::size_t>(k)] = rw.lastUnicode_;
+        if (rw.lastUnicode_ && k < 64)
+            unicodeArgs |= std::uint64_t(1) << k;
         return sql;
     }
     QString args(int from)
@@ -150,7 +150,6 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
     if (close > open + 1)
         call.argRanges = commaItems({open + 1, close});
     call.types.assign(call.argRanges.size(), ExprType::Unknown);
-    call.unicodeArgs.assign(call.argRanges.size(), false);
     const auto plain = plainFunctions().constFind(call.name);
     if (plain != plainFunctions().constEnd()) {
         call.need(plain->minArgs, plain->maxArgs);
@@ -183,7 +182,7 @@ bool Rewriter::nullFunction(Call& call)
         call.sql += b;
         call.sql += QLatin1Char(')');
         call.result = call.types[0] != ExprType::Unknown ? call.types[0] : call.types[1];
-        call.unicode = call.unicodeArgs[call.types[0] != ExprType::Unknown ? 0 : 1];
+        call.unicode = call.unicodeArg(call.types[0] != ExprType::Unknown ? 0 : 1);
     } else if (call.name == QLatin1String("coalesce")) {
         call.need(2, 64);
         call.write(QStringLiteral("coalesce"));
@@ -204,7 +203,7 @@ bool Rewriter::nullFunction(Call& call)
             a = collated(a);
         call.sql = QStringLiteral("nullif(") + a + QLatin1Char(',') + b + QLatin1Char(')');
         call.result = call.types[0];
-        call.unicode = call.unicodeArgs[0];
+        call.unicode = call.unicodeArg(0);
     } else {
         return false;
     }
@@ -242,13 +241,13 @@ bool Rewriter::textFunction(Call& call)
         call.need(1, 1);
         call.sql = call.name + QLatin1Char('(') + call.arg(0) + QStringLiteral(",' ')");
         call.result = ExprType::Text;
-        call.unicode = call.unicodeArgs[0];
+        call.unicode = call.unicodeArg(0);
     } else if (call.name == QLatin1String("datalength")) {
         // Unicode text takes two bytes a character; other text as many as
         // the server's code page gives it
         call.need(1, 1);
         const QString x = call.arg(0);
-        call.sql = QStringLiteral("tsql_datalength(") + x + (call.unicodeArgs[0] ? QStringLiteral(",'nvarchar')") : QStringLiteral(")"));
+        call.sql = QStringLiteral("tsql_datalength(") + x + (call.unicodeArg(0) ? QStringLiteral(",'nvarchar')") : QStringLiteral(")"));
         call.result = ExprType::Integer;
     } else if (call.name == QLatin1String("abs")) {
         call.need(1, 1);

@@ -55,10 +55,15 @@ ExprType typeOfCatalogType(const QString& tsqlType)
 
 bool isUnicodeType(QStringView tsqlType)
 {
-    return tsqlType.startsWith(QLatin1Char('n'), Qt::CaseInsensitive)
-        && (tsqlType.startsWith(QLatin1String("nvarchar"), Qt::CaseInsensitive)
-            || tsqlType.startsWith(QLatin1String("nchar"), Qt::CaseInsensitive)
-            || tsqlType.compare(QLatin1String("ntext"), Qt::CaseInsensitive) == 0);
+    // the second letter tells nvarchar, nchar and ntext from numeric at once
+    if (tsqlType.size() < 5 || (tsqlType[0] != QLatin1Char('n') && tsqlType[0] != QLatin1Char('N')))
+        return false;
+    switch (tsqlType[1].unicode() | 0x20) {
+    case 'v': return tsqlType.startsWith(QLatin1String("nvarchar"), Qt::CaseInsensitive);
+    case 'c': return tsqlType.startsWith(QLatin1String("nchar"), Qt::CaseInsensitive);
+    case 't': return tsqlType.compare(QLatin1String("ntext"), Qt::CaseInsensitive) == 0;
+    default: return false;
+    }
 }
 
 QString textAsNumber(const QString& sql, ExprType type)
