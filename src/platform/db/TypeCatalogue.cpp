@@ -189,8 +189,9 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
 // What a value written to a column of this T-SQL type is stored as, as an
 // SQL expression over the column; empty when it is stored as given.
 // numeric(p,s) keeps s places and refuses text that is no number; dates keep
-// the canonical text the parameters and the datasets write, and text that is
-// no date fails the statement.
+// the canonical text the parameters and the datasets write (datetime to
+// 1/300 s, smalldatetime to the minute), and text that is no date fails the
+// statement.
 QString storedForm(const tsql::CatalogColumn& col, const QString& name)
 {
     const QString& type = col.type;
@@ -200,8 +201,10 @@ QString storedForm(const tsql::CatalogColumn& col, const QString& name)
         // the statement fails as on the server instead of storing 0.
         return QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
             .arg(name).arg(col.scale);
-    if (type == QLatin1String("datetime") || type == QLatin1String("smalldatetime") || type == QLatin1String("datetime2"))
+    if (type == QLatin1String("datetime") || type == QLatin1String("datetime2"))
         return QStringLiteral("tsql_datetime(%1)").arg(name);
+    if (type == QLatin1String("smalldatetime"))
+        return QStringLiteral("tsql_convert('smalldatetime',%1)").arg(name);
     if (type == QLatin1String("date"))
         return QStringLiteral("tsql_convert('date',%1)").arg(name);
     return {};

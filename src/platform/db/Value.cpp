@@ -5,10 +5,30 @@
 
 namespace db {
 
-QString canonicalDateTime(const QDateTime& dt)
+QDateTime roundedToDatetime(const QDateTime& dt)
 {
     if (!dt.isValid())
+        return dt;
+    const int ms = dt.time().msec();
+    const int kept = ((ms * 3 + 5) / 10 * 10 + 1) / 3;   // to whole 1/300 s and back
+    if (kept == ms)
+        return dt;
+    QDateTime r = dt;
+    const int ofDay = dt.time().msecsSinceStartOfDay() - ms + kept;
+    if (ofDay >= 24 * 3600 * 1000) {
+        r.setDate(dt.date().addDays(1));
+        r.setTime(QTime(0, 0));
+    } else {
+        r.setTime(QTime::fromMSecsSinceStartOfDay(ofDay));
+    }
+    return r;
+}
+
+QString canonicalDateTime(const QDateTime& value)
+{
+    if (!value.isValid())
         return {};
+    const QDateTime dt = roundedToDatetime(value);
     if (dt.time() == QTime(0, 0))
         return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
     if (dt.time().msec() != 0)

@@ -50,7 +50,10 @@ private:
     std::variant<std::monostate, std::int64_t, double, QString, QByteArray> data_;
 };
 
-// Canonical text of a date-time as stored in the database.
+// A date-time as datetime keeps it: 1/300 of a second, the milliseconds
+// rounded to .000, .003 or .007 (.999 is the next second).
+QDateTime roundedToDatetime(const QDateTime& dt);
+// Canonical text of a date-time as stored in the database, rounded as above.
 QString canonicalDateTime(const QDateTime& dt);
 // Parses the date texts the database and the users write ("yyyy-MM-dd",
 // "yyyy-MM-dd HH:mm:ss[.zzz]", "yyyy/M/d", "yyyyMMdd"); invalid on failure.

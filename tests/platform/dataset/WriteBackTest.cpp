@@ -348,3 +348,32 @@ TEST_F(WriteBack, TextOfEveryLengthAndScriptRoundTrips)
         EXPECT_EQ(reader.value(row, 0).toString(), texts[row]);
     }
 }
+
+TEST_F(WriteBack, DatesAreWrittenAndKeptAsTheServerKeepsThem)
+{
+    connection.execute(QStringLiteral("Create Table Stamp(ID int Primary Key, D datetime Null)"));
+    connection.execute(QStringLiteral("Insert Into Stamp(ID) Values(1)"));
+    connection.execute(QStringLiteral("Insert Into Stamp(ID) Values(2)"));
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select ID, D From Stamp Order By ID"));
+    set.open();
+    // datetime keeps 1/300 of a second: .001 is .000, .005 is .007
+    set.fieldByName(QStringLiteral("D")).setAsDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 0, 1)));
+    set.post();
+    set.next();
+    set.fieldByName(QStringLiteral("D")).setAsString(QStringLiteral("2024-03-05 10:00:00.005"));
+    set.post();
+    const char* stored[] = {"2024-03-05 10:00:00", "2024-03-05 10:00:00.007"};
+    set.first();
+    for (const char* text : stored) {
+        EXPECT_EQ(set.fieldByName(QStringLiteral("D")).asString(), QLatin1String(text)) << "the set holds what was stored";
+        EXPECT_EQ(scalar(QStringLiteral("Select D From Stamp Where ID=%1").arg(set.fieldByName(QStringLiteral("ID")).asInteger())),
+                  QLatin1String(text));
+        set.next();
+    }
+    // a parameter is bound as the server would convert it
+    db::Parameters params;
+    params.set(QStringLiteral("D"), Value(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59, 999))));
+    connection.execute(QStringLiteral("Update Stamp Set D=:D Where ID=1"), &params);
+    EXPECT_EQ(scalar(QStringLiteral("Select D From Stamp Where ID=1")), QStringLiteral("2024-03-06"));
+}

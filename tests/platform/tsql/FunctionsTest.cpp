@@ -78,7 +78,7 @@ TEST(Functions, ConvertFollowsTargetTypeAndStyle)
         {"Convert(Char(4),'ab')+'|'", "ab  |"},
         {"Convert(varchar(3),'abcdef')", "abc"},
         {"Convert(varchar(23),Cast('2024-02-29 07:08:09.045' as datetime),121), Convert(Char(12),Cast('2024-02-29' as datetime),23)+'|'",
-         "2024-02-29 07:08:09.045|2024-02-29  |"},
+         "2024-02-29 07:08:09.047|2024-02-29  |"},
         {"Convert(varchar(19),Cast('2024-02-29' as datetime),120), Convert(varchar(10),Cast('2024-02-29 23:59:59' as datetime),120)",
          "2024-02-29 00:00:00|2024-02-29"},
         {"Convert(varchar(10),12.5), Convert(varchar,7)", "12.5|7"},

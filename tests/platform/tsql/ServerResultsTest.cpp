@@ -2,8 +2,8 @@
 // compared with date columns, division by zero and remainders, date styles
 // of Convert, the finer date parts, averages of whole numbers, collation in
 // NullIf, Min and Max, conversions of money and Left, the bytes of Unicode
-// text, the types of text added to NULL and numbers, and text compared with
-// numbers.
+// text, the types of text added to NULL and numbers, text compared with
+// numbers, and the precision and range of datetime and smalldatetime.
 
 #include "TsqlFixture.h"
 
@@ -200,13 +200,14 @@ TEST(Convert, DateStylesAsTheServerFormatsThem)
 TEST(DateParts, MicrosecondsNanosecondsAndIsoWeeks)
 {
     TsqlFixture fx;
+    // datetime keeps .002 as .003
     EXPECT_EQ(fx.rows(QStringLiteral(
                   "select DateDiff(mcs,'2024-03-15 10:00:00','2024-03-15 10:00:01.5'), "
                   "DateDiff(nanosecond,'2024-03-15 10:00:00','2024-03-15 10:00:00.002'), "
                   "DateDiff(isowk,'2024-03-16','2024-03-17'), DateDiff(iso_week,'2024-03-17','2024-03-23'), "
                   "DatePart(iso_week,'2024-01-01'), DatePart(isowk,'2021-01-03'), DatePart(mcs,'2024-03-15 10:00:00.250'), "
                   "DateAdd(isoww,1,'2024-03-15')")),
-              QStringLiteral("1500000|2000000|1|0|1|53|250000|2024-03-22"));
+              QStringLiteral("1500000|3000000|1|0|1|53|250000|2024-03-22"));
     const char* overflow = "The datediff function resulted in an overflow.";
     expectError(fx, QStringLiteral("select DateDiff(second,'1900-01-01','2024-03-15')"), overflow);
     expectError(fx, QStringLiteral("select DateDiff(ms,'2024-01-01','2024-02-01')"), overflow);
@@ -308,6 +309,84 @@ TEST(Comparisons, TextComparedWithANumberConvertsToTheNumbersType)
     expectError(fx, QStringLiteral("select count(*) from JBGoods where SortNo+0 in (1, 'x')"),
                 "Syntax error converting the varchar value 'x' to a column of data type int.");
     expectError(fx, QStringLiteral("select 1 where 'x'=1.5"), "Error converting data type varchar to numeric.");
+}
+
+TEST(DateTimes, ATimeAloneIsThatTimeOnTheFirstOfJanuary1900)
+{
+    const Answer answers[] = {
+        {"select Cast('13:01:59' as datetime), Convert(datetime,'23:40:29.999'), Cast('13:01' as datetime), "
+         "Cast(' 1:01 PM' as datetime), Cast('12:30AM' as datetime), Cast('10:00:00:500' as datetime)",
+         "1900-01-01 13:01:59|1900-01-01 23:40:30|1900-01-01 13:01:00|1900-01-01 13:01:00|1900-01-01 00:30:00|"
+         "1900-01-01 10:00:00.500"},
+        {"select DatePart(hour,'13:01:59'), DateDiff(minute,'13:01','13:31'), DateAdd(day,1,'13:01'), IsDate('13:01'), "
+         "IsDate('25:01'), IsDate('1700-01-01')",
+         "13|30|1900-01-02 13:01:00|1|0|0"},
+        {"select Cast('2024-03-05 1:01 PM' as datetime), Cast('2024/3/5 12:00:00 AM' as datetime)", "2024-03-05 13:01:00|2024-03-05"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+    for (const char* bad : {"13:61", "24:00", "13:01:59.5x", "1:01 XM"})
+        expectError(fx, QStringLiteral("select Cast('%1' as datetime)").arg(QLatin1String(bad)),
+                    "Conversion failed when converting date and/or time from character string.");
+}
+
+TEST(DateTimes, DatetimeKeepsThreeHundredthsOfASecond)
+{
+    // the milliseconds round to .000, .003 or .007; .999 is the next second
+    const Answer answers[] = {
+        {"select Cast('2024-03-05 10:00:00.001' as datetime), Cast('2024-03-05 10:00:00.002' as datetime), "
+         "Cast('2024-03-05 10:00:00.005' as datetime), Cast('2024-03-05 10:00:00.998' as datetime), "
+         "Cast('2024-03-05 23:59:59.999' as datetime), Cast('2024-03-05 10:00:00.5' as datetime)",
+         "2024-03-05 10:00:00|2024-03-05 10:00:00.003|2024-03-05 10:00:00.007|2024-03-05 10:00:00.997|2024-03-06|"
+         "2024-03-05 10:00:00.500"},
+        {"select DateAdd(millisecond,1,'2024-03-05 23:59:59'), DateAdd(ms,56,'2024-03-05 23:59:59'), "
+         "DateAdd(ms,2,'2024-03-05 23:59:59'), DateAdd(ms,-1,'2024-03-05')",
+         "2024-03-05 23:59:59|2024-03-05 23:59:59.057|2024-03-05 23:59:59.003|2024-03-05"},
+        // the value is rounded before its parts are taken
+        {"select DatePart(ms,'2024-03-05 10:00:00.998'), Day('2024-03-05 23:59:59.999'), "
+         "DateDiff(second,'2024-03-05 10:00:00','2024-03-05 10:00:01.999'), "
+         "Convert(varchar(23),'2024-03-05 10:00:00.005',121), Convert(varchar(23),Cast('2024-03-05 10:00:00.005' as datetime),121)",
+         "997|6|2|2024-03-05 10:00:00.005|2024-03-05 10:00:00.007"},
+        {"select Cast('1753-01-01' as datetime), Cast('9999-12-31 23:59:59.997' as datetime), Cast(-53690 as datetime)",
+         "1753-01-01|9999-12-31 23:59:59.997|1753-01-01"},
+        // values written to a datetime column are kept the same way
+        {"select D from Stamps order by D", "2024-03-05 10:00:00;2024-03-05 10:00:00.007;2024-03-06"},
+        {"select count(*) from Stamps where D='2024-03-05 10:00:00.001'", "1"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Stamps (D datetime) "
+                          "insert into Stamps values ('2024-03-05 10:00:00.001') "
+                          "insert into Stamps values ('2024-03-05 23:59:59.999') "
+                          "insert into Stamps select '2024-03-05 10:00:00.005'"));
+    expectAnswers(fx, answers);
+    const char* outOfRange = "The conversion of a char data type to a datetime data type resulted in an out-of-range datetime value.";
+    for (const char* tsql : {"select Cast('1752-12-31' as datetime)", "select Convert(datetime,'1700-01-01 10:00')",
+                             "select Cast('9999-12-31 23:59:59.999' as datetime)", "select DateAdd(day,1,'1752-12-31')",
+                             "insert into Stamps values ('1752-12-31 23:59')", "update Stamps set D='0001-01-01'"})
+        expectError(fx, QString::fromUtf8(tsql), outOfRange);
+    expectError(fx, QStringLiteral("select Cast(-53691 as datetime)"), "Arithmetic overflow error converting expression to data type datetime.");
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Stamps")), QStringLiteral("3"));
+}
+
+TEST(DateTimes, SmallDateTimeRoundsToTheMinute)
+{
+    // 29.998 seconds and below round down, 29.999 and above up
+    const Answer answers[] = {
+        {"select Cast('2024-03-05 10:00:29.998' as smalldatetime), Convert(smalldatetime,'2024-03-05 10:00:29.999'), "
+         "Cast('2024-03-05 23:59:29.999' as smalldatetime), Cast('2024-03-05 10:00:59' as smalldatetime), "
+         "Cast('13:01:40' as smalldatetime)",
+         "2024-03-05 10:00:00|2024-03-05 10:01:00|2024-03-06|2024-03-05 10:01:00|1900-01-01 13:02:00"},
+        {"select S from Stamps order by S", "2024-03-05 10:00:00;2024-03-06"},
+        {"select DatePart(minute,Cast('2024-03-05 10:00:30' as smalldatetime))", "1"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Stamps (S smalldatetime) "
+                          "insert into Stamps values ('2024-03-05 23:59:29.999') "
+                          "insert into Stamps values ('2024-03-05 10:00:29.998')"));
+    expectAnswers(fx, answers);
+    for (const char* tsql : {"select Cast('1899-12-31 23:59' as smalldatetime)", "select Cast('2079-06-07' as smalldatetime)"})
+        expectError(fx, QString::fromUtf8(tsql),
+                    "The conversion of char data type to smalldatetime data type resulted in an out-of-range smalldatetime value.");
 }
 
 } // namespace

@@ -114,6 +114,9 @@ int daysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
+// datetime runs from 1753-01-01 to 9999-12-31 23:59:59.997.
+constexpr int kFirstDatetimeYear = 1753;
+
 bool readCanonical(sqlite3_value* v, CivilTime* out)
 {
     if (sqlite3_value_type(v) != SQLITE_TEXT)
@@ -141,7 +144,12 @@ bool readCanonical(sqlite3_value* v, CivilTime* out)
         }
         if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 || t.msec < 0)
             return false;
+        // milliseconds datetime does not keep are rounded on the general road
+        if (t.msec % 10 != 0 && t.msec % 10 != 3 && t.msec % 10 != 7)
+            return false;
     }
+    if (t.year < kFirstDatetimeYear)
+        return false;
     *out = t;
     return true;
 }
@@ -218,9 +226,87 @@ int formatCanonical(const CivilTime& t, int style, char* out)
     return static_cast<int>(out - start);
 }
 
-// A value as a date-time: canonical text and the forms users write; numbers
-// count days from 1900-01-01 as on SQL Server; '' is 1900-01-01. Wall-clock
-// times, kept in UTC so that no daylight-saving shift applies.
+// A time of day as the server reads one: "13:01", "13:01:59", "13:01:59.5",
+// "13:01:59:500" (milliseconds after a colon), "1:01 PM", "1PM".
+bool parseTimeOfDay(QStringView s, QTime* out)
+{
+    s = s.trimmed();
+    int meridiem = 0;   // 1 AM, 2 PM
+    if (s.size() >= 2 && (s.endsWith(QLatin1String("AM"), Qt::CaseInsensitive) || s.endsWith(QLatin1String("PM"), Qt::CaseInsensitive))) {
+        meridiem = s.at(s.size() - 2).toUpper() == QLatin1Char('A') ? 1 : 2;
+        s = s.chopped(2).trimmed();
+    }
+    int i = 0;
+    auto number = [&](int maxDigits, int* value) {
+        int n = 0;
+        *value = 0;
+        while (i < s.size() && n < maxDigits && s.at(i).isDigit()) {
+            *value = *value * 10 + s.at(i).digitValue();
+            ++i;
+            ++n;
+        }
+        return n;
+    };
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    if (number(2, &hour) == 0)
+        return false;
+    bool minutes = false;
+    if (i < s.size() && s.at(i) == QLatin1Char(':')) {
+        ++i;
+        if (number(2, &minute) == 0)
+            return false;
+        minutes = true;
+        if (i < s.size() && s.at(i) == QLatin1Char(':')) {
+            ++i;
+            if (number(2, &second) == 0)
+                return false;
+            if (i < s.size() && (s.at(i) == QLatin1Char('.') || s.at(i) == QLatin1Char(':'))) {
+                const bool fraction = s.at(i) == QLatin1Char('.');
+                ++i;
+                const int n = number(3, &msec);
+                if (n == 0)
+                    return false;
+                if (fraction)
+                    msec *= n == 1 ? 100 : n == 2 ? 10 : 1;
+            }
+        }
+    }
+    if (i != s.size() || (!minutes && !meridiem))
+        return false;
+    if (meridiem) {
+        if (hour > 12)
+            return false;
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    *out = QTime(hour, minute, second, msec);
+    return true;
+}
+
+// Date-time text beyond the canonical forms: the forms users write, a time
+// alone (on 1900-01-01), or a date followed by a time as above.
+QDateTime parseDateTimeText(const QString& s)
+{
+    const QDateTime dt = parseDateTime(s);
+    if (dt.isValid())
+        return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    QTime time;
+    if (parseTimeOfDay(s, &time))
+        return QDateTime(QDate(1900, 1, 1), time, Qt::UTC);
+    const int space = s.indexOf(QLatin1Char(' '));
+    if (space > 0 && parseTimeOfDay(QStringView(s).mid(space + 1), &time)) {
+        const QDateTime day = parseDateTime(s.left(space));
+        if (day.isValid() && day.time() == QTime(0, 0))
+            return QDateTime(day.date(), time, Qt::UTC);
+    }
+    return {};
+}
+
+// A value as a date-time, rounded as datetime keeps it: canonical text and
+// the forms users write; numbers count days from 1900-01-01 as on SQL Server;
+// '' is 1900-01-01. Wall-clock times, kept in UTC so that no daylight-saving
+// shift applies. The range is not checked here (see dateArg).
 bool toDateTime(sqlite3_value* v, QDateTime* out)
 {
     switch (sqlite3_value_type(v)) {
@@ -231,21 +317,22 @@ bool toDateTime(sqlite3_value* v, QDateTime* out)
             return false;
         const double days = std::floor(d);
         QDateTime dt(QDate(1900, 1, 1).addDays(static_cast<qint64>(days)), QTime(0, 0), Qt::UTC);
-        *out = dt.addMSecs(static_cast<qint64>(std::llround((d - days) * 86400000.0)));
+        *out = roundedToDatetime(dt.addMSecs(static_cast<qint64>(std::llround((d - days) * 86400000.0))));
         return true;
     }
     case SQLITE_TEXT: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        if (parseCanonical(p, sqlite3_value_bytes(v), out))
+        if (parseCanonical(p, sqlite3_value_bytes(v), out)) {
+            *out = roundedToDatetime(*out);
             return true;
+        }
         const QString s = text(v).trimmed();
         if (s.isEmpty()) {
             *out = QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
             return true;
         }
-        const QDateTime local = parseDateTime(s);
-        *out = QDateTime(local.date(), local.time(), Qt::UTC);
-        return local.isValid();
+        *out = roundedToDatetime(parseDateTimeText(s));
+        return out->isValid();
     }
     default:
         return false;
@@ -253,6 +340,52 @@ bool toDateTime(sqlite3_value* v, QDateTime* out)
 }
 
 const char* kBadDate = "Conversion failed when converting date and/or time from character string.";
+
+bool inDatetimeRange(const QDateTime& d)
+{
+    return d.date().year() >= kFirstDatetimeYear && d.date().year() <= 9999;
+}
+
+bool isNumber(sqlite3_value* v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+// A function's argument as a datetime; false after reporting the server's
+// error for text that is no date, or a value outside datetime's range.
+bool dateArg(sqlite3_context* ctx, sqlite3_value* v, QDateTime* out)
+{
+    if (toDateTime(v, out) && inDatetimeRange(*out))
+        return true;
+    if (isNumber(v))
+        error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
+    else if (out->isValid())
+        error(ctx, QStringLiteral("The conversion of a char data type to a datetime data type resulted in an out-of-range datetime value."));
+    else
+        error(ctx, QString::fromLatin1(kBadDate));
+    return false;
+}
+
+// smalldatetime: to the minute, 29.998 seconds rounding down and 29.999 up
+// (the value is first rounded as datetime keeps it); 1900-01-01 through
+// 2079-06-06 23:59.
+void fnSmallDateTime(sqlite3_context* ctx, sqlite3_value* v)
+{
+    QDateTime d;
+    const bool read = toDateTime(v, &d);
+    if (read) {
+        const QTime t = d.time();
+        d = QDateTime(d.date(), QTime(t.hour(), t.minute()), Qt::UTC).addSecs(t.second() >= 30 ? 60 : 0);
+        if (d >= QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC) && d <= QDateTime(QDate(2079, 6, 6), QTime(23, 59), Qt::UTC))
+            return resultText(ctx, canonicalDateTime(d));
+    }
+    if (isNumber(v))
+        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type smalldatetime."));
+    if (!read)
+        return error(ctx, QString::fromLatin1(kBadDate));
+    error(ctx, QStringLiteral("The conversion of char data type to smalldatetime data type resulted in an out-of-range smalldatetime value."));
+}
 
 qint64 weekIndex(const QDate& d) { return static_cast<qint64>(std::floor((d.toJulianDay() + 1) / 7.0)); }
 
@@ -284,8 +417,8 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
     qint64 r = 0;
     if (!dateDiffOfCanonical(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), argv[1], argv[2], &r)) {
         QDateTime a, b;
-        if (!toDateTime(argv[1], &a) || !toDateTime(argv[2], &b))
-            return error(ctx, QString::fromLatin1(kBadDate));
+        if (!dateArg(ctx, argv[1], &a) || !dateArg(ctx, argv[2], &b))
+            return;
         const QString part = text(argv[0]);
         const QDate da = a.date(), db = b.date();
         const qint64 dayDiff = da.daysTo(db);
@@ -315,8 +448,8 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[1]) || isNull(argv[2]))
         return sqlite3_result_null(ctx);
     QDateTime d;
-    if (!toDateTime(argv[2], &d))
-        return error(ctx, QString::fromLatin1(kBadDate));
+    if (!dateArg(ctx, argv[2], &d))
+        return;
     const double nd = sqlite3_value_double(argv[1]);
     if (!std::isfinite(nd) || std::fabs(nd) > 1e12)
         return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
@@ -335,7 +468,8 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     else if (part == QLatin1String("microsecond") || part == QLatin1String("nanosecond"))
         return error(ctx, QStringLiteral("The datepart %1 is not supported by date function dateadd for data type datetime.").arg(part));
     else return error(ctx, QStringLiteral("Invalid date part: ") + part);
-    if (!r.isValid() || r.date().year() < 1753 || r.date().year() > 9999)
+    r = roundedToDatetime(r);
+    if (!r.isValid() || !inDatetimeRange(r))
         return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
     resultText(ctx, canonicalDateTime(r));
 }
@@ -345,8 +479,8 @@ void fnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[1]))
         return sqlite3_result_null(ctx);
     QDateTime d;
-    if (!toDateTime(argv[1], &d))
-        return error(ctx, QString::fromLatin1(kBadDate));
+    if (!dateArg(ctx, argv[1], &d))
+        return;
     sqlite3_result_int64(ctx, datePartValue(text(argv[0]), d));
 }
 
@@ -355,8 +489,8 @@ void fnDateName(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[1]))
         return sqlite3_result_null(ctx);
     QDateTime d;
-    if (!toDateTime(argv[1], &d))
-        return error(ctx, QString::fromLatin1(kBadDate));
+    if (!dateArg(ctx, argv[1], &d))
+        return;
     static const char* months[] = {"January", "February", "March", "April", "May", "June", "July",
                                    "August", "September", "October", "November", "December"};
     static const char* days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -373,8 +507,8 @@ void fnYmd(sqlite3_context* ctx, sqlite3_value* v, const char* part)
     if (isNull(v))
         return sqlite3_result_null(ctx);
     QDateTime d;
-    if (!toDateTime(v, &d))
-        return error(ctx, QString::fromLatin1(kBadDate));
+    if (!dateArg(ctx, v, &d))
+        return;
     sqlite3_result_int64(ctx, datePartValue(QLatin1String(part), d));
 }
 
@@ -390,8 +524,8 @@ void fnDateTime(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0]))
         return sqlite3_result_null(ctx);
     QDateTime d;
-    if (!toDateTime(argv[0], &d))
-        return error(ctx, QString::fromLatin1(kBadDate));
+    if (!dateArg(ctx, argv[0], &d))
+        return;
     resultText(ctx, canonicalDateTime(d));
 }
 
@@ -545,10 +679,12 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     if (type == QLatin1String("date")) {
         QDateTime d;
-        if (!toDateTime(x, &d))
-            return error(ctx, QString::fromLatin1(kBadDate));
+        if (!dateArg(ctx, x, &d))
+            return;
         return resultText(ctx, d.date().toString(QStringLiteral("yyyy-MM-dd")));
     }
+    if (type == QLatin1String("smalldatetime"))
+        return fnSmallDateTime(ctx, x);
     // varchar / char
     QString s;
     if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
@@ -858,7 +994,8 @@ void fnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fnIsDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return sqlite3_result_int(ctx, 0);
-    sqlite3_result_int(ctx, parseDateTime(text(argv[0])).isValid() ? 1 : 0);
+    const QDateTime d = parseDateTimeText(text(argv[0]).trimmed());
+    sqlite3_result_int(ctx, d.isValid() && inDatetimeRange(roundedToDatetime(d)) ? 1 : 0);
 }
 
 void fnNewId(sqlite3_context* ctx, int, sqlite3_value**)

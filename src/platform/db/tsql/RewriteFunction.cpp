@@ -411,6 +411,8 @@ QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, 
                || base == QLatin1String("datetime2")) {
         if (!dateText_.first.isEmpty() && x == dateText_.first)
             sql = QStringLiteral("tsql_convert('date',%1)").arg(dateText_.second); // the day of a date-time
+        else if (base == QLatin1String("smalldatetime"))
+            sql = QStringLiteral("tsql_convert('smalldatetime',%1)").arg(x);
         else
             sql = QStringLiteral("tsql_datetime(%1)").arg(x);
         result = ExprType::DateTime;

@@ -169,9 +169,10 @@ QString Rewriter::literal(const QString& text) const
 QString Rewriter::dateLiteral(const QString& text) const
 {
     const QDateTime d = parseDateTime(text);
-    if (d.isValid())
+    if (d.isValid() && d.date().year() >= 1753)
         return literal(canonicalDateTime(d));
-    return QStringLiteral("tsql_datetime(") + literal(text) + QLatin1Char(')'); // '' is 1900-01-01; others fail
+    // '' is 1900-01-01, a time alone is that time on it; others fail
+    return QStringLiteral("tsql_datetime(") + literal(text) + QLatin1Char(')');
 }
 
 void Rewriter::addParameter(const QString& name)
