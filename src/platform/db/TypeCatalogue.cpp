@@ -191,7 +191,7 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
 // numeric(p,s) keeps s places and refuses text that is no number; dates keep
 // the canonical text the parameters and the datasets write (datetime to
 // 1/300 s, smalldatetime to the minute), and text that is no date fails the
-// statement.
+// statement; char(n) and nchar(n) fill shorter text with blanks.
 QString storedForm(const tsql::CatalogColumn& col, const QString& name)
 {
     const QString& type = col.type;
@@ -205,6 +205,8 @@ QString storedForm(const tsql::CatalogColumn& col, const QString& name)
         return QStringLiteral("tsql_datetime(%1)").arg(name);
     if (type == QLatin1String("smalldatetime"))
         return QStringLiteral("tsql_convert('smalldatetime',%1)").arg(name);
+    if (type == QLatin1String("char") || type == QLatin1String("nchar"))
+        return QStringLiteral("tsql_fill(%1,%2)").arg(name).arg(col.length);
     if (type == QLatin1String("date"))
         return QStringLiteral("tsql_convert('date',%1)").arg(name);
     return {};
@@ -840,10 +842,11 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
     insertCatalogueRow(handle_, table.schema, table.name, col, ordinal, pk);
     tsql::CatalogColumn stored;
     stored.type = type.name;
+    stored.length = type.length;
     stored.scale = type.scale;
     const QString form = storedForm(stored, quoteIdentifier(storedName));
     if (!form.isEmpty())
-        execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=%4 WHERE %3 IS NOT %4")
+        execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=%4 WHERE %3 IS NOT %4 COLLATE BINARY")
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName), form));
     regenerateStorageTriggers(table);
     savepoint.release();
@@ -902,7 +905,8 @@ void TypeCatalogue::regenerateStorageTriggers(const TableName& table)
         if (stored.isEmpty())
             continue;
         assignments << QStringLiteral("%1=%2").arg(name, stored);
-        differences << QStringLiteral("%1 IS NOT %2").arg(name, stored);
+        // BINARY: the text collation would take char(n)'s blanks for no change
+        differences << QStringLiteral("%1 IS NOT %2 COLLATE BINARY").arg(name, stored);
         names << name;
     }
     if (assignments.isEmpty())

@@ -3,7 +3,8 @@
 // of Convert, the finer date parts, averages of whole numbers, collation in
 // NullIf, Min and Max, conversions of money and Left, the bytes of Unicode
 // text, the types of text added to NULL and numbers, text compared with
-// numbers, and the precision and range of datetime and smalldatetime.
+// numbers, the precision and range of datetime and smalldatetime, and the
+// blanks char(n) pads its text with.
 
 #include "TsqlFixture.h"
 
@@ -387,6 +388,35 @@ TEST(DateTimes, SmallDateTimeRoundsToTheMinute)
     for (const char* tsql : {"select Cast('1899-12-31 23:59' as smalldatetime)", "select Cast('2079-06-07' as smalldatetime)"})
         expectError(fx, QString::fromUtf8(tsql),
                     "The conversion of char data type to smalldatetime data type resulted in an out-of-range smalldatetime value.");
+}
+
+TEST(FixedText, CharKeepsTheBlanksThatFillItsLength)
+{
+    const Answer answers[] = {
+        {"select C+']', N+']', V+']', One+']' from Codes where V='ab'", "ab      ]|ab      ]|ab  ]|x]"},
+        {"select DataLength(C), Len(C), DataLength(N), Len(N), DataLength(V), DataLength(One) from Codes where V='ab'",
+         "8|2|16|2|4|1"},
+        {"select C+']', DataLength(One) from Codes where V='cd'", "cd      ]|1"},
+        // comparisons ignore the trailing blanks
+        {"select count(*) from Codes where C='ab' and C='AB   ' and N=V and C=V and C in ('x', 'ab')", "1"},
+        {"select count(*) from Codes a join Codes b on a.C=b.V", "2"},
+        {"select Cast('ab' as char(8))+']', DataLength(Cast('ab' as nchar(8))), Cast('abcdef' as char(3)), "
+         "Convert(char(3),'abcdef'), DataLength(Cast('ab' as char)), Cast('ab' as varchar(8))+']'",
+         "ab      ]|16|abc|abc|30|ab]"},
+        {"select C+']' from #copy where C='ab'", "ab      ]"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Codes (C char(8), N nchar(8), V varchar(8), One char) "
+                          "insert into Codes values ('ab', N'ab', 'ab  ', 'x') "
+                          "insert into Codes (C, V, One) values ('x', 'cd', '') "
+                          "update Codes set C='cd' where V='cd' "
+                          "select C into #copy from Codes"));
+    fx.run(QStringLiteral("insert into Codes (C, V) values (:c, 'p')"), {{QStringLiteral("c"), db::Value("pq")}});
+    expectAnswers(fx, answers);
+    EXPECT_EQ(fx.rows(QStringLiteral("select C+']' from Codes where V='p'")), QStringLiteral("pq      ]"));
+    // a column made char(n) fills the text it holds
+    fx.run(QStringLiteral("create table Loose (V varchar(4)) insert into Loose values ('ab') alter table Loose alter column V char(4)"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select V+']' from Loose")), QStringLiteral("ab  ]"));
 }
 
 } // namespace

@@ -719,6 +719,17 @@ QString valueText(sqlite3_value* v)
     return (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? numberText(v) : text(v);
 }
 
+// tsql_fill(x, n): x as a char(n) column keeps it, shorter text filled with
+// blanks to n characters; longer text is kept as a varchar(n) keeps it.
+void fnFill(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    const qint64 n = std::min<qint64>(sqlite3_value_int64(argv[1]), kMaxText);
+    const QString s = valueText(argv[0]);
+    if (s.size() >= n) return sqlite3_result_value(ctx, argv[0]);
+    resultText(ctx, s.leftJustified(static_cast<int>(n), QLatin1Char(' ')));
+}
+
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -1243,6 +1254,13 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
 {
     auto* context = new Context{std::move(clock), catalog};
     sqlite3_create_collation_v2(db, "TSQLCI", SQLITE_UTF8, nullptr, compareTsqlCi, nullptr);
+#ifndef KORVEX_SQLITE_EXTENSION
+    // TSQLCI takes 'ab' and 'ab  ' (a char(n) column's text) for equal, but
+    // the Bloom filters SQLite builds for joins (3.38 to 3.41) hash text by
+    // its length and would drop such matches: they are turned off.
+    constexpr unsigned kBloomFilterOptimisation = 0x00080000;
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilterOptimisation);
+#endif
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     struct Def { const char* name; int argc; void (*fn)(sqlite3_context*, int, sqlite3_value**); int flags; };
     const Def defs[] = {
@@ -1253,6 +1271,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_convert", 2, fnConvert, pure},   {"tsql_convert", 3, fnConvert, pure},
         {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
         {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_datalength", 2, fnDataLength, pure},
+        {"tsql_fill", 2, fnFill, pure},
         {"tsql_right", 2, fnRight, pure},
         {"tsql_left", 2, fnLeft, pure},
         {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},
