@@ -177,7 +177,8 @@ TsqlType parseType(Cursor& c)
 QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
 {
     switch (t.storage) {
-    case Storage::Text: return caseSensitive ? QStringLiteral("TEXT") : QStringLiteral("TEXT COLLATE TSQLCI");
+    // RTRIM: a case-sensitive column still compares without trailing blanks
+    case Storage::Text: return caseSensitive ? QStringLiteral("TEXT COLLATE RTRIM") : QStringLiteral("TEXT COLLATE TSQLCI");
     case Storage::Integer: return QStringLiteral("INTEGER");
     case Storage::Real: return QStringLiteral("REAL");
     case Storage::Date: return QStringLiteral("TEXT");

@@ -414,6 +414,10 @@ TEST(FixedText, CharKeepsTheBlanksThatFillItsLength)
     fx.run(QStringLiteral("insert into Codes (C, V) values (:c, 'p')"), {{QStringLiteral("c"), db::Value("pq")}});
     expectAnswers(fx, answers);
     EXPECT_EQ(fx.rows(QStringLiteral("select C+']' from Codes where V='p'")), QStringLiteral("pq      ]"));
+    // so do the comparisons of a case-sensitive column
+    fx.run(QStringLiteral("create table Keys (K char(4) collate Chinese_PRC_CS_AS) insert into Keys values ('ab')"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Keys where K='ab'")), QStringLiteral("1"));
+    EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Keys where K='AB'")), QStringLiteral("0"));
     // a column made char(n) fills the text it holds
     fx.run(QStringLiteral("create table Loose (V varchar(4)) insert into Loose values ('ab') alter table Loose alter column V char(4)"));
     EXPECT_EQ(fx.rows(QStringLiteral("select V+']' from Loose")), QStringLiteral("ab  ]"));
