@@ -886,12 +886,14 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* d, bool* integral
     return false;
 }
 
-// Rounds half away from zero on the decimal value a double stands for.
+// Rounds half away from zero on the decimal value a double stands for: a
+// half that lies a few units in the last place below (2.675 is
+// 2.67499999...) rounds up, and nothing further off moves.
 double roundDecimal(double x, int places)
 {
     const double p = std::pow(10.0, places);
     const double s = x * p;
-    const double nudged = s + std::copysign(std::max(1.0, std::fabs(s)) * 1e-11, s);
+    const double nudged = s + std::copysign(std::fabs(s) * 0x1p-50, s);
     return std::round(nudged) / p;
 }
 
