@@ -3,8 +3,9 @@
 // of Convert, the finer date parts, averages of whole numbers, collation in
 // NullIf, Min and Max, conversions of money and Left, the bytes of Unicode
 // text, the types of text added to NULL and numbers, text compared with
-// numbers, the precision and range of datetime and smalldatetime, and the
-// blanks char(n) pads its text with.
+// numbers, the precision and range of datetime and smalldatetime, the
+// blanks char(n) pads its text with, exact decimal arithmetic, and decimals
+// converted to text.
 
 #include "TsqlFixture.h"
 
@@ -421,6 +422,94 @@ TEST(FixedText, CharKeepsTheBlanksThatFillItsLength)
     // a column made char(n) fills the text it holds
     fx.run(QStringLiteral("create table Loose (V varchar(4)) insert into Loose values ('ab') alter table Loose alter column V char(4)"));
     EXPECT_EQ(fx.rows(QStringLiteral("select V+']' from Loose")), QStringLiteral("ab  ]"));
+}
+
+// Amounts.V numeric(18,3) by group: A 0.1, 0.2, -0.3 (zero); B 0.7, 0.1, NULL;
+// C -1.5, -2.25; D NULL only; E 0.3, -0.3 (zero in doubles as well).
+void addAmounts(TsqlFixture& fx)
+{
+    fx.run(QStringLiteral("create table Amounts (G varchar(10), V numeric(18,3)) "
+                          "insert into Amounts values ('A', 0.1) insert into Amounts values ('A', 0.2) "
+                          "insert into Amounts values ('A', -0.3) insert into Amounts values ('B', 0.7) "
+                          "insert into Amounts values ('B', 0.1) insert into Amounts values ('B', NULL) "
+                          "insert into Amounts values ('C', -1.5) insert into Amounts values ('C', -2.25) "
+                          "insert into Amounts values ('D', NULL) insert into Amounts values ('E', 0.3) "
+                          "insert into Amounts values ('E', -0.3)"));
+}
+
+TEST(Decimals, SumsAndAveragesOfDecimalsAreExact)
+{
+    const Answer answers[] = {
+        // a zero balance is zero: Having drops it, Order By ties it
+        {"select G, Sum(V) from Amounts group by G having Sum(V)<>0 order by G", "B|0.8;C|-3.75"},
+        {"select G from Amounts group by G order by Sum(V), G", "D;C;A;E;B"},
+        {"select G from Amounts group by G having Sum(V)=0.8", "B"},
+        {"select G from Amounts group by G having Sum(Distinct V)=0 and Sum(V)>=0 order by G", "A;E"},
+        // NULLs are skipped; a group of none, or no rows, sums to NULL
+        {"select G, Sum(V), Cast(Sum(V) as varchar(20)) from Amounts where G in ('B','D') group by G order by G",
+         "B|0.8|0.800;D|NULL|NULL"},
+        {"select (select Sum(V) from Amounts where 1=2), Cast(Sum(V) as varchar(20)) from Amounts where G='A'", "NULL|0.000"},
+        // averages take at least 6 decimals, cut off there
+        {"select G, Avg(V), Cast(Avg(V) as varchar(20)) from Amounts where G in ('A','C','D') group by G order by G",
+         "A|0|0.000000;C|-1.875|-1.875000;D|NULL|NULL"},
+        {"select Avg(V), Cast(Avg(V) as varchar(20)) from (select Cast(0.1 as numeric(18,1)) as V union all select 0.2 "
+         "union all select 0.4) t",
+         "0.233333|0.233333"},
+        // through a derived table, and sums of expressions
+        {"select Sum(X) from (select V as X from Amounts where G='A') t", "0"},
+        {"select Sum(V*2), Sum(V+1)-3, Sum(Case When V>0 Then V Else 0 End) from Amounts where G='A'", "0|0|0.3"},
+    };
+    TsqlFixture fx;
+    addAmounts(fx);
+    expectAnswers(fx, answers);
+}
+
+TEST(Decimals, ArithmeticGivesTheServersResultScale)
+{
+    // JBGoods G1: Price numeric(18,4) 1.25, Quantity numeric(18,3) 10, SortNo int 2
+    const Answer answers[] = {
+        // compared as the exact decimals they are
+        {"select count(*) where 0.1+0.2=0.3", "1"},
+        {"select Case When 1.1*1.1=1.21 Then 'eq' Else 'ne' End, Case When 0.3-0.1=0.2 Then 'eq' Else 'ne' End", "eq|eq"},
+        // sums and differences: scale max(s1,s2); products s1+s2; quotients at least 6
+        {"select Cast(12.50-0.5 as varchar(20)), Cast(1.25+0.75 as varchar(20)), Cast(-1.5-2 as varchar(20))", "12.00|2.00|-3.5"},
+        {"select Cast(1.10*2.5 as varchar(20)), Cast(2*0.5 as varchar(20)), Cast(-0.2*0.5 as varchar(20))", "2.750|1.0|-0.10"},
+        {"select Cast(1.0/3 as varchar(20)), Cast(2.0/3 as varchar(20)), Cast(0.7/0.1 as varchar(20))",
+         "0.333333|0.666666|7.000000"},
+        {"select Cast(Price*Quantity as varchar(30)), Cast(SortNo*Price as varchar(20)), Cast(Quantity-Price as varchar(20)) "
+         "from JBGoods where GoodsNo='G1'",
+         "12.5000000|2.5000|8.7500"},
+        // money with money stays money; a float makes a float
+        {"select Cast(Cast(1.5 as money)*Cast(2.25 as money) as varchar(20)), Cast(Cast(0.1 as float)+0.2 as varchar(30))",
+         "3.38|0.3"},
+    };
+    TsqlFixture fx;
+    expectAnswers(fx, answers);
+}
+
+TEST(Decimals, ConvertedToTextKeepTheirScale)
+{
+    // Orders: Amount numeric(18,2) 80, Quantity numeric(18,4) 50.5, Price money 80.125, Weight float 2.5
+    const Answer answers[] = {
+        {"select Cast(Amount As varchar(20)), Convert(varchar(20), Quantity), Cast(12.50 As varchar(10)) from Orders",
+         "80.00|50.5000|12.50"},
+        {"select Convert(varchar(20), Sum(Amount)), Cast(Sum(Quantity*2) as varchar(20)), Convert(char(8), Amount) from Orders",
+         "80.00|101.0000|80.00   "},
+        // money shows two decimals (four in style 2); floats as before
+        {"select Cast(Price as varchar(20)), Convert(varchar(20), Price, 2), Cast(Weight as varchar(20)) from Orders",
+         "80.13|80.1250|2.5"},
+        {"select Cast(IsNull(Amount,0) as varchar(20)), Cast(Round(Amount,0) as varchar(20)), Cast(Max(Quantity) as varchar(20)) "
+         "from Orders group by Amount",
+         "80.00|80.00|50.5000"},
+        // a table made from decimals keeps their types
+        {"select Sum(Amount) as S, Amount*Quantity as P into #s from Orders group by Amount, Quantity "
+         "select Cast(S as varchar(20)), Cast(P as varchar(20)) from #s",
+         "80.00|4040.000000"},
+    };
+    TsqlFixture fx;
+    fx.run(QStringLiteral("create table Orders (Amount numeric(18,2), Quantity numeric(18,4), Price money, Weight float) "
+                          "insert into Orders values (80, 50.5, 80.125, 2.5)"));
+    expectAnswers(fx, answers);
 }
 
 } // namespace

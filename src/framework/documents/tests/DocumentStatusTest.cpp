@@ -159,7 +159,7 @@ TEST_F(DocumentStatus, RedReversalStoresANegativeAuditedCopyAndShowsIt)
               QStringList{u("系统管理员|2024-03-05|冲红单据[TS001]|0")});
     EXPECT_EQ(account.column(QStringLiteral("Select GoodsNo+':'+Convert(varchar(20),Quantity)+':'+Convert(varchar(20),Amount)+':'+"
                                             "Convert(varchar(20),InStoreQty) From TstOrderDetail Where OrderNo='%1' Order By SerialNo").arg(red)),
-              (QStringList{"G1:-2:-10:0", "G2:-2:-10:0"}));
+              (QStringList{"G1:-2.0000:-10.00:0.0000", "G2:-2.0000:-10.00:0.0000"}));
     EXPECT_EQ(form->CurrentOrderNo, red);
     EXPECT_EQ(form->dbOrderNo->text(), red) << "the window shows the red copy";
     EXPECT_EQ(stamps(*form), QStringLiteral("check,red"));

@@ -16,8 +16,10 @@ SQLITE_EXTENSION_INIT3
 #include <sqlite3.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <limits>
 
@@ -967,6 +969,156 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_double(ctx, r);
 }
 
+// ---- decimals
+// Values of decimal columns and results are kept as the double nearest to
+// the decimal the server holds. Sums and averages of them add those
+// decimals exactly, in units of 10^-scale.
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactScale = 18;   // decimals a value added exactly may have
+using Units = __int128;
+
+Units powerOfTen(int n)
+{
+    Units p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// The decimal d is nearest to, with the fewest decimals, as units of
+// 10^-scale; false when it needs more than 18 decimals or is too large.
+bool decimalUnits(double d, std::int64_t* units, int* scale)
+{
+    for (int s = 0; s <= kMaxExactScale; ++s) {
+        const double scaled = std::nearbyint(d * kPowersOfTen[s]);
+        if (!(std::fabs(scaled) < 9e18))
+            return false;
+        if (scaled / kPowersOfTen[s] == d) {
+            *units = static_cast<std::int64_t>(scaled);
+            *scale = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The double nearest to units * 10^-scale.
+double unitsToDouble(Units units, int scale)
+{
+    const Units magnitude = units < 0 ? -units : units;
+    if (magnitude <= (Units(1) << 53) && scale < static_cast<int>(std::size(kPowersOfTen)))
+        return static_cast<double>(units) / kPowersOfTen[scale];
+    char digits[48];
+    int n = sizeof digits;
+    Units m = magnitude;
+    do {
+        digits[--n] = static_cast<char>('0' + static_cast<int>(m % 10));
+        m /= 10;
+    } while (m != 0);
+    const std::string text = (units < 0 ? "-" : "") + std::string(digits + n, digits + sizeof digits) + "e-"
+                           + std::to_string(scale);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+struct DecimalSum {
+    Units units;          // the exact sum, in units of 10^-scale
+    int scale;
+    std::int64_t count;   // values added
+    double approximate;   // the sum in doubles, for values that are no such decimal
+    bool inexact;
+    int averageScale;     // tsql_avg's scale argument plus one; 0 when not given
+};
+
+// tsql_sum(x) and tsql_avg(x [, scale])
+void decimalSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (isNull(argv[0]))
+        return;
+    auto* sum = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!sum)
+        return sqlite3_result_error_nomem(ctx);
+    if (argc > 1)
+        sum->averageScale = 1 + std::clamp(sqlite3_value_int(argv[1]), 0, 38);
+    const double d = sqlite3_value_double(argv[0]);
+    ++sum->count;
+    sum->approximate += d;
+    std::int64_t units = 0;
+    int scale = 0;
+    if (sum->inexact || !decimalUnits(d, &units, &scale)) {
+        sum->inexact = true;
+        return;
+    }
+    Units value = units;
+    if (scale > sum->scale) {
+        sum->units *= powerOfTen(scale - sum->scale);
+        sum->scale = scale;
+    } else {
+        value *= powerOfTen(sum->scale - scale);
+    }
+    sum->units += value;
+    // below 10^36 the next value can be rescaled and added without overflow
+    const Units limit = powerOfTen(36);
+    if (sum->units > limit || sum->units < -limit)
+        sum->inexact = true;
+}
+
+void decimalSumFinal(sqlite3_context* ctx)
+{
+    const auto* sum = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || sum->count == 0)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, sum->inexact ? sum->approximate : unitsToDouble(sum->units, sum->scale));
+}
+
+// The average cut off at the scale given (without one: at least 6
+// decimals, or the values' own), as the server divides decimals.
+void decimalAverageFinal(sqlite3_context* ctx)
+{
+    const auto* sum = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || sum->count == 0)
+        return sqlite3_result_null(ctx);
+    const int scale = sum->averageScale > 0 ? sum->averageScale - 1 : std::max(sum->scale, 6);
+    const int shift = scale - sum->scale;
+    const Units magnitude = sum->units < 0 ? -sum->units : sum->units;
+    if (sum->inexact || (shift > 0 && magnitude > std::numeric_limits<Units>::max() / powerOfTen(shift)))
+        return sqlite3_result_double(ctx, sum->approximate / static_cast<double>(sum->count));
+    const Units average = shift >= 0 ? sum->units * powerOfTen(shift) / sum->count
+                                     : sum->units / (powerOfTen(-shift) * sum->count);
+    sqlite3_result_double(ctx, unitsToDouble(average, scale));
+}
+
+// tsql_truncate(x, scale): a decimal quotient cut off at its scale. The
+// double of a quotient that ends there may lie a few units in the last
+// place below it (0.7/0.1 is 6.999...), which must not lose a unit.
+void fnTruncate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const double d = sqlite3_value_double(argv[0]);
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 22));
+    const double scaled = d * kPowersOfTen[scale];
+    if (!(std::fabs(scaled) < 0x1p52))
+        return sqlite3_result_double(ctx, d);
+    const double cut = std::trunc(scaled + std::copysign(std::fabs(scaled) * 0x1p-50, scaled));
+    sqlite3_result_double(ctx, cut / kPowersOfTen[scale]);
+}
+
+// tsql_decimal_text(x, scale): a decimal as the server converts it to
+// text, with all its decimals ('80.00'); rounded half away from zero when
+// it has more (money shown with 2 of its 4).
+void fnDecimalText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 38));
+    double d = sqlite3_value_double(argv[0]);
+    if (scale < static_cast<int>(std::size(kPowersOfTen)))
+        d = roundDecimal(d, scale);
+    if (d == 0)
+        d = 0;   // no "-0.00"
+    resultText(ctx, QString::number(d, 'f', scale));
+}
+
 bool isNumericText(const QString& raw)
 {
     const QString s = raw.trimmed();
@@ -1294,6 +1446,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_plus", 2, fnPlus, pure},         {"tsql_divisor", 1, fnDivisor, pure},
         {"tsql_mod", 2, fnMod, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
         {"tsql_as_number", 2, fnAsNumber, pure},
+        {"tsql_truncate", 2, fnTruncate, pure}, {"tsql_decimal_text", 2, fnDecimalText, pure},
     };
     void (*destroy)(void*) = [](void* p) { delete static_cast<Context*>(p); };
     bool first = true;
@@ -1303,6 +1456,9 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
                                    first ? destroy : nullptr);
         first = false;
     }
+    sqlite3_create_function_v2(db, "tsql_sum", 1, pure, nullptr, nullptr, decimalSumStep, decimalSumFinal, nullptr);
+    for (const int argc : {1, 2})
+        sqlite3_create_function_v2(db, "tsql_avg", argc, pure, nullptr, nullptr, decimalSumStep, decimalAverageFinal, nullptr);
 }
 
 } // namespace db::tsql

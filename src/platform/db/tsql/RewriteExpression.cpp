@@ -122,7 +122,119 @@ std::pair<std::size_t, std::size_t> inListOperand(const std::vector<ExprUnit>& o
     return {start, end};
 }
 
+constexpr int kMaxPrecision = 38;
+constexpr Decimal kMoney{19, 4, true};
+
+bool isWhole(ExprType t) { return t == ExprType::Integer || t == ExprType::Boolean; }
+
+// numeric(p,s), with more than 38 digits taken to 38: the scale gives up
+// the excess, down to 6 decimals (or its own scale when smaller).
+Decimal makeDecimal(int precision, int scale)
+{
+    if (precision > kMaxPrecision) {
+        scale = std::max(std::min(scale, 6), scale - (precision - kMaxPrecision));
+        precision = kMaxPrecision;
+    }
+    return {static_cast<std::uint8_t>(std::max(precision, 1)), static_cast<std::uint8_t>(scale), false};
+}
+
+// Money beside money or whole numbers stays money.
+bool staysMoney(ExprType ta, Decimal a, ExprType tb, Decimal b)
+{
+    return (a.money || isWhole(ta)) && (b.money || isWhole(tb)) && (a.money || b.money);
+}
+
+// A decimal result held at its scale, as the nearest double to the
+// server's exact value: rounded, or for a quotient cut off (money rounds).
+QString decimalRounded(const QString& sql, Decimal d, bool quotient)
+{
+    QString out;
+    out.reserve(sql.size() + 20);
+    out += quotient && !d.money ? QLatin1String("tsql_truncate(") : QLatin1String("round(");
+    out += sql;
+    out += QLatin1Char(',');
+    out += QString::number(d.scale);
+    out += QLatin1Char(')');
+    return out;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------- decimals
+
+Decimal decimalOperand(ExprType type, Decimal decimal)
+{
+    switch (type) {
+    case ExprType::Integer: return decimal.known() ? decimal : Decimal{10, 0, false};
+    case ExprType::Boolean: return {1, 0, false};
+    case ExprType::Numeric: return decimal;
+    default: return {};
+    }
+}
+
+Decimal decimalResult(char op, ExprType ta, Decimal a, ExprType tb, Decimal b)
+{
+    if (isWhole(ta) && isWhole(tb))
+        return {};
+    const Decimal x = decimalOperand(ta, a), y = decimalOperand(tb, b);
+    if (!x.known() || !y.known())
+        return {};
+    if (staysMoney(ta, x, tb, y))
+        return op == '%' ? Decimal{} : kMoney;
+    const int s1 = x.scale, s2 = y.scale, p1 = x.precision, p2 = y.precision;
+    switch (op) {
+    case '+':
+    case '-': {
+        const int s = std::max(s1, s2);
+        return makeDecimal(s + std::max(p1 - s1, p2 - s2) + 1, s);
+    }
+    case '*': return makeDecimal(p1 + p2 + 1, s1 + s2);
+    case '/': {
+        const int s = std::max(6, s1 + p2 + 1);
+        return makeDecimal(p1 - s1 + s2 + s, s);
+    }
+    default: return {};
+    }
+}
+
+Decimal decimalUnion(ExprType ta, Decimal a, ExprType tb, Decimal b)
+{
+    if (isWhole(ta) && isWhole(tb))
+        return {};
+    const Decimal x = decimalOperand(ta, a), y = decimalOperand(tb, b);
+    if (!x.known() || !y.known())
+        return {};
+    if (staysMoney(ta, x, tb, y))
+        return kMoney;
+    const int s = std::max(x.scale, y.scale);
+    return makeDecimal(std::max(x.precision - x.scale, y.precision - y.scale) + s, s);
+}
+
+Decimal decimalOfLiteral(QStringView number)
+{
+    if (number.contains(QLatin1Char('e'), Qt::CaseInsensitive) || number.contains(QLatin1Char('x'), Qt::CaseInsensitive))
+        return {};
+    qsizetype point = number.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = number.size();
+    qsizetype first = 0;   // leading zeros count for nothing
+    while (first < point && number[first] == QLatin1Char('0'))
+        ++first;
+    const int scale = static_cast<int>(std::max<qsizetype>(number.size() - point - 1, 0));
+    return makeDecimal(static_cast<int>(point - first) + scale, scale);
+}
+
+Decimal decimalOfColumn(const QString& tsqlType, int precision, int scale)
+{
+    if (tsqlType.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0
+        || tsqlType.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0)
+        return makeDecimal(precision > 0 ? precision : 18, scale);
+    if (tsqlType.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0)
+        return kMoney;
+    if (tsqlType.compare(QLatin1String("smallmoney"), Qt::CaseInsensitive) == 0)
+        return {10, 4, true};
+    return {};
+}
 
 // ---------------------------------------------------------------- whole expressions
 
@@ -196,6 +308,7 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
         u.type = (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E')))
                      && !n.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
                  ? ExprType::Numeric : ExprType::Integer;
+        u.decimal = decimalOfLiteral(n);
         u.atom = true;
         return i + 1;
     }
@@ -209,6 +322,8 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
     case K::Name:
         u.sql = identifier(i, e, scope, &u.type);
         u.unicode = lastColumn_ && lastColumn_->unicode;
+        if (lastColumn_ && u.type == ExprType::Numeric)
+            u.decimal = lastColumn_->decimal;
         u.atom = true;
         u.direct = true;
         return i;
@@ -228,6 +343,7 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
         const int end = caseEnd(i, e);
         u.sql = caseExpr(i, end, scope, &u.type);
         u.unicode = lastUnicode_;
+        u.decimal = lastDecimal_;
         u.atom = true;
         return end + 1;
     }
@@ -254,6 +370,7 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
         const int close = matching(i + 1);
         u.sql = function(i, i + 1, close, scope, &u.type);
         u.unicode = lastUnicode_;
+        u.decimal = lastDecimal_;
         u.atom = true;
         return close + 1;
     }
@@ -261,6 +378,8 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
         unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
     u.sql = identifier(i, e, scope, &u.type);
     u.unicode = lastColumn_ && lastColumn_->unicode;
+    if (lastColumn_ && u.type == ExprType::Numeric)
+        u.decimal = lastColumn_->decimal;
     u.atom = true;
     u.direct = true;
     return i;
@@ -282,6 +401,8 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
         u.sql = inParentheses(q.sql);
         u.type = q.singleType;
         u.unicode = q.columns.size() == 1 && q.columns.front().unicode;
+        if (q.columns.size() == 1)
+            u.decimal = q.columns.front().decimal;
     } else if (close > i + 1 && inListOfDateColumn(before)) {
         QStringList items;
         for (const TokenRange item : commaItems({i + 1, close})) {
@@ -299,6 +420,7 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
         u.sql = inParentheses(expr(i + 1, close, scope, &inner));
         u.type = inner;
         u.unicode = lastUnicode_;
+        u.decimal = lastDecimal_;
     }
     return close + 1;
 }
@@ -459,6 +581,9 @@ QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
         sql += QLatin1Char(' ') + expr(b + 1, marks.front(), scope);
     ExprType result = ExprType::Unknown;
     bool unicode = false;   // a result is Unicode text, which the server's CASE then gives
+    // numbers give the widest of their types; decimals one holding them all
+    Decimal decimal;
+    bool decimals = true;
     for (std::size_t k = 0; k + 1 < marks.size(); ++k) {
         const int m = marks[k];
         const int next = marks[k + 1];
@@ -467,8 +592,18 @@ QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
         ExprType part = ExprType::Unknown;
         const QString body = expr(m + 1, next, scope, &part);
         if (t_.isWord(m, "then") || t_.isWord(m, "else")) {
-            if (result == ExprType::Unknown)
+            const Decimal partDecimal = lastDecimal_;
+            if (isNumber(result) && isNumber(part)) {
+                decimal = result == ExprType::Integer && part == ExprType::Integer
+                            ? decimal : decimalUnion(result, decimal, part, partDecimal);
+                decimals = decimals && (decimal.known() || (result == ExprType::Integer && part == ExprType::Integer));
+                result = widerNumber(result, part);
+            } else if (result == ExprType::Unknown) {
                 result = part;
+                decimal = partDecimal;
+            } else if (part != ExprType::Unknown) {
+                decimals = false;
+            }
             unicode = unicode || lastUnicode_;
         }
         sql += QLatin1Char(' ') + t_.text(m).toString().toUpper() + QLatin1Char(' ') + body;
@@ -477,6 +612,7 @@ QString Rewriter::caseExpr(int b, int end, const Scope* scope, ExprType* type)
     if (type)
         *type = result;
     lastUnicode_ = unicode && result == ExprType::Text;
+    lastDecimal_ = decimals && result == ExprType::Numeric ? decimal : Decimal{};
     return sql;
 }
 
@@ -496,6 +632,7 @@ bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term
     term.direct = !signed_ && us[q].direct;
     term.caseSensitive = us[q].caseSensitive;
     term.unicode = !signed_ && us[q].unicode;
+    term.decimal = isNumber(term.type) ? us[q].decimal : Decimal{};
     ++q;
     bool product = false;
     while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
@@ -518,6 +655,9 @@ bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term
             sql += QStringLiteral(" / tsql_divisor(") + rhs + QLatin1Char(')');
         else
             sql += QLatin1Char(' ') + us[q].sql + QLatin1Char(' ') + rhs;
+        term.decimal = decimalResult(op, term.type, term.decimal, us[r].type, us[r].decimal);
+        if (term.decimal.known())
+            sql = decimalRounded(sql, term.decimal, op == '/');
         term.type = term.type == ExprType::Integer && us[r].type == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
         term.direct = false;
         term.caseSensitive = term.caseSensitive || us[r].caseSensitive;
@@ -554,6 +694,7 @@ bool Rewriter::parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& ch
 void Rewriter::typeChain(Chain& chain)
 {
     ExprType acc = chain.first.type;
+    Decimal accDecimal = chain.first.decimal;
     bool accNull = isNullLiteral(chain.first);
     for (Chain::Link& link : chain.links) {
         const bool rhsNull = isNullLiteral(link.rhs);
@@ -573,6 +714,8 @@ void Rewriter::typeChain(Chain& chain)
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer
                       : dateMinusDays ? ExprType::DateTime : ExprType::Numeric;
             link.kind = dateMinusDays ? TermKind::Call : TermKind::Arithmetic;
+            if (!dateMinusDays)
+                link.decimal = decimalResult('-', acc, accDecimal, rhs, link.rhs.decimal);
         } else if ((acc == ExprType::DateTime && isNumericType(rhs)) || (rhs == ExprType::DateTime && isNumericType(acc))) {
             link.type = ExprType::DateTime;   // a date plus a number of days
             link.kind = TermKind::Call;
@@ -583,6 +726,7 @@ void Rewriter::typeChain(Chain& chain)
                    || (isNumericType(rhs) && acc == ExprType::Unknown)) {
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
             link.kind = TermKind::Arithmetic;
+            link.decimal = decimalResult('+', acc, accDecimal, rhs, link.rhs.decimal);
         } else if ((isNumber(acc) && rhs == ExprType::Text) || (acc == ExprType::Text && isNumber(rhs))) {
             link.type = isNumber(acc) ? acc : rhs;   // tsql_plus converts the text
             link.kind = TermKind::Call;
@@ -591,6 +735,7 @@ void Rewriter::typeChain(Chain& chain)
             link.kind = TermKind::Call;
         }
         acc = link.type;
+        accDecimal = link.decimal;
     }
 }
 
@@ -606,7 +751,10 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
     bool unicode = out.unicode;   // text joined to Unicode text is Unicode
     TermKind before = out.kind;
     ExprType beforeType = out.type;
-    for (Chain::Link& link : chain.links) {
+    // a run of decimal sums and differences is rounded once, where it ends
+    auto decimalSum = [](const Chain::Link& l) { return l.kind == TermKind::Arithmetic && l.decimal.known(); };
+    for (std::size_t k = 0; k < chain.links.size(); ++k) {
+        Chain::Link& link = chain.links[k];
         const QString& rhs = link.rhs.sql;
         QString prefix, suffix;
         const bool wrapLeft = link.kind == TermKind::Concat ? before == TermKind::Arithmetic
@@ -636,6 +784,10 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
             prefix += QLatin1Char('(');
             suffix.prepend(QLatin1Char(')'));
         }
+        if (decimalSum(link) && (k + 1 == chain.links.size() || !decimalSum(chain.links[k + 1]))) {
+            prefix.prepend(QLatin1String("round("));
+            suffix += QLatin1Char(',') + QString::number(link.decimal.scale) + QLatin1Char(')');
+        }
         wraps.emplace_back(std::move(prefix), std::move(suffix));
         out.caseSensitive = out.caseSensitive || link.rhs.caseSensitive;
         unicode = link.type == ExprType::Text && (unicode || link.rhs.unicode);
@@ -654,6 +806,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
         sql += wrap.second;
     out.sql = std::move(sql);
     out.type = chain.links.back().type;
+    out.decimal = chain.links.back().decimal;
     out.kind = chain.links.back().kind;
     out.direct = false;
     out.unicode = unicode;
@@ -793,6 +946,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     if (type)
         *type = single ? last.type : ExprType::Unknown;
     lastUnicode_ = single && last.unicode && last.type == ExprType::Text;
+    lastDecimal_ = single && last.type == ExprType::Numeric ? last.decimal : Decimal{};
     if (!us.empty())
         us.front().direct = single && last.direct; // lets select() know the item is a plain column
     return out;

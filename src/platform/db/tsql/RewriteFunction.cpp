@@ -37,12 +37,17 @@ QString datePart(QStringView part)
 // Whether a text function gives Unicode text.
 enum class UnicodeResult : std::uint8_t { Never, FromArguments, Always };
 
+// The decimal a numeric function gives: none, its argument's (Round), or
+// its argument's whole digits (Ceiling, Floor).
+enum class DecimalResult : std::uint8_t { None, OfArgument, Whole };
+
 // Functions that map one to one onto a function of ours or of SQLite.
 struct PlainFunction {
     const char* target;
     int minArgs, maxArgs;
     ExprType type;
     UnicodeResult unicode = UnicodeResult::Never;
+    DecimalResult decimal = DecimalResult::None;
 };
 
 const QHash<QString, PlainFunction>& plainFunctions()
@@ -70,9 +75,9 @@ const QHash<QString, PlainFunction>& plainFunctions()
         {QStringLiteral("unicode"), {"unicode", 1, 1, ExprType::Integer}},
         {QStringLiteral("char"), {"char", 1, 1, ExprType::Text}},
         {QStringLiteral("nchar"), {"char", 1, 1, ExprType::Text, UnicodeResult::Always}},
-        {QStringLiteral("round"), {"tsql_round", 2, 3, ExprType::Numeric}},
-        {QStringLiteral("ceiling"), {"tsql_ceiling", 1, 1, ExprType::Numeric}},
-        {QStringLiteral("floor"), {"tsql_floor", 1, 1, ExprType::Numeric}},
+        {QStringLiteral("round"), {"tsql_round", 2, 3, ExprType::Numeric, UnicodeResult::Never, DecimalResult::OfArgument}},
+        {QStringLiteral("ceiling"), {"tsql_ceiling", 1, 1, ExprType::Numeric, UnicodeResult::Never, DecimalResult::Whole}},
+        {QStringLiteral("floor"), {"tsql_floor", 1, 1, ExprType::Numeric, UnicodeResult::Never, DecimalResult::Whole}},
         {QStringLiteral("sign"), {"tsql_sign", 1, 1, ExprType::Numeric}},
         {QStringLiteral("sqrt"), {"tsql_sqrt", 1, 1, ExprType::Numeric}},
         {QStringLiteral("square"), {"tsql_square", 1, 1, ExprType::Numeric}},
@@ -99,6 +104,8 @@ struct Rewriter::Call {
     bool caseSensitive = false;       // an argument written so far refers to a case-sensitive column
     std::uint64_t unicodeArgs = 0;    // bit k: argument k, written so far, gives Unicode text
     bool unicode = false;             // the result is Unicode text
+    Decimal argDecimals[2];           // of the first two arguments, when decimals
+    Decimal decimal;                  // of a decimal result
 
     bool unicodeArg(int k) const { return k < 64 && ((unicodeArgs >> k) & 1U); }
     bool anyUnicodeArg() const { return unicodeArgs != 0; }
@@ -120,6 +127,8 @@ struct Rewriter::Call {
         caseSensitive = caseSensitive || rw.caseSensitiveRefs_ != caseSensitiveBefore;
         if (rw.lastUnicode_ && k < 64)
             unicodeArgs |= std::uint64_t(1) << k;
+        if (k < 2)
+            argDecimals[k] = rw.lastDecimal_;
         return sql;
     }
     QString args(int from)
@@ -157,6 +166,11 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
         call.result = plain->type;
         call.unicode = plain->unicode == UnicodeResult::Always
                     || (plain->unicode == UnicodeResult::FromArguments && call.anyUnicodeArg());
+        if (plain->decimal != DecimalResult::None) {
+            call.decimal = call.argDecimals[0];
+            if (plain->decimal == DecimalResult::Whole && call.decimal.known())
+                call.decimal = {static_cast<std::uint8_t>(call.decimal.precision - call.decimal.scale), 0, call.decimal.money};
+        }
     } else if (call.name == QLatin1String("convert") || call.name == QLatin1String("cast")) {
         call.sql = castFunction(call);
     } else if (call.name == QLatin1String("object_id")) {
@@ -167,6 +181,7 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
     if (type)
         *type = call.result;
     lastUnicode_ = call.unicode && call.result == ExprType::Text;
+    lastDecimal_ = call.result == ExprType::Numeric ? call.decimal : Decimal{};
     return call.sql;
 }
 
@@ -181,8 +196,10 @@ bool Rewriter::nullFunction(Call& call)
         call.sql += QLatin1Char(',');
         call.sql += b;
         call.sql += QLatin1Char(')');
-        call.result = call.types[0] != ExprType::Unknown ? call.types[0] : call.types[1];
-        call.unicode = call.unicodeArg(call.types[0] != ExprType::Unknown ? 0 : 1);
+        const int given = call.types[0] != ExprType::Unknown ? 0 : 1;   // the server gives the first's type
+        call.result = call.types[given];
+        call.unicode = call.unicodeArg(given);
+        call.decimal = call.argDecimals[given];
     } else if (call.name == QLatin1String("coalesce")) {
         call.need(2, 64);
         call.write(QStringLiteral("coalesce"));
@@ -193,6 +210,11 @@ bool Rewriter::nullFunction(Call& call)
             }
         }
         call.unicode = call.anyUnicodeArg();
+        if (call.argc() == 2) {
+            call.decimal = decimalUnion(call.types[0], call.argDecimals[0], call.types[1], call.argDecimals[1]);
+            if (call.decimal.known())
+                call.result = ExprType::Numeric;   // Coalesce(Amount, 0) keeps the amount's decimals
+        }
     } else if (call.name == QLatin1String("nullif")) {
         call.need(2, 2);
         QString a = call.arg(0);
@@ -204,6 +226,7 @@ bool Rewriter::nullFunction(Call& call)
         call.sql = QStringLiteral("nullif(") + a + QLatin1Char(',') + b + QLatin1Char(')');
         call.result = call.types[0];
         call.unicode = call.unicodeArg(0);
+        call.decimal = call.argDecimals[0];
     } else {
         return false;
     }
@@ -253,6 +276,7 @@ bool Rewriter::textFunction(Call& call)
         call.need(1, 1);
         call.sql = QStringLiteral("abs(") + call.arg(0) + QLatin1Char(')');
         call.result = isNumericType(call.types[0]) ? call.types[0] : ExprType::Numeric;
+        call.decimal = call.argDecimals[0];
     } else {
         return false;
     }
@@ -269,17 +293,33 @@ bool Rewriter::aggregateFunction(Call& call)
             call.fail(QStringLiteral("empty argument"));
         ExprType xt = ExprType::Unknown;
         const QString x = distinct ? QStringLiteral("DISTINCT ") + expr(r.b + 1, r.e, call.scope, &xt) : call.arg(0);
+        const Decimal xd = lastDecimal_;
         if (!distinct)
             xt = call.types[0];
-        if (call.name == QLatin1String("avg") && xt == ExprType::Integer) {
+        const bool avg = call.name == QLatin1String("avg");
+        if (avg && xt == ExprType::Integer) {
             // The server averages whole numbers in whole numbers: the sum
             // divided by the count, truncated (1, 2, 2 average to 1).
             call.sql = QStringLiteral("(CAST(sum(%1) AS INTEGER)/count(%1))").arg(x);
             call.result = ExprType::Integer;
             return true;
         }
-        call.sql = call.name + QLatin1Char('(') + x + QLatin1Char(')');
         call.result = ExprType::Numeric; // the dataset reads sums and averages as numbers with decimals
+        if (xt == ExprType::Numeric && xd.known()) {
+            // Decimals add up exactly: Sum gives numeric(38,s), Avg
+            // numeric(38,max(s,6)) cut off there; money stays money.
+            if (!avg) {
+                call.decimal = xd.money ? xd : Decimal{38, xd.scale, false};
+                call.sql = QLatin1String("tsql_sum(") + x + QLatin1Char(')');
+                return true;
+            }
+            call.decimal = xd.money ? xd : Decimal{38, std::max<std::uint8_t>(xd.scale, 6), false};
+            // one argument only with DISTINCT: the average then takes at least 6 decimals, or the values' own
+            call.sql = distinct ? QLatin1String("tsql_avg(") + x + QLatin1Char(')')
+                                : QStringLiteral("tsql_avg(%1,%2)").arg(x).arg(call.decimal.scale);
+            return true;
+        }
+        call.sql = call.name + QLatin1Char('(') + x + QLatin1Char(')');
     } else if (call.name == QLatin1String("count") || call.name == QLatin1String("count_big")) {
         call.need(1, 1);
         const TokenRange r = call.range(0);
@@ -300,6 +340,7 @@ bool Rewriter::aggregateFunction(Call& call)
         units(r.b, r.e, call.scope, us);
         QString x = combine(us, &call.result);
         call.unicode = lastUnicode_;
+        call.decimal = lastDecimal_;
         const bool column = us.size() == 1 && us.front().direct;
         if (call.result == ExprType::Text && !column && caseSensitiveRefs_ == caseSensitiveBefore)
             x = collated(x);
@@ -316,11 +357,11 @@ QString Rewriter::castFunction(Call& call)
     ExprType xt = ExprType::Unknown;
     if (call.name == QLatin1String("convert")) {
         call.need(2, 3);
-        bool money = false;
-        const QString x = castOperand(call.range(1), call.scope, &xt, &money);
+        Decimal xd;
+        const QString x = castOperand(call.range(1), call.scope, &xt, &xd);
         const QString style = call.argc() == 3 ? call.arg(2) : QString();
         call.unicode = isUnicodeType(t_.text(call.range(0).b));
-        return convert(x, xt, money, call.range(0).b, call.range(0).e, style, &call.result);
+        return convert(x, xt, xd, call.range(0).b, call.range(0).e, style, &call.result, &call.decimal);
     }
     int as = -1;
     for (int j = call.open + 1; j < call.close; ++j) {
@@ -333,25 +374,19 @@ QString Rewriter::castFunction(Call& call)
     }
     if (as < 0 || as == call.open + 1 || as + 1 >= call.close)
         call.fail(QStringLiteral("CAST without AS"));
-    bool money = false;
-    const QString x = castOperand({call.open + 1, as}, call.scope, &xt, &money);
+    Decimal xd;
+    const QString x = castOperand({call.open + 1, as}, call.scope, &xt, &xd);
     call.unicode = isUnicodeType(t_.text(as + 1));
-    return convert(x, xt, money, as + 1, call.close, QString(), &call.result);
+    return convert(x, xt, xd, as + 1, call.close, QString(), &call.result, &call.decimal);
 }
 
-// The value Convert or Cast converts, and whether it is money: a money
-// column, or a conversion to money.
-QString Rewriter::castOperand(TokenRange r, const Scope* scope, ExprType* type, bool* money)
+// The value Convert or Cast converts, with its decimal when it is one.
+QString Rewriter::castOperand(TokenRange r, const Scope* scope, ExprType* type, Decimal* decimal)
 {
     if (r.empty())
         unsupported(r.b, r.e, QStringLiteral("empty argument"));
-    std::vector<Unit> us;
-    lastColumn_.reset();
-    units(r.b, r.e, scope, us);
-    const QString sql = combine(us, type);
-    const bool column = us.size() == 1 && us.front().direct;
-    *money = (!moneyText_.isEmpty() && sql == moneyText_)
-          || (column && lastColumn_ && lastColumn_->type.contains(QLatin1String("money"), Qt::CaseInsensitive));
+    const QString sql = expr(r, scope, type);
+    *decimal = lastDecimal_;
     return sql;
 }
 
@@ -376,7 +411,8 @@ QString Rewriter::objectIdFunction(Call& call)
     return QStringLiteral("tsql_object_id(%1,%2)").arg(literal(ref.schema), literal(ref.name));
 }
 
-QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, int typeE, const QString& style, ExprType* type)
+QString Rewriter::convert(const QString& x, ExprType xt, Decimal xd, int typeB, int typeE, const QString& style, ExprType* type,
+                          Decimal* decimal)
 {
     if (typeB >= typeE || !t_[typeB].is(K::Word))
         unsupported(typeB, typeE, QStringLiteral("data type"));
@@ -388,7 +424,7 @@ QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, 
     if (base == QLatin1String("int") || base == QLatin1String("integer") || base == QLatin1String("smallint")
         || base == QLatin1String("tinyint") || base == QLatin1String("bigint")) {
         // money rounds to a whole number; other numbers truncate
-        sql = money ? QStringLiteral("tsql_convert('int',tsql_round(%1,0))").arg(x) : QStringLiteral("tsql_convert('int',%1)").arg(x);
+        sql = xd.money ? QStringLiteral("tsql_convert('int',tsql_round(%1,0))").arg(x) : QStringLiteral("tsql_convert('int',%1)").arg(x);
         result = ExprType::Integer;
     } else if (base == QLatin1String("bit")) {
         if (x == QLatin1String("0") || x == QLatin1String("1"))
@@ -400,10 +436,11 @@ QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, 
         sql = QLatin1String("tsql_round(tsql_convert('float',") + x + QLatin1String("),") + QString::number(scale)
             + QLatin1Char(')');
         result = ExprType::Numeric;
+        *decimal = decimalOfColumn(base, length, scale);
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
         sql = QStringLiteral("tsql_round(tsql_convert('float',%1),4)").arg(x);
-        moneyText_ = sql;
         result = ExprType::Numeric;
+        *decimal = decimalOfColumn(base, 0, 4);
     } else if (base == QLatin1String("float") || base == QLatin1String("real")) {
         sql = QStringLiteral("tsql_convert('float',%1)").arg(x);
         result = ExprType::Numeric;
@@ -421,7 +458,7 @@ QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, 
         result = ExprType::DateTime;
     } else if (base == QLatin1String("varchar") || base == QLatin1String("nvarchar") || base == QLatin1String("char")
                || base == QLatin1String("nchar") || base == QLatin1String("text") || base == QLatin1String("ntext")) {
-        sql = convertToText(base, length, x, xt, style);
+        sql = convertToText(base, length, x, xt, xd, style);
         result = ExprType::Text;
     } else {
         unsupported(typeB, typeE, QStringLiteral("data type %1").arg(base));
@@ -431,7 +468,7 @@ QString Rewriter::convert(const QString& x, ExprType xt, bool money, int typeB, 
     return sql;
 }
 
-QString Rewriter::convertToText(const QString& base, int length, const QString& x, ExprType xt, const QString& style)
+QString Rewriter::convertToText(const QString& base, int length, const QString& x, ExprType xt, Decimal xd, const QString& style)
 {
     const bool fixed = base == QLatin1String("char") || base == QLatin1String("nchar");
     const int n = length < 0 ? (base.endsWith(QLatin1String("text")) ? 0 : 30) : length;
@@ -442,8 +479,12 @@ QString Rewriter::convertToText(const QString& base, int length, const QString& 
     const QString st = xt == ExprType::Text ? QStringLiteral("NULL")
                      : dateStyleZero        ? QStringLiteral("0")
                      : style.isEmpty()      ? QStringLiteral("NULL") : style;
+    // A decimal keeps its scale ('80.00'); money shows 2 decimals, or 4 in style 2.
+    const QString value = xt != ExprType::Numeric || !xd.known() ? x
+                        : QStringLiteral("tsql_decimal_text(%1,%2)")
+                              .arg(x).arg(!xd.money ? int(xd.scale) : style == QLatin1String("2") ? 4 : 2);
     const QString sql = QStringLiteral("tsql_convert('%1',%2,%3,%4)")
-                            .arg(fixed ? QStringLiteral("char") : QStringLiteral("varchar"), x, st).arg(n);
+                            .arg(fixed ? QStringLiteral("char") : QStringLiteral("varchar"), value, st).arg(n);
     // Cast back to datetime, the first 10 or 11 characters ("Mar 15 2024")
     // are meant as that day.
     if (dateStyleZero && n > 0 && n <= 11)

@@ -17,10 +17,13 @@ QString derivedSelect(const QString& sql)
 }
 
 // The T-SQL type a result column of that expression type is declared with.
-QString declaredType(ExprType type, bool unicode)
+QString declaredType(ExprType type, bool unicode, Decimal decimal)
 {
     if (type == ExprType::Text && unicode)
         return QStringLiteral("nvarchar(4000)");
+    if (type == ExprType::Numeric && decimal.known())
+        return decimal.money ? QStringLiteral("money")
+                             : QStringLiteral("numeric(%1,%2)").arg(decimal.precision).arg(decimal.scale);
     switch (type) {
     case ExprType::Boolean: return QStringLiteral("bit");
     case ExprType::Integer: return QStringLiteral("int");
@@ -402,6 +405,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     ExprType type = ExprType::Unknown;
     QString sql = combine(us, &type);
     const bool unicode = lastUnicode_;
+    const Decimal decimal = lastDecimal_;
     const bool direct = !us.empty() && us.front().direct;
     const bool caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
     // the column as SELECT ... INTO or an outer query sees it
@@ -413,7 +417,8 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     out.exprType = type;
     out.caseSensitive = caseSensitive;
     out.unicode = unicode;
-    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type, unicode);
+    out.decimal = decimal;
+    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type, unicode, decimal);
     if (out.name.isEmpty())
         q.columnsKnown = false;
     q.columns.push_back(std::move(out));
@@ -463,8 +468,7 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
         else if (cols.empty())
             q.columnsKnown = false;
         for (const CatalogColumn& col : cols)
-            q.columns.push_back(OutColumn{col.name, typeText(col), typeOfCatalogType(col.type), col.caseSensitive,
-                                          isUnicodeType(col.type)});
+            q.columns.push_back(outColumnOf(col));
         if (!q.hintsComplete)
             continue;
         if (temp) {

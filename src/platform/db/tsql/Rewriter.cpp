@@ -324,7 +324,7 @@ std::optional<ExprType> Rewriter::catalogueColumnType(const QString& key, QStrin
 {
     for (const CatalogColumn& c : catalogColumns(key)) {
         if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            lastColumn_ = OutColumn{c.name, typeText(c), typeOfCatalogType(c.type), c.caseSensitive, isUnicodeType(c.type)};
+            lastColumn_ = outColumnOf(c);
             lastFromCatalogue_ = true;
             caseSensitiveRefs_ += c.caseSensitive ? 1 : 0;
             return lastColumn_->exprType;
@@ -354,6 +354,13 @@ const std::vector<CatalogColumn>& Rewriter::catalogColumns(const QString& key) c
     if (it == tableColumns_.end())
         it = tableColumns_.insert(k, catalog_ ? catalog_->columns(key) : std::vector<CatalogColumn>{});
     return *it;
+}
+
+OutColumn Rewriter::outColumnOf(const CatalogColumn& c)
+{
+    const ExprType type = typeOfCatalogType(c.type);
+    return OutColumn{c.name, typeText(c), type, c.caseSensitive, isUnicodeType(c.type),
+                     type == ExprType::Numeric ? decimalOfColumn(c.type, c.precision, c.scale) : Decimal{}};
 }
 
 QString Rewriter::typeText(const CatalogColumn& c)

@@ -28,6 +28,16 @@ namespace db::tsql {
 
 enum class ExprType : std::uint8_t { Unknown, Text, Integer, Numeric, DateTime, Boolean };
 
+// The precision and scale of a decimal number (numeric, decimal, money) as
+// the server types it. None (precision 0) for floats, whole numbers and
+// numbers of unknown type: only decimals are rounded to a result scale.
+struct Decimal {
+    std::uint8_t precision = 0;
+    std::uint8_t scale = 0;
+    bool money = false;      // money or smallmoney, or arithmetic the server keeps in money
+    bool known() const { return precision != 0; }
+};
+
 // A table named in a statement, mapped to SQLite.
 struct TableRef {
     QString sql;      // SQLite text: [T], acc.[T], temp.[#T], MSDB.[T], or a derived table
@@ -45,6 +55,7 @@ struct OutColumn {
     ExprType exprType = ExprType::Unknown;
     bool caseSensitive = false;   // of a case-sensitive column, or an expression over one
     bool unicode = false;         // Unicode text (nvarchar, nchar, ntext): two bytes a character
+    Decimal decimal;              // of a decimal column or expression
 };
 
 // Column hints of the temp tables SELECT ... INTO made earlier in a batch
@@ -77,6 +88,7 @@ struct ExprUnit {
     bool text = false;     // a text literal
     bool caseSensitive = false; // refers to a case-sensitive column
     bool unicode = false;  // gives Unicode text (N'...', an nvarchar column, a call over one)
+    Decimal decimal;       // of a decimal operand
 };
 // How a term was made, which decides where it needs parentheses.
 enum class TermKind : std::uint8_t { Plain, Concat, Arithmetic, Call };
@@ -88,6 +100,7 @@ struct ExprTerm {
     TermKind kind = TermKind::Plain;
     bool caseSensitive = false;
     bool unicode = false;
+    Decimal decimal;
 };
 // term (('+'|'-') term)*, each step typed as SQL Server types it (a date
 // plus days, text concatenation, numbers, or a choice left to run time).
@@ -96,6 +109,7 @@ struct ExprChain {
         char op = '+';
         ExprTerm rhs;
         ExprType type = ExprType::Unknown;   // of the chain up to here
+        Decimal decimal;                     // of the chain up to here, when a decimal
         TermKind kind = TermKind::Plain;
         QString prefix, suffix;              // what this step writes around the chain before it
     };
@@ -113,6 +127,7 @@ struct ExprPiece {
     bool direct = false;
     bool caseSensitive = false;
     bool unicode = false;
+    Decimal decimal;
 };
 
 class Rewriter {
@@ -281,9 +296,10 @@ private:
     bool aggregateFunction(Call& call);
     QString castFunction(Call& call);
     QString objectIdFunction(Call& call);
-    QString castOperand(TokenRange r, const Scope* scope, ExprType* type, bool* money);
-    QString convert(const QString& x, ExprType xt, bool money, int typeB, int typeE, const QString& style, ExprType* type);
-    QString convertToText(const QString& base, int length, const QString& x, ExprType xt, const QString& style);
+    QString castOperand(TokenRange r, const Scope* scope, ExprType* type, Decimal* decimal);
+    QString convert(const QString& x, ExprType xt, Decimal xd, int typeB, int typeE, const QString& style, ExprType* type,
+                    Decimal* decimal);
+    QString convertToText(const QString& base, int length, const QString& x, ExprType xt, Decimal xd, const QString& style);
     void typeSize(int typeB, int typeE, int& length, int& scale) const;
 
     // ---- names, scopes and the catalogue (Rewriter.cpp)
@@ -302,6 +318,8 @@ private:
     void end();
 
     static QString typeText(const CatalogColumn& c);
+    // A catalogue column as a result column.
+    static OutColumn outColumnOf(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
     const std::vector<CatalogColumn>& catalogColumns(const QString& key) const;
     // The column of that name among an inner query's or a temp table's
@@ -317,14 +335,14 @@ private:
     // whether the last expression or call written gives Unicode text; read
     // right after expr(), combine() or function() returns
     bool lastUnicode_ = false;
+    // the decimal the last expression or call written gives, read likewise
+    Decimal lastDecimal_;
     // How many references to case-sensitive columns the translation has met:
     // an expression during which it grows is governed by such a column.
     int caseSensitiveRefs_ = 0;
     // the last Convert(varchar(n), <date-time>) with style 0 that keeps only
     // the day, and its operand
     std::pair<QString, QString> dateText_;
-    // the last conversion to money, whose conversion to a whole number rounds
-    QString moneyText_;
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
@@ -333,6 +351,20 @@ private:
 };
 
 ColumnHint hintFor(ExprType type);
+// Decimal typing as the server does it (RewriteExpression.cpp).
+// The decimal a number of that type is beside decimals: whole numbers count
+// as numeric(10,0) (a literal as its digits: 3 is numeric(1,0)), bits as
+// numeric(1,0); none for floats and the rest.
+Decimal decimalOperand(ExprType type, Decimal decimal);
+// The decimal of a op b (op one of + - * /); none when either is no
+// decimal, or both are whole numbers.
+Decimal decimalResult(char op, ExprType ta, Decimal a, ExprType tb, Decimal b);
+// The decimal holding the values of both (the results of CASE, Coalesce).
+Decimal decimalUnion(ExprType ta, Decimal a, ExprType tb, Decimal b);
+// A number literal: 12.50 is numeric(4,2), 3 numeric(1,0). None for 1e5 and 0x1F.
+Decimal decimalOfLiteral(QStringView number);
+// A column of that catalogue type: numeric(p,s), decimal(p,s), money, smallmoney.
+Decimal decimalOfColumn(const QString& tsqlType, int precision, int scale);
 ExprType typeOfCatalogType(const QString& tsqlType);
 // nvarchar, nchar and ntext: text the server keeps two bytes a character.
 bool isUnicodeType(QStringView tsqlType);

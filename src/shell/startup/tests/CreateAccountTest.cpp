@@ -174,7 +174,7 @@ TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAcc
                                             "+'|'+Cast(SGetPriceType As varchar(5))+'|'+Cast(VersionFlag As varchar(5))"
                                             "+'|'+Cast(CPriceY As varchar(10))+'|'+Cast(CPriceX As varchar(10))"
                                             " From MSDB.dbo.AccountInfo Where DBName='KvNew'")),
-              QStringList{QStringLiteral("1|6|1|1|3|19|1.25|0")});
+              QStringList{QStringLiteral("1|6|1|1|3|19|1.2500|0.0000")});
     // The program still works in its own account with its own options.
     EXPECT_EQ(common::CurrentAccountNo, accountNo);
     EXPECT_EQ(common::CurrentDBName, QStringLiteral("KvTest"));
