@@ -1089,6 +1089,20 @@ void decimalAverageFinal(sqlite3_context* ctx)
     sqlite3_result_double(ctx, unitsToDouble(average, scale));
 }
 
+// tsql_decimal(x, scale): a decimal sum, difference or product held at its
+// scale, as the double nearest to the decimal the server gives (0.1+0.2 is
+// 0.3). A value too large to have decimals there stays as it is.
+void fnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    const double d = sqlite3_value_double(argv[0]);
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 22));
+    const double scaled = d * kPowersOfTen[scale];
+    if (!(std::fabs(scaled) < 0x1p52))
+        return sqlite3_result_double(ctx, d);
+    sqlite3_result_double(ctx, std::round(scaled + std::copysign(std::fabs(scaled) * 0x1p-50, scaled)) / kPowersOfTen[scale]);
+}
+
 // tsql_truncate(x, scale): a decimal quotient cut off at its scale. The
 // double of a quotient that ends there may lie a few units in the last
 // place below it (0.7/0.1 is 6.999...), which must not lose a unit.
@@ -1446,7 +1460,8 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_plus", 2, fnPlus, pure},         {"tsql_divisor", 1, fnDivisor, pure},
         {"tsql_mod", 2, fnMod, pure},         {"tsql_col", 4, fnCol, SQLITE_UTF8},
         {"tsql_as_number", 2, fnAsNumber, pure},
-        {"tsql_truncate", 2, fnTruncate, pure}, {"tsql_decimal_text", 2, fnDecimalText, pure},
+        {"tsql_decimal", 2, fnDecimal, pure},   {"tsql_truncate", 2, fnTruncate, pure},
+        {"tsql_decimal_text", 2, fnDecimalText, pure},
     };
     void (*destroy)(void*) = [](void* p) { delete static_cast<Context*>(p); };
     bool first = true;

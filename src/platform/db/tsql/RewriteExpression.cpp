@@ -150,7 +150,7 @@ QString decimalRounded(const QString& sql, Decimal d, bool quotient)
 {
     QString out;
     out.reserve(sql.size() + 20);
-    out += quotient && !d.money ? QLatin1String("tsql_truncate(") : QLatin1String("round(");
+    out += quotient && !d.money ? QLatin1String("tsql_truncate(") : QLatin1String("tsql_decimal(");
     out += sql;
     out += QLatin1Char(',');
     out += QString::number(d.scale);
@@ -785,7 +785,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
             suffix.prepend(QLatin1Char(')'));
         }
         if (decimalSum(link) && (k + 1 == chain.links.size() || !decimalSum(chain.links[k + 1]))) {
-            prefix.prepend(QLatin1String("round("));
+            prefix.prepend(QLatin1String("tsql_decimal("));
             suffix += QLatin1Char(',') + QString::number(link.decimal.scale) + QLatin1Char(')');
         }
         wraps.emplace_back(std::move(prefix), std::move(suffix));

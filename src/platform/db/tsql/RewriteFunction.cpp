@@ -169,7 +169,8 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
         if (plain->decimal != DecimalResult::None) {
             call.decimal = call.argDecimals[0];
             if (plain->decimal == DecimalResult::Whole && call.decimal.known())
-                call.decimal = {static_cast<std::uint8_t>(call.decimal.precision - call.decimal.scale), 0, call.decimal.money};
+                call.decimal = {static_cast<std::uint8_t>(std::max(call.decimal.precision - call.decimal.scale, 1)), 0,
+                                call.decimal.money};
         }
     } else if (call.name == QLatin1String("convert") || call.name == QLatin1String("cast")) {
         call.sql = castFunction(call);
@@ -476,11 +477,12 @@ QString Rewriter::convertToText(const QString& base, int length, const QString& 
     // date-time without one takes style 0 ("Mar 15 2024 10:30AM").
     const bool dateStyleZero = xt == ExprType::DateTime
                             && (style.isEmpty() || style == QLatin1String("0") || style == QLatin1String("100"));
-    const QString st = xt == ExprType::Text ? QStringLiteral("NULL")
-                     : dateStyleZero        ? QStringLiteral("0")
-                     : style.isEmpty()      ? QStringLiteral("NULL") : style;
     // A decimal keeps its scale ('80.00'); money shows 2 decimals, or 4 in style 2.
-    const QString value = xt != ExprType::Numeric || !xd.known() ? x
+    const bool decimal = xt == ExprType::Numeric && xd.known();
+    const QString st = xt == ExprType::Text || decimal ? QStringLiteral("NULL")
+                     : dateStyleZero                  ? QStringLiteral("0")
+                     : style.isEmpty()                ? QStringLiteral("NULL") : style;
+    const QString value = !decimal ? x
                         : QStringLiteral("tsql_decimal_text(%1,%2)")
                               .arg(x).arg(!xd.money ? int(xd.scale) : style == QLatin1String("2") ? 4 : 2);
     const QString sql = QStringLiteral("tsql_convert('%1',%2,%3,%4)")

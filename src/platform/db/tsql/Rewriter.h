@@ -30,7 +30,21 @@ enum class ExprType : std::uint8_t { Unknown, Text, Integer, Numeric, DateTime, 
 
 // The precision and scale of a decimal number (numeric, decimal, money) as
 // the server types it. None (precision 0) for floats, whole numbers and
-// numbers of unknown type: only decimals are rounded to a result scale.
+// numbers of unknown type, which compute in doubles as SQLite does.
+//
+// Decimals are kept as the double nearest to the server's exact value: a
+// sum, difference or product of decimals is written rounded to its result
+// scale (tsql_decimal), a quotient cut off there (tsql_truncate), and Sum
+// and Avg of decimals add exactly (tsql_sum, tsql_avg). Result types follow
+// the server: a+b and a-b scale max(s1,s2), precision
+// max(s1,s2)+max(p1-s1,p2-s2)+1; a*b scale s1+s2, precision p1+p2+1; a/b
+// scale max(6,s1+p2+1), precision p1-s1+s2+max(6,s1+p2+1). A precision above
+// 38 becomes 38 and the scale gives up the excess, but keeps 6 decimals (or
+// its own scale when smaller). A whole-number column counts as
+// numeric(10,0), a whole-number literal as its digits (3 is numeric(1,0));
+// money is numeric(19,4), and money beside money or whole numbers stays
+// money. Sum gives numeric(38,s), Avg numeric(38,max(s,6)); Avg(Distinct)
+// takes at least 6 decimals or the values' own.
 struct Decimal {
     std::uint8_t precision = 0;
     std::uint8_t scale = 0;
