@@ -212,28 +212,47 @@ Decimal decimalUnion(ExprType ta, Decimal a, ExprType tb, Decimal b)
 
 Decimal decimalOfLiteral(QStringView number)
 {
-    if (number.contains(QLatin1Char('e'), Qt::CaseInsensitive) || number.contains(QLatin1Char('x'), Qt::CaseInsensitive))
-        return {};
-    qsizetype point = number.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        point = number.size();
-    qsizetype first = 0;   // leading zeros count for nothing
-    while (first < point && number[first] == QLatin1Char('0'))
-        ++first;
-    const int scale = static_cast<int>(std::max<qsizetype>(number.size() - point - 1, 0));
-    return makeDecimal(static_cast<int>(point - first) + scale, scale);
+    int whole = 0, scale = 0;   // digits before the point (leading zeros aside) and after it
+    bool point = false;
+    for (const QChar c : number) {
+        if (c == QLatin1Char('.'))
+            point = true;
+        else if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};   // 1e5, 0x1F
+        else if (point)
+            ++scale;
+        else if (whole > 0 || c != QLatin1Char('0'))
+            ++whole;
+    }
+    return makeDecimal(whole + scale, scale);
 }
 
 Decimal decimalOfColumn(const QString& tsqlType, int precision, int scale)
 {
-    if (tsqlType.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0
-        || tsqlType.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0)
-        return makeDecimal(precision > 0 ? precision : 18, scale);
-    if (tsqlType.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0)
-        return kMoney;
-    if (tsqlType.compare(QLatin1String("smallmoney"), Qt::CaseInsensitive) == 0)
-        return {10, 4, true};
-    return {};
+    // the first letter tells the four apart before the whole name is compared
+    if (tsqlType.isEmpty())
+        return {};
+    switch (tsqlType[0].unicode() | 0x20) {
+    case 'n':
+    case 'd':
+        if (tsqlType.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0
+            || tsqlType.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0)
+            return numericDecimal(precision, scale);
+        return {};
+    case 'm': return tsqlType.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0 ? moneyDecimal(false) : Decimal{};
+    case 's': return tsqlType.compare(QLatin1String("smallmoney"), Qt::CaseInsensitive) == 0 ? moneyDecimal(true) : Decimal{};
+    default: return {};
+    }
+}
+
+Decimal numericDecimal(int precision, int scale)
+{
+    return makeDecimal(precision > 0 ? precision : 18, std::clamp(scale, 0, kMaxPrecision));
+}
+
+Decimal moneyDecimal(bool small)
+{
+    return small ? Decimal{10, 4, true} : kMoney;
 }
 
 // ---------------------------------------------------------------- whole expressions
@@ -321,9 +340,10 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
         unsupported(i, i + 1, QStringLiteral("variables"));
     case K::Name:
         u.sql = identifier(i, e, scope, &u.type);
-        u.unicode = lastColumn_ && lastColumn_->unicode;
-        if (lastColumn_ && u.type == ExprType::Numeric)
-            u.decimal = lastColumn_->decimal;
+        if (lastColumn_) {
+            u.unicode = lastColumn_->unicode;
+            u.decimal = lastColumn_->decimal;   // none unless numeric
+        }
         u.atom = true;
         u.direct = true;
         return i;
@@ -377,9 +397,10 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
     if (t_.has(i, Token::ClauseKeyword) || t_.isWord(i, "collate"))
         unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
     u.sql = identifier(i, e, scope, &u.type);
-    u.unicode = lastColumn_ && lastColumn_->unicode;
-    if (lastColumn_ && u.type == ExprType::Numeric)
-        u.decimal = lastColumn_->decimal;
+    if (lastColumn_) {
+        u.unicode = lastColumn_->unicode;
+        u.decimal = lastColumn_->decimal;   // none unless numeric
+    }
     u.atom = true;
     u.direct = true;
     return i;
@@ -520,6 +541,7 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
         break;
     }
     if (star) {
+        lastColumn_.reset();
         if (type)
             *type = ExprType::Unknown;
         return quoteName(parts[count - 1]) + QStringLiteral(".*");
@@ -632,7 +654,7 @@ bool Rewriter::parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term
     term.direct = !signed_ && us[q].direct;
     term.caseSensitive = us[q].caseSensitive;
     term.unicode = !signed_ && us[q].unicode;
-    term.decimal = isNumber(term.type) ? us[q].decimal : Decimal{};
+    term.decimal = us[q].decimal;   // set for numbers only
     ++q;
     bool product = false;
     while (q + 1 < n && (us[q].op == '*' || us[q].op == '/' || us[q].op == '%')) {
@@ -677,11 +699,12 @@ bool Rewriter::parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& ch
         return false;
     while (p + 1 < us.size() && (us[p].op == '+' || us[p].op == '-')) {
         std::size_t q = p + 1;
-        Chain::Link link;
+        Chain::Link& link = chain.links.emplace_back();   // read in place
         link.op = us[p].op;
-        if (!parseTerm(us, q, link.rhs))
+        if (!parseTerm(us, q, link.rhs)) {
+            chain.links.pop_back();
             break;
-        chain.links.push_back(std::move(link));
+        }
         p = q;
     }
     return true;
@@ -714,8 +737,10 @@ void Rewriter::typeChain(Chain& chain)
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer
                       : dateMinusDays ? ExprType::DateTime : ExprType::Numeric;
             link.kind = dateMinusDays ? TermKind::Call : TermKind::Arithmetic;
-            if (!dateMinusDays)
+            if (!dateMinusDays) {
                 link.decimal = decimalResult('-', acc, accDecimal, rhs, link.rhs.decimal);
+                chain.decimalSums = chain.decimalSums || link.decimal.known();
+            }
         } else if ((acc == ExprType::DateTime && isNumericType(rhs)) || (rhs == ExprType::DateTime && isNumericType(acc))) {
             link.type = ExprType::DateTime;   // a date plus a number of days
             link.kind = TermKind::Call;
@@ -727,6 +752,7 @@ void Rewriter::typeChain(Chain& chain)
             link.type = acc == ExprType::Integer && rhs == ExprType::Integer ? ExprType::Integer : ExprType::Numeric;
             link.kind = TermKind::Arithmetic;
             link.decimal = decimalResult('+', acc, accDecimal, rhs, link.rhs.decimal);
+            chain.decimalSums = chain.decimalSums || link.decimal.known();
         } else if ((isNumber(acc) && rhs == ExprType::Text) || (acc == ExprType::Text && isNumber(rhs))) {
             link.type = isNumber(acc) ? acc : rhs;   // tsql_plus converts the text
             link.kind = TermKind::Call;
@@ -751,10 +777,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
     bool unicode = out.unicode;   // text joined to Unicode text is Unicode
     TermKind before = out.kind;
     ExprType beforeType = out.type;
-    // a run of decimal sums and differences is rounded once, where it ends
-    auto decimalSum = [](const Chain::Link& l) { return l.kind == TermKind::Arithmetic && l.decimal.known(); };
-    for (std::size_t k = 0; k < chain.links.size(); ++k) {
-        Chain::Link& link = chain.links[k];
+    for (Chain::Link& link : chain.links) {
         const QString& rhs = link.rhs.sql;
         QString prefix, suffix;
         const bool wrapLeft = link.kind == TermKind::Concat ? before == TermKind::Arithmetic
@@ -784,16 +807,14 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
             prefix += QLatin1Char('(');
             suffix.prepend(QLatin1Char(')'));
         }
-        if (decimalSum(link) && (k + 1 == chain.links.size() || !decimalSum(chain.links[k + 1]))) {
-            prefix.prepend(QLatin1String("tsql_decimal("));
-            suffix += QLatin1Char(',') + QString::number(link.decimal.scale) + QLatin1Char(')');
-        }
         wraps.emplace_back(std::move(prefix), std::move(suffix));
         out.caseSensitive = out.caseSensitive || link.rhs.caseSensitive;
         unicode = link.type == ExprType::Text && (unicode || link.rhs.unicode);
         before = link.kind;
         beforeType = link.type;
     }
+    if (chain.decimalSums)
+        roundDecimalSums(chain, wraps);
     qsizetype length = out.sql.size();
     for (const auto& [prefix, suffix] : wraps)
         length += prefix.size() + suffix.size();
@@ -811,6 +832,20 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
     out.direct = false;
     out.unicode = unicode;
     return out;
+}
+
+// A run of decimal sums and differences is held at its scale once, where
+// it ends: the wrap of its last step takes the rounding around it.
+void Rewriter::roundDecimalSums(const Chain& chain, std::vector<std::pair<QString, QString>>& wraps)
+{
+    auto decimalSum = [](const Chain::Link& l) { return l.decimal.known() && l.kind == TermKind::Arithmetic; };
+    const std::size_t n = chain.links.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!decimalSum(chain.links[k]) || (k + 1 < n && decimalSum(chain.links[k + 1])))
+            continue;
+        wraps[k].first.prepend(QLatin1String("tsql_decimal("));
+        wraps[k].second += QLatin1Char(',') + QString::number(chain.links[k].decimal.scale) + QLatin1Char(')');
+    }
 }
 
 // ---------------------------------------------------------------- comparisons and the whole

@@ -89,6 +89,23 @@ const QHash<QString, PlainFunction>& plainFunctions()
     return functions;
 }
 
+// x as a number rounded to that many decimals: a conversion to numeric or money.
+QString roundedNumber(const QString& x, int scale)
+{
+    const QLatin1String head("tsql_round(tsql_convert('float',");
+    QString sql;
+    sql.reserve(head.size() + x.size() + 6);
+    sql += head;
+    sql += x;
+    sql += QLatin1String("),");
+    if (scale < 10)
+        sql += QLatin1Char(static_cast<char>('0' + scale));
+    else
+        sql += QString::number(scale);
+    sql += QLatin1Char(')');
+    return sql;
+}
+
 } // namespace
 
 // A call being written: its arguments, their types, and the result.
@@ -434,14 +451,13 @@ QString Rewriter::convert(const QString& x, ExprType xt, Decimal xd, int typeB, 
             sql = QStringLiteral("tsql_convert('bit',%1)").arg(x);
         result = ExprType::Boolean;
     } else if (base == QLatin1String("numeric") || base == QLatin1String("decimal")) {
-        sql = QLatin1String("tsql_round(tsql_convert('float',") + x + QLatin1String("),") + QString::number(scale)
-            + QLatin1Char(')');
+        *decimal = numericDecimal(length, scale);
+        sql = roundedNumber(x, decimal->scale);
         result = ExprType::Numeric;
-        *decimal = decimalOfColumn(base, length, scale);
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
-        sql = QStringLiteral("tsql_round(tsql_convert('float',%1),4)").arg(x);
+        *decimal = moneyDecimal(base.size() > 5);
+        sql = roundedNumber(x, decimal->scale);
         result = ExprType::Numeric;
-        *decimal = decimalOfColumn(base, 0, 4);
     } else if (base == QLatin1String("float") || base == QLatin1String("real")) {
         sql = QStringLiteral("tsql_convert('float',%1)").arg(x);
         result = ExprType::Numeric;

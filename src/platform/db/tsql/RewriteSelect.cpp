@@ -16,14 +16,12 @@ QString derivedSelect(const QString& sql)
     return QStringLiteral("SELECT * FROM (") + sql + QLatin1Char(')');
 }
 
-// The T-SQL type a result column of that expression type is declared with.
-QString declaredType(ExprType type, bool unicode, Decimal decimal)
+// The T-SQL type a result column of that expression type is declared with
+// (for a decimal, see tableColumnType).
+QString declaredType(ExprType type, bool unicode)
 {
     if (type == ExprType::Text && unicode)
         return QStringLiteral("nvarchar(4000)");
-    if (type == ExprType::Numeric && decimal.known())
-        return decimal.money ? QStringLiteral("money")
-                             : QStringLiteral("numeric(%1,%2)").arg(decimal.precision).arg(decimal.scale);
     switch (type) {
     case ExprType::Boolean: return QStringLiteral("bit");
     case ExprType::Integer: return QStringLiteral("int");
@@ -32,6 +30,18 @@ QString declaredType(ExprType type, bool unicode, Decimal decimal)
     case ExprType::Text: return QStringLiteral("varchar(8000)");
     default: return {};
     }
+}
+
+// The type a table made by SELECT ... INTO declares for the column: that of
+// the column it comes from, or of the expression; a decimal expression
+// keeps its precision and scale.
+QString tableColumnType(const OutColumn& col)
+{
+    if (!col.decimal.known() || col.type != QLatin1String("float"))
+        return col.type;
+    if (col.decimal.money)
+        return QStringLiteral("money");
+    return QStringLiteral("numeric(%1,%2)").arg(col.decimal.precision).arg(col.decimal.scale);
 }
 
 } // namespace
@@ -85,7 +95,7 @@ void Rewriter::writeInto(const Query& q, SqlStep& step, QString* createTable, st
         // types (bit stays Boolean, text compares as on the server) and
         // enters the type catalogue.
         for (const OutColumn& col : q.columns)
-            columns.append(quoteName(col.name) + QLatin1Char(' ') + col.type);
+            columns.append(quoteName(col.name) + QLatin1Char(' ') + tableColumnType(col));
         *createTable = QStringLiteral("Create Table ") + q.into.key + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                      + QLatin1Char(')');
         step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
@@ -418,7 +428,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     out.caseSensitive = caseSensitive;
     out.unicode = unicode;
     out.decimal = decimal;
-    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type, unicode, decimal);
+    out.type = direct && lastColumn_ ? lastColumn_->type : declaredType(type, unicode);
     if (out.name.isEmpty())
         q.columnsKnown = false;
     q.columns.push_back(std::move(out));

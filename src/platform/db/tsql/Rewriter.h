@@ -129,6 +129,7 @@ struct ExprChain {
     };
     ExprTerm first;
     std::vector<Link> links;
+    bool decimalSums = false;   // some steps add or subtract decimals
 };
 // The expression: chains of arithmetic and the words and operators
 // between them, passed on as they are (comparisons, AND, IN, ...).
@@ -295,6 +296,7 @@ private:
     bool parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& chain) const;
     static void typeChain(Chain& chain);
     static Term renderChain(Chain& chain);
+    static void roundDecimalSums(const Chain& chain, std::vector<std::pair<QString, QString>>& wraps);
     static void collateComparisons(std::vector<Piece>& pieces);
     static void convertComparedText(std::vector<Piece>& pieces);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
@@ -379,6 +381,9 @@ Decimal decimalUnion(ExprType ta, Decimal a, ExprType tb, Decimal b);
 Decimal decimalOfLiteral(QStringView number);
 // A column of that catalogue type: numeric(p,s), decimal(p,s), money, smallmoney.
 Decimal decimalOfColumn(const QString& tsqlType, int precision, int scale);
+// numeric(p,s) as declared (numeric alone is numeric(18,0)); money or smallmoney.
+Decimal numericDecimal(int precision, int scale);
+Decimal moneyDecimal(bool small);
 ExprType typeOfCatalogType(const QString& tsqlType);
 // nvarchar, nchar and ntext: text the server keeps two bytes a character.
 bool isUnicodeType(QStringView tsqlType);
