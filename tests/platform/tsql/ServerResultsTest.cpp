@@ -455,6 +455,10 @@ TEST(Decimals, SumsAndAveragesOfDecimalsAreExact)
         {"select Avg(V), Cast(Avg(V) as varchar(20)) from (select Cast(0.1 as numeric(18,1)) as V union all select 0.2 "
          "union all select 0.4) t",
          "0.233333|0.233333"},
+        // large amounts add up to the cent
+        {"select Sum(V), Cast(Sum(V) as varchar(30)) from (select Cast(123456789012.34 as numeric(18,2)) as V union all "
+         "select 0.01 union all select -123456789012.34) t",
+         "0.01|0.01"},
         // through a derived table, and sums of expressions
         {"select Sum(X) from (select V as X from Amounts where G='A') t", "0"},
         {"select Sum(V*2), Sum(V+1)-3, Sum(Case When V>0 Then V Else 0 End) from Amounts where G='A'", "0|0|0.3"},
@@ -501,6 +505,9 @@ TEST(Decimals, ConvertedToTextKeepTheirScale)
         {"select Cast(IsNull(Amount,0) as varchar(20)), Cast(Round(Amount,0) as varchar(20)), Cast(Max(Quantity) as varchar(20)) "
          "from Orders group by Amount",
          "80.00|80.00|50.5000"},
+        // all digits of a large decimal; no negative zero
+        {"select Cast(Cast(1e20 as numeric(38,2)) as varchar(30)), Cast(Cast(-0.001 as numeric(18,2)) as varchar(10))",
+         "100000000000000000000.00|0.00"},
         // a table made from decimals keeps their types
         {"select Sum(Amount) as S, Amount*Quantity as P into #s from Orders group by Amount, Quantity "
          "select Cast(S as varchar(20)), Cast(P as varchar(20)) from #s",

@@ -895,6 +895,8 @@ double roundDecimal(double x, int places)
 {
     const double p = std::pow(10.0, places);
     const double s = x * p;
+    if (!(std::fabs(s) < 0x1p52))
+        return x;   // no digit there to round
     const double nudged = s + std::copysign(std::fabs(s) * 0x1p-50, s);
     return std::round(nudged) / p;
 }
@@ -987,16 +989,22 @@ Units powerOfTen(int n)
     return p;
 }
 
-// The decimal d is nearest to, with the fewest decimals, as units of
-// 10^-scale; false when it needs more than 18 decimals or is too large.
+// d as units of 10^-scale, when it is the double nearest to such a decimal.
+bool unitsAt(double d, int scale, std::int64_t* units)
+{
+    const double scaled = std::nearbyint(d * kPowersOfTen[scale]);
+    if (!(std::fabs(scaled) < 9e18) || scaled / kPowersOfTen[scale] != d)
+        return false;
+    *units = static_cast<std::int64_t>(scaled);
+    return true;
+}
+
+// The decimal d is nearest to, as units of 10^-scale with the fewest
+// decimals; false when it needs more than 18 or is too large.
 bool decimalUnits(double d, std::int64_t* units, int* scale)
 {
     for (int s = 0; s <= kMaxExactScale; ++s) {
-        const double scaled = std::nearbyint(d * kPowersOfTen[s]);
-        if (!(std::fabs(scaled) < 9e18))
-            return false;
-        if (scaled / kPowersOfTen[s] == d) {
-            *units = static_cast<std::int64_t>(scaled);
+        if (unitsAt(d, s, units)) {
             *scale = s;
             return true;
         }
@@ -1044,9 +1052,12 @@ void decimalSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const double d = sqlite3_value_double(argv[0]);
     ++sum->count;
     sum->approximate += d;
+    if (sum->inexact)
+        return;
+    // most values have the decimals of those before them
     std::int64_t units = 0;
-    int scale = 0;
-    if (sum->inexact || !decimalUnits(d, &units, &scale)) {
+    int scale = sum->scale;
+    if (!unitsAt(d, scale, &units) && !decimalUnits(d, &units, &scale)) {
         sum->inexact = true;
         return;
     }
@@ -1054,7 +1065,7 @@ void decimalSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (scale > sum->scale) {
         sum->units *= powerOfTen(scale - sum->scale);
         sum->scale = scale;
-    } else {
+    } else if (scale < sum->scale) {
         value *= powerOfTen(sum->scale - scale);
     }
     sum->units += value;
