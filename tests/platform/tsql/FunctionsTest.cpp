@@ -129,8 +129,8 @@ TEST(Functions, NumbersRoundAndStayWholeWhereTheServerKeepsThem)
         {"Round(2.675,2), Round(-2.5,0), Round(1234,-2), Round(2.679,2,1)", "2.68|-3|1200|2.67"},
         {"Ceiling(1.2), Floor(-1.2), Sign(-3), Power(2,10), Sqrt(16)", "2|-2|-1|1024|4"},
         {"Abs(-2.5), 7/2, 7.0/2", "2.5|3|3.5"},
-        // large values round at the digit asked for
-        {"Round(1234567890.123,2), Round(-98765432.1049,2)", "1234567890.12|-98765432.1"},
+        // large values round at the digit asked for; cutting off keeps a last digit the double lies just below
+        {"Round(1234567890.123,2), Round(-98765432.1049,2), Round(0.29,2,1), Round(-0.29,2,1)", "1234567890.12|-98765432.1|0.29|-0.29"},
     });
 }
 

@@ -888,17 +888,41 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* d, bool* integral
     return false;
 }
 
-// Rounds half away from zero on the decimal value a double stands for: a
-// half that lies a few units in the last place below (2.675 is
-// 2.67499999...) rounds up, and nothing further off moves.
-double roundDecimal(double x, int places)
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxPlaces = static_cast<int>(std::size(kPowersOfTen)) - 1;
+
+// The decimal value a double stands for, x * 10^places, moved a few units
+// in the last place away from zero: a half or a whole that lies just below
+// (2.675 is 2.67499999..., 0.7/0.1 is 6.99999...) reaches it, and nothing
+// further off moves. False when x has no digit there (too large).
+bool scaledDecimal(double x, int places, double* scaled)
 {
-    const double p = std::pow(10.0, places);
+    const double p = places >= 0 && places <= kMaxPlaces ? kPowersOfTen[places] : std::pow(10.0, places);
     const double s = x * p;
     if (!(std::fabs(s) < 0x1p52))
-        return x;   // no digit there to round
-    const double nudged = s + std::copysign(std::fabs(s) * 0x1p-50, s);
-    return std::round(nudged) / p;
+        return false;
+    *scaled = s + std::copysign(std::fabs(s) * 0x1p-50, s);
+    return true;
+}
+
+double unscaled(double scaled, int places)
+{
+    return scaled / (places >= 0 && places <= kMaxPlaces ? kPowersOfTen[places] : std::pow(10.0, places));
+}
+
+// Rounds half away from zero on the decimal value a double stands for.
+double roundDecimal(double x, int places)
+{
+    double s = 0;
+    return scaledDecimal(x, places, &s) ? unscaled(std::round(s), places) : x;
+}
+
+// Cuts off toward zero on the decimal value a double stands for.
+double truncateDecimal(double x, int places)
+{
+    double s = 0;
+    return scaledDecimal(x, places, &s) ? unscaled(std::trunc(s), places) : x;
 }
 
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -909,13 +933,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const int places = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), -18, 18));
     const bool truncate = argc > 2 && sqlite3_value_int64(argv[2]) != 0;
     if (integral && places >= 0) return sqlite3_result_int64(ctx, i);
-    double r;
-    if (truncate) {
-        const double p = std::pow(10.0, places);
-        r = std::trunc(d * p) / p;
-    } else {
-        r = roundDecimal(d, places);
-    }
+    const double r = truncate ? truncateDecimal(d, places) : roundDecimal(d, places);
     if (integral && std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<qint64>(r));
     sqlite3_result_double(ctx, r);
 }
@@ -976,8 +994,6 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
 // the decimal the server holds. Sums and averages of them add those
 // decimals exactly, in units of 10^-scale.
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactScale = 18;   // decimals a value added exactly may have
 using Units = __int128;
 
@@ -1016,7 +1032,7 @@ bool decimalUnits(double d, std::int64_t* units, int* scale)
 double unitsToDouble(Units units, int scale)
 {
     const Units magnitude = units < 0 ? -units : units;
-    if (magnitude <= (Units(1) << 53) && scale < static_cast<int>(std::size(kPowersOfTen)))
+    if (magnitude <= (Units(1) << 53) && scale <= kMaxPlaces)
         return static_cast<double>(units) / kPowersOfTen[scale];
     char digits[48];
     int n = sizeof digits;
@@ -1106,27 +1122,17 @@ void decimalAverageFinal(sqlite3_context* ctx)
 void fnDecimal(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    const double d = sqlite3_value_double(argv[0]);
-    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 22));
-    const double scaled = d * kPowersOfTen[scale];
-    if (!(std::fabs(scaled) < 0x1p52))
-        return sqlite3_result_double(ctx, d);
-    sqlite3_result_double(ctx, std::round(scaled + std::copysign(std::fabs(scaled) * 0x1p-50, scaled)) / kPowersOfTen[scale]);
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, kMaxPlaces));
+    sqlite3_result_double(ctx, roundDecimal(sqlite3_value_double(argv[0]), scale));
 }
 
-// tsql_truncate(x, scale): a decimal quotient cut off at its scale. The
-// double of a quotient that ends there may lie a few units in the last
-// place below it (0.7/0.1 is 6.999...), which must not lose a unit.
+// tsql_truncate(x, scale): a decimal quotient cut off at its scale; one that
+// ends there keeps its last unit (0.7/0.1 is 7).
 void fnTruncate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
-    const double d = sqlite3_value_double(argv[0]);
-    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 22));
-    const double scaled = d * kPowersOfTen[scale];
-    if (!(std::fabs(scaled) < 0x1p52))
-        return sqlite3_result_double(ctx, d);
-    const double cut = std::trunc(scaled + std::copysign(std::fabs(scaled) * 0x1p-50, scaled));
-    sqlite3_result_double(ctx, cut / kPowersOfTen[scale]);
+    const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, kMaxPlaces));
+    sqlite3_result_double(ctx, truncateDecimal(sqlite3_value_double(argv[0]), scale));
 }
 
 // tsql_decimal_text(x, scale): a decimal as the server converts it to
@@ -1137,7 +1143,7 @@ void fnDecimalText(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const int scale = static_cast<int>(std::clamp<qint64>(sqlite3_value_int64(argv[1]), 0, 38));
     double d = sqlite3_value_double(argv[0]);
-    if (scale < static_cast<int>(std::size(kPowersOfTen)))
+    if (scale <= kMaxPlaces)
         d = roundDecimal(d, scale);
     if (d == 0)
         d = 0;   // no "-0.00"
