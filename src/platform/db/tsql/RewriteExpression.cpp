@@ -138,6 +138,14 @@ Decimal makeDecimal(int precision, int scale)
     return {static_cast<std::uint8_t>(std::max(precision, 1)), static_cast<std::uint8_t>(scale), false};
 }
 
+// A whole-number literal beside decimals is numeric(digits,0): 3 is
+// numeric(1,0). None for 0x1F and numbers too long for a decimal.
+Decimal wholeLiteralDecimal(QStringView n)
+{
+    const bool hex = n.size() > 1 && (n[1] == QLatin1Char('x') || n[1] == QLatin1Char('X'));
+    return hex || n.size() > kMaxPrecision ? Decimal{} : Decimal{static_cast<std::uint8_t>(n.size()), 0, false};
+}
+
 // Money beside money or whole numbers stays money.
 bool staysMoney(ExprType ta, Decimal a, ExprType tb, Decimal b)
 {
@@ -327,7 +335,7 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
         u.type = (n.contains(QLatin1Char('.')) || n.contains(QLatin1Char('e')) || n.contains(QLatin1Char('E')))
                      && !n.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
                  ? ExprType::Numeric : ExprType::Integer;
-        u.decimal = decimalOfLiteral(n);
+        u.decimal = u.type == ExprType::Numeric ? decimalOfLiteral(n) : wholeLiteralDecimal(n);
         u.atom = true;
         return i + 1;
     }
