@@ -997,7 +997,7 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
 constexpr int kMaxExactScale = 18;   // decimals a value added exactly may have
 using Units = __int128;
 
-Units powerOfTen(int n)
+constexpr Units powerOfTen(int n)
 {
     Units p = 1;
     while (n-- > 0)
@@ -1086,8 +1086,8 @@ void decimalSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     sum->units += value;
     // below 10^36 the next value can be rescaled and added without overflow
-    const Units limit = powerOfTen(36);
-    if (sum->units > limit || sum->units < -limit)
+    constexpr Units kLimit = powerOfTen(36);
+    if (sum->units > kLimit || sum->units < -kLimit)
         sum->inexact = true;
 }
 
