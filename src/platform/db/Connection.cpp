@@ -70,7 +70,21 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
         sqlite3_close_v2(h);
         throw;
     }
+    dropStorageTriggers(h, QStringLiteral("main"));
+    if (!Server::isMsdb(database))
+        dropStorageTriggers(h, QStringLiteral("MSDB"));
     return h;
+}
+
+// The rounding triggers an older database carries go when it is first
+// opened. Where it is busy they stay until the next time: they store what
+// the layer stores already.
+void Connection::Impl::dropStorageTriggers(sqlite3* h, const QString& schema)
+{
+    try {
+        TypeCatalogue::dropStorageTriggers(h, schema);
+    } catch (const Error&) {
+    }
 }
 
 sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
@@ -163,6 +177,7 @@ bool Connection::Impl::reach(const QString& database)
     } catch (const Error&) {
         // busy: the statement meets the lock itself and says so
     }
+    dropStorageTriggers(handle, database);
     lockReachedForTransaction(database);
     return true;
 }
@@ -277,6 +292,7 @@ void Connection::open()
                 d->closeHandle();
                 throw;
             }
+            d->dropStorageTriggers(d->handle, QStringLiteral("main"));
             d->currentDatabase = file;
             d->catalogue.attach(d->handle, file);
         } else {

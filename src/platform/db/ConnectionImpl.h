@@ -96,6 +96,7 @@ struct Connection::Impl {
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;
     sqlite3* openDatabase(const QString& database, int timeoutMs);
+    static void dropStorageTriggers(sqlite3* h, const QString& schema);
     sqlite3* openFile(const QString& file, int timeoutMs);
     void closeHandle();
     bool reach(const QString& database);

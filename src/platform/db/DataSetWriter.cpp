@@ -1,6 +1,7 @@
 #include "platform/db/DataSetWriter.h"
 
 #include "platform/db/SqliteError.h"
+#include "platform/db/TypeCatalogue.h"
 
 #include <sqlite3.h>
 
@@ -51,8 +52,15 @@ DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& col
         for (const Target& t : targets_)
             seen = seen || sameName(t.name, c.origin);
         if (!seen)
-            targets_.push_back({static_cast<int>(i), c.origin});
+            targets_.push_back({static_cast<int>(i), c.origin, {}});
     }
+    // Values are stored as every write of the layer stores them.
+    TypeCatalogue catalogue;
+    catalogue.attach(handle_, QString());
+    for (const tsql::CatalogColumn& column : catalogue.columnsIn(schema_, table_))
+        for (Target& t : targets_)
+            if (sameName(t.name, column.name))
+                t.stored = column;
 
     // The table's own key, from the database rather than from the result.
     sqlite3_stmt* info = nullptr;
@@ -192,28 +200,35 @@ sqlite3_stmt* DataSetWriter::statementFor(char kind, const std::vector<int>& col
     if (it != statements_.end())
         return it->second;
 
-    QStringList names;
+    // Numbered markers: a stored form names its value more than once.
+    int marker = 0;
+    const auto nextMarker = [&marker] { return QStringLiteral("?%1").arg(++marker); };
+    QStringList names, values;
     for (int column : columns) {
-        for (const Target& t : targets_)
-            if (t.column == column)
-                names << quoteIdentifier(t.name);
+        for (const Target& t : targets_) {
+            if (t.column != column)
+                continue;
+            names << quoteIdentifier(t.name);
+            const QString value = nextMarker();
+            const QString form = tsql::storedForm(t.stored, value);
+            values << (form.isEmpty() ? value : form);
+        }
     }
     QStringList where;
     for (const Target& k : keys_)
-        where << quoteIdentifier(k.name) + QStringLiteral("=?");
+        where << quoteIdentifier(k.name) + QLatin1Char('=') + nextMarker();
     QString sql;
     if (kind == 'I') {
         if (names.isEmpty()) {
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified_);
         } else {
-            QStringList marks;
-            for (qsizetype i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), marks.join(u','));
+            sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), values.join(u','));
         }
     } else if (kind == 'U') {
-        sql = QStringLiteral("UPDATE %1 SET %2=? WHERE %3")
-                  .arg(qualified_, names.join(QLatin1String("=?,")), where.join(QLatin1String(" AND ")));
+        QStringList sets;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QLatin1Char('=') + values[i];
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qualified_, sets.join(u','), where.join(QLatin1String(" AND ")));
     } else {
         sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(qualified_, where.join(QLatin1String(" AND ")));
     }

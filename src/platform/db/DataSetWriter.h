@@ -9,6 +9,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSetCell.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <QString>
 #include <map>
@@ -57,7 +58,9 @@ private:
     QString schema_;
     QString table_;
     QString qualified_;                 // "schema"."table"
-    struct Target { int column; QString name; };
+    // `stored`: the column as the type catalogue knows it (no type when it
+    // does not), for the form its values are stored in (tsql::storedForm).
+    struct Target { int column; QString name; tsql::CatalogColumn stored; };
     std::vector<Target> targets_;       // result columns written, one per table column
     std::vector<Target> keys_;
     int assignedKeyColumn_ = -1;        // an INTEGER PRIMARY KEY: the database assigns it when null

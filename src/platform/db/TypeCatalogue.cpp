@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -187,32 +189,6 @@ QString sqliteTypeOf(const TsqlType& t, bool caseSensitive)
     return QStringLiteral("TEXT");
 }
 
-// What a value written to a column of this T-SQL type is stored as, as an
-// SQL expression over the column; empty when it is stored as given.
-// numeric(p,s) keeps s places and refuses text that is no number; dates keep
-// the canonical text the parameters and the datasets write (datetime to
-// 1/300 s, smalldatetime to the minute), and text that is no date fails the
-// statement; char(n) and nchar(n) fill shorter text with blanks.
-QString storedForm(const tsql::CatalogColumn& col, const QString& name)
-{
-    const QString& type = col.type;
-    if (type == QLatin1String("numeric") || type == QLatin1String("decimal") || type == QLatin1String("money")
-        || type == QLatin1String("smallmoney"))
-        // Text the column's affinity could not make a number is no number:
-        // the statement fails as on the server instead of storing 0.
-        return QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
-            .arg(name).arg(col.scale);
-    if (type == QLatin1String("datetime") || type == QLatin1String("datetime2"))
-        return QStringLiteral("tsql_datetime(%1)").arg(name);
-    if (type == QLatin1String("smalldatetime"))
-        return QStringLiteral("tsql_convert('smalldatetime',%1)").arg(name);
-    if (type == QLatin1String("char") || type == QLatin1String("nchar"))
-        return QStringLiteral("tsql_fill(%1,%2)").arg(name).arg(col.length);
-    if (type == QLatin1String("date"))
-        return QStringLiteral("tsql_convert('date',%1)").arg(name);
-    return {};
-}
-
 // Renders a DEFAULT / CHECK expression for SQLite.
 QString renderExpression(const std::vector<Token>& tokens)
 {
@@ -248,6 +224,7 @@ struct ColumnDef {
     bool unique = false;
     bool caseSensitive = false;
     QString defaultExpr;      // SQLite text
+    bool defaultConstant = false; // the default is literals and operators only
     QString references;       // SQLite REFERENCES clause
     QString check;
 };
@@ -313,6 +290,9 @@ ColumnDef parseColumn(Cursor& c)
                 }
             }
             col.defaultExpr = QLatin1Char('(') + renderExpression(expr) + QLatin1Char(')');
+            col.defaultConstant = std::all_of(expr.begin(), expr.end(), [](const Token& t) {
+                return t.kind == Token::Number || t.kind == Token::String || t.kind == Token::Punct;
+            });
         } else if (c.accept("PRIMARY")) {
             c.expect("KEY");
             col.primaryKey = true;
@@ -341,6 +321,40 @@ ColumnDef parseColumn(Cursor& c)
     if (col.identity && col.type.storage != Storage::Integer && !(col.type.storage == Storage::Real && col.type.scale == 0))
         throw Error(ErrorCode::Syntax, QStringLiteral("Identity column '%1' must be a whole-number type.").arg(col.name));
     return col;
+}
+
+tsql::CatalogColumn catalogColumnOf(const ColumnDef& def)
+{
+    tsql::CatalogColumn col;
+    col.name = def.name;
+    col.type = def.type.name;
+    col.length = def.type.length;
+    col.precision = def.type.precision;
+    col.scale = def.type.scale;
+    return col;
+}
+
+// A default is stored as any value written to the column is: a constant
+// default becomes its stored value, written as a literal (ALTER TABLE ADD
+// then gives existing rows that value, which SQLite allows only for a
+// constant); another default is wrapped in the column's stored form.
+void storeDefault(sqlite3* handle, ColumnDef& col)
+{
+    if (col.defaultExpr.isEmpty())
+        return;
+    const QString form = tsql::storedForm(catalogColumnOf(col), col.defaultExpr);
+    if (form.isEmpty())
+        return;
+    col.defaultExpr = QLatin1Char('(') + form + QLatin1Char(')');
+    if (!col.defaultConstant)
+        return;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = (QStringLiteral("SELECT quote(") + form + QLatin1Char(')')).toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        col.defaultExpr = QLatin1Char('(') + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))
+                        + QLatin1Char(')');
+    // a default that is no value of the column fails the inserts that take it
+    sqlite3_finalize(st);
 }
 
 // `keyDisplaced`: an identity column took the primary key, so a key declared
@@ -719,8 +733,10 @@ void TypeCatalogue::createTable(const QString& text)
     // a primary key declared on other columns is then kept as a unique key.
     const bool tableKeyIsIdentity = identity && tableKey.size() == 1 && identity->inTableKey;
     QStringList defs;
-    for (auto& col : columns)
+    for (auto& col : columns) {
+        storeDefault(handle_, col);
         defs << columnSql(col, identity == &col, identity != nullptr);
+    }
     if (!tableKey.isEmpty() && !tableKeyIsIdentity) {
         QStringList cols;
         for (const QString& col : tableKey) cols << quoteIdentifier(col);
@@ -738,7 +754,6 @@ void TypeCatalogue::createTable(const QString& text)
     for (auto& col : columns)
         insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++,
                            col.primaryKey || col.inTableKey || (identity == &col && columnKeys == 0 && tableKey.isEmpty()));
-    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -780,6 +795,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
                                        "definition specified. Column '%1' cannot be added.").arg(col.name));
         if (table.schema == QLatin1String("temp"))
             col.references.clear();
+        storeDefault(handle_, col);
         execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 ADD COLUMN %3")
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), columnSql(col, false, false)));
         insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++, false);
@@ -787,7 +803,6 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
     } while (c.acceptPunct(QLatin1Char(',')));
     if (!c.atEnd())
         c.fail();
-    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -841,15 +856,10 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
     if (auto existing = this->column(table.schema == QLatin1String("main") ? table.name : table.schema + QLatin1Char('.') + table.name, storedName))
         col.identity = existing->identity;
     insertCatalogueRow(handle_, table.schema, table.name, col, ordinal, pk);
-    tsql::CatalogColumn stored;
-    stored.type = type.name;
-    stored.length = type.length;
-    stored.scale = type.scale;
-    const QString form = storedForm(stored, quoteIdentifier(storedName));
+    const QString form = tsql::storedForm(catalogColumnOf(col), quoteIdentifier(storedName));
     if (!form.isEmpty())
         execSql(handle_, QStringLiteral("UPDATE %1.%2 SET %3=%4 WHERE %3 IS NOT %4 COLLATE BINARY")
                              .arg(quoteIdentifier(table.schema), quoteIdentifier(table.name), quoteIdentifier(storedName), form));
-    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
@@ -880,44 +890,33 @@ void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
     reach(table.schema);
     Savepoint savepoint(handle_);
     const QString schema = quoteIdentifier(table.schema);
-    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name))));
-    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, quoteIdentifier(QStringLiteral("__round_%1_upd").arg(table.name))));
+    // the rounding triggers of older databases name the columns
+    dropStorageTriggers(handle_, table.schema);
     execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteIdentifier(table.name), quoteIdentifier(column)));
     ensureCatalogue(table.schema);
     execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2 AND col=%3")
                          .arg(schema, quoted(table.name), quoted(column)));
-    regenerateStorageTriggers(table);
     savepoint.release();
 }
 
-void TypeCatalogue::regenerateStorageTriggers(const TableName& table)
+void TypeCatalogue::dropStorageTriggers(sqlite3* handle, const QString& schema)
 {
-    dropCache();   // the catalogue rows just written
-    const QString schema = quoteIdentifier(table.schema);
-    const QString insertTrigger = quoteIdentifier(QStringLiteral("__round_%1_ins").arg(table.name));
-    const QString updateTrigger = quoteIdentifier(QStringLiteral("__round_%1_upd").arg(table.name));
-    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, insertTrigger));
-    execSql(handle_, QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(schema, updateTrigger));
-
-    QStringList assignments, differences, names;
-    for (const auto& col : columnsIn(table.schema, table.name)) {
-        const QString name = quoteIdentifier(col.name);
-        const QString stored = storedForm(col, name);
-        if (stored.isEmpty())
-            continue;
-        assignments << QStringLiteral("%1=%2").arg(name, stored);
-        // BINARY: the text collation would take char(n)'s blanks for no change
-        differences << QStringLiteral("%1 IS NOT %2 COLLATE BINARY").arg(name, stored);
-        names << name;
+    QStringList triggers;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='trigger' AND substr(name,1,8)='__round_'")
+                               .arg(quoteIdentifier(schema)).toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throwSqliteError(handle, sqlite3_errcode(handle));
     }
-    if (assignments.isEmpty())
-        return;
-    const QString target = quoteIdentifier(table.name);
-    const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 WHERE rowid=NEW.rowid AND (%3); END")
-                             .arg(target, assignments.join(QLatin1Char(',')), differences.join(QStringLiteral(" OR ")));
-    execSql(handle_, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 %4").arg(schema, insertTrigger, target, body));
-    execSql(handle_, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE OF %3 ON %4 %5")
-                         .arg(schema, updateTrigger, names.join(QLatin1Char(',')), target, body));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        triggers << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(handle, rc);
+    for (const QString& trigger : std::as_const(triggers))
+        execSql(handle, QStringLiteral("DROP TRIGGER %1.%2").arg(quoteIdentifier(schema), quoteIdentifier(trigger)));
 }
 
 } // namespace db

@@ -6,9 +6,10 @@
 //   __columns(tbl, col, ordinal, type, length, prec, scale, identity, nullable, pk)
 // Text columns become TEXT COLLATE TSQLCI, whole numbers INTEGER, money and
 // quantities REAL, dates canonical TEXT, binaries BLOB, an identity
-// INTEGER PRIMARY KEY AUTOINCREMENT. A numeric(p,s) column keeps s decimals:
-// triggers __round_<table>_ins/_upd, generated from the catalogue, round what
-// any statement writes.
+// INTEGER PRIMARY KEY AUTOINCREMENT. A numeric(p,s) column keeps s decimals
+// and a date column the canonical text: every write of the layer stores a
+// value in its column's tsql::storedForm. Column defaults are kept in that
+// form too.
 //
 // Table names: "X" / "dbo.X" is a table of the current database (schema main),
 // "#X" a temp table, "MSDB.X" / "MSDB.dbo.X" a table of MSDB (main when MSDB is
@@ -58,8 +59,7 @@ public:
     void createTable(const QString& tsqlCreateTable);
     void alterTableAdd(const QString& table, const QString& tsqlColumnDefinitions);
     void alterColumn(const QString& table, const QString& column, const QString& tsqlType);
-    // ALTER TABLE ... DROP COLUMN: the rounding triggers name the columns,
-    // so they are taken down and rebuilt around the drop.
+    // ALTER TABLE ... DROP COLUMN.
     void dropColumn(const TableName& table, const QString& column);
     // After DROP TABLE: the table's catalogue rows go, so that a table made
     // again under the name (SELECT INTO) is not typed by the old columns.
@@ -77,13 +77,16 @@ public:
 
     // Creates the catalogue table of a schema when it is missing.
     static void ensureCatalogue(sqlite3* handle, const QString& schema);
+    // Databases made before the layer stored values itself carry triggers
+    // __round_<table>_ins/_upd that did it after each write: they go (the
+    // connection calls this when it first reaches a database).
+    static void dropStorageTriggers(sqlite3* handle, const QString& schema);
 
     // Client field type of a T-SQL type name ("varchar" -> String, "bit" -> Boolean, ...).
     static FieldType fieldTypeOf(const QString& tsqlType);
 
 private:
     void ensureCatalogue(const QString& schema) const { ensureCatalogue(handle_, schema); }
-    void regenerateStorageTriggers(const TableName& table);
     void finalizeLookups();
     bool reach(const QString& schema) const;
     sqlite3* handle_ = nullptr;

@@ -377,3 +377,20 @@ TEST_F(WriteBack, DatesAreWrittenAndKeptAsTheServerKeepsThem)
     connection.execute(QStringLiteral("Update Stamp Set D=:D Where ID=1"), &params);
     EXPECT_EQ(scalar(QStringLiteral("Select D From Stamp Where ID=1")), QStringLiteral("2024-03-06"));
 }
+
+// Write-back stores values as every statement of the layer does: numeric
+// columns keep their scale.
+TEST_F(WriteBack, WrittenValuesAreStoredInTheColumnsForm)
+{
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select GoodsID, GoodsNo, Price From Goods Order By GoodsNo"));
+    set.open();
+    set.fieldByName(QStringLiteral("Price")).setAsFloat(1.23456);
+    set.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select Price From Goods Where GoodsNo='G1'")), QStringLiteral("1.23"));
+    set.append();
+    set.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G5"));
+    set.fieldByName(QStringLiteral("Price")).setAsString(QStringLiteral("2.34567"));
+    set.post();
+    EXPECT_EQ(scalar(QStringLiteral("Select Price From Goods Where GoodsNo='G5'")), QStringLiteral("2.35"));
+}

@@ -5,6 +5,7 @@
 #include "platform/db/Command.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 namespace dbtest {
 namespace {
@@ -306,6 +307,110 @@ TEST_F(ConnectionRun, NumericColumnsKeepTheirScaleWhicheverStatementWrites)
     EXPECT_DOUBLE_EQ(scalar(*c, "select Extra from Price where ID=1").toDouble(), 0.988);
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from Price where ID=1").toDouble(), 0.1235);
     EXPECT_EQ(errorOf([&] { c->execute("select M from Price"); }), ErrorCode::Syntax);
+}
+
+// Every way a statement writes a column stores the column's form: 1.23456
+// into numeric(18,2) reads back 1.23, and text that is no number fails.
+TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Fee(Code varchar(10) default 'x', P numeric(18,2) default 1.23456, D datetime)");
+    c->execute("Create Table Src(Code varchar(10), V float, T varchar(20))");
+    c->execute("insert into Src(Code, V, T) values('a', 1.23456, '1.23456'), ('b', 9, 'abc')");
+    db::Parameters params;
+    params.set("v", 1.23456);
+    struct Case { const char* write; bool rowFirst; };
+    const std::vector<Case> cases = {
+        {"insert into Fee(Code, P) values('x', 1.23456)", false},
+        {"insert into Fee(Code, P) values('x', :v)", false},
+        {"insert into Fee values('x', 1.23456, NULL)", false},
+        {"insert into Fee(P, Code) values(2, 'y'), (1.23456, 'x')", false},
+        {"insert into Fee(Code, P) values('x', 1.234 + 0.00056)", false},
+        {"insert into Fee(Code, P) values('x', (select V from Src where Code='a'))", false},
+        {"insert into Fee(Code, P) select 'x', V from Src where Code='a'", false},
+        {"insert into Fee(Code, P) select 'x', T from Src where Code='a'", false},
+        {"insert into Fee(Code) values('x')", false},
+        {"insert into Fee default values", false},
+        {"update Fee set P = 1.23456", true},
+        {"update Fee set P = :v where Code='x'", true},
+        {"update Fee set P = (select T from Src where Code='a')", true},
+        {"update Fee set P = Src.V from Fee, Src where Src.Code='a'", true},
+        {"update f set P = s.V from Src s inner join Fee f on f.Code='x' where s.Code='a'", true},
+        {"update Fee set P = s.V from Fee left join Src s on s.Code='a'", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.write);
+        c->execute("delete from Fee");
+        if (k.rowFirst)
+            c->execute("insert into Fee(Code, P) values('x', 0)");
+        c->execute(k.write, &params);
+        EXPECT_DOUBLE_EQ(scalar(*c, "select P from Fee where Code='x'").toDouble(), 1.23);
+    }
+    // a temp table SELECT INTO made earlier in the same batch
+    c->execute("select Code, P into #F from Fee where 1=0 insert into #F(Code, P) values('x', 1.23456)");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from #F").toDouble(), 1.23);
+
+    c->execute("delete from Fee");
+    c->execute("insert into Fee(Code, P) values('x', 0)");
+    for (const char* bad : {"insert into Fee(Code, P) values('y', 'abc')", "insert into Fee(Code, P) values('y', 'a' + 'bc')",
+                            "insert into Fee(Code, P) select 'y', T from Src where Code='b'", "update Fee set P = 'abc'",
+                            "update Fee set P = s.T from Fee left join Src s on s.Code='b'"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(errorOf([&] { c->execute(bad); }), ErrorCode::General) << "text that is no number is refused";
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from Fee").toInt(), 1);
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Fee").toDouble(), 0);
+
+    // a value SQLite stored as given (written past the layer) is stored
+    // in the form of the table SELECT INTO makes
+    sqlite3_exec(c->handle(), "UPDATE Fee SET P=1.23456, D='2024/3/5'", nullptr, nullptr, nullptr);
+    c->execute("select Code, P, D into #Copy from Fee");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from #Copy").toDouble(), 1.23);
+    EXPECT_EQ(scalar(*c, "select D from #Copy").toString(), "2024-03-05");
+}
+
+// Columns added with a default give the rows there the default's stored form.
+TEST_F(ConnectionRun, ColumnsAddedWithADefaultStoreItInTheColumnsForm)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Fee(Code varchar(10))");
+    c->execute("insert into Fee(Code) values('a'), ('b')");
+    c->execute("alter table Fee add P numeric(18,2) not null default 1.23456, D datetime default '2024/3/5'");
+    c->execute("insert into Fee(Code) values('c')");
+    Rows r = query(*c, "select P, D from Fee order by Code");
+    ASSERT_EQ(r.rows.size(), 3u);
+    for (const auto& row : r.rows) {
+        EXPECT_DOUBLE_EQ(row[0].toDouble(), 1.23);
+        EXPECT_EQ(row[1].toString(), "2024-03-05");
+    }
+}
+
+// Databases made when the layer rounded through triggers lose them when
+// first opened, and their writes are stored as before.
+TEST_F(ConnectionRun, AnOlderDatabasesRoundingTriggersGoWhenItIsOpened)
+{
+    {
+        auto c = connect("Acc1");
+        c->execute("Create Table Fee(ID int identity(1,1) primary key, P numeric(18,2))");
+        ASSERT_EQ(sqlite3_exec(c->handle(),
+                               "CREATE TRIGGER __round_Fee_ins AFTER INSERT ON Fee BEGIN "
+                               "UPDATE Fee SET P=round(P,2) WHERE rowid=NEW.rowid; END;"
+                               "CREATE TRIGGER __round_Fee_upd AFTER UPDATE OF P ON Fee BEGIN "
+                               "UPDATE Fee SET P=round(P,2) WHERE rowid=NEW.rowid AND P IS NOT round(P,2); END;"
+                               "CREATE TRIGGER Keep AFTER DELETE ON Fee BEGIN SELECT 1; END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    auto c = connect("Acc1");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c->handle(), "SELECT group_concat(name) FROM sqlite_master WHERE type='trigger'", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "Keep") << "a trigger of another name stays";
+    sqlite3_finalize(st);
+    c->execute("insert into Fee(P) values(1.23456)");
+    c->execute("update Fee set P = P + 0.00456");
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Fee").toDouble(), 1.23);
 }
 
 TEST_F(ConnectionRun, DateColumnsHoldCanonicalTextWhicheverStatementWrites)

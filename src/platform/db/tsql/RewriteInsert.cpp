@@ -2,6 +2,8 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
+#include <algorithm>
+
 namespace db::tsql {
 
 using K = Token::Kind;
@@ -18,7 +20,8 @@ Rewriter::InsertParts Rewriter::parseInsert(int b, int e)
         for (const TokenRange column : commaItems({i + 1, c})) {
             if (column.e != column.b + 1 || !(t_[column.b].is(K::Word) || t_[column.b].is(K::Name)))
                 unsupported(i, c + 1, QStringLiteral("INSERT column list"));
-            parts.columns.append(quoteName(t_[column.b].is(K::Name) ? t_[column.b].value : t_.text(column.b).toString()));
+            parts.columnNames.append(t_[column.b].is(K::Name) ? t_[column.b].value : t_.text(column.b).toString());
+            parts.columns.append(quoteName(parts.columnNames.constLast()));
         }
         i = c + 1;
     }
@@ -48,6 +51,124 @@ Rewriter::InsertParts Rewriter::parseInsert(int b, int e)
     return parts;
 }
 
+namespace {
+
+// The type of a column as a query's type text gives it ("numeric(18,2)").
+CatalogColumn columnOfType(const QString& name, const QString& typeText)
+{
+    CatalogColumn col;
+    col.name = name;
+    const qsizetype open = typeText.indexOf(QLatin1Char('('));
+    col.type = typeText.left(open).trimmed().toLower();
+    if (open < 0)
+        return col;
+    const QStringList args = typeText.mid(open + 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(','));
+    const int first = args.value(0).trimmed().toInt();
+    if (col.type == QLatin1String("numeric") || col.type == QLatin1String("decimal")) {
+        col.precision = first;
+        col.scale = args.value(1).trimmed().toInt();
+    } else {
+        col.length = first;
+    }
+    return col;
+}
+
+bool storesAsGiven(const CatalogColumn* col)
+{
+    return !col || storedForm(*col, QStringLiteral("x")).isEmpty();
+}
+
+} // namespace
+
+std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
+{
+    if (table.temp) {
+        const auto hints = tempHints_.constFind(table.key.toLower());
+        if (hints != tempHints_.constEnd() && hints->columnsKnown) {
+            std::vector<CatalogColumn> columns;
+            for (const OutColumn& col : hints->columns)
+                columns.push_back(columnOfType(col.name, col.type));
+            return columns;
+        }
+    }
+    return catalogColumns(table.key);
+}
+
+QString Rewriter::storedValue(const std::vector<CatalogColumn>& columns, QStringView column, const QString& value)
+{
+    for (const CatalogColumn& c : columns) {
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            const QString form = storedForm(c, value);
+            return form.isEmpty() ? value : form;
+        }
+    }
+    return value;
+}
+
+QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source)
+{
+    QStringList names, values;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const QString name = quoteName(QStringLiteral("_c%1").arg(k + 1));
+        names.append(name);
+        const QString form = targets[k] ? storedForm(*targets[k], name) : QString();
+        values.append(form.isEmpty() ? name : form);
+    }
+    return QStringLiteral("WITH [_source](") + names.join(QLatin1Char(',')) + QStringLiteral(") AS (") + source
+         + QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) + QStringLiteral(" FROM [_source]");
+}
+
+QString Rewriter::intoSource(const Query& q)
+{
+    std::vector<CatalogColumn> columns;
+    for (const OutColumn& col : q.columns)
+        columns.push_back(columnOfType(col.name, col.type));
+    std::vector<const CatalogColumn*> targets;
+    for (const CatalogColumn& c : columns)
+        targets.push_back(&c);
+    const bool stored = std::any_of(targets.begin(), targets.end(), [](const CatalogColumn* c) { return !storesAsGiven(c); });
+    return stored ? storedSource(targets, q.sql) : q.sql;
+}
+
+// VALUES rows. Where the values of stored forms are parameters and literals,
+// each is written in its column's stored form in place; another expression
+// would be evaluated once for each mention in the form, so the rows then
+// become the source of a SELECT that stores them.
+QString Rewriter::insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets)
+{
+    bool stored = false, inPlace = true;
+    for (const TokenRange row : parts.rows) {
+        const std::vector<TokenRange> items = commaItems(row);
+        for (std::size_t k = 0; k < items.size() && k < targets.size(); ++k) {
+            if (storesAsGiven(targets[k]))
+                continue;
+            stored = true;
+            const int i = items[k].b, n = items[k].e - i;
+            const bool operand = n == 1 && (t_[i].is(K::Parameter) || t_[i].is(K::Number) || t_[i].is(K::String) || t_.isWord(i, "null"));
+            const bool signedNumber = n == 2 && (t_.isOp(i, "-") || t_.isOp(i, "+")) && t_[i + 1].is(K::Number);
+            inPlace = inPlace && (operand || signedNumber);
+        }
+    }
+    QStringList rows;
+    for (const TokenRange row : parts.rows) {
+        if (!stored || !inPlace) {
+            rows.append(QLatin1Char('(') + expr(row, nullptr) + QLatin1Char(')'));
+            continue;
+        }
+        QStringList values;
+        const std::vector<TokenRange> items = commaItems(row);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            const QString value = expr(items[k], nullptr);
+            const QString form = k < targets.size() && targets[k] ? storedForm(*targets[k], value) : QString();
+            values.append(form.isEmpty() ? value : form);
+        }
+        rows.append(QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    if (stored && !inPlace)
+        return QLatin1Char(' ') + storedSource(targets, QStringLiteral("VALUES ") + rows.join(QLatin1Char(',')));
+    return QStringLiteral(" VALUES ") + rows.join(QLatin1Char(','));
+}
+
 SqlStep Rewriter::insert(int b, int e)
 {
     SqlStep step;
@@ -56,18 +177,30 @@ SqlStep Rewriter::insert(int b, int e)
     QString sql = QStringLiteral("INSERT INTO ") + parts.target.sql;
     if (!parts.columns.isEmpty())
         sql += QStringLiteral(" (") + parts.columns.join(QLatin1Char(',')) + QLatin1Char(')');
+    // the column each value goes to: those listed, else all in their order
+    const std::vector<CatalogColumn> columns = writtenColumns(parts.target);
+    std::vector<const CatalogColumn*> targets;
+    if (parts.columnNames.isEmpty()) {
+        for (const CatalogColumn& c : columns)
+            targets.push_back(&c);
+    } else {
+        for (const QString& name : parts.columnNames) {
+            const auto found = std::find_if(columns.begin(), columns.end(), [&](const CatalogColumn& c) {
+                return c.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+            targets.push_back(found == columns.end() ? nullptr : &*found);
+        }
+    }
     if (parts.defaultValues) {
-        sql += QStringLiteral(" DEFAULT VALUES");
+        sql += QStringLiteral(" DEFAULT VALUES");   // defaults are kept in their stored form
     } else if (parts.select.present()) {
         const Query q = query(parts.select.b, parts.select.e, nullptr);
         if (q.hasInto)
             unsupported(parts.select.b, parts.select.e, QStringLiteral("INTO in INSERT ... SELECT"));
-        sql += QLatin1Char(' ') + q.sql;
+        const bool stored = std::any_of(targets.begin(), targets.end(), [](const CatalogColumn* c) { return !storesAsGiven(c); });
+        sql += QLatin1Char(' ') + (stored ? storedSource(targets, q.sql) : q.sql);
     } else {
-        QStringList rows;
-        for (const TokenRange row : parts.rows)
-            rows.append(QLatin1Char('(') + expr(row, nullptr) + QLatin1Char(')'));
-        sql += QStringLiteral(" VALUES ") + rows.join(QLatin1Char(','));
+        sql += insertValues(parts, targets);
     }
     step.sql = sql.toStdString();
     end();

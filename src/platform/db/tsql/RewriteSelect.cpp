@@ -98,7 +98,7 @@ void Rewriter::writeInto(const Query& q, SqlStep& step, QString* createTable, st
             columns.append(quoteName(col.name) + QLatin1Char(' ') + tableColumnType(col));
         *createTable = QStringLiteral("Create Table ") + q.into.key + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                      + QLatin1Char(')');
-        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
+        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + intoSource(q)).toStdString();
     } else if (named && createSql) {
         // Some types are known only to SQLite: their columns take any value,
         // and text in them still compares as on the server.

@@ -113,10 +113,11 @@ QString Rewriter::updateInPlace(const UpdateParts& parts, const std::vector<From
                 onWhere = expr(items[1].on, &scope);
         }
     }
+    const std::vector<CatalogColumn> columns = writtenColumns(target >= 0 ? items[0].ref : parts.target);
     QStringList sets;
     for (const TokenRange item : commaItems(parts.set)) {
         const UpdateParts::Assignment a = parseAssignment(item);
-        sets.append(quoteName(a.column) + QStringLiteral("=") + expr(a.value, &scope));
+        sets.append(quoteName(a.column) + QStringLiteral("=") + storedValue(columns, a.column, expr(a.value, &scope)));
     }
     sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + fromSql;
     QString where = updateWhere(parts, scope);
@@ -136,12 +137,13 @@ QString Rewriter::updateThroughJoin(const UpdateParts& parts, const std::vector<
     if (!item.isTable)
         unsupported(parts.from.b - 1, parts.from.e, QStringLiteral("UPDATE target"));
     const QString joined = emitFrom(items, 0, &scope);
+    const std::vector<CatalogColumn> columns = writtenColumns(item.ref);
     QStringList sets, values;
     for (const TokenRange range : commaItems(parts.set)) {
         const UpdateParts::Assignment a = parseAssignment(range);
         const QString value = quoteName(QStringLiteral("_value%1").arg(values.size()));
         values.append(expr(a.value, &scope) + QStringLiteral(" AS ") + value);
-        sets.append(quoteName(a.column) + QStringLiteral("=\"_joined\".") + value);
+        sets.append(quoteName(a.column) + QLatin1Char('=') + storedValue(columns, a.column, QStringLiteral("\"_joined\".") + value));
     }
     const QString where = updateWhere(parts, scope);
     return QStringLiteral("UPDATE ") + item.ref.sql + QStringLiteral(" AS \"_target\" SET ") + sets.join(QStringLiteral(", "))

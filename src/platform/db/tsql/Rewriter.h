@@ -238,6 +238,7 @@ private:
     struct InsertParts {
         TableRef target;
         QStringList columns;           // quoted for SQLite
+        QStringList columnNames;       // the same as written
         std::vector<TokenRange> rows;  // VALUES rows, inside their parentheses
         bool defaultValues = false;
         TokenRange select;
@@ -278,6 +279,20 @@ private:
     QString updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope);
     QString updateThroughJoin(const UpdateParts& parts, const std::vector<FromItem>& items, std::size_t target, Scope& scope);
     DeleteParts parseDelete(int b, int e);
+
+    // ---- values as their columns store them (RewriteInsert.cpp)
+    // The columns of a table a statement writes: the catalogue's, or those a
+    // SELECT ... INTO earlier in the batch gave a temp table.
+    std::vector<CatalogColumn> writtenColumns(const TableRef& table) const;
+    // `value` in the form the column of that name stores (storedForm); as it
+    // is when the column stores values as given or is not known.
+    static QString storedValue(const std::vector<CatalogColumn>& columns, QStringView column, const QString& value);
+    // INSERT ... `source` (a SELECT or VALUES with one value per column of
+    // `targets`) with each value in its column's stored form.
+    static QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source);
+    QString insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
+    // The query of SELECT ... INTO a table made of its typed columns, storing each value.
+    static QString intoSource(const Query& q);
     QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
 
     // ---- expressions (RewriteExpression.cpp)

@@ -74,6 +74,13 @@ struct CatalogColumn {
     bool caseSensitive = false;
 };
 
+// What a value written to a column of this type is stored as: an SQL
+// expression over `value`, or empty when the value is stored as given.
+// Every write of the layer (the translated INSERT, UPDATE and SELECT ... INTO,
+// the datasets' write-back, column defaults, ALTER COLUMN) stores this form.
+// `value` may be written out more than once: an operand, not a statement.
+QString storedForm(const CatalogColumn& col, const QString& value);
+
 // The connection's per-database type catalogue. Table names come normalised
 // as described at the top of this file.
 class Catalog {
