@@ -1,8 +1,9 @@
 // The connection against the best plain SQLite for the same job: 100,000
 // parameterised inserts in one transaction into a table with numeric
-// columns. The raw side inserts into a plain table of the same columns (no
-// triggers, declared in SQLite's own types) through one prepared statement,
-// its values formatted into a stack buffer. Goal: at most 1.5x.
+// columns, whose values the layer stores rounded to their scale. The raw
+// side inserts into a plain table of the same columns (declared in SQLite's
+// own types) through one prepared statement, its values formatted into a
+// stack buffer. Goal: at most 1.5x.
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,11 @@ void BM_InsertConnection(benchmark::State& state)
     BenchServer& f = BenchServer::instance();
     static bench::FirstRun first;
     db::Parameters params;
+    // written as the program writes its statements: the text and the names once
+    const QString insert = QStringLiteral("Insert Into Stock(GoodsNo,StoreNo,Quantity,Price,Flag) "
+                                          "Values(:GoodsNo,:StoreNo,:Quantity,:Price,:Flag)");
+    const QString goodsNo = QStringLiteral("GoodsNo"), storeNo = QStringLiteral("StoreNo"),
+                  quantity = QStringLiteral("Quantity"), price = QStringLiteral("Price"), flag = QStringLiteral("Flag");
     for (auto _ : state) {
         state.PauseTiming();
         f.clear();
@@ -49,13 +55,12 @@ void BM_InsertConnection(benchmark::State& state)
         first.start();
         f.connection.beginTrans();
         for (int i = 0; i < kRows; ++i) {
-            params.set("GoodsNo", QStringLiteral("G%1").arg(i % 5000));
-            params.set("StoreNo", QStringLiteral("S1"));
-            params.set("Quantity", i * 0.5);
-            params.set("Price", 1.25);
-            params.set("Flag", i & 1);
-            f.connection.execute("Insert Into Stock(GoodsNo,StoreNo,Quantity,Price,Flag) Values(:GoodsNo,:StoreNo,:Quantity,:Price,:Flag)",
-                                 &params);
+            params.set(goodsNo, QStringLiteral("G%1").arg(i % 5000));
+            params.set(storeNo, QStringLiteral("S1"));
+            params.set(quantity, i * 0.5);
+            params.set(price, 1.25);
+            params.set(flag, i & 1);
+            f.connection.execute(insert, &params);
         }
         f.connection.commitTrans();
         first.stop();

@@ -68,7 +68,22 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
             tsql::clearTranslationCache();
         return;
     }
-    runStatements(step.sql, &step.hints, run);
+    runStatements(valuesStoredAsGiven(step, run.params) ? step.sqlAsGiven : step.sql, &step.hints, run);
+}
+
+// Whether the values of the parameters a statement writes straight into
+// columns are in those columns' stored form already: the statement then
+// runs as it writes them as given (SqlStep::sqlAsGiven).
+bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Parameters* params)
+{
+    if (step.sqlAsGiven.empty() || !params)
+        return false;
+    for (const tsql::SqlStep::StoredParameter& stored : step.storedParameters) {
+        const Parameter* p = params->find(stored.name);
+        if (!p || !tsql::isStoredAsGiven(*stored.column, p->value))
+            return false;
+    }
+    return true;
 }
 
 bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)

@@ -110,8 +110,15 @@ struct Connection::Impl {
     sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached);
     void finalizeStatements();
     bool anyStatementRunning() const;
-    void bindParameters(sqlite3_stmt* st, const Parameters* params);
-    static void bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type);
+    static const Parameter* boundParameter(const Parameters& params, const char* name, std::size_t place);
+    static bool valuesStoredAsGiven(const tsql::SqlStep& step, const Parameters* params);
+    static void bindText(sqlite3_stmt* st, int i, const QString& text);
+    // Binds every parameter of the statement; true when a value bound is
+    // large (a blob, text of more than kSmallValue characters).
+    static constexpr qsizetype kSmallValue = 1024;
+    bool bindParameters(sqlite3_stmt* st, const Parameters* params);
+    // True when the value is large (see bindParameters).
+    static bool bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type);
     static FieldType fieldTypeOfDeclared(const char* declared);
     static FieldType fieldTypeOfHint(tsql::ColumnHint hint);
     std::vector<ColumnInfo> describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints);

@@ -62,6 +62,10 @@ bool sameParameterName(QStringView a, QStringView b)
 
 const Parameter* Parameters::find(const QString& name) const
 {
+    // Names are mostly written as they were set: those compare at once.
+    for (const Parameter& p : items_)
+        if (p.name == name)
+            return &p;
     for (const Parameter& p : items_)
         if (sameParameterName(p.name, name))
             return &p;
@@ -133,21 +137,72 @@ bool Connection::Impl::anyStatementRunning() const
     return false;
 }
 
-void Connection::Impl::bindParameters(sqlite3_stmt* st, const Parameters* params)
+namespace {
+// Whether a name written in ASCII reads the same as `utf8`.
+bool sameAsciiName(const QString& name, const char* utf8)
 {
+    const ushort* utf16 = name.utf16();
+    const qsizetype size = name.size();
+    for (qsizetype k = 0; k < size; ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c == 0 || c >= 0x80 || utf16[k] != c)
+            return false;
+    }
+    return utf8[size] == 0;
+}
+} // namespace
+
+// The parameter of a name in the statement (UTF-8, without its ':'),
+// usually the one at the same place and written alike; else found as
+// Parameters::find finds it.
+const Parameter* Connection::Impl::boundParameter(const Parameters& params, const char* name, std::size_t place)
+{
+    const std::vector<Parameter>& items = params.items();
+    if (place < items.size() && sameAsciiName(items[place].name, name))
+        return &items[place];
+    for (const Parameter& p : items)
+        if (sameAsciiName(p.name, name))
+            return &p;
+    const QString text = QString::fromUtf8(name);
+    return text.isEmpty() ? nullptr : params.find(text);
+}
+
+bool Connection::Impl::bindParameters(sqlite3_stmt* st, const Parameters* params)
+{
+    bool large = false;
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
         const char* rawName = sqlite3_bind_parameter_name(st, i);
-        const QString name = rawName ? QString::fromUtf8(rawName + 1) : QString();
-        const Parameter* p = params && !name.isEmpty() ? params->find(name) : nullptr;
+        const Parameter* p = params && rawName ? boundParameter(*params, rawName + 1, i - 1) : nullptr;
         if (!p)
             throw Error(ErrorCode::BadArgument,
                         QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
-        bindValue(st, i, p->value, p->type);
+        large = bindValue(st, i, p->value, p->type) || large;
     }
+    return large;
 }
 
-void Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type)
+// Short ASCII text (codes, numbers, dates: most of what is bound) is
+// handed over without converting it into a buffer of its own first.
+void Connection::Impl::bindText(sqlite3_stmt* st, int i, const QString& text)
+{
+    char ascii[128];
+    const qsizetype size = text.size();
+    if (size <= qsizetype(sizeof ascii)) {
+        const ushort* utf16 = text.utf16();
+        qsizetype k = 0;
+        for (; k < size && utf16[k] < 0x80; ++k)
+            ascii[k] = static_cast<char>(utf16[k]);
+        if (k == size) {
+            sqlite3_bind_text(st, i, ascii, static_cast<int>(size), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+bool Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type)
 {
     switch (value.type()) {
     case Value::Type::Null: sqlite3_bind_null(st, i); break;
@@ -160,16 +215,16 @@ void Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, Fi
             if (dt.isValid())
                 text = canonicalDateTime(dt);
         }
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-        break;
+        bindText(st, i, text);
+        return text.size() > kSmallValue;
     }
     case Value::Type::Blob: {
         const QByteArray blob = value.toBlob();
         sqlite3_bind_blob(st, i, blob.constData(), blob.size(), SQLITE_TRANSIENT);
-        break;
+        return true;
     }
     }
+    return false;
 }
 
 FieldType Connection::Impl::fieldTypeOfDeclared(const char* declared)
@@ -272,16 +327,24 @@ void Connection::Impl::runStatements(const std::string& sql, const std::vector<t
             next = tail;
         }
         if (st) {
+            // A cached statement keeps small values bound until it runs
+            // again, which binds every parameter anew.
             struct Finish {
                 sqlite3_stmt* st;
                 bool cached;
+                bool large = false;
                 ~Finish()
                 {
-                    if (cached) { sqlite3_reset(st); sqlite3_clear_bindings(st); }
-                    else sqlite3_finalize(st);
+                    if (!cached) {
+                        sqlite3_finalize(st);
+                        return;
+                    }
+                    sqlite3_reset(st);
+                    if (large)
+                        sqlite3_clear_bindings(st);
                 }
             } finish{st, cached};
-            bindParameters(st, run.params);
+            finish.large = bindParameters(st, run.params);
             RowSink* sink = nullptr;
             if (run.sink && sqlite3_column_count(st) > 0) {
                 sink = run.takeSink();

@@ -319,10 +319,12 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
     c->execute("insert into Src(Code, V, T) values('a', 1.23456, '1.23456'), ('b', 9, 'abc')");
     db::Parameters params;
     params.set("v", 1.23456);
+    params.set("t", QStringLiteral("1.23456"));
     struct Case { const char* write; bool rowFirst; };
     const std::vector<Case> cases = {
         {"insert into Fee(Code, P) values('x', 1.23456)", false},
         {"insert into Fee(Code, P) values('x', :v)", false},
+        {"insert into Fee(Code, P) values('x', :t)", false},
         {"insert into Fee values('x', 1.23456, NULL)", false},
         {"insert into Fee(P, Code) values(2, 'y'), (1.23456, 'x')", false},
         {"insert into Fee(Code, P) values('x', 1.234 + 0.00056)", false},
@@ -346,6 +348,17 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
         c->execute(k.write, &params);
         EXPECT_DOUBLE_EQ(scalar(*c, "select P from Fee where Code='x'").toDouble(), 1.23);
     }
+    // a parameter in the form of one column it is written to but not of another
+    params.set("w", 1.25);
+    c->execute("insert into Fee(Code, P) values('w', :w)", &params);
+    EXPECT_DOUBLE_EQ(scalar(*c, "select P from Fee where Code='w'").toDouble(), 1.25);
+    c->execute("Create Table Two(A numeric(18,2), B numeric(18,1), C float)");
+    c->execute("insert into Two(A, B, C) values(:w, :w, :w)", &params);
+    c->execute("update Two set B = :w, A = :w", &params);
+    Rows two = query(*c, "select A, B, C from Two");
+    EXPECT_DOUBLE_EQ(two.rows[0][0].toDouble(), 1.25);
+    EXPECT_DOUBLE_EQ(two.rows[0][1].toDouble(), 1.3);
+    EXPECT_DOUBLE_EQ(two.rows[0][2].toDouble(), 1.25);
     // a temp table SELECT INTO made earlier in the same batch
     c->execute("select Code, P into #F from Fee where 1=0 insert into #F(Code, P) values('x', 1.23456)");
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from #F").toDouble(), 1.23);

@@ -14,6 +14,8 @@
 
 namespace db::tsql {
 
+struct CatalogColumn;
+
 // Type a result column should read as when SQLite cannot tell
 // (cast(0 as bit) as btSelect, GetDate() As ServerTime, sums, converts).
 enum class ColumnHint : std::uint8_t { None, Boolean, Integer, Numeric, DateTime, Text };
@@ -57,6 +59,17 @@ struct SqlStep {
     // without that ORDER BY, for a query over every row that needs no order
     // (footer sums). Empty otherwise.
     std::string sqlWithoutFinalOrder;
+    // The :Name parameters written straight into a column that stores
+    // values in a form of its own (storedForm), with that column; and the
+    // text with those parameters written as they are. Where every such value
+    // is in its column's form already (isStoredAsGiven), the connection runs
+    // that text: no form to work out for each row.
+    struct StoredParameter {
+        QString name;
+        std::shared_ptr<const CatalogColumn> column;
+    };
+    std::vector<StoredParameter> storedParameters;
+    std::string sqlAsGiven;
 };
 
 // Exec/Execute name args. An argument is a literal, a :Name parameter of the

@@ -94,15 +94,23 @@ std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
     return catalogColumns(table.key);
 }
 
-QString Rewriter::storedValue(const std::vector<CatalogColumn>& columns, QStringView column, const QString& value)
+const CatalogColumn* Rewriter::columnNamed(const std::vector<CatalogColumn>& columns, QStringView name)
 {
-    for (const CatalogColumn& c : columns) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            const QString form = storedForm(c, value);
-            return form.isEmpty() ? value : form;
-        }
-    }
-    return value;
+    for (const CatalogColumn& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+Rewriter::Written Rewriter::writtenValue(const CatalogColumn* column, TokenRange tokens, const QString& value)
+{
+    const QString form = column ? storedForm(*column, value) : QString();
+    if (form.isEmpty())
+        return {value, value};
+    if (tokens.e != tokens.b + 1 || !t_[tokens.b].is(K::Parameter) || !storedParams_)
+        return {form, form};
+    storedParams_->push_back({t_[tokens.b].value, std::make_shared<const CatalogColumn>(*column)});
+    return {form, value};
 }
 
 QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source)
@@ -134,7 +142,7 @@ QString Rewriter::intoSource(const Query& q)
 // each is written in its column's stored form in place; another expression
 // would be evaluated once for each mention in the form, so the rows then
 // become the source of a SELECT that stores them.
-QString Rewriter::insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets)
+Rewriter::Written Rewriter::insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets)
 {
     bool stored = false, inPlace = true;
     for (const TokenRange row : parts.rows) {
@@ -149,24 +157,25 @@ QString Rewriter::insertValues(const InsertParts& parts, const std::vector<const
             inPlace = inPlace && (operand || signedNumber);
         }
     }
-    QStringList rows;
+    QStringList rows, rowsAsGiven;
     for (const TokenRange row : parts.rows) {
         if (!stored || !inPlace) {
             rows.append(QLatin1Char('(') + expr(row, nullptr) + QLatin1Char(')'));
             continue;
         }
-        QStringList values;
+        QStringList values, valuesAsGiven;
         const std::vector<TokenRange> items = commaItems(row);
         for (std::size_t k = 0; k < items.size(); ++k) {
-            const QString value = expr(items[k], nullptr);
-            const QString form = k < targets.size() && targets[k] ? storedForm(*targets[k], value) : QString();
-            values.append(form.isEmpty() ? value : form);
+            const Written value = writtenValue(k < targets.size() ? targets[k] : nullptr, items[k], expr(items[k], nullptr));
+            values.append(value.stored);
+            valuesAsGiven.append(value.asGiven);
         }
         rows.append(QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+        rowsAsGiven.append(QLatin1Char('(') + valuesAsGiven.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
     if (stored && !inPlace)
-        return QLatin1Char(' ') + storedSource(targets, QStringLiteral("VALUES ") + rows.join(QLatin1Char(',')));
-    return QStringLiteral(" VALUES ") + rows.join(QLatin1Char(','));
+        return {QLatin1Char(' ') + storedSource(targets, QStringLiteral("VALUES ") + rows.join(QLatin1Char(','))), QString()};
+    return {QStringLiteral(" VALUES ") + rows.join(QLatin1Char(',')), QStringLiteral(" VALUES ") + rowsAsGiven.join(QLatin1Char(','))};
 }
 
 SqlStep Rewriter::insert(int b, int e)
@@ -200,7 +209,10 @@ SqlStep Rewriter::insert(int b, int e)
         const bool stored = std::any_of(targets.begin(), targets.end(), [](const CatalogColumn* c) { return !storesAsGiven(c); });
         sql += QLatin1Char(' ') + (stored ? storedSource(targets, q.sql) : q.sql);
     } else {
-        sql += insertValues(parts, targets);
+        const Written values = insertValues(parts, targets);
+        if (!step.storedParameters.empty())
+            step.sqlAsGiven = (sql + values.asGiven).toStdString();
+        sql += values.stored;
     }
     step.sql = sql.toStdString();
     end();

@@ -58,10 +58,13 @@ SqlStep Rewriter::update(int b, int e)
         items = parseFrom(parts.from.b, parts.from.e, scope, nullptr);
         target = findTarget(items, parts.target);
     }
+    QString asGiven;
     const QString sql = target > 0 || (target == 0 && !updatesInPlace(items))
                             ? updateThroughJoin(parts, items, static_cast<std::size_t>(target), scope)
-                            : updateInPlace(parts, items, target, scope);
+                            : updateInPlace(parts, items, target, scope, &asGiven);
     step.sql = sql.toStdString();
+    if (!step.storedParameters.empty())
+        step.sqlAsGiven = asGiven.toStdString();
     end();
     return step;
 }
@@ -92,7 +95,8 @@ QString Rewriter::updateWhere(const UpdateParts& parts, const Scope& scope)
 // "UPDATE target [AS alias] SET ... [FROM ...] [WHERE ...]": no FROM, a FROM
 // without the target (joined to it as a cross join), or the target first
 // with at most one inner join (`target` is its index in `items`, or -1).
-QString Rewriter::updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope)
+QString Rewriter::updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope,
+                                QString* asGiven)
 {
     QString sql = QStringLiteral("UPDATE ");
     QString fromSql, onWhere;
@@ -114,18 +118,21 @@ QString Rewriter::updateInPlace(const UpdateParts& parts, const std::vector<From
         }
     }
     const std::vector<CatalogColumn> columns = writtenColumns(target >= 0 ? items[0].ref : parts.target);
-    QStringList sets;
+    QStringList sets, setsAsGiven;
     for (const TokenRange item : commaItems(parts.set)) {
         const UpdateParts::Assignment a = parseAssignment(item);
-        sets.append(quoteName(a.column) + QStringLiteral("=") + storedValue(columns, a.column, expr(a.value, &scope)));
+        const Written value = writtenValue(columnNamed(columns, a.column), a.value, expr(a.value, &scope));
+        sets.append(quoteName(a.column) + QStringLiteral("=") + value.stored);
+        setsAsGiven.append(quoteName(a.column) + QStringLiteral("=") + value.asGiven);
     }
-    sql += QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + fromSql;
+    QString tail = fromSql;
     QString where = updateWhere(parts, scope);
     if (!onWhere.isEmpty())
         where = where.isEmpty() ? onWhere : QLatin1Char('(') + onWhere + QStringLiteral(") AND (") + where + QLatin1Char(')');
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    return sql;
+        tail += QStringLiteral(" WHERE ") + where;
+    *asGiven = sql + QStringLiteral(" SET ") + setsAsGiven.join(QStringLiteral(", ")) + tail;
+    return sql + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + tail;
 }
 
 // The target elsewhere than first in FROM, or joined by outer joins: the
@@ -143,7 +150,7 @@ QString Rewriter::updateThroughJoin(const UpdateParts& parts, const std::vector<
         const UpdateParts::Assignment a = parseAssignment(range);
         const QString value = quoteName(QStringLiteral("_value%1").arg(values.size()));
         values.append(expr(a.value, &scope) + QStringLiteral(" AS ") + value);
-        sets.append(quoteName(a.column) + QLatin1Char('=') + storedValue(columns, a.column, QStringLiteral("\"_joined\".") + value));
+        sets.append(quoteName(a.column) + QLatin1Char('=') + writtenValue(columnNamed(columns, a.column), {}, QStringLiteral("\"_joined\".") + value).stored);
     }
     const QString where = updateWhere(parts, scope);
     return QStringLiteral("UPDATE ") + item.ref.sql + QStringLiteral(" AS \"_target\" SET ") + sets.join(QStringLiteral(", "))

@@ -151,12 +151,14 @@ void Rewriter::begin(SqlStep& step)
 {
     params_ = &step.parameterNames;
     facts_ = &step.facts;
+    storedParams_ = &step.storedParameters;
 }
 
 void Rewriter::end()
 {
     params_ = nullptr;
     facts_ = nullptr;
+    storedParams_ = nullptr;
 }
 
 QString Rewriter::literal(const QString& text) const

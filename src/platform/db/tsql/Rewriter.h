@@ -276,7 +276,7 @@ private:
     UpdateParts::Assignment parseAssignment(TokenRange item) const;
     static bool updatesInPlace(const std::vector<FromItem>& items);
     QString updateWhere(const UpdateParts& parts, const Scope& scope);
-    QString updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope);
+    QString updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope, QString* asGiven);
     QString updateThroughJoin(const UpdateParts& parts, const std::vector<FromItem>& items, std::size_t target, Scope& scope);
     DeleteParts parseDelete(int b, int e);
 
@@ -284,13 +284,16 @@ private:
     // The columns of a table a statement writes: the catalogue's, or those a
     // SELECT ... INTO earlier in the batch gave a temp table.
     std::vector<CatalogColumn> writtenColumns(const TableRef& table) const;
-    // `value` in the form the column of that name stores (storedForm); as it
-    // is when the column stores values as given or is not known.
-    static QString storedValue(const std::vector<CatalogColumn>& columns, QStringView column, const QString& value);
+    // A value written to a column: in the column's stored form, and as the
+    // statement's text for parameters in their form already has it
+    // (SqlStep::sqlAsGiven), where a lone parameter is written bare.
+    struct Written { QString stored, asGiven; };
+    Written writtenValue(const CatalogColumn* column, TokenRange tokens, const QString& value);
+    static const CatalogColumn* columnNamed(const std::vector<CatalogColumn>& columns, QStringView name);
     // INSERT ... `source` (a SELECT or VALUES with one value per column of
     // `targets`) with each value in its column's stored form.
     static QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source);
-    QString insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
+    Written insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
     // The query of SELECT ... INTO a table made of its typed columns, storing each value.
     static QString intoSource(const Query& q);
     QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
@@ -378,6 +381,7 @@ private:
     TempHints& tempHints_;
     std::vector<int> match_;
     QStringList* params_ = nullptr;
+    std::vector<SqlStep::StoredParameter>* storedParams_ = nullptr;   // of the statement being rewritten
     StatementFacts* facts_ = nullptr;   // of the statement being rewritten
 };
 

@@ -80,6 +80,9 @@ struct CatalogColumn {
 // the datasets' write-back, column defaults, ALTER COLUMN) stores this form.
 // `value` may be written out more than once: an operand, not a statement.
 QString storedForm(const CatalogColumn& col, const QString& value);
+// Whether a value bound for the column is stored as it is, its stored form
+// being the value itself (a number of at most the column's scale).
+bool isStoredAsGiven(const CatalogColumn& col, const Value& value);
 
 // The connection's per-database type catalogue. Table names come normalised
 // as described at the top of this file.
