@@ -359,9 +359,16 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
     EXPECT_DOUBLE_EQ(two.rows[0][0].toDouble(), 1.25);
     EXPECT_DOUBLE_EQ(two.rows[0][1].toDouble(), 1.3);
     EXPECT_DOUBLE_EQ(two.rows[0][2].toDouble(), 1.25);
-    // a temp table SELECT INTO made earlier in the same batch
+    // tables made earlier in the same batch, by SELECT INTO and by CREATE TABLE
     c->execute("select Code, P into #F from Fee where 1=0 insert into #F(Code, P) values('x', 1.23456)");
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from #F").toDouble(), 1.23);
+    c->execute("Create Table Fresh(Code varchar(10) primary key, P numeric(18,2), M money) "
+               "insert into Fresh values('x', 1.23456, 1.234567) "
+               "select M into #M from Fresh insert into #M(M) values(2.345678)");
+    Rows fresh = query(*c, "select P, M from Fresh");
+    EXPECT_DOUBLE_EQ(fresh.rows[0][0].toDouble(), 1.23);
+    EXPECT_DOUBLE_EQ(fresh.rows[0][1].toDouble(), 1.2346);
+    EXPECT_DOUBLE_EQ(scalar(*c, "select max(M) from #M").toDouble(), 2.3457) << "money keeps four places";
 
     c->execute("delete from Fee");
     c->execute("insert into Fee(Code, P) values('x', 0)");

@@ -85,10 +85,12 @@ void BatchBuilder::createStatement(const Statement& s, Steps& out)
         // validate the name, hand the DDL over as written
         int j = i + 1;
         ServerStep create = command(ServerStep::Kind::CreateTable);
-        create.table = rw_.tableName(j, s.e).key;
+        const TableRef table = rw_.tableName(j, s.e);
+        create.table = table.key;
         if (!t_.isOp(j, "(") || rw_.matching(j) != s.e - 1)
             rw_.unsupported(s.b, s.e, QStringLiteral("CREATE TABLE"));
         create.definition = t_.sourceText(s.b, s.e);
+        rw_.declareTable(table, {j + 1, s.e - 1});
         return server(std::move(create), out);
     }
     if (t_.isWord(i, "view"))

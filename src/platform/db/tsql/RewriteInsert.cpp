@@ -53,13 +53,18 @@ Rewriter::InsertParts Rewriter::parseInsert(int b, int e)
 
 namespace {
 
-// The type of a column as a query's type text gives it ("numeric(18,2)").
+// The type of a column as a query's or a definition's type text gives it
+// ("numeric(18,2)", "money").
 CatalogColumn columnOfType(const QString& name, const QString& typeText)
 {
     CatalogColumn col;
     col.name = name;
     const qsizetype open = typeText.indexOf(QLatin1Char('('));
     col.type = typeText.left(open).trimmed().toLower();
+    if (col.type == QLatin1String("money") || col.type == QLatin1String("smallmoney")) {
+        col.precision = col.type == QLatin1String("money") ? 19 : 10;
+        col.scale = 4;
+    }
     if (open < 0)
         return col;
     const QStringList args = typeText.mid(open + 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(','));
@@ -79,6 +84,29 @@ bool storesAsGiven(const CatalogColumn* col)
 }
 
 } // namespace
+
+void Rewriter::declareTable(const TableRef& table, TokenRange definitions)
+{
+    std::vector<CatalogColumn> columns;
+    for (const TokenRange item : commaItems(definitions)) {
+        const int i = item.b;
+        if (item.empty() || t_.isWord(i, "constraint") || t_.isWord(i, "primary") || t_.isWord(i, "unique")
+            || t_.isWord(i, "foreign") || t_.isWord(i, "check"))
+            continue;
+        if (item.e < i + 2 || !(t_[i].is(K::Word) || t_[i].is(K::Name)) || !(t_[i + 1].is(K::Word) || t_[i + 1].is(K::Name)))
+            return;   // not read: the table stays unknown
+        QString type = t_[i + 1].is(K::Name) ? t_[i + 1].value : t_.text(i + 1).toString();
+        QStringList arguments;
+        if (t_.isOp(i + 2, "(") && matching(i + 2) < item.e)
+            for (int k = i + 3; k < matching(i + 2); ++k)
+                if (t_[k].is(K::Number))
+                    arguments.append(t_.text(k).toString());
+        if (!arguments.isEmpty())
+            type += QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+        columns.push_back(columnOfType(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString(), type));
+    }
+    tableColumns_.insert(table.key.toLower(), std::move(columns));
+}
 
 std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
 {

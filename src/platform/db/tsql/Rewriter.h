@@ -160,6 +160,11 @@ public:
     // IF <condition>: a SELECT returning a row when the condition holds.
     SqlStep condition(int b, int e, bool* negate);
 
+    // A table CREATE TABLE makes earlier in the batch, its column
+    // definitions in `columns`: the statements after it write its columns
+    // in their stored form. Left unknown where a definition is not read.
+    void declareTable(const TableRef& table, TokenRange columns);
+
     // A table name starting at token i (multi-part, [quoted], #temp); advances i.
     // The table joins the facts of the statement being rewritten.
     TableRef tableName(int& i, int e) const;
