@@ -498,6 +498,8 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         {"src/shell/office/tables.sql", "    AfficheMan varchar(30) Null,", "    AfficheMan varchar(30) Nul Nul,", "Create Table FZAffiche ("},
         // A row with more values than the table section has columns.
         {"src/admin/system/system.rows", "| 002 | bAdd | 新增 | 0", "| 002 | bAdd | 新增 | 0 | 9", "| 002 | bAdd | 新增 | 0 | 9"},
+        // Text that is no number for a numeric column.
+        {"src/admin/system/system.rows", "CurrVersion: 1\n", "CurrVersion: abc\n", "== XTUpgrade"},
         // A template with a second condition mark.
         {"src/shell/office/templates.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
         // A template that does not run.
