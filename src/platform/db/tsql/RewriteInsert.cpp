@@ -83,6 +83,11 @@ bool storesAsGiven(const CatalogColumn* col)
     return !col || storedForm(*col, QStringLiteral("x")).isEmpty();
 }
 
+bool anyStoredForm(const std::vector<const CatalogColumn*>& columns)
+{
+    return !std::all_of(columns.begin(), columns.end(), storesAsGiven);
+}
+
 } // namespace
 
 void Rewriter::declareTable(const TableRef& table, TokenRange definitions)
@@ -143,6 +148,8 @@ Rewriter::Written Rewriter::writtenValue(const CatalogColumn* column, TokenRange
 
 QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source)
 {
+    if (!anyStoredForm(targets))
+        return source;
     QStringList names, values;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         const QString name = quoteName(QStringLiteral("_c%1").arg(k + 1));
@@ -162,8 +169,7 @@ QString Rewriter::intoSource(const Query& q)
     std::vector<const CatalogColumn*> targets;
     for (const CatalogColumn& c : columns)
         targets.push_back(&c);
-    const bool stored = std::any_of(targets.begin(), targets.end(), [](const CatalogColumn* c) { return !storesAsGiven(c); });
-    return stored ? storedSource(targets, q.sql) : q.sql;
+    return storedSource(targets, q.sql);
 }
 
 // VALUES rows. Where the values of stored forms are parameters and literals,
@@ -221,12 +227,8 @@ SqlStep Rewriter::insert(int b, int e)
         for (const CatalogColumn& c : columns)
             targets.push_back(&c);
     } else {
-        for (const QString& name : parts.columnNames) {
-            const auto found = std::find_if(columns.begin(), columns.end(), [&](const CatalogColumn& c) {
-                return c.name.compare(name, Qt::CaseInsensitive) == 0;
-            });
-            targets.push_back(found == columns.end() ? nullptr : &*found);
-        }
+        for (const QString& name : parts.columnNames)
+            targets.push_back(columnNamed(columns, name));
     }
     if (parts.defaultValues) {
         sql += QStringLiteral(" DEFAULT VALUES");   // defaults are kept in their stored form
@@ -234,8 +236,7 @@ SqlStep Rewriter::insert(int b, int e)
         const Query q = query(parts.select.b, parts.select.e, nullptr);
         if (q.hasInto)
             unsupported(parts.select.b, parts.select.e, QStringLiteral("INTO in INSERT ... SELECT"));
-        const bool stored = std::any_of(targets.begin(), targets.end(), [](const CatalogColumn* c) { return !storesAsGiven(c); });
-        sql += QLatin1Char(' ') + (stored ? storedSource(targets, q.sql) : q.sql);
+        sql += QLatin1Char(' ') + storedSource(targets, q.sql);
     } else {
         const Written values = insertValues(parts, targets);
         if (!step.storedParameters.empty())

@@ -284,10 +284,12 @@ private:
     QString updateInPlace(const UpdateParts& parts, const std::vector<FromItem>& items, int target, Scope& scope, QString* asGiven);
     QString updateThroughJoin(const UpdateParts& parts, const std::vector<FromItem>& items, std::size_t target, Scope& scope);
     DeleteParts parseDelete(int b, int e);
+    QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
 
     // ---- values as their columns store them (RewriteInsert.cpp)
-    // The columns of a table a statement writes: the catalogue's, or those a
-    // SELECT ... INTO earlier in the batch gave a temp table.
+    // The columns of a table a statement writes: the catalogue's (or those a
+    // CREATE TABLE earlier in the batch declared), or those a SELECT ... INTO
+    // earlier in the batch gave a temp table.
     std::vector<CatalogColumn> writtenColumns(const TableRef& table) const;
     // A value written to a column: in the column's stored form, and as the
     // statement's text for parameters in their form already has it
@@ -296,12 +298,12 @@ private:
     Written writtenValue(const CatalogColumn* column, TokenRange tokens, const QString& value);
     static const CatalogColumn* columnNamed(const std::vector<CatalogColumn>& columns, QStringView name);
     // INSERT ... `source` (a SELECT or VALUES with one value per column of
-    // `targets`) with each value in its column's stored form.
+    // `targets`) with each value in its column's stored form; `source`
+    // itself where no column has a form.
     static QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source);
     Written insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
     // The query of SELECT ... INTO a table made of its typed columns, storing each value.
     static QString intoSource(const Query& q);
-    QString deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where);
 
     // ---- expressions (RewriteExpression.cpp)
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
