@@ -95,7 +95,8 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
     sqlite3_stmt* st = prepare(step.sql, &tail, cached);
     if (!st)
         return false;
-    bindParameters(st, run.params);
+    Bindings bindings(st);
+    bindParameters(bindings, run.params);
     const int rc = sqlite3_step(st);
     const bool any = rc == SQLITE_ROW;
     std::optional<Error> failure;

@@ -112,13 +112,29 @@ struct Connection::Impl {
     bool anyStatementRunning() const;
     static const Parameter* boundParameter(const Parameters& params, const char* name, std::size_t place);
     static bool valuesStoredAsGiven(const tsql::SqlStep& step, const Parameters* params);
-    static void bindText(sqlite3_stmt* st, int i, const QString& text);
-    // Binds every parameter of the statement; true when a value bound is
-    // large (a blob, text of more than kSmallValue characters).
-    static constexpr qsizetype kSmallValue = 1024;
-    bool bindParameters(sqlite3_stmt* st, const Parameters* params);
-    // True when the value is large (see bindParameters).
-    static bool bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type);
+    // The values bound to a statement while it runs. Short ASCII text is
+    // bound from `text` here, without SQLite taking a copy of its own, until
+    // release() unbinds it after the statement's reset. A large value (a
+    // blob, text of more than kSmallValue characters) makes release() unbind
+    // every value; a cached statement otherwise keeps its small values bound
+    // until it runs again, which binds every parameter anew.
+    struct Bindings {
+        static constexpr qsizetype kSmallValue = 1024;
+        explicit Bindings(sqlite3_stmt* statement) : st(statement) {}
+        Bindings(const Bindings&) = delete;
+        Bindings& operator=(const Bindings&) = delete;
+        void release();
+        sqlite3_stmt* st;
+        char text[512];
+        int used = 0;
+        int borrowed[16];
+        int borrowedCount = 0;
+        bool large = false;
+    };
+    static void bindText(Bindings& bindings, int i, const QString& text);
+    // Binds every parameter of the statement.
+    void bindParameters(Bindings& bindings, const Parameters* params);
+    static void bindValue(Bindings& bindings, int i, const Value& value, FieldType type);
     static FieldType fieldTypeOfDeclared(const char* declared);
     static FieldType fieldTypeOfHint(tsql::ColumnHint hint);
     std::vector<ColumnInfo> describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints);

@@ -167,9 +167,9 @@ const Parameter* Connection::Impl::boundParameter(const Parameters& params, cons
     return text.isEmpty() ? nullptr : params.find(text);
 }
 
-bool Connection::Impl::bindParameters(sqlite3_stmt* st, const Parameters* params)
+void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* params)
 {
-    bool large = false;
+    sqlite3_stmt* st = bindings.st;
     const int count = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= count; ++i) {
         const char* rawName = sqlite3_bind_parameter_name(st, i);
@@ -177,33 +177,49 @@ bool Connection::Impl::bindParameters(sqlite3_stmt* st, const Parameters* params
         if (!p)
             throw Error(ErrorCode::BadArgument,
                         QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
-        large = bindValue(st, i, p->value, p->type) || large;
+        bindValue(bindings, i, p->value, p->type);
     }
-    return large;
 }
 
-// Short ASCII text (codes, numbers, dates: most of what is bound) is
-// handed over without converting it into a buffer of its own first.
-void Connection::Impl::bindText(sqlite3_stmt* st, int i, const QString& text)
+void Connection::Impl::Bindings::release()
 {
-    char ascii[128];
+    if (large) {
+        sqlite3_clear_bindings(st);
+    } else {
+        for (int k = 0; k < borrowedCount; ++k)
+            sqlite3_bind_null(st, borrowed[k]);
+    }
+    borrowedCount = 0;
+    used = 0;
+    large = false;
+}
+
+void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
+{
     const qsizetype size = text.size();
-    if (size <= qsizetype(sizeof ascii)) {
+    if (size > Bindings::kSmallValue)
+        bindings.large = true;
+    if (size <= qsizetype(sizeof bindings.text) - bindings.used
+        && bindings.borrowedCount < int(std::size(bindings.borrowed))) {
+        char* ascii = bindings.text + bindings.used;
         const ushort* utf16 = text.utf16();
         qsizetype k = 0;
         for (; k < size && utf16[k] < 0x80; ++k)
             ascii[k] = static_cast<char>(utf16[k]);
         if (k == size) {
-            sqlite3_bind_text(st, i, ascii, static_cast<int>(size), SQLITE_TRANSIENT);
+            sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
+            bindings.used += static_cast<int>(size);
+            bindings.borrowed[bindings.borrowedCount++] = i;
             return;
         }
     }
     const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(bindings.st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
 
-bool Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, FieldType type)
+void Connection::Impl::bindValue(Bindings& bindings, int i, const Value& value, FieldType type)
 {
+    sqlite3_stmt* st = bindings.st;
     switch (value.type()) {
     case Value::Type::Null: sqlite3_bind_null(st, i); break;
     case Value::Type::Integer: sqlite3_bind_int64(st, i, value.toInt()); break;
@@ -215,16 +231,16 @@ bool Connection::Impl::bindValue(sqlite3_stmt* st, int i, const Value& value, Fi
             if (dt.isValid())
                 text = canonicalDateTime(dt);
         }
-        bindText(st, i, text);
-        return text.size() > kSmallValue;
+        bindText(bindings, i, text);
+        break;
     }
     case Value::Type::Blob: {
         const QByteArray blob = value.toBlob();
         sqlite3_bind_blob(st, i, blob.constData(), blob.size(), SQLITE_TRANSIENT);
-        return true;
+        bindings.large = true;
+        break;
     }
     }
-    return false;
 }
 
 FieldType Connection::Impl::fieldTypeOfDeclared(const char* declared)
@@ -327,24 +343,21 @@ void Connection::Impl::runStatements(const std::string& sql, const std::vector<t
             next = tail;
         }
         if (st) {
-            // A cached statement keeps small values bound until it runs
-            // again, which binds every parameter anew.
+            Bindings bindings(st);
             struct Finish {
-                sqlite3_stmt* st;
+                Bindings& bindings;
                 bool cached;
-                bool large = false;
                 ~Finish()
                 {
                     if (!cached) {
-                        sqlite3_finalize(st);
+                        sqlite3_finalize(bindings.st);
                         return;
                     }
-                    sqlite3_reset(st);
-                    if (large)
-                        sqlite3_clear_bindings(st);
+                    sqlite3_reset(bindings.st);
+                    bindings.release();
                 }
-            } finish{st, cached};
-            finish.large = bindParameters(st, run.params);
+            } finish{bindings, cached};
+            bindParameters(bindings, run.params);
             RowSink* sink = nullptr;
             if (run.sink && sqlite3_column_count(st) > 0) {
                 sink = run.takeSink();
