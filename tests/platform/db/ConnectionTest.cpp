@@ -339,6 +339,8 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
         {"update Fee set P = Src.V from Fee, Src where Src.Code='a'", true},
         {"update f set P = s.V from Src s inner join Fee f on f.Code='x' where s.Code='a'", true},
         {"update Fee set P = s.V from Fee left join Src s on s.Code='a'", true},
+        {"update f set P = d.V from Fee f inner join (select V from Src where Code='a') d on 1=1", true},
+        {"update f set P = d.V from (select max(V) as V from Src where Code='a') d, Fee f", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.write);
