@@ -25,10 +25,16 @@ QString Connection::Impl::msdbSchema() const
 // The one place where T-SQL text becomes a batch of steps.
 std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& text, bool parseParameters)
 {
+    LastTranslation& last = lastTranslation;
+    const std::uint64_t generation = tsql::translationCacheGeneration();
+    if (last.batch && parseParameters == last.parseParameters && generation == last.generation && text == last.text
+        && currentDatabase == last.database)
+        return last.batch;
     tsql::TranslateOptions options;
     options.parseParameters = parseParameters;
     options.currentDatabase = currentDatabase;
-    return tsql::translate(text, &catalogue, options);
+    last = {text, parseParameters, currentDatabase, generation, tsql::translate(text, &catalogue, options)};
+    return last.batch;
 }
 
 void Connection::Impl::requireOpen() const

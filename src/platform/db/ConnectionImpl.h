@@ -92,6 +92,15 @@ struct Connection::Impl {
     // ---- the handle and the databases on it (Connection.cpp)
     QString msdbSchema() const;
     std::shared_ptr<const tsql::Batch> translate(const QString& text, bool parseParameters);
+    // The text translated last and its batch: a program that runs the same
+    // text again and again has it without looking it up.
+    struct LastTranslation {
+        QString text;
+        bool parseParameters = true;
+        QString database;
+        std::uint64_t generation = 0;
+        std::shared_ptr<const tsql::Batch> batch;
+    } lastTranslation;
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;

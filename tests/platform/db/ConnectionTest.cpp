@@ -361,6 +361,14 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
     EXPECT_DOUBLE_EQ(two.rows[0][0].toDouble(), 1.25);
     EXPECT_DOUBLE_EQ(two.rows[0][1].toDouble(), 1.3);
     EXPECT_DOUBLE_EQ(two.rows[0][2].toDouble(), 1.25);
+    // the same text once more after another connection changed the column's scale
+    const QString write = QStringLiteral("update Two set B = :v");
+    c->execute(write, &params);
+    auto other = connect("Acc1");
+    EXPECT_DOUBLE_EQ(scalar(*other, "select B from Two").toDouble(), 1.2);
+    other->execute("alter table Two alter column B numeric(18,3)");
+    c->execute(write, &params);
+    EXPECT_DOUBLE_EQ(scalar(*c, "select B from Two").toDouble(), 1.235);
     // tables made earlier in the same batch, by SELECT INTO and by CREATE TABLE
     c->execute("select Code, P into #F from Fee where 1=0 insert into #F(Code, P) values('x', 1.23456)");
     EXPECT_DOUBLE_EQ(scalar(*c, "select P from #F").toDouble(), 1.23);

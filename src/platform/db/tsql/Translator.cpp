@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
 #include <mutex>
 
 namespace db::tsql {
@@ -106,11 +107,21 @@ Catalog::~Catalog()
     }
 }
 
+namespace {
+std::atomic<std::uint64_t> generation{0};
+} // namespace
+
 void clearTranslationCache()
 {
     Cache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.entries.clear();
+    ++generation;
+}
+
+std::uint64_t translationCacheGeneration()
+{
+    return generation.load();
 }
 
 bool isGoLine(const QString& line)

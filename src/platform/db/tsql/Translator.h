@@ -120,6 +120,9 @@ QString schemaForDatabase(const QString& database, const TranslateOptions& optio
 std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catalog,
                                        const TranslateOptions& options = {});
 void clearTranslationCache();
+// Counts the calls of clearTranslationCache(): a translation kept by its
+// caller is still good while the count it was made under stands.
+std::uint64_t translationCacheGeneration();
 
 // The table the first top-level FROM of a statement names, in lower case
 // ("select a.* from dbo.JBGoods a" -> "jbgoods"); empty when there is none.
