@@ -96,7 +96,13 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
     if (!st)
         return false;
     Bindings bindings(st);
-    bindParameters(bindings, run.params);
+    try {
+        bindParameters(bindings, run.params);
+    } catch (...) {
+        if (cached) sqlite3_clear_bindings(st);
+        else sqlite3_finalize(st);
+        throw;
+    }
     const int rc = sqlite3_step(st);
     const bool any = rc == SQLITE_ROW;
     std::optional<Error> failure;
