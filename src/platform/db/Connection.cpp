@@ -150,6 +150,7 @@ void Connection::Impl::closeHandle()
     reached.clear();
     spid = 0;
     msdbVersion = -1;
+    lastTranslation = {};
     catalogue.attach(nullptr, QString());
 }
 
