@@ -141,11 +141,11 @@ namespace {
 // Whether a name written in ASCII reads the same as `utf8`.
 bool sameAsciiName(const QString& name, const char* utf8)
 {
-    const ushort* utf16 = name.utf16();
+    const QChar* utf16 = name.constData();
     const qsizetype size = name.size();
     for (qsizetype k = 0; k < size; ++k) {
         const auto c = static_cast<unsigned char>(utf8[k]);
-        if (c == 0 || c >= 0x80 || utf16[k] != c)
+        if (c == 0 || c >= 0x80 || utf16[k].unicode() != c)
             return false;
     }
     return utf8[size] == 0;
@@ -202,10 +202,10 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
     if (size <= qsizetype(sizeof bindings.text) - bindings.used
         && bindings.borrowedCount < int(std::size(bindings.borrowed))) {
         char* ascii = bindings.text + bindings.used;
-        const ushort* utf16 = text.utf16();
+        const QChar* utf16 = text.constData();
         qsizetype k = 0;
-        for (; k < size && utf16[k] < 0x80; ++k)
-            ascii[k] = static_cast<char>(utf16[k]);
+        for (; k < size && utf16[k].unicode() < 0x80; ++k)
+            ascii[k] = static_cast<char>(utf16[k].unicode());
         if (k == size) {
             sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
             bindings.used += static_cast<int>(size);
