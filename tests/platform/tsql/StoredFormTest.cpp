@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -59,6 +60,7 @@ TEST(StoredForm, ValuesTakenAsGivenAreWhatTheFormWouldStore)
     const std::vector<Case> cases = {
         {Value(1.25), 2, true},         {Value(1.25), 1, false},   {Value(0.1), 1, true},
         {Value(1.23456), 2, false},     {Value(std::int64_t(7)), 0, true},
+        {Value(std::numeric_limits<std::int64_t>::min()), 2, false},
         {Value(), 2, true},             {Value(QStringLiteral("1.5")), 2, false},
         {Value(1e300), 2, false},       {Value(std::nan("")), 2, false},
     };

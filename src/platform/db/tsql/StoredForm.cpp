@@ -66,7 +66,11 @@ bool isStoredAsGiven(const CatalogColumn& col, const Value& value)
     if (!isNumeric(col))
         return false;
     switch (value.type()) {
-    case Value::Type::Integer: return std::llabs(value.toInt()) < (1LL << 53);   // the column makes it that double
+    case Value::Type::Integer: {
+        constexpr std::int64_t exact = std::int64_t(1) << 53;   // the column makes it that double
+        const std::int64_t v = value.toInt();
+        return v > -exact && v < exact;
+    }
     case Value::Type::Real: return isRoundedTo(value.toDouble(), col.scale);
     default: return false;
     }
