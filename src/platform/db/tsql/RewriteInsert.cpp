@@ -65,8 +65,11 @@ CatalogColumn columnOfType(const QString& name, const QString& typeText)
         col.precision = col.type == QLatin1String("money") ? 19 : 10;
         col.scale = 4;
     }
-    if (open < 0)
+    if (open < 0) {
+        if (col.type == QLatin1String("char") || col.type == QLatin1String("nchar"))
+            col.length = 1;   // char alone is char(1)
         return col;
+    }
     const QStringList args = typeText.mid(open + 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(','));
     const int first = args.value(0).trimmed().toInt();
     if (col.type == QLatin1String("numeric") || col.type == QLatin1String("decimal")) {
