@@ -2,65 +2,102 @@
 
 #include "platform/db/Connection.h"
 
-#include <cstring>
-#include <string>
-#include <unordered_map>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
 
 namespace db::tsql {
 
 namespace {
 
+// Identifier characters of the ASCII range: 1 may start a name, 2 may continue one.
+constexpr std::array<std::uint8_t, 128> kAsciiIdent = [] {
+    std::array<std::uint8_t, 128> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[static_cast<std::size_t>(c)] = table[static_cast<std::size_t>(c - 32)] = 3;
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = 2;
+    table['_'] = table['#'] = 3;
+    table['$'] = table['@'] = 2;
+    return table;
+}();
+
 bool isIdentStart(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == '#';
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#') || c.unicode() > 0x7f;
+        return (kAsciiIdent[u] & 1) != 0;
+    return true;   // every character beyond ASCII may start a name
 }
 
 bool isIdentPart(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x80)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '#'
-            || u == '$' || u == '@';
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
-        || c == QLatin1Char('@') || (c.unicode() > 0x7f && !c.isSpace());
+        return (kAsciiIdent[u] & 2) != 0;
+    return !c.isSpace();   // letters, digits and any other character beyond ASCII but blanks
+}
+
+struct Keyword {
+    const char* word;
+    std::uint8_t length, flags;
+};
+
+// The keywords by their first letter (lower case), with the classes each belongs to.
+using KeywordTable = std::array<std::vector<Keyword>, 26>;
+
+KeywordTable makeKeywordTable()
+{
+    std::vector<std::pair<std::string_view, std::uint8_t>> words;
+    auto add = [&](std::initializer_list<std::string_view> list, std::uint8_t flag) {
+        for (const std::string_view w : list) {
+            auto it = std::find_if(words.begin(), words.end(), [&](const auto& p) { return p.first == w; });
+            if (it == words.end())
+                words.emplace_back(w, flag);
+            else
+                it->second |= flag;
+        }
+    };
+    add({"and", "or", "not", "is", "like", "in", "between", "exists", "escape", "asc", "desc",
+         "distinct", "all", "any", "some", "when", "then", "else", "end", "as", "on", "null",
+         "true", "false"}, Token::ExpressionKeyword);
+    add({"select", "from", "where", "group", "order", "having", "union", "except", "intersect",
+         "into", "on", "join", "inner", "left", "right", "full", "cross", "outer", "set",
+         "values", "for", "option", "with", "compute", "by", "apply"}, Token::ClauseKeyword);
+    add({"case", "end"}, Token::CaseOrEnd);
+    add({"select", "insert", "update", "delete", "drop", "create", "alter", "if", "else", "begin",
+         "end", "set", "use", "exec", "execute", "backup", "restore", "kill", "truncate",
+         "declare", "while", "print", "raiserror", "return", "goto", "commit", "rollback",
+         "save", "grant", "revoke", "deny", "fetch", "open", "close", "deallocate", "waitfor",
+         "break", "continue"}, Token::StatementWord);
+    KeywordTable table;
+    for (const auto& [w, flags] : words)
+        table[static_cast<std::size_t>(w[0] - 'a')].push_back({w.data(), static_cast<std::uint8_t>(w.size()), flags});
+    return table;
 }
 
 std::uint8_t keywordFlags(const QChar* s, int n)
 {
-    static const std::unordered_map<std::string, std::uint8_t> words = [] {
-        std::unordered_map<std::string, std::uint8_t> m;
-        for (const char* w : {"and", "or", "not", "is", "like", "in", "between", "exists", "escape", "asc", "desc",
-                              "distinct", "all", "any", "some", "when", "then", "else", "end", "as", "on", "null",
-                              "true", "false"})
-            m[w] |= Token::ExpressionKeyword;
-        for (const char* w : {"select", "from", "where", "group", "order", "having", "union", "except", "intersect",
-                              "into", "on", "join", "inner", "left", "right", "full", "cross", "outer", "set",
-                              "values", "for", "option", "with", "compute", "by", "apply"})
-            m[w] |= Token::ClauseKeyword;
-        m["case"] |= Token::CaseOrEnd;
-        m["end"] |= Token::CaseOrEnd;
-        for (const char* w : {"select", "insert", "update", "delete", "drop", "create", "alter", "if", "else", "begin",
-                              "end", "set", "use", "exec", "execute", "backup", "restore", "kill", "truncate",
-                              "declare", "while", "print", "raiserror", "return", "goto", "commit", "rollback",
-                              "save", "grant", "revoke", "deny", "fetch", "open", "close", "deallocate", "waitfor",
-                              "break", "continue"})
-            m[w] |= Token::StatementWord;
-        return m;
-    }();
-    if (n > 12)
+    static const KeywordTable table = makeKeywordTable();
+    const ushort first = s[0].unicode() | 0x20;
+    if (first < 'a' || first > 'z')
         return 0;
-    char buf[13];
-    for (int i = 0; i < n; ++i) {
-        const ushort u = s[i].unicode();
-        if (u > 0x7f)
-            return 0;
-        buf[i] = static_cast<char>(u >= 'A' && u <= 'Z' ? u + 32 : u);
+    for (const Keyword& k : table[static_cast<std::size_t>(first - 'a')]) {
+        if (k.length != n)
+            continue;
+        int i = 1;
+        for (; i < n; ++i) {
+            ushort u = s[i].unicode();
+            if (u >= 'A' && u <= 'Z')
+                u += 32;
+            if (u != static_cast<unsigned char>(k.word[i]))
+                break;
+        }
+        if (i == n)
+            return k.flags;
     }
-    const auto it = words.find(std::string(buf, static_cast<std::size_t>(n)));
-    return it == words.end() ? 0 : it->second;
+    return 0;
 }
 
 [[noreturn]] void unclosed(const QString& src, int pos, const char* what)
@@ -75,43 +112,42 @@ namespace {
 
 // Each reader takes the token starting at s[i], fills t and returns where the next one may start.
 
+// The text from s[j] up to the closing mark, a doubled mark standing for one;
+// returns where the next token may start. The text is copied in runs, and
+// stays null when empty.
+int readQuoted(const QString& src, const QChar* s, int n, int start, int j, QChar close, const char* what, QString& value)
+{
+    int run = j;
+    for (;; ++j) {
+        if (j >= n) unclosed(src, start, what);
+        if (s[j] != close)
+            continue;
+        if (j + 1 < n && s[j + 1] == close) {
+            value.append(s + run, j + 1 - run);   // the run with one of the two marks
+            run = ++j + 1;
+            continue;
+        }
+        if (j > run)
+            value.append(s + run, j - run);
+        return j + 1;
+    }
+}
+
 // 'text' or N'text', doubled quotes standing for one.
 int readString(const QString& src, const QChar* s, int n, int i, Token& t)
 {
     t.kind = Token::Kind::String;
-    int j = s[i] == QLatin1Char('\'') ? i + 1 : i + 2;
-    QString v;
-    for (;;) {
-        if (j >= n) unclosed(src, i, "quotation mark");
-        if (s[j] == QLatin1Char('\'')) {
-            if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) { v += QLatin1Char('\''); j += 2; continue; }
-            ++j;
-            break;
-        }
-        v += s[j++];
-    }
-    t.value = v;
-    return j;
+    const int j = s[i] == QLatin1Char('\'') ? i + 1 : i + 2;
+    return readQuoted(src, s, n, i, j, QLatin1Char('\''), "quotation mark", t.value);
 }
 
 // [name] or "name", a doubled closing mark standing for one.
 int readName(const QString& src, const QChar* s, int n, int i, Token& t)
 {
     t.kind = Token::Kind::Name;
-    const QChar close = s[i] == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
-    int j = i + 1;
-    QString v;
-    for (;;) {
-        if (j >= n) unclosed(src, i, s[i] == QLatin1Char('[') ? "bracket" : "double quotation mark");
-        if (s[j] == close) {
-            if (j + 1 < n && s[j + 1] == close) { v += close; j += 2; continue; }
-            ++j;
-            break;
-        }
-        v += s[j++];
-    }
-    t.value = v;
-    return j;
+    const bool bracket = s[i] == QLatin1Char('[');
+    return readQuoted(src, s, n, i, i + 1, bracket ? QLatin1Char(']') : QLatin1Char('"'),
+                      bracket ? "bracket" : "double quotation mark", t.value);
 }
 
 // 12, 1.5, .5, 1e3, 1.5E-2, 0x1F
