@@ -450,11 +450,8 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
 void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) const
 {
     for (const Scope::Entry& en : scope.entries) {
-        if (!qualifier.isEmpty()) {
-            const QString& label = en.alias.isEmpty() ? en.name : en.alias;
-            if (label.compare(qualifier, Qt::CaseInsensitive) != 0)
-                continue;
-        }
+        if (!qualifier.isEmpty() && !sameName(en.alias.isEmpty() ? en.name : en.alias, qualifier))
+            continue;
         if (en.derived) {
             const Query& d = *en.derived;
             q.columns.insert(q.columns.end(), d.columns.begin(), d.columns.end());
@@ -471,14 +468,16 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
             if (it != tempHints_.constEnd())
                 temp = &*it;
         }
-        const std::vector<CatalogColumn> cols = catalog_ && !en.key.isEmpty() && !(temp && temp->columnsKnown)
-                                                    ? catalogColumns(en.key) : std::vector<CatalogColumn>{};
+        static const CatalogTable noTable;
+        const CatalogTable& table = catalog_ && !en.key.isEmpty() && !(temp && temp->columnsKnown)
+                                        ? catalogTable(en.key) : noTable;
+        const std::vector<CatalogColumn>& cols = table.columns;
         if (temp && temp->columnsKnown)
             q.columns.insert(q.columns.end(), temp->columns.begin(), temp->columns.end());
         else if (cols.empty())
             q.columnsKnown = false;
-        for (const CatalogColumn& col : cols)
-            q.columns.push_back(outColumnOf(col));
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            q.columns.push_back(table.outColumn(k));
         if (!q.hintsComplete)
             continue;
         if (temp) {
@@ -491,8 +490,8 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
             q.hintsComplete = false;
             continue;
         }
-        for (const CatalogColumn& c : cols)
-            q.hints.push_back(hintFor(typeOfCatalogType(c.type)));
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            q.hints.push_back(hintFor(table.outColumn(k).exprType));
     }
 }
 

@@ -292,11 +292,8 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
 {
     for (const Scope* s = scope; s; s = s->parent) {
         for (const Scope::Entry& en : s->entries) {
-            if (!qualifier.isEmpty()) {
-                const QString& label = en.alias.isEmpty() ? en.name : en.alias;
-                if (label.compare(qualifier, Qt::CaseInsensitive) != 0)
-                    continue;
-            }
+            if (!qualifier.isEmpty() && !sameName(en.alias.isEmpty() ? en.name : en.alias, qualifier))
+                continue;
             if (en.key.isEmpty()) {
                 if (en.derived)
                     if (const OutColumn* col = outColumn(en.derived->columns, column))
@@ -313,7 +310,9 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
             }
             if (!catalog_)
                 return ExprType::Unknown;
-            if (const std::optional<ExprType> type = catalogueColumnType(en.key, column))
+            if (!en.table)
+                en.table = &catalogTable(en.key);
+            if (const std::optional<ExprType> type = catalogueColumnType(*en.table, column))
                 return *type;
             if (!qualifier.isEmpty())
                 return ExprType::Unknown;
@@ -322,11 +321,12 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
     return ExprType::Unknown;
 }
 
-std::optional<ExprType> Rewriter::catalogueColumnType(const QString& key, QStringView column)
+std::optional<ExprType> Rewriter::catalogueColumnType(const CatalogTable& table, QStringView column)
 {
-    for (const CatalogColumn& c : catalogColumns(key)) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
-            lastColumn_ = outColumnOf(c);
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+        const CatalogColumn& c = table.columns[k];
+        if (sameName(c.name, column)) {
+            lastColumn_ = table.outColumn(k);
             lastFromCatalogue_ = true;
             caseSensitiveRefs_ += c.caseSensitive ? 1 : 0;
             return lastColumn_->exprType;
@@ -338,7 +338,7 @@ std::optional<ExprType> Rewriter::catalogueColumnType(const QString& key, QStrin
 const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStringView column)
 {
     for (const OutColumn& col : columns) {
-        if (col.name.compare(column, Qt::CaseInsensitive) == 0) {
+        if (sameName(col.name, column)) {
             lastColumn_ = col;
             caseSensitiveRefs_ += col.caseSensitive ? 1 : 0;
             return &col;
@@ -347,15 +347,29 @@ const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStr
     return nullptr;
 }
 
-const std::vector<CatalogColumn>& Rewriter::catalogColumns(const QString& key) const
+const Rewriter::CatalogTable& Rewriter::catalogTable(const QString& key) const
 {
     // Each table is looked up once per batch: the catalogue cannot change
     // while a batch is translated.
     const QString k = key.toLower();
     auto it = tableColumns_.find(k);
-    if (it == tableColumns_.end())
-        it = tableColumns_.insert(k, catalog_ ? catalog_->columns(key) : std::vector<CatalogColumn>{});
-    return *it;
+    if (it == tableColumns_.end()) {
+        auto table = std::make_shared<CatalogTable>();
+        if (catalog_)
+            table->columns = catalog_->columns(key);
+        table->out.resize(table->columns.size());
+        it = tableColumns_.insert(k, std::move(table));
+    }
+    return **it;
+}
+
+const OutColumn& Rewriter::CatalogTable::outColumn(std::size_t k) const
+{
+    std::optional<OutColumn>& col = out[k];
+    if (!col) {
+        col = outColumnOf(columns[k]);
+    }
+    return *col;
 }
 
 OutColumn Rewriter::outColumnOf(const CatalogColumn& c)

@@ -22,6 +22,8 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace db::tsql {
@@ -174,6 +176,13 @@ public:
 
 private:
     // ---- scopes and queries
+    // A catalogue table's columns, looked up once per batch, and each column
+    // as a query gives it (made when first asked for).
+    struct CatalogTable {
+        std::vector<CatalogColumn> columns;
+        mutable std::vector<std::optional<OutColumn>> out;
+        const OutColumn& outColumn(std::size_t k) const;
+    };
     struct Query {
         QString sql;
         std::vector<ColumnHint> hints;
@@ -193,6 +202,7 @@ private:
             QString key;     // catalogue name; empty for derived tables
             bool temp = false;
             std::shared_ptr<const Query> derived; // set for derived tables
+            mutable const CatalogTable* table = nullptr; // the catalogue's columns, once looked up
         };
         std::vector<Entry> entries;
         const Scope* parent = nullptr;
@@ -347,7 +357,7 @@ private:
     void resolveSchema(const QString& database, TableRef& ref) const;
     ExprType columnType(QStringView qualifier, QStringView column, const Scope* scope);
     // The type of a column of a catalogue table; sets lastColumn_. None when the table has no such column.
-    std::optional<ExprType> catalogueColumnType(const QString& key, QStringView column);
+    std::optional<ExprType> catalogueColumnType(const CatalogTable& table, QStringView column);
     std::vector<int> splitCommas(int b, int e) const;
     std::vector<TokenRange> commaItems(TokenRange r) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
@@ -362,14 +372,14 @@ private:
     // A catalogue column as a result column.
     static OutColumn outColumnOf(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
-    const std::vector<CatalogColumn>& catalogColumns(const QString& key) const;
+    const CatalogTable& catalogTable(const QString& key) const;
     // The column of that name among an inner query's or a temp table's
     // columns, taken as the last column referred to; null when none.
     const OutColumn* outColumn(const std::vector<OutColumn>& columns, QStringView column);
 
     const TokenList& t_;
     const Catalog* catalog_;
-    mutable QHash<QString, std::vector<CatalogColumn>> tableColumns_;
+    mutable QHash<QString, std::shared_ptr<const CatalogTable>> tableColumns_;
     // the column the last identifier() named, and whether the catalogue knows it
     std::optional<OutColumn> lastColumn_;
     bool lastFromCatalogue_ = false;
@@ -414,6 +424,24 @@ ExprType typeOfCatalogType(const QString& tsqlType);
 // nvarchar, nchar and ntext: text the server keeps two bytes a character.
 bool isUnicodeType(QStringView tsqlType);
 QString quoteName(QStringView name);
+// Names compare case-insensitively, as the server's do.
+inline bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;   // no case folds one UTF-16 unit into two
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        ushort x = a[k].unicode(), y = b[k].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 // Appends the name quoted for SQLite: [name], or "name" when it holds a ']'.
 void appendQuotedName(QString& out, QStringView name);
 // How a column of a table the translator declares itself is typed in SQLite
