@@ -52,7 +52,7 @@ void BatchBuilder::dropStatement(const Statement& s, Steps& out)
         if (ref.temp && what == QLatin1String("TABLE"))
             tempHints_.remove(ref.key.toLower());
         SqlStep st;
-        st.sql = (QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql).toStdString();
+        st.sql = QString(QStringLiteral("DROP ") + what + QLatin1Char(' ') + ifExists + ref.sql).toStdString();
         st.facts.ddl = what == QLatin1String("TABLE") ? StatementFacts::Ddl::DropTable : StatementFacts::Ddl::DropView;
         st.facts.object = {ref.schema, ref.name};
         st.facts.addTable(st.facts.object);
@@ -72,7 +72,7 @@ void BatchBuilder::truncateStatement(const Statement& s, Steps& out)
     const TableRef ref = rw_.tableName(i, s.e);
     if (i != s.e) rw_.unsupported(s.b, s.e, QStringLiteral("TRUNCATE"));
     SqlStep st;
-    st.sql = (QStringLiteral("DELETE FROM ") + ref.sql).toStdString();
+    st.sql = QString(QStringLiteral("DELETE FROM ") + ref.sql).toStdString();
     st.facts.addTable({ref.schema, ref.name});
     sqlStep(std::move(st), out);
 }
@@ -135,7 +135,7 @@ void BatchBuilder::createIndex(int i, const Statement& s, Steps& out)
     if (columns.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("CREATE INDEX"));
     // SQLite names the schema on the index, not on its table.
     SqlStep st;
-    st.sql = (QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
+    st.sql = QString(QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
               + (ref.qualifier.isEmpty() ? QString() : ref.qualifier + QLatin1Char('.')) + indexName
               + QStringLiteral(" ON ") + quoteName(ref.name) + QLatin1Char('(') + columns.join(QLatin1Char(','))
               + QLatin1Char(')')).toStdString();
@@ -180,7 +180,7 @@ void BatchBuilder::alterStatement(const Statement& s, Steps& out)
             if (!(j < s.e && (t_[j].is(K::Word) || t_[j].is(K::Name)))) rw_.unsupported(s.b, s.e, QStringLiteral("DROP COLUMN"));
             const QString column = t_[j].is(K::Name) ? t_[j].value : t_.text(j).toString();
             SqlStep st;
-            st.sql = (QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column)).toStdString();
+            st.sql = QString(QStringLiteral("ALTER TABLE ") + ref.sql + QStringLiteral(" DROP COLUMN ") + quoteName(column)).toStdString();
             st.facts.ddl = StatementFacts::Ddl::DropColumn;
             st.facts.object = {ref.schema, ref.name};
             st.facts.column = column;
@@ -285,7 +285,7 @@ void BatchBuilder::createView(int i, const Statement& s, Steps& out)
     SqlStep body = rw_.select(i + 1, s.e);
     if (!body.createsTable.isEmpty()) rw_.unsupported(s.b, s.e, QStringLiteral("INTO in a view"));
     SqlStep st;
-    st.sql = (QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
+    st.sql = QString(QStringLiteral("CREATE VIEW ") + ref.sql + columns + QStringLiteral(" AS ")).toStdString() + body.sql;
     st.parameterNames = body.parameterNames;
     st.facts = std::move(body.facts);
     st.facts.ddl = StatementFacts::Ddl::CreateView;

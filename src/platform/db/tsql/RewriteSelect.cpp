@@ -98,17 +98,17 @@ void Rewriter::writeInto(const Query& q, SqlStep& step, QString* createTable, st
             columns.append(quoteName(col.name) + QLatin1Char(' ') + tableColumnType(col));
         *createTable = QStringLiteral("Create Table ") + q.into.key + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                      + QLatin1Char(')');
-        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + intoSource(q)).toStdString();
+        step.sql = QString(QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + intoSource(q)).toStdString();
     } else if (named && createSql) {
         // Some types are known only to SQLite: their columns take any value,
         // and text in them still compares as on the server.
         for (const OutColumn& col : q.columns)
             columns.append(quoteName(col.name) + QLatin1Char(' ') + sqliteColumnType(col.exprType));
-        *createSql = (createHead + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')).toStdString();
-        step.sql = (QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
+        *createSql = QString(createHead + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')')).toStdString();
+        step.sql = QString(QStringLiteral("INSERT INTO ") + q.into.sql + QLatin1Char(' ') + q.sql).toStdString();
     } else {
         // the columns are not known before the query runs
-        step.sql = (createHead + QStringLiteral(" AS ") + q.sql).toStdString();
+        step.sql = QString(createHead + QStringLiteral(" AS ") + q.sql).toStdString();
     }
 }
 
@@ -131,7 +131,7 @@ SqlStep Rewriter::condition(int b, int e, bool* negate)
         step.sql = q.sql.toStdString();
     } else {
         *negate = false;
-        step.sql = (QStringLiteral("SELECT 1 WHERE ") + expr(b, e, nullptr)).toStdString();
+        step.sql = QString(QStringLiteral("SELECT 1 WHERE ") + expr(b, e, nullptr)).toStdString();
     }
     step.returnsRows = true;
     end();
