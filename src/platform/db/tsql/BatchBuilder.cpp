@@ -13,7 +13,7 @@ BatchBuilder::BatchBuilder(const TokenList& tokens, const Catalog* catalog, cons
 
 QString BatchBuilder::lower(int i) const
 {
-    return t_[i].is(K::Word) ? t_.text(i).toString().toLower() : QString();
+    return t_[i].is(K::Word) ? lowerCase(t_.text(i)) : QString();
 }
 
 std::vector<BatchBuilder::Statement> BatchBuilder::split() const
@@ -22,12 +22,14 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
     const int n = t_.size();
     int start = 0;
     QString kind;
+    bool insert = false;   // the statement is an INSERT
     bool sawValues = false, sawSelect = false, sawSet = false;
     int caseDepth = 0;
     int alterNameEnd = -1;
     auto begin = [&](int i) {
         start = i;
         kind = i < n ? lower(i) : QString();
+        insert = kind == QLatin1String("insert");
         sawValues = sawSelect = sawSet = false;
         caseDepth = 0;
         alterNameEnd = -1;
@@ -65,7 +67,7 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
                 if (t_.isWord(i - 1, "union") || t_.isWord(i - 1, "all") || t_.isWord(i - 1, "except")
                     || t_.isWord(i - 1, "intersect"))
                     cont = true;
-                else if (kind == QLatin1String("insert") && !sawValues && !sawSelect)
+                else if (insert && !sawValues && !sawSelect)
                     cont = true;
                 else if (kind == QLatin1String("create") && t_.isWord(i - 1, "as"))
                     cont = true; // CREATE VIEW ... AS SELECT
@@ -80,7 +82,7 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
                 begin(i);
             }
         }
-        if (kind == QLatin1String("insert")) {
+        if (insert) {
             if (t_.isWord(i, "values")) sawValues = true;
             if (t_.isWord(i, "select")) sawSelect = true;
         }

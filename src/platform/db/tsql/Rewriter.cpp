@@ -2,6 +2,8 @@
 
 #include "platform/db/Value.h"
 
+#include <algorithm>
+
 namespace db::tsql {
 
 using K = Token::Kind;
@@ -84,9 +86,22 @@ QString sqliteColumnType(ExprType type)
     }
 }
 
+QString lowerCase(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const ushort u = text[k].unicode();
+        if (u >= 0x80)
+            return text.toString().toLower();
+        d[k] = QChar(u >= 'A' && u <= 'Z' ? u + 32 : u);
+    }
+    return out;
+}
+
 void appendQuotedName(QString& out, QStringView name)
 {
-    if (name.contains(QLatin1Char(']'))) {
+    if (std::find(name.begin(), name.end(), QLatin1Char(']')) != name.end()) {
         out += QLatin1Char('"');
         for (const QChar c : name) {
             if (c == QLatin1Char('"'))
@@ -187,29 +202,22 @@ void Rewriter::addParameter(const QString& name)
     params_->append(name);
 }
 
-std::vector<int> Rewriter::splitCommas(int b, int e) const
+std::vector<TokenRange> Rewriter::commaItems(TokenRange r) const
 {
-    std::vector<int> cuts;
-    cuts.push_back(b - 1);
-    for (int i = b; i < e; ++i) {
+    std::vector<TokenRange> items;
+    items.reserve(4);
+    int start = r.b;
+    for (int i = r.b; i < r.e; ++i) {
         if (t_.isOp(i, "(")) {
             i = matching(i);
             continue;
         }
-        if (t_.isOp(i, ","))
-            cuts.push_back(i);
+        if (t_.isOp(i, ",")) {
+            items.push_back({start, i});
+            start = i + 1;
+        }
     }
-    cuts.push_back(e);
-    return cuts; // item k spans (cuts[k]+1, cuts[k+1])
-}
-
-std::vector<TokenRange> Rewriter::commaItems(TokenRange r) const
-{
-    const std::vector<int> cuts = splitCommas(r.b, r.e);
-    std::vector<TokenRange> items;
-    items.reserve(cuts.size() - 1);
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
-        items.push_back({cuts[k] + 1, cuts[k + 1]});
+    items.push_back({start, r.e});
     return items;
 }
 
@@ -351,7 +359,7 @@ const Rewriter::CatalogTable& Rewriter::catalogTable(const QString& key) const
 {
     // Each table is looked up once per batch: the catalogue cannot change
     // while a batch is translated.
-    const QString k = key.toLower();
+    const QString k = lowerCase(key);
     auto it = tableColumns_.find(k);
     if (it == tableColumns_.end()) {
         auto table = std::make_shared<CatalogTable>();

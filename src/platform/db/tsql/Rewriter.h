@@ -358,7 +358,6 @@ private:
     ExprType columnType(QStringView qualifier, QStringView column, const Scope* scope);
     // The type of a column of a catalogue table; sets lastColumn_. None when the table has no such column.
     std::optional<ExprType> catalogueColumnType(const CatalogTable& table, QStringView column);
-    std::vector<int> splitCommas(int b, int e) const;
     std::vector<TokenRange> commaItems(TokenRange r) const;
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
@@ -424,6 +423,8 @@ ExprType typeOfCatalogType(const QString& tsqlType);
 // nvarchar, nchar and ntext: text the server keeps two bytes a character.
 bool isUnicodeType(QStringView tsqlType);
 QString quoteName(QStringView name);
+// The text in lower case: ASCII at once, other text as QString::toLower() has it.
+QString lowerCase(QStringView text);
 // Names compare case-insensitively, as the server's do.
 inline bool sameName(QStringView a, QStringView b)
 {
