@@ -55,9 +55,9 @@ std::vector<BatchBuilder::Statement> BatchBuilder::split() const
         }
         if (!t_[i].is(K::Word))
             continue;
-        if (t_.isWord(i, "case")) { ++caseDepth; continue; }
+        if (t_.has(i, Token::CaseOrEnd) && t_.isWord(i, "case")) { ++caseDepth; continue; }
         if (caseDepth > 0) {
-            if (t_.isWord(i, "end")) --caseDepth;
+            if (t_.has(i, Token::CaseOrEnd) && t_.isWord(i, "end")) --caseDepth;
             continue;
         }
         if (i != start && t_.has(i, Token::StatementWord)) {

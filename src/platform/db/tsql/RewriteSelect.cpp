@@ -150,7 +150,8 @@ Rewriter::UnionParts Rewriter::parseUnion(int b, int e) const
             i = matching(i);
             continue;
         }
-        if (t_.isWord(i, "union") || t_.isWord(i, "except") || t_.isWord(i, "intersect")) {
+        if (t_.has(i, Token::ClauseKeyword)
+            && (t_.isWord(i, "union") || t_.isWord(i, "except") || t_.isWord(i, "intersect"))) {
             parts.arms.push_back({{start, i}, connector});
             connector = t_.text(i).toString().toUpper();
             int next = i + 1;

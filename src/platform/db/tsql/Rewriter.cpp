@@ -132,7 +132,8 @@ Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const Transl
     std::vector<int> stack;
     int cases = 0;
     for (int i = 0; i < t_.size(); ++i) {
-        if (t_.has(i, Token::CaseOrEnd)) {
+        const Token& tk = t_[i];
+        if (tk.flags & Token::CaseOrEnd) {
             if (t_.isWord(i, "case"))
                 ++cases;
             else if (cases > 0)
@@ -140,9 +141,12 @@ Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const Transl
         }
         if (static_cast<int>(stack.size()) + cases > kMaxNesting)
             unsupported(i, i + 1, QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting));
-        if (t_.isOp(i, "(")) {
+        if (tk.kind != Token::Kind::Op || tk.len != 1)
+            continue;
+        const QChar c = t_.source()[tk.pos];
+        if (c == u'(') {
             stack.push_back(i);
-        } else if (t_.isOp(i, ")")) {
+        } else if (c == u')') {
             if (stack.empty())
                 unsupported(i, i + 1, QStringLiteral("unbalanced ')'"));
             match_[static_cast<std::size_t>(stack.back())] = i;

@@ -23,7 +23,7 @@ constexpr std::array<std::uint8_t, 128> kAsciiIdent = [] {
     return table;
 }();
 
-bool isIdentStart(QChar c)
+inline bool isIdentStart(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x80)
@@ -31,7 +31,7 @@ bool isIdentStart(QChar c)
     return true;   // every character beyond ASCII may start a name
 }
 
-bool isIdentPart(QChar c)
+inline bool isIdentPart(QChar c)
 {
     const ushort u = c.unicode();
     if (u < 0x80)
@@ -210,14 +210,14 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
 {
     const QChar* s = source_.constData();
     const int n = source_.size();
-    tokens_.reserve(static_cast<std::size_t>(n / 4 + 4));
+    tokens_.reserve(static_cast<std::size_t>(n / 3 + 4));
     int i = 0;
     while (i < n) {
         const QChar c = s[i];
         const ushort u = c.unicode();
         if (c.isSpace()) { ++i; continue; }
         if (const int after = skipComment(source_, s, n, i); after != i) { i = after; continue; }
-        Token t;
+        Token& t = tokens_.emplace_back();
         t.pos = i;
         int j;
         if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
@@ -245,7 +245,6 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
         }
         t.len = j - i;
         i = j;
-        tokens_.push_back(std::move(t));
     }
 }
 
