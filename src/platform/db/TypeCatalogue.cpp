@@ -453,6 +453,14 @@ void TypeCatalogue::finalizeLookups()
     caches_.clear();
 }
 
+void TypeCatalogue::endBatch() const
+{
+    if (--batches_ > 0)
+        return;
+    for (SchemaCache& cache : caches_)
+        cache.checkedInBatch = false;
+}
+
 void TypeCatalogue::dropCache() const
 {
     for (SchemaCache& cache : caches_)
@@ -491,15 +499,19 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
         }
     }
     std::int64_t version = -1;
-    if (cache.versionLookup) {
+    if (batches_ > 0 && cache.checkedInBatch && file && cache.file == file) {
+        version = cache.dataVersion;   // read earlier in this batch
+    } else if (cache.versionLookup) {
         if (sqlite3_step(cache.versionLookup) == SQLITE_ROW)
             version = sqlite3_column_int64(cache.versionLookup, 0);
         sqlite3_reset(cache.versionLookup);
     }
     if (!file || version < 0) {
         cache.tables.clear();
+        cache.checkedInBatch = false;
         return nullptr;
     }
+    cache.checkedInBatch = batches_ > 0;
     if (cache.file != file || cache.dataVersion != version) {
         cache.tables.clear();
         cache.file = file;

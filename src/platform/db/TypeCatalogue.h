@@ -52,6 +52,9 @@ public:
 
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
+    // Within a batch, each schema's data version is read once.
+    void beginBatch() const override { ++batches_; }
+    void endBatch() const override;
     // The same for a table by SQLite schema ("main", "MSDB", "temp") and name.
     std::vector<tsql::CatalogColumn> columnsIn(const QString& schema, const QString& table) const;
 
@@ -103,6 +106,7 @@ private:
         QByteArray file;
         std::int64_t dataVersion = -1;
         sqlite3_stmt* versionLookup = nullptr;
+        bool checkedInBatch = false;   // dataVersion was read during the batch being translated
         QHash<QString, std::vector<tsql::CatalogColumn>> tables;   // by lower-case name
     };
     // The cache of the schema (key: lower-case name) as it stands now, emptied
@@ -110,6 +114,7 @@ private:
     // tell (the schema is not on the handle).
     SchemaCache* currentCache(const QString& key, const QString& schema) const;
     mutable QHash<QString, SchemaCache> caches_;
+    mutable int batches_ = 0;   // batches being translated (see beginBatch)
 };
 
 } // namespace db

@@ -58,6 +58,26 @@ void refuseInternalTables(const TokenList& tokens)
     }
 }
 
+// The catalogue's batch while one is translated.
+class CatalogBatch {
+public:
+    explicit CatalogBatch(const Catalog* catalog) : catalog_(catalog)
+    {
+        if (catalog_)
+            catalog_->beginBatch();
+    }
+    ~CatalogBatch()
+    {
+        if (catalog_)
+            catalog_->endBatch();
+    }
+    CatalogBatch(const CatalogBatch&) = delete;
+    CatalogBatch& operator=(const CatalogBatch&) = delete;
+
+private:
+    const Catalog* catalog_;
+};
+
 } // namespace
 
 QString schemaForDatabase(const QString& database, const TranslateOptions& options)
@@ -84,6 +104,7 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
     }
     TokenList tokens(tsql, options.parseParameters);
     refuseInternalTables(tokens);
+    const CatalogBatch catalogBatch(catalog);
     BatchBuilder builder(tokens, catalog, options);
     auto batch = std::make_shared<const Batch>(builder.build());
     {

@@ -93,6 +93,11 @@ public:
     virtual ~Catalog();
     virtual std::optional<CatalogColumn> column(const QString& table, const QString& column) const = 0;
     virtual std::vector<CatalogColumn> columns(const QString& table) const = 0;
+    // A batch is translated between these two calls (nested pairs count
+    // once): the catalogue may check once per batch, not once per table,
+    // whether its database changed.
+    virtual void beginBatch() const {}
+    virtual void endBatch() const {}
 };
 
 struct TranslateOptions {
