@@ -111,9 +111,13 @@ void appendQuotedName(QString& out, QStringView name)
         out += QLatin1Char('"');
         return;
     }
-    out += QLatin1Char('[');
-    out += name;
-    out += QLatin1Char(']');
+    // [name], written in place
+    const qsizetype at = out.size();
+    out.resize(at + name.size() + 2);
+    QChar* d = out.data() + at;
+    *d++ = u'[';
+    std::copy(name.begin(), name.end(), d);
+    d[name.size()] = u']';
 }
 
 QString quoteName(QStringView name)

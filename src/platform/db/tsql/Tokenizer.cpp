@@ -219,6 +219,7 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
         if (const int after = skipComment(source_, s, n, i); after != i) { i = after; continue; }
         Token& t = tokens_.emplace_back();
         t.pos = i;
+        t.first = u;
         int j;
         if (u == '\'' || ((u == 'N' || u == 'n') && i + 1 < n && s[i + 1] == QLatin1Char('\''))) {
             j = readString(source_, s, n, i, t);

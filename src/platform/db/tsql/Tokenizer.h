@@ -16,6 +16,7 @@ struct Token {
     int len = 0;
     QString value;          // Name: the name unquoted; String: the text unquoted; else empty
     std::uint8_t flags = 0; // Word: the keyword classes below it belongs to
+    char16_t first = 0;     // the first character, for quick checks
 
     enum Flag : std::uint8_t {
         ExpressionKeyword = 1, // operators and parts of expressions (AND, IS, WHEN, NULL, ...)
@@ -42,7 +43,7 @@ public:
         if (i < 0 || i >= size())
             return false;
         const Token& t = tokens_[static_cast<std::size_t>(i)];
-        if (t.kind != Token::Kind::Word)
+        if (t.kind != Token::Kind::Word || (t.first | 0x20) != static_cast<unsigned char>(keyword[0]))
             return false;
         const QChar* s = source_.constData() + t.pos;
         int k = 0;
@@ -60,8 +61,10 @@ public:
         if (i < 0 || i >= size())
             return false;
         const Token& t = tokens_[static_cast<std::size_t>(i)];
-        if (t.kind != Token::Kind::Op)
+        if (t.kind != Token::Kind::Op || t.first != static_cast<unsigned char>(op[0]))
             return false;
+        if (op[1] == '\0')
+            return t.len == 1;
         const QChar* s = source_.constData() + t.pos;
         for (int k = 0; k < t.len; ++k)
             if (s[k].unicode() != static_cast<unsigned char>(op[k]))
