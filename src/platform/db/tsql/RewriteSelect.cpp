@@ -438,7 +438,8 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
         // server's text does, also from an outer query or an ORDER BY.
         if (!direct && type == ExprType::Text && !caseSensitive)
             sql = collated(sql);
-        sql += QStringLiteral(" AS ") + quoteName(item.alias);
+        sql += QLatin1String(" AS ");
+        appendQuotedName(sql, item.alias);
     }
     // a catalogue column is typed by its origin; others by the hint
     if (q.hintsComplete)
