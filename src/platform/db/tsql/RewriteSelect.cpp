@@ -409,6 +409,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
         return item.qualifier.isEmpty() ? QStringLiteral("*") : quoteName(item.qualifier) + QStringLiteral(".*");
     }
     std::vector<Unit> us;
+    us.reserve(static_cast<std::size_t>(item.expr.e - item.expr.b));
     lastColumn_.reset();
     lastFromCatalogue_ = false;
     const int caseSensitiveBefore = caseSensitiveRefs_;
