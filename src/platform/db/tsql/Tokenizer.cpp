@@ -210,7 +210,7 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
 {
     const QChar* s = source_.constData();
     const int n = source_.size();
-    tokens_.reserve(static_cast<std::size_t>(n / 3 + 4));
+    tokens_.reserve(static_cast<std::size_t>(n / 2 + 8));
     int i = 0;
     while (i < n) {
         const QChar c = s[i];
