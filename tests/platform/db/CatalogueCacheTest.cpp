@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/TypeCatalogue.h"
+#include "platform/db/tsql/Translator.h"
 
 namespace dbtest {
 namespace {
@@ -38,6 +39,25 @@ TEST_F(DbFixture, KeptColumnsFollowEveryChangeOfTheTable)
     // What the connection rounds to follows the catalogue.
     mine->execute("insert into Price values('G1', 1.23456)");
     EXPECT_DOUBLE_EQ(scalar(*mine, "select P from Price").toDouble(), 1.2346);
+}
+
+// A translation asks whether the database changed once per batch: a batch
+// that failed halfway does not keep later ones from seeing another
+// connection's change.
+TEST_F(DbFixture, EveryTranslatedBatchSeesChangesMadeBeforeIt)
+{
+    auto mine = connect();
+    auto other = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    const auto copyDefinition = [&](const char* tsql) {
+        const auto batch = db::tsql::translate(QString::fromLatin1(tsql), &mine->catalogue());
+        return batch->steps.front().server.definition;
+    };
+    EXPECT_TRUE(copyDefinition("Select P Into #Copy1 From Price").contains("numeric(18,2)"));
+    EXPECT_THROW(db::tsql::translate("Select P, NoSuchFunction(1) From Price", &mine->catalogue()), db::Error);
+
+    other->execute("alter table Price alter column P numeric(18,4)");
+    EXPECT_TRUE(copyDefinition("Select P Into #Copy2 From Price").contains("numeric(18,4)"));
 }
 
 } // namespace
