@@ -267,10 +267,12 @@ Decimal moneyDecimal(bool small)
 
 QString Rewriter::expr(int b, int e, const Scope* scope, ExprType* type)
 {
-    std::vector<Unit> us;
+    std::vector<Unit> us = spareUnits_.take();
     us.reserve(static_cast<std::size_t>(e - b));
     units(b, e, scope, us);
-    return combine(us, type);
+    QString sql = combine(us, type);
+    spareUnits_.give(std::move(us));
+    return sql;
 }
 
 QString Rewriter::byList(int b, int e, const Scope* scope)
@@ -938,7 +940,7 @@ void Rewriter::collateComparisons(std::vector<Piece>& pieces)
 
 QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
 {
-    std::vector<Piece> pieces;
+    std::vector<Piece> pieces = sparePieces_.take();
     pieces.reserve(us.size());
     int runs = 0;
     bool others = false;
@@ -992,6 +994,7 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     lastDecimal_ = single && last.type == ExprType::Numeric ? last.decimal : Decimal{};
     if (!us.empty())
         us.front().direct = single && last.direct; // lets select() know the item is a plain column
+    sparePieces_.give(std::move(pieces));
     return out;
 }
 

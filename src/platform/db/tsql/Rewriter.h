@@ -147,6 +147,29 @@ struct ExprPiece {
     Decimal decimal;
 };
 
+// Vectors kept for reuse while a batch is translated: expressions nest, and
+// each takes one and gives it back emptied, its room kept.
+template <typename T>
+class SpareVectors {
+public:
+    std::vector<T> take()
+    {
+        if (spare_.empty())
+            return {};
+        std::vector<T> v = std::move(spare_.back());
+        spare_.pop_back();
+        return v;
+    }
+    void give(std::vector<T>&& v)
+    {
+        v.clear();
+        spare_.push_back(std::move(v));
+    }
+
+private:
+    std::vector<std::vector<T>> spare_;
+};
+
 class Rewriter {
 public:
     Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
@@ -396,6 +419,8 @@ private:
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
+    SpareVectors<ExprUnit> spareUnits_;    // for expr()
+    SpareVectors<ExprPiece> sparePieces_;  // for combine()
     QStringList* params_ = nullptr;
     std::vector<SqlStep::StoredParameter>* storedParams_ = nullptr;   // of the statement being rewritten
     StatementFacts* facts_ = nullptr;   // of the statement being rewritten

@@ -249,14 +249,6 @@ TokenList::TokenList(const QString& source, bool parseParameters) : source_(sour
     }
 }
 
-QStringView TokenList::text(int i) const
-{
-    if (i < 0 || i >= size())
-        return {};
-    const Token& t = tokens_[static_cast<std::size_t>(i)];
-    return QStringView(source_).mid(t.pos, t.len);
-}
-
 QString TokenList::sourceText(int from, int to) const
 {
     if (from >= to || from < 0 || to > size())

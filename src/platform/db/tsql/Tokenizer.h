@@ -36,7 +36,13 @@ public:
     int size() const { return static_cast<int>(tokens_.size()); }
     const Token& operator[](int i) const { return tokens_[static_cast<std::size_t>(i)]; }
 
-    QStringView text(int i) const;
+    QStringView text(int i) const
+    {
+        if (i < 0 || i >= size())
+            return {};
+        const Token& t = tokens_[static_cast<std::size_t>(i)];
+        return QStringView(source_).mid(t.pos, t.len);
+    }
     // Word token i equals the keyword (given in lower case; compared case-insensitively).
     bool isWord(int i, const char* keyword) const
     {
