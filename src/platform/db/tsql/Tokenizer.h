@@ -12,11 +12,11 @@ namespace db::tsql {
 struct Token {
     enum class Kind : std::uint8_t { Word, Name, String, Number, Parameter, Variable, Op };
     Kind kind = Kind::Op;
+    std::uint8_t flags = 0; // Word: the keyword classes below it belongs to
+    char16_t first = 0;     // the first character, for quick checks
     int pos = 0;            // offset in the source text
     int len = 0;
     QString value;          // Name: the name unquoted; String: the text unquoted; else empty
-    std::uint8_t flags = 0; // Word: the keyword classes below it belongs to
-    char16_t first = 0;     // the first character, for quick checks
 
     enum Flag : std::uint8_t {
         ExpressionKeyword = 1, // operators and parts of expressions (AND, IS, WHEN, NULL, ...)
