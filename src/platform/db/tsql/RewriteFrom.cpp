@@ -149,10 +149,8 @@ QString Rewriter::emitFrom(const std::vector<FromItem>& items, std::size_t first
         if (k != first)
             sql += it.join;
         sql += it.factor;
-        if (!it.alias.isEmpty()) {
-            sql += QLatin1String(" AS ");
-            appendQuotedName(sql, it.alias);
-        }
+        if (!it.alias.isEmpty())
+            sql += QStringLiteral(" AS ") + quoteName(it.alias);
         if (it.on.present() && k != first)
             sql += QStringLiteral(" ON ") + expr(it.on, scope);
     }

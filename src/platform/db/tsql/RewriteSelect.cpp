@@ -439,6 +439,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
         // server's text does, also from an outer query or an ORDER BY.
         if (!direct && type == ExprType::Text && !caseSensitive)
             sql = collated(sql);
+        sql.reserve(sql.size() + item.alias.size() + 8);
         sql += QLatin1String(" AS ");
         appendQuotedName(sql, item.alias);
     }
