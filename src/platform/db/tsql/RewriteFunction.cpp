@@ -172,7 +172,7 @@ struct Rewriter::Call {
 
 QString Rewriter::function(int nameTok, int open, int close, const Scope* scope, ExprType* type)
 {
-    Call call{*this, nameTok, open, close, scope, lowerCase(t_.text(nameTok)), {}, {}, {}, ExprType::Unknown};
+    Call call{*this, nameTok, open, close, scope, lowerWord(t_.text(nameTok)), {}, {}, {}, ExprType::Unknown};
     if (close > open + 1)
         call.argRanges = commaItems({open + 1, close});
     call.types.assign(call.argRanges.size(), ExprType::Unknown);
@@ -434,7 +434,7 @@ QString Rewriter::convert(const QString& x, ExprType xt, Decimal xd, int typeB, 
 {
     if (typeB >= typeE || !t_[typeB].is(K::Word))
         unsupported(typeB, typeE, QStringLiteral("data type"));
-    const QString base = lowerCase(t_.text(typeB));
+    const QString base = lowerWord(t_.text(typeB));
     int length = -1, scale = 0;
     typeSize(typeB, typeE, length, scale);
     QString sql;

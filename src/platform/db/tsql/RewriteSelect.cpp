@@ -315,6 +315,9 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     }
     QStringList items;
     const std::vector<TokenRange> list = commaItems(parts.list);
+    items.reserve(list.size());
+    q.columns.reserve(list.size());
+    q.hints.reserve(list.size());
     for (const TokenRange item : list)
         items.append(selectItem(parseSelectItem(item, parts.list), q, scope, list.size() == 1));
     q.sql = (parts.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ")) + items.join(QStringLiteral(", "))

@@ -242,6 +242,28 @@ int Rewriter::findWord(int b, int e, const char* word) const
     return -1;
 }
 
+QString Rewriter::lowerWord(QStringView word)
+{
+    for (const QString& known : lowerWords_) {
+        if (known.size() != word.size())
+            continue;
+        qsizetype k = 0;
+        for (; k < word.size(); ++k) {
+            ushort u = word[k].unicode();
+            if (u >= 'A' && u <= 'Z')
+                u += 32;
+            if (u != known[k].unicode())
+                break;
+        }
+        if (k == word.size())
+            return known;
+    }
+    QString lower = lowerCase(word);
+    if (std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        lowerWords_.push_back(lower);
+    return lower;
+}
+
 // ---------------------------------------------------------------- table names
 
 TableRef Rewriter::tableName(int& i, int e) const

@@ -390,6 +390,8 @@ private:
     void begin(SqlStep& step);
     void end();
 
+    // A function or type name in lower case; ASCII names are made once per batch.
+    QString lowerWord(QStringView word);
     static QString typeText(const CatalogColumn& c);
     // A catalogue column as a result column.
     static OutColumn outColumnOf(const CatalogColumn& c);
@@ -419,6 +421,7 @@ private:
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
+    std::vector<QString> lowerWords_;     // for lowerWord()
     SpareVectors<ExprUnit> spareUnits_;    // for expr()
     SpareVectors<ExprPiece> sparePieces_;  // for combine()
     QStringList* params_ = nullptr;
