@@ -41,11 +41,12 @@ inline bool isIdentPart(QChar c)
 
 struct Keyword {
     const char* word;
-    std::uint8_t length, flags;
+    std::uint8_t flags;
 };
 
-// The keywords by their first letter (lower case), with the classes each belongs to.
-using KeywordTable = std::array<std::vector<Keyword>, 26>;
+// The keywords by their first letter (lower case) and length, with the classes each belongs to.
+constexpr int kLongestKeyword = 10;
+using KeywordTable = std::array<std::array<std::vector<Keyword>, kLongestKeyword + 1>, 26>;
 
 KeywordTable makeKeywordTable()
 {
@@ -73,7 +74,7 @@ KeywordTable makeKeywordTable()
          "break", "continue"}, Token::StatementWord);
     KeywordTable table;
     for (const auto& [w, flags] : words)
-        table[static_cast<std::size_t>(w[0] - 'a')].push_back({w.data(), static_cast<std::uint8_t>(w.size()), flags});
+        table[static_cast<std::size_t>(w[0] - 'a')][w.size()].push_back({w.data(), flags});
     return table;
 }
 
@@ -81,11 +82,9 @@ std::uint8_t keywordFlags(const QChar* s, int n)
 {
     static const KeywordTable table = makeKeywordTable();
     const ushort first = s[0].unicode() | 0x20;
-    if (first < 'a' || first > 'z')
+    if (first < 'a' || first > 'z' || n > kLongestKeyword)
         return 0;
-    for (const Keyword& k : table[static_cast<std::size_t>(first - 'a')]) {
-        if (k.length != n)
-            continue;
+    for (const Keyword& k : table[static_cast<std::size_t>(first - 'a')][static_cast<std::size_t>(n)]) {
         int i = 1;
         for (; i < n; ++i) {
             ushort u = s[i].unicode();
@@ -174,13 +173,21 @@ int readNumber(const QChar* s, int n, int i, Token& t)
 int readOperator(const QChar* s, int n, int i, Token& t)
 {
     t.kind = Token::Kind::Op;
-    if (i + 1 < n) {
-        const ushort u = s[i].unicode(), v = s[i + 1].unicode();
-        if ((u == '<' && (v == '=' || v == '>')) || (u == '>' && v == '=') || (u == '!' && (v == '=' || v == '<' || v == '>'))
-            || (u == '|' && v == '|') || (u == '*' && v == '=') || (u == '=' && v == '*') || (u == ':' && v == ':'))
-            return i + 2;
+    if (i + 1 >= n)
+        return i + 1;
+    const ushort v = s[i + 1].unicode();
+    bool pair = false;
+    switch (s[i].unicode()) {
+    case '<': pair = v == '=' || v == '>'; break;
+    case '>': pair = v == '='; break;
+    case '!': pair = v == '=' || v == '<' || v == '>'; break;
+    case '|': pair = v == '|'; break;
+    case '*': pair = v == '='; break;
+    case '=': pair = v == '*'; break;
+    case ':': pair = v == ':'; break;
+    default: break;
     }
-    return i + 1;
+    return pair ? i + 2 : i + 1;
 }
 
 // Skips a -- or /* */ comment (these nest) starting at s[i]; returns i when there is none.
