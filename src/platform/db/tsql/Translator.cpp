@@ -51,8 +51,9 @@ Cache& cache()
 void refuseInternalTables(const TokenList& tokens)
 {
     for (const Token& t : tokens.tokens()) {
-        const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value)
-            : t.is(Token::Kind::Word) ? QStringView(tokens.source()).mid(t.pos, t.len) : QStringView();
+        if (t.is(Token::Kind::Word) ? t.first != u'_' : !t.is(Token::Kind::Name))
+            continue;
+        const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value) : QStringView(tokens.source()).mid(t.pos, t.len);
         if (name.size() >= 2 && name[0] == u'_' && name[1] == u'_')
             throw Error(ErrorCode::Syntax, QStringLiteral("Invalid object name '%1'.").arg(name));
     }
