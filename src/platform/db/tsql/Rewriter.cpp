@@ -147,10 +147,9 @@ Rewriter::Rewriter(const TokenList& tokens, const Catalog* catalog, const Transl
             unsupported(i, i + 1, QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting));
         if (tk.kind != Token::Kind::Op || tk.len != 1)
             continue;
-        const QChar c = t_.source()[tk.pos];
-        if (c == u'(') {
+        if (tk.first == u'(') {
             stack.push_back(i);
-        } else if (c == u')') {
+        } else if (tk.first == u')') {
             if (stack.empty())
                 unsupported(i, i + 1, QStringLiteral("unbalanced ')'"));
             match_[static_cast<std::size_t>(stack.back())] = i;
