@@ -348,7 +348,7 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
             if (!catalog_)
                 return ExprType::Unknown;
             if (!en.table)
-                en.table = &catalogTable(en.key);
+                en.table = catalogTable(en.key);
             if (const std::optional<ExprType> type = catalogueColumnType(*en.table, column))
                 return *type;
             if (!qualifier.isEmpty())
@@ -384,7 +384,7 @@ const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStr
     return nullptr;
 }
 
-const Rewriter::CatalogTable& Rewriter::catalogTable(const QString& key) const
+std::shared_ptr<const Rewriter::CatalogTable> Rewriter::catalogTable(const QString& key) const
 {
     // Each table is looked up once per batch: the catalogue cannot change
     // while a batch is translated.
@@ -397,7 +397,7 @@ const Rewriter::CatalogTable& Rewriter::catalogTable(const QString& key) const
         table->out.resize(table->columns.size());
         it = tableColumns_.insert(k, std::move(table));
     }
-    return **it;
+    return *it;
 }
 
 const OutColumn& Rewriter::CatalogTable::outColumn(std::size_t k) const

@@ -225,7 +225,7 @@ private:
             QString key;     // catalogue name; empty for derived tables
             bool temp = false;
             std::shared_ptr<const Query> derived; // set for derived tables
-            mutable const CatalogTable* table = nullptr; // the catalogue's columns, once looked up
+            mutable std::shared_ptr<const CatalogTable> table; // the catalogue's columns, once looked up
         };
         std::vector<Entry> entries;
         const Scope* parent = nullptr;
@@ -396,7 +396,7 @@ private:
     // A catalogue column as a result column.
     static OutColumn outColumnOf(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
-    const CatalogTable& catalogTable(const QString& key) const;
+    std::shared_ptr<const CatalogTable> catalogTable(const QString& key) const;
     // The column of that name among an inner query's or a temp table's
     // columns, taken as the last column referred to; null when none.
     const OutColumn* outColumn(const std::vector<OutColumn>& columns, QStringView column);
