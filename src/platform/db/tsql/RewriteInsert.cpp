@@ -113,7 +113,10 @@ void Rewriter::declareTable(const TableRef& table, TokenRange definitions)
             type += QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
         columns.push_back(columnOfType(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString(), type));
     }
-    tableColumns_.insert(table.key.toLower(), std::move(columns));
+    auto declared = std::make_shared<CatalogTable>();
+    declared->columns = std::move(columns);
+    declared->out.resize(declared->columns.size());
+    tableColumns_.insert(table.key.toLower(), std::move(declared));
 }
 
 std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
@@ -127,7 +130,7 @@ std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
             return columns;
         }
     }
-    return catalogColumns(table.key);
+    return catalogTable(table.key)->columns;
 }
 
 const CatalogColumn* Rewriter::columnNamed(const std::vector<CatalogColumn>& columns, QStringView name)
@@ -243,7 +246,7 @@ SqlStep Rewriter::insert(int b, int e)
     } else {
         const Written values = insertValues(parts, targets);
         if (!step.storedParameters.empty())
-            step.sqlAsGiven = (sql + values.asGiven).toStdString();
+            step.sqlAsGiven = QString(sql + values.asGiven).toStdString();
         sql += values.stored;
     }
     step.sql = sql.toStdString();
