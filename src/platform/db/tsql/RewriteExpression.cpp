@@ -180,12 +180,21 @@ Decimal decimalOperand(ExprType type, Decimal decimal)
     }
 }
 
-Decimal decimalResult(char op, ExprType ta, Decimal a, ExprType tb, Decimal b)
+// Both operands as decimals; false when both are whole numbers or either
+// is of no decimal type.
+bool decimalOperands(ExprType ta, Decimal a, ExprType tb, Decimal b, Decimal* x, Decimal* y)
 {
     if (isWhole(ta) && isWhole(tb))
-        return {};
-    const Decimal x = decimalOperand(ta, a), y = decimalOperand(tb, b);
-    if (!x.known() || !y.known())
+        return false;
+    *x = decimalOperand(ta, a);
+    *y = decimalOperand(tb, b);
+    return x->known() && y->known();
+}
+
+Decimal decimalResult(char op, ExprType ta, Decimal a, ExprType tb, Decimal b)
+{
+    Decimal x, y;
+    if (!decimalOperands(ta, a, tb, b, &x, &y))
         return {};
     if (staysMoney(ta, x, tb, y))
         return op == '%' ? Decimal{} : kMoney;
@@ -207,10 +216,8 @@ Decimal decimalResult(char op, ExprType ta, Decimal a, ExprType tb, Decimal b)
 
 Decimal decimalUnion(ExprType ta, Decimal a, ExprType tb, Decimal b)
 {
-    if (isWhole(ta) && isWhole(tb))
-        return {};
-    const Decimal x = decimalOperand(ta, a), y = decimalOperand(tb, b);
-    if (!x.known() || !y.known())
+    Decimal x, y;
+    if (!decimalOperands(ta, a, tb, b, &x, &y))
         return {};
     if (staysMoney(ta, x, tb, y))
         return kMoney;
