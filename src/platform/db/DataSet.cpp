@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace db {
 
@@ -199,18 +200,25 @@ public:
         for (int i = resultColumns_; i < target.columns(); ++i)
             cells[i].setNull();
         for (int i = 0; i < resultColumns_; ++i) {
+            // One call into the statement a cell: each sqlite3_column_*()
+            // takes the connection's mutex, sqlite3_value_*() do not. The
+            // value is read here, on the connection's own thread, before the
+            // next step.
+            sqlite3_value* v = sqlite3_column_value(s, i);
             DataSetCell& cell = cells[i];
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: cell.setInteger(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: cell.setReal(sqlite3_column_double(s, i)); break;
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: cell.setInteger(sqlite3_value_int64(v)); break;
+            case SQLITE_FLOAT: cell.setReal(sqlite3_value_double(v)); break;
             case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                target.assignUtf8(cell, text, sqlite3_column_bytes(s, i));
+                const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                if (!text)
+                    throw std::bad_alloc();
+                target.assignUtf8(cell, text, sqlite3_value_bytes(v));
                 break;
             }
             case SQLITE_BLOB: {
-                const void* data = sqlite3_column_blob(s, i);
-                target.assignBlob(cell, data, sqlite3_column_bytes(s, i));
+                const void* data = sqlite3_value_blob(v);
+                target.assignBlob(cell, data, sqlite3_value_bytes(v));
                 break;
             }
             default: cell.setNull(); break;
