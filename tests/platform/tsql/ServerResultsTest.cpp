@@ -57,6 +57,56 @@ TEST(DateTexts, ComparedWithADateColumnFindTheRowsOfThatDate)
                 "Conversion failed when converting date and/or time from character string.");
 }
 
+// A day difference between a date-time column and a date literal compared
+// with a whole number is written as a comparison of the column with a day;
+// it selects what the function does (written "+ 0", it stays the function),
+// for NULL, times of day, the ends of the ranges, and text columns holding
+// dates in other forms (which stay the function).
+TEST(DateTexts, DayDifferenceWithADateColumnComparedAsTheFunctionCompares)
+{
+    TsqlFixture fx;
+    fx.run(QStringLiteral("Create Table DD (Id int, D datetime, S smalldatetime, V varchar(30))"));
+    fx.run(QStringLiteral(
+        "Insert Into DD Values (1,NULL,NULL,NULL),(2,'2023-12-31 23:59:59.997','2023-12-31 23:59','2024/1/5'),"
+        "(3,'2024-01-01','2024-01-01','20240101'),(4,'2024-01-01 00:00:00.003','2024-01-01 00:01','2024-01-01 13:00'),"
+        "(5,'2024/1/1 12:00','2024-01-01 23:59','2023/12/31'),(6,'2024-01-02','2024-01-02',''),"
+        "(7,'2024-12-31 23:59:59.997','2024-12-31 23:59','2024/12/31'),(8,'2025-01-01','2025-01-01','2025-01-01'),"
+        "(9,'1753-01-01','1900-01-01','1753-01-01'),(10,'9999-12-31 23:59:59.997','2079-06-06','9999-12-31')"));
+    auto answer = [&fx](const QString& condition) {
+        return fx.rows(QStringLiteral("select Id, Case When %1 Then 1 When Not (%1) Then 0 Else 9 End from DD order by Id")
+                           .arg(condition));
+    };
+    int rewritten = 0;
+    for (const char* column : {"D", "S", "V"}) {
+        for (const char* date : {"2024-01-01", "2024-12-31", "2024-01-01 13:45:00", "1753-01-01", "9999-12-31"}) {
+            for (const char* op : {"<=", "<", ">=", ">"}) {
+                for (const char* k : {"0", "1", "400"}) {
+                    for (const bool columnFirst : {true, false}) {
+                        const QString c = QString::fromUtf8(column), d = QLatin1Char('\'') + QString::fromUtf8(date) + QLatin1Char('\'');
+                        const QString diff = QStringLiteral("DateDiff(day,%1,%2)").arg(columnFirst ? c : d, columnFirst ? d : c);
+                        const QString condition = diff + QString::fromUtf8(op) + QString::fromUtf8(k);
+                        const QString reference = diff + QStringLiteral("+0") + QString::fromUtf8(op) + QString::fromUtf8(k);
+                        const auto batch = db::tsql::translate(QStringLiteral("select Id from DD where ") + condition,
+                                                               &fx.catalogue(), db::tsql::TranslateOptions{});
+                        rewritten += batch->steps.at(0).sql.sql.find("tsql_datediff") == std::string::npos ? 1 : 0;
+                        EXPECT_EQ(answer(condition), answer(reference)) << condition.toStdString();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(rewritten, 0);   // the comparisons above did test the rewritten form
+
+    // the list window's period: the column's own comparison, open to its index
+    const auto batch = db::tsql::translate(
+        QStringLiteral("select Id from DD where DateDiff(day,D,'2024-01-01')<=0 And DateDiff(day,D,'2024-12-31')>=0"),
+        &fx.catalogue(), db::tsql::TranslateOptions{});
+    const std::string sql = batch->steps.at(0).sql.sql;
+    EXPECT_NE(sql.find(">= '2024-01-01'"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("< '2025-01-01'"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("tsql_datediff"), std::string::npos) << sql;
+}
+
 // Each select list with the row the server gives.
 struct Answer { const char* tsql; const char* rows; };
 

@@ -322,8 +322,62 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
         if (u.direct && u.type == ExprType::DateTime && n >= 2 && isComparison(out, n - 1) && out[n - 2].text
             && (n == 2 || out[n - 3].op == 0) && endsOperand(t_, i, e))
             out[n - 2].sql = dateLiteral(t_[out[n - 2].token].value);
+        if (t_[u.token].is(K::Number) && endsOperand(t_, i, e) && dayDiffAsDateComparison(out, u))
+            continue;
         out.push_back(std::move(u));
     }
+}
+
+// DateDiff(day, col, '<date>') compared with a whole number is a comparison
+// of the day of the column's canonical text with a day, which is the text's
+// order: "DateDiff(day, d, '2024-01-01') <= 0" is "d >= '2024-01-01'",
+// "DateDiff(day, d, '2024-12-31') >= 0" is "d < '2025-01-01'". NULL stays
+// NULL, and the column's index serves. `number` follows the comparison at
+// the end of `out` and nothing arithmetic stands on either side.
+bool Rewriter::dayDiffAsDateComparison(std::vector<Unit>& out, Unit& number)
+{
+    const std::size_t n = out.size();
+    if (n < 2 || dayDiff_.nameTok < 0 || out[n - 2].token != dayDiff_.nameTok || !out[n - 2].atom
+        || (n >= 3 && out[n - 3].op != 0) || !isComparison(out, n - 1))
+        return false;
+    bool ok = false;
+    const qint64 k = t_.text(number.token).toLongLong(&ok, 10);
+    if (!ok || k > 4000000)
+        return false;
+    const QString& op = out[n - 1].sql;
+    const bool below = op == QLatin1String("<=") || op == QLatin1String("<");
+    if (!below && op != QLatin1String(">=") && op != QLatin1String(">"))
+        return false;
+    const bool strict = op.size() == 1;
+    // column first: literal - column op k, so the column's day is compared
+    // with literal - k; literal first: column - literal op k, with literal + k
+    qint64 day;
+    bool atLeast;   // the column's day >= day, else < day
+    if (dayDiff_.columnFirst) {
+        day = dayDiff_.day - k + ((below == strict) ? 1 : 0);
+        atLeast = below;
+    } else {
+        day = dayDiff_.day + k + ((below != strict) ? 1 : 0);
+        atLeast = !below;
+    }
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return false;
+    Unit column;
+    column.sql = dayDiff_.column;
+    column.type = ExprType::DateTime;
+    column.atom = true;
+    column.direct = true;
+    column.token = out[n - 2].token;
+    out[n - 2] = std::move(column);
+    out[n - 1].sql = atLeast ? QStringLiteral(">=") : QStringLiteral("<");
+    number.sql = literal(date.toString(QStringLiteral("yyyy-MM-dd")));
+    number.type = ExprType::Text;
+    number.text = true;
+    number.decimal = {};
+    out.push_back(std::move(number));
+    dayDiff_ = {};
+    return true;
 }
 
 int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u)

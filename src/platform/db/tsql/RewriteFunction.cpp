@@ -106,6 +106,27 @@ QString roundedNumber(const QString& x, int scale)
     return sql;
 }
 
+// The day (Julian day number) of a date literal the translation and our
+// datediff read alike, 'yyyy-MM-dd' or 'yyyy-MM-dd HH:mm:ss' from 1753 on;
+// none for other text.
+std::optional<qint64> canonicalLiteralDay(QStringView text)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return std::nullopt;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const bool separator = k == 4 || k == 7 || k == 10 || k == 13 || k == 16;
+        const QChar c = text[k];
+        if (separator ? c != QLatin1Char(k == 10 ? ' ' : k > 10 ? ':' : '-') : (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return std::nullopt;
+    }
+    const QDate date(text.first(4).toInt(), text.sliced(5, 2).toInt(), text.sliced(8, 2).toInt());
+    if (!date.isValid() || date.year() < 1753)
+        return std::nullopt;
+    if (text.size() == 19 && !QTime(text.sliced(11, 2).toInt(), text.sliced(14, 2).toInt(), text.sliced(17, 2).toInt()).isValid())
+        return std::nullopt;
+    return date.toJulianDay();
+}
+
 } // namespace
 
 // A call being written: its arguments, their types, and the result.
@@ -168,6 +189,31 @@ struct Rewriter::Call {
         return rw.literal(p);
     }
     void write(const QString& target, int from = 0) { sql = target + QLatin1Char('(') + args(from) + QLatin1Char(')'); }
+    // Argument k, just written, is a plain datetime or smalldatetime column
+    // of the catalogue: the layer stores canonical text there ("2024-03-01",
+    // "2024-03-01 08:30:00"), so that its first ten characters are its day.
+    bool argIsStoredDateColumn(int k) const
+    {
+        const TokenRange r = range(k);
+        for (int j = r.b; j < r.e; ++j) {
+            const bool name = (j - r.b) % 2 == 0;
+            if (name ? !(rw.t_[j].is(K::Name) || rw.t_[j].is(K::Word)) : !rw.t_.isOp(j, "."))
+                return false;
+        }
+        if ((r.e - r.b) % 2 == 0 || !rw.lastColumn_ || !rw.lastFromCatalogue_)
+            return false;
+        const QString& type = rw.lastColumn_->type;
+        return type.compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0
+            || type.compare(QLatin1String("smalldatetime"), Qt::CaseInsensitive) == 0;
+    }
+    // Argument k is a date literal canonicalLiteralDay() reads.
+    std::optional<qint64> literalDay(int k) const
+    {
+        const TokenRange r = range(k);
+        if (r.e != r.b + 1 || !rw.t_[r.b].is(K::String))
+            return std::nullopt;
+        return canonicalLiteralDay(rw.t_[r.b].value);
+    }
 };
 
 QString Rewriter::function(int nameTok, int open, int close, const Scope* scope, ExprType* type)
@@ -255,8 +301,16 @@ bool Rewriter::dateFunction(Call& call)
 {
     if (call.name == QLatin1String("datediff")) {
         call.need(3, 3);
-        call.sql = QStringLiteral("tsql_datediff(%1,%2,%3)").arg(call.part(0), call.arg(1), call.arg(2));
+        const QString part = call.part(0), from = call.arg(1);
+        const bool fromColumn = call.argIsStoredDateColumn(1);
+        const QString to = call.arg(2);
+        const bool toColumn = call.argIsStoredDateColumn(2);
+        call.sql = QStringLiteral("tsql_datediff(%1,%2,%3)").arg(part, from, to);
         call.result = ExprType::Integer;
+        if (part == QLatin1String("'day'") && fromColumn != toColumn) {
+            if (const auto day = call.literalDay(fromColumn ? 2 : 1))
+                dayDiff_ = {call.nameTok, fromColumn ? from : to, *day, fromColumn};
+        }
     } else if (call.name == QLatin1String("dateadd")) {
         call.need(3, 3);
         call.sql = QStringLiteral("tsql_dateadd(%1,%2,%3)").arg(call.part(0), call.arg(1), call.arg(2));

@@ -344,6 +344,9 @@ private:
     QString byList(int b, int e, const Scope* scope);   // GROUP BY / ORDER BY items
     void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
     int operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u);
+    // "DateDiff(day, col, '<date>') <= n" and the like as a comparison of the
+    // column with a date (see RewriteFunction.cpp); false leaves the units be.
+    bool dayDiffAsDateComparison(std::vector<Unit>& out, Unit& number);
     int wordOperand(int i, int e, const Scope* scope, Unit& u);
     int parenthesised(int i, const Scope* scope, const std::vector<Unit>& before, Unit& u);
     QString inList(int open, const Scope* scope, ExprType x, ExprType* type);
@@ -418,6 +421,17 @@ private:
     // the last Convert(varchar(n), <date-time>) with style 0 that keeps only
     // the day, and its operand
     std::pair<QString, QString> dateText_;
+    // the last DateDiff(day, ...) between a datetime or smalldatetime column
+    // of the catalogue and a date literal: its name token, the column as
+    // written, the literal's day (days since 1970-01-01) and whether the
+    // column comes first
+    struct DayDiff {
+        int nameTok = -1;
+        QString column;
+        qint64 day = 0;
+        bool columnFirst = true;
+    };
+    DayDiff dayDiff_;
     const TranslateOptions& options_;
     TempHints& tempHints_;
     std::vector<int> match_;
