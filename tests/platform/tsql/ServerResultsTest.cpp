@@ -107,6 +107,32 @@ TEST(DateTexts, DayDifferenceWithADateColumnComparedAsTheFunctionCompares)
     EXPECT_EQ(sql.find("tsql_datediff"), std::string::npos) << sql;
 }
 
+// Convert(varchar(n), d, 120) and the other styles starting with the day,
+// cut to the day or less, of a date-time column is the start of the
+// column's text; it gives what the function does (of IsNull(d,d), it stays
+// the function).
+TEST(DateTexts, DayTextOfADateColumnAsTheFunctionWritesIt)
+{
+    TsqlFixture fx;
+    fx.run(QStringLiteral("Create Table DT (Id int, D datetime, S smalldatetime, V varchar(30))"));
+    fx.run(QStringLiteral("Insert Into DT Values (1,NULL,NULL,NULL),(2,'2024-01-01','2024-01-01','2024/1/5'),"
+                          "(3,'2024-03-05 08:09:10.997','2024-03-05 08:09','2024-03-05 08:09:10'),(4,'1753-01-01 00:00:01','1900-01-01 00:01','')"));
+    for (const char* column : {"D", "S", "V"}) {
+        for (const char* type : {"varchar(10)", "char(10)", "nvarchar(7)", "varchar(4)", "varchar(11)", "varchar(19)", "char(12)"}) {
+            for (const char* style : {"120", "20", "121", "23", "25", "101", "0"}) {
+                const QString c = QString::fromUtf8(column);
+                const QString select = QStringLiteral("select Id, '[' + Convert(%1,%2,%3) + ']' from DT order by Id")
+                                           .arg(QString::fromUtf8(type), QStringLiteral("%1"), QString::fromUtf8(style));
+                EXPECT_EQ(fx.rows(select.arg(c)), fx.rows(select.arg(QStringLiteral("IsNull(%1,%1)").arg(c))))
+                    << column << " " << type << " " << style;
+            }
+        }
+    }
+    const auto batch = db::tsql::translate(QStringLiteral("select Convert(varchar(10),D,120) from DT"), &fx.catalogue(),
+                                           db::tsql::TranslateOptions{});
+    EXPECT_EQ(batch->steps.at(0).sql.sql.find("tsql_convert"), std::string::npos) << batch->steps.at(0).sql.sql;
+}
+
 // Each select list with the row the server gives.
 struct Answer { const char* tsql; const char* rows; };
 

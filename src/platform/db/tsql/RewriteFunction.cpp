@@ -431,8 +431,15 @@ QString Rewriter::castFunction(Call& call)
         call.need(2, 3);
         Decimal xd;
         const QString x = castOperand(call.range(1), call.scope, &xt, &xd);
+        const bool storedDate = call.argIsStoredDateColumn(1);
         const QString style = call.argc() == 3 ? call.arg(2) : QString();
         call.unicode = isUnicodeType(t_.text(call.range(0).b));
+        if (storedDate) {
+            if (const int n = dayTextLength(call.range(0), style); n > 0) {
+                call.result = ExprType::Text;
+                return QStringLiteral("substr(%1,1,%2)").arg(x).arg(n);
+            }
+        }
         return convert(x, xt, xd, call.range(0).b, call.range(0).e, style, &call.result, &call.decimal);
     }
     int as = -1;
@@ -450,6 +457,24 @@ QString Rewriter::castFunction(Call& call)
     const QString x = castOperand({call.open + 1, as}, call.scope, &xt, &xd);
     call.unicode = isUnicodeType(t_.text(as + 1));
     return convert(x, xt, xd, as + 1, call.close, QString(), &call.result, &call.decimal);
+}
+
+// Convert(varchar(n), d, style) in a style that starts with the day
+// ("2024-03-01 ...") keeps no more than the day: n, else 0. Of a column's
+// canonical text that is its first n characters.
+int Rewriter::dayTextLength(TokenRange type, const QString& style) const
+{
+    static const QStringList dayFirst = {QStringLiteral("20"), QStringLiteral("120"), QStringLiteral("21"),
+                                         QStringLiteral("121"), QStringLiteral("23"), QStringLiteral("25")};
+    if (type.empty() || !t_[type.b].is(K::Word) || !dayFirst.contains(style))
+        return 0;
+    const QStringView base = t_.text(type.b);
+    if (base.compare(QLatin1String("varchar"), Qt::CaseInsensitive) != 0 && base.compare(QLatin1String("char"), Qt::CaseInsensitive) != 0
+        && base.compare(QLatin1String("nvarchar"), Qt::CaseInsensitive) != 0 && base.compare(QLatin1String("nchar"), Qt::CaseInsensitive) != 0)
+        return 0;
+    int length = -1, scale = 0;
+    typeSize(type.b, type.e, length, scale);
+    return length >= 1 && length <= 10 ? length : 0;
 }
 
 // The value Convert or Cast converts, with its decimal when it is one.

@@ -378,6 +378,7 @@ private:
                     Decimal* decimal);
     QString convertToText(const QString& base, int length, const QString& x, ExprType xt, Decimal xd, const QString& style);
     void typeSize(int typeB, int typeE, int& length, int& scale) const;
+    int dayTextLength(TokenRange type, const QString& style) const;
 
     // ---- names, scopes and the catalogue (Rewriter.cpp)
     void resolveSchema(const QString& database, TableRef& ref) const;
