@@ -410,14 +410,7 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
     case K::Variable:
         unsupported(i, i + 1, QStringLiteral("variables"));
     case K::Name:
-        u.sql = identifier(i, e, scope, &u.type);
-        if (lastColumn_) {
-            u.unicode = lastColumn_->unicode;
-            u.decimal = lastColumn_->decimal;   // none unless numeric
-        }
-        u.atom = true;
-        u.direct = true;
-        return i;
+        return columnOperand(i, e, scope, u);
     case K::Word:
         return wordOperand(i, e, scope, u);
     case K::Op:
@@ -467,6 +460,12 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
     }
     if (t_.has(i, Token::ClauseKeyword) || t_.isWord(i, "collate"))
         unsupported(i, i + 1, QStringLiteral("'%1' here").arg(t_.text(i).toString()));
+    return columnOperand(i, e, scope, u);
+}
+
+// A column reference starting at token i, with what its column tells of it.
+int Rewriter::columnOperand(int i, int e, const Scope* scope, Unit& u)
+{
     u.sql = identifier(i, e, scope, &u.type);
     if (lastColumn_) {
         u.unicode = lastColumn_->unicode;

@@ -348,6 +348,7 @@ private:
     // column with a date (see RewriteFunction.cpp); false leaves the units be.
     bool dayDiffAsDateComparison(std::vector<Unit>& out, Unit& number);
     int wordOperand(int i, int e, const Scope* scope, Unit& u);
+    int columnOperand(int i, int e, const Scope* scope, Unit& u);
     int parenthesised(int i, const Scope* scope, const std::vector<Unit>& before, Unit& u);
     QString inList(int open, const Scope* scope, ExprType x, ExprType* type);
     ExprType inListOperandType(const std::vector<Unit>& before) const;
