@@ -191,7 +191,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
         d->requireOpen();
         d->checkKilled();
         d->letGoOfMovedDatabases();
-        try {
+        return d->reportingKill([&] {
             const auto batch = d->translate(tsql, parseParameters);
             Impl::Run run;
             run.params = params;
@@ -199,10 +199,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
             d->runSteps(*this, batch->steps, run);
             StatementLog::record(tsql, parseParameters);
             return run.changes;
-        } catch (const Error&) {
-            d->rethrowIfKilled();
-            throw;
-        }
+        });
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -219,12 +216,7 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
     Impl::Run run;
     run.params = const_cast<Parameters*>(params);
     run.sink = sink;
-    try {
-        d->runStatements(sqliteText, hints, run);
-    } catch (const Error&) {
-        d->rethrowIfKilled();
-        throw;
-    }
+    d->reportingKill([&] { d->runStatements(sqliteText, hints, run); });
     return run.changes;
 }
 

@@ -153,6 +153,18 @@ struct Connection::Impl {
     [[noreturn]] void failKilled();
     void checkKilled();
     void rethrowIfKilled();
+    // Runs `work`; its failure while the session was being killed is
+    // reported as the kill.
+    template <class Work>
+    decltype(auto) reportingKill(Work&& work)
+    {
+        try {
+            return work();
+        } catch (const Error&) {
+            rethrowIfKilled();
+            throw;
+        }
+    }
     void lockForTransaction(const tsql::StatementFacts& facts);
     void lockForTransaction(const QString& schema, const QString& lockTable);
     void lockReachedForTransaction(const QString& database);

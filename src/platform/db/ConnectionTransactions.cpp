@@ -141,12 +141,7 @@ void Connection::beginTrans()
         // every login on the machine for as long as the transaction lasts: take
         // the current database's write lock only; MSDB's is taken when the
         // transaction first touches MSDB (lockMsdbForTransaction).
-        try {
-            beginWriting(d->handle, QStringLiteral("main.__columns"));
-        } catch (const Error&) {
-            d->rethrowIfKilled();
-            throw;
-        }
+        d->reportingKill([&] { beginWriting(d->handle, QStringLiteral("main.__columns")); });
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -169,12 +164,7 @@ void Connection::commitTrans()
             throw;
         }
         d->checkingCommit = false;
-        try {
-            execSql(d->handle, QStringLiteral("COMMIT"));
-        } catch (const Error&) {
-            d->rethrowIfKilled();
-            throw;
-        }
+        d->reportingKill([&] { execSql(d->handle, QStringLiteral("COMMIT")); });
         const QStringList drops = std::exchange(d->pendingDrops, {});
         for (const QString& database : drops)
             DatabaseFiles::drop(*d->server, database);
