@@ -1107,6 +1107,12 @@ void DataSet::applyView(bool keepCurrent)
     rebuildView(keepCurrent);
     bof_ = current_ <= 0;
     eof_ = view_.empty();
+    announceNewRows();
+}
+
+// The rows shown were replaced: views start again at the current row.
+void DataSet::announceNewRows()
+{
     if (live()) {
         emit reset();
         emit currentRowChanged(current_);
@@ -1287,12 +1293,7 @@ void DataSet::reorderOnServer(const QString& orderBy)
     current_ = view_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = view_.empty();
-    if (live()) {
-        emit reset();
-        emit currentRowChanged(current_);
-    }
-    if (afterScroll_)
-        afterScroll_(*this);
+    announceNewRows();
 }
 
 std::vector<double> DataSet::sums(const std::vector<int>& fields)

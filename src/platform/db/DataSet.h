@@ -325,6 +325,7 @@ private:
     void checkBrowseMode();                       // posts a changed edit or insert, cancels an untouched one
     void moveTo(int row);
     void rebuildView(bool keepCurrent);
+    void announceNewRows();
     void compileFilterAndSort();
     std::vector<SortKey> parseSort(const QString& sort) const;
     void applyView(bool keepCurrent);             // rebuild + reset signals + scroll events
