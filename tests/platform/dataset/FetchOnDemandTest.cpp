@@ -4,7 +4,7 @@
 // a long read the user stops.
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Server.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
-        connection.setConnectionString(
-            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
-        connection.open();
+        testsupport::openNewDatabase(connection, dir.path());
         connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Code varchar(20) Not Null Unique,"
                                           " Qty numeric(18,2) Null, Memo varchar(20) Null)"));
         db::Parameters p;

@@ -2,7 +2,7 @@
 // back to the base table.
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Server.h"
+#include "support/NewDatabase.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
-        connection.setConnectionString(
-            QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
-        connection.open();
+        testsupport::openNewDatabase(connection, dir.path());
         for (const char* sql : {
                  "Create Table Unit(UnitNo varchar(10) Not Null Primary Key, UnitName varchar(20) Null)",
                  "Create Table Goods(GoodsID int Identity(1,1) Primary Key, GoodsNo varchar(20) Not Null Unique,"

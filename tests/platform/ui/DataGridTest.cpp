@@ -8,8 +8,8 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/NumberEdit.h"
 #include "platform/ui/FetchProgress.h"
+#include "support/NewDatabase.h"
 #include "support/Screenshots.h"
-#include "platform/db/Server.h"
 
 #include <QAction>
 #include <QApplication>
@@ -582,10 +582,8 @@ TEST(GridLook, AWindowOpensWithItsFirstScrollingColumnBesideTheFrozenOnes)
 TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
 {
     QTemporaryDir dir;
-    db::Server::forName(dir.path())->createDatabase(QStringLiteral("Acc"));
     db::Connection connection;
-    connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=Acc;Data Source=") + dir.path());
-    connection.open();
+    testsupport::openNewDatabase(connection, dir.path());
     connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Qty numeric(18,2))"));
     constexpr int lines = 3000;
     db::Parameters p;
