@@ -9,8 +9,20 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <string>
 
 namespace bench {
+
+// Registers `run` as <name>_FirstInProcess (one iteration, the first in the
+// process when run alone) and as <name>_Warm.
+inline bool firstInProcessAndWarm(const char* name, void (*run)(benchmark::State&))
+{
+    benchmark::RegisterBenchmark((std::string(name) + "_FirstInProcess").c_str(), run)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(name) + "_Warm").c_str(), run)->Unit(benchmark::kMillisecond);
+    return true;
+}
 
 inline int runGuiBenchmarks(int argc, char** argv, const std::function<void()>& releaseFixture)
 {

@@ -134,17 +134,7 @@ void openList(benchmark::State& state)
     state.counters["rows"] = rowCount;
 }
 
-void BM_GoodsListOpen_FirstInProcess(benchmark::State& state)
-{
-    openList(state);
-}
-BENCHMARK(BM_GoodsListOpen_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_GoodsListOpen_Warm(benchmark::State& state)
-{
-    openList(state);
-}
-BENCHMARK(BM_GoodsListOpen_Warm)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool openListRegistered = bench::firstInProcessAndWarm("BM_GoodsListOpen", openList);
 
 // 查询 of the quick search with part of a name to the first screen painted.
 void BM_GoodsListQuickSearch(benchmark::State& state)

@@ -98,17 +98,7 @@ void refresh(benchmark::State& state)
         state.SkipWithError("the work space counts other types");
 }
 
-void BM_WorkSpaceRefresh_FirstInProcess(benchmark::State& state)
-{
-    refresh(state);
-}
-BENCHMARK(BM_WorkSpaceRefresh_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_WorkSpaceRefresh_Warm(benchmark::State& state)
-{
-    refresh(state);
-}
-BENCHMARK(BM_WorkSpaceRefresh_Warm)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool refreshRegistered = bench::firstInProcessAndWarm("BM_WorkSpaceRefresh", refresh);
 
 // The same two reads by hand: the unaudited stock-in documents of the range
 // per type, and the notices of the range.

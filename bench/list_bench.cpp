@@ -149,17 +149,7 @@ void openList(benchmark::State& state)
     state.counters["rows"] = rowCount;
 }
 
-void BM_ListFirstScreen_FirstInProcess(benchmark::State& state)
-{
-    openList(state);
-}
-BENCHMARK(BM_ListFirstScreen_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_ListFirstScreen_Warm(benchmark::State& state)
-{
-    openList(state);
-}
-BENCHMARK(BM_ListFirstScreen_Warm)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool openListRegistered = bench::firstInProcessAndWarm("BM_ListFirstScreen", openList);
 
 // Steps the hand-written join through SQLite, reading every column as the
 // list would show it, for all rows or only the first screen's.

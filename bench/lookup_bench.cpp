@@ -104,17 +104,7 @@ void lookupByCode(benchmark::State& state)
     }
 }
 
-void BM_LookupGoodsByCode_FirstInProcess(benchmark::State& state)
-{
-    lookupByCode(state);
-}
-BENCHMARK(BM_LookupGoodsByCode_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_LookupGoodsByCode_Warm(benchmark::State& state)
-{
-    lookupByCode(state);
-}
-BENCHMARK(BM_LookupGoodsByCode_Warm)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool lookupByCodeRegistered = bench::firstInProcessAndWarm("BM_LookupGoodsByCode", lookupByCode);
 
 // The same query prepared once, bound and stepped for every lookup.
 void BM_PlainSqliteByCode(benchmark::State& state)
@@ -166,17 +156,11 @@ void openPicker(benchmark::State& state, const QString& text, int expectedRows)
     }
 }
 
-void BM_GoodsPickerTypedText_FirstInProcess(benchmark::State& state)
+void openPickerWithTypedText(benchmark::State& state)
 {
     openPicker(state, QStringLiteral("G09999"), 10);
 }
-BENCHMARK(BM_GoodsPickerTypedText_FirstInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_GoodsPickerTypedText_Warm(benchmark::State& state)
-{
-    openPicker(state, QStringLiteral("G09999"), 10);
-}
-BENCHMARK(BM_GoodsPickerTypedText_Warm)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool typedTextRegistered = bench::firstInProcessAndWarm("BM_GoodsPickerTypedText", openPickerWithTypedText);
 
 void BM_GoodsPickerAllGoods_Warm(benchmark::State& state)
 {
