@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "BenchServer.h"
+#include "GridColumns.h"
 
 namespace {
 
@@ -50,18 +51,8 @@ struct BenchServer : bench::BenchServer {
 
 std::vector<ui::GridColumn> lineColumns()
 {
-    const char* fields[] = {"GoodsNo", "GoodsName", "Model", "Unit", "Quantity", "Price", "Amount", "BillDate", "Memo"};
-    std::vector<ui::GridColumn> columns;
-    int tag = 0;
-    for (const char* f : fields) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        c.title = c.fieldName;
-        c.tag = ++tag;
-        c.footerSum = c.fieldName == QLatin1String("Amount") || c.fieldName == QLatin1String("Quantity");
-        columns.push_back(c);
-    }
-    return columns;
+    return bench::gridColumns({"GoodsNo", "GoodsName", "Model", "Unit", "Quantity", "Price", "Amount", "BillDate", "Memo"},
+                              {"Amount", "Quantity"});
 }
 
 struct GridUnderTest {

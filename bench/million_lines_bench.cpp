@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchServer.h"
+#include "GridColumns.h"
 
 namespace {
 
@@ -61,19 +62,9 @@ struct ListServer : bench::BenchServer {
 
 std::vector<ui::GridColumn> listColumns()
 {
-    const char* fields[] = {"OrderNo", "SerialNo", "OrderDate", "GoodsNo", "GoodsName", "Model",
-                            "Unit",    "Quantity", "Price",     "Amount",  "TaxRate",   "Memo"};
-    std::vector<ui::GridColumn> columns;
-    int tag = 0;
-    for (const char* f : fields) {
-        ui::GridColumn c;
-        c.fieldName = QString::fromLatin1(f);
-        c.title = c.fieldName;
-        c.tag = ++tag;
-        c.footerSum = c.fieldName == QLatin1String("Quantity") || c.fieldName == QLatin1String("Amount");
-        columns.push_back(c);
-    }
-    return columns;
+    return bench::gridColumns({"OrderNo", "SerialNo", "OrderDate", "GoodsNo", "GoodsName", "Model", "Unit", "Quantity",
+                               "Price", "Amount", "TaxRate", "Memo"},
+                              {"Quantity", "Amount"});
 }
 
 struct ListUnderTest {
