@@ -2,6 +2,7 @@
 
 #include "common/DataModule.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Dialogs.h"
@@ -87,11 +88,7 @@ TfrmSetColumns::TfrmSetColumns(QWidget* parent) : TfrmRootDialog(QStringLiteral(
     search->addWidget(edtModuleName, 1);
     search->addWidget(edtDataNo);
     search->addWidget(btnFind);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnDefault);
+    auto* buttons = ui::buttonRow({btnSave, btnCancel, btnDefault});
     auto* splitter = new QSplitter(this);
     splitter->addWidget(tvModules);
     splitter->addWidget(grdColumns);

@@ -5,6 +5,7 @@
 #include "common/RecordKeys.h"
 #include "common/SingleValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 
@@ -41,10 +42,7 @@ TfrmTypeEdit::TfrmTypeEdit(const QString& formName, QWidget* owner) : TfrmRootDi
     fields->addWidget(edtCode, 0, 1);
     fields->addWidget(nameLabel, 1, 0);
     fields->addWidget(edtName, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnQuit);
+    auto* buttons = ui::buttonRow({btnSave, btnQuit});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "common/ServerAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
+#include "platform/ui/ButtonRow.h"
 #include "shell/office/OAMessages.h"
 
 #include <QApplication>
@@ -60,10 +61,7 @@ TfrmOARec::TfrmOARec(QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(150);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSend);
-    buttons->addWidget(btnQuit);
+    auto* buttons = ui::buttonRow({btnSend, btnQuit});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ReceiveMsg, 1);
     layout->addWidget(edtReply);

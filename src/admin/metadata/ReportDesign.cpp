@@ -7,6 +7,7 @@
 #include "platform/print/ReportDataSource.h"
 #include "platform/print/ReportDesigner.h"
 #include "platform/print/ReportExpression.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -73,10 +74,7 @@ TfrmReptModel::TfrmReptModel(const QString& moduleNo, QWidget* parent) : QDialog
     dbgModel->setDataSet(dtsModel);
     btnOK = dialogButton(this, "btnOK", "确  定");
     btnCancel = dialogButton(this, "btnCancel", "取  消");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ui::buttonRow({btnOK, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgModel, 1);
     layout->addLayout(buttons);
@@ -107,10 +105,7 @@ TfrmUpdateRptName::TfrmUpdateRptName(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("报表名称："), this));
     row->addWidget(edtName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ui::buttonRow({btnOK, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);

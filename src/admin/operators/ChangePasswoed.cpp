@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"
+#include "platform/ui/ButtonRow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -51,10 +52,7 @@ TfrmChangePasswoed::TfrmChangePasswoed(QWidget* parent) : TfrmRootDialog(QString
         fields->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         fields->addWidget(input, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ui::buttonRow({btnOk, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

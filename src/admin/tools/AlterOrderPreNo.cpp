@@ -3,6 +3,7 @@
 #include "common/DataModule.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,10 +98,7 @@ TfrmAlterOrderPreNo::TfrmAlterOrderPreNo(QWidget* parent) : TfrmRootDialog(QStri
         fields->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0, Qt::AlignRight);
         fields->addWidget(input, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ui::buttonRow({btnOK, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

@@ -5,6 +5,7 @@
 #include "common/ProcessValues.h"
 #include "masterdata/basefamily/MainMenuItems.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 
@@ -51,10 +52,7 @@ TfrmOrgan::TfrmOrgan(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmOrgan"
 
     suidbSave = makeButton("suidbSave", "确  定");
     suidbCancel = makeButton("suidbCancel", "取 消");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(suidbSave);
-    buttons->addWidget(suidbCancel);
+    auto* buttons = ui::buttonRow({suidbSave, suidbCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Server.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormMessages.h"
@@ -156,10 +157,7 @@ void TfrmCreateAccount::buildCreatePage(QWidget* page)
     notes->setObjectName(QStringLiteral("lblNotes"));
     notes->setWordWrap(true);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnCreate);
-    buttons->addWidget(btnCreateCancel);
+    auto* buttons = ui::buttonRow({btnCreate, btnCreateCancel});
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addLayout(fields);
@@ -224,10 +222,7 @@ void TfrmCreateAccount::buildOptionsPage(QWidget* page)
     auto* prices = new QHBoxLayout;
     prices->addWidget(salePrice);
     prices->addWidget(buyPrice);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnOptionsCancel);
+    auto* buttons = ui::buttonRow({btnSave, btnOptionsCancel});
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 14);
     layout->addLayout(checks);

@@ -1,5 +1,6 @@
 #include "shell/startup/OpertorLogin.h"
 
+#include "platform/ui/ButtonRow.h"
 #include "shell/startup/OperatorChecks.h"
 
 #include <QComboBox>
@@ -31,10 +32,7 @@ TfrmOpertorLogin::TfrmOpertorLogin(db::Connection& connection, QWidget* parent)
     fields->addWidget(new QLabel(QStringLiteral("密   码"), this), 1, 0);
     fields->addWidget(edtPassword, 1, 1);
     fields->setColumnMinimumWidth(1, 180);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    auto* buttons = ui::buttonRow({btnOk, btnCancel});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->addLayout(fields);
