@@ -9,9 +9,28 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace bench {
+
+// The one fixture of a benchmark program, made at first use and released
+// before the application goes: `struct Account : bench::Held<Account>`.
+template <class Fixture>
+struct Held {
+    static std::unique_ptr<Fixture>& held()
+    {
+        static std::unique_ptr<Fixture> one;
+        return one;
+    }
+    static Fixture& instance()
+    {
+        if (!held())
+            held() = std::make_unique<Fixture>();
+        return *held();
+    }
+    static void release() { held().reset(); }
+};
 
 // Registers `run` as <name>_FirstInProcess (one iteration, the first in the
 // process when run alone) and as <name>_Warm.

@@ -45,7 +45,7 @@ QByteArray nameOf(int r)
     return (r % 1000 == 0 ? QStringLiteral("不锈钢法兰盘") : QStringLiteral("不锈钢六角螺栓")).toUtf8();
 }
 
-struct Account {
+struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     QMdiArea area;
 
@@ -93,19 +93,6 @@ struct Account {
         area.closeAllSubWindows();
         ui::setMdiArea(nullptr);
     }
-
-    static std::unique_ptr<Account>& held()
-    {
-        static std::unique_ptr<Account> one;
-        return one;
-    }
-    static Account& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Account>();
-        return *held();
-    }
-    static void release() { held().reset(); }
 };
 
 void closeAll(Account& a)

@@ -30,7 +30,7 @@ void check(int rc, sqlite3* handle)
         throw std::runtime_error(sqlite3_errmsg(handle));
 }
 
-struct Account {
+struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
     Account()
@@ -69,18 +69,6 @@ struct Account {
         sqlite3_finalize(s);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         check(sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr), h);
-    }
-
-    static std::unique_ptr<Account>& held()
-    {
-        static std::unique_ptr<Account> one;
-        return one;
-    }
-    static Account& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Account>();
-        return *held();
     }
 };
 
@@ -137,5 +125,5 @@ BENCHMARK(BM_PlainSqliteRefresh)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runGuiBenchmarks(argc, argv, [] { Account::held().reset(); });
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
 }

@@ -37,7 +37,7 @@ void check(int rc, sqlite3* handle)
 }
 
 // An account with 100k goods in five categories and a goods list template.
-struct Account {
+struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     QMdiArea area;
 
@@ -101,18 +101,6 @@ struct Account {
     {
         area.closeAllSubWindows();
         ui::setMdiArea(nullptr);
-    }
-
-    static std::unique_ptr<Account>& held()
-    {
-        static std::unique_ptr<Account> one;
-        return one;
-    }
-    static Account& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Account>();
-        return *held();
     }
     // Before the application goes: the windows and the account folder with it.
     static void release() { held().reset(); }

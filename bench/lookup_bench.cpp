@@ -33,7 +33,7 @@ void check(int rc, sqlite3* handle)
 }
 
 // An account with 100k goods in five categories.
-struct Account {
+struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
     Account()
@@ -72,19 +72,6 @@ struct Account {
         sqlite3_finalize(s);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
-
-    static std::unique_ptr<Account>& held()
-    {
-        static std::unique_ptr<Account> one;
-        return one;
-    }
-    static Account& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Account>();
-        return *held();
-    }
-    static void release() { held().reset(); }
 };
 
 // ---- Lookup by code ------------------------------------------------------------------
