@@ -66,6 +66,13 @@ QString text(const char* utf8)
 
 } // namespace
 
+db::Connection& TfrmRoot::connection() const
+{
+    // A window opened without a connection of its own works on the account's
+    // shared one, made by the data module for the logged-in account.
+    return request_.connection ? *request_.connection : common::SharedConnection();
+}
+
 TfrmRoot::TfrmRoot(const QString& formName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(formName);

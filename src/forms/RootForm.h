@@ -12,6 +12,7 @@
 // below, keeping their names.
 
 #include "common/FilterWhere.h"
+#include "forms/FormRequest.h"
 #include "platform/ui/FormMessages.h"
 
 #include <optional>
@@ -23,7 +24,10 @@ class QAction;
 class QPushButton;
 class QMenu;
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 namespace print { class ReportVariables; }
 namespace ui {
 class DataGrid;
@@ -128,6 +132,14 @@ public:
 
     ui::FormKeys* keys() const { return keys_; }
 
+    // What the window was opened with (the registry's create call sets it
+    // before the window is shown).
+    const FormRequest& request() const { return request_; }
+    void setRequest(FormRequest request) { request_ = std::move(request); }
+    // The connection the window and its data sets work on: the request's, or
+    // the account's shared connection.
+    db::Connection& connection() const;
+
 protected:
     // The show and close sequences (entry and leave lines of the user log).
     virtual void FormShow();
@@ -146,6 +158,7 @@ private:
     QAction* makeAction(const char* name, const QString& caption = {});
 
     ui::FormKeys* keys_;
+    FormRequest request_;
     bool shown_ = false;
     bool closeRequested_ = false;
 };

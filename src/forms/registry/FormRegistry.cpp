@@ -1,6 +1,7 @@
 #include "forms/registry/FormRegistry.h"
 
 #include "forms/registry/NotBuiltForm.h"
+#include "forms/RootForm.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -98,14 +99,15 @@ bool opensModallyByDefault(const QString& className)
     return formClass && (formClass->kind == FormKind::Dialog || formClass->kind == FormKind::Editor);
 }
 
-QWidget* createForm(const QString& className)
+QWidget* createForm(const QString& className, const FormRequest& request)
 {
     const FormClass* formClass = findFormClass(className);
     if (!formClass)
         throw std::invalid_argument(("no form class " + className).toStdString());
-    if (formClass->create)
-        return formClass->create();
-    return new TfrmNotBuilt(*formClass);
+    QWidget* form = formClass->create ? formClass->create() : new TfrmNotBuilt(*formClass);
+    if (auto* root = qobject_cast<TfrmRoot*>(form))
+        root->setRequest(request);
+    return form;
 }
 
 } // namespace forms

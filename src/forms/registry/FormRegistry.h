@@ -9,6 +9,8 @@
 // form's name, so menus, the navigation form and drill-downs work before the
 // form exists and keep working, untouched, once it does.
 
+#include "forms/FormRequest.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -51,7 +53,8 @@ void registerForm()
 bool opensModallyByDefault(const QString& className);
 
 // A new form of the class: the built one, or the "not built yet" window
-// named like it. An uncatalogued name throws std::invalid_argument.
-QWidget* createForm(const QString& className);
+// named like it, holding the request. An uncatalogued name throws
+// std::invalid_argument.
+QWidget* createForm(const QString& className, const FormRequest& request = {});
 
 } // namespace forms

@@ -1,6 +1,5 @@
 #include "forms/registry/NotBuiltForm.h"
 
-#include "common/ProcessValues.h"
 #include "forms/registry/FormRegistry.h"
 
 #include <QLabel>
@@ -9,8 +8,7 @@
 namespace forms {
 
 TfrmNotBuilt::TfrmNotBuilt(const FormClass& formClass, QWidget* parent)
-    : TfrmRoot(formNameOf(formClass.className), parent), ClassName(formClass.className),
-      RequestedOrderNo(common::PendingOrderNo)
+    : TfrmRoot(formNameOf(formClass.className), parent), ClassName(formClass.className)
 {
     setWindowTitle(formClass.title);
     auto* layout = new QVBoxLayout(this);
@@ -29,9 +27,7 @@ TfrmNotBuilt::TfrmNotBuilt(const FormClass& formClass, QWidget* parent)
     lblForm->setObjectName(QStringLiteral("lblForm"));
     layout->addWidget(lblForm);
 
-    lblOrderNo = new QLabel(RequestedOrderNo.isEmpty() ? QStringLiteral("要打开的单据号：（无）")
-                                                       : QStringLiteral("要打开的单据号：%1").arg(RequestedOrderNo),
-                            this);
+    lblOrderNo = new QLabel(this);
     lblOrderNo->setObjectName(QStringLiteral("lblOrderNo"));
     lblOrderNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblOrderNo);
@@ -42,7 +38,9 @@ TfrmNotBuilt::TfrmNotBuilt(const FormClass& formClass, QWidget* parent)
 void TfrmNotBuilt::InitForm()
 {
     TfrmRoot::InitForm();
-    common::PendingOrderNo.clear();
+    const QString& orderNo = request().orderNo;
+    lblOrderNo->setText(orderNo.isEmpty() ? QStringLiteral("要打开的单据号：（无）")
+                                          : QStringLiteral("要打开的单据号：%1").arg(orderNo));
 }
 
 } // namespace forms

@@ -2,8 +2,7 @@
 // The window that stands for a form not built yet: it carries the form's name
 // and title, so it is found, counted and closed like the real one, and says
 // that the window is not available yet, with the document number it was asked
-// to open (PendingOrderNo, taken when it is created, cleared when it opens, as
-// a document form does).
+// to open (the request's order number).
 
 #include "forms/RootForm.h"
 
@@ -19,7 +18,6 @@ public:
     explicit TfrmNotBuilt(const FormClass& formClass, QWidget* parent = nullptr);
 
     QString ClassName;       // "TfrmBuyOrder"
-    QString RequestedOrderNo;
 
     QLabel* lblMessage;
     QLabel* lblOrderNo;

@@ -70,7 +70,6 @@ TfrmRootOrder::TfrmRootOrder(const QString& formName, QWidget* parent)
       dtsDetail(document->dtsDetail)
 {
     frDBDataSet1 = dtsDetail;
-    CurrentOrderNo = common::PendingOrderNo;
 
     using A = DocumentAction;
     actions_ = {{A::Add, bAdd},           {A::Edit, bEdit},         {A::DeleteLine, bDeleteLine},
@@ -336,10 +335,10 @@ void TfrmRootOrder::InitForm()
         if (action->property("Tag").isValid())
             document->setTag(a, actionTag(action));
     document->hideStamps();
+    CurrentOrderNo = request().orderNo;
     OpenDocument();
     LoadGridLayout(dbgDetail, DetailDataNo);
     BuildPrintMenu();
-    common::PendingOrderNo.clear();
 }
 
 void TfrmRootOrder::FormShow()

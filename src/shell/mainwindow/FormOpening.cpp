@@ -21,9 +21,9 @@ void showNormal(QWidget* form)
         form->showNormal();
 }
 
-QWidget* showNew(const QString& className, QWidget* owner)
+QWidget* showNew(const QString& className, QWidget* owner, const forms::FormRequest& request)
 {
-    QWidget* form = forms::createForm(className);
+    QWidget* form = forms::createForm(className, request);
     ui::setOwner(form, owner);
     ui::showMdi(form);
     showNormal(form);
@@ -31,9 +31,9 @@ QWidget* showNew(const QString& className, QWidget* owner)
     return form;
 }
 
-void runModal(const QString& className, QWidget* owner)
+void runModal(const QString& className, QWidget* owner, const forms::FormRequest& request)
 {
-    QPointer<QWidget> form = forms::createForm(className);
+    QPointer<QWidget> form = forms::createForm(className, request);
     if (owner)
         form->setParent(owner, form->windowFlags() | Qt::Window);
     ui::runFormModal(form);
@@ -42,7 +42,8 @@ void runModal(const QString& className, QWidget* owner)
 
 } // namespace
 
-QWidget* OpenForm(const QString& className, OpenMode mode, QWidget* owner, bool keepWindowState)
+QWidget* OpenForm(const QString& className, OpenMode mode, QWidget* owner, bool keepWindowState,
+                  const forms::FormRequest& request)
 {
     switch (mode) {
     case OpenMode::Once:
@@ -56,22 +57,23 @@ QWidget* OpenForm(const QString& className, OpenMode mode, QWidget* owner, bool 
             }
             return open;
         }
-        return showNew(className, owner);
+        return showNew(className, owner, request);
     case OpenMode::NewEachClick:
-        return showNew(className, owner);
+        return showNew(className, owner, request);
     case OpenMode::Modal:
-        runModal(className, owner);
+        runModal(className, owner, request);
         return nullptr;
     case OpenMode::ModalOwnedByApplication:
-        runModal(className, nullptr);
+        runModal(className, nullptr, request);
         return nullptr;
     }
     return nullptr;
 }
 
-QWidget* OpenForm(const QString& className, QWidget* owner)
+QWidget* OpenForm(const QString& className, QWidget* owner, const forms::FormRequest& request)
 {
-    return OpenForm(className, forms::opensModallyByDefault(className) ? OpenMode::Modal : OpenMode::Once, owner);
+    return OpenForm(className, forms::opensModallyByDefault(className) ? OpenMode::Modal : OpenMode::Once, owner,
+                    false, request);
 }
 
 } // namespace shell

@@ -48,7 +48,7 @@ TEST_F(DocumentBase, OpensEmptyOrByNumberWithTheTemplatesColumns)
         ASSERT_GE(amount, 0);
         EXPECT_TRUE(form->dbgDetail->isFooterVisible());
         EXPECT_EQ(form->dbgDetail->footerText(amount).toDouble(), c.lines ? 30.0 : 0.0);
-        EXPECT_TRUE(common::PendingOrderNo.isEmpty());
+        EXPECT_EQ(form->request().orderNo, c.number) << "the window keeps what it was opened with";
     }
 }
 

@@ -41,13 +41,12 @@ struct DocumentFixture : ::testing::Test {
             delete form.data();
         settle();
         ui::setMdiArea(nullptr);
-        common::PendingOrderNo.clear();
     }
 
     TfrmTstOrder* open(const QString& orderNo = {}, const QString& formName = QStringLiteral("frmTstOrder"))
     {
-        common::PendingOrderNo = orderNo;
         auto* form = new TfrmTstOrder(formName);
+        form->setRequest({.orderNo = orderNo});
         forms.emplace_back(form);
         form->Open();
         settle();

@@ -225,8 +225,9 @@ TEST_F(MenuOpening, WindowActionsTileCascadeMinimiseAndClose)
 
 TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
 {
-    common::PendingOrderNo = QStringLiteral("JH20240305-0001");
-    QWidget* form = shell::OpenForm("TfrmCKJHOrder", shell::OpenMode::NewEachClick, fx.window.get());
+    forms::FormRequest request;
+    request.orderNo = QStringLiteral("JH20240305-0001");
+    QWidget* form = shell::OpenForm("TfrmCKJHOrder", shell::OpenMode::NewEachClick, fx.window.get(), false, request);
     auto* standIn = qobject_cast<forms::TfrmNotBuilt*>(form);
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->objectName(), "frmCKJHOrder");
@@ -234,7 +235,6 @@ TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
     EXPECT_EQ(standIn->windowTitle(), QStringLiteral("采购入库单"));
     EXPECT_EQ(standIn->lblMessage->text(), QStringLiteral("“采购入库单”窗口尚未完成，暂时不能使用。"));
     EXPECT_EQ(standIn->lblOrderNo->text(), QStringLiteral("要打开的单据号：JH20240305-0001"));
-    EXPECT_TRUE(common::PendingOrderNo.isEmpty()) << "taken and cleared as a document form does";
     EXPECT_THROW(shell::OpenForm("TfrmNoSuchThing", fx.window.get()), std::invalid_argument);
 }
 
