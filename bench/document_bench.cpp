@@ -24,18 +24,12 @@ constexpr int AuditedLines = 30;
 // The hooks of a fixture document: the standard frames, nothing more.
 struct FixtureHooks : framework::DocumentHooks {
     framework::DocumentController* c = nullptr;
-    framework::DocumentNames documentNames() const override
-    {
-        return {QStringLiteral("frmTstOrder"), QStringLiteral("测试单"), {}, {}, QStringLiteral("TstOrder"),
-                QStringLiteral("TstOrderDetail")};
-    }
+    db::Connection& documentConnection() const override { return common::SharedConnection(); }
+    QString documentCaption() const override { return QStringLiteral("测试单"); }
     void NewDocument() override { c->newDocument(); }
     void ValidateDocument(db::DataSet&, db::DataSet&, QString&) override {}
     void SaveDocument(int, QString& e) override { c->RunSaveFrame(e); }
-    void DeleteDocument(const QString& no, int) override
-    {
-        c->DeleteOrderRows(QStringLiteral("TstOrder"), QStringLiteral("TstOrderDetail"), QStringLiteral("OrderNo"), no);
-    }
+    void DeleteDocument(const QString& no, int) override { c->RunDeleteFrame(no); }
     void ReloadDocument() override { c->reloadDocument(); }
     void AuditDocument(db::DataSet&, db::DataSet&, QString& e) override { c->RunAuditFrame(e); }
     void ReverseDocument(db::DataSet&, db::DataSet&, QString&) override {}
@@ -79,7 +73,10 @@ struct Fixture {
 
 struct Document {
     FixtureHooks hooks;
-    framework::DocumentController controller{hooks};
+    framework::DocumentController controller{
+        {.formName = QStringLiteral("frmTstOrder"), .mainTable = QStringLiteral("TstOrder"),
+         .detailTable = QStringLiteral("TstOrderDetail")},
+        hooks};
     Document()
     {
         hooks.c = &controller;
@@ -87,7 +84,6 @@ struct Document {
         controller.MainKeyField = QStringLiteral("OrderNo");
         controller.DetailSql = QStringLiteral("select a.* from TstOrderDetail a");
         controller.DetailKeyField = QStringLiteral("OrderNo");
-        controller.BillName = QStringLiteral("TstOrder");
         controller.dtsDetail->setConnection(&common::SharedConnection());
     }
 

@@ -1,6 +1,5 @@
 #include "framework/documents/DocumentController.h"
 
-#include "common/DataModule.h"
 #include "common/DataSetRows.h"
 #include "common/DocumentNumbers.h"
 #include "common/InsertStatements.h"
@@ -8,7 +7,6 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
-#include "framework/ModuleNumbers.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/Dialogs.h"
 
@@ -93,10 +91,12 @@ void copyRows(db::DataSet& source, db::DataSet& target)
 
 } // namespace
 
-DocumentController::DocumentController(DocumentHooks& hooks, QObject* parent)
+DocumentController::DocumentController(DocumentSetup setup, DocumentHooks& hooks, QObject* parent)
     : QObject(parent), dtsMain(new db::DataSet(nullptr, this)), dtsDetail(new db::DataSet(nullptr, this)),
-      hooks_(hooks)
+      setup_(std::move(setup)), hooks_(hooks)
 {
+    if (setup_.billName.isEmpty())
+        setup_.billName = setup_.mainTable;
     dtsMain->setObjectName(QStringLiteral("dtsMain"));
     dtsDetail->setObjectName(QStringLiteral("dtsDetail"));
     for (db::DataSet* set : {dtsMain, dtsDetail})
@@ -142,23 +142,22 @@ QString DocumentController::masterOrderNo() const
 void DocumentController::openDocument()
 {
     hooks_.SetEditMode(BrowseMode);
-    const DocumentNames names = hooks_.documentNames();
-    const std::optional<QString> mainSql = common::GetModuleSql(names.dataNo);
+    const std::optional<QString> mainSql = common::GetModuleSql(setup_.dataNo);
     if (!mainSql || mainSql->isEmpty())
         return;
     MainSql = *mainSql;
-    MainKeyField = common::GetModuleKeyField(names.dataNo);
+    MainKeyField = common::GetModuleKeyField(setup_.dataNo);
     if (MainKeyField.isEmpty())
         return;
-    if (!names.detailDataNo.isEmpty()) {
-        const std::optional<QString> detailSql = common::GetModuleSql(names.detailDataNo);
+    if (!setup_.detailDataNo.isEmpty()) {
+        const std::optional<QString> detailSql = common::GetModuleSql(setup_.detailDataNo);
         if (!detailSql || detailSql->isEmpty())
             return;
         DetailSql = *detailSql;
-        DetailKeyField = common::GetModuleKeyField(names.detailDataNo);
+        DetailKeyField = common::GetModuleKeyField(setup_.detailDataNo);
         if (DetailKeyField.isEmpty())
             return;
-        dtsDetail->setConnection(&common::SharedConnection());
+        dtsDetail->setConnection(&connection());
     }
     try {
         if (CurrentOrderNo.isEmpty())
@@ -174,7 +173,7 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
 {
     if (dtsMain->isOpen())
         dtsMain->close();
-    dtsMain->setConnection(&common::SharedConnection());
+    dtsMain->setConnection(&connection());
     dtsMain->parameters() = db::Parameters();
     dtsMain->setCommandText(sql);
     if (sql.contains(QStringLiteral(":OrderNo")))
@@ -219,9 +218,9 @@ void DocumentController::applyStoredState()
         const db::Field f = dtsMain->findField(name);
         return f.isValid() && hasMasterRow() && f.asInteger() == 1;
     };
-    const bool audited = flag(QStringLiteral("CheckFlag"));
-    const bool red = flag(QStringLiteral("RedFlag"));
-    const bool hasRed = flag(QStringLiteral("HasRed"));
+    const bool audited = flag(status::CheckFlag);
+    const bool red = flag(status::RedFlag);
+    const bool hasRed = flag(status::HasRed);
     const auto byTag = [this](DocumentAction a, bool on) { setEnabled(a, on && tag(a) == 1); };
     byTag(DocumentAction::Edit, !audited);
     byTag(DocumentAction::DeleteOrder, !audited);
@@ -299,14 +298,14 @@ void DocumentController::deleteLine()
 
 void DocumentController::inTransaction(const std::function<void()>& body)
 {
-    db::Connection& connection = common::SharedConnection();
-    connection.beginTrans();
+    db::Connection& db = connection();
+    db.beginTrans();
     try {
         body();
-        connection.commitTrans();
+        db.commitTrans();
     } catch (...) {
-        if (connection.inTransaction())
-            connection.rollbackTrans();
+        if (db.inTransaction())
+            db.rollbackTrans();
         throw;
     }
 }
@@ -332,7 +331,7 @@ bool DocumentController::saveAction()
     hideStamps();
     QString errorText;
     hooks_.SaveDocument(1, errorText);
-    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString caption = hooks_.documentCaption();
     const QString verb = EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增[");
     const QString number = masterOrderNo();
     if (!errorText.isEmpty()) {
@@ -347,15 +346,15 @@ bool DocumentController::saveAction()
 
 QString DocumentController::typedLineWithoutKey()
 {
-    if (!dtsDetail->isOpen() || !hasField(*dtsDetail, LineKeyField))
+    if (!dtsDetail->isOpen() || !hasField(*dtsDetail, setup_.lineKeyField))
         return {};
-    QStringList ignored = LineDefaultFields;
-    ignored << LineKeyField << QStringLiteral("SerialNo") << OrderNoField;
+    QStringList ignored = setup_.lineDefaultFields;
+    ignored << setup_.lineKeyField << QStringLiteral("SerialNo") << OrderNoField;
     std::vector<int> typedColumns;
     for (int i = 0; i < dtsDetail->fieldCount(); ++i)
         if (!ignored.contains(dtsDetail->field(i).name(), Qt::CaseInsensitive))
             typedColumns.push_back(i);
-    const int key = dtsDetail->fieldIndex(LineKeyField);
+    const int key = dtsDetail->fieldIndex(setup_.lineKeyField);
     for (int row = 0; row < dtsDetail->rowCount(); ++row) {
         if (!dtsDetail->value(row, key).toString().trimmed().isEmpty())
             continue;
@@ -364,13 +363,13 @@ QString DocumentController::typedLineWithoutKey()
             if (!v.isNull() && !v.toString().trimmed().isEmpty())
                 return QStringLiteral("第%1行已录入内容，但没有有效的%2，请重新选择%2或清空该行后再保存！")
                     .arg(row + 1)
-                    .arg(LineKeyCaption);
+                    .arg(setup_.lineKeyCaption);
         }
     }
     return {};
 }
 
-void DocumentController::RunSaveFrame(QString& errorText, const std::function<void(const QString&)>& additions)
+void DocumentController::RunSaveFrame(QString& errorText)
 {
     errorText.clear();
     postPending(*dtsMain);
@@ -379,8 +378,6 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
         refuse(errorText, refusal);
         return;
     }
-    const DocumentNames names = hooks_.documentNames();
-
     // Blank lines are dropped for the save and padded back whatever happens.
     dtsDetail->disableControls();
     struct Repad {
@@ -393,11 +390,11 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
         }
     } repad{*dtsDetail};
     if (dtsDetail->isOpen())
-        common::DeleteEmptyRows(*dtsDetail, LineKeyField);
+        common::DeleteEmptyRows(*dtsDetail, setup_.lineKeyField);
 
     if (hasMasterRow()) {
         dtsMain->edit();
-        for (const auto& [masterField, lineField] : TotalFields) {
+        for (const auto& [masterField, lineField] : setup_.totalFields) {
             db::Field total = dtsMain->findField(masterField);
             const int column = dtsDetail->fieldIndex(lineField);
             if (!total.isValid() || column < 0)
@@ -415,8 +412,8 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
         return;
     QString mainInsert, detailInsert;
     try {
-        mainInsert = common::BuildInsertSql(names.mainTable, *dtsMain);
-        detailInsert = common::BuildInsertSql(names.detailTable, *dtsDetail);
+        mainInsert = common::BuildInsertSql(setup_.mainTable, *dtsMain);
+        detailInsert = common::BuildInsertSql(setup_.detailTable, *dtsDetail);
     } catch (const std::exception& e) {
         ShowSaveError(e);
         errorText = messageOf(e);
@@ -433,7 +430,7 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
 
     QString number = masterOrderNo();
     if (EditMode == NewMode) {
-        number = common::NextDocumentNumber(BillName, 1);
+        number = common::NextDocumentNumber(setup_.billName, 1);
         if (number.isEmpty()) {
             errorText = QStringLiteral("存取单号时失败！");
             return;
@@ -453,8 +450,8 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
                 hooks_.DeleteDocument(number, 1);
             common::ExecInsertRows(mainInsert, *dtsMain);
             common::ExecInsertRows(detailInsert, *dtsDetail);
-            if (additions)
-                additions(number);
+            if (postings())
+                postings()->saved(connection(), number);
         });
         hooks_.SetEditMode(BrowseMode);
     } catch (const std::exception& e) {
@@ -463,16 +460,23 @@ void DocumentController::RunSaveFrame(QString& errorText, const std::function<vo
     }
 }
 
-void DocumentController::DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
-                                         const QString& orderNo)
+void DocumentController::DeleteOrderRows(const QString& mainTable, const QStringList& detailTables,
+                                         const QString& keyField, const QString& orderNo)
 {
-    // A purchase or sales order's un-audit deletes the audited documents it
-    // generated; its own rows are never deleted while stored audited.
-    const DocumentNames names = hooks_.documentNames();
-    const bool followUp = modules::IsOrderWithGeneratedDocuments(names.moduleNo)
-        && mainTable.compare(names.mainTable, Qt::CaseInsensitive) != 0;
-    framework::DeleteOrderRows(mainTable, detailTable, keyField, orderNo,
-                               followUp ? AuditedDocuments::Delete : AuditedDocuments::Refuse);
+    // A document that deletes its generated follow-ups on its un-audit
+    // deletes them audited; its own rows never while stored audited.
+    RowDeletion how = setup_.rowDeletion;
+    if (how == RowDeletion::RefuseAudited && setup_.deletesGeneratedFollowUps
+        && mainTable.compare(setup_.mainTable, Qt::CaseInsensitive) != 0)
+        how = RowDeletion::AuditedToo;
+    framework::DeleteOrderRows(connection(), mainTable, detailTables, keyField, orderNo, how);
+}
+
+void DocumentController::RunDeleteFrame(const QString& orderNo)
+{
+    if (postings())
+        postings()->deleting(connection(), orderNo);
+    DeleteOrderRows(setup_.mainTable, {setup_.detailTable}, setup_.keyField, orderNo);
 }
 
 // ---- Delete -----------------------------------------------------------------------------------------------
@@ -481,7 +485,7 @@ void DocumentController::deleteAction()
 {
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("删除改但不能恢复，确认要删除该单吗？")) != ui::Answer::Yes)
         return;
-    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString caption = hooks_.documentCaption();
     const QString number = masterOrderNo();
     try {
         inTransaction([&] {
@@ -506,7 +510,7 @@ bool DocumentController::runStatusAction(const QString& word, const std::functio
 {
     QString errorText;
     hook(errorText);
-    const QString caption = hooks_.documentNames().moduleCaption;
+    const QString caption = hooks_.documentCaption();
     const QString number = masterOrderNo();
     if (!errorText.isEmpty()) {
         writeLog(word + caption + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral(",原因:") + errorText,
@@ -545,22 +549,21 @@ QString DocumentController::auditLineFilter()
     for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")})
         if (dtsDetail->fieldIndex(name) >= 0)
             conditions << name + QStringLiteral("<>Null");
-    if (conditions.isEmpty() && dtsDetail->fieldIndex(LineKeyField) >= 0)
-        conditions << LineKeyField + QStringLiteral("<>Null");
+    if (conditions.isEmpty() && dtsDetail->fieldIndex(setup_.lineKeyField) >= 0)
+        conditions << setup_.lineKeyField + QStringLiteral("<>Null");
     return conditions.join(QStringLiteral(" And "));
 }
 
-void DocumentController::RunAuditFrame(QString& errorText, const std::function<void(const QString&)>& postings)
+void DocumentController::RunAuditFrame(QString& errorText)
 {
     errorText.clear();
-    const DocumentNames names = hooks_.documentNames();
     if (!hasMasterRow()) {
         refuse(errorText, QStringLiteral("空单不能审核！"));
         return;
     }
     const QString number = masterOrderNo();
     const QString audited = QStringLiteral("该单已审核，不能再次审核。");
-    if (IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number)) {
+    if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number)) {
         refuse(errorText, audited);
         return;
     }
@@ -581,11 +584,11 @@ void DocumentController::RunAuditFrame(QString& errorText, const std::function<v
     try {
         inTransaction([&] {
             // Another program may have audited it since the test above.
-            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+            if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(audited);
-            if (postings)
-                postings(number);
-            MarkAudited(names.mainTable, number, common::CurrentUserName, auditDate);
+            if (postings())
+                postings()->audit(connection(), number);
+            MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
         });
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
@@ -601,19 +604,17 @@ void DocumentController::RunAuditFrame(QString& errorText, const std::function<v
     hooks_.ReloadDocument();
 }
 
-void DocumentController::RunUnauditFrame(QString& errorText, const std::function<QString(const QString&)>& refusal,
-                                         const std::function<void(const QString&)>& undo)
+void DocumentController::RunUnauditFrame(QString& errorText)
 {
     errorText.clear();
-    const DocumentNames names = hooks_.documentNames();
     const QString number = masterOrderNo();
     const QString notAudited = QStringLiteral("该单未审核，不能反审核。");
-    if (!hasMasterRow() || !IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number)) {
+    if (!hasMasterRow() || !IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number)) {
         refuse(errorText, notAudited);
         return;
     }
-    if (refusal) {
-        if (const QString text = refusal(number); !text.isEmpty()) {
+    if (postings()) {
+        if (const QString text = postings()->unauditRefusal(connection(), number); !text.isEmpty()) {
             refuse(errorText, text);
             return;
         }
@@ -622,11 +623,11 @@ void DocumentController::RunUnauditFrame(QString& errorText, const std::function
     hooks_.ReloadDocument();
     try {
         inTransaction([&] {
-            if (!IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+            if (!IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(notAudited);
-            if (undo)
-                undo(number);
-            MarkUnaudited(names.mainTable, number);
+            if (postings())
+                postings()->unaudit(connection(), number);
+            MarkUnaudited(connection(), setup_.mainTable, number);
         });
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
@@ -637,14 +638,12 @@ void DocumentController::RunUnauditFrame(QString& errorText, const std::function
     hooks_.ReloadDocument();
 }
 
-void DocumentController::RunReverseFrame(QString& errorText,
-                                         const std::function<void(const QString&, const QString&)>& postings)
+void DocumentController::RunReverseFrame(QString& errorText)
 {
     errorText.clear();
-    const DocumentNames names = hooks_.documentNames();
     const QString number = masterOrderNo();
     const QString reversed = QStringLiteral("该单已冲红，不能再次冲红。");
-    if (IsDocumentFlagSet(names.mainTable, QStringLiteral("HasRed"), number)) {
+    if (IsDocumentFlagSet(connection(), setup_.mainTable, status::HasRed, number)) {
         refuse(errorText, reversed);
         return;
     }
@@ -654,16 +653,16 @@ void DocumentController::RunReverseFrame(QString& errorText,
             // The stored flags, read under the transaction's write lock: a
             // window opened before another program un-audited or reversed the
             // document, or showing a red copy, cannot reverse it.
-            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("HasRed"), number))
+            if (IsDocumentFlagSet(connection(), setup_.mainTable, status::HasRed, number))
                 throw DocumentRefusal(reversed);
-            if (!IsDocumentFlagSet(names.mainTable, QStringLiteral("CheckFlag"), number))
+            if (!IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(QStringLiteral("该单未审核，不能冲红。"));
-            if (IsDocumentFlagSet(names.mainTable, QStringLiteral("RedFlag"), number))
+            if (IsDocumentFlagSet(connection(), setup_.mainTable, status::RedFlag, number))
                 throw DocumentRefusal(QStringLiteral("该单是冲红单据，不能再冲红。"));
             redNo = WriteRedCopy(number);
-            if (postings)
-                postings(number, redNo);
-            MarkHasRed(names.mainTable, number);
+            if (postings())
+                postings()->reverse(connection(), number, redNo);
+            MarkHasRed(connection(), setup_.mainTable, number);
         });
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
@@ -679,10 +678,9 @@ void DocumentController::RunReverseFrame(QString& errorText,
 
 QString DocumentController::WriteRedCopy(const QString& reversedNo)
 {
-    const DocumentNames names = hooks_.documentNames();
     std::unique_ptr<db::DataSet> master = dtsMain->clone();
     std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
-    const QString redNo = common::NextDocumentNumber(BillName, 1);
+    const QString redNo = common::NextDocumentNumber(setup_.billName, 1);
     if (redNo.isEmpty())
         throw DocumentRefusal(QStringLiteral("取单号失败！"));
     const QDateTime today(common::GetServerTime().date(), QTime(0, 0));
@@ -694,27 +692,28 @@ QString DocumentController::WriteRedCopy(const QString& reversedNo)
         if (db::Field f = master->findField(name); f.isValid())
             f.setValue(value);
     };
-    set(QStringLiteral("RedFlag"), 1);
-    set(QStringLiteral("RedMan"), common::CurrentUserName);
-    set(QStringLiteral("RedDate"), db::Value(today));
+    set(status::RedFlag, 1);
+    set(status::RedMan, common::CurrentUserName);
+    set(status::RedDate, db::Value(today));
     set(QStringLiteral("Memo"), QStringLiteral("冲红单据[") + reversedNo + QStringLiteral("]"));
-    set(QStringLiteral("HasRed"), 0);
-    negate(*master, CopyColumns.masterNegated);
-    zero(*master, CopyColumns.masterProgress);
+    set(status::HasRed, 0);
+    negate(*master, setup_.copyColumns.masterNegated);
+    zero(*master, setup_.copyColumns.masterProgress);
     master->post();
-    common::ExecInsertRows(common::BuildInsertSql(names.mainTable, *master), *master);
+    common::ExecInsertRows(common::BuildInsertSql(setup_.mainTable, *master), *master);
 
     if (lines) {
-        const QString key = lines->fieldIndex(QStringLiteral("GoodsCode")) >= 0 ? QStringLiteral("GoodsCode") : LineKeyField;
+        const QString key =
+            lines->fieldIndex(QStringLiteral("GoodsCode")) >= 0 ? QStringLiteral("GoodsCode") : setup_.lineKeyField;
         common::SetDataSetFilter(*lines, key + QStringLiteral("<>Null"));
         for (lines->first(); !lines->eof(); lines->next()) {
             lines->edit();
             lines->fieldByName(OrderNoField).setAsString(redNo);
-            negate(*lines, CopyColumns.lineNegated);
-            zero(*lines, CopyColumns.lineProgress);
+            negate(*lines, setup_.copyColumns.lineNegated);
+            zero(*lines, setup_.copyColumns.lineProgress);
             lines->post();
         }
-        common::ExecInsertRows(common::BuildInsertSql(names.detailTable, *lines), *lines);
+        common::ExecInsertRows(common::BuildInsertSql(setup_.detailTable, *lines), *lines);
     }
     return redNo;
 }
@@ -741,12 +740,12 @@ void DocumentController::copyAction()
         // A copy is a new document: nothing of the original's progress.
         for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
             bool any = false;
-            for (const QString& name : CopyColumns.lineProgress)
+            for (const QString& name : setup_.copyColumns.lineProgress)
                 any = any || (dtsDetail->fieldIndex(name) >= 0 && !dtsDetail->findField(name).isNull());
             if (!any)
                 continue;
             dtsDetail->edit();
-            clearFields(*dtsDetail, CopyColumns.lineProgress);
+            clearFields(*dtsDetail, setup_.copyColumns.lineProgress);
             dtsDetail->post();
         }
         dtsDetail->first();
@@ -755,11 +754,10 @@ void DocumentController::copyAction()
         dtsMain->edit();
         // Status, red and progress columns start afresh: saving a copy of an
         // audited document must not store an audited document without postings.
-        zero(*dtsMain, {QStringLiteral("CheckFlag"), QStringLiteral("RedFlag"), QStringLiteral("HasRed")});
-        clearFields(*dtsMain, {QStringLiteral("CheckMan"), QStringLiteral("CheckDate"), QStringLiteral("RedMan"),
-                               QStringLiteral("RedDate")});
-        zero(*dtsMain, CopyColumns.masterProgress);
-        dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(BillName, 0));
+        zero(*dtsMain, {status::CheckFlag, status::RedFlag, status::HasRed});
+        clearFields(*dtsMain, {status::CheckMan, status::CheckDate, status::RedMan, status::RedDate});
+        zero(*dtsMain, setup_.copyColumns.masterProgress);
+        dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(setup_.billName, 0));
     }
 }
 
@@ -767,7 +765,7 @@ void DocumentController::copyAction()
 
 QString DocumentController::navigationValue(const QString& sql, const QString& current)
 {
-    db::DataSet query(&common::SharedConnection());
+    db::DataSet query(&connection());
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     if (sql.contains(QStringLiteral(":Current")))
@@ -784,7 +782,7 @@ void DocumentController::openByNavigation(const QString& number)
 
 void DocumentController::firstAction()
 {
-    const QString table = hooks_.documentNames().mainTable;
+    const QString& table = setup_.mainTable;
     const QString number =
         navigationValue(QStringLiteral("Select Min(") + MainKeyField + QStringLiteral(") As OrderNo From ") + table, {});
     if (number.isEmpty())
@@ -797,7 +795,7 @@ void DocumentController::firstAction()
 
 void DocumentController::lastAction()
 {
-    const QString table = hooks_.documentNames().mainTable;
+    const QString& table = setup_.mainTable;
     const QString number =
         navigationValue(QStringLiteral("Select  Max(") + MainKeyField + QStringLiteral(") As OrderNo From ") + table, {});
     if (number.isEmpty())
@@ -810,7 +808,7 @@ void DocumentController::lastAction()
 
 void DocumentController::priorAction()
 {
-    const QString table = hooks_.documentNames().mainTable;
+    const QString& table = setup_.mainTable;
     QString number;
     if (!hasMasterRow())
         number = navigationValue(QStringLiteral("select max(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
@@ -829,7 +827,7 @@ void DocumentController::priorAction()
 
 void DocumentController::nextAction()
 {
-    const QString table = hooks_.documentNames().mainTable;
+    const QString& table = setup_.mainTable;
     QString number;
     if (!hasMasterRow())
         number = navigationValue(QStringLiteral("select Min(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});

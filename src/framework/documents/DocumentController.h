@@ -3,14 +3,19 @@
 // widgets: its master and line data sets, opening by number or empty, the
 // three modes and the actions each allows, the save, delete, audit, un-audit
 // and red-reversal frames, the plain copy, moving between stored documents
-// and the close question. The window (TfrmRootOrder, later the four-detail
-// base) drives it and answers its hooks; its views follow the signals.
+// and the close question. It reads every setting from the document's
+// DocumentSetup; the window (TfrmRootOrder) drives it and answers its hooks,
+// its views follow the signals. Its questions and messages go through the
+// dialog seam (ui::ask, common::ShowInfo/ShowError); it shows no dialog of
+// its own.
 //
 // The master and the lines are client-side: every change stays in memory
-// until a document's save writes the rows with INSERT statements in one
-// transaction on the shared connection.
+// until the save frame writes the rows with INSERT statements in one
+// transaction on the window's connection (DocumentHooks::documentConnection).
+// The frames call the document's postings part (DocumentPostings) inside
+// their transaction.
 
-#include "framework/documents/DocumentFlags.h"
+#include "framework/documents/DocumentSetup.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +26,10 @@
 #include <utility>
 #include <vector>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace framework {
 
@@ -38,25 +46,6 @@ enum class DocumentAction {
     FirOrder, PreOrder, NextOrder, LastOrder, Count
 };
 
-// The names a document sets in its creation handler.
-struct DocumentNames {
-    QString moduleNo;
-    QString moduleCaption;
-    QString dataNo;
-    QString detailDataNo;
-    QString mainTable;
-    QString detailTable;
-};
-
-// What the red copy and the plain copy do with a document's columns, by name
-// (a column the table lacks is skipped).
-struct DocumentCopyColumns {
-    QStringList masterNegated = {QStringLiteral("Amount")};      // amounts turned negative on the red copy
-    QStringList masterProgress = {QStringLiteral("FinishFlag")};  // progress reset to 0
-    QStringList lineNegated = {QStringLiteral("Quantity"), QStringLiteral("Amount")};
-    QStringList lineProgress = {QStringLiteral("InStoreQty"), QStringLiteral("ReturnQty")};
-};
-
 // A frame's refusal: shown as a hint, not as a failed write.
 class DocumentRefusal : public std::runtime_error {
 public:
@@ -70,7 +59,10 @@ private:
 class DocumentHooks {
 public:
     virtual ~DocumentHooks() = default;
-    virtual DocumentNames documentNames() const = 0;
+    // The connection the document is read and written on.
+    virtual db::Connection& documentConnection() const = 0;
+    // The document's name in the user log.
+    virtual QString documentCaption() const = 0;
     virtual void NewDocument() = 0;
     virtual void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
     virtual void SaveDocument(int flag, QString& errorText) = 0;
@@ -90,27 +82,19 @@ public:
 class DocumentController : public QObject {
     Q_OBJECT
 public:
-    explicit DocumentController(DocumentHooks& hooks, QObject* parent = nullptr);
+    // The setup's empty billName becomes its main table.
+    DocumentController(DocumentSetup setup, DocumentHooks& hooks, QObject* parent = nullptr);
     ~DocumentController() override;
 
-    // ---- Fields of the document --------------------------------------------------
-    QString BillName;        // JBBill.BillName of its numbers
+    const DocumentSetup& setup() const { return setup_; }
+
+    // ---- State of the document -----------------------------------------------------
     QString MainSql;         // master SELECT (no WHERE of its own)
     QString DetailSql;       // line SELECT
     QString MainKeyField;    // key column of the master SELECT
     QString DetailKeyField;  // key column of the line SELECT; the blank-line test of printing
     QString CurrentOrderNo;  // the document shown or reopened
-    QStringList SumFields;   // grid footer: item 0 shows "合计", the others are summed; empty: no footer
-    QString GoodsFilter;     // extra condition of goods lookups on the lines
     int EditMode = BrowseMode;
-
-    // Set by documents for the shared frames.
-    QString LineKeyField = QStringLiteral("GoodsNo");   // a line without it is blank (save)
-    QString LineKeyCaption = QStringLiteral("商品");     // what the key names, for messages
-    QStringList LineDefaultFields;   // columns a new blank line fills by itself
-    // Master columns the save fills with the sum of a line column.
-    std::vector<std::pair<QString, QString>> TotalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
-    DocumentCopyColumns CopyColumns;
 
     db::DataSet* const dtsMain;
     db::DataSet* const dtsDetail;
@@ -158,36 +142,39 @@ public:
     // (pending edits are dropped).
     bool closeQuery(bool noRight);
 
-    // ---- Frames the documents' hooks follow ------------------------------------------------
-    // The standard save: blank lines dropped (lines with typed content but no
-    // key refused), totals, validation, INSERT texts, the number in mode 1,
-    // then one transaction: mode 2 deletes the stored rows first, the rows are
-    // inserted, additions(number) runs, commit, browse mode.
-    void RunSaveFrame(QString& errorText, const std::function<void(const QString& orderNo)>& additions = {});
-    // Refusals, then one transaction: postings(), MarkAudited.
-    void RunAuditFrame(QString& errorText, const std::function<void(const QString& orderNo)>& postings = {});
-    // Refusals (a stored CheckFlag other than 1, then refusal(number) when it
-    // returns a text), then one transaction: undo(), MarkUnaudited.
-    void RunUnauditFrame(QString& errorText, const std::function<QString(const QString& orderNo)>& refusal = {},
-                         const std::function<void(const QString& orderNo)>& undo = {});
+    // ---- Standard frames: what the window's hooks run unless a document overrides them ----
+    // The save: blank lines dropped (lines with typed content but no key
+    // refused), totals, validation, INSERT texts, the number in mode 1, then
+    // one transaction: mode 2 deletes the stored rows first (DeleteDocument),
+    // the rows are inserted, the postings' saved(), commit, browse mode.
+    void RunSaveFrame(QString& errorText);
+    // The delete: the postings' deleting(), then DeleteOrderRows of the
+    // document's tables, in the caller's transaction.
+    void RunDeleteFrame(const QString& orderNo);
+    // Refusals, then one transaction: the postings' audit(), MarkAudited.
+    void RunAuditFrame(QString& errorText);
+    // Refusals (a stored CheckFlag other than 1, then the postings'
+    // unauditRefusal()), then one transaction: the postings' unaudit(),
+    // MarkUnaudited.
+    void RunUnauditFrame(QString& errorText);
     // Refusals (stored HasRed 1; within the transaction also CheckFlag not 1
-    // or RedFlag 1), then one transaction: the red copy, postings(redNo),
-    // MarkHasRed; the window then shows the red copy.
-    void RunReverseFrame(QString& errorText,
-                         const std::function<void(const QString& orderNo, const QString& redNo)>& postings = {});
+    // or RedFlag 1), then one transaction: the red copy, the postings'
+    // reverse(), MarkHasRed; the window then shows the red copy.
+    void RunReverseFrame(QString& errorText);
     // Writes the red copy of the shown document in the caller's transaction
     // (in-memory copies of the master and the lines with a key) and returns
     // its number; a number that cannot be taken raises "取单号失败！".
     QString WriteRedCopy(const QString& reversedNo);
 
-    // Deletes the stored rows. An audited document is refused, except the
-    // follow-ups a purchase or sales order deletes on its un-audit.
-    void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
+    // Deletes stored rows of a document (the setup's rowDeletion). Tables
+    // other than the document's own, deleted by a document whose setup
+    // deletesGeneratedFollowUps, go even when audited.
+    void DeleteOrderRows(const QString& mainTable, const QStringList& detailTables, const QString& keyField,
                          const QString& orderNo);
 
-    // Runs body in one transaction on the shared connection; rolls back and
-    // rethrows on any exception.
-    static void inTransaction(const std::function<void()>& body);
+    // Runs body in one transaction on the document's connection; rolls back
+    // and rethrows on any exception.
+    void inTransaction(const std::function<void()>& body);
 
     // A line with typed content but no key, as its refusal text (empty when none).
     QString typedLineWithoutKey();
@@ -209,6 +196,10 @@ private:
     void writeLog(const QString& content, bool doubleQuotes);
     void refuse(QString& errorText, const QString& text);
 
+    db::Connection& connection() const { return hooks_.documentConnection(); }
+    DocumentPostings* postings() const { return setup_.postings.get(); }
+
+    DocumentSetup setup_;
     DocumentHooks& hooks_;
     std::array<bool, static_cast<int>(DocumentAction::Count)> enabled_{};
     std::array<int, static_cast<int>(DocumentAction::Count)> tags_{};

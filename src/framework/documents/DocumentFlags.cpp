@@ -1,6 +1,5 @@
 #include "framework/documents/DocumentFlags.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 
@@ -22,15 +21,15 @@ const QString& name(const QString& text)
     return text;
 }
 
-void run(const QString& sql, db::Parameters& params)
+void run(db::Connection& connection, const QString& sql, db::Parameters& params)
 {
-    common::SharedConnection().execute(sql, &params);
+    connection.execute(sql, &params);
 }
 
 // The first column of the first row of the query, null when it has no rows.
-db::Value firstValue(const QString& sql, const QString& param, const QString& value)
+db::Value firstValue(db::Connection& connection, const QString& sql, const QString& param, const QString& value)
 {
-    db::DataSet rows(&common::SharedConnection());
+    db::DataSet rows(&connection);
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(sql);
     rows.parameters().set(param, value);
@@ -40,7 +39,7 @@ db::Value firstValue(const QString& sql, const QString& param, const QString& va
     return rows.field(0).value();
 }
 
-void setAudit(const QString& table, const QString& orderNo, const db::Value& checkMan, const db::Value& checkDate,
+void setAudit(db::Connection& connection, const QString& table, const QString& orderNo, const db::Value& checkMan, const db::Value& checkDate,
               int flag)
 {
     db::Parameters params;
@@ -48,20 +47,20 @@ void setAudit(const QString& table, const QString& orderNo, const db::Value& che
     params.set(QStringLiteral("CheckDate"), checkDate);
     params.set(QStringLiteral("CheckFlag"), flag);
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral("update ") + name(table)
+    run(connection, QStringLiteral("update ") + name(table)
             + QStringLiteral(" set CheckMan=:CheckMan,CheckDate=:CheckDate,CheckFlag=:CheckFlag where OrderNo=:OrderNo "),
         params);
 }
 
-bool generatedBy(const QString& table, const QString& sourceTable, const QString& orderNo, const QString& linkField,
+bool generatedBy(db::Connection& connection, const QString& table, const QString& sourceTable, const QString& orderNo, const QString& linkField,
                  const QString& sourceCondition)
 {
-    const db::Value billOrderNo = firstValue(QStringLiteral("Select BillOrderNo From ") + name(table)
+    const db::Value billOrderNo = firstValue(connection, QStringLiteral("Select BillOrderNo From ") + name(table)
                                                  + QStringLiteral(" Where OrderNo=:OrderNo "),
                                              QStringLiteral("OrderNo"), orderNo);
     if (billOrderNo.toString().isEmpty())
         return false;
-    const db::Value source = firstValue(QStringLiteral("Select OrderNo From ") + name(sourceTable) + QStringLiteral(" Where ")
+    const db::Value source = firstValue(connection, QStringLiteral("Select OrderNo From ") + name(sourceTable) + QStringLiteral(" Where ")
                                             + name(linkField) + QStringLiteral("=:OrderNo And IsNull(CheckFlag,0)=1 ")
                                             + sourceCondition,
                                         QStringLiteral("OrderNo"), orderNo);
@@ -70,42 +69,44 @@ bool generatedBy(const QString& table, const QString& sourceTable, const QString
 
 } // namespace
 
-void MarkAudited(const QString& table, const QString& orderNo, const QString& checkMan, const QDateTime& checkDate)
+void MarkAudited(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkMan,
+                 const QDateTime& checkDate)
 {
-    setAudit(table, orderNo, checkMan, db::Value(checkDate), 1);
+    setAudit(connection, table, orderNo, checkMan, db::Value(checkDate), 1);
 }
 
-void MarkUnaudited(const QString& table, const QString& orderNo)
+void MarkUnaudited(db::Connection& connection, const QString& table, const QString& orderNo)
 {
-    setAudit(table, orderNo, QString(), db::Value(), 0);
+    setAudit(connection, table, orderNo, QString(), db::Value(), 0);
 }
 
-void MarkHasRed(const QString& table, const QString& orderNo)
+void MarkHasRed(db::Connection& connection, const QString& table, const QString& orderNo)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral("Update ") + name(table) + QStringLiteral(" Set HasRed=1 Where OrderNo=:OrderNo"), params);
+    run(connection, QStringLiteral("Update ") + name(table) + QStringLiteral(" Set HasRed=1 Where OrderNo=:OrderNo"), params);
 }
 
-void SetFlagField(const QString& table, const QString& orderNo, const QString& fieldName, bool clear)
+void SetFlagField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& fieldName,
+                  bool clear)
 {
     db::Parameters params;
     params.set(QStringLiteral("CheckFlag"), clear ? 0 : 1);
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral("update ") + name(table) + QStringLiteral(" set  ") + name(fieldName)
+    run(connection, QStringLiteral("update ") + name(table) + QStringLiteral(" set  ") + name(fieldName)
             + QStringLiteral("=:CheckFlag where OrderNo=:OrderNo "),
         params);
 }
 
-void OpenTablesByKey(const QString& masterTable, const QString& detailTable, const QString& keyField,
-                     const db::Value& keyValue, db::DataSet* masterSet, db::DataSet* detailSet)
+void OpenTablesByKey(db::Connection& connection, const QString& masterTable, const QString& detailTable,
+                     const QString& keyField, const db::Value& keyValue, db::DataSet* masterSet, db::DataSet* detailSet)
 {
     const auto openOne = [&](const QString& table, db::DataSet* set) {
         if (!set)
             return;
         if (set->isOpen())
             set->close();
-        set->setConnection(&common::SharedConnection());
+        set->setConnection(&connection);
         set->setLockType(db::LockType::BatchOptimistic);
         set->setCommandText(QStringLiteral("select * from %1 where %2=:KeyValue").arg(name(table), name(keyField)));
         set->parameters().set(QStringLiteral("KeyValue"), keyValue);
@@ -115,94 +116,111 @@ void OpenTablesByKey(const QString& masterTable, const QString& detailTable, con
     openOne(detailTable, detailSet);
 }
 
-void SetDocumentField(const QString& table, const QString& orderNo, const QString& field, const QString& value)
+void SetDocumentField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& field,
+                      const QString& value)
 {
     db::Parameters params;
     params.set(QStringLiteral("Value"), value);
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral("update ") + name(table) + QStringLiteral(" set ") + name(field)
+    run(connection, QStringLiteral("update ") + name(table) + QStringLiteral(" set ") + name(field)
             + QStringLiteral("= :Value where orderNo=:OrderNo"),
         params);
 }
 
-QString GetDocumentField(const QString& table, const QString& field, const QString& orderNo)
+QString GetDocumentField(db::Connection& connection, const QString& table, const QString& field, const QString& orderNo)
 {
-    return firstValue(QStringLiteral("select ") + name(field) + QStringLiteral(" from ") + name(table)
+    return firstValue(connection, QStringLiteral("select ") + name(field) + QStringLiteral(" from ") + name(table)
                           + QStringLiteral(" where orderno= :OrderNo"),
                       QStringLiteral("OrderNo"), orderNo)
         .toString();
 }
 
-bool IsDocumentFlagSet(const QString& table, const QString& field, const QString& orderNo)
+bool IsDocumentFlagSet(db::Connection& connection, const QString& table, const QString& field, const QString& orderNo)
 {
-    return firstValue(QStringLiteral("Select ") + name(field) + QStringLiteral(" From  ") + name(table)
+    return firstValue(connection, QStringLiteral("Select ") + name(field) + QStringLiteral(" From  ") + name(table)
                           + QStringLiteral(" Where OrderNo=:OrderNo"),
                       QStringLiteral("OrderNo"), orderNo)
                .toInt()
         == 1;
 }
 
-bool IsFlagSetByBillOrderNo(const QString& table, const QString& field, const QString& billOrderNo)
+bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& field,
+                            const QString& billOrderNo)
 {
-    return firstValue(QStringLiteral("Select ") + name(field) + QStringLiteral(" from ") + name(table)
+    return firstValue(connection, QStringLiteral("Select ") + name(field) + QStringLiteral(" from ") + name(table)
                           + QStringLiteral(" where BillOrderNo = :BillOrderNo"),
                       QStringLiteral("BillOrderNo"), billOrderNo)
                .toInt()
         == 1;
 }
 
-bool IsGeneratedBySettlement(const QString& table, const QString& sourceTable, const QString& orderNo,
-                             const QString& linkField)
+bool IsGeneratedBySettlement(db::Connection& connection, const QString& table, const QString& sourceTable,
+                             const QString& orderNo, const QString& linkField)
 {
-    return generatedBy(table, sourceTable, orderNo, linkField,
+    return generatedBy(connection, table, sourceTable, orderNo, linkField,
                        QStringLiteral(" And (SettleTypeFlag=1 Or SettleTypeFlag=3) "));
 }
 
-bool IsGeneratedByCollate(const QString& table, const QString& sourceTable, const QString& orderNo,
-                          const QString& linkField)
+bool IsGeneratedByCollate(db::Connection& connection, const QString& table, const QString& sourceTable,
+                          const QString& orderNo, const QString& linkField)
 {
-    return generatedBy(table, sourceTable, orderNo, linkField, QStringLiteral(" And IsNull(CollateType,0)=1 "));
+    return generatedBy(connection, table, sourceTable, orderNo, linkField, QStringLiteral(" And IsNull(CollateType,0)=1 "));
 }
 
-void UpdateQtyCheckFlag(const QString& masterTable, const QString& detailTable, const QString& orderNo)
+void UpdateQtyCheckFlag(db::Connection& connection, const QString& masterTable, const QString& detailTable,
+                        const QString& orderNo)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral("If Exists (Select OrderNo From ") + name(detailTable)
+    run(connection, QStringLiteral("If Exists (Select OrderNo From ") + name(detailTable)
             + QStringLiteral(" Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1 ) update ") + name(masterTable)
             + QStringLiteral(" set QtyCheckFlag=1 where OrderNo=:OrderNo Else update ") + masterTable
             + QStringLiteral(" set QtyCheckFlag=0 where OrderNo=:OrderNo "),
         params);
 }
 
-void UpdateLineQtyCheckOK(const QString& detailTable, const QString& kindField, const QString& orderNo)
+void UpdateLineQtyCheckOK(db::Connection& connection, const QString& detailTable, const QString& kindField,
+                          const QString& orderNo)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("Exempt"), QStringLiteral("免检"));
-    run(QStringLiteral("update ") + name(detailTable) + QStringLiteral(" set QtyCheckOk=(Case when ") + name(kindField)
+    run(connection, QStringLiteral("update ") + name(detailTable) + QStringLiteral(" set QtyCheckOk=(Case when ") + name(kindField)
             + QStringLiteral("=:Exempt then 0 else 1 end) where OrderNo=:OrderNo "),
         params);
 }
 
-void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
-                     const QString& orderNo, AuditedDocuments audited)
+void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
+                     const QString& keyField, const QString& orderNo, RowDeletion how)
 {
-    if (audited == AuditedDocuments::Refuse) {
-        db::DataSet stored(&common::SharedConnection());
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const auto remove = [&](const QString& table) {
+        return QStringLiteral(" Delete %1 Where %2=:OrderNo").arg(name(table), name(keyField));
+    };
+    if (how == RowDeletion::Unchecked) {
+        for (auto table = detailTables.crbegin(); table != detailTables.crend(); ++table)
+            if (!table->isEmpty())
+                run(connection, remove(*table), params);
+        run(connection, remove(mainTable), params);
+        return;
+    }
+    if (how == RowDeletion::RefuseAudited) {
+        db::DataSet stored(&connection);
         stored.setLockType(db::LockType::ReadOnly);
         stored.setCommandText(QStringLiteral("Select * From %1 Where %2=:OrderNo").arg(name(mainTable), name(keyField)));
         stored.parameters().set(QStringLiteral("OrderNo"), orderNo);
         stored.open();
-        const db::Field checkFlag = stored.findField(QStringLiteral("CheckFlag"));
+        const db::Field checkFlag = stored.findField(status::CheckFlag);
         if (checkFlag.isValid() && !stored.isEmpty() && checkFlag.asInteger() == 1)
             throw std::runtime_error(QStringLiteral("该单已审核，不允许操作！").toStdString());
     }
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    run(QStringLiteral(" set nocount on  Delete %1 Where %3=:OrderNo  Delete %2 Where %3=:OrderNo set nocount off")
-            .arg(name(detailTable), name(mainTable), name(keyField)),
-        params);
+    QString batch = QStringLiteral(" set nocount on ");
+    for (const QString& table : detailTables)
+        if (!table.isEmpty())
+            batch += remove(table);
+    batch += remove(mainTable) + QStringLiteral(" set nocount off");
+    run(connection, batch, params);
 }
 
 void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)

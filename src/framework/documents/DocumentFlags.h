@@ -1,65 +1,101 @@
 #pragma once
-// Reading and writing one column or flag of a stored document, and the status
-// writes of audit, un-audit and red reversal. All of them run on the shared
-// connection inside whatever transaction the caller holds, and raise the
-// provider's error (db::Error) on a bad table or column, so the caller's
-// transaction rolls back. Table and column names come from the program and
-// must be plain names; numbers and values are bound, never pasted into SQL.
+// Reading and writing one column or flag of a stored document, the status
+// writes of audit, un-audit and red reversal, and deleting a document's rows.
+// All of them run on the connection they are given, inside whatever
+// transaction it holds, and raise the provider's error (db::Error) on a bad
+// table or column, so the caller's transaction rolls back. Table and column
+// names come from the program and must be plain names; numbers and values are
+// bound, never pasted into SQL.
 
 #include "platform/db/Value.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace framework {
 
+// The status columns of a document's master, as the status writes, the red
+// copy and the plain copy name them. Each is optional on a table: the base
+// tests for the column before it reads one, the status writes need theirs.
+namespace status {
+inline const QString CheckFlag = QStringLiteral("CheckFlag");   // 1 audited
+inline const QString CheckMan = QStringLiteral("CheckMan");
+inline const QString CheckDate = QStringLiteral("CheckDate");
+inline const QString RedFlag = QStringLiteral("RedFlag");       // 1 this is a red copy
+inline const QString RedMan = QStringLiteral("RedMan");
+inline const QString RedDate = QStringLiteral("RedDate");
+inline const QString HasRed = QStringLiteral("HasRed");         // 1 a red copy of this exists
+// All of them, in this order.
+inline QStringList all() { return {CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed}; }
+} // namespace status
+
 // CheckFlag 1 with the operator and the date (the date part is what callers pass).
-void MarkAudited(const QString& table, const QString& orderNo, const QString& checkMan, const QDateTime& checkDate);
+void MarkAudited(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkMan,
+                 const QDateTime& checkDate);
 // CheckFlag 0, CheckMan empty, CheckDate null.
-void MarkUnaudited(const QString& table, const QString& orderNo);
+void MarkUnaudited(db::Connection& connection, const QString& table, const QString& orderNo);
 // HasRed 1: a red copy of the document exists.
-void MarkHasRed(const QString& table, const QString& orderNo);
+void MarkHasRed(db::Connection& connection, const QString& table, const QString& orderNo);
 // Sets fieldName to 0 (clear) or 1.
-void SetFlagField(const QString& table, const QString& orderNo, const QString& fieldName, bool clear);
-// Opens each given data set (null ones are skipped) on the shared connection,
+void SetFlagField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& fieldName,
+                  bool clear);
+// Opens each given data set (null ones are skipped) on the connection,
 // client-side and editable in one batch, with the rows of its table whose
 // keyField equals keyValue.
-void OpenTablesByKey(const QString& masterTable, const QString& detailTable, const QString& keyField,
-                     const db::Value& keyValue, db::DataSet* masterSet, db::DataSet* detailSet);
+void OpenTablesByKey(db::Connection& connection, const QString& masterTable, const QString& detailTable,
+                     const QString& keyField, const db::Value& keyValue, db::DataSet* masterSet, db::DataSet* detailSet);
 
 // Writes the text value into one column of the document (link columns such
 // as the number of a generated stock-in).
-void SetDocumentField(const QString& table, const QString& orderNo, const QString& field, const QString& value);
+void SetDocumentField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& field,
+                      const QString& value);
 // The column of the document as text; empty when there is no such document.
-QString GetDocumentField(const QString& table, const QString& field, const QString& orderNo);
+QString GetDocumentField(db::Connection& connection, const QString& table, const QString& field, const QString& orderNo);
 // True when the stored column reads 1; a null or a missing document is false.
-bool IsDocumentFlagSet(const QString& table, const QString& field, const QString& orderNo);
+bool IsDocumentFlagSet(db::Connection& connection, const QString& table, const QString& field, const QString& orderNo);
 // The same on the first document generated from billOrderNo (BillOrderNo column).
-bool IsFlagSetByBillOrderNo(const QString& table, const QString& field, const QString& billOrderNo);
+bool IsFlagSetByBillOrderNo(db::Connection& connection, const QString& table, const QString& field,
+                            const QString& billOrderNo);
 // A generated document (non-empty BillOrderNo) whose audited source, found by
 // the source's linkField naming this document, is settled by 清货 or 货款结清
 // (SettleTypeFlag 1 or 3).
-bool IsGeneratedBySettlement(const QString& table, const QString& sourceTable, const QString& orderNo,
-                             const QString& linkField);
+bool IsGeneratedBySettlement(db::Connection& connection, const QString& table, const QString& sourceTable,
+                             const QString& orderNo, const QString& linkField);
 // The same with an audited source of CollateType 1.
-bool IsGeneratedByCollate(const QString& table, const QString& sourceTable, const QString& orderNo,
-                          const QString& linkField);
+bool IsGeneratedByCollate(db::Connection& connection, const QString& table, const QString& sourceTable,
+                          const QString& orderNo, const QString& linkField);
 // The order's QtyCheckFlag: 1 while any of its lines has QtyCheckOK 1, else 0.
-void UpdateQtyCheckFlag(const QString& masterTable, const QString& detailTable, const QString& orderNo);
+void UpdateQtyCheckFlag(db::Connection& connection, const QString& masterTable, const QString& detailTable,
+                        const QString& orderNo);
 // Every line's QtyCheckOk: 0 for the inspection kind "免检", 1 otherwise.
-void UpdateLineQtyCheckOK(const QString& detailTable, const QString& kindField, const QString& orderNo);
+void UpdateLineQtyCheckOK(db::Connection& connection, const QString& detailTable, const QString& kindField,
+                          const QString& orderNo);
 
-// Whether DeleteOrderRows may remove a document that is stored audited.
-enum class AuditedDocuments { Refuse, Delete };
-// Deletes the document's lines, then its master. With Refuse, a document
-// whose stored CheckFlag is 1 is left alone and the call raises
-// std::runtime_error "该单已审核，不允许操作！" (read in the caller's
-// transaction, so another program's audit a moment before counts).
-void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
-                     const QString& orderNo, AuditedDocuments audited);
+// How DeleteOrderRows removes a document's stored rows.
+enum class RowDeletion {
+    // The stored master is read first (in the caller's transaction, so
+    // another program's audit a moment before counts) and an audited one is
+    // refused with std::runtime_error "该单已审核，不允许操作！"; then the
+    // lines and the master go in one nocount batch.
+    RefuseAudited,
+    // The same batch without the test: the audited follow-ups a document
+    // that deletes its generated documents removes on its un-audit.
+    AuditedToo,
+    // Nothing is read: each line table, the last first, then the master, by
+    // its own statement.
+    Unchecked,
+};
+// Deletes the rows whose keyField is orderNo from the line tables (empty
+// names skipped), then from the master.
+void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
+                     const QString& keyField, const QString& orderNo, RowDeletion how);
 
 // Writes the number into the OrderNo column of every row and posts.
 void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);

@@ -62,13 +62,21 @@ void setPanelReadOnly(QWidget* panel, bool readOnly)
 
 } // namespace
 
-TfrmRootOrder::TfrmRootOrder(const QString& formName, QWidget* parent)
-    : TfrmRootMDI(formName, parent), document(new DocumentController(*this, this)), BillName(document->BillName),
-      MainSql(document->MainSql), DetailSql(document->DetailSql), MainKeyField(document->MainKeyField),
-      DetailKeyField(document->DetailKeyField), CurrentOrderNo(document->CurrentOrderNo), SumFields(document->SumFields),
-      GoodsFilter(document->GoodsFilter), EditMode(document->EditMode), dtsMain(document->dtsMain),
+TfrmRootOrder::TfrmRootOrder(DocumentSetup setup, QWidget* parent)
+    : TfrmRootMDI(setup.formName, parent), document(new DocumentController(std::move(setup), *this, this)),
+      BillName(document->setup().billName), SumFields(document->setup().sumFields),
+      GoodsFilter(document->setup().goodsFilter), MainSql(document->MainSql), DetailSql(document->DetailSql),
+      MainKeyField(document->MainKeyField), DetailKeyField(document->DetailKeyField),
+      CurrentOrderNo(document->CurrentOrderNo), EditMode(document->EditMode), dtsMain(document->dtsMain),
       dtsDetail(document->dtsDetail)
 {
+    const DocumentSetup& s = document->setup();
+    DataNo = s.dataNo;
+    DetailDataNo = s.detailDataNo;
+    MainTable = s.mainTable;
+    DetailTable = s.detailTable;
+    if (!s.caption.isEmpty())
+        setWindowTitle(s.caption);
     frDBDataSet1 = dtsDetail;
 
     using A = DocumentAction;
@@ -214,7 +222,8 @@ void TfrmRootOrder::buildLayout()
     connect(pnlMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { suiOrderMenu->popup(pnlMain->mapToGlobal(at)); });
     auto* header = new QGridLayout(pnlMain);
-    lblOrderName = new QLabel(QStringLiteral("单  据  名  称"), pnlMain);
+    const DocumentSetup& s = document->setup();
+    lblOrderName = new QLabel(s.billTitle.isEmpty() ? QStringLiteral("单  据  名  称") : s.billTitle, pnlMain);
     lblOrderName->setObjectName(QStringLiteral("lblOrderName"));
     lblOrderName->setAlignment(Qt::AlignCenter);
     lblOrderName->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; }"));
@@ -239,6 +248,24 @@ void TfrmRootOrder::buildLayout()
     for (const auto& [caption, input] : headerFields) {
         header->addWidget(new QLabel(QString::fromUtf8(caption), pnlMain), 1, column++, Qt::AlignRight);
         header->addWidget(input, 1, column++);
+    }
+    // The setup's inputs, three to a row below them. The picker stays a
+    // name on the input, for the line-editing base that opens it.
+    int row = 2;
+    column = 0;
+    for (const HeaderInput& input : s.headerInputs) {
+        auto* edit = new ui::DBEdit(pnlMain);
+        edit->setObjectName(QStringLiteral("dbHeader") + input.field);
+        edit->setDataField(dtsMain, input.field);
+        if (!input.picker.isEmpty())
+            edit->setProperty("picker", input.picker);
+        header->addWidget(new QLabel(input.caption, pnlMain), row, column++, Qt::AlignRight);
+        header->addWidget(edit, row, column++);
+        headerInputs.push_back(edit);
+        if (column == 6) {
+            column = 0;
+            ++row;
+        }
     }
     layout->addWidget(pnlMain);
 
@@ -315,9 +342,14 @@ void TfrmRootOrder::syncStamps()
     imgHasRed->setVisible(s.hasRed);
 }
 
-DocumentNames TfrmRootOrder::documentNames() const
+db::Connection& TfrmRootOrder::documentConnection() const
 {
-    return {ModuleNo, ModuleCaption, DataNo, DetailDataNo, MainTable, DetailTable};
+    return connection();
+}
+
+QString TfrmRootOrder::documentCaption() const
+{
+    return ModuleCaption;
 }
 
 void TfrmRootOrder::WriteDocumentLog(const QString& content)
@@ -337,7 +369,7 @@ void TfrmRootOrder::InitForm()
     document->hideStamps();
     CurrentOrderNo = request().orderNo;
     OpenDocument();
-    LoadGridLayout(dbgDetail, DetailDataNo);
+    LoadGridLayout(dbgDetail, setup().detailDataNo);
     BuildPrintMenu();
 }
 
@@ -377,14 +409,20 @@ void TfrmRootOrder::EditDocument()
 
 void TfrmRootOrder::ValidateDocument(db::DataSet&, db::DataSet&, QString&) {}
 
-void TfrmRootOrder::SaveDocument(int, QString&) {}
+void TfrmRootOrder::SaveDocument(int, QString& errorText)
+{
+    document->RunSaveFrame(errorText);
+}
 
 void TfrmRootOrder::BrowseDocument()
 {
     SetEditMode(BrowseMode);
 }
 
-void TfrmRootOrder::DeleteDocument(const QString&, int) {}
+void TfrmRootOrder::DeleteDocument(const QString& orderNo, int)
+{
+    document->RunDeleteFrame(orderNo);
+}
 
 void TfrmRootOrder::ReloadDocument()
 {
@@ -401,11 +439,20 @@ void TfrmRootOrder::ShowFooterSums()
     dbgDetail->setFooterVisible(true);
 }
 
-void TfrmRootOrder::AuditDocument(db::DataSet&, db::DataSet&, QString&) {}
+void TfrmRootOrder::AuditDocument(db::DataSet&, db::DataSet&, QString& errorText)
+{
+    document->RunAuditFrame(errorText);
+}
 
-void TfrmRootOrder::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
+void TfrmRootOrder::ReverseDocument(db::DataSet&, db::DataSet&, QString& errorText)
+{
+    document->RunReverseFrame(errorText);
+}
 
-void TfrmRootOrder::UnauditDocument(db::DataSet&, db::DataSet&, QString&) {}
+void TfrmRootOrder::UnauditDocument(db::DataSet&, db::DataSet&, QString& errorText)
+{
+    document->RunUnauditFrame(errorText);
+}
 
 void TfrmRootOrder::SetEditMode(int mode)
 {
@@ -421,29 +468,11 @@ void TfrmRootOrder::SetEditMode(int mode)
 void TfrmRootOrder::linesReopened()
 {
     dbgDetail->setReadOnly(true);
-    LoadGridLayout(dbgDetail, DetailDataNo);
+    LoadGridLayout(dbgDetail, setup().detailDataNo);
     if (!SumFields.isEmpty())
         ShowFooterSums();
     else
         dbgDetail->setFooterVisible(false);
-}
-
-// ---- Operations ----------------------------------------------------------------------------------------------
-
-void TfrmRootOrder::DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
-                                    const QString& orderNo)
-{
-    document->DeleteOrderRows(mainTable, detailTable, keyField, orderNo);
-}
-
-void TfrmRootOrder::StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)
-{
-    framework::StampDetailOrderNo(dataSet, orderNo);
-}
-
-void TfrmRootOrder::ShowSaveError(const std::exception& error)
-{
-    framework::ShowSaveError(error);
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------------------
@@ -580,19 +609,19 @@ void TfrmRootOrder::bExcelExecute()
 
 void TfrmRootOrder::btSaveDeskClick()
 {
-    SaveGridLayout(dbgDetail, DetailDataNo);
+    SaveGridLayout(dbgDetail, setup().detailDataNo);
 }
 
 void TfrmRootOrder::N15Click()
 {
-    if (DetailDataNo.isEmpty())
+    if (setup().detailDataNo.isEmpty())
         return;
     if (!common::IsSystemUser(common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理才有该权限！"));
         return;
     }
     forms::TfrmSetColumns dialog(this);
-    dialog.GivenDataNo = DetailDataNo;
+    dialog.GivenDataNo = setup().detailDataNo;
     dialog.ShowModal();
     if (dialog.Saved)
         common::ShowInfo(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));

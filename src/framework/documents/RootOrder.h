@@ -3,21 +3,28 @@
 // record in a header panel, its lines in one editable grid, a footer with the
 // audit stamp, the toolbar and the header and grid menus. The document's
 // logic lives in its DocumentController (`document`); the window binds the
-// widgets to it and answers its hooks with the virtual operations below,
-// which a concrete document overrides under the same names.
+// widgets to it and answers its hooks with the virtual operations below.
 //
-// A concrete document calls the base constructor with its form name, sets
-// DataNo, DetailDataNo, MainTable, DetailTable and BillName (and SumFields,
-// the controller's line and copy columns when they differ), and fills in the
-// hooks: ValidateDocument, SaveDocument (normally document->RunSaveFrame),
-// DeleteDocument (normally DeleteOrderRows), AuditDocument, ReverseDocument
-// and UnauditDocument (normally the controller's frames).
+// A document is its settings and its postings: a DocumentSetup value
+// (DocumentSetup.h: names, templates, tables, numbering, footer, line and
+// copy columns, header inputs, its rules) holding a DocumentPostings part
+// (DocumentPostings.h: what audit, un-audit and red reversal move, widget
+// free), passed to this constructor. With nothing else the window is the
+// whole document: SaveDocument, DeleteDocument, AuditDocument,
+// UnauditDocument and ReverseDocument run the controller's standard frames,
+// which call the postings inside their transaction. A descendant overrides
+// only what differs, under the same names (ValidateDocument for its rules,
+// NewDocument to fill a new master); a document whose reversal does nothing
+// on purpose overrides ReverseDocument with an empty body and says why.
+//
+// The window works on its connection() (the request's, or the account's);
+// DataNo, DetailDataNo, MainTable, DetailTable, BillName, SumFields and
+// GoodsFilter read the setup and are set nowhere else.
 
 #include "forms/RootMDI.h"
 #include "framework/documents/DocumentController.h"
 
 #include <QStringList>
-#include <exception>
 #include <vector>
 
 class QFrame;
@@ -36,20 +43,21 @@ namespace framework {
 class TfrmRootOrder : public forms::TfrmRootMDI, public DocumentHooks {
     Q_OBJECT
 public:
-    explicit TfrmRootOrder(const QString& formName, QWidget* parent = nullptr);
+    explicit TfrmRootOrder(DocumentSetup setup, QWidget* parent = nullptr);
     ~TfrmRootOrder() override;
 
     DocumentController* const document;
+    const DocumentSetup& setup() const { return document->setup(); }
 
-    // ---- Fields (held by the controller) ----------------------------------------------
-    QString& BillName;
+    // ---- Fields (the setup's and the controller's) ---------------------------------------
+    const QString& BillName;
+    const QStringList& SumFields;
+    const QString& GoodsFilter;
     QString& MainSql;
     QString& DetailSql;
     QString& MainKeyField;
     QString& DetailKeyField;
     QString& CurrentOrderNo;
-    QStringList& SumFields;
-    QString& GoodsFilter;
     int& EditMode;
     db::DataSet* const dtsMain;
     db::DataSet* const dtsDetail;
@@ -72,6 +80,7 @@ public:
     QPushButton* btAA;             // spare buttons for descendants (hidden)
     QPushButton* btBB;
     QPushButton* suitbCheck;
+    std::vector<ui::DBEdit*> headerInputs;   // the setup's header inputs, in its order
     QMenu* suiOrderMenu;           // the header's menu
     QAction* btSaveDesk;           // 保存列界面 (grid menu)
     QAction* N15;                  // 修改模块列 (grid menu)
@@ -80,6 +89,7 @@ public:
     QPushButton* toolButton(const QAction* action) const;
 
     // ---- Virtual operations, in slot order --------------------------------------------------
+    // The document hooks run the standard frames (DocumentController::Run…Frame).
     bool CanPrint() override;
     void PrintMenuClick(QAction* sender) override;
     void InitForm() override;
@@ -96,12 +106,6 @@ public:
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SetEditMode(int mode) override;
-
-    // ---- Operations ---------------------------------------------------------------------------
-    void DeleteOrderRows(const QString& mainTable, const QString& detailTable, const QString& keyField,
-                         const QString& orderNo);
-    static void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);
-    static void ShowSaveError(const std::exception& error);
 
     // ---- Action handlers ------------------------------------------------------------------------
     void bAddExecute();
@@ -128,7 +132,8 @@ public:
     bool FormCloseQuery() override;
 
 protected:
-    DocumentNames documentNames() const override;
+    db::Connection& documentConnection() const override;
+    QString documentCaption() const override;
     void WriteDocumentLog(const QString& content) override;
     void FormShow() override;
 

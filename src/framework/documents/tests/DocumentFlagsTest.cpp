@@ -5,12 +5,16 @@
 
 #include "framework/documents/DocumentFlags.h"
 
+#include <algorithm>
+
 using namespace documents_test;
 using namespace framework;
 
 namespace {
 
-struct DocumentFlags : DocumentFixture {};
+struct DocumentFlags : DocumentFixture {
+    db::Connection& conn() { return account.connection(); }
+};
 
 } // namespace
 
@@ -20,9 +24,9 @@ TEST_F(DocumentFlags, ColumnsAndFlagsOfAStoredDocument)
     store(QStringLiteral("TS002"), 1, 0);
     account.exec("Update TstOrder Set HasRed=Null Where OrderNo='TS002'");
 
-    SetDocumentField(MasterTable, QStringLiteral("TS'1"), QStringLiteral("StockInOrderNo"), QStringLiteral("RK'01"));
-    EXPECT_EQ(GetDocumentField(MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS'1")), QStringLiteral("RK'01"));
-    EXPECT_EQ(GetDocumentField(MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS404")), QString());
+    SetDocumentField(conn(), MasterTable, QStringLiteral("TS'1"), QStringLiteral("StockInOrderNo"), QStringLiteral("RK'01"));
+    EXPECT_EQ(GetDocumentField(conn(), MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS'1")), QStringLiteral("RK'01"));
+    EXPECT_EQ(GetDocumentField(conn(), MasterTable, QStringLiteral("StockInOrderNo"), QStringLiteral("TS404")), QString());
 
     struct Case {
         const char* field;
@@ -31,29 +35,29 @@ TEST_F(DocumentFlags, ColumnsAndFlagsOfAStoredDocument)
     } cases[] = {{"CheckFlag", "TS'1", true}, {"CheckFlag", "TS002", false}, {"HasRed", "TS002", false},
                  {"CheckFlag", "TS404", false}};
     for (const Case& c : cases)
-        EXPECT_EQ(IsDocumentFlagSet(MasterTable, c.field, c.number), c.set) << c.field << " " << c.number;
+        EXPECT_EQ(IsDocumentFlagSet(conn(), MasterTable, c.field, c.number), c.set) << c.field << " " << c.number;
 
-    SetFlagField(MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), false);
-    EXPECT_TRUE(IsDocumentFlagSet(MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
-    SetFlagField(MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), true);
-    EXPECT_FALSE(IsDocumentFlagSet(MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
-    MarkHasRed(MasterTable, QStringLiteral("TS002"));
-    EXPECT_TRUE(IsDocumentFlagSet(MasterTable, QStringLiteral("HasRed"), QStringLiteral("TS002")));
+    SetFlagField(conn(), MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), false);
+    EXPECT_TRUE(IsDocumentFlagSet(conn(), MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
+    SetFlagField(conn(), MasterTable, QStringLiteral("TS002"), QStringLiteral("FinishFlag"), true);
+    EXPECT_FALSE(IsDocumentFlagSet(conn(), MasterTable, QStringLiteral("FinishFlag"), QStringLiteral("TS002")));
+    MarkHasRed(conn(), MasterTable, QStringLiteral("TS002"));
+    EXPECT_TRUE(IsDocumentFlagSet(conn(), MasterTable, QStringLiteral("HasRed"), QStringLiteral("TS002")));
 
     account.exec("Insert Into TstStockIn(OrderNo,BillOrderNo,CheckFlag) Values('RK001','TS002',1)");
-    EXPECT_TRUE(IsFlagSetByBillOrderNo(QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS002")));
-    EXPECT_FALSE(IsFlagSetByBillOrderNo(QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS'1")));
+    EXPECT_TRUE(IsFlagSetByBillOrderNo(conn(), QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS002")));
+    EXPECT_FALSE(IsFlagSetByBillOrderNo(conn(), QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"), QStringLiteral("TS'1")));
 
     db::DataSet master, lines;
-    OpenTablesByKey(MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS'1"), &master, &lines);
+    OpenTablesByKey(conn(), MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS'1"), &master, &lines);
     EXPECT_EQ(master.recordCount(), 1);
     EXPECT_EQ(lines.recordCount(), 1);
-    OpenTablesByKey(MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS002"), &master, nullptr);
+    OpenTablesByKey(conn(), MasterTable, LineTable, QStringLiteral("OrderNo"), QStringLiteral("TS002"), &master, nullptr);
     EXPECT_EQ(master.fieldByName("OrderNo").asString(), QStringLiteral("TS002"));
 
     // A bad column raises the provider's error, so the caller's transaction rolls back.
-    EXPECT_THROW(IsDocumentFlagSet(MasterTable, QStringLiteral("NoSuchFlag"), QStringLiteral("TS002")), db::Error);
-    EXPECT_THROW(SetDocumentField(MasterTable, QStringLiteral("TS002"), QStringLiteral("Memo='x' --"), QString()), db::Error);
+    EXPECT_THROW(IsDocumentFlagSet(conn(), MasterTable, QStringLiteral("NoSuchFlag"), QStringLiteral("TS002")), db::Error);
+    EXPECT_THROW(SetDocumentField(conn(), MasterTable, QStringLiteral("TS002"), QStringLiteral("Memo='x' --"), QString()), db::Error);
 }
 
 TEST_F(DocumentFlags, AGeneratedDocumentIsToldByItsSettledOrCollatedSource)
@@ -84,13 +88,13 @@ TEST_F(DocumentFlags, AGeneratedDocumentIsToldByItsSettledOrCollatedSource)
                          .arg(c.collateType));
         account.exec(QStringLiteral("Insert Into TstStockIn(OrderNo,BillOrderNo) Values('RK001',%1)")
                          .arg(c.billOrderNo ? QStringLiteral("'%1'").arg(QString::fromLatin1(c.billOrderNo)) : QStringLiteral("Null")));
-        EXPECT_EQ(IsGeneratedBySettlement(stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
+        EXPECT_EQ(IsGeneratedBySettlement(conn(), stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
                   c.bySettlement);
-        EXPECT_EQ(IsGeneratedByCollate(stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
+        EXPECT_EQ(IsGeneratedByCollate(conn(), stockIn, MasterTable, QStringLiteral("RK001"), QStringLiteral("StockInOrderNo")),
                   c.byCollate);
         if (!c.billOrderNo) {
             // Without a source number the source is not even looked at.
-            EXPECT_FALSE(IsGeneratedBySettlement(stockIn, QStringLiteral("NoSuchTable"), QStringLiteral("RK001"),
+            EXPECT_FALSE(IsGeneratedBySettlement(conn(), stockIn, QStringLiteral("NoSuchTable"), QStringLiteral("RK001"),
                                                  QStringLiteral("StockInOrderNo")));
         }
     }
@@ -116,8 +120,8 @@ TEST_F(DocumentFlags, InspectionMarksFollowTheLinesKinds)
             account.exec(QStringLiteral("Update TstOrderDetail Set QtyCheckKind='%1' Where OrderNo='TS001' And SerialNo=%2")
                              .arg(c.kinds[i])
                              .arg(i + 1));
-        UpdateLineQtyCheckOK(LineTable, QStringLiteral("QtyCheckKind"), QStringLiteral("TS001"));
-        UpdateQtyCheckFlag(MasterTable, LineTable, QStringLiteral("TS001"));
+        UpdateLineQtyCheckOK(conn(), LineTable, QStringLiteral("QtyCheckKind"), QStringLiteral("TS001"));
+        UpdateQtyCheckFlag(conn(), MasterTable, LineTable, QStringLiteral("TS001"));
         EXPECT_EQ(account.column("Select Convert(varchar(1),QtyCheckOK) From TstOrderDetail Where OrderNo='TS001' Order By SerialNo"),
                   c.marks);
         EXPECT_EQ(count("Select QtyCheckFlag From TstOrder Where OrderNo='TS001'"), c.orderFlag);
@@ -125,4 +129,73 @@ TEST_F(DocumentFlags, InspectionMarksFollowTheLinesKinds)
                         "Where a.OrderNo='TS002' And b.OrderNo='TS002'"),
                   0);
     }
+}
+
+TEST_F(DocumentFlags, DeleteOrderRowsRefusesAnAuditedDocumentOrDeletesEveryTableUnchecked)
+{
+    // TstStockInDetail stands in for a second line table of the document.
+    struct Case {
+        const char* name;
+        RowDeletion how;
+        int checkFlag;
+        bool deleted;
+    } cases[] = {
+        {"refused when audited", RowDeletion::RefuseAudited, 1, false},
+        {"deleted when not audited", RowDeletion::RefuseAudited, 0, true},
+        {"audited follow-ups go too", RowDeletion::AuditedToo, 1, true},
+        {"unchecked: every table, audited or not", RowDeletion::Unchecked, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"TstOrder", "TstOrderDetail", "TstStockInDetail"})
+            account.exec(QStringLiteral("Delete From ") + QString::fromLatin1(table));
+        store(QStringLiteral("TS001"), 2, c.checkFlag);
+        store(QStringLiteral("TS002"), 1, c.checkFlag);
+        account.exec("Insert Into TstStockInDetail(OrderNo,SerialNo,GoodsNo) Values('TS001',1,'G1')");
+        const auto remove = [&] {
+            DeleteOrderRows(conn(), MasterTable, {LineTable, QStringLiteral("TstStockInDetail"), QString()},
+                            QStringLiteral("OrderNo"), QStringLiteral("TS001"), c.how);
+        };
+        if (c.deleted) {
+            EXPECT_NO_THROW(remove());
+        } else {
+            try {
+                remove();
+                ADD_FAILURE() << "deleted";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(QString::fromStdString(e.what()), u("该单已审核，不允许操作！"));
+            }
+        }
+        const int left = c.deleted ? 0 : 1;
+        EXPECT_EQ(count("Select Count(*) From TstOrder Where OrderNo='TS001'"), left);
+        EXPECT_EQ(count("Select Count(*) From TstOrderDetail Where OrderNo='TS001'"), 2 * left);
+        EXPECT_EQ(count("Select Count(*) From TstStockInDetail Where OrderNo='TS001'"), left);
+        EXPECT_EQ(count("Select Count(*) From TstOrderDetail Where OrderNo='TS002'"), 1) << "another document stays";
+    }
+}
+
+TEST_F(DocumentFlags, EveryNumberedTableHasTheStatusColumnsTheFlagsAndCopiesWrite)
+{
+    // Audit and un-audit write the audit columns of every document; a
+    // document that can be reversed has all of the reversal columns, the
+    // others none. A numbering row whose table no module has made yet is
+    // skipped.
+    const QStringList audit = {status::CheckFlag, status::CheckMan, status::CheckDate};
+    const QStringList reversal = {status::RedFlag, status::RedMan, status::RedDate, status::HasRed};
+    int checked = 0;
+    for (const QString& bill : account.column("Select BillName From JBBill Order By BillName")) {
+        const QStringList columns = account.column(QStringLiteral("Select b.name From sysobjects a Join syscolumns b On a.id=b.id "
+                                                                  "Where a.name='%1' And a.xtype='U'")
+                                                       .arg(bill));
+        if (columns.isEmpty())
+            continue;
+        SCOPED_TRACE(bill.toStdString());
+        ++checked;
+        const auto has = [&](const QString& column) { return columns.contains(column, Qt::CaseInsensitive); };
+        for (const QString& column : QStringList{QStringLiteral("OrderNo")} + audit)
+            EXPECT_TRUE(has(column)) << column.toStdString();
+        const auto reversible = std::count_if(reversal.begin(), reversal.end(), has);
+        EXPECT_TRUE(reversible == 0 || reversible == reversal.size()) << "reversal columns: " << reversible;
+    }
+    EXPECT_GT(checked, 1) << "the fixture's table and the built account's";
 }

@@ -58,7 +58,7 @@ TEST_F(DocumentStatus, AuditThenUnauditWriteTheStampsAndSwitchTheActions)
     EXPECT_EQ(sorted(enabledActions(*form)), sorted(NotAudited));
     QStringList posted;
     form->auditPostings = [&](const QString& no) {
-        EXPECT_TRUE(common::SharedConnection().inTransaction());
+        EXPECT_TRUE(form->connection().inTransaction());
         EXPECT_EQ(form->dtsDetail->recordCount(), 2) << "only the lines with goods";
         posted << no;
     };
@@ -101,7 +101,7 @@ TEST_F(DocumentStatus, RefusalsAndFailuresOfTheFramesChangeNothingAndAreLogged)
          [this](TfrmTstOrder&) { account.exec("Delete From TstOrder Where OrderNo='TS001'"); },
          u("空单不能审核！"), u("审核[测试单]发生错误,单据编号为(,原因:空单不能审核！")},
         {"un-audit refused by the document", QStringLiteral("TS002"), &TfrmTstOrder::bUnCheck,
-         [](TfrmTstOrder& f) { f.unauditRefusal = [](const QString&) { return u("该单已入库，不能反审核！"); }; },
+         [this](TfrmTstOrder&) { account.exec("Insert Into TstStockIn(OrderNo,BillOrderNo,CheckFlag) Values('RK001','TS002',1)"); },
          u("该单已入库，不能反审核！"), u("反审核[测试单]发生错误,单据编号为(TS002,原因:该单已入库，不能反审核！")},
         {"un-audited by another program meanwhile", QStringLiteral("TS002"), &TfrmTstOrder::bUnCheck,
          [this](TfrmTstOrder&) { account.exec("Update TstOrder Set CheckFlag=0 Where OrderNo='TS002'"); },
@@ -124,6 +124,7 @@ TEST_F(DocumentStatus, RefusalsAndFailuresOfTheFramesChangeNothingAndAreLogged)
             store(QStringLiteral("TS001"), 2);
         account.exec("Update TstOrder Set CheckFlag=0 Where OrderNo='TS001'");
         account.exec("Update TstOrder Set CheckFlag=1 Where OrderNo='TS002'");
+        account.exec("Delete From TstStockIn");
     }
 }
 
@@ -217,15 +218,17 @@ TEST_F(DocumentStatus, AStaleWindowCannotReverseWhatChangedSinceItOpened)
 
 TEST_F(DocumentStatus, AnotherProgramsAuditStopsThisWindowsDeleteAndSave)
 {
-    // The purchase order is no exception for its own rows.
-    for (const QString module : {QStringLiteral("frmTstOrder"), QStringLiteral("frmBuyOrder")}) {
-        SCOPED_TRACE(module.toStdString());
+    // A document that deletes its generated follow-ups is no exception for its own rows.
+    for (const bool followUps : {false, true}) {
+        SCOPED_TRACE(followUps ? "deletes generated follow-ups" : "plain");
+        framework::DocumentSetup setup = tstOrderSetup();
+        setup.deletesGeneratedFollowUps = followUps;
         account.exec("Delete From TstOrder");
         account.exec("Delete From TstOrderDetail");
         account.exec("Delete From XTUserLog");
         store(QStringLiteral("TS001"), 2);
-        TfrmTstOrder* deleting = open(QStringLiteral("TS001"), module);
-        TfrmTstOrder* editing = open(QStringLiteral("TS001"), module);
+        TfrmTstOrder* deleting = open(QStringLiteral("TS001"), setup);
+        TfrmTstOrder* editing = open(QStringLiteral("TS001"), setup);
         editing->bEdit->trigger();
         editing->typeLine(0, "G7", u("改过的商品"), 9, 9);
 
@@ -263,20 +266,24 @@ TEST_F(DocumentStatus, APurchaseOrderDeletesItsAuditedFollowUpsButNeverItselfWhe
     store(QStringLiteral("TS001"), 1, 1);
     struct Case {
         QString module;
+        bool followUps;   // the setup's deletesGeneratedFollowUps
         QString table;
         QString detail;
         QString number;
         bool deleted;
     } cases[] = {
-        {"frmTstOrder", "TstStockIn", "TstStockInDetail", "RK001", false},
-        {"frmBuyOrder", "TstOrder", "TstOrderDetail", "TS001", false},
-        {"frmSaleOrder", "TstOrder", "TstOrderDetail", "TS001", false},
-        {"frmBuyOrder", "TstStockIn", "TstStockInDetail", "RK001", true},
+        {"frmTstOrder", false, "TstStockIn", "TstStockInDetail", "RK001", false},
+        {"frmBuyOrder", true, "TstOrder", "TstOrderDetail", "TS001", false},
+        {"frmSaleOrder", true, "TstOrder", "TstOrderDetail", "TS001", false},
+        {"frmBuyOrder", true, "TstStockIn", "TstStockInDetail", "RK001", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.module + " " + c.table).toStdString());
-        TfrmTstOrder* form = open({}, c.module);
-        const auto remove = [&] { form->DeleteOrderRows(c.table, c.detail, QStringLiteral("OrderNo"), c.number); };
+        framework::DocumentSetup setup = tstOrderSetup();
+        setup.formName = c.module;
+        setup.deletesGeneratedFollowUps = c.followUps;
+        TfrmTstOrder* form = open({}, setup);
+        const auto remove = [&] { form->document->DeleteOrderRows(c.table, {c.detail}, QStringLiteral("OrderNo"), c.number); };
         if (c.deleted) {
             EXPECT_NO_THROW(remove());
         } else {

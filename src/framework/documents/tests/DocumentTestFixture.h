@@ -1,9 +1,17 @@
 #pragma once
 // The fixture of the document-base tests: a logged-in account with the
-// fixture document, an MDI area, windows opened on it and read-outs of the
-// stored rows, the user log and the window's enabled actions.
+// fixture document, an MDI area, windows opened on it with the tests' probes,
+// and read-outs of the stored rows, the ledger, the user log and the window's
+// enabled actions.
 
 #include "FixtureDocument.h"
+#include "common/DocumentNumbers.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "framework/documents/RootOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
@@ -11,8 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QPointer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -20,10 +30,116 @@ namespace documents_test {
 
 using testing_support::settle;
 
+// Types a line into the lines of a document window as the operator would:
+// row is 0-based; an empty goods number leaves the key empty.
+inline void typeLine(framework::TfrmRootOrder& form, int row, const QString& goodsNo, const QString& name,
+                     double quantity, double price)
+{
+    db::DataSet& lines = *form.dtsDetail;
+    lines.setRecNo(row + 1);
+    lines.edit();
+    if (!goodsNo.isEmpty()) {
+        lines.fieldByName(QStringLiteral("GoodsNo")).setAsString(goodsNo);
+        lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("C") + goodsNo);
+    }
+    lines.fieldByName(QStringLiteral("SerialNo")).setAsInteger(row + 1);
+    lines.fieldByName(QStringLiteral("GoodsName")).setAsString(name);
+    lines.fieldByName(QStringLiteral("Quantity")).setAsFloat(quantity);
+    lines.fieldByName(QStringLiteral("Price")).setAsFloat(price);
+    lines.fieldByName(QStringLiteral("Amount")).setAsFloat(quantity * price);
+    lines.post();
+}
+
+class TfrmTstOrder;
+
+// The fixture document's postings with the window's probes run first.
+class ProbedPostings : public TstOrderPostings {
+public:
+    explicit ProbedPostings(const TfrmTstOrder* window) : window_(window) {}
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    void reverse(db::Connection& connection, const QString& orderNo, const QString& redNo) override;
+
+private:
+    const TfrmTstOrder* window_;
+};
+
+inline framework::DocumentSetup probed(framework::DocumentSetup setup, const TfrmTstOrder* window)
+{
+    setup.postings = std::make_shared<ProbedPostings>(window);
+    return setup;
+}
+
+// The fixture document's window with the tests' probes, and what the
+// line-editing base adds to a new document (the master row with the number
+// preview, the date and the operator).
+class TfrmTstOrder : public framework::TfrmRootOrder {
+public:
+    explicit TfrmTstOrder(framework::DocumentSetup setup = tstOrderSetup())
+        : TfrmRootOrder(probed(std::move(setup), this))
+    {
+    }
+
+    // Probes.
+    QString validationError;                                       // shown and returned by ValidateDocument
+    std::function<void(const QString&)> saveAdditions;             // inside the save transaction
+    std::function<void(const QString&)> auditPostings;             // inside the audit transaction
+    std::function<void(const QString&, const QString&)> redPostings;  // inside the reversal transaction
+
+    int afterOpenRuns = 0;   // the master's after-open, as a descendant sees it
+    void dtsMainAfterOpen() override
+    {
+        ++afterOpenRuns;
+        EXPECT_TRUE(!dtsDetail->isOpen() || dtsDetail->isEmpty() || !dtsMain->isEmpty()) << "the lines follow the master";
+    }
+
+    void NewDocument() override
+    {
+        TfrmRootOrder::NewDocument();
+        dtsMain->append();
+        dtsMain->fieldByName(QStringLiteral("OrderNo")).setAsString(common::NextDocumentNumber(BillName, 0));
+        dtsMain->fieldByName(QStringLiteral("OrderDate")).setValue(db::Value(common::GetServerTime().date()));
+        dtsMain->fieldByName(QStringLiteral("Operator")).setAsString(common::CurrentUserName);
+    }
+    void ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText) override
+    {
+        if (validationError.isEmpty())
+            return;
+        common::ShowInfo(validationError);
+        errorText = validationError;
+    }
+
+    void typeLine(int row, const QString& goodsNo, const QString& name, double quantity, double price)
+    {
+        documents_test::typeLine(*this, row, goodsNo, name, quantity, price);
+    }
+};
+
+inline void ProbedPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    if (window_->saveAdditions)
+        window_->saveAdditions(orderNo);
+    TstOrderPostings::saved(connection, orderNo);
+}
+
+inline void ProbedPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    if (window_->auditPostings)
+        window_->auditPostings(orderNo);
+    TstOrderPostings::audit(connection, orderNo);
+}
+
+inline void ProbedPostings::reverse(db::Connection& connection, const QString& orderNo, const QString& redNo)
+{
+    if (window_->redPostings)
+        window_->redPostings(orderNo, redNo);
+    TstOrderPostings::reverse(connection, orderNo, redNo);
+}
+
 struct DocumentFixture : ::testing::Test {
     testing_support::AccountFixture account;
     QMdiArea area;
-    std::vector<QPointer<TfrmTstOrder>> forms;
+    std::vector<QPointer<framework::TfrmRootOrder>> forms;
 
     void SetUp() override
     {
@@ -37,15 +153,21 @@ struct DocumentFixture : ::testing::Test {
     void TearDown() override
     {
         // Windows go without their close question.
-        for (const QPointer<TfrmTstOrder>& form : forms)
+        for (const QPointer<framework::TfrmRootOrder>& form : forms)
             delete form.data();
         settle();
         ui::setMdiArea(nullptr);
     }
 
-    TfrmTstOrder* open(const QString& orderNo = {}, const QString& formName = QStringLiteral("frmTstOrder"))
+    TfrmTstOrder* open(const QString& orderNo = {}, framework::DocumentSetup setup = tstOrderSetup())
     {
-        auto* form = new TfrmTstOrder(formName);
+        return show(new TfrmTstOrder(std::move(setup)), orderNo);
+    }
+
+    // Opens the window on the document, as the registry's create call does.
+    template <typename Window>
+    Window* show(Window* form, const QString& orderNo)
+    {
         form->setRequest({.orderNo = orderNo});
         forms.emplace_back(form);
         form->Open();
@@ -83,6 +205,13 @@ struct DocumentFixture : ::testing::Test {
 
     int count(const QString& sql) { return int(account.scalar(sql).toInt()); }
 
+    // The ledger's rows as "goods:quantity", by goods.
+    QStringList ledger()
+    {
+        return account.column(QStringLiteral("Select GoodsNo+':'+Convert(varchar(20),Convert(int,Quantity)) From TstLedger "
+                                             "Where Quantity<>0 Order By GoodsNo"));
+    }
+
     // The document lines of the user log, oldest first.
     QStringList logLines()
     {
@@ -94,7 +223,7 @@ struct DocumentFixture : ::testing::Test {
     }
 
     // The names of the enabled actions of the document table.
-    static QStringList enabledActions(const TfrmTstOrder& form)
+    static QStringList enabledActions(const framework::TfrmRootOrder& form)
     {
         QStringList names;
         for (QAction* a : {form.bAdd, form.bEdit, form.bDeleteLine, form.bDeleteOrder, form.bCancel, form.bSave,
@@ -105,7 +234,7 @@ struct DocumentFixture : ::testing::Test {
         return names;
     }
 
-    static QString stamps(const TfrmTstOrder& form)
+    static QString stamps(const framework::TfrmRootOrder& form)
     {
         QStringList shown;
         if (!form.imgCheck->isHidden())

@@ -1,28 +1,17 @@
 #pragma once
-// A test-only document for the document base: the master TstOrder and its
-// lines TstOrderDetail with their templates, columns and numbering row, a
-// generated follow-up document TstStockIn for the link and flag helpers, and
-// the window TfrmTstOrder that fills in the hooks the way real documents do
-// (the standard save, audit, un-audit and red-reversal frames), with test
-// hooks inside the transactions.
+// A test-only document for the document base, made as every document is:
+// its tables (the master TstOrder and its lines TstOrderDetail) with their
+// templates, columns, numbering and module rows, its postings part on the
+// ledger TstLedger, and its setup. A generated follow-up document TstStockIn
+// serves the link and flag helpers.
 
-#include "common/DataModule.h"
-#include "common/Messages.h"
-#include "common/DocumentNumbers.h"
-#include "common/ProcessValues.h"
-#include "common/ServerAccess.h"
-#include "framework/documents/RootOrder.h"
-#include "platform/ui/DataControls.h"
-#include "platform/db/DataSet.h"
+#include "framework/documents/DocumentSetup.h"
+#include "platform/db/Rows.h"
 #include "support/AccountFixture.h"
 
-#include <QCoreApplication>
-#include <gtest/gtest.h>
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <functional>
-#include <stdexcept>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace documents_test {
 
@@ -35,7 +24,7 @@ inline const QString MasterTable = QStringLiteral("TstOrder");
 inline const QString LineTable = QStringLiteral("TstOrderDetail");
 
 // Tables, templates, columns, numbering and module row of the fixture
-// document, on the account's shared connection.
+// document, and its ledger.
 inline void createFixtureDocument(testing_support::AccountFixture& account)
 {
     const QStringList ddl = {
@@ -52,6 +41,7 @@ inline void createFixtureDocument(testing_support::AccountFixture& account)
         QStringLiteral("Create Table TstStockIn (OrderNo varchar(30) Not Null Primary Key, BillOrderNo varchar(30) Null, "
                        "CheckFlag bit Null Default 0, CollateType int Null Default 0, Memo varchar(100) Null)"),
         QStringLiteral("Create Table TstStockInDetail (OrderNo varchar(30) Null, SerialNo int Null, GoodsNo varchar(20) Null)"),
+        QStringLiteral("Create Table TstLedger (GoodsNo varchar(20) Not Null Primary Key, Quantity numeric(18,4) Null)"),
     };
     for (const QString& statement : ddl)
         account.exec(statement);
@@ -86,88 +76,60 @@ inline void createFixtureDocument(testing_support::AccountFixture& account)
     account.exec(QStringLiteral("Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) Values('9101','frmTstOrder','测试单',1)"));
 }
 
-// The fixture document's window.
-class TfrmTstOrder : public framework::TfrmRootOrder {
-    Q_OBJECT
+// The fixture document's postings: its audit adds each line's quantity to
+// the goods' row of the ledger TstLedger, its un-audit takes it back, its
+// red reversal posts the red copy's (negated) lines as an audit does. An
+// audited stock-in generated from the order (TstStockIn.BillOrderNo) stops
+// the un-audit.
+class TstOrderPostings : public framework::DocumentPostings {
 public:
-    explicit TfrmTstOrder(const QString& formName = QStringLiteral("frmTstOrder"))
-        : TfrmRootOrder(formName)
+    void audit(db::Connection& connection, const QString& orderNo) override { post(connection, orderNo, 1); }
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override
     {
-        setWindowTitle(u("测试单"));
-        DataNo = QStringLiteral("SQLTstOrder");
-        DetailDataNo = QStringLiteral("SQLTstOrderDetail");
-        MainTable = MasterTable;
-        DetailTable = LineTable;
-        BillName = MasterTable;
-        SumFields = {QStringLiteral("GoodsName"), QStringLiteral("Quantity"), QStringLiteral("Amount")};
-        lblOrderName->setText(u("测  试  单"));
+        return framework::IsFlagSetByBillOrderNo(connection, QStringLiteral("TstStockIn"), QStringLiteral("CheckFlag"),
+                                                 orderNo)
+            ? u("该单已入库，不能反审核！")
+            : QString();
+    }
+    void unaudit(db::Connection& connection, const QString& orderNo) override { post(connection, orderNo, -1); }
+    void reverse(db::Connection& connection, const QString&, const QString& redNo) override
+    {
+        post(connection, redNo, 1);
     }
 
-    // Test hooks.
-    QString validationError;                                       // shown and returned by ValidateDocument
-    std::function<void(const QString&)> saveAdditions;             // inside the save transaction
-    std::function<void(const QString&)> auditPostings;             // inside the audit transaction
-    std::function<void(const QString&)> unauditUndo;               // inside the un-audit transaction
-    std::function<QString(const QString&)> unauditRefusal;
-    std::function<void(const QString&, const QString&)> redPostings;  // inside the reversal transaction
-
-    int afterOpenRuns = 0;   // the master's after-open, as a descendant sees it
-    void dtsMainAfterOpen() override
+private:
+    static void post(db::Connection& connection, const QString& orderNo, int sign)
     {
-        ++afterOpenRuns;
-        EXPECT_TRUE(!dtsDetail->isOpen() || dtsDetail->isEmpty() || !dtsMain->isEmpty()) << "the lines follow the master";
-    }
-
-    void NewDocument() override
-    {
-        TfrmRootOrder::NewDocument();
-        // What the line-editing base adds: the master row, the number preview, date and operator.
-        dtsMain->append();
-        dtsMain->fieldByName(QStringLiteral("OrderNo")).setAsString(common::NextDocumentNumber(BillName, 0));
-        dtsMain->fieldByName(QStringLiteral("OrderDate")).setValue(db::Value(common::GetServerTime().date()));
-        dtsMain->fieldByName(QStringLiteral("Operator")).setAsString(common::CurrentUserName);
-    }
-    void ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText) override
-    {
-        if (validationError.isEmpty())
-            return;
-        common::ShowInfo(validationError);
-        errorText = validationError;
-    }
-    void SaveDocument(int, QString& errorText) override { document->RunSaveFrame(errorText, saveAdditions); }
-    void DeleteDocument(const QString& orderNo, int) override
-    {
-        DeleteOrderRows(MainTable, DetailTable, QStringLiteral("OrderNo"), orderNo);
-    }
-    void AuditDocument(db::DataSet&, db::DataSet&, QString& errorText) override
-    {
-        document->RunAuditFrame(errorText, auditPostings);
-    }
-    void UnauditDocument(db::DataSet&, db::DataSet&, QString& errorText) override
-    {
-        document->RunUnauditFrame(errorText, unauditRefusal, unauditUndo);
-    }
-    void ReverseDocument(db::DataSet&, db::DataSet&, QString& errorText) override
-    {
-        document->RunReverseFrame(errorText, redPostings);
-    }
-
-    // Types a line as the operator would: row is 0-based.
-    void typeLine(int row, const QString& goodsNo, const QString& name, double quantity, double price)
-    {
-        dtsDetail->setRecNo(row + 1);
-        dtsDetail->edit();
-        if (!goodsNo.isEmpty()) {
-            dtsDetail->fieldByName(QStringLiteral("GoodsNo")).setAsString(goodsNo);
-            dtsDetail->fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("C") + goodsNo);
+        std::vector<std::pair<QString, double>> lines;
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        db::forEachRow(
+            connection, QStringLiteral("Select GoodsNo, Quantity From TstOrderDetail Where OrderNo=:OrderNo And GoodsNo<>''"),
+            [&](const db::Row& row) { lines.emplace_back(row.toString(0), row.toDouble(1)); }, &params);
+        for (const auto& [goods, quantity] : lines) {
+            db::Parameters move;
+            move.set(QStringLiteral("GoodsNo"), goods);
+            move.set(QStringLiteral("Quantity"), sign * quantity);
+            if (connection.execute(QStringLiteral("Update TstLedger Set Quantity=Quantity+:Quantity Where GoodsNo=:GoodsNo"),
+                                   &move)
+                == 0)
+                connection.execute(QStringLiteral("Insert Into TstLedger(GoodsNo,Quantity) Values(:GoodsNo,:Quantity)"), &move);
         }
-        dtsDetail->fieldByName(QStringLiteral("SerialNo")).setAsInteger(row + 1);
-        dtsDetail->fieldByName(QStringLiteral("GoodsName")).setAsString(name);
-        dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsFloat(quantity);
-        dtsDetail->fieldByName(QStringLiteral("Price")).setAsFloat(price);
-        dtsDetail->fieldByName(QStringLiteral("Amount")).setAsFloat(quantity * price);
-        dtsDetail->post();
     }
 };
+
+// The fixture document: its setup, nothing else.
+inline framework::DocumentSetup tstOrderSetup()
+{
+    return {.formName = QStringLiteral("frmTstOrder"),
+            .caption = u("测试单"),
+            .billTitle = u("测  试  单"),
+            .dataNo = QStringLiteral("SQLTstOrder"),
+            .detailDataNo = QStringLiteral("SQLTstOrderDetail"),
+            .mainTable = MasterTable,
+            .detailTable = LineTable,
+            .sumFields = {QStringLiteral("GoodsName"), QStringLiteral("Quantity"), QStringLiteral("Amount")},
+            .postings = std::make_shared<TstOrderPostings>()};
+}
 
 } // namespace documents_test

@@ -1,0 +1,38 @@
+#pragma once
+// What a document moves besides its own rows: stock, cost, order progress,
+// balances, generated documents. A document's postings part knows no window:
+// it gets the connection and the document's number (and the red copy's) and
+// works on the rows stored under them, so its tests drive it on a connection
+// alone. The base's standard frames call it inside their transaction, on the
+// window's connection; an exception rolls the whole frame back and its
+// message is shown as the frame's failure.
+
+#include <QString>
+
+namespace db { class Connection; }
+
+namespace framework {
+
+class DocumentPostings {
+public:
+    virtual ~DocumentPostings() = default;
+
+    // The save wrote the document's rows: what it reserves (expected
+    // quantities, inspection marks).
+    virtual void saved(db::Connection&, const QString& /*orderNo*/) {}
+    // The stored rows are about to go (a delete, or the edit-mode save before
+    // it writes them again): what saved() reserved is given back.
+    virtual void deleting(db::Connection&, const QString& /*orderNo*/) {}
+    // Audit: the document's movements, before it is marked audited.
+    virtual void audit(db::Connection&, const QString& /*orderNo*/) {}
+    // Why the audited document may not be un-audited (already received,
+    // already inspected…); empty: it may. Read before the transaction.
+    virtual QString unauditRefusal(db::Connection&, const QString& /*orderNo*/) { return {}; }
+    // Un-audit: the audit's movements undone, before it is marked un-audited.
+    virtual void unaudit(db::Connection&, const QString& /*orderNo*/) {}
+    // Red reversal: the red copy redNo of orderNo is stored (negated, audited);
+    // its movements and the reversal of the follow-ups orderNo generated.
+    virtual void reverse(db::Connection&, const QString& /*orderNo*/, const QString& /*redNo*/) {}
+};
+
+} // namespace framework
