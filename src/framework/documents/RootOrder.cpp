@@ -7,6 +7,7 @@
 #include "forms/GridExport.h"
 #include "forms/PrintMenu.h"
 #include "forms/SetColumns.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataControls.h"
@@ -625,6 +626,13 @@ void TfrmRootOrder::N15Click()
     dialog.ShowModal();
     if (dialog.Saved)
         common::ShowInfo(QStringLiteral("模块列已保存，重新打开此窗体可改变列设置！"));
+}
+
+// ---- Registration ------------------------------------------------------------------------------------------------------
+
+void registerDocument(const QString& className, DocumentSetup (*setup)())
+{
+    forms::registerFormFactory(className, [setup] { return new TfrmRootOrder(setup()); });
 }
 
 } // namespace framework

@@ -17,9 +17,25 @@
 // NewDocument to fill a new master); a document whose reversal does nothing
 // on purpose overrides ReverseDocument with an empty body and says why.
 //
-// The window works on its connection() (the request's, or the account's);
-// DataNo, DetailDataNo, MainTable, DetailTable, BillName, SumFields and
-// GoodsFilter read the setup and are set nowhere else.
+//   framework::registerDocument(QStringLiteral("TfrmXxxOrder"), &xxxOrderSetup);
+//
+// registers such a document with the form registry without a class of its
+// own; a document that overrides something derives a class,
+//
+//   class TfrmXxxOrder : public framework::TfrmRootOrder {
+//       Q_OBJECT
+//   public:
+//       TfrmXxxOrder() : TfrmRootOrder(xxxOrderSetup()) {}
+//       void ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText) override;
+//   };
+//
+// and registers it with forms::registerForm<TfrmXxxOrder>().
+//
+// The window works on its connection() (the request's, or the account's).
+// BillName, SumFields and GoodsFilter read the setup; the constructor copies
+// the setup's names into TfrmRoot's DataNo, DetailDataNo, MainTable and
+// DetailTable for the root form, and the document base itself reads only the
+// setup, so a document sets its names there and nowhere else.
 
 #include "forms/RootMDI.h"
 #include "framework/documents/DocumentController.h"
@@ -148,5 +164,9 @@ private:
     std::vector<std::pair<DocumentAction, QAction*>> actions_;
     std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
 };
+
+// Registers a document that is its setup alone: the form registry opens
+// className ("TfrmXxxOrder") as a TfrmRootOrder on a fresh setup().
+void registerDocument(const QString& className, DocumentSetup (*setup)());
 
 } // namespace framework

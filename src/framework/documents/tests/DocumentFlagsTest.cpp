@@ -156,16 +156,7 @@ TEST_F(DocumentFlags, DeleteOrderRowsRefusesAnAuditedDocumentOrDeletesEveryTable
             DeleteOrderRows(conn(), MasterTable, {LineTable, QStringLiteral("TstStockInDetail"), QString()},
                             QStringLiteral("OrderNo"), QStringLiteral("TS001"), c.how);
         };
-        if (c.deleted) {
-            EXPECT_NO_THROW(remove());
-        } else {
-            try {
-                remove();
-                ADD_FAILURE() << "deleted";
-            } catch (const std::exception& e) {
-                EXPECT_EQ(QString::fromStdString(e.what()), u("该单已审核，不允许操作！"));
-            }
-        }
+        expectDeletion(remove, c.deleted);
         const int left = c.deleted ? 0 : 1;
         EXPECT_EQ(count("Select Count(*) From TstOrder Where OrderNo='TS001'"), left);
         EXPECT_EQ(count("Select Count(*) From TstOrderDetail Where OrderNo='TS001'"), 2 * left);

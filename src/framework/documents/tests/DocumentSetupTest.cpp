@@ -4,6 +4,8 @@
 
 #include "DocumentTestFixture.h"
 
+#include "forms/registry/FormRegistry.h"
+
 using namespace documents_test;
 
 namespace {
@@ -71,6 +73,20 @@ TEST_F(SetupOnly, ADocumentThatIsOnlyItsSetupRunsTheStandardFramesAndItsPostings
                                        u("审核[测试单 ]完毕,单据编号为(TS20240305-0001)"),
                                        u("冲红[测试单 ]完毕,单据编号为(TS20240305-0002)"),
                                        u("删除[测试单]完毕,单据编号为(TS009)")}));
+}
+
+TEST_F(SetupOnly, ADocumentRegisteredByItsSetupOpensFromTheFormRegistry)
+{
+    store(QStringLiteral("TS001"), 2);
+    framework::registerDocument(QStringLiteral("TfrmTstOrder"), &tstOrderSetup);
+    auto* form = qobject_cast<framework::TfrmRootOrder*>(
+        forms::createForm(QStringLiteral("TfrmTstOrder"), {.orderNo = QStringLiteral("TS001")}));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->request().orderNo, QStringLiteral("TS001"));
+    show(form, QStringLiteral("TS001"));
+    EXPECT_EQ(form->ModuleNo, QStringLiteral("frmTstOrder"));
+    EXPECT_EQ(form->dbOrderNo->text(), QStringLiteral("TS001"));
+    EXPECT_EQ(form->dtsDetail->recordCount(), 2);
 }
 
 TEST_F(SetupOnly, HeaderInputsAreLaidOutAsRowsBoundToTheMasterAndFollowTheModes)

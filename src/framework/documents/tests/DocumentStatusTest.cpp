@@ -271,29 +271,23 @@ TEST_F(DocumentStatus, APurchaseOrderDeletesItsAuditedFollowUpsButNeverItselfWhe
         QString detail;
         QString number;
         bool deleted;
+        framework::RowDeletion rows = framework::RowDeletion::RefuseAudited;   // the setup's rowDeletion
     } cases[] = {
         {"frmTstOrder", false, "TstStockIn", "TstStockInDetail", "RK001", false},
         {"frmBuyOrder", true, "TstOrder", "TstOrderDetail", "TS001", false},
         {"frmSaleOrder", true, "TstOrder", "TstOrderDetail", "TS001", false},
         {"frmBuyOrder", true, "TstStockIn", "TstStockInDetail", "RK001", true},
+        {"frmTstOrder", false, "TstOrder", "TstOrderDetail", "TS001", true, framework::RowDeletion::Unchecked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.module + " " + c.table).toStdString());
         framework::DocumentSetup setup = tstOrderSetup();
         setup.formName = c.module;
         setup.deletesGeneratedFollowUps = c.followUps;
+        setup.rowDeletion = c.rows;
         TfrmTstOrder* form = open({}, setup);
         const auto remove = [&] { form->document->DeleteOrderRows(c.table, {c.detail}, QStringLiteral("OrderNo"), c.number); };
-        if (c.deleted) {
-            EXPECT_NO_THROW(remove());
-        } else {
-            try {
-                remove();
-                ADD_FAILURE() << "deleted";
-            } catch (const std::exception& e) {
-                EXPECT_EQ(QString::fromStdString(e.what()), u("该单已审核，不允许操作！"));
-            }
-        }
+        expectDeletion(remove, c.deleted);
         EXPECT_EQ(count(QStringLiteral("Select Count(*) From %1 Where OrderNo='%2'").arg(c.table, c.number)), c.deleted ? 0 : 1);
         EXPECT_EQ(count(QStringLiteral("Select Count(*) From %1 Where OrderNo='%2'").arg(c.detail, c.number)), c.deleted ? 0 : 1);
     }

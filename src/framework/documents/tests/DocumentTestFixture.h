@@ -205,6 +205,22 @@ struct DocumentFixture : ::testing::Test {
 
     int count(const QString& sql) { return int(account.scalar(sql).toInt()); }
 
+    // Runs a deletion of stored rows that either goes through or is refused
+    // as a deletion of an audited document.
+    static void expectDeletion(const std::function<void()>& remove, bool deleted)
+    {
+        if (deleted) {
+            EXPECT_NO_THROW(remove());
+            return;
+        }
+        try {
+            remove();
+            ADD_FAILURE() << "deleted";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), u("该单已审核，不允许操作！"));
+        }
+    }
+
     // The ledger's rows as "goods:quantity", by goods.
     QStringList ledger()
     {
