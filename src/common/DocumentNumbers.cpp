@@ -1,6 +1,5 @@
 #include "common/DocumentNumbers.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
@@ -16,9 +15,9 @@ constexpr int DatedSerialWidth = 4;
 constexpr int DatedNumberLength = 17;
 
 // Opens the type's JBBill row for editing; false (after the message) when none.
-bool openBill(db::DataSet& bill, const QString& billName)
+bool openBill(db::Connection& connection, db::DataSet& bill, const QString& billName)
 {
-    bill.setConnection(&SharedConnection());
+    bill.setConnection(&connection);
     bill.setLockType(db::LockType::Optimistic);
     bill.setCommandText(QStringLiteral("Select* From JBBill where BillName=:BillName"));
     bill.parameters().set(QStringLiteral("BillName"), billName);
@@ -32,15 +31,16 @@ bool openBill(db::DataSet& bill, const QString& billName)
 
 } // namespace
 
-QString NextDocumentNumber(const QString& billName, int commit)
+QString NextDocumentNumber(db::Connection& connection, const QString& billName, int commit)
 {
-    return NumberingMode != 0 ? NextSequentialNumber(billName, commit) : NextDatedNumber(billName, commit);
+    return NumberingMode != 0 ? NextSequentialNumber(connection, billName, commit)
+                              : NextDatedNumber(connection, billName, commit);
 }
 
-QString NextSequentialNumber(const QString& billName, int commit)
+QString NextSequentialNumber(db::Connection& connection, const QString& billName, int commit)
 {
     db::DataSet bill;
-    if (!openBill(bill, billName))
+    if (!openBill(connection, bill, billName))
         return {};
     const std::int64_t counter = bill.fieldByName(QStringLiteral("OrderNo")).asInteger() + 1;
     const QString padded = QString::number(counter).rightJustified(qBound(1, SerialNoLength, 12), QLatin1Char('0'));
@@ -53,12 +53,12 @@ QString NextSequentialNumber(const QString& billName, int commit)
     return number;
 }
 
-QString NextDatedNumber(const QString& billName, int commit)
+QString NextDatedNumber(db::Connection& connection, const QString& billName, int commit)
 {
     db::DataSet bill;
-    if (!openBill(bill, billName))
+    if (!openBill(connection, bill, billName))
         return {};
-    const QDate today = GetServerTime().date();
+    const QDate today = GetServerTime(connection).date();
     const QDate billDate = bill.fieldByName(QStringLiteral("BillDate")).asDateTime().date();
     QDate numberDate = today;
     std::int64_t serial = 1;

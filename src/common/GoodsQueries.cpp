@@ -1,6 +1,5 @@
 #include "common/GoodsQueries.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 
 namespace common {
@@ -9,9 +8,9 @@ namespace {
 
 using Bindings = std::initializer_list<std::pair<const char*, QString>>;
 
-void openQuery(db::DataSet& query, const QString& sql, Bindings bindings)
+void openQuery(db::Connection& connection, db::DataSet& query, const QString& sql, Bindings bindings)
 {
-    query.setConnection(&SharedConnection());
+    query.setConnection(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     for (const auto& [name, value] : bindings)
@@ -19,21 +18,22 @@ void openQuery(db::DataSet& query, const QString& sql, Bindings bindings)
     query.open();
 }
 
-double firstNumber(const QString& sql, Bindings bindings)
+double firstNumber(db::Connection& connection, const QString& sql, Bindings bindings)
 {
     db::DataSet query;
-    openQuery(query, sql, bindings);
+    openQuery(connection, query, sql, bindings);
     return query.isEmpty() ? 0.0 : query.field(0).asFloat();
 }
 
-bool hasRow(const QString& sql, Bindings bindings)
+bool hasRow(db::Connection& connection, const QString& sql, Bindings bindings)
 {
     db::DataSet query;
-    openQuery(query, sql, bindings);
+    openQuery(connection, query, sql, bindings);
     return !query.isEmpty();
 }
 
-void openBomLines(db::DataSet& dataSet, const QString& lineTable, const QString& goodsNo, const QString& versionNo)
+void openBomLines(db::Connection& connection, db::DataSet& dataSet, const QString& lineTable, const QString& goodsNo,
+                  const QString& versionNo)
 {
     if (dataSet.isOpen())
         dataSet.close();
@@ -49,32 +49,32 @@ void openBomLines(db::DataSet& dataSet, const QString& lineTable, const QString&
         sql += QStringLiteral(" And b.VersionNo=:VersionNo ");
         dataSet.parameters().set(QStringLiteral("VersionNo"), versionNo);
     }
-    dataSet.setConnection(&SharedConnection());
+    dataSet.setConnection(&connection);
     dataSet.setCommandText(sql);
     dataSet.open();
 }
 
 } // namespace
 
-double GetGoodsPrice(const QString& partnerNo, const QString& goodsNo, int kind)
+double GetGoodsPrice(db::Connection& connection, const QString& partnerNo, const QString& goodsNo, int kind)
 {
     switch (kind) {
     case CostPriceKind:
-        return firstNumber(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo=:GoodsNo"),
+        return firstNumber(connection, QStringLiteral("Select CostPrice From JBGoods Where GoodsNo=:GoodsNo"),
                            {{"GoodsNo", goodsNo}});
     case HighestPurchasePriceKind:
-        return firstNumber(QStringLiteral("Select MaxBPrice From JBGoods Where GoodsNo=:GoodsNo"),
+        return firstNumber(connection, QStringLiteral("Select MaxBPrice From JBGoods Where GoodsNo=:GoodsNo"),
                            {{"GoodsNo", goodsNo}});
     case LastPurchasePriceKind:
         if (!partnerNo.isEmpty())
-            return firstNumber(
+            return firstNumber(connection,
                 QStringLiteral("Select Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo"
                                " Where SupplierNo=:SupplierNo And GoodsNo=:GoodsNo"
                                " And OrderDate=(Select Max(OrderDate) From CKJHCheck a "
                                " Left Join CKJHCheckDetail b On a.OrderNo=b.OrderNo"
                                " Where SupplierNo=:SupplierNo And GoodsNo=:GoodsNo )"),
                 {{"SupplierNo", partnerNo}, {"GoodsNo", goodsNo}});
-        return firstNumber(QStringLiteral("Select Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo"
+        return firstNumber(connection, QStringLiteral("Select Price From CKJHCheckDetail a  Left Join CKJHCheck b On a.OrderNo=b.OrderNo"
                                           " Where  GoodsNo=:GoodsNo"
                                           " And OrderDate=(Select Max(OrderDate) From CKJHCheck a "
                                           " Left Join CKJHCheckDetail b On a.OrderNo=b.OrderNo"
@@ -85,53 +85,53 @@ double GetGoodsPrice(const QString& partnerNo, const QString& goodsNo, int kind)
     }
 }
 
-double GetStockQty(const QString& storeNo, const QString& goodsNo)
+double GetStockQty(db::Connection& connection, const QString& storeNo, const QString& goodsNo)
 {
     const QString sum = QStringLiteral("Select Sum(Quantity) AS Quantity From CKCurrStore");
     if (goodsNo.isEmpty() && storeNo.isEmpty())
-        return firstNumber(sum, {});
+        return firstNumber(connection, sum, {});
     if (goodsNo.isEmpty())
-        return firstNumber(sum + QStringLiteral(" Where StoreNo=:StoreNo"), {{"StoreNo", storeNo}});
+        return firstNumber(connection, sum + QStringLiteral(" Where StoreNo=:StoreNo"), {{"StoreNo", storeNo}});
     if (storeNo.isEmpty())
-        return firstNumber(sum + QStringLiteral(" Where GoodsNo=:GoodsNo"), {{"GoodsNo", goodsNo}});
-    return firstNumber(sum + QStringLiteral(" Where GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
+        return firstNumber(connection, sum + QStringLiteral(" Where GoodsNo=:GoodsNo"), {{"GoodsNo", goodsNo}});
+    return firstNumber(connection, sum + QStringLiteral(" Where GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
                        {{"GoodsNo", goodsNo}, {"StoreNo", storeNo}});
 }
 
-bool GetGoodsFlag(const QString& goodsNo, int kind)
+bool GetGoodsFlag(db::Connection& connection, const QString& goodsNo, int kind)
 {
     static const char* const columns[] = {"StopFlag", "DiscountFlag", "StoreFlag", "CombineFlag", "NewFlag"};
     if (kind < 1 || kind > 5)
         return false;
     db::DataSet query;
-    openQuery(query,
+    openQuery(connection, query,
               QStringLiteral("Select ") + QString::fromLatin1(columns[kind - 1])
                   + QStringLiteral(" From JBGoods Where GoodsNo=:GoodsNo"),
               {{"GoodsNo", goodsNo}});
     return !query.isEmpty() && query.field(0).asInteger() == 1;
 }
 
-void GetBomGoods(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo)
+void GetBomGoods(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo)
 {
-    openBomLines(dataSet, QStringLiteral("JBBOMGoods"), goodsNo, versionNo);
+    openBomLines(connection, dataSet, QStringLiteral("JBBOMGoods"), goodsNo, versionNo);
 }
 
-void GetBomProcess(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo)
+void GetBomProcess(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo)
 {
-    openBomLines(dataSet, QStringLiteral("JBBOMProcess"), goodsNo, versionNo);
+    openBomLines(connection, dataSet, QStringLiteral("JBBOMProcess"), goodsNo, versionNo);
 }
 
-bool IsFirstProcess(const QString& autoOrderNo, const QString& orderNo)
+bool IsFirstProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo)
 {
-    return !hasRow(QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
+    return !hasRow(connection, QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
                                   " And( PrcessSerial<   "
                                   " (Select  PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo))"),
                    {{"OrderNo", orderNo}, {"AutoOrderNo", autoOrderNo}});
 }
 
-bool IsLastProcess(const QString& autoOrderNo, const QString& orderNo)
+bool IsLastProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo)
 {
-    return !hasRow(QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
+    return !hasRow(connection, QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
                                   " And( PrcessSerial>   "
                                   " (Select  PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo))"),
                    {{"OrderNo", orderNo}, {"AutoOrderNo", autoOrderNo}});

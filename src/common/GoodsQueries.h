@@ -1,7 +1,9 @@
 #pragma once
 // Read-only questions about goods, stock and production structures, each one
-// SELECT on the shared connection. A goods key that does not exist gives 0 or
+// SELECT on the connection given. A goods key that does not exist gives 0 or
 // false; database errors reach the caller.
+
+#include "common/DataModule.h"
 
 #include <QString>
 
@@ -14,25 +16,40 @@ enum GoodsPriceKind { CostPriceKind = 1, LastPurchasePriceKind = 2, HighestPurch
 
 // 1: the cost price; 2: the price of the latest purchase stock-in of the goods
 // (from the supplier partnerNo when given); 8: the highest purchase price.
-double GetGoodsPrice(const QString& partnerNo, const QString& goodsNo, int kind);
+double GetGoodsPrice(db::Connection& connection, const QString& partnerNo, const QString& goodsNo, int kind);
 
 // Stock quantity of the goods, the store, or the goods in the store; both
 // empty sums the whole stock table.
-double GetStockQty(const QString& storeNo, const QString& goodsNo);
+double GetStockQty(db::Connection& connection, const QString& storeNo, const QString& goodsNo);
 
 // The goods' flag of the kind equals 1: 1 StopFlag, 2 DiscountFlag, 3 StoreFlag,
 // 4 CombineFlag, 5 NewFlag.
-bool GetGoodsFlag(const QString& goodsNo, int kind);
+bool GetGoodsFlag(db::Connection& connection, const QString& goodsNo, int kind);
 
 // Opens into the caller's data set the material (GetBomGoods) or process
 // (GetBomProcess) lines of the audited bills of materials of the product, of
 // the version when one is given.
-void GetBomGoods(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
-void GetBomProcess(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
+void GetBomGoods(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
+void GetBomProcess(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
 
 // No step of the production order comes before (IsFirstProcess) or after
 // (IsLastProcess) the step autoOrderNo.
-bool IsFirstProcess(const QString& autoOrderNo, const QString& orderNo);
-bool IsLastProcess(const QString& autoOrderNo, const QString& orderNo);
+bool IsFirstProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
+bool IsLastProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline double GetGoodsPrice(const QString& partnerNo, const QString& goodsNo, int kind) { return GetGoodsPrice(SharedConnection(), partnerNo, goodsNo, kind); }
+// Shared-connection form, kept until every caller passes its connection.
+inline double GetStockQty(const QString& storeNo, const QString& goodsNo) { return GetStockQty(SharedConnection(), storeNo, goodsNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool GetGoodsFlag(const QString& goodsNo, int kind) { return GetGoodsFlag(SharedConnection(), goodsNo, kind); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void GetBomGoods(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo) { GetBomGoods(SharedConnection(), dataSet, goodsNo, versionNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void GetBomProcess(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo) { GetBomProcess(SharedConnection(), dataSet, goodsNo, versionNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool IsFirstProcess(const QString& autoOrderNo, const QString& orderNo) { return IsFirstProcess(SharedConnection(), autoOrderNo, orderNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool IsLastProcess(const QString& autoOrderNo, const QString& orderNo) { return IsLastProcess(SharedConnection(), autoOrderNo, orderNo); }
 
 } // namespace common

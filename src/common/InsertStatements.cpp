@@ -1,6 +1,5 @@
 #include "common/InsertStatements.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 
 #include <QStringList>
@@ -66,9 +65,9 @@ db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
 
 } // namespace
 
-QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet)
+QString BuildInsertSql(db::Connection& connection, const QString& tableName, db::DataSet& dataSet)
 {
-    db::DataSet table(&SharedConnection());
+    db::DataSet table(&connection);
     table.setLockType(db::LockType::ReadOnly);
     table.setCommandText(QStringLiteral("select top 1 * from %1").arg(tableName));
     table.open();
@@ -95,14 +94,13 @@ db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet)
     return params;
 }
 
-void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet)
+void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::DataSet& dataSet)
 {
     if (dataSet.isEmpty())
         return;
     // The statements run one after the other on the connection, each with its
     // row's values bound: the same effect as one framed batch, and the
     // template is translated once however many rows there are.
-    db::Connection& connection = SharedConnection();
     connection.execute(QStringLiteral(" set nocount on "));
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
         db::Parameters params = BindRowParams(sqlTemplate, dataSet);

@@ -3,6 +3,7 @@
 // rows. Values travel as bound parameters, never as SQL text: a value with
 // quotes, colons or parameter-like text is stored exactly as it stands.
 
+#include "common/DataModule.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace common {
 
 // "insert into T(A,C) values(:A,:C)": the table's columns (in the table's
 // order) that the data set also has; empty when they share none.
-QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet);
+QString BuildInsertSql(db::Connection& connection, const QString& tableName, db::DataSet& dataSet);
 
 // The parameters of the template (":Name", names compared without regard to
 // case), each set to the current row's value of the field Name. A null stays
@@ -21,9 +22,14 @@ QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet);
 db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet);
 
 // Runs the template once per row of the data set, first to last, framed by
-// " set nocount on " and " set nocount off ", on the shared connection;
+// " set nocount on " and " set nocount off ", on the connection;
 // nothing for an empty data set. The data set is left after its last row.
 // Errors reach the caller (documents run it inside their save transaction).
-void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet);
+void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::DataSet& dataSet);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet) { return BuildInsertSql(SharedConnection(), tableName, dataSet); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet) { ExecInsertRows(SharedConnection(), sqlTemplate, dataSet); }
 
 } // namespace common

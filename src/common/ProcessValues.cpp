@@ -1,6 +1,5 @@
 #include "common/ProcessValues.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 
 namespace common {
@@ -26,11 +25,6 @@ void LoadProductionSettings(db::Connection& connection)
     AutoReceiptOnCompletion = flag("WGCreateInStore");
     AutoReportOnDispatch = flag("PGCreateHB");
     AutoHandoverOnReport = flag("HBCreateYJ");
-}
-
-void LoadProductionSettings()
-{
-    LoadProductionSettings(SharedConnection());
 }
 
 void ResetProcessValues()

@@ -1,14 +1,14 @@
 #pragma once
 // The process-wide values every window reads, grouped by how long they hold:
 // the program's, the login session's, the open account's options and the
-// hand-offs one window leaves for the next. One of each per process, touched
+// values one window leaves for another. One of each per process, touched
 // only by the window thread; read and written directly by name, or a group
 // at a time.
 
+#include "common/DataModule.h"
+
 #include <QDateTime>
 #include <QString>
-
-namespace db { class Connection; }
 
 namespace common {
 
@@ -68,13 +68,12 @@ struct AccountOptionValues {
     bool AutoHandoverOnReport = false;        // HBCreateYJ
 };
 
-// Hand-offs between windows: set just before the receiving window is created,
-// read (and, by some, cleared) while it is created or shown.
+// Values one window leaves for another that are not what a window is opened
+// with (that travels in the window's request, forms::FormRequest): the node a
+// category dialog picked, read by its opener after it closes; the expense
+// picker's preselection, set before every expense lookup; the counted line the
+// count dialog hands to its stocktake.
 struct HandOffValues {
-    QString PendingOrderNo;
-    int PendingSerialNo = 0;
-    QString DrillCondition;
-    QString DrillConditionText;
     QString PickedTypeNo;
     QString PickedTypeName;
     bool ExpensePickIncome = false;
@@ -83,8 +82,6 @@ struct HandOffValues {
     QDateTime CheckInputInDate;
     int CheckInputValiDay = 0;
     double CheckInputQuantity = 0.0;
-    QString CustomReportDataNo;
-    QString CustomReportModuleNo;
 };
 
 // One of each per process.
@@ -136,10 +133,6 @@ inline bool& AutoReceiptOnCompletion = OpenAccount.AutoReceiptOnCompletion;
 inline bool& AutoReportOnDispatch = OpenAccount.AutoReportOnDispatch;
 inline bool& AutoHandoverOnReport = OpenAccount.AutoHandoverOnReport;
 
-inline QString& PendingOrderNo = HandOffs.PendingOrderNo;
-inline int& PendingSerialNo = HandOffs.PendingSerialNo;
-inline QString& DrillCondition = HandOffs.DrillCondition;
-inline QString& DrillConditionText = HandOffs.DrillConditionText;
 inline QString& PickedTypeNo = HandOffs.PickedTypeNo;
 inline QString& PickedTypeName = HandOffs.PickedTypeName;
 inline bool& ExpensePickIncome = HandOffs.ExpensePickIncome;
@@ -148,14 +141,13 @@ inline QString& CheckInputLotNo = HandOffs.CheckInputLotNo;
 inline QDateTime& CheckInputInDate = HandOffs.CheckInputInDate;
 inline int& CheckInputValiDay = HandOffs.CheckInputValiDay;
 inline double& CheckInputQuantity = HandOffs.CheckInputQuantity;
-inline QString& CustomReportDataNo = HandOffs.CustomReportDataNo;
-inline QString& CustomReportModuleNo = HandOffs.CustomReportModuleNo;
 
 // Copies the fourteen Boolean columns of the first SCMrpSys row into the
 // production options, in column order. An empty table leaves them all false;
 // a missing column raises the data layer's error.
 void LoadProductionSettings(db::Connection& connection);
-void LoadProductionSettings();  // on the shared connection
+// Shared-connection form, kept until every caller passes its connection.
+inline void LoadProductionSettings() { LoadProductionSettings(SharedConnection()); }
 
 // Back to the values a new process starts with (every text empty, every
 // number 0, every flag false), every group at once.

@@ -1,6 +1,5 @@
 #include "common/RecordKeys.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
@@ -11,9 +10,9 @@ namespace {
 
 const QString DefaultMark = QStringLiteral("1111");
 
-db::Value firstValue(const QString& sql)
+db::Value firstValue(db::Connection& connection, const QString& sql)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     query.open();
@@ -24,14 +23,14 @@ db::Value firstValue(const QString& sql)
 
 } // namespace
 
-QString NextCode(const QString& tableName, const QString& fieldName, int width)
+QString NextCode(db::Connection& connection, const QString& tableName, const QString& fieldName, int width)
 {
     if (width > 6) {
         ShowError(QStringLiteral("表序号超过6位"));
         return {};
     }
     const db::Value highest =
-        firstValue(QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
+        firstValue(connection, QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
     const int length = int(OrganisationMark.size()) + width;
     if (!highest.isNull()) {
         const std::int64_t value = highest.toInt();
@@ -49,9 +48,9 @@ QString NextCode(const QString& tableName, const QString& fieldName, int width)
     return OrganisationMark + QStringLiteral("000001").right(width);
 }
 
-QString NextNumericCode(const QString& tableName, const QString& fieldName, int width)
+QString NextNumericCode(db::Connection& connection, const QString& tableName, const QString& fieldName, int width)
 {
-    const db::Value highest = firstValue(QStringLiteral("select Max(%1) from %2 where len(%1)=%3 and IsNumeric(%1)=1")
+    const db::Value highest = firstValue(connection, QStringLiteral("select Max(%1) from %2 where len(%1)=%3 and IsNumeric(%1)=1")
                                              .arg(fieldName, tableName, QString::number(width)));
     const QString text = highest.toString().trimmed();
     if (highest.isNull() || text.isEmpty())
@@ -59,18 +58,17 @@ QString NextNumericCode(const QString& tableName, const QString& fieldName, int 
     return QString::number(text.toLongLong() + 1).rightJustified(width, QLatin1Char('0'));
 }
 
-std::int64_t MaxOfField(const QString& tableName, const QString& fieldName)
+std::int64_t MaxOfField(db::Connection& connection, const QString& tableName, const QString& fieldName)
 {
-    return firstValue(QStringLiteral("Select Max(") + fieldName + QStringLiteral(") As MField From ") + tableName)
+    return firstValue(connection, QStringLiteral("Select Max(") + fieldName + QStringLiteral(") As MField From ") + tableName)
         .toInt();
 }
 
-void EnsureOrganisationMark()
+void EnsureOrganisationMark(db::Connection& connection)
 {
     if (!OrganisationMark.isEmpty())
         return;
-    db::Connection& connection = SharedConnection();
-    const QString code = firstValue(QStringLiteral("Select OrganCode From JBOrgan")).toString();
+    const QString code = firstValue(connection, QStringLiteral("Select OrganCode From JBOrgan")).toString();
     if (!code.isEmpty()) {
         OrganisationMark = code;
     } else {

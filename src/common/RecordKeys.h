@@ -4,6 +4,8 @@
 // mark itself. Table and column names come from the program, never from the
 // user. Record keys are 64-bit: a long mark or a high counter does not wrap.
 
+#include "common/DataModule.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -14,18 +16,27 @@ namespace common {
 // and "000001" cut to width. Leading zeros of the mark ("0001") are kept: the
 // keys under it still count and the next one is padded back to full length.
 // A width above 6 shows "表序号超过6位" and gives an empty key.
-QString NextCode(const QString& tableName, const QString& fieldName, int width);
+QString NextCode(db::Connection& connection, const QString& tableName, const QString& fieldName, int width);
 
 // A numeric code of width digits: the highest numeric code of that length plus
 // one, left-padded with zeros (not cut when longer); "0…01" on none.
-QString NextNumericCode(const QString& tableName, const QString& fieldName, int width);
+QString NextNumericCode(db::Connection& connection, const QString& tableName, const QString& fieldName, int width);
 
 // The column's maximum as an integer; 0 for an empty table.
-std::int64_t MaxOfField(const QString& tableName, const QString& fieldName);
+std::int64_t MaxOfField(db::Connection& connection, const QString& tableName, const QString& fieldName);
 
 // Gives the account a mark when OrganisationMark is empty: the own company's
 // OrganCode, or "1111" with a new own-company row; the registry row of the
 // account is updated to the mark.
-void EnsureOrganisationMark();
+void EnsureOrganisationMark(db::Connection& connection);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline QString NextCode(const QString& tableName, const QString& fieldName, int width) { return NextCode(SharedConnection(), tableName, fieldName, width); }
+// Shared-connection form, kept until every caller passes its connection.
+inline QString NextNumericCode(const QString& tableName, const QString& fieldName, int width) { return NextNumericCode(SharedConnection(), tableName, fieldName, width); }
+// Shared-connection form, kept until every caller passes its connection.
+inline std::int64_t MaxOfField(const QString& tableName, const QString& fieldName) { return MaxOfField(SharedConnection(), tableName, fieldName); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void EnsureOrganisationMark() { EnsureOrganisationMark(SharedConnection()); }
 
 } // namespace common

@@ -1,6 +1,5 @@
 #include "common/Rights.h"
 
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
@@ -12,9 +11,9 @@ namespace {
 const QString CostPriceModule = QStringLiteral("CostPriceView");
 
 // True when the statement, with the text parameters bound, returns a row.
-bool hasRow(const QString& sql, std::initializer_list<std::pair<const char*, QString>> params)
+bool hasRow(db::Connection& connection, const QString& sql, std::initializer_list<std::pair<const char*, QString>> params)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     for (const auto& [name, value] : params)
@@ -30,24 +29,24 @@ QString userToken(const QString& userNo)
 
 } // namespace
 
-bool IsSystemUser(const QString& userCode)
+bool IsSystemUser(db::Connection& connection, const QString& userCode)
 {
-    return hasRow(QStringLiteral("Select*From JBUser Where UserCode=:UserCode And SystemFlag=1"),
+    return hasRow(connection, QStringLiteral("Select*From JBUser Where UserCode=:UserCode And SystemFlag=1"),
                   {{"UserCode", userCode}});
 }
 
-bool IsSystemUserName(const QString& userName)
+bool IsSystemUserName(db::Connection& connection, const QString& userName)
 {
-    return hasRow(QStringLiteral("Select*From JBUser Where UserNAme=:UserName And SystemFlag=1"),
+    return hasRow(connection, QStringLiteral("Select*From JBUser Where UserNAme=:UserName And SystemFlag=1"),
                   {{"UserName", userName}});
 }
 
-bool CheckPassword(const QString& userCode, const QString& password)
+bool CheckPassword(db::Connection& connection, const QString& userCode, const QString& password)
 {
     // Compared here, not by the column's collation, which ignores case and
     // trailing blanks: a password must be typed exactly as stored. A null
     // password is the empty one.
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select Password From JBUser Where UserCode=:UserCode"));
     query.parameters().set(QStringLiteral("UserCode"), userCode);
@@ -58,9 +57,9 @@ bool CheckPassword(const QString& userCode, const QString& password)
     return false;
 }
 
-QString GetModuleName(const QString& moduleNo)
+QString GetModuleName(db::Connection& connection, const QString& moduleNo)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select* From XTModule Where IsMain=1 And ModuleNo=:ModuleNo"));
     query.parameters().set(QStringLiteral("ModuleNo"), moduleNo);
@@ -68,39 +67,39 @@ QString GetModuleName(const QString& moduleNo)
     return query.isEmpty() ? QString() : query.fieldByName(QStringLiteral("ModuleName")).asString();
 }
 
-bool HasRight(const QString& userNo, const QString& moduleNo, const QString& asRightName)
+bool HasRight(db::Connection& connection, const QString& userNo, const QString& moduleNo, const QString& asRightName)
 {
-    if (IsSystemUser(CurrentUserCode))
+    if (IsSystemUser(connection, CurrentUserCode))
         return true;
-    return hasRow(QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
+    return hasRow(connection, QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
                                  "    Left Join XTSysRight  c  On a.RightTypeNo=c.RightTypeNo"
                                  " Where a.UserNo=:UserNo And ModuleNo=:ModuleNo And "
                                  "       c.AsRightName=:AsRightName"),
                   {{"UserNo", userNo}, {"ModuleNo", moduleNo}, {"AsRightName", asRightName}});
 }
 
-bool HasModuleRight(const QString& moduleNo)
+bool HasModuleRight(db::Connection& connection, const QString& moduleNo)
 {
-    if (IsSystemUser(CurrentUserCode))
+    if (IsSystemUser(connection, CurrentUserCode))
         return true;
-    return hasRow(QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
+    return hasRow(connection, QStringLiteral(" Select a.*  From XTOPRight a     Left Join XTModule    b  On a.ModuleId=b.ModuleId"
                                  "    Left Join XTSysRight  c  On a.RightTypeNo=c.RightTypeNo"
                                  " Where a.UserNo=:UserNo And ModuleNo=:ModuleNo"),
                   {{"UserNo", CurrentUserNo}, {"ModuleNo", moduleNo}});
 }
 
-void ApplyCostVisibility(db::DataSet& dataSet, const QString& firstField, const QString& secondField,
+void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const QString& firstField, const QString& secondField,
                          const QString& thirdField)
 {
-    const QString format = HasModuleRight(CostPriceModule) ? QStringLiteral("0.###") : QStringLiteral("******");
+    const QString format = HasModuleRight(connection, CostPriceModule) ? QStringLiteral("0.###") : QStringLiteral("******");
     for (const QString& name : {firstField, secondField, thirdField})
         if (!name.isEmpty())
             dataSet.fieldByName(name).setDisplayFormat(format);
 }
 
-QString ClientRightFilter(const QString& userNo, const QString& userCode, bool quoted)
+QString ClientRightFilter(db::Connection& connection, const QString& userNo, const QString& userCode, bool quoted)
 {
-    if (IsSystemUser(userCode))
+    if (IsSystemUser(connection, userCode))
         return QStringLiteral(" 1=1 ");
     // The condition is handed on as text, so the values are literals of it.
     // A client without OperatorRight passes: the text standing in for the null
@@ -113,21 +112,21 @@ QString ClientRightFilter(const QString& userNo, const QString& userCode, bool q
     return where;
 }
 
-void SetClientSharing(const QString& clientNo, const QString& userNo, bool remove)
+void SetClientSharing(db::Connection& connection, const QString& clientNo, const QString& userNo, bool remove)
 {
     db::Parameters params;
     params.set(QStringLiteral("ClientNo"), clientNo);
     if (!remove) {
         params.set(QStringLiteral("Token"), userToken(userNo));
         params.set(QStringLiteral("TokenPattern"), db::likeContains(userToken(userNo)));
-        SharedConnection().execute(
+        connection.execute(
             QStringLiteral("Update  JBClient  Set OperatorRight=Isnull(OperatorRight,'')+:Token"
                            " Where  ClientNo=:ClientNo And (isnull(OperatorRight,'') Not Like :TokenPattern) "),
             &params);
     } else {
         params.set(QStringLiteral("Token"), userToken(CurrentUserNo));
         params.set(QStringLiteral("TokenPattern"), db::likeContains(userToken(CurrentUserNo)));
-        SharedConnection().execute(
+        connection.execute(
             QStringLiteral("Update JBClient Set OperatorRight=Replace(OperatorRight,:Token,'')"
                            " Where  ClientNo=:ClientNo And Isnull(OperatorRight,'')  Like :TokenPattern"),
             &params);

@@ -5,38 +5,59 @@
 // below first asks IsSystemUser for the logged-in operator (CurrentUserCode).
 // Values are bound as text parameters, so keys such as '001' match exactly.
 
+#include "common/DataModule.h"
+
 #include <QString>
 
 namespace db { class DataSet; }
 
 namespace common {
 
-bool IsSystemUser(const QString& userCode);
-bool IsSystemUserName(const QString& userName);
+bool IsSystemUser(db::Connection& connection, const QString& userCode);
+bool IsSystemUserName(db::Connection& connection, const QString& userName);
 // True when the operator's stored password equals the one given, case and
 // blanks included (a null password is the empty one).
-bool CheckPassword(const QString& userCode, const QString& password);
+bool CheckPassword(db::Connection& connection, const QString& userCode, const QString& password);
 
 // Display name of the module's main XTModule row; empty when there is none.
-QString GetModuleName(const QString& moduleNo);
+QString GetModuleName(db::Connection& connection, const QString& moduleNo);
 
 // The operator holds the right named asRightName ("bAdd", "bEdit", ...) on the module.
-bool HasRight(const QString& userNo, const QString& moduleNo, const QString& asRightName);
+bool HasRight(db::Connection& connection, const QString& userNo, const QString& moduleNo, const QString& asRightName);
 // The logged-in operator holds any right on the module.
-bool HasModuleRight(const QString& moduleNo);
+bool HasModuleRight(db::Connection& connection, const QString& moduleNo);
 
 // Shows the named numeric fields (empty names skipped) as "0.###" to operators
 // with a right on "CostPriceView", as "******" to everyone else.
-void ApplyCostVisibility(db::DataSet& dataSet, const QString& firstField, const QString& secondField = {},
-                         const QString& thirdField = {});
+void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const QString& firstField,
+                         const QString& secondField = {}, const QString& thirdField = {});
 
 // The condition on JBClient rows the operator may see: " 1=1 " for an
 // administrator, else clients whose OperatorRight is null or holds "P<userNo>P".
 // quoted doubles every quote, for use inside a quoted SQL text argument.
-QString ClientRightFilter(const QString& userNo, const QString& userCode, bool quoted);
+QString ClientRightFilter(db::Connection& connection, const QString& userNo, const QString& userCode, bool quoted);
 
 // remove false: adds the token of userNo to the client's OperatorRight (once).
 // remove true: takes away the token of the logged-in operator (CurrentUserNo).
-void SetClientSharing(const QString& clientNo, const QString& userNo, bool remove);
+void SetClientSharing(db::Connection& connection, const QString& clientNo, const QString& userNo, bool remove);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline bool IsSystemUser(const QString& userCode) { return IsSystemUser(SharedConnection(), userCode); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool IsSystemUserName(const QString& userName) { return IsSystemUserName(SharedConnection(), userName); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool CheckPassword(const QString& userCode, const QString& password) { return CheckPassword(SharedConnection(), userCode, password); }
+// Shared-connection form, kept until every caller passes its connection.
+inline QString GetModuleName(const QString& moduleNo) { return GetModuleName(SharedConnection(), moduleNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool HasRight(const QString& userNo, const QString& moduleNo, const QString& asRightName) { return HasRight(SharedConnection(), userNo, moduleNo, asRightName); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool HasModuleRight(const QString& moduleNo) { return HasModuleRight(SharedConnection(), moduleNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void ApplyCostVisibility(db::DataSet& dataSet, const QString& firstField, const QString& secondField = {}, const QString& thirdField = {}) { ApplyCostVisibility(SharedConnection(), dataSet, firstField, secondField, thirdField); }
+// Shared-connection form, kept until every caller passes its connection.
+inline QString ClientRightFilter(const QString& userNo, const QString& userCode, bool quoted) { return ClientRightFilter(SharedConnection(), userNo, userCode, quoted); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void SetClientSharing(const QString& clientNo, const QString& userNo, bool remove) { SetClientSharing(SharedConnection(), clientNo, userNo, remove); }
 
 } // namespace common

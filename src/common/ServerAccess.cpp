@@ -1,6 +1,5 @@
 #include "common/ServerAccess.h"
 
-#include "common/DataModule.h"
 #include "common/HostedServer.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -113,9 +112,9 @@ bool ConnectionAlive(db::Connection& connection)
     }
 }
 
-QDateTime GetServerTime()
+QDateTime GetServerTime(db::Connection& connection)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select GetDate() As ServerTime"));
     query.open();

@@ -76,11 +76,10 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
     }
 }
 
-bool RestoreDatabase(const QString& backupFile, const QString& dbName, const QString& dataPath)
+bool RestoreDatabase(db::Connection& connection, const QString& backupFile, const QString& dbName, const QString& dataPath)
 {
     try {
         db::Server::checkDatabaseName(dbName);
-        db::Connection& connection = SharedConnection();
         NoCommandTimeout noTimeout(connection);
         db::DataSet fileList(&connection);
         fileList.setLockType(db::LockType::ReadOnly);
@@ -108,7 +107,7 @@ bool RestoreDatabase(const QString& backupFile, const QString& dbName, const QSt
     }
 }
 
-bool AttachDatabase(const QString& dataFile, const QString& logFile, const QString& dbName)
+bool AttachDatabase(db::Connection& connection, const QString& dataFile, const QString& logFile, const QString& dbName)
 {
     if (!db::Server::isValidDatabaseName(dbName))
         return false;
@@ -127,8 +126,8 @@ bool AttachDatabase(const QString& dataFile, const QString& logFile, const QStri
     try {
         // The server takes the three names as quoted texts; they are our own
         // file names and a checked database name.
-        SharedConnection().execute(QStringLiteral("Exec sp_attach_db @dbname=%1,@filename1=%2,@filename2=%3")
-                                       .arg(db::quoted(dbName), db::quoted(dataCopy), db::quoted(logCopy)));
+        connection.execute(QStringLiteral("Exec sp_attach_db @dbname=%1,@filename1=%2,@filename2=%3")
+                               .arg(db::quoted(dbName), db::quoted(dataCopy), db::quoted(logCopy)));
         return true;
     } catch (const std::exception& error) {
         showMessage(QStringLiteral("错误"), QStringLiteral("附加数据库失败！原因：") + causeOf(error),
@@ -172,8 +171,8 @@ bool KillConnections(db::Connection& connection, const QString& dbName)
             return false;
     }
     for (sessions.first(); !sessions.eof(); sessions.next())
-        SharedConnection().execute(QStringLiteral("Kill ")
-                                   + QString::number(sessions.fieldByName(QStringLiteral("spid")).asInteger()));
+        connection.execute(QStringLiteral("Kill ")
+                           + QString::number(sessions.fieldByName(QStringLiteral("spid")).asInteger()));
     return true;
 }
 

@@ -1,14 +1,13 @@
 #include "common/SingleValues.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 
 namespace common {
 
-QString LookupValue(const QString& tableName, const QString& keyField, const QString& resultField,
-                    const QString& keyValue)
+QString LookupValue(db::Connection& connection, const QString& tableName, const QString& keyField,
+                    const QString& resultField, const QString& keyValue)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(
         QStringLiteral("select %1 from %2 where %3=:ParaValue").arg(resultField, tableName, keyField));
@@ -17,9 +16,10 @@ QString LookupValue(const QString& tableName, const QString& keyField, const QSt
     return query.isEmpty() ? QString() : query.field(0).asString();
 }
 
-bool RecordExists(const QString& tableName, const QString& fieldName, const QString& value)
+bool RecordExists(db::Connection& connection, const QString& tableName, const QString& fieldName,
+                  const QString& value)
 {
-    db::DataSet query(&SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select* From ") + tableName + QStringLiteral(" where ") + fieldName
                          + QStringLiteral("=:Value"));
@@ -28,7 +28,8 @@ bool RecordExists(const QString& tableName, const QString& fieldName, const QStr
     return !query.isEmpty();
 }
 
-void AddToField(const QString& tableName, const QString& fieldName, const QString& where, bool add, double amount)
+void AddToField(db::Connection& connection, const QString& tableName, const QString& fieldName, const QString& where,
+                bool add, double amount)
 {
     const double signedAmount = add ? amount : -amount;
     // A plain decimal number (no exponent), as the statement expects.
@@ -39,7 +40,7 @@ void AddToField(const QString& tableName, const QString& fieldName, const QStrin
         if (number.endsWith(QLatin1Char('.')))
             number.chop(1);
     }
-    SharedConnection().execute(QStringLiteral("Update ") + tableName + QStringLiteral(" Set ") + fieldName
+    connection.execute(QStringLiteral("Update ") + tableName + QStringLiteral(" Set ") + fieldName
                                + QStringLiteral(" =IsNull(") + fieldName + QStringLiteral(",0) + ") + number
                                + QStringLiteral("  ") + QStringLiteral(" Where ") + where);
 }

@@ -2,19 +2,29 @@
 // Reading, testing and adding to one value of a table. Table, field and
 // condition texts come from the program; the looked-up values are bound.
 
+#include "common/DataModule.h"
+
 #include <QString>
 
 namespace common {
 
 // The resultField of the first row whose keyField equals keyValue (as text); empty when none.
-QString LookupValue(const QString& tableName, const QString& keyField, const QString& resultField,
-                    const QString& keyValue);
+QString LookupValue(db::Connection& connection, const QString& tableName, const QString& keyField,
+                    const QString& resultField, const QString& keyValue);
 
 // True when a row's fieldName equals value (as text).
-bool RecordExists(const QString& tableName, const QString& fieldName, const QString& value);
+bool RecordExists(db::Connection& connection, const QString& tableName, const QString& fieldName, const QString& value);
 
 // Adds amount (add true) or takes it away (add false) from the field of the
 // rows the condition selects; a null field counts as 0.
-void AddToField(const QString& tableName, const QString& fieldName, const QString& where, bool add, double amount);
+void AddToField(db::Connection& connection, const QString& tableName, const QString& fieldName, const QString& where,
+                bool add, double amount);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline QString LookupValue(const QString& tableName, const QString& keyField, const QString& resultField, const QString& keyValue) { return LookupValue(SharedConnection(), tableName, keyField, resultField, keyValue); }
+// Shared-connection form, kept until every caller passes its connection.
+inline bool RecordExists(const QString& tableName, const QString& fieldName, const QString& value) { return RecordExists(SharedConnection(), tableName, fieldName, value); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void AddToField(const QString& tableName, const QString& fieldName, const QString& where, bool add, double amount) { AddToField(SharedConnection(), tableName, fieldName, where, add, amount); }
 
 } // namespace common

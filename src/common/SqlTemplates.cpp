@@ -1,6 +1,5 @@
 #include "common/SqlTemplates.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/tsql/Translator.h"
 #include "platform/ui/Dialogs.h"
@@ -21,10 +20,10 @@ void showError(const QString& text)
 
 } // namespace
 
-std::optional<QString> GetModuleSql(const QString& dataNo)
+std::optional<QString> GetModuleSql(db::Connection& connection, const QString& dataNo)
 {
     try {
-        db::DataSet query(&SharedConnection());
+        db::DataSet query(&connection);
         query.setLockType(db::LockType::ReadOnly);
         query.setCommandText(QStringLiteral("Select* From XTSqlData Where DataNo=:DataNo"));
         query.parameters().set(QStringLiteral("DataNo"), dataNo);
@@ -40,12 +39,12 @@ std::optional<QString> GetModuleSql(const QString& dataNo)
     }
 }
 
-void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet)
+void OpenModuleFields(db::Connection& connection, const QString& dataNo, db::DataSet& dataSet)
 {
     try {
         if (dataSet.isOpen())
             dataSet.close();
-        dataSet.setConnection(&SharedConnection());
+        dataSet.setConnection(&connection);
         dataSet.setLockType(db::LockType::BatchOptimistic);
         dataSet.setCommandText(QStringLiteral("select * from XTSqlField where DataNo=:DataNo order by SerialNo"));
         dataSet.parameters().set(QStringLiteral("DataNo"), dataNo);
@@ -57,10 +56,10 @@ void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet)
     }
 }
 
-QString GetModuleKeyField(const QString& dataNo)
+QString GetModuleKeyField(db::Connection& connection, const QString& dataNo)
 {
     db::DataSet fields;
-    OpenModuleFields(dataNo, fields);
+    OpenModuleFields(connection, dataNo, fields);
     if (fields.isOpen()) {
         for (fields.first(); !fields.eof(); fields.next())
             if (fields.fieldByName(QStringLiteral("KeyFlag")).asBoolean())

@@ -3,6 +3,8 @@
 // and their grid columns (XTSqlField), found by the template key DataNo.
 // The readers catch database errors themselves and show them.
 
+#include "common/DataModule.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,13 +15,13 @@ namespace common {
 // The template's DataSql. No row: the error box "该模块没有SQL语句！";
 // database error: "存取数据库错误！". Both give nullopt, so the caller's own
 // text stays as it was.
-std::optional<QString> GetModuleSql(const QString& dataNo);
+std::optional<QString> GetModuleSql(db::Connection& connection, const QString& dataNo);
 
 // Opens the template's column rows, in SerialNo order, into the caller's data
-// set on the shared connection, editable in one batch. No rows: the box
+// set on the connection, editable in one batch. No rows: the box
 // "该模块没有SQL语句！" (the data set stays open and empty); database error:
 // "存取数据库错误！".
-void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet);
+void OpenModuleFields(db::Connection& connection, const QString& dataNo, db::DataSet& dataSet);
 
 // The template with its "%s" replaced by the condition (the first "%s"
 // only; a "%" in the condition stays as it is).
@@ -27,12 +29,19 @@ QString FormatTemplate(const QString& sql, const QString& condition);
 
 // SqFieldName of the first column row carrying KeyFlag; empty with the box
 // "该模块的SQL语句没有设置主键！" when none does.
-QString GetModuleKeyField(const QString& dataNo);
+QString GetModuleKeyField(db::Connection& connection, const QString& dataNo);
 
 // The first table of the statement's top-level FROM, in lower case
 // ("select a.* from JBGoods a" -> "jbgoods"). Names inside sub-selects,
 // quotes and column names such as FromStoreNo do not count. Empty when the
 // statement has no FROM.
 QString TableFromSql(const QString& sql);
+
+// Shared-connection form, kept until every caller passes its connection.
+inline std::optional<QString> GetModuleSql(const QString& dataNo) { return GetModuleSql(SharedConnection(), dataNo); }
+// Shared-connection form, kept until every caller passes its connection.
+inline void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet) { OpenModuleFields(SharedConnection(), dataNo, dataSet); }
+// Shared-connection form, kept until every caller passes its connection.
+inline QString GetModuleKeyField(const QString& dataNo) { return GetModuleKeyField(SharedConnection(), dataNo); }
 
 } // namespace common

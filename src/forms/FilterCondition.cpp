@@ -1,6 +1,6 @@
 #include "forms/FilterCondition.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "forms/FilterPickers.h"
 #include "platform/db/DataSet.h"
@@ -408,7 +408,7 @@ void TfrmFilterCondition::suitbClearClick()
 std::optional<common::FilterWhere> AskFilterCondition(TfrmRoot& form)
 {
     try {
-        db::DataSet fieldList(&common::SharedConnection());
+        db::DataSet fieldList(&form.connection());
         fieldList.setLockType(db::LockType::BatchOptimistic);
         fieldList.setCommandText(QStringLiteral("select * from XTFCondition where ModuleNo=:ModuleNo"));
         fieldList.parameters().set(QStringLiteral("ModuleNo"), form.ModuleNo);
@@ -416,7 +416,7 @@ std::optional<common::FilterWhere> AskFilterCondition(TfrmRoot& form)
 
         db::DataSet& rows = *form.dtsQuery;
         if (!rows.isOpen()) {
-            rows.setConnection(&common::SharedConnection());
+            rows.setConnection(&form.connection());
             rows.setLockType(db::LockType::BatchOptimistic);
             // The rows live in memory only; they are never written to the table.
             rows.setLocalOnly(true);

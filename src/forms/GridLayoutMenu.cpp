@@ -35,7 +35,7 @@ void ChangeModuleColumns(TfrmRoot& form, const QString& dataNo)
 {
     if (dataNo.isEmpty())
         return;
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(form.connection(), common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理才有该权限！"));
         return;
     }

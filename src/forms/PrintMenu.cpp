@@ -1,6 +1,6 @@
 #include "forms/PrintMenu.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/ProcessValues.h"
 #include "forms/ReportTemplates.h"
 #include "forms/RootForm.h"
@@ -52,13 +52,13 @@ void clearMenu(QMenu* menu)
 
 } // namespace
 
-void FillPrintMenu(const QString& moduleNo, QMenu* menu)
+void FillPrintMenu(db::Connection& connection, const QString& moduleNo, QMenu* menu)
 {
     if (!menu)
         return;
     clearMenu(menu);
 
-    db::DataSet templates(&common::SharedConnection());
+    db::DataSet templates(&connection);
     templates.setLockType(db::LockType::ReadOnly);
     templates.setCommandText(QStringLiteral("Select * From XTReport Where  ModuleNo=:ModuleNo"));
     templates.parameters().set(QStringLiteral("ModuleNo"), moduleNo);
@@ -79,7 +79,7 @@ void FillPrintMenu(const QString& moduleNo, QMenu* menu)
 
 void BuildFormPrintMenu(TfrmRoot& form)
 {
-    FillPrintMenu(form.ModuleNo, form.suiPrintMenu);
+    FillPrintMenu(form.connection(), form.ModuleNo, form.suiPrintMenu);
     for (QAction* item : form.suiPrintMenu->actions()) {
         if (item->isSeparator())
             continue;
@@ -109,7 +109,7 @@ void RunPrintMenuItem(TfrmRoot& form, QAction* item, const db::DataSet* rows)
     if (!numeric)
         return;
 
-    db::DataSet stored(&common::SharedConnection());
+    db::DataSet stored(&form.connection());
     stored.setLockType(db::LockType::ReadOnly);
     stored.setCommandText(QStringLiteral("Select * From XTReport Where ReportNo=:ReportNo"));
     stored.parameters().set(QStringLiteral("ReportNo"), db::Value(std::int64_t(reportNo)));

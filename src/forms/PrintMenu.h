@@ -16,7 +16,10 @@
 class QAction;
 class QMenu;
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 namespace print { class Report; }
 
 namespace forms {
@@ -24,8 +27,9 @@ namespace forms {
 class TfrmRoot;
 
 // Replaces the menu's items by the module's templates, the separator and the
-// designer item. The items belong to the menu.
-void FillPrintMenu(const QString& moduleNo, QMenu* menu);
+// designer item, reading the templates on the connection. The items belong
+// to the menu.
+void FillPrintMenu(db::Connection& connection, const QString& moduleNo, QMenu* menu);
 
 // Fills the form's suiPrintMenu for its ModuleNo and sends every item's click
 // to the form's PrintMenuClick.

@@ -1,6 +1,6 @@
 #include "forms/ReportTemplates.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "forms/RootForm.h"
 #include "platform/db/Connection.h"
@@ -148,7 +148,7 @@ void DesignNewReportTemplate(TfrmRoot& form, const db::DataSet* rows)
     const QString moduleNo = form.ModuleNo;
     std::int64_t reportNo = 0;   // the row this session writes, once saved
     designer.setSaveHandler([&](const QByteArray& bytes, const QString& name) {
-        db::Connection& connection = common::SharedConnection();
+        db::Connection& connection = form.connection();
         db::Parameters params;
         params.set(QStringLiteral("ReportName"), name);
         params.set(QStringLiteral("Report"), bytes);

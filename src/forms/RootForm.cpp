@@ -73,6 +73,30 @@ db::Connection& TfrmRoot::connection() const
     return request_.connection ? *request_.connection : common::SharedConnection();
 }
 
+void TfrmRoot::setRequest(FormRequest request)
+{
+    // The data sets the window made before it had its request (in its
+    // constructor, on the shared connection) move with it to the request's.
+    if (request.connection && request.connection != request_.connection) {
+        db::Connection* before = request_.connection ? request_.connection
+                                 : common::DMFM     ? &common::DMFM->PADOConnetion1
+                                                    : nullptr;
+        for (db::DataSet* dataSet : findChildren<db::DataSet*>())
+            if (dataSet->connection() && dataSet->connection() == before && !dataSet->isOpen())
+                dataSet->setConnection(request.connection);
+    }
+    request_ = std::move(request);
+    drillConditionTaken_ = false;
+}
+
+std::optional<TfrmRoot::DrillDown> TfrmRoot::takeDrillCondition()
+{
+    if (drillConditionTaken_ || request_.drillCondition.isEmpty())
+        return std::nullopt;
+    drillConditionTaken_ = true;
+    return DrillDown{request_.drillCondition, request_.drillConditionText};
+}
+
 TfrmRoot::TfrmRoot(const QString& formName, QWidget* parent) : QWidget(parent)
 {
     setObjectName(formName);
@@ -168,7 +192,7 @@ void TfrmRoot::FormShow()
         CloseAfterShow();
     InitForm();
     if (isLoggedForm()) {
-        ModuleCaption = common::GetModuleName(ModuleNo);
+        ModuleCaption = common::GetModuleName(connection(), ModuleNo);
         if (ModuleCaption.isEmpty())
             ModuleCaption = windowTitle();
         WriteUserLog(common::CurrentUserName, text(" 进入") + ModuleCaption + text(" 模块"));
@@ -236,7 +260,7 @@ void TfrmRoot::CheckRights()
     NoRight = false;
     if (skipsRightsCheck(ModuleNo))
         return;
-    const QString moduleName = common::GetModuleName(ModuleNo);
+    const QString moduleName = common::GetModuleName(connection(), ModuleNo);
     if (common::CurrentUserName.isEmpty())
         return;
     const QList<QAction*> actions = rightsActions();
@@ -244,7 +268,7 @@ void TfrmRoot::CheckRights()
         action->setEnabled(false);
         setActionTag(action, 0);
     }
-    if (common::IsSystemUser(common::CurrentUserCode) || moduleName.isEmpty()) {
+    if (common::IsSystemUser(connection(), common::CurrentUserCode) || moduleName.isEmpty()) {
         for (QAction* action : actions) {
             action->setEnabled(true);
             setActionTag(action, 1);
@@ -252,7 +276,7 @@ void TfrmRoot::CheckRights()
         return;
     }
 
-    db::DataSet rights(&common::SharedConnection());
+    db::DataSet rights(&connection());
     rights.setLockType(db::LockType::ReadOnly);
     rights.setCommandText(QStringLiteral(
         "Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
@@ -296,10 +320,10 @@ void TfrmRoot::WriteUserLog(const QString& userName, const QString& content)
     try {
         db::Parameters params;
         params.set(QStringLiteral("UserNo"), userName);
-        params.set(QStringLiteral("ActionDate"), db::Value(common::GetServerTime()));
+        params.set(QStringLiteral("ActionDate"), db::Value(common::GetServerTime(connection())));
         params.set(QStringLiteral("Computer"), common::GetComputerLabel());
         params.set(QStringLiteral("ActionContent"), content);
-        common::SharedConnection().execute(
+        connection().execute(
             QStringLiteral("Insert Into XTUserLog(UserNo,ActionDate,Computer,ActionContent)"
                            "values(:UserNo,:ActionDate,:Computer,:ActionContent)"),
             &params);
@@ -323,7 +347,7 @@ void TfrmRoot::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
     if (!grid)
         return;
     db::DataSet rows;
-    common::OpenModuleFields(dataNo, rows);
+    common::OpenModuleFields(connection(), dataNo, rows);
     if (!rows.isOpen() || rows.isEmpty())
         return;
     std::vector<ui::GridColumn> columns;
@@ -347,7 +371,7 @@ void TfrmRoot::OpenFieldRows(const QString& dataNo, db::DataSet& dataSet)
     try {
         if (dataSet.isOpen())
             dataSet.close();
-        dataSet.setConnection(&common::SharedConnection());
+        dataSet.setConnection(&connection());
         dataSet.setLockType(db::LockType::BatchOptimistic);
         dataSet.setCommandText(QStringLiteral(
             "If exists (select * from tempdb.dbo.sysobjects where id = object_id('tempdb.dbo.#TDataSQL')) "
@@ -367,14 +391,14 @@ void TfrmRoot::OpenFieldRows(const QString& dataNo, db::DataSet& dataSet)
 
 void TfrmRoot::SaveGridLayout(ui::DataGrid* grid, const QString& dataNo)
 {
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         common::ShowInfo(text("对不起，只有系统管理员才拥有这个权限！"));
         return;
     }
     if (!grid)
         return;
     db::DataSet rows;
-    common::OpenModuleFields(dataNo, rows);
+    common::OpenModuleFields(connection(), dataNo, rows);
     if (!rows.isOpen() || rows.isEmpty())
         return;
     db::DataSet snapshot;

@@ -133,9 +133,17 @@ public:
     ui::FormKeys* keys() const { return keys_; }
 
     // What the window was opened with (the registry's create call sets it
-    // before the window is shown).
+    // before the window is shown). The window keeps it for its life; a value
+    // that holds for less says so where it is read (takeDrillCondition).
     const FormRequest& request() const { return request_; }
-    void setRequest(FormRequest request) { request_ = std::move(request); }
+    void setRequest(FormRequest request);
+    // The drill-down a report's first 查询 runs on: the request's condition
+    // and its text the first time, nothing after (a later 查询 builds its own).
+    struct DrillDown {
+        QString condition;
+        QString text;
+    };
+    std::optional<DrillDown> takeDrillCondition();
     // The connection the window and its data sets work on: the request's, or
     // the account's shared connection.
     db::Connection& connection() const;
@@ -159,6 +167,7 @@ private:
 
     ui::FormKeys* keys_;
     FormRequest request_;
+    bool drillConditionTaken_ = false;
     bool shown_ = false;
     bool closeRequested_ = false;
 };

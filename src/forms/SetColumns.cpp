@@ -1,6 +1,6 @@
 #include "forms/SetColumns.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
@@ -36,12 +36,12 @@ bool isClientColumn(const QString& fieldName)
         || fieldName.compare(QLatin1String("ClientVisibleFlag"), Qt::CaseInsensitive) == 0;
 }
 
-void execute(const QString& sql, const QString& dataNo = {})
+void execute(db::Connection& connection, const QString& sql, const QString& dataNo = {})
 {
     db::Parameters params;
     if (!dataNo.isNull())
         params.set(QStringLiteral("DataNo"), dataNo);
-    common::SharedConnection().execute(sql, dataNo.isNull() ? nullptr : &params);
+    connection.execute(sql, dataNo.isNull() ? nullptr : &params);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ void TfrmSetColumns::fillTree(QTreeWidgetItem* parent, const QString& dataType, 
         return;
     path.push_back(dataType);
 
-    db::DataSet level(&common::SharedConnection());
+    db::DataSet level(&connection());
     level.setLockType(db::LockType::ReadOnly);
     level.setCommandText(QStringLiteral("Select * From XTSQLData where ClientUseFlag=1 And DataType=:DataType "));
     level.parameters().set(QStringLiteral("DataType"), dataType);
@@ -200,12 +200,12 @@ void TfrmSetColumns::LoadColumns(const QString& dataNo)
     // Rows whose client values were never set take the defaults first. Only
     // the missing client values are filled: a width or visibility the
     // administrator chose stays, whatever the template's own width is.
-    execute(QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where IsNull(CClientName,'')=''"));
-    execute(QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where IsNull(ClientWidth,0)=0"));
-    execute(QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where ClientVisibleFlag is null"));
+    execute(connection(), QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where IsNull(CClientName,'')=''"));
+    execute(connection(), QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where IsNull(ClientWidth,0)=0"));
+    execute(connection(), QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where ClientVisibleFlag is null"));
 
     dtsColumns->close();
-    dtsColumns->setConnection(&common::SharedConnection());
+    dtsColumns->setConnection(&connection());
     dtsColumns->setLockType(db::LockType::BatchOptimistic);
     dtsColumns->setCommandText(QStringLiteral(
         "Select a.*  From XTSQLField a Left Join XTSQLData  b On a.DataNo=b.DataNo "
@@ -245,9 +245,9 @@ void TfrmSetColumns::btnDefaultClick()
     if (ui::ask(text("提示"), text("确认要恢复默认值吗？"), ui::MessageIcon::Information) == ui::Answer::No)
         return;
     const QString dataNo = node->data(0, DataNoRole).toString();
-    execute(QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where DataNo=:DataNo"), dataNo);
-    execute(QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where DataNo=:DataNo"), dataNo);
-    execute(QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where DataNo=:DataNo"), dataNo);
+    execute(connection(), QStringLiteral("Update XTSQLField Set CClientName=SqCFieldName Where DataNo=:DataNo"), dataNo);
+    execute(connection(), QStringLiteral("Update XTSQLField Set ClientWidth=FieldWidth Where DataNo=:DataNo"), dataNo);
+    execute(connection(), QStringLiteral("Update XTSQLField Set ClientVisibleFlag=VisibleFlag Where DataNo=:DataNo"), dataNo);
 }
 
 void TfrmSetColumns::btnFindClick()

@@ -28,6 +28,15 @@ constexpr int WindowWidth = 389;
 constexpr int RiseStep = 60;
 constexpr int RiseTop = 362;
 
+// The conversation windows belong to the process, not to a form: the one made
+// at start-up exists before any account is open, and they stay open while the
+// main window's windows come and go. They reply on the shared connection of
+// the account logged in at the time.
+db::Connection& conversationConnection()
+{
+    return common::SharedConnection();
+}
+
 } // namespace
 
 TfrmOARec::TfrmOARec(QWidget* parent)
@@ -105,7 +114,7 @@ void TfrmOARec::showEvent(QShowEvent* event)
         dtsRecipients->close();
     if (!common::DMFM)
         return;
-    dtsRecipients->setConnection(&common::SharedConnection());
+    dtsRecipients->setConnection(&conversationConnection());
     dtsRecipients->setLockType(db::LockType::ReadOnly);
     dtsRecipients->setCommandText(QStringLiteral("Select * from JBUser where 1=2 ") + ReplyCondition + QStringLiteral(" "));
     dtsRecipients->open();
@@ -141,13 +150,13 @@ void TfrmOARec::btnSendClick()
             receivers << dtsRecipients->fieldByName(QStringLiteral("UserNo")).asString();
     const QString reply = edtReply->toPlainText();
     try {
-        office::SendOAMessage(common::SharedConnection(), common::CurrentUserNo, receivers,
+        office::SendOAMessage(conversationConnection(), common::CurrentUserNo, receivers,
                               QDateTime::currentDateTime(), QString(), reply);
     } catch (const std::exception& error) {
         common::ShowError(QStringLiteral("OA发送失败！") + QString::fromUtf8(error.what()));
         return;
     }
-    AddMessage(common::CurrentUserName, common::GetServerTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), reply);
+    AddMessage(common::CurrentUserName, common::GetServerTime(conversationConnection()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), reply);
     edtReply->clear();
 }
 
@@ -178,12 +187,12 @@ TfrmOARec* FindOAConversation(const QString& title)
     return nullptr;
 }
 
-int ShowIncomingOAMessages()
+int ShowIncomingOAMessages(db::Connection& connection)
 {
-    if (!common::DMFM || common::CurrentUserNo.isEmpty())
+    if (common::CurrentUserNo.isEmpty())
         return 0;
     const std::vector<office::OAMessage> messages =
-        office::TakeIncomingOAMessages(common::SharedConnection(), common::CurrentUserNo, common::GetServerTime());
+        office::TakeIncomingOAMessages(connection, common::CurrentUserNo, common::GetServerTime(connection));
     for (const office::OAMessage& message : messages) {
         const QString when = message.sendTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const QString title = OAConversationTitle(message.senderName);

@@ -14,7 +14,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace shell {
 
@@ -66,6 +69,6 @@ QString OAConversationTitle(const QString& names);
 // The poll's delivery: every message not shown yet to the logged-in operator
 // goes into the open conversation with its sender or opens a new one.
 // Returns the number of messages shown.
-int ShowIncomingOAMessages();
+int ShowIncomingOAMessages(db::Connection& connection);
 
 } // namespace shell

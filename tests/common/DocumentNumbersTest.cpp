@@ -51,7 +51,7 @@ TEST_F(DocumentNumbers, SequentialNumbersPadTheCounterToTheSerialLength)
     for (const Case& c : cases) {
         common::SerialNoLength = c.length;
         setBill(c.stored, 0, QString());
-        EXPECT_EQ(common::NextSequentialNumber(QStringLiteral("TBill"), 0), QString::fromLatin1(c.expected));
+        EXPECT_EQ(common::NextSequentialNumber(account.connection(), QStringLiteral("TBill"), 0), QString::fromLatin1(c.expected));
     }
 }
 
@@ -61,10 +61,10 @@ TEST_F(DocumentNumbers, PreviewDoesNotTakeTheNumberAndTakingMovesOn)
         common::NumberingMode = mode;
         common::SerialNoLength = 4;
         setBill(0, 0, QString());
-        const QString first = common::NextDocumentNumber(QStringLiteral("TBill"), 0);
-        EXPECT_EQ(common::NextDocumentNumber(QStringLiteral("TBill"), 0), first) << "mode " << mode;
-        EXPECT_EQ(common::NextDocumentNumber(QStringLiteral("TBill"), 1), first) << "mode " << mode;
-        const QString second = common::NextDocumentNumber(QStringLiteral("TBill"), 0);
+        const QString first = common::NextDocumentNumber(account.connection(), QStringLiteral("TBill"), 0);
+        EXPECT_EQ(common::NextDocumentNumber(account.connection(), QStringLiteral("TBill"), 0), first) << "mode " << mode;
+        EXPECT_EQ(common::NextDocumentNumber(account.connection(), QStringLiteral("TBill"), 1), first) << "mode " << mode;
+        const QString second = common::NextDocumentNumber(account.connection(), QStringLiteral("TBill"), 0);
         EXPECT_EQ(second, mode == 1 ? QStringLiteral("1111JH0002") : QStringLiteral("JH20240305-0002"));
     }
 }
@@ -86,7 +86,7 @@ TEST_F(DocumentNumbers, DatedNumbersRestartEachDayAndKeepALaterBillDate)
     };
     for (const Case& c : cases) {
         setBill(0, c.line, QString::fromLatin1(c.date));
-        EXPECT_EQ(common::NextDatedNumber(QStringLiteral("TBill"), 1), QString::fromLatin1(c.expected)) << c.date;
+        EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("TBill"), 1), QString::fromLatin1(c.expected)) << c.date;
         EXPECT_EQ(billDate(), QString::fromLatin1(c.storedDate));
     }
 }
@@ -94,10 +94,10 @@ TEST_F(DocumentNumbers, DatedNumbersRestartEachDayAndKeepALaterBillDate)
 TEST_F(DocumentNumbers, TheNextDayStartsAgainAtOne)
 {
     setBill(0, 41, QStringLiteral("2024-03-05"));
-    EXPECT_EQ(common::NextDatedNumber(QStringLiteral("TBill"), 1), QStringLiteral("JH20240305-0042"));
+    EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("TBill"), 1), QStringLiteral("JH20240305-0042"));
     account.setClock(QDateTime(QDate(2024, 3, 6), QTime(0, 0, 1)));
-    EXPECT_EQ(common::NextDatedNumber(QStringLiteral("TBill"), 1), QStringLiteral("JH20240306-0001"));
-    EXPECT_EQ(common::NextDatedNumber(QStringLiteral("TBill"), 0), QStringLiteral("JH20240306-0002"));
+    EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("TBill"), 1), QStringLiteral("JH20240306-0001"));
+    EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("TBill"), 0), QStringLiteral("JH20240306-0002"));
 }
 
 TEST_F(DocumentNumbers, AnUnknownTypeIsToldAndGetsNoNumber)
@@ -105,8 +105,8 @@ TEST_F(DocumentNumbers, AnUnknownTypeIsToldAndGetsNoNumber)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("未找到该表相关单类型名"))
         .answer(ui::Answer::Ok, QStringLiteral("未找到该表相关单类型名"));
-    EXPECT_EQ(common::NextSequentialNumber(QStringLiteral("NoSuchBill"), 1), QString());
-    EXPECT_EQ(common::NextDatedNumber(QStringLiteral("NoSuchBill"), 1), QString());
+    EXPECT_EQ(common::NextSequentialNumber(account.connection(), QStringLiteral("NoSuchBill"), 1), QString());
+    EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("NoSuchBill"), 1), QString());
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(GoodsQueries, PricesOfEachKind)
         {"", "G1' Or '1'='1", common::CostPriceKind, 0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(common::GetGoodsPrice(QString::fromUtf8(c.partner), QString::fromUtf8(c.goods), c.kind), c.expected)
+        EXPECT_DOUBLE_EQ(common::GetGoodsPrice(account.connection(), QString::fromUtf8(c.partner), QString::fromUtf8(c.goods), c.kind), c.expected)
             << c.partner << "/" << c.goods << " kind " << c.kind;
 }
 
@@ -71,16 +71,16 @@ TEST_F(GoodsQueries, StockQuantitiesAndFlags)
     account.exec(QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity) Values('W1','G1',10)"));
     account.exec(QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity) Values('W2','G1',2.5)"));
     account.exec(QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity) Values('W1','G2',4)"));
-    EXPECT_DOUBLE_EQ(common::GetStockQty(QString(), QString()), 16.5);
-    EXPECT_DOUBLE_EQ(common::GetStockQty(QStringLiteral("W1"), QString()), 14);
-    EXPECT_DOUBLE_EQ(common::GetStockQty(QString(), QStringLiteral("G1")), 12.5);
-    EXPECT_DOUBLE_EQ(common::GetStockQty(QStringLiteral("W2"), QStringLiteral("G1")), 2.5);
-    EXPECT_DOUBLE_EQ(common::GetStockQty(QStringLiteral("W2"), QStringLiteral("G2")), 0);
+    EXPECT_DOUBLE_EQ(common::GetStockQty(account.connection(), QString(), QString()), 16.5);
+    EXPECT_DOUBLE_EQ(common::GetStockQty(account.connection(), QStringLiteral("W1"), QString()), 14);
+    EXPECT_DOUBLE_EQ(common::GetStockQty(account.connection(), QString(), QStringLiteral("G1")), 12.5);
+    EXPECT_DOUBLE_EQ(common::GetStockQty(account.connection(), QStringLiteral("W2"), QStringLiteral("G1")), 2.5);
+    EXPECT_DOUBLE_EQ(common::GetStockQty(account.connection(), QStringLiteral("W2"), QStringLiteral("G2")), 0);
 
     const bool g1[] = {true, false, true, false, false};
     for (int kind = 1; kind <= 5; ++kind) {
-        EXPECT_EQ(common::GetGoodsFlag(QStringLiteral("G1"), kind), g1[kind - 1]) << kind;
-        EXPECT_FALSE(common::GetGoodsFlag(QStringLiteral("NoSuchGoods"), kind)) << kind;
+        EXPECT_EQ(common::GetGoodsFlag(account.connection(), QStringLiteral("G1"), kind), g1[kind - 1]) << kind;
+        EXPECT_FALSE(common::GetGoodsFlag(account.connection(), QStringLiteral("NoSuchGoods"), kind)) << kind;
     }
 }
 
@@ -91,9 +91,9 @@ TEST_F(GoodsQueries, BillsOfMaterialsAndProcessSteps)
     account.exec(QStringLiteral("Insert Into JBBOMGoods(OrderNo,SerialNo,GoodsNo) Values('B1',1,'G2')"));
     account.exec(QStringLiteral("Insert Into JBBOMGoods(OrderNo,SerialNo,GoodsNo) Values('B2',1,'G2')"));
     db::DataSet lines;
-    common::GetBomGoods(lines, QStringLiteral("G1"), QString());
+    common::GetBomGoods(account.connection(), lines, QStringLiteral("G1"), QString());
     EXPECT_EQ(lines.recordCount(), 1);   // only the audited bill
-    common::GetBomGoods(lines, QStringLiteral("G1"), QStringLiteral("V2"));
+    common::GetBomGoods(account.connection(), lines, QStringLiteral("G1"), QStringLiteral("V2"));
     EXPECT_EQ(lines.recordCount(), 0);
 
     // Process lines: the audited bill B1 of G1 (two steps) and the unaudited B2
@@ -117,7 +117,7 @@ TEST_F(GoodsQueries, BillsOfMaterialsAndProcessSteps)
         {"G1' Or '1'='1", "", {}},
     };
     for (const BomCase& c : bomCases) {
-        common::GetBomProcess(lines, QString::fromUtf8(c.goods), QString::fromUtf8(c.version));
+        common::GetBomProcess(account.connection(), lines, QString::fromUtf8(c.goods), QString::fromUtf8(c.version));
         QStringList orders;
         for (lines.first(); !lines.eof(); lines.next())
             orders << lines.fieldByName(QStringLiteral("OrderNo")).asString();
@@ -137,8 +137,8 @@ TEST_F(GoodsQueries, BillsOfMaterialsAndProcessSteps)
     const Case cases[] = {
         {"P1-1", "P1", true, false}, {"P1-2", "P1", false, false}, {"P1-3", "P1", false, true}, {"P2-1", "P2", true, true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(common::IsFirstProcess(QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.first) << c.step;
-        EXPECT_EQ(common::IsLastProcess(QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.last) << c.step;
+        EXPECT_EQ(common::IsFirstProcess(account.connection(), QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.first) << c.step;
+        EXPECT_EQ(common::IsLastProcess(account.connection(), QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.last) << c.step;
     }
 }
 

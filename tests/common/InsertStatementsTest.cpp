@@ -41,12 +41,12 @@ protected:
 
 TEST_F(InsertStatements, StatementListsSharedColumnsInTableOrder)
 {
-    EXPECT_EQ(common::BuildInsertSql(QStringLiteral("TLines"), lines),
+    EXPECT_EQ(common::BuildInsertSql(account.connection(), QStringLiteral("TLines"), lines),
               QStringLiteral("insert into TLines(OrderNo,Memo,Done,InDate,Price) values(:OrderNo,:Memo,:Done,:InDate,:Price)"));
     db::DataSet unrelated;
     unrelated.addLocalField(QStringLiteral("Other"), db::FieldType::String, 10);
     unrelated.open();
-    EXPECT_EQ(common::BuildInsertSql(QStringLiteral("TLines"), unrelated), QString());
+    EXPECT_EQ(common::BuildInsertSql(account.connection(), QStringLiteral("TLines"), unrelated), QString());
 }
 
 TEST_F(InsertStatements, RowParametersKeepNullsAndWriteFlagsAsNumbers)
@@ -70,8 +70,8 @@ TEST_F(InsertStatements, RowsRoundTripWithQuotesColonsAndFlags)
     addLine(memos[2], true, db::Value());
     addLine(memos[3], false, -3.5);
 
-    const QString sql = common::BuildInsertSql(QStringLiteral("TLines"), lines);
-    common::ExecInsertRows(sql, lines);
+    const QString sql = common::BuildInsertSql(account.connection(), QStringLiteral("TLines"), lines);
+    common::ExecInsertRows(account.connection(), sql, lines);
     EXPECT_TRUE(lines.eof());
 
     db::DataSet stored(&account.connection());
@@ -101,7 +101,7 @@ TEST_F(InsertStatements, RowsRoundTripWithQuotesColonsAndFlags)
 
 TEST_F(InsertStatements, AnEmptyDataSetRunsNothing)
 {
-    common::ExecInsertRows(QStringLiteral("insert into NoSuchTable(A) values(:A)"), lines);
+    common::ExecInsertRows(account.connection(), QStringLiteral("insert into NoSuchTable(A) values(:A)"), lines);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From TLines")).toInt(), 0);
 }
 

@@ -44,7 +44,7 @@ TEST(ProcessValues, EachProductionOptionReadsItsOwnColumn)
         const QString column = QString::fromLatin1(on.column);
         account.exec(QStringLiteral("Update SCMrpSys Set %1=1").arg(column));
         setEveryOption();
-        common::LoadProductionSettings();
+        common::LoadProductionSettings(account.connection());
         for (const ProductionOption& option : ProductionOptions)
             EXPECT_EQ(*option.flag, option.flag == on.flag) << "with " << on.column << " set, " << option.column;
         account.exec(QStringLiteral("Update SCMrpSys Set %1=0").arg(column));
@@ -53,7 +53,7 @@ TEST(ProcessValues, EachProductionOptionReadsItsOwnColumn)
     // With no row at all every option is off.
     account.exec(QStringLiteral("Delete From SCMrpSys"));
     setEveryOption();
-    common::LoadProductionSettings();
+    common::LoadProductionSettings(account.connection());
     for (const ProductionOption& option : ProductionOptions)
         EXPECT_FALSE(*option.flag) << option.column;
 }
@@ -62,7 +62,7 @@ TEST(ProcessValues, ResetEmptiesTextsNumbersAndFlags)
 {
     common::CurrentUserNo = QStringLiteral("007");
     common::OrganisationMark = QStringLiteral("1111");
-    common::DrillCondition = QStringLiteral(" a.StoreNo='01' ");
+    common::PickedTypeNo = QStringLiteral("11110001");
     common::CurrentAccountNo = 3;
     common::SerialNoLength = 6;
     common::CheckInputQuantity = 2.5;
@@ -75,7 +75,7 @@ TEST(ProcessValues, ResetEmptiesTextsNumbersAndFlags)
 
     EXPECT_TRUE(common::CurrentUserNo.isEmpty());
     EXPECT_TRUE(common::OrganisationMark.isEmpty());
-    EXPECT_TRUE(common::DrillCondition.isEmpty());
+    EXPECT_TRUE(common::PickedTypeNo.isEmpty());
     EXPECT_EQ(common::CurrentAccountNo, 0);
     EXPECT_EQ(common::SerialNoLength, 0);
     EXPECT_EQ(common::CheckInputQuantity, 0.0);

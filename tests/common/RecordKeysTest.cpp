@@ -51,7 +51,7 @@ TEST_F(RecordKeys, NextCodeFollowsTheMarkAndTheHighestKey)
         account.exec(QStringLiteral("Delete From TKeys"));
         insertKeys(c.keys);
         common::OrganisationMark = QString::fromLatin1(c.mark);
-        EXPECT_EQ(common::NextCode(QStringLiteral("TKeys"), QStringLiteral("KeyNo"), c.width), QString::fromLatin1(c.expected))
+        EXPECT_EQ(common::NextCode(account.connection(), QStringLiteral("TKeys"), QStringLiteral("KeyNo"), c.width), QString::fromLatin1(c.expected))
             << c.mark << " width " << c.width;
     }
 }
@@ -60,32 +60,32 @@ TEST_F(RecordKeys, NextCodeRefusesMoreThanSixDigits)
 {
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("表序号超过6位"));
-    EXPECT_EQ(common::NextCode(QStringLiteral("TKeys"), QStringLiteral("KeyNo"), 7), QString());
+    EXPECT_EQ(common::NextCode(account.connection(), QStringLiteral("TKeys"), QStringLiteral("KeyNo"), 7), QString());
 }
 
 TEST_F(RecordKeys, NextNumericCodeCountsOnlyNumericCodesOfTheWidth)
 {
-    EXPECT_EQ(common::NextNumericCode(QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("00001"));
+    EXPECT_EQ(common::NextNumericCode(account.connection(), QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("00001"));
     insertKeys({QStringLiteral("00012"), QStringLiteral("123"), QStringLiteral("A0099"), QStringLiteral("000777")});
-    EXPECT_EQ(common::NextNumericCode(QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("00013"));
+    EXPECT_EQ(common::NextNumericCode(account.connection(), QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("00013"));
     insertKeys({QStringLiteral("99999")});
     // Not cut when the next code is longer.
-    EXPECT_EQ(common::NextNumericCode(QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("100000"));
+    EXPECT_EQ(common::NextNumericCode(account.connection(), QStringLiteral("TKeys"), QStringLiteral("Code"), 5), QStringLiteral("100000"));
 }
 
 TEST_F(RecordKeys, MaxOfFieldIsZeroOnAnEmptyTable)
 {
     account.exec(QStringLiteral("Create Table TCount (N int)"));
-    EXPECT_EQ(common::MaxOfField(QStringLiteral("TCount"), QStringLiteral("N")), 0);
+    EXPECT_EQ(common::MaxOfField(account.connection(), QStringLiteral("TCount"), QStringLiteral("N")), 0);
     account.exec(QStringLiteral("Insert Into TCount(N) Values(3000000000)"));
-    EXPECT_EQ(common::MaxOfField(QStringLiteral("TCount"), QStringLiteral("N")), 3000000000LL);
+    EXPECT_EQ(common::MaxOfField(account.connection(), QStringLiteral("TCount"), QStringLiteral("N")), 3000000000LL);
 }
 
 TEST_F(RecordKeys, EnsureOrganisationMarkGivesAnAccountWithoutMarkTheDefaultAndRegistersIt)
 {
     account.exec(QStringLiteral("Delete From JBOrgan"));
     common::OrganisationMark.clear();
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(account.connection());
     EXPECT_EQ(common::OrganisationMark, QStringLiteral("1111"));
     EXPECT_EQ(account.scalar(QStringLiteral("Select OrganCode From JBOrgan Where OrganNO='001'")).toString(),
               QStringLiteral("1111"));
@@ -97,10 +97,10 @@ TEST_F(RecordKeys, EnsureOrganisationMarkGivesAnAccountWithoutMarkTheDefaultAndR
     // An existing own-company code wins; a mark already set is left alone.
     account.exec(QStringLiteral("Update JBOrgan Set OrganCode='4321'"));
     common::OrganisationMark.clear();
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(account.connection());
     EXPECT_EQ(common::OrganisationMark, QStringLiteral("4321"));
     common::OrganisationMark = QStringLiteral("7777");
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(account.connection());
     EXPECT_EQ(common::OrganisationMark, QStringLiteral("7777"));
 }
 

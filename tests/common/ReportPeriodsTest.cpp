@@ -46,7 +46,7 @@ TEST(ReportPeriods, BoundsOfMonthsWeeksAndYears)
 TEST(ReportPeriods, DefaultReportPeriodIsTheServersMonth)
 {
     testing_support::AccountFixture account({.clock = at(2024, 2, 29, 23, 59)});
-    const QDateTime today = common::GetServerTime();
+    const QDateTime today = common::GetServerTime(account.connection());
     EXPECT_EQ(today, at(2024, 2, 29, 23, 59));
     EXPECT_EQ(common::FirstDayOfMonth(0, today), at(2024, 2, 1));
     EXPECT_EQ(common::LastDayOfMonth(0, today), at(2024, 2, 29));

@@ -36,18 +36,18 @@ protected:
 
 TEST_F(Rights, AdministratorHoldsEveryRight)
 {
-    ASSERT_TRUE(common::IsSystemUser(common::CurrentUserCode));
-    EXPECT_TRUE(common::IsSystemUserName(common::CurrentUserName));
-    EXPECT_TRUE(common::HasRight(common::CurrentUserNo, Module, QStringLiteral("bDelete")));
-    EXPECT_TRUE(common::HasModuleRight(QStringLiteral("frmNoSuchModule")));
-    EXPECT_EQ(common::ClientRightFilter(common::CurrentUserNo, common::CurrentUserCode, false), QStringLiteral(" 1=1 "));
+    ASSERT_TRUE(common::IsSystemUser(account.connection(), common::CurrentUserCode));
+    EXPECT_TRUE(common::IsSystemUserName(account.connection(), common::CurrentUserName));
+    EXPECT_TRUE(common::HasRight(account.connection(), common::CurrentUserNo, Module, QStringLiteral("bDelete")));
+    EXPECT_TRUE(common::HasModuleRight(account.connection(), QStringLiteral("frmNoSuchModule")));
+    EXPECT_EQ(common::ClientRightFilter(account.connection(), common::CurrentUserNo, common::CurrentUserCode, false), QStringLiteral(" 1=1 "));
 }
 
 TEST_F(Rights, OperatorHoldsWhatWasGranted)
 {
     account.login(QStringLiteral("op7"));
-    EXPECT_FALSE(common::IsSystemUser(QStringLiteral("op7")));
-    EXPECT_FALSE(common::IsSystemUserName(QStringLiteral("Operator Seven")));
+    EXPECT_FALSE(common::IsSystemUser(account.connection(), QStringLiteral("op7")));
+    EXPECT_FALSE(common::IsSystemUserName(account.connection(), QStringLiteral("Operator Seven")));
     struct Case {
         QString userNo, module, right;
         bool expected;
@@ -59,20 +59,20 @@ TEST_F(Rights, OperatorHoldsWhatWasGranted)
         {QStringLiteral("7"), Module, QStringLiteral("bAdd"), false},   // keys compare as text
     };
     for (const Case& c : cases)
-        EXPECT_EQ(common::HasRight(c.userNo, c.module, c.right), c.expected)
+        EXPECT_EQ(common::HasRight(account.connection(), c.userNo, c.module, c.right), c.expected)
             << c.userNo.toStdString() << " " << c.module.toStdString() << " " << c.right.toStdString();
-    EXPECT_TRUE(common::HasModuleRight(Module));
-    EXPECT_FALSE(common::HasModuleRight(QStringLiteral("frmNoSuchModule")));
+    EXPECT_TRUE(common::HasModuleRight(account.connection(), Module));
+    EXPECT_FALSE(common::HasModuleRight(account.connection(), QStringLiteral("frmNoSuchModule")));
 }
 
 TEST_F(Rights, ModuleNamesAndPasswords)
 {
-    EXPECT_EQ(common::GetModuleName(Module), QStringLiteral("权限探针"));
-    EXPECT_EQ(common::GetModuleName(QStringLiteral("frmNoSuchModule")), QString());
-    EXPECT_TRUE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("Pw")));
-    EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("x' or '1'='1")));
-    EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("pw"))) << "case counts";
-    EXPECT_FALSE(common::CheckPassword(QStringLiteral("op7"), QStringLiteral("Pw "))) << "blanks count";
+    EXPECT_EQ(common::GetModuleName(account.connection(), Module), QStringLiteral("权限探针"));
+    EXPECT_EQ(common::GetModuleName(account.connection(), QStringLiteral("frmNoSuchModule")), QString());
+    EXPECT_TRUE(common::CheckPassword(account.connection(), QStringLiteral("op7"), QStringLiteral("Pw")));
+    EXPECT_FALSE(common::CheckPassword(account.connection(), QStringLiteral("op7"), QStringLiteral("x' or '1'='1")));
+    EXPECT_FALSE(common::CheckPassword(account.connection(), QStringLiteral("op7"), QStringLiteral("pw"))) << "case counts";
+    EXPECT_FALSE(common::CheckPassword(account.connection(), QStringLiteral("op7"), QStringLiteral("Pw "))) << "blanks count";
 }
 
 TEST_F(Rights, CostPricesAreMaskedWithoutTheCostRight)
@@ -81,14 +81,14 @@ TEST_F(Rights, CostPricesAreMaskedWithoutTheCostRight)
     db::DataSet goods(&account.connection());
     goods.setCommandText(QStringLiteral("Select 12.5 As CostPrice, 3.25 As Amount"));
     goods.open();
-    common::ApplyCostVisibility(goods, QStringLiteral("CostPrice"), QString(), QStringLiteral("Amount"));
+    common::ApplyCostVisibility(account.connection(), goods, QStringLiteral("CostPrice"), QString(), QStringLiteral("Amount"));
     EXPECT_EQ(goods.fieldByName(QStringLiteral("CostPrice")).displayFormat(), QStringLiteral("******"));
     EXPECT_EQ(goods.fieldByName(QStringLiteral("Amount")).displayFormat(), QStringLiteral("******"));
 
     account.exec(QStringLiteral("Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) "
                                 "Values('T900000002','CostPriceView','成本价',1)"));
     account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('007','T900000002','T92')"));
-    common::ApplyCostVisibility(goods, QStringLiteral("CostPrice"));
+    common::ApplyCostVisibility(account.connection(), goods, QStringLiteral("CostPrice"));
     EXPECT_EQ(goods.fieldByName(QStringLiteral("CostPrice")).displayFormat(), QStringLiteral("0.###"));
 }
 
@@ -96,7 +96,7 @@ TEST_F(Rights, ClientSharingAddsATokenOnceAndTheFilterHonoursIt)
 {
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C1','C1','甲')"));
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName,OperatorRight) Values('C2','C2','乙','P009P')"));
-    const QString filter = common::ClientRightFilter(QStringLiteral("007"), QStringLiteral("op7"), false);
+    const QString filter = common::ClientRightFilter(account.connection(), QStringLiteral("007"), QStringLiteral("op7"), false);
     auto visible = [&](const QString& condition) {
         QStringList clients;
         db::DataSet rows(&account.connection());
@@ -109,23 +109,23 @@ TEST_F(Rights, ClientSharingAddsATokenOnceAndTheFilterHonoursIt)
     };
     EXPECT_EQ(visible(filter), QStringList{QStringLiteral("C1")});   // no OperatorRight: everyone sees it
 
-    common::SetClientSharing(QStringLiteral("C2"), QStringLiteral("007"), false);
-    common::SetClientSharing(QStringLiteral("C2"), QStringLiteral("007"), false);
+    common::SetClientSharing(account.connection(), QStringLiteral("C2"), QStringLiteral("007"), false);
+    common::SetClientSharing(account.connection(), QStringLiteral("C2"), QStringLiteral("007"), false);
     EXPECT_EQ(account.scalar(QStringLiteral("Select OperatorRight From JBClient Where ClientNo='C2'")).toString(),
               QStringLiteral("P009PP007P"));
     EXPECT_EQ(visible(filter), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")}));
 
     // Removing takes away the logged-in operator's token.
     account.login(QStringLiteral("op7"));
-    common::SetClientSharing(QStringLiteral("C2"), QStringLiteral("009"), true);
+    common::SetClientSharing(account.connection(), QStringLiteral("C2"), QStringLiteral("009"), true);
     EXPECT_EQ(account.scalar(QStringLiteral("Select OperatorRight From JBClient Where ClientNo='C2'")).toString(),
               QStringLiteral("P009P"));
 
-    EXPECT_EQ(common::ClientRightFilter(QStringLiteral("007"), QStringLiteral("op7"), true),
+    EXPECT_EQ(common::ClientRightFilter(account.connection(), QStringLiteral("007"), QStringLiteral("op7"), true),
               QStringLiteral(" IsNull(OperatorRight,''%P007P%'') Like ''%P007P%''"));
 
     // Wildcard characters of an operator number match only themselves.
-    const QString odd = common::ClientRightFilter(QStringLiteral("0_7"), QStringLiteral("op7"), false);
+    const QString odd = common::ClientRightFilter(account.connection(), QStringLiteral("0_7"), QStringLiteral("op7"), false);
     EXPECT_EQ(visible(odd), QStringList{QStringLiteral("C1")});
     account.exec(QStringLiteral("Update JBClient Set OperatorRight='P0x7P' Where ClientNo='C2'"));
     EXPECT_EQ(visible(odd), QStringList{QStringLiteral("C1")});

@@ -69,7 +69,7 @@ TEST(ServerAccess, ConnectTestUseAndProbe)
 TEST(ServerAccess, ServerClockAndVersion)
 {
     testing_support::AccountFixture account({.clock = QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12))});
-    EXPECT_EQ(common::GetServerTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12)));
+    EXPECT_EQ(common::GetServerTime(account.connection()), QDateTime(QDate(2024, 3, 5), QTime(10, 11, 12)));
     account.exec(QStringLiteral("Delete From XTUpgrade"));
     EXPECT_EQ(common::GetDatabaseVersion(account.connection()), QString());
     account.exec(QStringLiteral("Insert Into XTUpgrade(UpgradeID,CurrVersion) Values(1,3.5)"));

@@ -43,14 +43,14 @@ TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
     shared.execute(QStringLiteral("Insert Into TSaved Values('after')"));
 
     ASSERT_TRUE(common::KillConnections(shared, QStringLiteral("KvTest")));   // nobody else: no question
-    ASSERT_TRUE(common::RestoreDatabase(backup, QStringLiteral("KvTest"), common::GetSqlDataRoot()));
+    ASSERT_TRUE(common::RestoreDatabase(account.connection(), backup, QStringLiteral("KvTest"), common::GetSqlDataRoot()));
     ASSERT_TRUE(common::UseDatabase(shared, QStringLiteral("KvTest")));
     EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
 
     EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), account.folder().file(QStringLiteral("x.dat"))));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
-    EXPECT_FALSE(common::RestoreDatabase(account.folder().file(QStringLiteral("none.dat")), QStringLiteral("KvTest"),
+    EXPECT_FALSE(common::RestoreDatabase(account.connection(), account.folder().file(QStringLiteral("none.dat")), QStringLiteral("KvTest"),
                                          common::GetSqlDataRoot()));
 }
 
@@ -70,7 +70,7 @@ TEST_F(ServerAdmin, ADatabaseNameCarriesNoStatement)
     shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
-    EXPECT_FALSE(common::RestoreDatabase(backup, QStringLiteral("KvTest Delete From TKept --"), common::GetSqlDataRoot()));
+    EXPECT_FALSE(common::RestoreDatabase(account.connection(), backup, QStringLiteral("KvTest Delete From TKept --"), common::GetSqlDataRoot()));
     EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TKept")), QStringList{QStringLiteral("kept")});
 }
 
@@ -98,7 +98,7 @@ TEST_F(ServerAdmin, AttachedFilesBecomeADatabase)
     const QString logFile = account.folder().file(QStringLiteral("Temp/Korv_Log.LDF"));
     ASSERT_TRUE(common::BackupDatabase(account.connection(), QStringLiteral("KvTest"), dataFile));
     writeFile(logFile, "log");
-    ASSERT_TRUE(common::AttachDatabase(dataFile, logFile, QStringLiteral("KvAttached")));
+    ASSERT_TRUE(common::AttachDatabase(account.connection(), dataFile, logFile, QStringLiteral("KvAttached")));
     EXPECT_TRUE(QFile::exists(account.folder().file(QStringLiteral("Data/KvAttached.mdf"))));
     EXPECT_TRUE(QFile::exists(account.folder().file(QStringLiteral("Data/KvAttached.ldf"))));
     EXPECT_TRUE(common::TestConnection(QStringLiteral("."), QStringLiteral("sa"), QString(), QStringLiteral("KvAttached")));
@@ -107,10 +107,10 @@ TEST_F(ServerAdmin, AttachedFilesBecomeADatabase)
     EXPECT_THROW(common::DropDatabase(account.connection(), QStringLiteral("../KvTest")), db::Error);
 
     // A file that cannot be copied gives false without a message; a bad attach says why.
-    EXPECT_FALSE(common::AttachDatabase(account.folder().file(QStringLiteral("none.MDF")), logFile, QStringLiteral("KvNone")));
+    EXPECT_FALSE(common::AttachDatabase(account.connection(), account.folder().file(QStringLiteral("none.MDF")), logFile, QStringLiteral("KvNone")));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("附加数据库失败！原因："));
-    EXPECT_FALSE(common::AttachDatabase(logFile, logFile, QStringLiteral("KvBroken")));
+    EXPECT_FALSE(common::AttachDatabase(account.connection(), logFile, logFile, QStringLiteral("KvBroken")));
 }
 
 TEST_F(ServerAdmin, ObjectsAndTables)

@@ -36,10 +36,10 @@ protected:
 
 TEST_F(SqlTemplates, TemplateTextAndMissingTemplate)
 {
-    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLProbe")), std::optional<QString>(QStringLiteral("Select * From JBGoods a Where %s")));
+    EXPECT_EQ(common::GetModuleSql(account.connection(), QStringLiteral("SQLProbe")), std::optional<QString>(QStringLiteral("Select * From JBGoods a Where %s")));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("该模块没有SQL语句！"));
-    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLMissing' Or '1'='1")), std::nullopt);
+    EXPECT_EQ(common::GetModuleSql(account.connection(), QStringLiteral("SQLMissing' Or '1'='1")), std::nullopt);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].caption, QStringLiteral("错误"));
 }
@@ -47,18 +47,18 @@ TEST_F(SqlTemplates, TemplateTextAndMissingTemplate)
 TEST_F(SqlTemplates, ColumnRowsInOrderAndTheKeyColumn)
 {
     db::DataSet fields;
-    common::OpenModuleFields(QStringLiteral("SQLProbe"), fields);
+    common::OpenModuleFields(account.connection(), QStringLiteral("SQLProbe"), fields);
     ASSERT_EQ(fields.recordCount(), 2);
     EXPECT_EQ(fields.fieldByName(QStringLiteral("SqFieldName")).asString(), QStringLiteral("GoodsNo"));
     EXPECT_EQ(fields.lockType(), db::LockType::BatchOptimistic);
-    EXPECT_EQ(common::GetModuleKeyField(QStringLiteral("SQLProbe")), QStringLiteral("GoodsNo"));
+    EXPECT_EQ(common::GetModuleKeyField(account.connection(), QStringLiteral("SQLProbe")), QStringLiteral("GoodsNo"));
 
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句没有设置主键！"))
         .answer(ui::Answer::Ok, QStringLiteral("该模块没有SQL语句！"))
         .answer(ui::Answer::Ok, QStringLiteral("该模块的SQL语句没有设置主键！"));
-    EXPECT_EQ(common::GetModuleKeyField(QStringLiteral("SQLNoKey")), QString());
-    EXPECT_EQ(common::GetModuleKeyField(QStringLiteral("SQLMissing")), QString());
+    EXPECT_EQ(common::GetModuleKeyField(account.connection(), QStringLiteral("SQLNoKey")), QString());
+    EXPECT_EQ(common::GetModuleKeyField(account.connection(), QStringLiteral("SQLMissing")), QString());
 }
 
 TEST_F(SqlTemplates, ADatabaseErrorIsShownAndNotRaised)
@@ -69,10 +69,10 @@ TEST_F(SqlTemplates, ADatabaseErrorIsShownAndNotRaised)
     dialogs.answer(ui::Answer::Ok, QStringLiteral("存取数据库错误！")).answer(ui::Answer::Ok, QStringLiteral("存取数据库错误！"));
 
     std::optional<QString> sql = QStringLiteral("kept");
-    EXPECT_NO_THROW(sql = common::GetModuleSql(QStringLiteral("SQLProbe")));
+    EXPECT_NO_THROW(sql = common::GetModuleSql(account.connection(), QStringLiteral("SQLProbe")));
     EXPECT_EQ(sql, std::nullopt);
     db::DataSet fields;
-    EXPECT_NO_THROW(common::OpenModuleFields(QStringLiteral("SQLProbe"), fields));
+    EXPECT_NO_THROW(common::OpenModuleFields(account.connection(), QStringLiteral("SQLProbe"), fields));
     EXPECT_EQ(fields.recordCount(), 0);
 
     EXPECT_EQ(dialogs.messageTexts(), QStringList({QStringLiteral("存取数据库错误！"), QStringLiteral("存取数据库错误！")}));

@@ -145,7 +145,7 @@ TEST_F(PrintMenu, ListsTheModulesTemplatesThenSeparatorAndDesigner)
     form.BuildPrintMenu();
     EXPECT_EQ(itemNames(form.suiPrintMenu).size(), 4);
 
-    forms::FillPrintMenu(QStringLiteral("frmNoTemplates"), form.suiPrintMenu);
+    forms::FillPrintMenu(form.connection(), QStringLiteral("frmNoTemplates"), form.suiPrintMenu);
     EXPECT_EQ(itemNames(form.suiPrintMenu), QStringList({QStringLiteral("-"), u("Designer=报表设计器")}));
 }
 

@@ -50,7 +50,7 @@ void restoreTemplate(const QString& dbName, const QString& backupFile)
     if (!QFile::exists(backup))
         fail(QStringLiteral("no account template at ") + backup);
     SetupDialogs dialogs;
-    if (!common::RestoreDatabase(backup, dbName, common::GetSqlDataRoot()))
+    if (!common::RestoreDatabase(common::SharedConnection(), backup, dbName, common::GetSqlDataRoot()))
         fail(QStringLiteral("restore of %1 failed: %2").arg(dbName, dialogs.shown.join(QLatin1Char(' '))));
 }
 
@@ -89,7 +89,7 @@ void AccountFixture::setUp()
     restoreTemplate(options_.dbName, options_.backup);
 
     const QString dataPath = common::GetSqlDataRoot();
-    const std::int64_t accountNo = common::MaxOfField(QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
+    const std::int64_t accountNo = common::MaxOfField(shared, QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
     db::Parameters params;
     params.set(QStringLiteral("AccountNo"), accountNo);
     params.set(QStringLiteral("AccountName"), options_.accountName);
@@ -108,7 +108,7 @@ void AccountFixture::setUp()
     common::CurrentDBName = options_.dbName;
     common::CurrentSqlPath = dataPath;
     login(options_.userCode);
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(shared);
 }
 
 AccountFixture::~AccountFixture()
@@ -146,7 +146,7 @@ void AccountFixture::login(const QString& userCode)
     common::CurrentUserNo = user.fieldByName(QStringLiteral("UserNo")).asString();
     common::CurrentUserCode = user.fieldByName(QStringLiteral("UserCode")).asString();
     common::CurrentUserName = user.fieldByName(QStringLiteral("UserName")).asString();
-    common::UserClientFilter = common::ClientRightFilter(common::CurrentUserNo, common::CurrentUserCode, false);
+    common::UserClientFilter = common::ClientRightFilter(connection(), common::CurrentUserNo, common::CurrentUserCode, false);
 }
 
 void AccountFixture::setClock(const QDateTime& now)

@@ -28,7 +28,7 @@ void TfrmBackUp::suibtackUpClick()
     if (!acceptPath(path, QStringLiteral("请输入备份路径名！")))
         return;
     showProgress(20);
-    const bool done = common::BackupDatabase(common::SharedConnection(), common::CurrentDBName, path);
+    const bool done = common::BackupDatabase(connection(), common::CurrentDBName, path);
     showProgress(100);
     if (done)
         common::ShowInfo(QStringLiteral("备份数据完成！"));

@@ -22,11 +22,10 @@ PathCheck CheckBackupPath(const QString& path)
     return QFileInfo(folder).isDir() ? PathCheck::Ok : PathCheck::MissingFolder;
 }
 
-bool IsServerBackup(const QString& path, QString* reason)
+bool IsServerBackup(db::Connection& connection, const QString& path, QString* reason)
 {
     try {
-        db::query(common::SharedConnection(),
-                  QStringLiteral("restore filelistonly from disk=%1 with file=1").arg(db::quoted(path)));
+        db::query(connection, QStringLiteral("restore filelistonly from disk=%1 with file=1").arg(db::quoted(path)));
         return true;
     } catch (const db::Error& error) {
         if (reason)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace db { class Connection; }
+
 namespace maintenance {
 
 enum class PathCheck { Empty, MissingFolder, NoFolder, Ok };
@@ -14,6 +16,6 @@ PathCheck CheckBackupPath(const QString& path);
 
 // True when the server reads the file as one of its backups ("restore
 // filelistonly"); otherwise false with the server's reason.
-bool IsServerBackup(const QString& path, QString* reason = nullptr);
+bool IsServerBackup(db::Connection& connection, const QString& path, QString* reason = nullptr);
 
 } // namespace maintenance

@@ -53,7 +53,7 @@ bool TfrmDataBaseRestore::checkBackupFile(const QString& path)
         return false;
     }
     QString reason;
-    if (!IsServerBackup(path, &reason)) {
+    if (!IsServerBackup(connection(), path, &reason)) {
         common::ShowError(QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r\n") + reason);
         edtPath->setFocus();
         return false;
@@ -64,7 +64,7 @@ bool TfrmDataBaseRestore::checkBackupFile(const QString& path)
 void TfrmDataBaseRestore::restore(const QString& path)
 {
     showProgress(20);
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     if (!common::KillConnections(connection, common::CurrentDBName)) {
         showProgress(100);
         common::ShowError(RestoreFailed);
@@ -75,7 +75,7 @@ void TfrmDataBaseRestore::restore(const QString& path)
     showProgress(60);
     ProgramControl& program = programControl();
     const bool polling = program.pauseOaPolling && program.pauseOaPolling();
-    const bool restored = common::RestoreDatabase(path, common::CurrentDBName, common::CurrentSqlPath);
+    const bool restored = common::RestoreDatabase(connection, path, common::CurrentDBName, common::CurrentSqlPath);
     showProgress(100);
     if (restored) {
         common::ShowInfo(QStringLiteral("恢复数据完成,系统将自动退出，请重新登陆！"));

@@ -41,16 +41,6 @@ QString causeOf(const std::exception& error)
     return QString::fromLocal8Bit(error.what());
 }
 
-db::Connection& shared()
-{
-    return common::SharedConnection();
-}
-
-void exec(const QString& sql)
-{
-    shared().execute(sql);
-}
-
 } // namespace
 
 TfrmSysTemReset::TfrmSysTemReset(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSysTemReset"), parent)
@@ -114,7 +104,7 @@ void TfrmSysTemReset::advance(int step)
 
 void TfrmSysTemReset::btnStartClick()
 {
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("只有系统管理员才拥有此功能！"));
         return;
     }
@@ -123,7 +113,7 @@ void TfrmSysTemReset::btnStartClick()
     ProgressBar1->setValue(0);
     ProgressBar1->setVisible(true);
     const QString savedMark = common::OrganisationMark;
-    db::Connection& connection = shared();
+    db::Connection& connection = this->connection();
     connection.beginTrans();
     try {
         RebuildSystem();
@@ -153,7 +143,7 @@ void TfrmSysTemReset::RebuildSystem()
         db::Parameters params;
         params.set(QStringLiteral("TLevel"), level);
         QStringList tables;
-        db::forEachRow(shared(),
+        db::forEachRow(connection(),
                        QStringLiteral("Select TableName,TType From XTTables Where TLevel=:TLevel And IsNull(SysDefault,0)=0"),
                        [&](const db::Row& row) {
                            const QString table = row.toString(0);
@@ -167,7 +157,7 @@ void TfrmSysTemReset::RebuildSystem()
                        &params);
         // The names are the account's own table list.
         for (const QString& table : tables)
-            exec(QStringLiteral("Delete From %1").arg(table));
+            connection().execute(QStringLiteral("Delete From %1").arg(table));
     }
     advance(10);
     if (keepBase) {
@@ -183,49 +173,49 @@ void TfrmSysTemReset::RebuildSystem()
 
 void TfrmSysTemReset::ResetBalances()
 {
-    exec(QStringLiteral("Update JBClient   Set AdvanceAmount=0,NeedRecive=0,SaleAmount=0,SplusAmount=0,SaleCount=0 "));
-    exec(QStringLiteral("Update JBSupplier   Set AdvanceAmount=0,NeedPay=0,BuyAmount=0,SplusAmount=0,BuyCount=0 "));
-    exec(QStringLiteral("Update JBBill   Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
-    exec(QStringLiteral("Update JBAccountDetail   Set Amount=0"));
-    exec(QStringLiteral("Update JBBank   Set NowAmount=0"));
-    exec(QStringLiteral("Update JBGoods   Set CostPrice=0,LastBuyPrice=0,LastBuyDate=Null"));
+    connection().execute(QStringLiteral("Update JBClient   Set AdvanceAmount=0,NeedRecive=0,SaleAmount=0,SplusAmount=0,SaleCount=0 "));
+    connection().execute(QStringLiteral("Update JBSupplier   Set AdvanceAmount=0,NeedPay=0,BuyAmount=0,SplusAmount=0,BuyCount=0 "));
+    connection().execute(QStringLiteral("Update JBBill   Set BillDate=Null,BillLine=Null,BillCount=Null,OrderNo=Null"));
+    connection().execute(QStringLiteral("Update JBAccountDetail   Set Amount=0"));
+    connection().execute(QStringLiteral("Update JBBank   Set NowAmount=0"));
+    connection().execute(QStringLiteral("Update JBGoods   Set CostPrice=0,LastBuyPrice=0,LastBuyDate=Null"));
 }
 
 void TfrmSysTemReset::KeepOpeningValues(bool keep)
 {
     if (keep) {
-        exec(QStringLiteral("Update JBSupplier  Set NeedPay=PreAmount "));
-        exec(QStringLiteral("Update JBClient  Set NeedRecive=PreAmount "));
-        exec(QStringLiteral("Update JBAccountDetail  Set Amount=BeginAmount "));
-        exec(QStringLiteral("Update JBBank  Set NowAmount=BeginAmount "));
+        connection().execute(QStringLiteral("Update JBSupplier  Set NeedPay=PreAmount "));
+        connection().execute(QStringLiteral("Update JBClient  Set NeedRecive=PreAmount "));
+        connection().execute(QStringLiteral("Update JBAccountDetail  Set Amount=BeginAmount "));
+        connection().execute(QStringLiteral("Update JBBank  Set NowAmount=BeginAmount "));
         RepostOpeningStock();
     } else {
-        exec(QStringLiteral("Update JBSupplier  Set PreAmount=0 "));
-        exec(QStringLiteral("Update JBClient  Set PreAmount=0 "));
-        exec(QStringLiteral("Update JBAccountDetail  Set BeginAmount=0 "));
-        exec(QStringLiteral("Update JBBank  Set BeginAmount=0 "));
-        exec(QStringLiteral("Delete From CKInitStoreDetail"));
-        exec(QStringLiteral("Delete From CKInitStore"));
+        connection().execute(QStringLiteral("Update JBSupplier  Set PreAmount=0 "));
+        connection().execute(QStringLiteral("Update JBClient  Set PreAmount=0 "));
+        connection().execute(QStringLiteral("Update JBAccountDetail  Set BeginAmount=0 "));
+        connection().execute(QStringLiteral("Update JBBank  Set BeginAmount=0 "));
+        connection().execute(QStringLiteral("Delete From CKInitStoreDetail"));
+        connection().execute(QStringLiteral("Delete From CKInitStore"));
     }
 }
 
 void TfrmSysTemReset::RepostOpeningStock()
 {
     const auto rows = db::query(
-        shared(), QStringLiteral("Select GoodsNo,Sum(ISNull(Quantity,0))AS Quantity,StoreNo,CKPrice  From CKInitStoreDetail a"
+        connection(), QStringLiteral("Select GoodsNo,Sum(ISNull(Quantity,0))AS Quantity,StoreNo,CKPrice  From CKInitStoreDetail a"
                                  "    Left Join CKInitStore b On a.OrderNo=b.OrderNo  Where IsNull(CheckFlag,0)=1"
                                  "   Group By GoodsNo,StoreNo,CKPrice"));
     for (std::size_t i = 0; rows && i < rows->rows.size(); ++i) {
         const db::Value goods = rows->value(i, QStringLiteral("GoodsNo"));
         const db::Value quantity = rows->value(i, QStringLiteral("Quantity"));
-        db::StoredProc cost(&shared());
+        db::StoredProc cost(&connection());
         cost.setProcedureName(QStringLiteral("P_UpdateCostPrice"));
         cost.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
         cost.addParameter(QStringLiteral("@BuyQty"), db::FieldType::Float, false, quantity);
         cost.addParameter(QStringLiteral("@BuyPrice"), db::FieldType::Float, false, rows->value(i, QStringLiteral("CKPrice")));
         cost.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, db::Value(0));
         cost.execute();
-        db::StoredProc stock(&shared());
+        db::StoredProc stock(&connection());
         stock.setProcedureName(QStringLiteral("P_InOutCurrStock"));
         stock.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
         stock.addParameter(QStringLiteral("@StoreNo"), db::FieldType::String, false, rows->value(i, QStringLiteral("StoreNo")));
@@ -253,7 +243,7 @@ void TfrmSysTemReset::RepostOpeningStock()
         double quantity = 0;
     };
     QMap<LotKey, LotStock> lots;
-    db::forEachRow(shared(),
+    db::forEachRow(connection(),
                    QStringLiteral("Select a.GoodsNo,b.StoreNo,a.LotNo,a.InDate,a.ValiDay,a.Quantity From CKInitStoreDetail a"
                                   " Left Join CKInitStore b On a.OrderNo=b.OrderNo Where IsNull(b.CheckFlag,0)=1"),
                    [&](const db::Row& row) {
@@ -273,7 +263,7 @@ void TfrmSysTemReset::RepostOpeningStock()
         params.set(QStringLiteral("InDate"), lot.key().inDate);
         params.set(QStringLiteral("ValiDay"), lot.value().valiDay);
         params.set(QStringLiteral("Quantity"), lot.value().quantity);
-        shared().execute(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
+        connection().execute(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
                                         "Values(:GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay,:Quantity)"),
                          &params);
     }
@@ -281,20 +271,20 @@ void TfrmSysTemReset::RepostOpeningStock()
 
 void TfrmSysTemReset::ReloadDefaults()
 {
-    exec(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
+    connection().execute(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
                         "Values('001','001','现金 ','21120015',1) "));
-    exec(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
+    connection().execute(QStringLiteral("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo,SysFlag) "
                         "Values('002','002','工商银行 ','21120016',1) "));
     db::Parameters params;
     params.set(QStringLiteral("AccountNo"), common::CurrentAccountNo);
-    shared().execute(QStringLiteral(" Update MSDB.dbo.AccountInfo Set OrgDptNo='' Where AccountNo=:AccountNo "), &params);
-    exec(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
+    connection().execute(QStringLiteral(" Update MSDB.dbo.AccountInfo Set OrgDptNo='' Where AccountNo=:AccountNo "), &params);
+    connection().execute(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
                         "Values('10001','001','收入类 ','0','10001') "));
-    exec(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
+    connection().execute(QStringLiteral("Insert Into JBExpenseType(TypeNo,TypeCode,TypeName, ParentNo,AutoCode) "
                         "Values('10002','002','支出类 ','0','10002') "));
     CopyDefaultLookups();
     common::OrganisationMark.clear();
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(connection());
 }
 
 void TfrmSysTemReset::CopyDefaultLookups()
@@ -305,14 +295,14 @@ void TfrmSysTemReset::CopyDefaultLookups()
                                 + QStringLiteral(";Persist Security Info=False ; Jet OLEDB:Database Password='tabulanzeqi'"));
     lookups.open();
     for (const QString& table : DefaultLookupTables) {
-        common::DeleteRows(shared(), table, {});
-        common::CopyTableRows(lookups, shared(), table, table);
+        common::DeleteRows(connection(), table, {});
+        common::CopyTableRows(lookups, connection(), table, table);
     }
 }
 
 void TfrmSysTemReset::InsertDefaultUser()
 {
-    exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('001','system','系统管理员',1) "));
+    connection().execute(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('001','system','系统管理员',1) "));
 }
 
 } // namespace maintenance

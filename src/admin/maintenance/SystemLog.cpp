@@ -35,7 +35,7 @@ TfrmSystemLog::TfrmSystemLog(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmS
     setWindowTitle(QStringLiteral("系统日志"));
     resize(760, 520);
 
-    dtsSystemLog = new db::DataSet(&common::SharedConnection(), this);
+    dtsSystemLog = new db::DataSet(&connection(), this);
     dtsSystemLog->setLockType(db::LockType::Optimistic);
 
     auto* filter = new QGridLayout;
@@ -93,7 +93,7 @@ void TfrmSystemLog::FormShow()
     TfrmRootMDI::FormShow();
     if (NoRight)
         return;
-    const QDate today = common::GetServerTime().date();
+    const QDate today = common::GetServerTime(connection()).date();
     dtpBegin->setDateOrNull(today);
     dtpEnd->setDateOrNull(today);
     dtsSystemLog->close();

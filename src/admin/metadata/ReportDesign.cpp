@@ -60,11 +60,11 @@ void tip(const QString& text)
 
 // ---- 选择模板 ----------------------------------------------------------------------------------
 
-TfrmReptModel::TfrmReptModel(const QString& moduleNo, QWidget* parent) : QDialog(parent)
+TfrmReptModel::TfrmReptModel(db::Connection& connection, const QString& moduleNo, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmReptModel"));
     setWindowTitle(QStringLiteral("选择模板"));
-    dtsModel = new db::DataSet(&common::SharedConnection(), this);
+    dtsModel = new db::DataSet(&connection, this);
     dtsModel->setLockType(db::LockType::ReadOnly);
     openList(*dtsModel, moduleNo);
     dbgModel = new ui::DataGrid(this);
@@ -118,7 +118,7 @@ TfrmUpdateRptName::TfrmUpdateRptName(QWidget* parent) : QDialog(parent)
 TfrmReportDesign::TfrmReportDesign(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmReportDesign"), parent)
 {
     setWindowTitle(QStringLiteral("报表设计"));
-    dtsRept = new db::DataSet(&common::SharedConnection(), this);
+    dtsRept = new db::DataSet(&connection(), this);
     dtsRept->setLockType(db::LockType::Optimistic);
     dtsRept->setUpdateTable(QStringLiteral("XTReport"));
     dbgRept = new ui::DataGrid(this);
@@ -203,7 +203,7 @@ void TfrmReportDesign::bAddClick()
     if (ui::runModal(nameInput) != QDialog::Accepted || nameInput.ReportName.isEmpty())
         return;
     const QString name = nameInput.ReportName;
-    TfrmReptModel model(ReportModuleNo, this);
+    TfrmReptModel model(connection(), ReportModuleNo, this);
     QString modelNo;
     if (ui::runModal(model) == QDialog::Accepted)
         modelNo = model.ReportNo;

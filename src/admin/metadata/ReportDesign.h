@@ -27,7 +27,7 @@ namespace metadata {
 class TfrmReptModel : public QDialog {
     Q_OBJECT
 public:
-    TfrmReptModel(const QString& moduleNo, QWidget* parent = nullptr);
+    TfrmReptModel(db::Connection& connection, const QString& moduleNo, QWidget* parent = nullptr);
     QString ReportNo;            // set by 确  定 or a double click; empty when the list is empty
     ui::DataGrid* dbgModel;
     db::DataSet* dtsModel;

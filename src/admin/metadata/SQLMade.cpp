@@ -51,14 +51,13 @@ QString containsPattern(const QString& text)
 
 // Why the template's SELECT cannot run, with its condition filled by " 1=1 ";
 // empty when it translates.
-QString translationProblem(const QString& dataSql)
+QString translationProblem(db::Connection& connection, const QString& dataSql)
 {
     if (dataSql.trimmed().isEmpty())
         return {};
     QString sql = dataSql;
     sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
     try {
-        db::Connection& connection = common::SharedConnection();
         db::tsql::translate(sql, &connection.catalogue());
     } catch (const db::Error& error) {
         return error.message();
@@ -72,10 +71,9 @@ TfrmSQLMade::TfrmSQLMade(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSQ
 {
     setWindowTitle(QStringLiteral("SQL语句编辑器"));
     resize(980, 640);
-    db::Connection* connection = &common::SharedConnection();
-    dtsMaster = new db::DataSet(connection, this);
+    dtsMaster = new db::DataSet(&connection(), this);
     dtsMaster->setLockType(db::LockType::BatchOptimistic);
-    dtsDetail = new db::DataSet(connection, this);
+    dtsDetail = new db::DataSet(&connection(), this);
     dtsDetail->setLockType(db::LockType::BatchOptimistic);
 
     cbxFilterType = new QComboBox(this);
@@ -242,7 +240,7 @@ void TfrmSQLMade::bDeleteClick()
 {
     if (dtsMaster->isEmpty())
         return;
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     db::Parameters params;
     params.set(QStringLiteral("DataNo"), dtsMaster->fieldByName(QStringLiteral("DataNo")).asString());
     connection.beginTrans();
@@ -271,7 +269,7 @@ void TfrmSQLMade::bSaveClick()
     if (dtsDetail->state() != db::DataSetState::Browse)
         dtsDetail->post();
     if (!dtsMaster->isEmpty()) {
-        const QString problem = translationProblem(dtsMaster->fieldByName(QStringLiteral("DataSql")).asString());
+        const QString problem = translationProblem(connection(), dtsMaster->fieldByName(QStringLiteral("DataSql")).asString());
         if (!problem.isEmpty()) {
             failed(QStringLiteral("保存数据失败！\n原因：") + problem);
             return;
@@ -287,7 +285,7 @@ void TfrmSQLMade::bSaveClick()
         return;
     }
     const QString dataNo = dtsMaster->isEmpty() ? QString() : dtsMaster->fieldByName(QStringLiteral("DataNo")).asString();
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     connection.beginTrans();
     try {
         const db::Bookmark here = dtsDetail->bookmark();

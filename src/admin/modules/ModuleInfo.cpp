@@ -53,7 +53,7 @@ void TfrmModuleInfo::MoveModule(int direction)
     if (dtsBaseData->moveBy(direction) == 0)
         return;   // the first row has nothing above it, the last nothing below
     const QString neighbour = dtsBaseData->fieldByName(QStringLiteral("ModuleId")).asString();
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     db::DataSet read(&connection);
     read.setLockType(db::LockType::ReadOnly);
     read.setCommandText(QStringLiteral("Select ModuleID,SerialNo from XTModule Where ModuleId=:ModuleId "));

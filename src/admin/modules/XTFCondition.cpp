@@ -16,9 +16,9 @@ namespace modules {
 namespace {
 
 // The ModuleNo of the module whose column has this value; empty when none.
-QString moduleBy(const QString& column, const QString& value)
+QString moduleBy(db::Connection& connection, const QString& column, const QString& value)
 {
-    db::DataSet query(&common::SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select* From XTModule  Where  1=1  and %1=:Value").arg(column));
     query.parameters().set(QStringLiteral("Value"), value);
@@ -72,7 +72,7 @@ void TfrmXTFConditionEdit::btnModuleClick()
     if (EditMode == ViewMode)
         return;
     const QString typed = edtModule->text();
-    QString moduleNo = moduleBy(QStringLiteral("ModuleNo"), typed);
+    QString moduleNo = moduleBy(connection(), QStringLiteral("ModuleNo"), typed);
     if (moduleNo.isEmpty()) {
         TfrmSelectModuleInfo picker(this);
         picker.CodeText = typed;
@@ -80,7 +80,7 @@ void TfrmXTFConditionEdit::btnModuleClick()
         picker.ExtraWhere = QStringLiteral(" 1=1 ");
         picker.ShowModal();
         if (picker.Selected && !picker.SelectedKey.isEmpty())
-            moduleNo = moduleBy(picker.KeyField, picker.SelectedKey);
+            moduleNo = moduleBy(connection(), picker.KeyField, picker.SelectedKey);
     }
     setModule(moduleNo);
 }

@@ -69,7 +69,7 @@ void TfrmChangePasswoed::InitForm()
 
 void TfrmChangePasswoed::btnOkClick()
 {
-    if (!common::CheckPassword(common::CurrentUserCode, edtOld->text())) {
+    if (!common::CheckPassword(connection(), common::CurrentUserCode, edtOld->text())) {
         common::ShowError(QStringLiteral("旧密码输入有误！"));
         return;
     }
@@ -80,7 +80,7 @@ void TfrmChangePasswoed::btnOkClick()
     db::Parameters params;
     params.set(QStringLiteral("Password"), edtNew->text());
     params.set(QStringLiteral("UserCode"), common::CurrentUserCode);
-    common::SharedConnection().execute(QStringLiteral("Update JBUser Set Password=:Password Where UserCode=:UserCode"),
+    connection().execute(QStringLiteral("Update JBUser Set Password=:Password Where UserCode=:UserCode"),
                                        &params);
     common::ShowInfo(QStringLiteral("修改成功！"));
     Close();

@@ -11,9 +11,9 @@
 
 namespace operators {
 
-bool MayChangeOperator(bool administratorRow)
+bool MayChangeOperator(db::Connection& connection, bool administratorRow)
 {
-    if (!administratorRow || common::IsSystemUser(common::CurrentUserCode))
+    if (!administratorRow || common::IsSystemUser(connection, common::CurrentUserCode))
         return true;
     common::ShowError(QStringLiteral("对不起，只有系统管理员才拥有这个权限！"));
     return false;
@@ -58,11 +58,11 @@ bool TfrmUserEdit::CheckInputs()
         return false;
     }
     const bool administratorRow = EditMode != AddMode && dtsBaseInfo->findField(QStringLiteral("SystemFlag")).asBoolean();
-    if (!MayChangeOperator(administratorRow))
+    if (!MayChangeOperator(connection(), administratorRow))
         return false;
     // The login finds an operator by name: a second operator of the same name
     // is refused here, with the name, rather than as a duplicate code.
-    db::DataSet same(&common::SharedConnection());
+    db::DataSet same(&connection());
     same.setLockType(db::LockType::ReadOnly);
     same.setCommandText(QStringLiteral("Select UserNo From JBUser Where UserName=:UserName And UserNo<>:UserNo"));
     same.parameters().set(QStringLiteral("UserName"), fieldText(QStringLiteral("UserName")).trimmed());

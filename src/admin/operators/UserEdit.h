@@ -12,7 +12,7 @@ namespace operators {
 // True when the logged-in operator may change a row of JBUser: any row for an
 // administrator, a row that is not an administrator's for anyone else (who
 // is told "对不起，只有系统管理员才拥有这个权限！").
-bool MayChangeOperator(bool administratorRow);
+bool MayChangeOperator(db::Connection& connection, bool administratorRow);
 
 class TfrmUserEdit : public forms::TfrmRootSet {
     Q_OBJECT

@@ -36,14 +36,14 @@ void TfrmUserInfo::bEditClick()
 {
     if (CurrentKey().isEmpty())
         return;
-    if (!MayChangeOperator(dtsBaseData->fieldByName(QStringLiteral("SystemFlag")).asBoolean()))
+    if (!MayChangeOperator(connection(), dtsBaseData->fieldByName(QStringLiteral("SystemFlag")).asBoolean()))
         return;
     TfrmRootBaseInfo::bEditClick();
 }
 
 void TfrmUserInfo::DeleteRecord(const QString& key)
 {
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     db::Parameters params;
     params.set(QStringLiteral("UserNo"), key);
     connection.beginTrans();

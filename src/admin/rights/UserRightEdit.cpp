@@ -69,9 +69,9 @@ TfrmUserRightEdit::TfrmUserRightEdit(QWidget* parent) : TfrmRootDialog(QStringLi
     tvGroup->setHeaderHidden(true);
     forms::topNode(tvGroup, QStringLiteral("系统模块组"));
 
-    dtsModule = new db::DataSet(&common::SharedConnection(), this);
+    dtsModule = new db::DataSet(&connection(), this);
     dtsModule->setLockType(db::LockType::BatchOptimistic);
-    dtsGroupRight = new db::DataSet(&common::SharedConnection(), this);
+    dtsGroupRight = new db::DataSet(&connection(), this);
     dtsGroupRight->setLockType(db::LockType::BatchOptimistic);
 
     dbgModule = new ui::DataGrid(this);
@@ -140,19 +140,19 @@ void TfrmUserRightEdit::InitForm()
 {
     TfrmRootDialog::InitForm();
     lblUser->setText(EditUserName);
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理员有该权限！"));
         CloseAfterShow();
         return;
     }
     Changed = false;
     setMode(ViewMode);
-    AddVisibleModuleGroups(forms::topNode(tvGroup), QStringLiteral("0"));
+    AddVisibleModuleGroups(connection(), forms::topNode(tvGroup), QStringLiteral("0"));
 }
 
 bool TfrmUserRightEdit::editedIsAdministrator() const
 {
-    return common::IsSystemUser(EditUserCode);
+    return common::IsSystemUser(connection(), EditUserCode);
 }
 
 // ---- Groups and modules -----------------------------------------------------------------
@@ -220,7 +220,7 @@ void TfrmUserRightEdit::ModuleRowChanged()
     std::set<QString> granted;
     const bool all = editedIsAdministrator();
     if (!all) {
-        db::DataSet query(&common::SharedConnection());
+        db::DataSet query(&connection());
         query.setLockType(db::LockType::ReadOnly);
         query.setCommandText(QStringLiteral("Select RightTypeNo From XTOPRight Where UserNo=:UserNo And ModuleID=:ModuleID"));
         query.parameters().set(QStringLiteral("UserNo"), EditUserNo);
@@ -332,7 +332,7 @@ void TfrmUserRightEdit::btnSaveClick()
     rowChangeSuspended_ = true;
     if (dtsModule->state() != db::DataSetState::Browse)
         dtsModule->post();
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     const int idColumn = dtsModule->fieldIndex(QStringLiteral("ModuleId"));
     const int tickColumn = dtsModule->fieldIndex(QStringLiteral("SelectFlag"));
     const int typeColumn = dtsGroupRight->fieldIndex(QStringLiteral("RightTypeNo"));

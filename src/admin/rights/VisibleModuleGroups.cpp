@@ -8,12 +8,12 @@
 
 namespace rights {
 
-void AddVisibleModuleGroups(QTreeWidgetItem* parent, const QString& parentNo)
+void AddVisibleModuleGroups(db::Connection& connection, QTreeWidgetItem* parent, const QString& parentNo)
 {
     struct Row { forms::TNodeData data; };
     std::vector<Row> rows;
     {
-        db::DataSet query(&common::SharedConnection());
+        db::DataSet query(&connection);
         query.setLockType(db::LockType::ReadOnly);
         query.setCommandText(QStringLiteral("Select * From XTModuleGroup where IsNull(VisableFlag,0)=0  And ParentNo=:ParentNo "
                                             "Order By AutoCode"));
@@ -28,7 +28,7 @@ void AddVisibleModuleGroups(QTreeWidgetItem* parent, const QString& parentNo)
     for (const Row& row : rows) {
         auto* node = new QTreeWidgetItem(parent, QStringList(row.data.name));
         forms::setNodeData(node, row.data);
-        AddVisibleModuleGroups(node, row.data.id);
+        AddVisibleModuleGroups(connection, node, row.data.id);
     }
     parent->setExpanded(true);
 }

@@ -7,8 +7,10 @@
 
 class QTreeWidgetItem;
 
+namespace db { class Connection; }
+
 namespace rights {
 
-void AddVisibleModuleGroups(QTreeWidgetItem* parent, const QString& parentNo);
+void AddVisibleModuleGroups(db::Connection& connection, QTreeWidgetItem* parent, const QString& parentNo);
 
 } // namespace rights

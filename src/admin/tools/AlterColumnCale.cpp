@@ -27,9 +27,9 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption)
     return b;
 }
 
-QStringList firstColumn(const QString& sql, const QString& tableName)
+QStringList firstColumn(db::Connection& connection, const QString& sql, const QString& tableName)
 {
-    db::DataSet query(&common::SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(sql);
     query.parameters().set(QStringLiteral("TableName"), tableName);
@@ -56,7 +56,7 @@ TfrmAlterColumnCale::TfrmAlterColumnCale(QWidget* parent) : TfrmRootDialog(QStri
     tvGroup->setObjectName(QStringLiteral("tvGroup"));
     tvGroup->setHeaderHidden(true);
     forms::topNode(tvGroup, QStringLiteral("系统模块组"));
-    dtsTables = new db::DataSet(&common::SharedConnection(), this);
+    dtsTables = new db::DataSet(&connection(), this);
     dtsTables->setLockType(db::LockType::BatchOptimistic);
     dbgTables = new ui::DataGrid(this);
     dbgTables->setObjectName(QStringLiteral("dbgTables"));
@@ -106,7 +106,7 @@ TfrmAlterColumnCale::TfrmAlterColumnCale(QWidget* parent) : TfrmRootDialog(QStri
 
 void TfrmAlterColumnCale::FormShow()
 {
-    rights::AddVisibleModuleGroups(forms::topNode(tvGroup), QStringLiteral("0"));
+    rights::AddVisibleModuleGroups(connection(), forms::topNode(tvGroup), QStringLiteral("0"));
     dtsTables->close();
     dtsTables->setCommandText(QStringLiteral(
         "If object_id('tempdb..#TXTTables') Is Not Null Drop Table #TXTTables\n"
@@ -143,7 +143,7 @@ void TfrmAlterColumnCale::showScale()
         edtScale->clear();
         return;
     }
-    const QStringList scale = firstColumn(QStringLiteral("Select top 1 b.xscale from sysobjects a Left Join SysColumns b On a.id=b.id "
+    const QStringList scale = firstColumn(connection(), QStringLiteral("Select top 1 b.xscale from sysobjects a Left Join SysColumns b On a.id=b.id "
                                                          "where a.Name=:TableName and b.xusertype='108' "),
                                           dtsTables->fieldByName(QStringLiteral("TableName")).asString());
     edtScale->setText(scale.value(0));
@@ -197,13 +197,14 @@ void TfrmAlterColumnCale::btnOKClick()
         common::ShowInfo(QStringLiteral("请选择一个表名！"));
         return;
     }
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     dtsTables->disableControls();
     connection.beginTrans();
     try {
         // A ticked table without numeric columns has nothing to change.
         for (const QString& table : tables) {
             const QStringList columns = firstColumn(
+                connection,
                 QStringLiteral("Select b.name as ColumnName,a.name,a.id,b.id,b.xtype,b.xusertype from Sysobjects a  "
                                "Left Join SysColumns b On a.id=b.id       where a.Name=:TableName and b.xusertype='108' "),
                 table);

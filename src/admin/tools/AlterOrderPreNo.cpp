@@ -17,12 +17,12 @@ namespace tools {
 
 namespace {
 
-std::optional<BillType> billBy(const QString& column, const QString& value)
+std::optional<BillType> billBy(db::Connection& connection, const QString& column, const QString& value)
 {
     static const QStringList columns = {QStringLiteral("BillName"), QStringLiteral("Memo")};
     if (!columns.contains(column, Qt::CaseInsensitive))
         return std::nullopt;
-    db::DataSet query(&common::SharedConnection());
+    db::DataSet query(&connection);
     query.setLockType(db::LockType::ReadOnly);
     query.setCommandText(QStringLiteral("Select BillName,Memo,PreNo From JBBill Where %1=:Value").arg(column));
     query.parameters().set(QStringLiteral("Value"), value);
@@ -43,9 +43,9 @@ TfrmSelectBillType::TfrmSelectBillType(QWidget* owner) : TfrmSelect(QStringLiter
     NameField = QStringLiteral("Memo");
 }
 
-std::optional<BillType> LookupBillType(const QString& column, const QString& text, QWidget* owner)
+std::optional<BillType> LookupBillType(db::Connection& connection, const QString& column, const QString& text, QWidget* owner)
 {
-    if (auto exact = billBy(column, text))
+    if (auto exact = billBy(connection, column, text))
         return exact;
     TfrmSelectBillType picker(owner);
     if (column.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0)
@@ -55,7 +55,7 @@ std::optional<BillType> LookupBillType(const QString& column, const QString& tex
     picker.ShowModal();
     if (!picker.Selected || picker.SelectedKey.isEmpty())
         return std::nullopt;
-    return billBy(QStringLiteral("BillName"), picker.SelectedKey);
+    return billBy(connection, QStringLiteral("BillName"), picker.SelectedKey);
 }
 
 TfrmAlterOrderPreNo::TfrmAlterOrderPreNo(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmAlterOrderPreNo"), parent)
@@ -117,7 +117,7 @@ void TfrmAlterOrderPreNo::FormShow()
 
 void TfrmAlterOrderPreNo::btnPickClick()
 {
-    const std::optional<BillType> bill = LookupBillType(QStringLiteral("Memo"), edtMemo->text(), this);
+    const std::optional<BillType> bill = LookupBillType(connection(), QStringLiteral("Memo"), edtMemo->text(), this);
     if (!bill)
         return;
     edtMemo->setText(bill->memo);
@@ -133,7 +133,7 @@ void TfrmAlterOrderPreNo::btnOKClick()
     params.set(QStringLiteral("PreNo"), edtNewPreNo->text());
     params.set(QStringLiteral("BillName"), edtBillName->text());
     try {
-        common::SharedConnection().execute(QStringLiteral("Update JBBill Set PreNo=:PreNo where BillName=:BillName "), &params);
+        connection().execute(QStringLiteral("Update JBBill Set PreNo=:PreNo where BillName=:BillName "), &params);
         common::ShowInfo(QStringLiteral("修改成功！"));
     } catch (const db::Error& error) {
         common::ShowError(QStringLiteral("修改出错!原因:") + error.message());

@@ -26,7 +26,7 @@ struct BillType {
 
 // The JBBill row whose column equals the text, else the one chosen in the
 // document-type picker preset with the text; nothing when none was chosen.
-std::optional<BillType> LookupBillType(const QString& column, const QString& text, QWidget* owner = nullptr);
+std::optional<BillType> LookupBillType(db::Connection& connection, const QString& column, const QString& text, QWidget* owner = nullptr);
 
 class TfrmAlterOrderPreNo : public forms::TfrmRootDialog {
     Q_OBJECT

@@ -74,7 +74,7 @@ TfrmCreateUpgrade::TfrmCreateUpgrade(QWidget* parent) : TfrmRootDialog(QStringLi
 {
     setWindowTitle(QStringLiteral("制作升级文件"));
     resize(760, 520);
-    dtsUpgrade = new db::DataSet(&common::SharedConnection(), this);
+    dtsUpgrade = new db::DataSet(&connection(), this);
     dtsUpgrade->setLockType(db::LockType::BatchOptimistic);
 
     auto* notes = new QVBoxLayout;
@@ -190,7 +190,7 @@ void TfrmCreateUpgrade::btnNewClick()
     const QString description = readTempFile(QStringLiteral("Description.txt"));
     dtsUpgrade->append();
     dtsUpgrade->fieldByName(QStringLiteral("UpgradeID"))
-        .setAsInteger(common::MaxOfField(QStringLiteral("XTUpgrade"), QStringLiteral("UpgradeID")) + 1);
+        .setAsInteger(common::MaxOfField(connection(), QStringLiteral("XTUpgrade"), QStringLiteral("UpgradeID")) + 1);
     dtsUpgrade->fieldByName(QStringLiteral("CurrVersion")).setAsFloat(input.NewVersion);
     dtsUpgrade->fieldByName(QStringLiteral("UpgradeDate")).setAsDateTime(input.NewVersionDate.startOfDay());
     dtsUpgrade->fieldByName(QStringLiteral("TableSQL")).setAsString(tableSql);
@@ -242,7 +242,7 @@ void TfrmCreateUpgrade::btnMakeClick()
     ProgressBar1->setVisible(true);
     if (!exportSystemTables())
         return;
-    if (!common::BackupDatabase(common::SharedConnection(), common::CurrentDBName,
+    if (!common::BackupDatabase(connection(), common::CurrentDBName,
                                 common::programFile(QStringLiteral("Data/Korv.dat")))) {
         lblStatus->setText(QStringLiteral("备份帐套数据时失败，制作失败！"));
         common::ShowInfo(QStringLiteral("备份帐套数据时失败，制作失败!\r\n请确认是否在服务器备份！!"));
@@ -269,7 +269,7 @@ bool TfrmCreateUpgrade::exportSystemTables()
         for (auto table = present.crbegin(); table != present.crend(); ++table)
             common::DeleteRows(file, *table, {});
         for (const QString& table : present)
-            common::CopyTableRows(common::SharedConnection(), file, table, table);
+            common::CopyTableRows(connection(), file, table, table);
         file.commitTrans();
     } catch (const std::exception& error) {
         errorBox(QStringLiteral("导出系统数据失败，制作失败！原因：") + causeOf(error));

@@ -82,9 +82,9 @@ void RunVersionScript(db::Connection& account, const Version& version, const QSt
         throw db::Error(db::ErrorCode::General, failure);
 }
 
-UpgradeResult MinorUpgrade(db::Connection& file, const std::vector<Version>& versions, TfrmMsg& busy)
+UpgradeResult MinorUpgrade(db::Connection& account, db::Connection& file, const std::vector<Version>& versions,
+                           TfrmMsg& busy)
 {
-    db::Connection& account = common::SharedConnection();
     busy.ShowText(QStringLiteral("正在升级数据库的系统数据......"));
     account.beginTrans();
     try {
@@ -109,7 +109,8 @@ UpgradeResult MinorUpgrade(db::Connection& file, const std::vector<Version>& ver
     }
 }
 
-UpgradeResult MajorUpgrade(QWidget* owner, const CreateAccount& createAccount, TfrmMsg& busy)
+UpgradeResult MajorUpgrade(db::Connection& oldAccount, QWidget* owner, const CreateAccount& createAccount,
+                           TfrmMsg& busy)
 {
     common::ShowInfo(QStringLiteral("系统为了数据的安全性，要求重建一帐套，并把现帐套数据复制到新帐套中.\r\n 升级后请使用新帐套！"));
     const CreatedAccount created = createAccount ? createAccount(owner) : CreatedAccount{};
@@ -124,7 +125,6 @@ UpgradeResult MajorUpgrade(QWidget* owner, const CreateAccount& createAccount, T
     const QString password =
         common::UnscramblePassword(common::IniReadString(config, section, QStringLiteral("管理员密码")));
 
-    db::Connection& oldAccount = common::SharedConnection();
     db::Connection newAccount;
     try {
         busy.ShowText(QStringLiteral("正在升级数据库......"));
@@ -160,14 +160,14 @@ QString UpgradeFileConnectionString(const QString& file)
         + QStringLiteral("'");
 }
 
-UpgradeResult UpgradeDatabase(QWidget* owner, const CreateAccount& createAccount)
+UpgradeResult UpgradeDatabase(db::Connection& account, QWidget* owner, const CreateAccount& createAccount)
 {
     db::Connection file;
     file.setConnectionString(UpgradeFileConnectionString(common::programFile(QStringLiteral("Upgrade.dat"))));
     file.open();
 
     // An account without a version row is of the oldest version.
-    const double current = common::GetDatabaseVersion(common::SharedConnection()).toDouble();
+    const double current = common::GetDatabaseVersion(account).toDouble();
 
     db::Parameters params;
     params.set(QStringLiteral("fltVersiton"), current);
@@ -186,7 +186,7 @@ UpgradeResult UpgradeDatabase(QWidget* owner, const CreateAccount& createAccount
                 QStringLiteral("系统检测到新版本，将升级到新版本。\r\n 强烈建议您升级前先备份该帐套数据！\r\n是否需要升级？"))
         != ui::Answer::Yes)
         return UpgradeResult::NothingDone;
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(account, common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理员才可以升级！"));
         return UpgradeResult::NothingDone;
     }
@@ -194,7 +194,8 @@ UpgradeResult UpgradeDatabase(QWidget* owner, const CreateAccount& createAccount
     TfrmMsg busy(owner);
     const double newest = versions.back().number;
     const bool major = std::trunc(newest) - std::trunc(current) >= 1;
-    const UpgradeResult result = major ? MajorUpgrade(owner, createAccount, busy) : MinorUpgrade(file, versions, busy);
+    const UpgradeResult result = major ? MajorUpgrade(account, owner, createAccount, busy)
+                                       : MinorUpgrade(account, file, versions, busy);
     busy.close();
     return result;
 }

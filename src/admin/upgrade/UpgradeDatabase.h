@@ -20,6 +20,8 @@
 #include <QString>
 #include <functional>
 
+namespace db { class Connection; }
+
 class QWidget;
 
 namespace upgrade {
@@ -39,6 +41,6 @@ using CreateAccount = std::function<CreatedAccount(QWidget* owner)>;
 // The program's own Jet-file password and connection string of Upgrade.dat.
 QString UpgradeFileConnectionString(const QString& file);
 
-UpgradeResult UpgradeDatabase(QWidget* owner, const CreateAccount& createAccount);
+UpgradeResult UpgradeDatabase(db::Connection& account, QWidget* owner, const CreateAccount& createAccount);
 
 } // namespace upgrade

@@ -51,7 +51,7 @@ void TfrmVesionInput::FormShow()
 {
     TfrmRootDialog::FormShow();
     VersionAccepted = false;
-    lblLastVersion->setText(common::GetDatabaseVersion(common::SharedConnection()));
+    lblLastVersion->setText(common::GetDatabaseVersion(connection()));
     dtpDate->setDateOrNull(QDate::currentDate());
 }
 

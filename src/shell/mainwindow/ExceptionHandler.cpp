@@ -49,6 +49,8 @@ void HandleApplicationException(std::exception_ptr error)
         common::ShowError(ui::Application::exceptionText(error));
         return;
     }
+    // The handler is the program's, not a window's: what it tests and
+    // repairs is the account's shared connection.
     db::Connection& connection = common::SharedConnection();
     if (connection.errors().isEmpty() || common::ConnectionAlive(connection)) {
         // The connection is healthy: the failure belongs to the action, and

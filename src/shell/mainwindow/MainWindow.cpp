@@ -48,9 +48,10 @@ QString calculatorProgram()
     return QStringLiteral("gnome-calculator");
 }
 
-std::unique_ptr<db::DataSet> openQuery(const QString& sql, const QString& parameter = {}, const QString& value = {})
+std::unique_ptr<db::DataSet> openQuery(db::Connection& connection, const QString& sql, const QString& parameter = {},
+                                       const QString& value = {})
 {
-    auto query = std::make_unique<db::DataSet>(&common::SharedConnection());
+    auto query = std::make_unique<db::DataSet>(&connection);
     query->setLockType(db::LockType::ReadOnly);
     query->setCommandText(sql);
     if (!parameter.isEmpty())
@@ -342,7 +343,7 @@ void TfrmMain::InitForm()
     loadAccountMenus(true);
     common::ServerName = common::IniReadString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"));
     showLoginPanels();
-    panels_[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + common::GetDatabaseVersion(common::SharedConnection()));
+    panels_[3]->setText(QStringLiteral("版本：") + QStringLiteral(" V") + common::GetDatabaseVersion(connection()));
 }
 
 void TfrmMain::ApplyMenuOptions()
@@ -355,13 +356,13 @@ void TfrmMain::ApplyMenuOptions()
 void TfrmMain::loadAccountMenus(bool atLogin)
 {
     ApplyMenuOptions();
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         if (atLogin)
-            HideDeniedMenus(suiMainMenu1, DeniedMenuNames(common::CurrentUserNo));
+            HideDeniedMenus(suiMainMenu1, DeniedMenuNames(connection(), common::CurrentUserNo));
         else
-            FilterMenuByRights(suiMainMenu1);
+            FilterMenuByRights(connection(), suiMainMenu1);
     }
-    common::LoadProductionSettings();
+    common::LoadProductionSettings(connection());
     BuildCustomReportMenu();
     if (common::SkipProcessHandover) {
         setVisibleIfFound(menuItem(QStringLiteral("N57")), false);
@@ -387,7 +388,7 @@ void TfrmMain::BuildCustomReportMenu()
     }
     CustomReportItems.clear();
     QMenu* reports = submenu(QStringLiteral("N324"));
-    auto rows = openQuery(QStringLiteral(
+    auto rows = openQuery(connection(), QStringLiteral(
         "select  a.*,b.ModuleNo,MenuName from XTSqlData a  left join XTModule       b on a.ModuleId=b.ModuleId  where DataType='自定义报表' and isnull(StopFlag,0)=0 "));
     for (rows->first(); !rows->eof(); rows->next()) {
         auto* item = new QAction(rows->fieldByName(QStringLiteral("Name")).asString(), this);
@@ -405,31 +406,32 @@ void TfrmMain::BuildCustomReportMenu()
 void TfrmMain::CustomReportClick(QAction* item)
 {
     const QString hint = item->statusTip();
-    common::CustomReportDataNo.clear();
-    common::CustomReportModuleNo.clear();
+    forms::FormRequest request;
+    request.connection = this->request().connection;
     QString title = item->text();
-    auto report = openQuery(QStringLiteral(
+    auto report = openQuery(connection(), QStringLiteral(
         "select  a.*,b.ModuleNo from XTSqlData a  left join XTModule       b on a.ModuleId=b.ModuleId  where ModuleNo=:ModuleNo "),
         QStringLiteral("ModuleNo"), hint);
     if (!report->isEmpty()) {
-        common::CustomReportDataNo = report->fieldByName(QStringLiteral("DataNo")).asString();
-        common::CustomReportModuleNo = report->fieldByName(QStringLiteral("ModuleNo")).asString();
+        request.customReportDataNo = report->fieldByName(QStringLiteral("DataNo")).asString();
+        request.customReportModuleNo = report->fieldByName(QStringLiteral("ModuleNo")).asString();
         title = report->fieldByName(QStringLiteral("Name")).asString();
     }
-    const bool hasDateCondition = !openQuery(QStringLiteral(
+    const bool hasDateCondition = !openQuery(connection(), QStringLiteral(
         "select dtMemo from XTJDQry a left join XTModule b on a.ModuleId=b.ModuleId where isnull(StopFlag,0)=0 and isnull(DateFlag,0)=1 and ModuleNo=:ModuleNo "),
         QStringLiteral("ModuleNo"), hint)->isEmpty();
 
     // A window without a module key cannot be told apart from any other.
-    if (!common::CustomReportModuleNo.isEmpty()) {
-        if (QWidget* open = common::FormHandleByHint(common::CustomReportModuleNo)) {
+    if (!request.customReportModuleNo.isEmpty()) {
+        if (QWidget* open = common::FormHandleByHint(request.customReportModuleNo)) {
             ui::activateForm(open);
             return;
         }
     }
-    QWidget* form = forms::createForm(hasDateCondition ? QStringLiteral("TfrmText") : QStringLiteral("TfrmText1"));
+    QWidget* form =
+        forms::createForm(hasDateCondition ? QStringLiteral("TfrmText") : QStringLiteral("TfrmText1"), request);
     ui::setOwner(form, this);
-    form->setToolTip(common::CustomReportModuleNo);
+    form->setToolTip(request.customReportModuleNo);
     form->setWindowTitle(title);
     ui::showMdi(form);
     if (QMdiSubWindow* sub = ui::subWindowOf(form))
@@ -489,7 +491,7 @@ void TfrmMain::afterSwitch()
 void TfrmMain::PollOA()
 {
     try {
-        ShowIncomingOAMessages();
+        ShowIncomingOAMessages(connection());
     } catch (...) {
         Timer1->stop();
     }

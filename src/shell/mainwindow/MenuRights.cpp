@@ -36,9 +36,10 @@ bool walk(QWidget* menu, const std::function<bool(const QString&)>& allowed)
     return anyVisible;
 }
 
-std::unique_ptr<db::DataSet> openQuery(const QString& sql, std::initializer_list<std::pair<const char*, QString>> params)
+std::unique_ptr<db::DataSet> openQuery(db::Connection& connection, const QString& sql,
+                                       std::initializer_list<std::pair<const char*, QString>> params)
 {
-    auto query = std::make_unique<db::DataSet>(&common::SharedConnection());
+    auto query = std::make_unique<db::DataSet>(&connection);
     query->setLockType(db::LockType::ReadOnly);
     query->setCommandText(sql);
     for (const auto& [name, value] : params)
@@ -49,9 +50,9 @@ std::unique_ptr<db::DataSet> openQuery(const QString& sql, std::initializer_list
 
 } // namespace
 
-QStringList DeniedMenuNames(const QString& userNo)
+QStringList DeniedMenuNames(db::Connection& connection, const QString& userNo)
 {
-    auto query = openQuery(QStringLiteral("select MenuName from XTModule  where ModuleId not in(select ModuleId  from XTOPRight a  left join  XTsysRight b on a.rightTypeNo=b.rightTypeNo  Where a.UserNo=:UserNo  and ISNull(b.SysFlag,0)=1)"),
+    auto query = openQuery(connection, QStringLiteral("select MenuName from XTModule  where ModuleId not in(select ModuleId  from XTOPRight a  left join  XTsysRight b on a.rightTypeNo=b.rightTypeNo  Where a.UserNo=:UserNo  and ISNull(b.SysFlag,0)=1)"),
                            {{"UserNo", userNo}});
     QStringList names;
     for (query->first(); !query->eof(); query->next())
@@ -65,16 +66,16 @@ bool HideDeniedMenus(QWidget* menu, const QStringList& deniedNames)
     return walk(menu, [&](const QString& name) { return !denied.contains(name); });
 }
 
-bool FilterMenuByRights(QWidget* menu)
+bool FilterMenuByRights(db::Connection& connection, QWidget* menu)
 {
-    return walk(menu, MenuItemAllowed);
+    return walk(menu, [&](const QString& name) { return MenuItemAllowed(connection, name); });
 }
 
-bool MenuItemAllowed(const QString& menuName)
+bool MenuItemAllowed(db::Connection& connection, const QString& menuName)
 {
-    if (openQuery(QStringLiteral("Select * From XTModule Where MenuName=:MenuName"), {{"MenuName", menuName}})->isEmpty())
+    if (openQuery(connection, QStringLiteral("Select * From XTModule Where MenuName=:MenuName"), {{"MenuName", menuName}})->isEmpty())
         return true;
-    return !openQuery(QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo Where a.UserNo=:UserNo And MenuName=:MenuName and ISNull(c.SysFlag,0)=1 "),
+    return !openQuery(connection, QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo Where a.UserNo=:UserNo And MenuName=:MenuName and ISNull(c.SysFlag,0)=1 "),
                       {{"UserNo", common::CurrentUserNo}, {"MenuName", menuName}})
                 ->isEmpty();
 }

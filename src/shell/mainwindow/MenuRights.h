@@ -11,19 +11,21 @@
 
 class QWidget;
 
+namespace db { class Connection; }
+
 namespace shell {
 
 // The menu names of the modules the operator may not open.
-QStringList DeniedMenuNames(const QString& userNo);
+QStringList DeniedMenuNames(db::Connection& connection, const QString& userNo);
 
 // At login: a leaf is allowed unless its name is among the denied names.
 bool HideDeniedMenus(QWidget* menu, const QStringList& deniedNames);
 
 // After switching operator or account: a leaf is allowed by MenuItemAllowed.
-bool FilterMenuByRights(QWidget* menu);
+bool FilterMenuByRights(db::Connection& connection, QWidget* menu);
 
 // An item without a module is open to everyone; otherwise the logged-in
 // operator needs a grant on its module.
-bool MenuItemAllowed(const QString& menuName);
+bool MenuItemAllowed(db::Connection& connection, const QString& menuName);
 
 } // namespace shell

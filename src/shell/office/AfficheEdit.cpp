@@ -46,7 +46,7 @@ bool TfrmAfficheEdit::CheckInputs()
         memAfficheContent->setFocus();
         return false;
     }
-    if (EditMode == ChangeMode && !MayChangeNotice(KeyValue)) {
+    if (EditMode == ChangeMode && !MayChangeNotice(connection(), KeyValue)) {
         common::ShowInfo(QStringLiteral("只有公告人本人才可以修改！"));
         return false;
     }
@@ -58,7 +58,7 @@ void TfrmAfficheEdit::FillDefaults()
     if (EditMode != AddMode)
         return;
     ui::beginEditing(*dtsBaseInfo);
-    dtsBaseInfo->fieldByName(QStringLiteral("AfficheDate")).setAsDateTime(common::GetServerTime());
+    dtsBaseInfo->fieldByName(QStringLiteral("AfficheDate")).setAsDateTime(common::GetServerTime(connection()));
     dtsBaseInfo->fieldByName(QStringLiteral("AfficheMan")).setAsString(common::CurrentUserName);
 }
 

@@ -15,11 +15,11 @@
 
 namespace office {
 
-bool MayChangeNotice(const QString& afficheNo)
+bool MayChangeNotice(db::Connection& connection, const QString& afficheNo)
 {
-    if (common::IsSystemUser(common::CurrentUserCode))
+    if (common::IsSystemUser(connection, common::CurrentUserCode))
         return true;
-    db::DataSet notice(&common::SharedConnection());
+    db::DataSet notice(&connection);
     notice.setLockType(db::LockType::ReadOnly);
     notice.setCommandText(QStringLiteral("Select AfficheMan From FZAffiche Where AfficheNo=:AfficheNo"));
     notice.parameters().set(QStringLiteral("AfficheNo"), afficheNo);
@@ -31,7 +31,6 @@ TfrmAfficheInfo::TfrmAfficheInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLite
 {
     setWindowTitle(QStringLiteral("公告栏"));
     DataNo = QStringLiteral("SQLFZAffiche");
-    ListCondition = QStringLiteral("1=1");
     MainTable = QStringLiteral("FZAffiche");
     EditForm = new TfrmAfficheEdit(this);
 
@@ -75,10 +74,10 @@ TfrmAfficheInfo::TfrmAfficheInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLite
 
 void TfrmAfficheInfo::FormShow()
 {
-    if (!common::DrillCondition.isEmpty()) {
-        ListCondition += QStringLiteral(" And ") + common::DrillCondition;
-        common::DrillCondition.clear();
-    }
+    // A board opened on one notice shows only that notice while it lives.
+    ListCondition = QStringLiteral("1=1");
+    if (!request().drillCondition.isEmpty())
+        ListCondition += QStringLiteral(" And ") + request().drillCondition;
     TfrmRootBaseInfo::FormShow();
 }
 
@@ -87,7 +86,7 @@ void TfrmAfficheInfo::bEditClick()
     const QString key = CurrentKey();
     if (!EditForm || key.isEmpty())
         return;
-    if (!MayChangeNotice(key)) {
+    if (!MayChangeNotice(connection(), key)) {
         common::ShowInfo(QStringLiteral("只有公告人本人才可以修改！"));
         return;
     }
@@ -99,7 +98,7 @@ void TfrmAfficheInfo::bDeleteOrderClick()
     const QString key = CurrentKey();
     if (key.isEmpty())
         return;
-    if (!MayChangeNotice(key)) {
+    if (!MayChangeNotice(connection(), key)) {
         common::ShowInfo(QStringLiteral("只有公告人本人才可以删除！"));
         return;
     }
@@ -111,11 +110,11 @@ void TfrmAfficheInfo::DeleteRecord(const QString& key)
     db::Parameters params;
     params.set(QStringLiteral("AfficheNo"), key);
     QString sql = QStringLiteral("Delete FZAffiche Where AfficheNo=:AfficheNo");
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         sql += QStringLiteral(" And AfficheMan=:AfficheMan");
         params.set(QStringLiteral("AfficheMan"), common::CurrentUserName);
     }
-    common::SharedConnection().execute(sql, &params);
+    connection().execute(sql, &params);
 }
 
 } // namespace office

@@ -32,6 +32,6 @@ protected:
 
 // True when the logged-in operator may change or delete the notice: he is an
 // administrator or, as the database holds it now, its author.
-bool MayChangeNotice(const QString& afficheNo);
+bool MayChangeNotice(db::Connection& connection, const QString& afficheNo);
 
 } // namespace office

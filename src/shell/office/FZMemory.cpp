@@ -27,10 +27,8 @@ void TfrmFZMemory::FormShow()
 {
     // Taken at showing: the operator is the one logged in now.
     ListCondition = OwnMemoCondition();
-    if (!common::DrillCondition.isEmpty()) {
-        ListCondition += QStringLiteral(" And ") + common::DrillCondition;
-        common::DrillCondition.clear();
-    }
+    if (!request().drillCondition.isEmpty())
+        ListCondition += QStringLiteral(" And ") + request().drillCondition;
     TfrmRootBaseInfo::FormShow();
 }
 
@@ -39,8 +37,7 @@ void TfrmFZMemory::DeleteRecord(const QString& key)
     db::Parameters params;
     params.set(QStringLiteral("FZMemoryNo"), key);
     params.set(QStringLiteral("Operator"), common::CurrentUserName);
-    common::SharedConnection().execute(QStringLiteral("Delete FZMemory Where FZMemoryNo=:FZMemoryNo And Operator=:Operator"),
-                                       &params);
+    connection().execute(QStringLiteral("Delete FZMemory Where FZMemoryNo=:FZMemoryNo And Operator=:Operator"), &params);
 }
 
 } // namespace office

@@ -95,7 +95,7 @@ void TfrmFZMemoryEdit::InitForm()
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("Operator")).setAsString(common::CurrentUserName);
-        showMoment(edtMemoryDate, edtMemoryTime, common::GetServerTime());
+        showMoment(edtMemoryDate, edtMemoryTime, common::GetServerTime(connection()));
         showMoment(edtExcutDate, edtExcutTime, {});
         return;
     }
@@ -114,7 +114,7 @@ bool TfrmFZMemoryEdit::CheckInputs()
     }
     if (EditMode == ChangeMode) {
         // The memo must still be the operator's own as the database holds it.
-        db::DataSet memo(&common::SharedConnection());
+        db::DataSet memo(&connection());
         memo.setLockType(db::LockType::ReadOnly);
         memo.setCommandText(QStringLiteral("Select Operator From FZMemory Where FZMemoryNo=:FZMemoryNo"));
         memo.parameters().set(QStringLiteral("FZMemoryNo"), KeyValue);

@@ -6,11 +6,11 @@
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
-#include "shell/office/AfficheInfo.h"
 #include "shell/office/OASend.h"
 
 #include <QAction>
@@ -89,37 +89,11 @@ QListWidgetItem* addEntry(QListWidget* list, const QString& caption, const QStri
     return entry;
 }
 
-// A stand-in for a report window that is not built yet: its name and caption,
-// nothing else. It takes the hand-off condition meant for the report.
-class TfrmReportPlaceholder : public forms::TfrmRootMDI {
-public:
-    TfrmReportPlaceholder(const QString& formName, const QString& caption) : TfrmRootMDI(formName)
-    {
-        setWindowTitle(caption);
-        auto* layout = new QVBoxLayout(this);
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(QStringLiteral("lblCondition"));
-        label->setText(caption + QLatin1Char('\n') + common::DrillCondition);
-        layout->addWidget(label);
-        common::DrillCondition.clear();
-        common::DrillConditionText.clear();
-    }
-};
-
-QWidget* openPlaceholder(const QString& formName, const QString& caption, QWidget* owner)
-{
-    auto* form = new TfrmReportPlaceholder(formName, caption);
-    ui::setOwner(form, owner);
-    form->Open();
-    return form;
-}
-
 } // namespace
 
 TfrmGuidForm::TfrmGuidForm(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmGuidForm"), parent)
 {
     setWindowTitle(QStringLiteral("导航窗体"));
-    OpenReportForm = openPlaceholder;
 
     // ---- The bar ----
     auto* bar = new QWidget(this);
@@ -247,7 +221,7 @@ TfrmGuidForm::TfrmGuidForm(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmGui
 
     // The pending documents: an operator counts only the types whose module
     // he may open; the date range is bound where "%s" stands.
-    if (common::IsSystemUser(common::CurrentUserCode))
+    if (common::IsSystemUser(connection(), common::CurrentUserCode))
         PendingSql = QStringLiteral("Select OrderType,Count(OrderType) As OrderCount From V_JXCAllOrder "
                                     "Where IsNull(CheckFlag,0)=0 And %s Group By OrderType Order By OrderCount Desc");
     else
@@ -261,10 +235,10 @@ TfrmGuidForm::TfrmGuidForm(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmGui
 void TfrmGuidForm::FormShow()
 {
     TfrmRootMDI::FormShow();
-    const QDate today = common::GetServerTime().date();
+    const QDate today = common::GetServerTime(connection()).date();
     dtpBegin->setDate(today.addDays(-15));
     dtpEnd->setDate(today);
-    if (!common::IsSystemUser(common::CurrentUserCode))
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode))
         HideEmptyNavGroups();
     nbgWorkSpace->setHidden(false);
     lstLeftModules->clear();
@@ -300,8 +274,8 @@ void TfrmGuidForm::ShowGroupModules(const QString& prefix)
     lstRightModules->clear();
     if (prefix.isEmpty())
         return;
-    const bool administrator = common::IsSystemUser(common::CurrentUserCode);
-    db::DataSet modules(&common::SharedConnection());
+    const bool administrator = common::IsSystemUser(connection(), common::CurrentUserCode);
+    db::DataSet modules(&connection());
     modules.setLockType(db::LockType::ReadOnly);
     QString sql = QStringLiteral("Select a.ModuleName,a.MenuName,a.ModuleNo,a.IsLeft From XTModule a "
                                  "Inner Join XTModuleGroup c On a.GroupNo=c.GroupNo "
@@ -324,7 +298,7 @@ void TfrmGuidForm::ShowGroupModules(const QString& prefix)
 
 void TfrmGuidForm::HideEmptyNavGroups()
 {
-    db::DataSet rights(&common::SharedConnection());
+    db::DataSet rights(&connection());
     rights.setLockType(db::LockType::ReadOnly);
     rights.setCommandText(QStringLiteral(
         "Select Top 1 a.ModuleId From XTOPRight a Inner Join XTModule b On a.ModuleId=b.ModuleId "
@@ -390,7 +364,7 @@ void TfrmGuidForm::ShowPendingDocuments()
 {
     suiListWSPLeft->clear();
     addEntry(suiListWSPLeft, QStringLiteral("       待审核信息："), QString(), QString());
-    db::DataSet pending(&common::SharedConnection());
+    db::DataSet pending(&connection());
     pending.setLockType(db::LockType::ReadOnly);
     pending.setCommandText(common::FormatTemplate(PendingSql, QStringLiteral(" OrderDate>=:BeginDate And OrderDate<:EndDate")));
     pending.parameters().set(QStringLiteral("BeginDate"), db::Value(dtpBegin->date().startOfDay()));
@@ -409,9 +383,9 @@ void TfrmGuidForm::ShowNotices()
     suiListWSPRight->clear();
     addEntry(suiListWSPRight, QStringLiteral("       公告栏："), QString(), QString());
     ShowStockAlarms();
-    if (!common::HasModuleRight(QStringLiteral("frmAfficheInfo")))
+    if (!common::HasModuleRight(connection(), QStringLiteral("frmAfficheInfo")))
         return;
-    db::DataSet notices(&common::SharedConnection());
+    db::DataSet notices(&connection());
     notices.setLockType(db::LockType::ReadOnly);
     notices.setCommandText(QStringLiteral("Select AfficheNo,AfficheMan,AfficheSubject From FZAffiche "
                                           "Where AfficheDate>=:BeginDate And AfficheDate<:EndDate Order By AfficheDate Desc"));
@@ -425,12 +399,12 @@ void TfrmGuidForm::ShowNotices()
 
 void TfrmGuidForm::ShowStockAlarms()
 {
-    if (common::HasModuleRight(QStringLiteral("frmQryCKGoodsLack"))) {
+    if (common::HasModuleRight(connection(), QStringLiteral("frmQryCKGoodsLack"))) {
         const int count = CountStockAlarm(true);
         if (count > 0)
             addEntry(suiListWSPRight, QStringLiteral("短缺商品"), QStringLiteral("(%1)个").arg(count), QStringLiteral("lack"));
     }
-    if (common::HasModuleRight(QStringLiteral("frmQryCKOverTotal"))) {
+    if (common::HasModuleRight(connection(), QStringLiteral("frmQryCKOverTotal"))) {
         const int count = CountStockAlarm(false);
         if (count > 0)
             addEntry(suiListWSPRight, QStringLiteral("积压商品"), QStringLiteral("(%1)个").arg(count), QStringLiteral("Over"));
@@ -440,11 +414,11 @@ void TfrmGuidForm::ShowStockAlarms()
 int TfrmGuidForm::CountStockAlarm(bool shortage)
 {
     const std::optional<QString> sql =
-        common::GetModuleSql(shortage ? QStringLiteral("SQLQryCKGoodsLack") : QStringLiteral("SQLQryCKGoodsAlarm"));
+        common::GetModuleSql(connection(), shortage ? QStringLiteral("SQLQryCKGoodsLack") : QStringLiteral("SQLQryCKGoodsAlarm"));
     if (!sql || sql->trimmed().isEmpty())
         return 0;
     // The server counts the report's rows; they are not fetched.
-    db::DataSet count(&common::SharedConnection());
+    db::DataSet count(&connection());
     count.setLockType(db::LockType::ReadOnly);
     count.setCommandText(QStringLiteral("Select Count(*) From (") + common::FormatTemplate(*sql, QStringLiteral("1=1")) +
                          QStringLiteral(") AlarmRows"));
@@ -472,9 +446,10 @@ void TfrmGuidForm::WorkSpaceLeftClick(QListWidgetItem* entry)
         return;
     if (QWidget* open = ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg")))
         ui::closeForm(open);
-    common::DrillCondition = QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType=") + db::quoted(entry->data(KeyRole).toString());
-    common::DrillConditionText.clear();
-    OpenReportForm(QStringLiteral("frmQryAllOrderMsg"), QStringLiteral("单据汇总信息"), this);
+    forms::FormRequest request;
+    request.drillCondition =
+        QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType=") + db::quoted(entry->data(KeyRole).toString());
+    openOwned(QStringLiteral("TfrmQryAllOrderMsg"), std::move(request));
 }
 
 void TfrmGuidForm::WorkSpaceRightClick(QListWidgetItem* entry)
@@ -485,23 +460,31 @@ void TfrmGuidForm::WorkSpaceRightClick(QListWidgetItem* entry)
     if (key.isEmpty())
         return;
     if (key == QLatin1String("lack") || key == QLatin1String("Over")) {
-        const QString formName = key == QLatin1String("lack") ? QStringLiteral("frmQryCKGoodsLack")
-                                                              : QStringLiteral("frmQryCKOverTotal");
-        if (QWidget* open = ui::findMdiForm(formName)) {
+        const QString className = key == QLatin1String("lack") ? QStringLiteral("TfrmQryCKGoodsLack")
+                                                               : QStringLiteral("TfrmQryCKOverTotal");
+        if (QWidget* open = ui::findMdiForm(forms::formNameOf(className))) {
             open->showNormal();
             ui::activateForm(open);
             return;
         }
-        OpenReportForm(formName, key == QLatin1String("lack") ? QStringLiteral("库存不足报警") : QStringLiteral("库存积压报警"),
-                       this);
+        openOwned(className, {});
         return;
     }
     if (QWidget* open = ui::findMdiForm(QStringLiteral("frmAfficheInfo")))
         ui::closeForm(open);
-    common::DrillCondition = QStringLiteral(" AfficheNo=") + db::quoted(key);
-    auto* board = new TfrmAfficheInfo;
-    ui::setOwner(board, this);
-    board->Open();
+    forms::FormRequest request;
+    request.drillCondition = QStringLiteral(" AfficheNo=") + db::quoted(key);
+    openOwned(QStringLiteral("TfrmAfficheInfo"), std::move(request));
+}
+
+QWidget* TfrmGuidForm::openOwned(const QString& className, forms::FormRequest request)
+{
+    // What the form opens works on the form's own connection.
+    request.connection = this->request().connection;
+    QWidget* form = forms::createForm(className, request);
+    ui::setOwner(form, this);
+    ui::showMdi(form);
+    return form;
 }
 
 void TfrmGuidForm::imgOASendClick()

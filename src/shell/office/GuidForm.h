@@ -9,8 +9,6 @@
 
 #include "forms/RootMDI.h"
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -53,11 +51,6 @@ public:
 
     QString PendingSql;
 
-    // How a report window of the work space is opened (the form name and
-    // caption; the navigation form owns it). Until the report windows exist,
-    // a placeholder window of that name stands in.
-    std::function<QWidget*(const QString& formName, const QString& caption, QWidget* owner)> OpenReportForm;
-
     void ACgropItemExecute(QTreeWidgetItem* entry);
     void ShowGroupModules(const QString& prefix);
     void HideEmptyNavGroups();
@@ -83,6 +76,10 @@ protected:
     void FormShow() override;
 
 private:
+    // A new window of the class from the form registry (the built one or its
+    // "not built yet" window), opened with the request, owned by this form
+    // and shown in the main window.
+    QWidget* openOwned(const QString& className, forms::FormRequest request);
     void refreshWorkSpace();
     bool refreshing_ = false;
 };

@@ -113,7 +113,7 @@ void TfrmOASend::OpenLists()
     for (db::DataSet* list : {dtsOperators, dtsReceivers}) {
         if (list->isOpen())
             list->close();
-        list->setConnection(&common::SharedConnection());
+        list->setConnection(&connection());
         list->setLockType(db::LockType::BatchOptimistic);
         list->setLocalOnly(true);
     }
@@ -170,7 +170,7 @@ void TfrmOASend::btnSendClick()
     for (dtsReceivers->first(); !dtsReceivers->eof(); dtsReceivers->next())
         receivers << dtsReceivers->fieldByName(QStringLiteral("UserNo")).asString();
     try {
-        SendOAMessage(common::SharedConnection(), common::CurrentUserNo, receivers, QDateTime::currentDateTime(),
+        SendOAMessage(connection(), common::CurrentUserNo, receivers, QDateTime::currentDateTime(),
                       edtSubject->text(), edtMessage->toPlainText());
     } catch (const std::exception& error) {
         // Nobody got the message: the sender keeps his text and is told.

@@ -97,7 +97,7 @@ bool RegisterAccount(const QString& accountName, const QString& dbName, const QS
         return false;
     db::Parameters params;
     params.set(QStringLiteral("AccountNo"),
-               common::MaxOfField(QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1);
+               common::MaxOfField(common::SharedConnection(), QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1);
     params.set(QStringLiteral("AccountName"), accountName);
     params.set(QStringLiteral("DBName"), dbName);
     params.set(QStringLiteral("SqlPath"), dataPath);
@@ -121,8 +121,8 @@ bool CreateRegisteredAccount(const AccountSource& source, const QString& account
     const bool existedBefore = databaseExists(connection, dbName);
     bool made = false;
     try {
-        made = source.attach() ? common::AttachDatabase(source.dataFile, source.logFile, dbName)
-                               : common::RestoreDatabase(source.backupFile, dbName, dataPath);
+        made = source.attach() ? common::AttachDatabase(connection, source.dataFile, source.logFile, dbName)
+                               : common::RestoreDatabase(connection, source.backupFile, dbName, dataPath);
         removeAttachCopies(source, dbName);
         advance(20);
         if (!made) {

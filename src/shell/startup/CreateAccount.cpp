@@ -243,7 +243,7 @@ void TfrmCreateAccount::FormShow()
     NewAccountName.clear();
     NewDBName.clear();
     chkPos->hide();
-    if (!common::CurrentDBName.isEmpty() && !common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::CurrentDBName.isEmpty() && !common::IsSystemUser(connection(), common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理员才有该权限！"));
         CloseAfterShow();
     }

@@ -130,7 +130,7 @@ bool StartUp(QWidget* mainWindow)
 
     // A db::Error of the upgrade (no upgrade file, the new account not made)
     // reaches the program's start, which shows it and ends.
-    switch (upgrade::UpgradeDatabase(mainWindow, CreateUpgradeAccount)) {
+    switch (upgrade::UpgradeDatabase(common::SharedConnection(), mainWindow, CreateUpgradeAccount)) {
     case upgrade::UpgradeResult::Failed:
         common::ShowInfo(QStringLiteral("系统升级失败，请重新登陆！"));
         return false;

@@ -359,7 +359,7 @@ void TfrmUseAccount::ChooseAccount()
     LoadAccountOptions(*dtsAccounts);
     AccountChosen = true;
     setActivePage(LoginPage);
-    common::EnsureOrganisationMark();
+    common::EnsureOrganisationMark(connection);
     LoadUserNames();
     edtPassword->setFocus();
 }
@@ -436,7 +436,7 @@ void TfrmUseAccount::btnLoginOkClick()
     common::CurrentUserNo = identity->userNo;
     common::CurrentUserCode = identity->userCode;
     common::CurrentUserName = identity->userName;
-    common::UserClientFilter = common::ClientRightFilter(identity->userNo, identity->userCode, false);
+    common::UserClientFilter = common::ClientRightFilter(common::SharedConnection(), identity->userNo, identity->userCode, false);
     LoggedIn = true;
     if (!common::OrganisationMark.isEmpty())
         WriteUserLog(common::CurrentUserName, QStringLiteral("登陆系统"));

@@ -246,7 +246,7 @@ TEST_F(ReportDesignFixture, ANewTemplateWithoutAModelNeverOverwritesTheCurrentRo
 TEST_F(ReportDesignFixture, ThePrintMenusDesignerItemOpensTheManagerForTheWindow)
 {
     QMenu menu;
-    forms::FillPrintMenu(owner.ModuleNo, &menu);
+    forms::FillPrintMenu(owner.connection(), owner.ModuleNo, &menu);
     QAction* designer = menu.findChild<QAction*>(QStringLiteral("Designer"));
     ASSERT_NE(designer, nullptr);
     script.modal([](QDialog& frame) {

@@ -91,7 +91,7 @@ TEST_F(SQLMadeFixture, ATemplatesSelectAndColumnsAreSavedTogetherAndItsWindowSho
         editor.btnCancel->click();
     });
     EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join('|').toStdString();
-    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString()), newSql);
+    EXPECT_EQ(common::GetModuleSql(account.connection(), QStringLiteral("SQLUser")).value_or(QString()), newSql);
     EXPECT_EQ(account.column(QStringLiteral("Select SqCFieldName+'|'+CClientName+'|'+Cast(ClientWidth As varchar) From XTSqlField "
                                             "Where DataNo='SQLUser' And SqFieldName In ('UserName','Memo','UserTitle') Order By SerialNo")),
               (QStringList{"姓名|姓名|120", "备注|备注|160", "操作员|操作员|140"}));
@@ -113,7 +113,7 @@ TEST_F(SQLMadeFixture, ATemplatesSelectAndColumnsAreSavedTogetherAndItsWindowSho
 
 TEST_F(SQLMadeFixture, ASelectThatDoesNotTranslateIsRefusedWithItsReason)
 {
-    const QString before = common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString());
+    const QString before = common::GetModuleSql(account.connection(), QStringLiteral("SQLUser")).value_or(QString());
     runEditor([&](TfrmSQLMade& editor) {
         chooseType(editor, QStringLiteral("基本资料"));
         ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
@@ -128,7 +128,7 @@ TEST_F(SQLMadeFixture, ASelectThatDoesNotTranslateIsRefusedWithItsReason)
     ASSERT_EQ(script.messageTexts().size(), 1);
     EXPECT_TRUE(script.messageTexts().front().contains(QStringLiteral("原因："))) << script.messageTexts().front().toStdString();
     EXPECT_GT(script.messageTexts().front().size(), QStringLiteral("保存数据失败！\n原因：").size());
-    EXPECT_EQ(common::GetModuleSql(QStringLiteral("SQLUser")).value_or(QString()), before);
+    EXPECT_EQ(common::GetModuleSql(account.connection(), QStringLiteral("SQLUser")).value_or(QString()), before);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(), QStringLiteral("操作员资料"));
 }
 

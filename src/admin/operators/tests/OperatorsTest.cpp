@@ -141,7 +141,7 @@ TEST_F(OperatorsFixture, OperatorsAreAddedWithContinuedEntryNeverAsAdministrator
               },
               [&] { list->bAddClick(); });
     EXPECT_EQ(users().last(), QStringLiteral("1111000003|op5|赵六||0|0"));
-    EXPECT_TRUE(common::CheckPassword(QStringLiteral("op5"), QString()));
+    EXPECT_TRUE(common::CheckPassword(account.connection(), QStringLiteral("op5"), QString()));
 }
 
 TEST_F(OperatorsFixture, CodesAndNamesAreUnique)
@@ -290,6 +290,6 @@ TEST_F(OperatorsFixture, ThePasswordChangeNeedsTheOldPasswordExactly)
         EXPECT_EQ(account.scalar(QStringLiteral("Select Password From JBUser Where UserCode='op2'")).toString(),
                   QString::fromUtf8(c.stored));
     }
-    EXPECT_TRUE(common::CheckPassword(QStringLiteral("op2"), QString()));
+    EXPECT_TRUE(common::CheckPassword(account.connection(), QStringLiteral("op2"), QString()));
     EXPECT_TRUE(actionLines().isEmpty()) << "only the entry and leave lines";
 }

@@ -144,7 +144,7 @@ TEST_F(ToolsFixture, ARefusedChangeIsToldWithItsReasonAndChangesNothing)
 
 TEST_F(ToolsFixture, ANewPrefixNumbersTheNextDocumentOnly)
 {
-    const QString before = common::NextDocumentNumber(QStringLiteral("JHOrder"), 1);
+    const QString before = common::NextDocumentNumber(account.connection(), QStringLiteral("JHOrder"), 1);
     ASSERT_FALSE(before.isEmpty());
     run<TfrmAlterOrderPreNo>([&](TfrmAlterOrderPreNo& tool) {
         testing_support::saveScreenshot(&tool, QStringLiteral("frmAlterOrderPreNo"));
@@ -170,7 +170,7 @@ TEST_F(ToolsFixture, ANewPrefixNumbersTheNextDocumentOnly)
         tool.btnOK->click();
     });
     EXPECT_TRUE(script.allUsed());
-    const QString after = common::NextDocumentNumber(QStringLiteral("JHOrder"), 1);
+    const QString after = common::NextDocumentNumber(account.connection(), QStringLiteral("JHOrder"), 1);
     EXPECT_TRUE(before.contains(QStringLiteral("CG"))) << before.toStdString();
     EXPECT_TRUE(after.contains(QStringLiteral("PO1"))) << after.toStdString();
     EXPECT_FALSE(after.contains(QStringLiteral("CG")));

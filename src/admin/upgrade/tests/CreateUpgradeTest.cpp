@@ -131,7 +131,7 @@ TEST_F(CreateUpgradeFixture, ThePackageUpgradesAnAccountOfTheOlderVersion)
     QFile::remove(account.folder().file(QStringLiteral("Upgrade.dat")));
     ASSERT_TRUE(QFile::copy(account.folder().file(QStringLiteral("Pack/Upgrade.dat")), account.folder().file(QStringLiteral("Upgrade.dat"))));
     script.answer(ui::Answer::Yes, QStringLiteral("系统检测到新版本"));
-    EXPECT_EQ(upgrade::UpgradeDatabase(nullptr, {}), upgrade::UpgradeResult::Upgraded);
+    EXPECT_EQ(upgrade::UpgradeDatabase(account.connection(), nullptr, {}), upgrade::UpgradeResult::Upgraded);
     EXPECT_EQ(common::GetDatabaseVersion(account.connection()).toDouble(), 1.1);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Id From V_Pack")).toInt(), 7);
 }

@@ -84,7 +84,7 @@ struct UpgradeFixture : ::testing::Test {
                          + QString::fromUtf8(rows->value(i, QStringLiteral("Report")).toBlob());
         return names;
     }
-    UpgradeResult run(const upgrade::CreateAccount& create = {}) { return upgrade::UpgradeDatabase(nullptr, create); }
+    UpgradeResult run(const upgrade::CreateAccount& create = {}) { return upgrade::UpgradeDatabase(account.connection(), nullptr, create); }
 };
 
 const QString Script320 = QStringLiteral(

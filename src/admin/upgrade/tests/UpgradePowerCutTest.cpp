@@ -65,7 +65,7 @@ TEST(UpgradePowerCut, ChildUpgradesUntilKilled)
     PowerCut cut;
     QCoreApplication::instance()->installEventFilter(&cut);
     script.answer(ui::Answer::Yes);
-    upgrade::UpgradeDatabase(nullptr, {});
+    upgrade::UpgradeDatabase(account->connection(), nullptr, {});
     ADD_FAILURE() << "the upgrade ran to its end";
 }
 

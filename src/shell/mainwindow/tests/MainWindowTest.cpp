@@ -113,8 +113,10 @@ TEST(MainWindow, UserDefinedReportsFollowOtherReportsAndOpenOnceWithTheirRunner)
     EXPECT_EQ(runners[0]->windowTitle(), QStringLiteral("月度产量统计"));
     EXPECT_EQ(runners[0]->toolTip(), "frmUserReport01");
     EXPECT_EQ(runners[1]->objectName(), "frmText") << "with a date condition";
-    EXPECT_EQ(common::CustomReportDataNo, "SQLUserReport02");
-    EXPECT_EQ(common::CustomReportModuleNo, "frmUserReport02");
+    auto* dated = qobject_cast<forms::TfrmRoot*>(runners[1]);
+    ASSERT_NE(dated, nullptr);
+    EXPECT_EQ(dated->request().customReportDataNo, "SQLUserReport02");
+    EXPECT_EQ(dated->request().customReportModuleNo, "frmUserReport02");
     EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(runners[1]));
     fx.click("NUserReport01");
     EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(runners[0]));

@@ -123,11 +123,11 @@ TEST(MenuRights, ItemsAreAllowedByModuleGrantOrForEveryoneWithoutAModule)
     testing_support::AccountFixture account;
     addOperator(account, "002", "zhang", "张三", {"NJHORder"});
     account.login("zhang");
-    EXPECT_TRUE(shell::MenuItemAllowed("NJHORder"));
-    EXPECT_FALSE(shell::MenuItemAllowed("NXSOrder"));
-    EXPECT_TRUE(shell::MenuItemAllowed("N62"));
-    EXPECT_TRUE(shell::MenuItemAllowed("NoSuchItem"));
-    EXPECT_TRUE(shell::MenuItemAllowed("O'Brien")) << "a name with a quote is a name, not SQL";
-    EXPECT_TRUE(shell::DeniedMenuNames("002").contains("NXSOrder"));
-    EXPECT_FALSE(shell::DeniedMenuNames("002").contains("NJHORder"));
+    EXPECT_TRUE(shell::MenuItemAllowed(account.connection(), "NJHORder"));
+    EXPECT_FALSE(shell::MenuItemAllowed(account.connection(), "NXSOrder"));
+    EXPECT_TRUE(shell::MenuItemAllowed(account.connection(), "N62"));
+    EXPECT_TRUE(shell::MenuItemAllowed(account.connection(), "NoSuchItem"));
+    EXPECT_TRUE(shell::MenuItemAllowed(account.connection(), "O'Brien")) << "a name with a quote is a name, not SQL";
+    EXPECT_TRUE(shell::DeniedMenuNames(account.connection(), "002").contains("NXSOrder"));
+    EXPECT_FALSE(shell::DeniedMenuNames(account.connection(), "002").contains("NJHORder"));
 }

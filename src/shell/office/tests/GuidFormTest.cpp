@@ -5,11 +5,13 @@
 // drills into the reports and the notice board.
 
 #include "common/ProcessValues.h"
+#include "forms/registry/NotBuiltForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
 #include "shell/office/AfficheInfo.h"
 #include "shell/office/GuidForm.h"
+#include "shell/office/OfficeModule.h"
 #include "support/AccountFixture.h"
 #include "support/FormFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -80,6 +82,7 @@ struct GuidFixture : ::testing::Test {
         main.resize(1100, 700);
         main.show();
         ui::setMdiArea(area);
+        office::registerModule();
         account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
                                     "Values('002','op2','张三','',0,0)"));
         // Server clock: 2024-03-05. Documents inside and outside the last 15 days.
@@ -101,7 +104,6 @@ struct GuidFixture : ::testing::Test {
         area->closeAllSubWindows();
         settle();
         ui::setMdiArea(nullptr);
-        common::DrillCondition.clear();
     }
 
     void grant(const QString& moduleId, const QString& rightType = QStringLiteral("001"))
@@ -203,15 +205,12 @@ TEST_F(GuidFixture, CountsFollowDocumentsAddedByAnotherProgram)
 TEST_F(GuidFixture, LinesOpenTheirReportOrNotice)
 {
     TfrmGuidForm* guide = openGuide();
-    QString seen;
-    guide->OpenReportForm = [&, original = guide->OpenReportForm](const QString& name, const QString& caption, QWidget* owner) {
-        seen = common::DrillCondition;
-        return original(name, caption, owner);
-    };
     guide->WorkSpaceLeftClick(entryNamed(guide->suiListWSPLeft, QStringLiteral("采购收货入库单")));
-    EXPECT_EQ(seen, QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType='采购收货入库单'"));
-    QWidget* first = ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg"));
+    // The overview report is not built yet: the registry's stand-in opens, with the request.
+    auto* first = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->request().drillCondition, QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType='采购收货入库单'"));
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("单据汇总信息"));
     EXPECT_EQ(ui::ownerOf(first), guide);
     guide->WorkSpaceLeftClick(entryNamed(guide->suiListWSPLeft, QStringLiteral("采购费用单")));
     settle();
@@ -231,7 +230,6 @@ TEST_F(GuidFixture, LinesOpenTheirReportOrNotice)
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->dtsBaseData->recordCount(), 1);
     EXPECT_EQ(board->CurrentKey(), QStringLiteral("000001"));
-    EXPECT_TRUE(common::DrillCondition.isEmpty());
 
     // The windows the form opened close with it.
     guide->Close();

@@ -1,9 +1,11 @@
 // Notices, memos and OA messages on a real account: the author rule of the
-// notice board (also at save), private memos, a drill condition honoured once,
+// notice board (also at save), private memos, a drill condition kept for the
+// window's life,
 // texts with quotes kept, OA messages sent in one transaction and exchanged
 // between two connections to one account.
 
 #include "common/ProcessValues.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -15,6 +17,7 @@
 #include "shell/office/FZMemoryEdit.h"
 #include "shell/office/OAMessages.h"
 #include "shell/office/OASend.h"
+#include "shell/office/OfficeModule.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
@@ -66,7 +69,6 @@ struct OfficeFixture : FormFixture {
         area.closeAllSubWindows();
         closeConversations();
         ui::setMdiArea(nullptr);
-        common::DrillCondition.clear();
     }
 
     template <class Editor>
@@ -157,11 +159,10 @@ TEST_F(OfficeFixture, ANewNoticeCarriesServerTimeAndAuthorAfterItsChecks)
 
 TEST_F(OfficeFixture, ADrillConditionLimitsTheBoardOnce)
 {
-    common::DrillCondition = QStringLiteral(" AfficheNo='000002'");
     auto* board = new office::TfrmAfficheInfo;
+    board->setRequest({.drillCondition = QStringLiteral(" AfficheNo='000002'")});
     board->Open();
     EXPECT_EQ(board->dtsBaseData->recordCount(), 1);
-    EXPECT_TRUE(common::DrillCondition.isEmpty());
     board->dtsBaseData->requery();
     EXPECT_EQ(board->dtsBaseData->recordCount(), 1) << "the condition stays for the window's life";
     auto* second = new office::TfrmAfficheInfo;
@@ -172,11 +173,41 @@ TEST_F(OfficeFixture, ADrillConditionLimitsTheBoardOnce)
                                 "Values('000001','系统管理员','2024-03-01','2024-03-02','a',0)"));
     account.exec(QStringLiteral("Insert Into FZMemory(FZMemoryNo,Operator,MemoryDate,ExcutDate,MemoryContent,ExcuteFlag) "
                                 "Values('000002','系统管理员','2024-03-01','2024-03-02','b',1)"));
-    common::DrillCondition = QStringLiteral(" ExcuteFlag=1");
     auto* memos = new office::TfrmFZMemory;
+    memos->setRequest({.drillCondition = QStringLiteral(" ExcuteFlag=1")});
     memos->Open();
     EXPECT_EQ(memos->dtsBaseData->recordCount(), 1);
-    EXPECT_TRUE(common::DrillCondition.isEmpty());
+}
+
+TEST_F(OfficeFixture, NoticesAndMemosKeepTheirDrillConditionForTheirLifeAndPassItToNoOther)
+{
+    office::registerModule();
+    account.exec(QStringLiteral("Insert Into FZMemory(FZMemoryNo,Operator,MemoryDate,ExcutDate,MemoryContent,ExcuteFlag) "
+                                "Values('000001','系统管理员','2024-03-01','2024-03-02','a',0)"));
+    account.exec(QStringLiteral("Insert Into FZMemory(FZMemoryNo,Operator,MemoryDate,ExcutDate,MemoryContent,ExcuteFlag) "
+                                "Values('000002','系统管理员','2024-03-01','2024-03-02','b',1)"));
+    const struct {
+        const char* className;
+        const char* condition;
+    } cases[] = {{"TfrmAfficheInfo", " AfficheNo='000002'"}, {"TfrmFZMemory", " ExcuteFlag=1"}};
+    for (const auto& c : cases) {
+        auto open = [&](const forms::FormRequest& request) {
+            auto* list = dynamic_cast<forms::TfrmRootBaseInfo*>(forms::createForm(QString::fromLatin1(c.className), request));
+            EXPECT_NE(list, nullptr) << c.className;
+            ui::showMdi(list);
+            settle();
+            return list;
+        };
+        forms::TfrmRootBaseInfo* drilled = open({.drillCondition = QString::fromLatin1(c.condition)});
+        ASSERT_EQ(drilled->dtsBaseData->recordCount(), 1) << c.className;
+        drilled->dtsBaseData->requery();
+        EXPECT_EQ(drilled->dtsBaseData->recordCount(), 1) << c.className << ": the condition holds while the window lives";
+        forms::TfrmRootBaseInfo* fromMenu = open({});
+        EXPECT_EQ(fromMenu->dtsBaseData->recordCount(), 2) << c.className << ": the next window opens unlimited";
+        drilled->Close();
+        fromMenu->Close();
+        settle();
+    }
 }
 
 TEST_F(OfficeFixture, MemosArePrivate)
@@ -281,16 +312,16 @@ TEST_F(OfficeFixture, TwoConnectionsExchangeAMessage)
     other.open();
     office::SendOAMessage(other, QStringLiteral("002"), {QStringLiteral("001")}, QDateTime(QDate(2024, 3, 5), QTime(9, 0)),
                           QStringLiteral("问"), QStringLiteral("在吗？'急'"));
-    EXPECT_EQ(shell::ShowIncomingOAMessages(), 1);
+    EXPECT_EQ(shell::ShowIncomingOAMessages(account.connection()), 1);
     shell::TfrmOARec* talk = shell::FindOAConversation(QStringLiteral("与张三对话"));
     ASSERT_NE(talk, nullptr);
     EXPECT_EQ(talk->ReceiveMsg->toPlainText(), QStringLiteral("张三 2024-03-05 09:00:00\n在吗？'急'"));
-    EXPECT_EQ(shell::ShowIncomingOAMessages(), 0) << "a message is shown once";
+    EXPECT_EQ(shell::ShowIncomingOAMessages(account.connection()), 0) << "a message is shown once";
 
     // A second message goes into the same window, found by its caption.
     office::SendOAMessage(other, QStringLiteral("002"), {QStringLiteral("001")}, QDateTime(QDate(2024, 3, 5), QTime(9, 1)),
                           QString(), QStringLiteral("第二条"));
-    EXPECT_EQ(shell::ShowIncomingOAMessages(), 1);
+    EXPECT_EQ(shell::ShowIncomingOAMessages(account.connection()), 1);
     EXPECT_EQ(shell::FindOAConversation(QStringLiteral("与张三对话")), talk);
     EXPECT_EQ(talk->ReceiveMsg->document()->blockCount(), 4);
 
