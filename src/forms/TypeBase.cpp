@@ -1,18 +1,19 @@
 #include "forms/TypeBase.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/SingleValues.h"
 #include "common/SpreadsheetExport.h"
 #include "forms/CategoryTree.h"
 #include "forms/TypeEdit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
 
 #include <QHBoxLayout>
+#include <QMdiArea>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,7 +39,25 @@ void tell(const QString& text)
                            ui::Answer::Ok});
 }
 
+// The main window: the window holding the MDI area.
+bool isMainWindow(const QWidget* widget)
+{
+    const QMdiArea* area = ui::mdiArea();
+    return widget && area && widget == area->window();
+}
+
 } // namespace
+
+TfrmTypeBase::TfrmTypeBase(const CategorySetup& setup, QWidget* owner)
+    : TfrmTypeBase(QString::fromUtf8(setup.dialogName), owner)
+{
+    setWindowTitle(QString::fromUtf8(setup.dialogCaption));
+    TypeTable = QString::fromUtf8(setup.table);
+    TypeIdField = QString::fromUtf8(setup.idField);
+    TypeNameField = QString::fromUtf8(setup.nameField);
+    TypeTreeCaption = QString::fromUtf8(setup.rootCaption);
+    EditForm = new TfrmTypeEdit(setup, this);
+}
 
 TfrmTypeBase::TfrmTypeBase(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
 {
@@ -97,12 +116,12 @@ void TfrmTypeBase::FormShow()
 
 void TfrmTypeBase::BuildTypeTree()
 {
-    BuildCategoryTree(topNode(suitreeBase, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField});
+    BuildCategoryTree(topNode(suitreeBase, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()});
 }
 
 void TfrmTypeBase::AddTypeNodes(QTreeWidgetItem* parentNode, const QString& parentNo)
 {
-    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField}, parentNo);
+    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()}, parentNo);
 }
 
 QTreeWidgetItem* TfrmTypeBase::selectedNode() const
@@ -119,8 +138,7 @@ bool TfrmTypeBase::isTop(const QTreeWidgetItem* node) const
 
 void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
 {
-    const QWidget* owner = ui::ownerOf(this);
-    if (!node || isTop(node) || (owner && owner->objectName() == QLatin1String("frmMain")))
+    if (!node || isTop(node) || isMainWindow(ui::ownerOf(this)))
         return;
     const TNodeData data = nodeData(node);
     PickedNo = data.id;
@@ -200,7 +218,7 @@ void TfrmTypeBase::bDeleteOrderClick()
     try {
         db::Parameters params;
         params.set(QStringLiteral("Id"), nodeData(node).id);
-        common::SharedConnection().execute(
+        connection().execute(
             QStringLiteral("Delete From ") + TypeTable + QStringLiteral(" where ") + TypeIdField + QStringLiteral("=:Id"),
             &params);
     } catch (const std::exception&) {
@@ -212,7 +230,7 @@ void TfrmTypeBase::bDeleteOrderClick()
 
 void TfrmTypeBase::bExportClick()
 {
-    db::DataSet rows(&common::SharedConnection());
+    db::DataSet rows(&connection());
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(QStringLiteral("Select * from ") + TypeTable);
     rows.open();
