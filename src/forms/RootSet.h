@@ -47,7 +47,7 @@ public:
     TfrmRootSet(const QString& formName, QWidget* owner);
     ~TfrmRootSet() override;
 
-    const RecordEditorSetup Setup;
+    const RecordEditorSetup Setup;   // what the editor is made from; empty for one made by name
 
     // ---- Fields the opener sets before each showing -----------------------------
     QString RecordTable;     // table of the record
@@ -83,7 +83,8 @@ public:
 
     // ---- Operations --------------------------------------------------------------------
     // Gives a new record its key, stamps DownLogNo, writes the record, has the
-    // owner reload and writes the log line. Database errors reach the caller.
+    // owner reload and writes the log line, in a transaction of its own when
+    // the setup says so. Database errors reach the caller.
     virtual void SaveRecord();
     // Continued entry: a new record starting as a copy of the one just saved.
     void NewRecord();
