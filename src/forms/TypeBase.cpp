@@ -153,6 +153,15 @@ void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
 
 // ---- Maintenance ----------------------------------------------------------------------------
 
+void TfrmTypeBase::prepareEditor(const QString& dialogSql)
+{
+    EditForm->setRequest(FormRequest{.connection = &connection()});   // the node editor works where the dialog does
+    EditForm->DialogSql = dialogSql;
+    EditForm->TypeTable = TypeTable;
+    EditForm->TypeIdField = TypeIdField;
+    EditForm->TypeParentField = TypeParentField;
+}
+
 void TfrmTypeBase::bAddClick()
 {
     if (common::OrganisationMark.isEmpty()) {
@@ -162,10 +171,7 @@ void TfrmTypeBase::bAddClick()
     QTreeWidgetItem* node = selectedNode();
     if (!node || !EditForm)
         return;
-    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where 1=2");
-    EditForm->TypeTable = TypeTable;
-    EditForm->TypeIdField = TypeIdField;
-    EditForm->TypeParentField = TypeParentField;
+    prepareEditor(QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where 1=2"));
     if (isTop(node)) {
         EditForm->ParentNo = QStringLiteral("0");
         EditForm->ParentAutoCode.clear();
@@ -189,11 +195,8 @@ void TfrmTypeBase::bEditClick()
     QTreeWidgetItem* node = selectedNode();
     if (!node || isTop(node) || !EditForm)
         return;
-    EditForm->TypeTable = TypeTable;
-    EditForm->TypeIdField = TypeIdField;
-    EditForm->TypeParentField = TypeParentField;
-    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where ") + TypeIdField
-                          + QLatin1Char('=') + db::quoted(nodeData(node).id);
+    prepareEditor(QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where ") + TypeIdField
+                  + QLatin1Char('=') + db::quoted(nodeData(node).id));
     EditForm->ShowModal();
     if (EditForm->SavedName.isEmpty())
         return;

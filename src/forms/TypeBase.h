@@ -69,6 +69,8 @@ protected:
     void FormShow() override;
 
 private:
+    // The node editor set up on the dialog's table and connection, opening dialogSql.
+    void prepareEditor(const QString& dialogSql);
     QTreeWidgetItem* selectedNode() const;
     bool isTop(const QTreeWidgetItem* node) const;
 };
