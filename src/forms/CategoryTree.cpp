@@ -1,6 +1,6 @@
 #include "forms/CategoryTree.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 
@@ -30,9 +30,9 @@ QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const TNodeData& data)
     return node;
 }
 
-void openRows(db::DataSet& rows, const QString& sql)
+void openRows(db::DataSet& rows, db::Connection* connection, const QString& sql)
 {
-    rows.setConnection(&common::SharedConnection());
+    rows.setConnection(connection);
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(sql);
     rows.open();
@@ -74,7 +74,7 @@ void BuildCategoryTree(QTreeWidgetItem* top, const CategoryTable& table)
         tree->setUpdatesEnabled(false);
     qDeleteAll(top->takeChildren());
     db::DataSet rows;
-    openRows(rows, QStringLiteral("Select * From ") + table.table + QStringLiteral(" Order By AutoCode"));
+    openRows(rows, table.connection, QStringLiteral("Select * From ") + table.table + QStringLiteral(" Order By AutoCode"));
     int width = 0;
     std::vector<QTreeWidgetItem*> lastOnLevel{top};   // [level] -> last node placed there
     for (rows.first(); !rows.eof(); rows.next()) {
@@ -100,7 +100,7 @@ void AddCategoryNodes(QTreeWidgetItem* parent, const CategoryTable& table, const
     std::vector<TNodeData> children;
     {
         db::DataSet rows;
-        rows.setConnection(&common::SharedConnection());
+        rows.setConnection(table.connection);
         rows.setLockType(db::LockType::ReadOnly);
         rows.setCommandText(QStringLiteral("Select * From ") + table.table + QStringLiteral(" where ")
                             + table.parentField + QStringLiteral("=:ParentNo "));

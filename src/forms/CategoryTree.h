@@ -10,6 +10,8 @@
 #include <QMetaType>
 #include <QString>
 
+namespace db { class Connection; }
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -29,6 +31,7 @@ struct CategoryTable {
     QString idField;       // "SupplierTypeNo"
     QString nameField;     // "SupplierTypeName"
     QString parentField;   // "ParentNo"
+    db::Connection* connection = nullptr;   // where the rows are read
 };
 
 bool hasNodeData(const QTreeWidgetItem* node);

@@ -1,6 +1,5 @@
 #include "forms/RootBaseInfo.h"
 
-#include "common/DataModule.h"
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -9,13 +8,16 @@
 #include "forms/GridExport.h"
 #include "forms/GridLayoutMenu.h"
 #include "forms/RootSet.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
 #include "platform/ui/FormMessages.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QMdiArea>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,7 +35,30 @@ void setCaption(QAction* action, const QString& caption, const QKeySequence& key
         action->setShortcut(key);
 }
 
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 } // namespace
+
+TfrmRootBaseInfo::TfrmRootBaseInfo(const BaseListSetup& setup, QWidget* parent)
+    : TfrmRootBaseInfo(utf8(setup.formName), parent)
+{
+    setWindowTitle(utf8(setup.caption));
+    DataNo = utf8(setup.dataNo);
+    ListCondition = utf8(setup.listCondition);
+    MainTable = utf8(setup.mainTable);
+    TypeTable = utf8(setup.typeTable);
+    TypeIdField = utf8(setup.typeIdField);
+    TypeCodeField = utf8(setup.typeCodeField);
+    TypeNameField = utf8(setup.typeNameField);
+    TypeParentField = TypeTable.isEmpty() ? QString() : QStringLiteral("ParentNo");
+    TypeTreeCaption = utf8(setup.typeTreeCaption);
+    AppliesClientFilter = setup.clientFilter;
+    ReportItems = setup.reportItems;
+    EditForm = CreateEditor(utf8(setup.editorClass), this);
+}
 
 TfrmRootBaseInfo::TfrmRootBaseInfo(const QString& formName, QWidget* parent) : TfrmRootMDI(formName, parent)
 {
@@ -128,7 +153,7 @@ void TfrmRootBaseInfo::InitForm()
     KeyField = common::GetModuleKeyField(DataNo);
     if (KeyField.isEmpty())
         return;
-    if (objectName() == QLatin1String("frmClientManage"))
+    if (AppliesClientFilter == ClientFilter::OnOpen)
         ListCondition += QStringLiteral(" And ") + common::UserClientFilter;
     if (!TypeTable.isEmpty() && !TypeTreeCaption.isEmpty()) {
         topNode(tvType, TypeTreeCaption);
@@ -150,13 +175,15 @@ void TfrmRootBaseInfo::FormShow()
 {
     TfrmRootMDI::FormShow();
     suipopReport->clear();
+    if (!ReportItems.isEmpty())
+        AddReportItems();
 }
 
 void TfrmRootBaseInfo::OpenList(const QString& condition)
 {
     if (dtsBaseData->isOpen())
         dtsBaseData->close();
-    dtsBaseData->setConnection(&common::SharedConnection());
+    dtsBaseData->setConnection(&connection());
     dtsBaseData->setLockType(db::LockType::BatchOptimistic);
     dtsBaseData->setFetchOnDemand(true);   // a long list shows its first screen at once
     dtsBaseData->setCommandText(common::FormatTemplate(ListSql, condition));
@@ -197,17 +224,42 @@ void TfrmRootBaseInfo::AddPopupItem(QMenu* menu, QAction* item)
     menu->addAction(copy);
 }
 
+void TfrmRootBaseInfo::AddReportItems()
+{
+    bool any = false;
+    for (const QString& name : ReportItems) {
+        if (name == QLatin1String("-")) {
+            if (any)
+                suipopReport->addSeparator();
+            continue;
+        }
+        if (QAction* item = MainMenuItem(name)) {
+            AddPopupItem(suipopReport, item);
+            any = true;
+        }
+    }
+    bReport->setVisible(any);
+}
+
+QAction* MainMenuItem(const QString& name)
+{
+    QMdiArea* area = ui::mdiArea();
+    if (!area)
+        return nullptr;
+    return area->window()->findChild<QAction*>(name);
+}
+
 // ---- Category tree -------------------------------------------------------------------------
 
 void TfrmRootBaseInfo::AddTypeNodes(QTreeWidget* tree, QTreeWidgetItem* parentNode, const QString& parentNo)
 {
     Q_UNUSED(tree);
-    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField}, parentNo);
+    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()}, parentNo);
 }
 
 void TfrmRootBaseInfo::BuildTypeTree(QTreeWidget* tree)
 {
-    BuildCategoryTree(topNode(tree, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField});
+    BuildCategoryTree(topNode(tree, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()});
 }
 
 void TfrmRootBaseInfo::TypeTreeClick(QTreeWidgetItem* node)
@@ -256,6 +308,7 @@ void TfrmRootBaseInfo::bAddClick()
     }
     if (!EditForm)
         return;
+    EditForm->WorkOn(connection());
     EditForm->RecordTable = MainTable;
     EditForm->KeyField = KeyField;
     EditForm->RecordSql = common::FormatTemplate(ListSql, QStringLiteral("1=2"));
@@ -268,6 +321,7 @@ void TfrmRootBaseInfo::bAddClick()
 
 void TfrmRootBaseInfo::OpenEditor(int mode, const QString& key)
 {
+    EditForm->WorkOn(connection());
     EditForm->RecordTable = MainTable;
     EditForm->KeyField = KeyField;
     EditForm->RecordSql = common::FormatTemplate(ListSql, QStringLiteral("1=1"));
@@ -323,7 +377,7 @@ void TfrmRootBaseInfo::DeleteRecord(const QString& key)
 {
     db::Parameters params;
     params.set(QStringLiteral("KeyValue"), key);
-    common::SharedConnection().execute(QStringLiteral("Delete %1 Where %2=:KeyValue").arg(MainTable, KeyField), &params);
+    connection().execute(QStringLiteral("Delete %1 Where %2=:KeyValue").arg(MainTable, KeyField), &params);
 }
 
 // ---- Query and export ---------------------------------------------------------------------------------
@@ -334,7 +388,7 @@ void TfrmRootBaseInfo::bQueryClick()
     if (!filter || filter->where.trimmed().isEmpty())
         return;
     QString condition = ListCondition + QStringLiteral(" And ") + filter->where;
-    if (objectName() == QLatin1String("frmClientInfo"))
+    if (AppliesClientFilter == ClientFilter::OnEachQuery)
         condition += QStringLiteral(" And ") + common::UserClientFilter;
     OpenList(condition);
     dtsBaseData->first();

@@ -7,14 +7,15 @@
 // the record editor EditForm; the list reloads when the editor reports a save
 // (message 2258).
 //
-// A descendant names the form and, in its constructor, sets DataNo,
-// MainTable, ListCondition ("1=1") and, for a tree, the Type* fields and
-// TypeTreeCaption, then creates its editor with the list as owner:
-//
-//   EditForm = new TfrmSupplierEdit(this);
+// A list is made from a BaseListSetup (forms/BaseSetups.h): caption,
+// template, table, condition, category tree, the registered class of its
+// editor (created once, owned by the list) and whether it narrows its rows to
+// the operator's clients. A descendant passes its setup and overrides what it
+// does beyond it.
 //
 // A list whose deletes touch more than its own table overrides DeleteRecord.
 
+#include "forms/BaseSetups.h"
 #include "forms/RootMDI.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ class TfrmRootSet;
 class TfrmRootBaseInfo : public TfrmRootMDI {
     Q_OBJECT
 public:
+    TfrmRootBaseInfo(const BaseListSetup& setup, QWidget* parent = nullptr);
     explicit TfrmRootBaseInfo(const QString& formName, QWidget* parent = nullptr);
     ~TfrmRootBaseInfo() override;
 
@@ -45,6 +47,8 @@ public:
     QString TypeTreeCaption;   // the tree's top node ("供应商类别"); with TypeTable the tree is shown
     QString SelectedTypeNo, SelectedTypeName;   // the category node clicked last
     TfrmRootSet* EditForm = nullptr;   // the record editor, released with the list
+    ClientFilter AppliesClientFilter = ClientFilter::None;
+    QStringList ReportItems;   // main-menu items FormShow copies into "报表" ("-" a separator)
 
     // ---- Design -----------------------------------------------------------------------
     QToolBar* tlbMain;
@@ -74,6 +78,9 @@ public:
     // ---- Services -------------------------------------------------------------------------
     // A copy of a main-menu item in the menu: caption, name and click.
     void AddPopupItem(QMenu* menu, QAction* item);
+    // Copies the ReportItems found in the main menu into "报表" in order and
+    // shows the drop-down when at least one was found.
+    void AddReportItems();
     void AddTypeNodes(QTreeWidget* tree, QTreeWidgetItem* parentNode, const QString& parentNo);
     void BuildTypeTree(QTreeWidget* tree);
     // Reopens the list on ListSql formatted with the condition.
@@ -91,5 +98,9 @@ protected:
     // (lastWhenGone) or nowhere.
     void ReturnToRow(const QString& key, bool lastWhenGone);
 };
+
+// The main window's menu item of that name, found in the window holding the
+// MDI area; null without a main window or without such an item.
+QAction* MainMenuItem(const QString& name);
 
 } // namespace forms

@@ -1,10 +1,12 @@
 #include "forms/RootSet.h"
 
-#include "common/DataModule.h"
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/RecordKeys.h"
+#include "forms/TypeBase.h"
+#include "forms/registry/FormRegistry.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
@@ -14,12 +16,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
 
 namespace forms {
 
@@ -30,9 +36,42 @@ bool isEditing(const db::DataSet& dataSet)
     return dataSet.state() == db::DataSetState::Edit || dataSet.state() == db::DataSetState::Insert;
 }
 
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool hasNameEdit(const EditorInput& in)
+{
+    return in.kind == EditorInput::Linked || in.kind == EditorInput::Category;
+}
+
 } // namespace
 
-TfrmRootSet::TfrmRootSet(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
+EditorInput edit(const char* caption, const char* field, const char* objectName)
+{
+    return {.kind = EditorInput::Edit, .caption = caption, .field = field, .objectName = objectName};
+}
+
+EditorInput check(const char* caption, const char* field, const char* objectName)
+{
+    return {.kind = EditorInput::Check, .caption = caption, .field = field, .objectName = objectName};
+}
+
+TfrmRootSet::TfrmRootSet(const RecordEditorSetup& setup, QWidget* owner) : TfrmRootSet(utf8(setup.formName), owner, setup)
+{
+    if (*setup.caption)
+        setWindowTitle(utf8(setup.caption));
+    for (const EditorInput& in : Setup.inputs)
+        addSetupInput(in);
+    resize(setup.width, 120 + 34 * ((static_cast<int>(setup.inputs.size()) + (setup.twoColumns ? 1 : 0))
+                                    / (setup.twoColumns ? 2 : 1)));
+}
+
+TfrmRootSet::TfrmRootSet(const QString& formName, QWidget* owner) : TfrmRootSet(formName, owner, RecordEditorSetup{}) {}
+
+TfrmRootSet::TfrmRootSet(const QString& formName, QWidget* owner, const RecordEditorSetup& setup)
+    : TfrmRootDialog(formName, nullptr), Setup(setup)
 {
     ui::setOwner(this, owner);
 
@@ -91,16 +130,130 @@ TfrmRootSet::~TfrmRootSet() = default;
 
 void TfrmRootSet::addInput(const QString& caption, QWidget* input)
 {
+    // One column: a row per input. Two: the inputs fill each row left to right.
+    const int columns = Setup.twoColumns ? 2 : 1;
+    const int row = nextBodyCell_ / columns;
+    const int column = 2 * (nextBodyCell_ % columns);
     input->setParent(pnlBody);
     if (!caption.isEmpty()) {
         auto* label = new QLabel(caption, pnlBody);
         label->setBuddy(input);
-        bodyLayout->addWidget(label, nextBodyRow_, 0, Qt::AlignRight | Qt::AlignVCenter);
+        bodyLayout->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
     }
-    bodyLayout->addWidget(input, nextBodyRow_, 1);
-    ++nextBodyRow_;
+    bodyLayout->addWidget(input, row, column + 1);
+    ++nextBodyCell_;
     if (!FirstInput)
         FirstInput = input;
+}
+
+void TfrmRootSet::addSetupInput(const EditorInput& in)
+{
+    switch (in.kind) {
+    case EditorInput::Edit:
+        addEdit(utf8(in.caption), utf8(in.field), in.objectName);
+        break;
+    case EditorInput::Check:
+        addCheck(utf8(in.caption), utf8(in.field), in.objectName);
+        break;
+    case EditorInput::Linked:
+    case EditorInput::Category: {
+        auto* row = new QWidget;
+        auto* name = new QLineEdit(row);
+        name->setObjectName(utf8(in.objectName));
+        name->setReadOnly(true);
+        auto* button = new QPushButton(QStringLiteral("......."), row);
+        button->setObjectName(QStringLiteral("btn") + utf8(in.objectName).mid(3));
+        button->setAutoDefault(false);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(name, 1);
+        line->addWidget(button);
+        addInput(utf8(in.caption), row);
+        connect(button, &QPushButton::clicked, this, [this, &in] { PickLinked(in); });
+        if (in.kind == EditorInput::Category) {
+            // A new record starts in the category its opener preset.
+            const QString field = utf8(in.field);
+            dtsBaseInfo->setAfterInsert(
+                [this, field](db::DataSet& record) { record.fieldByName(field).setAsString(DefaultTypeNo); });
+        }
+        break;
+    }
+    case EditorInput::Choice: {
+        auto* box = new QComboBox;
+        box->setObjectName(utf8(in.objectName));
+        box->addItems(in.items);
+        addInput(utf8(in.caption), box);
+        const QString field = utf8(in.field);
+        connect(box, &QComboBox::activated, this, [this, field](int index) {
+            if (EditMode == ViewMode)
+                return;
+            ui::beginEditing(*dtsBaseInfo);
+            dtsBaseInfo->fieldByName(field).setAsInteger(index);
+        });
+        break;
+    }
+    }
+}
+
+QLineEdit* TfrmRootSet::input(const QString& objectName) const
+{
+    return pnlBody->findChild<QLineEdit*>(objectName);
+}
+
+void TfrmRootSet::SetLinked(const QString& keyField, const QString& key, const QString& name)
+{
+    for (const EditorInput& in : Setup.inputs) {
+        if (!hasNameEdit(in) || keyField != QLatin1String(in.field))
+            continue;
+        ui::beginEditing(*dtsBaseInfo);
+        dtsBaseInfo->fieldByName(keyField).setAsString(key);
+        input(utf8(in.objectName))->setText(name);
+    }
+}
+
+void TfrmRootSet::PickLinked(const EditorInput& linked)
+{
+    if (EditMode == ViewMode)
+        return;
+    if (linked.kind == EditorInput::Category) {
+        std::unique_ptr<QWidget> form(createForm(utf8(linked.dialogClass)));
+        auto* dialog = qobject_cast<TfrmTypeBase*>(form.get());
+        if (!dialog)
+            return;
+        ui::setOwner(dialog, this);
+        dialog->ShowModal();
+        if (!dialog->PickedNo.isEmpty())
+            SetLinked(utf8(linked.field), dialog->PickedNo, dialog->PickedName);
+        return;
+    }
+    if (!linked.lookup)
+        return;
+    db::DataSet chosen;
+    linked.lookup(utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
+    if (!chosen.isOpen() || chosen.isEmpty())
+        return;
+    SetLinked(utf8(linked.field), chosen.fieldByName(utf8(linked.field)).asString(),
+              chosen.fieldByName(utf8(linked.nameColumn)).asString().trimmed());
+}
+
+void TfrmRootSet::showChoices()
+{
+    for (const EditorInput& in : Setup.inputs) {
+        if (in.kind != EditorInput::Choice)
+            continue;
+        auto* box = pnlBody->findChild<QComboBox*>(utf8(in.objectName));
+        const db::Field value = dtsBaseInfo->findField(utf8(in.field));
+        const qint64 index = value.isValid() && !dtsBaseInfo->isEmpty() ? value.asInteger() : 0;
+        box->setCurrentIndex(index >= 0 && index < box->count() ? static_cast<int>(index) : 0);
+        box->setEnabled(EditMode != ViewMode);
+    }
+}
+
+void TfrmRootSet::WorkOn(db::Connection& connection)
+{
+    FormRequest work = request();
+    work.connection = &connection;
+    setRequest(std::move(work));
 }
 
 ui::DBEdit* TfrmRootSet::addEdit(const QString& caption, const QString& fieldName, const char* objectName)
@@ -145,12 +298,25 @@ void TfrmRootSet::InitForm()
     }
     if (dtsBaseInfo->isOpen())
         dtsBaseInfo->close();
-    dtsBaseInfo->setConnection(&common::SharedConnection());
+    dtsBaseInfo->setConnection(&connection());
     dtsBaseInfo->setLockType(EditMode == ViewMode ? db::LockType::ReadOnly : db::LockType::BatchOptimistic);
     dtsBaseInfo->setCommandText(RecordSql);
     dtsBaseInfo->open();
     suibtSave->setEnabled(EditMode != ViewMode);
     EnableEditControls();
+    for (const EditorInput& in : Setup.inputs) {
+        if (in.kind == EditorInput::Linked)
+            input(utf8(in.objectName))->setText(fieldText(utf8(in.nameColumn)));
+        else if (in.kind == EditorInput::Category)
+            input(utf8(in.objectName))
+                ->setText(EditMode == AddMode ? DefaultTypeName : fieldText(utf8(in.nameColumn)).trimmed());
+    }
+    if (EditMode == AddMode && !Setup.newRecordValues.empty()) {
+        ui::beginEditing(*dtsBaseInfo);
+        for (const auto& [column, value] : Setup.newRecordValues)
+            dtsBaseInfo->fieldByName(utf8(column)).setAsString(utf8(value));
+    }
+    showChoices();
 }
 
 void TfrmRootSet::EnableEditControls()
@@ -163,7 +329,28 @@ void TfrmRootSet::EnableEditControls()
 
 // ---- Saving -----------------------------------------------------------------------------
 
+void TfrmRootSet::RunInTransaction(const std::function<void()>& work)
+{
+    db::Connection& db = connection();
+    db.beginTrans();
+    try {
+        work();
+        db.commitTrans();
+    } catch (...) {
+        db.rollbackTrans();
+        throw;
+    }
+}
+
 void TfrmRootSet::SaveRecord()
+{
+    if (Setup.transactional)
+        RunInTransaction([this] { writeRecord(); });
+    else
+        writeRecord();
+}
+
+void TfrmRootSet::writeRecord()
 {
     db::Field downLogNo = dtsBaseInfo->findField(QStringLiteral("DownLogNo"));
     if (downLogNo.isValid()) {
@@ -185,12 +372,43 @@ void TfrmRootSet::SaveRecord()
 
 bool TfrmRootSet::CheckInputs()
 {
+    if (Setup.codeWidth > 0 && fieldText(utf8(Setup.codeField)).trimmed().isEmpty()) {
+        const QString code = common::NextNumericCode(RecordTable, utf8(Setup.codeField), Setup.codeWidth);
+        ui::beginEditing(*dtsBaseInfo);
+        dtsBaseInfo->fieldByName(utf8(Setup.codeField)).setAsString(code);
+    }
+    for (const EditorCheck& check : Setup.checks) {
+        QLineEdit* box = *check.input ? input(utf8(check.input)) : nullptr;
+        const QString text = box ? box->text() : fieldText(utf8(check.field));
+        if (!text.trimmed().isEmpty())
+            continue;
+        common::ShowInfo(utf8(check.message));
+        if (check.movesFocus && box)
+            box->setFocus();
+        return false;
+    }
     return true;
 }
 
-void TfrmRootSet::FillDefaults() {}
+void TfrmRootSet::FillDefaults()
+{
+    if (!Setup.stopFlagDefault)
+        return;
+    ui::beginEditing(*dtsBaseInfo);
+    db::Field stop = dtsBaseInfo->fieldByName(QStringLiteral("StopFlag"));
+    if (stop.isNull())
+        stop.setAsString(QStringLiteral("0"));
+}
 
-void TfrmRootSet::AfterNewRecord() {}
+void TfrmRootSet::AfterNewRecord()
+{
+    for (const EditorInput& in : Setup.inputs)
+        if (hasNameEdit(in))
+            input(utf8(in.objectName))->clear();
+    if (Setup.emptyCodeOnContinue && dtsBaseInfo->state() == db::DataSetState::Insert)
+        dtsBaseInfo->fieldByName(utf8(Setup.codeField)).clear();
+    showChoices();
+}
 
 void TfrmRootSet::ShowSaveError(const db::Error& error)
 {
@@ -244,7 +462,7 @@ void TfrmRootSet::NewRecord()
     KeyValue.clear();
     if (dts->isOpen())
         dts->close();
-    dts->setConnection(&common::SharedConnection());
+    dts->setConnection(&connection());
     dts->setLockType(db::LockType::BatchOptimistic);
     dts->setCommandText(QStringLiteral("Select * from ") + RecordTable + QStringLiteral(" Where 1=2"));
     dts->open();
@@ -276,6 +494,27 @@ bool TfrmRootSet::FormCloseQuery()
     ui::FormKeys::moveFocus(this, true);
     dtsBaseInfo->cancelBatch();
     return true;
+}
+
+} // namespace forms
+
+namespace forms {
+
+TfrmRootSet* CreateEditor(const QString& className, QWidget* owner)
+{
+    if (className.isEmpty())
+        return nullptr;
+    const FormClass* formClass = findFormClass(className);
+    if (formClass && !formClass->create)
+        return nullptr;   // not built yet: no editor, as a list or picker without one
+    QWidget* form = createForm(className);
+    auto* editor = qobject_cast<TfrmRootSet*>(form);
+    if (!editor) {
+        delete form;
+        throw std::logic_error(("no record editor " + className).toStdString());
+    }
+    ui::setOwner(editor, owner);
+    return editor;
 }
 
 } // namespace forms

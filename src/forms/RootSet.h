@@ -11,19 +11,26 @@
 // message 2258 to the owner, the user-log line), "保存成功", then continued
 // entry when "保留当前数据继续录入" is ticked, otherwise the editor closes.
 //
-// A descendant is a constructor that names the form and adds its inputs to
-// pnlBody (addEdit, addCheck, addInput), and overrides CheckInputs and
-// FillDefaults as it needs.
+// An editor is made from a RecordEditorSetup (forms/BaseSetups.h): its
+// inputs, its code numbering, its required inputs with their messages, the
+// values a new record starts with, whether the save runs in a transaction
+// and whether the inputs stand in two columns. An editor that only differs
+// in those is a row of its module's table; one that does more derives,
+// passes its setup and overrides CheckInputs, FillDefaults, AfterNewRecord or
+// SaveRecord, or adds further inputs to pnlBody (addEdit, addCheck, addInput).
 
+#include "forms/BaseSetups.h"
 #include "forms/RootDialog.h"
 
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QGridLayout;
+class QLineEdit;
 class QPushButton;
 
-namespace db { class DataSet; class Error; }
+namespace db { class Connection; class DataSet; class Error; }
 namespace ui { class DBCheckBox; class DBEdit; }
 
 namespace forms {
@@ -36,8 +43,11 @@ public:
     static constexpr int ViewMode = 3;
 
     // The opener (a list or a picker) becomes the owner that hears of saves.
+    TfrmRootSet(const RecordEditorSetup& setup, QWidget* owner);
     TfrmRootSet(const QString& formName, QWidget* owner);
     ~TfrmRootSet() override;
+
+    const RecordEditorSetup Setup;   // what the editor is made from; empty for one made by name
 
     // ---- Fields the opener sets before each showing -----------------------------
     QString RecordTable;     // table of the record
@@ -47,6 +57,8 @@ public:
     int EditMode = AddMode;  // AddMode, ChangeMode or ViewMode
     QString DefaultTypeNo;   // category to preset on a new record
     QString DefaultTypeName;
+    // The connection the editor works on: its opener's.
+    void WorkOn(db::Connection& connection);
 
     // ---- Design -----------------------------------------------------------------------
     db::DataSet* dtsBaseInfo;   // the record; descendants bind their controls to it
@@ -59,9 +71,20 @@ public:
     QCheckBox* suichkContinue;  // 保留当前数据继续录入
     QWidget* FirstInput = nullptr;   // focus after continued entry and after a failed save
 
+    // ---- Inputs of the setup ----------------------------------------------------------
+    // The input of that object name (an edit, or the name edit of a linked record).
+    QLineEdit* input(const QString& objectName) const;
+    // What a picker of a linked record gives back: the key into the record,
+    // the name into the read-only edit.
+    void SetLinked(const QString& keyField, const QString& key, const QString& name);
+    // The "......." button of a linked record or category: inert in view mode;
+    // otherwise its lookup or dialog, and a chosen row becomes the linked record.
+    void PickLinked(const EditorInput& linked);
+
     // ---- Operations --------------------------------------------------------------------
     // Gives a new record its key, stamps DownLogNo, writes the record, has the
-    // owner reload and writes the log line. Database errors reach the caller.
+    // owner reload and writes the log line, in a transaction of its own when
+    // the setup says so. Database errors reach the caller.
     virtual void SaveRecord();
     // Continued entry: a new record starting as a copy of the one just saved.
     void NewRecord();
@@ -74,14 +97,18 @@ protected:
     bool FormCloseQuery() override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    // Checks the required inputs in order; the first missing one shows its
-    // message, takes the focus and gives false.
+    // Numbers an empty code, then checks the required inputs in order; the
+    // first missing one shows its message, takes the focus where the setup
+    // says and gives false.
     virtual bool CheckInputs();
     // Fills what the record must not leave empty (a null category, StopFlag 0).
     virtual void FillDefaults();
     // After continued entry made the new record: clears the inputs that are
     // not bound to the record.
     virtual void AfterNewRecord();
+    // Runs the work in a transaction of the editor's connection, committed
+    // when it returns and rolled back when it throws (the exception goes on).
+    void RunInTransaction(const std::function<void()>& work);
     // How a failed save is told: a duplicate key as "保存失败，已存在相同编号",
     // any other failure with its own text.
     void ShowSaveError(const db::Error& error);
@@ -101,7 +128,19 @@ protected:
     QString fieldText(const QString& fieldName) const;
 
 private:
-    int nextBodyRow_ = 0;
+    TfrmRootSet(const QString& formName, QWidget* owner, const RecordEditorSetup& setup);
+    void addSetupInput(const EditorInput& in);
+    // The write of SaveRecord (see there).
+    void writeRecord();
+    void showChoices();
+
+    int nextBodyCell_ = 0;
 };
+
+// A new editor of the registered class (forms/registry/FormRegistry.h),
+// owned by owner; an empty name, or a class not built yet, gives none. Throws
+// std::invalid_argument for an uncatalogued name and std::logic_error when the
+// class is no record editor.
+TfrmRootSet* CreateEditor(const QString& className, QWidget* owner);
 
 } // namespace forms

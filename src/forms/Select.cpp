@@ -1,6 +1,5 @@
 #include "forms/Select.h"
 
-#include "common/DataModule.h"
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -9,6 +8,7 @@
 #include "forms/CategoryTree.h"
 #include "forms/GridLayoutMenu.h"
 #include "forms/RootSet.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
@@ -35,7 +35,34 @@ QString pattern(const QString& text)
     return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 } // namespace
+
+TfrmSelect::TfrmSelect(const PickerSetup& setup, QWidget* owner) : TfrmSelect(utf8(setup.formName), owner)
+{
+    setWindowTitle(utf8(setup.caption));
+    DataNo = utf8(setup.dataNo);
+    KeyField = utf8(setup.keyField);
+    CodeField = utf8(setup.codeField);
+    NameField = utf8(setup.nameField);
+    TypeTable = utf8(setup.typeTable);
+    TypeIdField = utf8(setup.typeIdField);
+    TypeCodeField = utf8(setup.typeCodeField);
+    TypeNameField = utf8(setup.typeNameField);
+    TypeParentField = TypeTable.isEmpty() ? QString() : QStringLiteral("ParentNo");
+    TypeTreeCaption = utf8(setup.treeCaption);
+    EditModuleNo = utf8(setup.editModuleNo);
+    EditDataNo = utf8(setup.editDataNo);
+    EditForm = CreateEditor(utf8(setup.editorClass), this);
+    if (!setup.showsAdd)
+        btnAdd->setVisible(false);
+    if (!setup.showsEdit)
+        btnEdit->setVisible(false);
+}
 
 TfrmSelect::TfrmSelect(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
 {
@@ -193,7 +220,7 @@ void TfrmSelect::openRows(const QString& condition, const QString& code, const Q
 {
     if (dtsSelect->isOpen())
         dtsSelect->close();
-    dtsSelect->setConnection(&common::SharedConnection());
+    dtsSelect->setConnection(&connection());
     dtsSelect->setLockType(db::LockType::ReadOnly);
     dtsSelect->setFetchOnDemand(true);   // a long list shows its first screen at once
     dtsSelect->setCommandText(SelectSql + condition);
@@ -228,12 +255,12 @@ void TfrmSelect::TypeTreeClick(QTreeWidgetItem* node)
 void TfrmSelect::AddTypeNodes(QTreeWidget* tree, QTreeWidgetItem* node, const QString& parentNo)
 {
     Q_UNUSED(tree);
-    AddCategoryNodes(node, {TypeTable, TypeIdField, TypeNameField, TypeParentField}, parentNo);
+    AddCategoryNodes(node, {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()}, parentNo);
 }
 
 void TfrmSelect::BuildTypeTree(QTreeWidget* tree)
 {
-    BuildCategoryTree(topNode(tree, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField});
+    BuildCategoryTree(topNode(tree, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()});
 }
 
 // ---- Choosing -----------------------------------------------------------------------------
@@ -289,6 +316,7 @@ void TfrmSelect::setEditorRecord(int mode, const QString& key)
         if (sql)
             recordSql = *sql;
     }
+    EditForm->WorkOn(connection());
     EditForm->RecordTable = common::TableFromSql(SelectSql);
     EditForm->KeyField = KeyField;
     EditForm->KeyValue = key;

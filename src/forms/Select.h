@@ -6,11 +6,12 @@
 // category tree, and may add or edit a record through the list's editor
 // when he holds the edited list's rights (EditModuleNo).
 //
-// A descendant names the form and, in its constructor, sets DataNo
-// ("SQLSelect" + subject), EditDataNo, EditModuleNo, KeyField, CodeField,
-// NameField and, for a tree, the Type* fields and TypeTreeCaption; it creates
-// its editor with the picker as owner.
+// A picker is made from a PickerSetup (forms/BaseSetups.h): its template
+// ("SQLSelect" + subject), key, code and name columns, category tree, the
+// list whose rights govern 新 增 and 修 改, the editor's template and the
+// registered class of its editor (created once, owned by the picker).
 
+#include "forms/BaseSetups.h"
 #include "forms/RootDialog.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ class TfrmSelect : public TfrmRootDialog {
 public:
     // The caller (a form, or null) owns the picker and releases it after
     // reading the result.
+    TfrmSelect(const PickerSetup& setup, QWidget* owner);
     explicit TfrmSelect(const QString& formName, QWidget* owner = nullptr);
     ~TfrmSelect() override;
 

@@ -1,18 +1,19 @@
 #include "forms/TypeBase.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/SingleValues.h"
 #include "common/SpreadsheetExport.h"
 #include "forms/CategoryTree.h"
 #include "forms/TypeEdit.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
 
 #include <QHBoxLayout>
+#include <QMdiArea>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,7 +39,25 @@ void tell(const QString& text)
                            ui::Answer::Ok});
 }
 
+// The main window: the window holding the MDI area.
+bool isMainWindow(const QWidget* widget)
+{
+    const QMdiArea* area = ui::mdiArea();
+    return widget && area && widget == area->window();
+}
+
 } // namespace
+
+TfrmTypeBase::TfrmTypeBase(const CategorySetup& setup, QWidget* owner)
+    : TfrmTypeBase(QString::fromUtf8(setup.dialogName), owner)
+{
+    setWindowTitle(QString::fromUtf8(setup.dialogCaption));
+    TypeTable = QString::fromUtf8(setup.table);
+    TypeIdField = QString::fromUtf8(setup.idField);
+    TypeNameField = QString::fromUtf8(setup.nameField);
+    TypeTreeCaption = QString::fromUtf8(setup.rootCaption);
+    EditForm = new TfrmTypeEdit(setup, this);
+}
 
 TfrmTypeBase::TfrmTypeBase(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
 {
@@ -97,12 +116,12 @@ void TfrmTypeBase::FormShow()
 
 void TfrmTypeBase::BuildTypeTree()
 {
-    BuildCategoryTree(topNode(suitreeBase, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField});
+    BuildCategoryTree(topNode(suitreeBase, TypeTreeCaption), {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()});
 }
 
 void TfrmTypeBase::AddTypeNodes(QTreeWidgetItem* parentNode, const QString& parentNo)
 {
-    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField}, parentNo);
+    AddCategoryNodes(parentNode, {TypeTable, TypeIdField, TypeNameField, TypeParentField, &connection()}, parentNo);
 }
 
 QTreeWidgetItem* TfrmTypeBase::selectedNode() const
@@ -119,8 +138,7 @@ bool TfrmTypeBase::isTop(const QTreeWidgetItem* node) const
 
 void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
 {
-    const QWidget* owner = ui::ownerOf(this);
-    if (!node || isTop(node) || (owner && owner->objectName() == QLatin1String("frmMain")))
+    if (!node || isTop(node) || isMainWindow(ui::ownerOf(this)))
         return;
     const TNodeData data = nodeData(node);
     PickedNo = data.id;
@@ -135,6 +153,15 @@ void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
 
 // ---- Maintenance ----------------------------------------------------------------------------
 
+void TfrmTypeBase::prepareEditor(const QString& dialogSql)
+{
+    EditForm->setRequest(FormRequest{.connection = &connection()});   // the node editor works where the dialog does
+    EditForm->DialogSql = dialogSql;
+    EditForm->TypeTable = TypeTable;
+    EditForm->TypeIdField = TypeIdField;
+    EditForm->TypeParentField = TypeParentField;
+}
+
 void TfrmTypeBase::bAddClick()
 {
     if (common::OrganisationMark.isEmpty()) {
@@ -144,10 +171,7 @@ void TfrmTypeBase::bAddClick()
     QTreeWidgetItem* node = selectedNode();
     if (!node || !EditForm)
         return;
-    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where 1=2");
-    EditForm->TypeTable = TypeTable;
-    EditForm->TypeIdField = TypeIdField;
-    EditForm->TypeParentField = TypeParentField;
+    prepareEditor(QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where 1=2"));
     if (isTop(node)) {
         EditForm->ParentNo = QStringLiteral("0");
         EditForm->ParentAutoCode.clear();
@@ -171,11 +195,8 @@ void TfrmTypeBase::bEditClick()
     QTreeWidgetItem* node = selectedNode();
     if (!node || isTop(node) || !EditForm)
         return;
-    EditForm->TypeTable = TypeTable;
-    EditForm->TypeIdField = TypeIdField;
-    EditForm->TypeParentField = TypeParentField;
-    EditForm->DialogSql = QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where ") + TypeIdField
-                          + QLatin1Char('=') + db::quoted(nodeData(node).id);
+    prepareEditor(QStringLiteral("Select* From ") + TypeTable + QStringLiteral(" where ") + TypeIdField
+                  + QLatin1Char('=') + db::quoted(nodeData(node).id));
     EditForm->ShowModal();
     if (EditForm->SavedName.isEmpty())
         return;
@@ -200,7 +221,7 @@ void TfrmTypeBase::bDeleteOrderClick()
     try {
         db::Parameters params;
         params.set(QStringLiteral("Id"), nodeData(node).id);
-        common::SharedConnection().execute(
+        connection().execute(
             QStringLiteral("Delete From ") + TypeTable + QStringLiteral(" where ") + TypeIdField + QStringLiteral("=:Id"),
             &params);
     } catch (const std::exception&) {
@@ -212,7 +233,7 @@ void TfrmTypeBase::bDeleteOrderClick()
 
 void TfrmTypeBase::bExportClick()
 {
-    db::DataSet rows(&common::SharedConnection());
+    db::DataSet rows(&connection());
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(QStringLiteral("Select * from ") + TypeTable);
     rows.open();

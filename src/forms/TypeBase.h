@@ -5,12 +5,14 @@
 // PickedAutoCode, PickedName and the process-wide PickedTypeNo and
 // PickedTypeName). Opened from the main window it only maintains the table.
 //
-// A descendant names the form and, in its constructor, sets TypeTable,
-// TypeParentField, TypeIdField, TypeNameField and TypeTreeCaption (the top
-// node), and creates its node editor with the dialog as owner:
+// A dialog is made from a CategorySetup (forms/BaseSetups.h): its name and
+// caption, the table with its id and name columns, the top node's caption and
+// its node editor (TfrmTypeEdit, owned by the dialog).
 //
-//   EditForm = new TfrmSupplierTypeEdit(this);
+// Opened by the main window (the window holding the MDI area) the dialog only
+// maintains the table: a double click picks nothing.
 
+#include "forms/BaseSetups.h"
 #include "forms/RootDialog.h"
 
 #include <QString>
@@ -27,6 +29,7 @@ class TfrmTypeBase : public TfrmRootDialog {
     Q_OBJECT
 public:
     // The opener owns the dialog and releases it.
+    TfrmTypeBase(const CategorySetup& setup, QWidget* owner);
     TfrmTypeBase(const QString& formName, QWidget* owner);
     ~TfrmTypeBase() override;
 
@@ -66,6 +69,8 @@ protected:
     void FormShow() override;
 
 private:
+    // The node editor set up on the dialog's table and connection, opening dialogSql.
+    void prepareEditor(const QString& dialogSql);
     QTreeWidgetItem* selectedNode() const;
     bool isTop(const QTreeWidgetItem* node) const;
 };

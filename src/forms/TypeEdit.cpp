@@ -1,9 +1,9 @@
 #include "forms/TypeEdit.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
 #include "common/SingleValues.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataControls.h"
@@ -16,6 +16,21 @@
 #include <QVBoxLayout>
 
 namespace forms {
+
+TfrmTypeEdit::TfrmTypeEdit(const CategorySetup& setup, QWidget* owner)
+    : TfrmTypeEdit(QString::fromUtf8(setup.editorName), owner)
+{
+    setWindowTitle(QString::fromUtf8(setup.editorCaption));
+    BindFields(QString::fromUtf8(setup.codeField), QString::fromUtf8(setup.nameField));
+    if (!setup.editsMemo)
+        return;
+    edtMemo = new ui::DBEdit(this);
+    edtMemo->setObjectName(QStringLiteral("edtMemo"));
+    auto* label = new QLabel(QStringLiteral("备注"), this);
+    label->setBuddy(edtMemo);
+    fields_->addWidget(label, 2, 0);
+    fields_->addWidget(edtMemo, 2, 1);
+}
 
 TfrmTypeEdit::TfrmTypeEdit(const QString& formName, QWidget* owner) : TfrmRootDialog(formName, nullptr)
 {
@@ -33,7 +48,7 @@ TfrmTypeEdit::TfrmTypeEdit(const QString& formName, QWidget* owner) : TfrmRootDi
     for (QPushButton* b : {btnSave, btnQuit})
         b->setAutoDefault(false);
 
-    auto* fields = new QGridLayout;
+    auto* fields = fields_ = new QGridLayout;
     auto* codeLabel = new QLabel(QStringLiteral("类别编号"), this);
     codeLabel->setBuddy(edtCode);
     auto* nameLabel = new QLabel(QStringLiteral("类别名称"), this);
@@ -62,12 +77,14 @@ void TfrmTypeEdit::InitForm()
     TfrmRootDialog::InitForm();
     if (dtsDialog->isOpen())
         dtsDialog->close();
-    dtsDialog->setConnection(&common::SharedConnection());
+    dtsDialog->setConnection(&connection());
     dtsDialog->setLockType(db::LockType::Optimistic);
     dtsDialog->setCommandText(DialogSql.isEmpty() ? QStringLiteral("Select* From ") + TypeTable : DialogSql);
     dtsDialog->open();
     edtCode->setDataField(dtsDialog, TypeCodeField);
     edtName->setDataField(dtsDialog, TypeNameField);
+    if (edtMemo)
+        edtMemo->setDataField(dtsDialog, QStringLiteral("Memo"));
     SavedName.clear();
     SavedId.clear();
     SavedAutoCode.clear();

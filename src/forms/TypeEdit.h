@@ -6,13 +6,15 @@
 // next three-digit code. After a save SavedId, SavedName and SavedAutoCode
 // tell the opener which node it was.
 //
-// A descendant names the form and calls BindFields with its code and name
-// columns.
+// A node editor is made from its dialog's CategorySetup (forms/BaseSetups.h):
+// name, caption, code and name columns, and whether the nodes carry a Memo.
 
+#include "forms/BaseSetups.h"
 #include "forms/RootDialog.h"
 
 #include <QString>
 
+class QGridLayout;
 class QPushButton;
 
 namespace db { class DataSet; }
@@ -24,6 +26,7 @@ class TfrmTypeEdit : public TfrmRootDialog {
     Q_OBJECT
 public:
     // The category dialog that opens the editor owns it and releases it.
+    TfrmTypeEdit(const CategorySetup& setup, QWidget* owner);
     explicit TfrmTypeEdit(const QString& formName, QWidget* owner);
 
     // ---- Set by the category dialog before each showing ------------------------------
@@ -44,6 +47,7 @@ public:
     // ---- Design --------------------------------------------------------------------------
     ui::DBEdit* edtCode;      // 类别编号
     ui::DBEdit* edtName;      // 类别名称
+    ui::DBEdit* edtMemo = nullptr;   // 备注, where the table's nodes carry one
     QPushButton* btnSave;     // 保存
     QPushButton* btnQuit;     // 退出
     db::DataSet* dtsDialog;
@@ -56,6 +60,9 @@ public:
 
 protected:
     void FormClose() override;
+
+private:
+    QGridLayout* fields_;
 };
 
 } // namespace forms

@@ -301,8 +301,11 @@ TEST_F(ListFixture, TheClientListsApplyTheOperatorsClientFilter)
         out.sort();
         return out;
     };
+    // The client-progress list filters on opening, the client list on each query.
     auto openClients = [](const QString& name) {
         auto* list = new forms::TfrmRootBaseInfo(name);
+        list->AppliesClientFilter = name == QLatin1String("frmClientManage") ? forms::ClientFilter::OnOpen
+                                                                             : forms::ClientFilter::OnEachQuery;
         list->DataNo = QStringLiteral("SQLDemoClient");
         list->MainTable = QStringLiteral("JBClient");
         list->ListCondition = QStringLiteral("1=1");

@@ -5,6 +5,7 @@
 #include "BaseDemoForms.h"
 #include "common/ProcessValues.h"
 #include "forms/CategoryTree.h"
+#include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -171,11 +173,14 @@ TEST_F(CategoryFixture, ADoubleClickPicksOnlyForAnotherWindow)
     account.exec(QStringLiteral("Insert Into JBSupplierType Values('11110001','001','原料 ','0','11110001')"));
     QWidget mainWindow;
     mainWindow.setObjectName(QStringLiteral("frmMain"));
+    auto* area = new QMdiArea(&mainWindow);   // the main window holds the MDI area
+    ui::setMdiArea(area);
     run(&mainWindow, [&] {
         dialog->TreeDblClick(top()->child(0));
         EXPECT_TRUE(frame->isVisible()) << "opened from the main menu it only maintains";
         dialog->bQuit->trigger();
     });
+    ui::setMdiArea(nullptr);
     EXPECT_TRUE(common::PickedTypeNo.isEmpty());
 
     const int result = run(&opener, [&] {

@@ -3,7 +3,10 @@
 #include "forms/registry/FormRegistry.h"
 #include "masterdata/basefamily/BaseLists.h"
 #include "masterdata/basefamily/CategoryDialogs.h"
+#include "masterdata/basefamily/InOutTypeEdit.h"
 #include "masterdata/basefamily/Organ.h"
+#include "masterdata/basefamily/RePayEdit.h"
+#include "masterdata/basefamily/RecordEditors.h"
 
 namespace basefamily {
 
@@ -24,6 +27,10 @@ void registerModule()
     forms::registerForm<TfrmAccountObj>();
     forms::registerForm<TfrmExpenseType>();
     forms::registerForm<TfrmOrgan>();
+    // The lists' editors, opened by their lists through the registry.
+    registerRecordEditors();
+    forms::registerForm<TfrmRePayEdit>();
+    forms::registerForm<TfrmInOutTypeEdit>();
 }
 
 } // namespace basefamily

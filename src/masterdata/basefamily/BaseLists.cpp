@@ -1,92 +1,57 @@
 #include "masterdata/basefamily/BaseLists.h"
 
-#include "masterdata/basefamily/ExepenseEdit.h"
-#include "masterdata/basefamily/InOutTypeEdit.h"
-#include "masterdata/basefamily/MainMenuItems.h"
-#include "masterdata/basefamily/RePayEdit.h"
-#include "masterdata/basefamily/RecordEditors.h"
-
 #include <stdexcept>
 
 namespace basefamily {
 
 namespace {
 
-template <class Editor>
-forms::TfrmRootSet* make(QWidget* owner)
+const std::vector<forms::BaseListSetup>& setups()
 {
-    return new Editor(owner);
-}
-
-QStringList items(std::initializer_list<const char*> names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list << QString::fromLatin1(name);
-    return list;
-}
-
-const std::vector<ListSetup>& setups()
-{
-    static const std::vector<ListSetup> table = {
-        {"frmClientLevelInfo", "客户级别资料", "SQLClientLevel", "JBClientLevel", make<TfrmClientLevelEdit>, {}},
-        {"frmStoreInfo", "仓库资料", "SQLStore", "JBStore", make<TfrmStoreEdit>,
-         items({"N183", "N195", "-", "N199", "N202", "-", "N214", "N215"})},
-        {"frmBrandInfo", "品牌资料", "SQLBrand", "JBBrand", make<TfrmBrandEdit>, {}},
-        {"frmWCenter", "工作中心", "SQLWCenter", "JBWCenter", make<TfrmWCenterEdit>, {}},
-        {"frmProcess", "工序资料", "SQLProcess", "JBProcess", make<TfrmProcessEdit>, {}},
-        {"frmInOutTypeInFo", "其他收发货类型", "SQLSTInOutType", "JBSTInOutType", make<TfrmInOutTypeEdit>, {}},
-        {"frmBalanceType", "结算方式", "SQLBalanceType", "JBAccountDetail", make<TfrmBalanceTypeEdit>, {}},
-        {"frmRePayTypeInfo", "结算帐户", "SQLRePayTypeInfo", "JBAccountDetail", make<TfrmRePayEdit>,
-         items({"N151", "N152", "-", "N157", "N158", "-", "NReportBankTotal", "NReportBankDetail"})},
-        {"frmExpenseInfo", "费用/收入项目资料", "SQLExpense", "JBExpense", make<TfrmExepenseEdit>,
-         items({"N148", "N149", "-", "N154", "N155", "-", "N142", "N143", "-", "N4", "N5", "-", "N7", "N8"}),
-         "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "费用/收入类别"},
+    static const std::vector<forms::BaseListSetup> table = {
+        {.formName = "frmClientLevelInfo", .caption = "客户级别资料", .dataNo = "SQLClientLevel",
+         .mainTable = "JBClientLevel", .editorClass = "TfrmClientLevelEdit"},
+        {.formName = "frmStoreInfo", .caption = "仓库资料", .dataNo = "SQLStore", .mainTable = "JBStore",
+         .editorClass = "TfrmStoreEdit",
+         .reportItems = {"N183", "N195", "-", "N199", "N202", "-", "N214", "N215"}},
+        {.formName = "frmBrandInfo", .caption = "品牌资料", .dataNo = "SQLBrand", .mainTable = "JBBrand",
+         .editorClass = "TfrmBrandEdit"},
+        {.formName = "frmWCenter", .caption = "工作中心", .dataNo = "SQLWCenter", .mainTable = "JBWCenter",
+         .editorClass = "TfrmWCenterEdit"},
+        {.formName = "frmProcess", .caption = "工序资料", .dataNo = "SQLProcess", .mainTable = "JBProcess",
+         .editorClass = "TfrmProcessEdit"},
+        {.formName = "frmInOutTypeInFo", .caption = "其他收发货类型", .dataNo = "SQLSTInOutType",
+         .mainTable = "JBSTInOutType", .editorClass = "TfrmInOutTypeEdit"},
+        {.formName = "frmBalanceType", .caption = "结算方式", .dataNo = "SQLBalanceType",
+         .mainTable = "JBAccountDetail", .editorClass = "TfrmBalanceTypeEdit"},
+        {.formName = "frmRePayTypeInfo", .caption = "结算帐户", .dataNo = "SQLRePayTypeInfo",
+         .mainTable = "JBAccountDetail", .editorClass = "TfrmRePayEdit",
+         .reportItems = {"N151", "N152", "-", "N157", "N158", "-", "NReportBankTotal", "NReportBankDetail"}},
+        {.formName = "frmExpenseInfo", .caption = "费用/收入项目资料", .dataNo = "SQLExpense",
+         .mainTable = "JBExpense", .editorClass = "TfrmExepenseEdit", .typeTable = "JBExpenseType",
+         .typeIdField = "TypeNo", .typeCodeField = "TypeCode", .typeNameField = "TypeName",
+         .typeTreeCaption = "费用/收入类别",
+         .reportItems = {"N148", "N149", "-", "N154", "N155", "-", "N142", "N143", "-", "N4", "N5", "-", "N7", "N8"}},
     };
     return table;
 }
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
-const std::vector<ListSetup>& ListSetups()
+const std::vector<forms::BaseListSetup>& ListSetups()
 {
     return setups();
 }
 
-const ListSetup& ListSetupOf(const QString& formName)
+const forms::BaseListSetup& ListSetupOf(const QString& formName)
 {
-    for (const ListSetup& setup : setups())
+    for (const forms::BaseListSetup& setup : setups())
         if (formName == QLatin1String(setup.formName))
             return setup;
     throw std::invalid_argument("no list " + formName.toStdString());
 }
 
-TfrmBaseList::TfrmBaseList(const ListSetup& setup, QWidget* parent)
-    : TfrmRootBaseInfo(utf8(setup.formName), parent), Setup(setup)
-{
-    setWindowTitle(utf8(setup.caption));
-    DataNo = utf8(setup.dataNo);
-    ListCondition = QStringLiteral("1=1");
-    MainTable = utf8(setup.mainTable);
-    TypeTable = utf8(setup.typeTable);
-    TypeIdField = utf8(setup.typeIdField);
-    TypeCodeField = utf8(setup.typeCodeField);
-    TypeNameField = utf8(setup.typeNameField);
-    TypeParentField = TypeTable.isEmpty() ? QString() : QStringLiteral("ParentNo");
-    TypeTreeCaption = utf8(setup.typeTreeCaption);
-    EditForm = setup.createEditor(this);
-}
-
-void TfrmBaseList::FormShow()
-{
-    TfrmRootBaseInfo::FormShow();
-    AddReportItems(*this, Setup.reportItems);
-}
+TfrmBaseList::TfrmBaseList(const forms::BaseListSetup& setup, QWidget* parent) : TfrmRootBaseInfo(setup, parent) {}
 
 TfrmClientLevelInfo::TfrmClientLevelInfo(QWidget* parent)
     : TfrmBaseList(ListSetupOf(QStringLiteral("frmClientLevelInfo")), parent) {}

@@ -6,38 +6,17 @@
 
 #include "forms/RootBaseInfo.h"
 
-#include <QStringList>
-#include <functional>
 #include <vector>
 
 namespace basefamily {
 
-struct ListSetup {
-    const char* formName;
-    const char* caption;
-    const char* dataNo;
-    const char* mainTable;
-    std::function<forms::TfrmRootSet*(QWidget* owner)> createEditor;
-    QStringList reportItems;     // main-menu item names, "-" a separator
-    // Category tree: table, id, code, name columns and the top node; empty: none.
-    const char* typeTable = "";
-    const char* typeIdField = "";
-    const char* typeCodeField = "";
-    const char* typeNameField = "";
-    const char* typeTreeCaption = "";
-};
-
-const std::vector<ListSetup>& ListSetups();
-const ListSetup& ListSetupOf(const QString& formName);
+const std::vector<forms::BaseListSetup>& ListSetups();
+const forms::BaseListSetup& ListSetupOf(const QString& formName);
 
 class TfrmBaseList : public forms::TfrmRootBaseInfo {
     Q_OBJECT
 public:
-    TfrmBaseList(const ListSetup& setup, QWidget* parent);
-    const ListSetup& Setup;
-
-protected:
-    void FormShow() override;
+    TfrmBaseList(const forms::BaseListSetup& setup, QWidget* parent);
 };
 
 class TfrmClientLevelInfo : public TfrmBaseList {

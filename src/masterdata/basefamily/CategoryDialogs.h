@@ -6,57 +6,27 @@
 // department dialog also answers F2 with the development menu.
 
 #include "forms/TypeBase.h"
-#include "forms/TypeEdit.h"
 
 #include <vector>
 
 namespace basefamily {
 
-struct CategorySetup {
-    const char* dialogName;     // "frmSupplierType"
-    const char* dialogCaption;
-    const char* rootCaption;
-    const char* editorName;
-    const char* editorCaption;
-    const char* table;
-    const char* idField;
-    const char* codeField;
-    const char* nameField;
-    bool editsMemo;
-};
+const std::vector<forms::CategorySetup>& CategorySetups();
+const forms::CategorySetup& CategorySetupOf(const QString& dialogName);
 
-const std::vector<CategorySetup>& CategorySetups();
-const CategorySetup& CategorySetupOf(const QString& dialogName);
-
-class TfrmCategoryNodeEdit : public forms::TfrmTypeEdit {
-    Q_OBJECT
-public:
-    TfrmCategoryNodeEdit(const CategorySetup& setup, QWidget* owner);
-    ui::DBEdit* edtMemo = nullptr;   // 备注, where the table's nodes carry one
-
-    void InitForm() override;
-};
-
-class TfrmCategoryDialog : public forms::TfrmTypeBase {
-    Q_OBJECT
-public:
-    TfrmCategoryDialog(const CategorySetup& setup, QWidget* owner);
-    const CategorySetup& Setup;
-};
-
-class TfrmSupplierType : public TfrmCategoryDialog {
+class TfrmSupplierType : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmSupplierType(QWidget* owner = nullptr);
 };
 
-class TfrmClientTpye : public TfrmCategoryDialog {
+class TfrmClientTpye : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmClientTpye(QWidget* owner = nullptr);
 };
 
-class TfrmDepartMent : public TfrmCategoryDialog {
+class TfrmDepartMent : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmDepartMent(QWidget* owner = nullptr);
@@ -65,13 +35,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class TfrmAccountObj : public TfrmCategoryDialog {
+class TfrmAccountObj : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmAccountObj(QWidget* owner = nullptr);
 };
 
-class TfrmExpenseType : public TfrmCategoryDialog {
+class TfrmExpenseType : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmExpenseType(QWidget* owner = nullptr);

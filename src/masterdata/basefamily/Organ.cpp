@@ -1,6 +1,6 @@
 #include "masterdata/basefamily/Organ.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "masterdata/basefamily/MainMenuItems.h"
@@ -67,11 +67,11 @@ void TfrmOrgan::FormShow()
     TfrmRootDialog::FormShow();
     if (dtsOrgan->isOpen())
         dtsOrgan->close();
-    dtsOrgan->setConnection(&common::SharedConnection());
+    dtsOrgan->setConnection(&connection());
     dtsOrgan->setLockType(db::LockType::BatchOptimistic);
     dtsOrgan->setCommandText(QStringLiteral("Select* From JBOrgan"));
     dtsOrgan->open();
-    db::DataSet used(&common::SharedConnection());
+    db::DataSet used(&connection());
     used.setLockType(db::LockType::ReadOnly);
     used.setCommandText(QStringLiteral("Select* From V_CheckUsedFlag"));
     used.open();
@@ -130,7 +130,7 @@ void TfrmOrgan::suidbSaveClick()
     if (!checkMark())
         return;
     const QString mark = suidbOrganCode->text();
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     try {
         connection.beginTrans();
         try {

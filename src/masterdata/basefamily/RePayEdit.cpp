@@ -1,8 +1,6 @@
 #include "masterdata/basefamily/RePayEdit.h"
 
-#include "common/DataModule.h"
-#include "common/Messages.h"
-#include "masterdata/basefamily/Transaction.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
@@ -10,13 +8,28 @@
 
 namespace basefamily {
 
-TfrmRePayEdit::TfrmRePayEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmRePayEdit"), owner)
+namespace {
+
+// The save runs in a transaction of its own (SaveRecord), with the balance.
+const forms::RecordEditorSetup RePaySetup{
+    .formName = "frmRePayEdit",
+    .caption = "结算帐户编辑",
+    .inputs = {forms::edit("帐户编号", "AccSubjectCode", "edtCode"), forms::edit("帐户名称", "AccSubjectName", "edtName"),
+               forms::edit("银行帐号", "BankNo", "edtBankNo"), forms::edit("期初金额", "BeginAmount", "edtBeginAmount")},
+    .checks = {{.field = "AccSubjectCode", .message = "帐户编号不能为空"},
+               {.field = "AccSubjectName", .message = "帐户名称不能为空"},
+               {.field = "TypeNo", .message = "会计科目不能为空"}},
+    .width = 360,
+};
+
+} // namespace
+
+TfrmRePayEdit::TfrmRePayEdit(QWidget* owner) : TfrmRootSet(RePaySetup, owner)
 {
-    setWindowTitle(QStringLiteral("结算帐户编辑"));
-    edtCode = addEdit(QStringLiteral("帐户编号"), QStringLiteral("AccSubjectCode"), "edtCode");
-    edtName = addEdit(QStringLiteral("帐户名称"), QStringLiteral("AccSubjectName"), "edtName");
-    edtBankNo = addEdit(QStringLiteral("银行帐号"), QStringLiteral("BankNo"), "edtBankNo");
-    edtBeginAmount = addEdit(QStringLiteral("期初金额"), QStringLiteral("BeginAmount"), "edtBeginAmount");
+    edtCode = findChild<ui::DBEdit*>(QStringLiteral("edtCode"));
+    edtName = findChild<ui::DBEdit*>(QStringLiteral("edtName"));
+    edtBankNo = findChild<ui::DBEdit*>(QStringLiteral("edtBankNo"));
+    edtBeginAmount = findChild<ui::DBEdit*>(QStringLiteral("edtBeginAmount"));
     cbAccountObj = new QComboBox;
     cbAccountObj->setObjectName(QStringLiteral("cbAccountObj"));
     addInput(QStringLiteral("会计科目"), cbAccountObj);
@@ -32,7 +45,7 @@ TfrmRePayEdit::TfrmRePayEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmRe
 void TfrmRePayEdit::loadTitles()
 {
     cbAccountObj->clear();
-    db::DataSet titles(&common::SharedConnection());
+    db::DataSet titles(&connection());
     titles.setLockType(db::LockType::ReadOnly);
     titles.setCommandText(QStringLiteral("Select * From JBAccountObj Where ParentNo In( Select TypeNo From JBAccountObj "
                                          "Where TypeName='货币资金')"));
@@ -55,23 +68,6 @@ void TfrmRePayEdit::InitForm()
     cbAccountObj->setEnabled(EditMode != ViewMode);
 }
 
-bool TfrmRePayEdit::CheckInputs()
-{
-    if (fieldText(QStringLiteral("AccSubjectCode")).trimmed().isEmpty()) {
-        common::ShowInfo(QStringLiteral("帐户编号不能为空"));
-        return false;
-    }
-    if (fieldText(QStringLiteral("AccSubjectName")).trimmed().isEmpty()) {
-        common::ShowInfo(QStringLiteral("帐户名称不能为空"));
-        return false;
-    }
-    if (fieldText(QStringLiteral("TypeNo")).trimmed().isEmpty()) {
-        common::ShowInfo(QStringLiteral("会计科目不能为空"));
-        return false;
-    }
-    return true;
-}
-
 void TfrmRePayEdit::SaveRecord()
 {
     RunInTransaction([this] {
@@ -88,7 +84,7 @@ void TfrmRePayEdit::SaveRecord()
             db::Parameters params;
             params.set(QStringLiteral("BeginAmount"), beginAmount);
             params.set(QStringLiteral("AccSubjectNo"), fieldText(KeyField));
-            common::SharedConnection().execute(QStringLiteral("Update JBAccountDetail Set Amount=IsNull(Amount,0)+(:BeginAmount-IsNull("
+            connection().execute(QStringLiteral("Update JBAccountDetail Set Amount=IsNull(Amount,0)+(:BeginAmount-IsNull("
                                               "BeginAmount,0)) Where AccSubjectNo=:AccSubjectNo"),
                                &params);
         }

@@ -4,6 +4,7 @@
 // postings as well as by this editor: a new account starts with its opening
 // amount as balance; a changed opening amount moves the stored balance by
 // the difference, in the database, so postings made meanwhile are kept.
+// Its inputs and checks are a setup row; the titles and the balance are its own.
 
 #include "forms/RootSet.h"
 
@@ -26,7 +27,6 @@ public:
 
 protected:
     void InitForm() override;
-    bool CheckInputs() override;
 
 private:
     void loadTitles();

@@ -19,7 +19,7 @@ namespace employees {
 class TfrmEmployeeEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmEmployeeEdit(QWidget* owner);
+    explicit TfrmEmployeeEdit(QWidget* owner = nullptr);
 
     ui::DBEdit* edtName;             // 员工名称
     ui::DBEdit* edtCode;             // 员工编号

@@ -1,27 +1,21 @@
 #include "masterdata/employees/EmployeeInfo.h"
 
 #include "forms/CategoryTree.h"
-#include "masterdata/basefamily/MainMenuItems.h"
-#include "masterdata/employees/EmployeeEdit.h"
 
 #include <QTreeWidget>
 
 namespace employees {
 
-TfrmEmployeeInfo::TfrmEmployeeInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral("frmEmployeeInfo"), parent)
+TfrmEmployeeInfo::TfrmEmployeeInfo(QWidget* parent)
+    : TfrmRootBaseInfo(
+          {.formName = "frmEmployeeInfo", .caption = "员工资料", .dataNo = "SQLEmployee", .mainTable = "JBEmployee",
+           .editorClass = "TfrmEmployeeEdit", .typeTable = "JBDepartMent", .typeIdField = "DepartmentNo",
+           .typeCodeField = "DepartmentCode", .typeNameField = "DepartmentName", .typeTreeCaption = "部门",
+           // 业务员采购汇总表, 业务员采购明细表, 业务员销售汇总表, 业务员销售明细表
+           .reportItems = {"N178", "N179", "N190", "N191"}},
+          parent)
 {
-    setWindowTitle(QStringLiteral("员工资料"));
-    DataNo = QStringLiteral("SQLEmployee");
-    ListCondition = QStringLiteral("1=1");
-    MainTable = QStringLiteral("JBEmployee");
-    TypeTable = QStringLiteral("JBDepartMent");
-    TypeIdField = QStringLiteral("DepartmentNo");
-    TypeCodeField = QStringLiteral("DepartmentCode");
-    TypeNameField = QStringLiteral("DepartmentName");
-    TypeParentField = QStringLiteral("ParentNo");
-    TypeTreeCaption = QStringLiteral("部门");
     tvType->setObjectName(QStringLiteral("suitreeDepartMent"));
-    EditForm = new TfrmEmployeeEdit(this);
 }
 
 void TfrmEmployeeInfo::InitForm()
@@ -32,13 +26,6 @@ void TfrmEmployeeInfo::InitForm()
     qDeleteAll(top->takeChildren());
     AddTypeNodes(tvType, top, QStringLiteral("0"));
     tvType->expandAll();
-}
-
-void TfrmEmployeeInfo::FormShow()
-{
-    TfrmRootBaseInfo::FormShow();
-    basefamily::AddReportItems(*this, {QStringLiteral("N178"), QStringLiteral("N179"), QStringLiteral("N190"),
-                                       QStringLiteral("N191")});
 }
 
 void TfrmEmployeeInfo::TypeTreeClick(QTreeWidgetItem* node)

@@ -15,10 +15,6 @@ public:
     void TypeTreeClick(QTreeWidgetItem* node) override;
     // The department tree from the top departments down, fully expanded.
     void InitForm() override;
-
-protected:
-    // 报表: 业务员采购汇总表, 业务员采购明细表, 业务员销售汇总表, 业务员销售明细表.
-    void FormShow() override;
 };
 
 } // namespace employees

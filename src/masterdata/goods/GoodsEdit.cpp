@@ -1,6 +1,6 @@
 #include "masterdata/goods/GoodsEdit.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
@@ -473,7 +473,7 @@ void TfrmGoodsEdit::openBrands()
 {
     if (dtsBrand->isOpen())
         dtsBrand->close();
-    dtsBrand->setConnection(&common::SharedConnection());
+    dtsBrand->setConnection(&connection());
     dtsBrand->setLockType(db::LockType::ReadOnly);
     dtsBrand->setCommandText(QStringLiteral("Select* From JBBrand Where IsNull(StopFlag,0)<>1"));
     dtsBrand->open();
@@ -493,7 +493,7 @@ void TfrmGoodsEdit::LoadCombineLines()
 {
     if (dtsCombine->isOpen())
         dtsCombine->close();
-    dtsCombine->setConnection(&common::SharedConnection());
+    dtsCombine->setConnection(&connection());
     dtsCombine->setLockType(db::LockType::BatchOptimistic);
     // The lines are written by the save itself, never by the data set.
     dtsCombine->setLocalOnly(true);
@@ -506,7 +506,7 @@ void TfrmGoodsEdit::loadBarCodes()
 {
     if (dtsBarCode->isOpen())
         dtsBarCode->close();
-    dtsBarCode->setConnection(&common::SharedConnection());
+    dtsBarCode->setConnection(&connection());
     dtsBarCode->setLockType(db::LockType::BatchOptimistic);
     dtsBarCode->setCommandText(QStringLiteral("Select * From JBGoodsBarCode Where GoodsNo=:GoodsNo"));
     dtsBarCode->parameters().set(QStringLiteral("GoodsNo"), goodsKey());
@@ -681,7 +681,7 @@ void TfrmGoodsEdit::StorePicture()
 void TfrmGoodsEdit::ResolveCombineGoods(const QString& text)
 {
     for (const char* column : {"GoodsName", "GoodsCode"}) {
-        db::DataSet query(&common::SharedConnection());
+        db::DataSet query(&connection());
         query.setLockType(db::LockType::ReadOnly);
         query.setCommandText(QStringLiteral("Select GoodsNo From JBGoods  Where StopFlag=0 And CombineFlag=1 And %1=:Text")
                                  .arg(QString::fromLatin1(column)));
@@ -706,7 +706,7 @@ void TfrmGoodsEdit::ResolveCombineGoods(const QString& text)
 
 void TfrmGoodsEdit::FillCombineLine(const QString& goodsNo)
 {
-    db::DataSet goods(&common::SharedConnection());
+    db::DataSet goods(&connection());
     goods.setLockType(db::LockType::ReadOnly);
     goods.setCommandText(QStringLiteral("Select* From JBGoods Where GoodsNo=:goodsNo"));
     goods.parameters().set(QStringLiteral("goodsNo"), goodsNo);
@@ -767,7 +767,7 @@ void TfrmGoodsEdit::DeleteCombineLine()
 
 void TfrmGoodsEdit::SaveCombineLines()
 {
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     db::Parameters key;
     key.set(QStringLiteral("GoodsNo"), goodsKey());
     connection.execute(QStringLiteral("Delete From JBGoodsCombine Where GoodsNo=:GoodsNo"), &key);
@@ -805,7 +805,7 @@ bool TfrmGoodsEdit::refuse(const QString& message, QWidget* focus)
 
 bool TfrmGoodsEdit::IsBarCodeUsed(const QString& barCode)
 {
-    db::DataSet query(&common::SharedConnection());
+    db::DataSet query(&connection());
     query.setLockType(db::LockType::ReadOnly);
     QString sql = QStringLiteral("Select GoodsNo From JBGoods Where BarCode=:BarCode ");
     query.parameters().set(QStringLiteral("BarCode"), barCode);
@@ -817,7 +817,7 @@ bool TfrmGoodsEdit::IsBarCodeUsed(const QString& barCode)
     query.open();
     if (!query.isEmpty())
         return true;
-    db::DataSet extra(&common::SharedConnection());
+    db::DataSet extra(&connection());
     extra.setLockType(db::LockType::ReadOnly);
     extra.setCommandText(QStringLiteral("Select GoodsNo  From JBGoodsBarCode Where BarCode=:BarCode"));
     extra.parameters().set(QStringLiteral("BarCode"), barCode);
@@ -868,7 +868,7 @@ void TfrmGoodsEdit::FillDefaults()
 
 void TfrmGoodsEdit::SaveRecord()
 {
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     const bool adding = EditMode == AddMode;
     bool recordWritten = false;
     connection.beginTrans();
@@ -893,7 +893,7 @@ void TfrmGoodsEdit::restorePendingRecord(bool adding)
     const QString typeName = fieldText(QStringLiteral("GoodsTypeName"));
     if (dts->isOpen())
         dts->close();
-    dts->setConnection(&common::SharedConnection());
+    dts->setConnection(&connection());
     dts->setLockType(db::LockType::BatchOptimistic);
     dts->setLocalOnly(true);
     dts->setCommandText(QStringLiteral("Select * from JBGoods Where 1=2"));

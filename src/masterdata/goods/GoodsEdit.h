@@ -29,7 +29,7 @@ namespace goods {
 class TfrmGoodsEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmGoodsEdit(QWidget* owner);
+    explicit TfrmGoodsEdit(QWidget* owner = nullptr);
     ~TfrmGoodsEdit() override;
 
     // ---- Design ------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "masterdata/goods/GoodsInfo.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Rights.h"
 #include "masterdata/goods/GoodsEdit.h"
-#include "masterdata/goods/ReportPlaceholder.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/FormHost.h"
@@ -90,21 +90,21 @@ TfrmGoodsInfo::TfrmGoodsInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral(
     dtsBaseData->setAfterOpen([](db::DataSet& rows) { common::ApplyCostVisibility(rows, QStringLiteral("CostPrice")); });
 }
 
-const std::vector<std::pair<QString, QString>>& TfrmGoodsInfo::ReportItems()
+const std::vector<TfrmGoodsInfo::ReportItem>& TfrmGoodsInfo::Reports()
 {
-    static const std::vector<std::pair<QString, QString>> items = {
-        {QStringLiteral("N175"), QStringLiteral("商品采购汇总表")},
-        {QStringLiteral("N176"), QStringLiteral("商品采购明细表")},
+    static const std::vector<ReportItem> items = {
+        {"N175", "商品采购汇总表", "TfrmQryCKGoodsTotal"},
+        {"N176", "商品采购明细表", "TfrmQryCKGoodsDetail"},
         {},
-        {QStringLiteral("N187"), QStringLiteral("商品销售汇总表")},
-        {QStringLiteral("N188"), QStringLiteral("商品销售明细表")},
-        {QStringLiteral("N221"), QStringLiteral("商品销售毛利汇总表")},
+        {"N187", "商品销售汇总表", "TfrmQryCKXSGoodsTotal"},
+        {"N188", "商品销售明细表", "TfrmQryCKXSGoodsDetail"},
+        {"N221", "商品销售毛利汇总表", "TfrmQryXSMLGoosTotal"},
         {},
-        {QStringLiteral("N255"), QStringLiteral("商品采购价格分析")},
-        {QStringLiteral("N256"), QStringLiteral("商品销售价格分析")},
+        {"N255", "商品采购价格分析", "TfrmQryCKJHCheckAlas"},
+        {"N256", "商品销售价格分析", "TfrmQryCKXSCheckAlas"},
         {},
-        {QStringLiteral("NReportStopXS"), QStringLiteral("滞销商品统计表")},
-        {QStringLiteral("NReportNewSale"), QStringLiteral("新商品进销存统计")},
+        {"NReportStopXS", "滞销商品统计表", "TfrmQryXSZSTotal"},
+        {"NReportNewSale", "新商品进销存统计", "TfrmQryNewGoodsTotal"},
     };
     return items;
 }
@@ -112,21 +112,28 @@ const std::vector<std::pair<QString, QString>>& TfrmGoodsInfo::ReportItems()
 void TfrmGoodsInfo::FormShow()
 {
     TfrmRootBaseInfo::FormShow();
-    addReportItems();
+    addReports();
 }
 
-void TfrmGoodsInfo::addReportItems()
+void TfrmGoodsInfo::addReports()
 {
-    for (const auto& [name, caption] : ReportItems()) {
+    for (const ReportItem& report : Reports()) {
+        const QString name = QString::fromLatin1(report.name);
         if (name.isEmpty()) {
             suipopReport->addSeparator();
         } else if (QAction* item = mainMenuItem(name)) {
             AddPopupItem(suipopReport, item);
         } else {
-            // No main menu (or no such item in it): the report's place holder.
-            auto* copy = suipopReport->addAction(caption);
+            // No main menu (or no such item in it): the report's window by its
+            // class, the registry's "not built yet" one while it is not built.
+            auto* copy = suipopReport->addAction(QString::fromUtf8(report.caption));
             copy->setObjectName(name);
-            connect(copy, &QAction::triggered, this, [name, caption] { (new TfrmReportPlaceholder(name, caption))->Open(); });
+            const QString className = QString::fromLatin1(report.className);
+            connect(copy, &QAction::triggered, this, [this, className] {
+                QWidget* form = forms::createForm(className, forms::FormRequest{.connection = &connection()});
+                ui::setOwner(form, this);
+                ui::showMdi(form);
+            });
         }
     }
 }
@@ -166,7 +173,7 @@ void TfrmGoodsInfo::TypeTreeClick(QTreeWidgetItem* node)
 
 void TfrmGoodsInfo::DeleteRecord(const QString& key)
 {
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     db::Parameters params;
     params.set(QStringLiteral("GoodsNo"), key);
     connection.beginTrans();

@@ -23,8 +23,14 @@ public:
     QLineEdit* edtQueryName;    // 商品名称：
     QPushButton* btnQuickQuery; // 查询
 
-    // The report items: main-menu item names and captions, empty for a separator.
-    static const std::vector<std::pair<QString, QString>>& ReportItems();
+    // A report item: the main-menu item, its caption and the class of the
+    // report window; all empty: a separator.
+    struct ReportItem {
+        const char* name = "";
+        const char* caption = "";
+        const char* className = "";
+    };
+    static const std::vector<ReportItem>& Reports();
 
     void bQuickQueryClick();
     void btnQuickQueryClick();
@@ -35,7 +41,7 @@ protected:
     void DeleteRecord(const QString& key) override;
 
 private:
-    void addReportItems();
+    void addReports();
 };
 
 } // namespace goods

@@ -2,6 +2,7 @@
 
 #include "forms/FilterPickers.h"
 #include "forms/registry/FormRegistry.h"
+#include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "masterdata/goods/GoodsType.h"
 
@@ -11,6 +12,8 @@ void registerModule()
 {
     forms::registerForm<TfrmGoodsInfo>();
     forms::registerForm<TfrmGoodsType>();
+    // The editor, opened by the goods picker by name.
+    forms::registerForm<TfrmGoodsEdit>();
     forms::FilterPickerRegistry::add(forms::FilterPickerRegistry::GoodsType,
                                      [](QWidget* owner) -> std::optional<forms::PickedValue> {
                                          TfrmGoodsType dialog(owner);

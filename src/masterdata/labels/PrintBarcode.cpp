@@ -1,6 +1,6 @@
 #include "masterdata/labels/PrintBarcode.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "forms/GridExport.h"
 #include "masterdata/labels/LabelFiles.h"
@@ -73,7 +73,7 @@ TfrmPrintBarcode::TfrmPrintBarcode(QWidget* parent) : TfrmRootDialog(QStringLite
 TfrmPrintBarcode::~TfrmPrintBarcode()
 {
     try {
-        common::SharedConnection().execute(QStringLiteral("If Object_Id('tempdb.dbo.#tmpBarCodeListA') Is Not Null "
+        connection().execute(QStringLiteral("If Object_Id('tempdb.dbo.#tmpBarCodeListA') Is Not Null "
                                                           "drop table #tmpBarCodeListA"));
     } catch (const std::exception&) {
         // The connection may have been reopened already, which dropped the table.
@@ -85,7 +85,7 @@ void TfrmPrintBarcode::InitForm()
     TfrmRootDialog::InitForm();
     pickCounter_ = 1;
     BuildPrintMenu();
-    common::SharedConnection().execute(QStringLiteral(
+    connection().execute(QStringLiteral(
         "If exists (select * from tempdb.dbo.sysobjects            where id = object_id('tempdb.dbo.#tmpBarCodeListA')) "
         "drop table #tmpBarCodeListA "
         "select GoodsCode,GoodsName,Model,BaseUnit,BRefPrice,SRefPrice,BarCode,1 as num,1 as i  into #tmpBarCodeListA "
@@ -97,7 +97,7 @@ void TfrmPrintBarcode::openList()
 {
     if (dtsList->isOpen())
         dtsList->close();
-    dtsList->setConnection(&common::SharedConnection());
+    dtsList->setConnection(&connection());
     dtsList->setLockType(db::LockType::BatchOptimistic);
     dtsList->setCommandText(QStringLiteral("select * from #tmpBarCodeListA"));
     dtsList->open();
@@ -109,7 +109,7 @@ void TfrmPrintBarcode::keepNumEdits()
         return;
     if (dtsList->state() != db::DataSetState::Browse)
         dtsList->post();
-    db::Connection& connection = common::SharedConnection();
+    db::Connection& connection = this->connection();
     for (dtsList->first(); !dtsList->eof(); dtsList->next()) {
         db::Parameters params;
         params.set(QStringLiteral("Num"), dtsList->fieldByName(QStringLiteral("Num")).value());
@@ -122,7 +122,7 @@ void TfrmPrintBarcode::keepNumEdits()
 
 void TfrmPrintBarcode::btnSelectClick()
 {
-    db::DataSet goods(&common::SharedConnection());
+    db::DataSet goods(&connection());
     masterdata::LookupGoods(QStringLiteral("GoodsCode"), edtGoods->text(), QStringLiteral("1=1"), goods);
     if (!goods.isOpen() || goods.isEmpty())
         return;
@@ -137,7 +137,7 @@ void TfrmPrintBarcode::AddGoods(const QString& goodsNo)
     db::Parameters params;
     params.set(QStringLiteral("GoodsNo"), goodsNo);
     params.set(QStringLiteral("i"), pickCounter_);
-    common::SharedConnection().execute(
+    connection().execute(
         QStringLiteral("If exists (select * from tempdb.dbo.sysobjects            where id = object_id('tempdb.dbo.#tmpBarCodeListA')) "
                        "insert into #tmpBarCodeListA(GoodsCode,GoodsName,Model,BaseUnit,BRefPrice,SRefPrice,BarCode,Num,i) "
                        "select GoodsCode,GoodsName,Model,BaseUnit,BRefPrice,SRefPrice,BarCode,1,:i as i from JBGoods "
@@ -157,7 +157,7 @@ void TfrmPrintBarcode::btnDeleteClick()
     keepNumEdits();
     db::Parameters params;
     params.set(QStringLiteral("i"), pick);
-    common::SharedConnection().execute(QStringLiteral("Delete From #tmpBarCodeListA Where i=:i"), &params);
+    connection().execute(QStringLiteral("Delete From #tmpBarCodeListA Where i=:i"), &params);
     openList();
 }
 
@@ -206,7 +206,7 @@ void TfrmPrintBarcode::PrintMenuClick(QAction* sender)
         dtsList->post();
     if (dtsPrint->isOpen())
         dtsPrint->close();
-    dtsPrint->setConnection(&common::SharedConnection());
+    dtsPrint->setConnection(&connection());
     dtsPrint->setLockType(db::LockType::BatchOptimistic);
     dtsPrint->setCommandText(QStringLiteral("select * from #tmpBarCodeListA where 1=2"));
     dtsPrint->setSort(QString());

@@ -1,143 +1,127 @@
 #include "masterdata/lookups/BasePickers.h"
 
-#include "masterdata/lookups/CardsInfoEdit.h"
-#include "masterdata/lookups/CashierEdit.h"
-#include "masterdata/lookups/ShopInfoEdit.h"
-#include "masterdata/partners/ClientEdit.h"
-#include "masterdata/partners/SupplierEdit.h"
-
 #include <QPushButton>
 #include <QTreeWidget>
+#include <stdexcept>
 
 namespace masterdata {
 
 namespace {
 
-QString text(const char* utf8)
+const forms::PickerSetup Employees{
+    .formName = "frmSelectEmployee", .caption = "选择员工", .dataNo = "SQLSelectEmployee", .keyField = "EmployeeNo",
+    .codeField = "EmployeeCode", .nameField = "EmployeeName", .typeTable = "JBDepartMent",
+    .typeIdField = "DepartmentNo", .typeCodeField = "DepartmentCode", .typeNameField = "DepartmentName",
+    .treeCaption = "部门类别", .editModuleNo = "frmEmployeeInfo"};
+
+const forms::PickerSetup Goods{
+    .formName = "frmSelectGoods", .caption = "选择商品", .dataNo = "SQLSelectGoods", .keyField = "GoodsNo",
+    .codeField = "GoodsCode", .nameField = "GoodsName", .typeTable = "JBGoodsType", .typeIdField = "GoodsTypeNo",
+    .typeCodeField = "GoodsTypeCode", .typeNameField = "GoodsTypeName", .treeCaption = "商品类别",
+    .editModuleNo = "frmGoodsInfo", .editDataNo = "SQLGoods", .editorClass = "TfrmGoodsEdit"};
+
+// The same list as another row under its own name.
+forms::PickerSetup renamed(forms::PickerSetup setup, const char* formName)
 {
-    return QString::fromUtf8(utf8);
+    setup.formName = formName;
+    return setup;
 }
 
-// caption, template, key / code / name, category table: id, code, name, tree caption, rights module, editor template
-const PickerSettings ClientSettings{"选择客户", "SQLSelectClient", "ClientNo", "ClientCode", "ClientName",
-                                   "JBClientType", "TypeNo", "TypeCode", "TypeName", "客户类别",
-                                   "frmClientInfo", "SQLClient"};
-const PickerSettings SupplierSettings{"选择供应商", "SQLSelectSupplier", "SupplierNo", "SupplierCode", "SupplierName",
-                                     "JBSupplierType", "SupplierTypeNo", "SupplierTypeCode", "SupplierTypeName", "供应商类别",
-                                     "frmSupplierInfo", "SQLSupplier"};
-const PickerSettings RePaySettings{"选择结算帐户", "SQLSelectRePay", "AccSubjectNo", "AccSubjectCode", "AccSubjectName",
-                                  "", "", "", "", "", "frmRePayTypeInfo", ""};
-const PickerSettings StoreSettings{"选择仓库", "SQLSelectStore", "StoreNo", "StoreCode", "StoreName",
-                                  "", "", "", "", "", "frmStoreInfo", ""};
-const PickerSettings ShopSettings{"选择零售店", "SQLSelectQTShop", "ShopNo", "ShopCode", "ShopNAme",
-                                 "", "", "", "", "", "frmShopInfo", ""};
-const PickerSettings CashierSettings{"选择收银员", "SQLSelectCashier", "CashierNo", "CashierCode", "CashierName",
-                                    "", "", "", "", "", "frmCashierInfo", ""};
-const PickerSettings WCenterSettings{"选择工作中心", "SQLSelectWCenter", "WCenterNo", "WCenterCode", "WCenterName",
-                                    "", "", "", "", "", "frmWCenter", ""};
-const PickerSettings ProcessSettings{"选择工序", "SQLSelectProcess", "ProcessNo", "ProcessCode", "ProcessName",
-                                    "", "", "", "", "", "frmProcess", ""};
-const PickerSettings CardsSettings{"选择会员卡/储值卡", "SQLSelectCards", "CardNo", "CardsCode", "HolderNAme",
-                                  "", "", "", "", "", "frmCardsInfo", ""};
-const PickerSettings TableNameSettings{"选择表单名", "SQLSelectTableName", "BillName", "BillName", "Memo",
-                                      "", "", "", "", "", "", ""};
+const std::vector<forms::PickerSetup>& setups()
+{
+    static const std::vector<forms::PickerSetup> table = [] {
+        std::vector<forms::PickerSetup> rows = {
+            Employees,
+            {.formName = "frmSelectClient", .caption = "选择客户", .dataNo = "SQLSelectClient", .keyField = "ClientNo",
+             .codeField = "ClientCode", .nameField = "ClientName", .typeTable = "JBClientType", .typeIdField = "TypeNo",
+             .typeCodeField = "TypeCode", .typeNameField = "TypeName", .treeCaption = "客户类别",
+             .editModuleNo = "frmClientInfo", .editDataNo = "SQLClient", .editorClass = "TfrmClientEdit",
+             .showsEdit = false},
+            {.formName = "frmSelectSupplier", .caption = "选择供应商", .dataNo = "SQLSelectSupplier",
+             .keyField = "SupplierNo", .codeField = "SupplierCode", .nameField = "SupplierName",
+             .typeTable = "JBSupplierType", .typeIdField = "SupplierTypeNo", .typeCodeField = "SupplierTypeCode",
+             .typeNameField = "SupplierTypeName", .treeCaption = "供应商类别", .editModuleNo = "frmSupplierInfo",
+             .editDataNo = "SQLSupplier", .editorClass = "TfrmSupplierEdit"},
+            {.formName = "frmSelectRePay", .caption = "选择结算帐户", .dataNo = "SQLSelectRePay",
+             .keyField = "AccSubjectNo", .codeField = "AccSubjectCode", .nameField = "AccSubjectName",
+             .editModuleNo = "frmRePayTypeInfo"},
+            {.formName = "frmSelectStore", .caption = "选择仓库", .dataNo = "SQLSelectStore", .keyField = "StoreNo",
+             .codeField = "StoreCode", .nameField = "StoreName", .editModuleNo = "frmStoreInfo"},
+            {.formName = "frmSelectQTShop", .caption = "选择零售店", .dataNo = "SQLSelectQTShop", .keyField = "ShopNo",
+             .codeField = "ShopCode", .nameField = "ShopNAme", .editModuleNo = "frmShopInfo",
+             .editorClass = "TfrmShopInfoEdit"},
+            {.formName = "frmSelectCashier", .caption = "选择收银员", .dataNo = "SQLSelectCashier",
+             .keyField = "CashierNo", .codeField = "CashierCode", .nameField = "CashierName",
+             .editModuleNo = "frmCashierInfo", .editorClass = "TfrmCashierEdit"},
+            {.formName = "frmSelectWCenter", .caption = "选择工作中心", .dataNo = "SQLSelectWCenter",
+             .keyField = "WCenterNo", .codeField = "WCenterCode", .nameField = "WCenterName",
+             .editModuleNo = "frmWCenter"},
+            {.formName = "frmSelectProcess", .caption = "选择工序", .dataNo = "SQLSelectProcess",
+             .keyField = "ProcessNo", .codeField = "ProcessCode", .nameField = "ProcessName",
+             .editModuleNo = "frmProcess"},
+            {.formName = "frmSelectCards", .caption = "选择会员卡/储值卡", .dataNo = "SQLSelectCards",
+             .keyField = "CardNo", .codeField = "CardsCode", .nameField = "HolderNAme", .editModuleNo = "frmCardsInfo",
+             .editorClass = "TfrmCardsInfoEdit"},
+            // Document types: no buttons, the tree panel empty.
+            {.formName = "frmSelectTableName", .caption = "选择表单名", .dataNo = "SQLSelectTableName",
+             .keyField = "BillName", .codeField = "BillName", .nameField = "Memo", .showsAdd = false,
+             .showsEdit = false},
+            {.formName = "frmSelectExpense", .caption = "选择费用/收入项目", .dataNo = "SQLSelectExpense",
+             .keyField = "ExpenseNo", .codeField = "ExpenseCode", .nameField = "ExpenseName",
+             .typeTable = "JBExpenseType", .typeIdField = "TypeNo", .typeCodeField = "TypeCode",
+             .typeNameField = "TypeName", .treeCaption = "项目类别", .editModuleNo = "frmExpenseInfo"},
+            Goods,
+        };
+        // Single goods: no editor, no rights module.
+        forms::PickerSetup one = renamed(Goods, "frmSelectGoodsOne");
+        one.editModuleNo = "";
+        one.editorClass = "";
+        rows.push_back(one);
+        // Employees marked or by whole department.
+        forms::PickerSetup marked = renamed(Employees, "frmselectMutilEmploy");
+        marked.treeCaption = "部门";
+        rows.push_back(marked);
+        return rows;
+    }();
+    return table;
+}
 
 } // namespace
 
-const PickerSettings EmployeePickerSettings{"选择员工", "SQLSelectEmployee", "EmployeeNo", "EmployeeCode", "EmployeeName",
-                                           "JBDepartMent", "DepartmentNo", "DepartmentCode", "DepartmentName", "部门类别",
-                                           "frmEmployeeInfo", ""};
-const PickerSettings ExpensePickerSettings{"选择费用/收入项目", "SQLSelectExpense", "ExpenseNo", "ExpenseCode", "ExpenseName",
-                                          "JBExpenseType", "TypeNo", "TypeCode", "TypeName", "项目类别",
-                                          "frmExpenseInfo", ""};
-const PickerSettings GoodsPickerSettings{"选择商品", "SQLSelectGoods", "GoodsNo", "GoodsCode", "GoodsName",
-                                        "JBGoodsType", "GoodsTypeNo", "GoodsTypeCode", "GoodsTypeName", "商品类别",
-                                        "frmGoodsInfo", "SQLGoods"};
-
-void ApplyPickerSettings(forms::TfrmSelect& picker, const PickerSettings& s)
+const std::vector<forms::PickerSetup>& PickerSetups()
 {
-    picker.setWindowTitle(text(s.caption));
-    picker.DataNo = text(s.dataNo);
-    picker.KeyField = text(s.keyField);
-    picker.CodeField = text(s.codeField);
-    picker.NameField = text(s.nameField);
-    picker.TypeTable = text(s.typeTable);
-    picker.TypeIdField = text(s.typeIdField);
-    picker.TypeCodeField = text(s.typeCodeField);
-    picker.TypeNameField = text(s.typeNameField);
-    picker.TypeParentField = picker.TypeTable.isEmpty() ? QString() : QStringLiteral("ParentNo");
-    picker.TypeTreeCaption = text(s.treeCaption);
-    picker.EditModuleNo = text(s.editModuleNo);
-    picker.EditDataNo = text(s.editDataNo);
+    return setups();
 }
 
-TfrmSelectEmployee::TfrmSelectEmployee(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectEmployee"), owner)
+const forms::PickerSetup& PickerSetupOf(const QString& formName)
 {
-    ApplyPickerSettings(*this, EmployeePickerSettings);
+    for (const forms::PickerSetup& setup : setups())
+        if (formName == QLatin1String(setup.formName))
+            return setup;
+    throw std::invalid_argument("no picker " + formName.toStdString());
 }
 
-TfrmSelectClient::TfrmSelectClient(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectClient"), owner)
-{
-    ApplyPickerSettings(*this, ClientSettings);
-    EditForm = new partners::TfrmClientEdit(this);
-    btnEdit->setVisible(false);
-}
+TfrmSelectEmployee::TfrmSelectEmployee(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectEmployee")), owner) {}
+TfrmSelectClient::TfrmSelectClient(QWidget* owner) : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectClient")), owner) {}
+TfrmSelectSupplier::TfrmSelectSupplier(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectSupplier")), owner) {}
+TfrmSelectRePay::TfrmSelectRePay(QWidget* owner) : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectRePay")), owner) {}
+TfrmSelectStore::TfrmSelectStore(QWidget* owner) : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectStore")), owner) {}
+TfrmSelectGoodsOne::TfrmSelectGoodsOne(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectGoodsOne")), owner) {}
+TfrmSelectQTShop::TfrmSelectQTShop(QWidget* owner) : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectQTShop")), owner) {}
+TfrmSelectCashier::TfrmSelectCashier(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectCashier")), owner) {}
+TfrmSelectWCenter::TfrmSelectWCenter(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectWCenter")), owner) {}
+TfrmSelectProcess::TfrmSelectProcess(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectProcess")), owner) {}
+TfrmSelectCards::TfrmSelectCards(QWidget* owner) : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectCards")), owner) {}
 
-TfrmSelectSupplier::TfrmSelectSupplier(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectSupplier"), owner)
+TfrmSelectTableName::TfrmSelectTableName(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectTableName")), owner)
 {
-    ApplyPickerSettings(*this, SupplierSettings);
-    EditForm = new partners::TfrmSupplierEdit(this);
-}
-
-TfrmSelectRePay::TfrmSelectRePay(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectRePay"), owner)
-{
-    ApplyPickerSettings(*this, RePaySettings);
-}
-
-TfrmSelectStore::TfrmSelectStore(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectStore"), owner)
-{
-    ApplyPickerSettings(*this, StoreSettings);
-}
-
-TfrmSelectGoodsOne::TfrmSelectGoodsOne(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectGoodsOne"), owner)
-{
-    ApplyPickerSettings(*this, GoodsPickerSettings);
-    EditModuleNo.clear();
-}
-
-TfrmSelectQTShop::TfrmSelectQTShop(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectQTShop"), owner)
-{
-    ApplyPickerSettings(*this, ShopSettings);
-    EditForm = new TfrmShopInfoEdit(this);
-}
-
-TfrmSelectCashier::TfrmSelectCashier(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectCashier"), owner)
-{
-    ApplyPickerSettings(*this, CashierSettings);
-    EditForm = new TfrmCashierEdit(this);
-}
-
-TfrmSelectWCenter::TfrmSelectWCenter(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectWCenter"), owner)
-{
-    ApplyPickerSettings(*this, WCenterSettings);
-}
-
-TfrmSelectProcess::TfrmSelectProcess(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectProcess"), owner)
-{
-    ApplyPickerSettings(*this, ProcessSettings);
-}
-
-TfrmSelectCards::TfrmSelectCards(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectCards"), owner)
-{
-    ApplyPickerSettings(*this, CardsSettings);
-    EditForm = new TfrmCardsInfoEdit(this);
-}
-
-TfrmSelectTableName::TfrmSelectTableName(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectTableName"), owner)
-{
-    ApplyPickerSettings(*this, TableNameSettings);
-    btnAdd->setVisible(false);
-    btnEdit->setVisible(false);
     tvType->setVisible(true);
 }
 

@@ -1,30 +1,18 @@
 #pragma once
 // The pickers of the base lists: each names its template, its key, code and
-// name columns, its category tree, its record editor and the module whose
-// rights govern 新 增 and 修 改. The settings stand in one table
-// (BasePickers.cpp); the classes only pick their row.
+// name columns, its category tree, its record editor (by its registered class
+// name) and the module whose rights govern 新 增 and 修 改. The setups stand
+// in one table (BasePickers.cpp); the classes only pick their row.
 
 #include "forms/Select.h"
 
+#include <vector>
+
 namespace masterdata {
 
-// One picker's settings; empty texts leave the base's defaults.
-struct PickerSettings {
-    const char* caption;
-    const char* dataNo;
-    const char* keyField;
-    const char* codeField;
-    const char* nameField;
-    const char* typeTable;      // "": no category tree
-    const char* typeIdField;
-    const char* typeCodeField;
-    const char* typeNameField;
-    const char* treeCaption;
-    const char* editModuleNo;
-    const char* editDataNo;
-};
-
-void ApplyPickerSettings(forms::TfrmSelect& picker, const PickerSettings& settings);
+// Every picker's row, by form name ("frmSelectStore"); throws when none.
+const forms::PickerSetup& PickerSetupOf(const QString& formName);
+const std::vector<forms::PickerSetup>& PickerSetups();
 
 class TfrmSelectEmployee : public forms::TfrmSelect {
     Q_OBJECT
@@ -102,10 +90,5 @@ class TfrmSelectTableName : public forms::TfrmSelect {
 public:
     explicit TfrmSelectTableName(QWidget* owner = nullptr);
 };
-
-
-extern const PickerSettings EmployeePickerSettings;
-extern const PickerSettings ExpensePickerSettings;
-extern const PickerSettings GoodsPickerSettings;
 
 } // namespace masterdata

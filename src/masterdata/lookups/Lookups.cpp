@@ -2,8 +2,9 @@
 
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
+#include "forms/TypeBase.h"
+#include "forms/registry/FormRegistry.h"
 #include "masterdata/lookups/BasePickers.h"
-#include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/lookups/SelectExpense.h"
 #include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
@@ -35,6 +36,9 @@ void checkColumnName(const QString& keyField)
         throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("查找的列名无效：") + keyField);
 }
 
+// The lookups are called by documents, filters and editors with a scratch
+// data set and no connection of their own: they read the account's shared
+// connection, as the pickers they open do.
 void openOn(db::DataSet& dataSet, const QString& sql, const QString& parameter, const QString& value)
 {
     if (dataSet.isOpen())
@@ -112,7 +116,7 @@ bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& good
     parameters.set(QStringLiteral("LotNo"), lotNo);
     if (dataSet.isOpen())
         dataSet.close();
-    dataSet.setConnection(&common::SharedConnection());
+    dataSet.setConnection(&common::SharedConnection());   // as openOn
     dataSet.setCommandText(LotSql + condition + QStringLiteral(" and  LotNo=:LotNo"));
     dataSet.parameters() = std::move(parameters);
     dataSet.open();
@@ -221,8 +225,10 @@ bool LookupDepartment(db::DataSet& DataSet)
 {
     common::PickedTypeNo.clear();
     {
-        basefamily::TfrmDepartMent dialog(nullptr);
-        dialog.ShowModal();
+        // The department dialog of the base-data family, by its class name.
+        const std::unique_ptr<QWidget> form(forms::createForm(QStringLiteral("TfrmDepartMent")));
+        if (auto* dialog = qobject_cast<forms::TfrmTypeBase*>(form.get()))
+            dialog->ShowModal();
     }
     if (!common::PickedTypeNo.isEmpty())
         openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=:No"), QStringLiteral("No"),

@@ -21,7 +21,9 @@ void RecordChoice::reload()
 {
     loading_ = true;
     clear();
-    db::DataSet rows(&common::SharedConnection());
+    // The rows come from where the record does; a list bound to no record
+    // reads the account's shared connection.
+    db::DataSet rows(record_ && record_->connection() ? record_->connection() : &common::SharedConnection());
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(sql_);
     rows.parameters() = params_;

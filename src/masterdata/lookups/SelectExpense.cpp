@@ -7,9 +7,9 @@
 
 namespace masterdata {
 
-TfrmSelectExpense::TfrmSelectExpense(QWidget* owner) : TfrmSelect(QStringLiteral("frmSelectExpense"), owner)
+TfrmSelectExpense::TfrmSelectExpense(QWidget* owner)
+    : TfrmSelect(PickerSetupOf(QStringLiteral("frmSelectExpense")), owner)
 {
-    ApplyPickerSettings(*this, ExpensePickerSettings);
 }
 
 void TfrmSelectExpense::FormShow()

@@ -1,16 +1,13 @@
 #include "masterdata/lookups/SelectGoods.h"
 
-#include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "platform/ui/FormMessages.h"
 
 namespace masterdata {
 
 TfrmSelectGoods::TfrmSelectGoods(QWidget* owner)
-    : TfrmSelectMarked(QStringLiteral("frmSelectGoods"), owner, ui::GoodsPicked)
+    : TfrmSelectMarked(PickerSetupOf(QStringLiteral("frmSelectGoods")), owner, ui::GoodsPicked)
 {
-    ApplyPickerSettings(*this, GoodsPickerSettings);
-    EditForm = new goods::TfrmGoodsEdit(this);
 }
 
 } // namespace masterdata

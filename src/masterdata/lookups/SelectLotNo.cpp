@@ -1,6 +1,6 @@
 #include "masterdata/lookups/SelectLotNo.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -117,7 +117,7 @@ void TfrmSelectLotNo::openLots(QString condition, db::Parameters parameters)
     }
     if (dtsLotNo->isOpen())
         dtsLotNo->close();
-    dtsLotNo->setConnection(&common::SharedConnection());
+    dtsLotNo->setConnection(&connection());
     dtsLotNo->setLockType(db::LockType::ReadOnly);
     dtsLotNo->setCommandText(LotSql + QStringLiteral(" And 1=1") + condition);
     dtsLotNo->parameters() = std::move(parameters);

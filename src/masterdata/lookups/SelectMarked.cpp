@@ -9,8 +9,8 @@
 
 namespace masterdata {
 
-TfrmSelectMarked::TfrmSelectMarked(const QString& formName, QWidget* owner, int message)
-    : TfrmSelect(formName, owner), Message(message)
+TfrmSelectMarked::TfrmSelectMarked(const forms::PickerSetup& setup, QWidget* owner, int message)
+    : TfrmSelect(setup, owner), Message(message)
 {
     dbgSelect->setMultiSelect(true);
 }

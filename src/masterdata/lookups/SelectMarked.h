@@ -12,7 +12,7 @@ namespace masterdata {
 class TfrmSelectMarked : public forms::TfrmSelect {
     Q_OBJECT
 public:
-    TfrmSelectMarked(const QString& formName, QWidget* owner, int message);
+    TfrmSelectMarked(const forms::PickerSetup& setup, QWidget* owner, int message);
 
     void btnSelectClick() override;
     void GridEnter() override;

@@ -8,10 +8,8 @@
 namespace masterdata {
 
 TfrmselectMutilEmploy::TfrmselectMutilEmploy(QWidget* owner)
-    : TfrmSelectMarked(QStringLiteral("frmselectMutilEmploy"), owner, ui::EmployeePicked)
+    : TfrmSelectMarked(PickerSetupOf(QStringLiteral("frmselectMutilEmploy")), owner, ui::EmployeePicked)
 {
-    ApplyPickerSettings(*this, EmployeePickerSettings);
-    TypeTreeCaption = QStringLiteral("部门");
     connect(tvType, &QTreeWidget::itemDoubleClicked, this, &TfrmselectMutilEmploy::TypeTreeDoubleClick);
 }
 

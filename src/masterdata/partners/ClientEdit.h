@@ -13,7 +13,7 @@ namespace partners {
 class TfrmClientEdit : public TfrmPartnerEdit {
     Q_OBJECT
 public:
-    explicit TfrmClientEdit(QWidget* owner);
+    explicit TfrmClientEdit(QWidget* owner = nullptr);
 
     QWidget* tsDetail;                           // 详细信息 (disabled)
     masterdata::RecordChoice* cbxClientLevel;    // 客户等级

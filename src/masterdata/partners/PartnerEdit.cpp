@@ -1,10 +1,9 @@
 #include "masterdata/partners/PartnerEdit.h"
 
-#include "common/DataModule.h"
+#include "platform/db/Connection.h"
 #include "common/Messages.h"
 #include "common/RecordKeys.h"
 #include "forms/TypeBase.h"
-#include "masterdata/basefamily/Transaction.h"
 #include "masterdata/lookups/Lookups.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -211,7 +210,7 @@ void TfrmPartnerEdit::btnEmployeeClick()
 {
     if (EditMode == ViewMode)
         return;
-    db::DataSet employee(&common::SharedConnection());
+    db::DataSet employee(&connection());
     if (!masterdata::LookupEmployee(QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"),
                                     employee)
         || !employee.isOpen() || employee.isEmpty())
@@ -266,13 +265,13 @@ void TfrmPartnerEdit::SaveRecord()
     const bool adding = EditMode == AddMode;
     const db::Field preAmount = dtsBaseInfo->fieldByName(QStringLiteral("PreAmount"));
     const QString newPreAmount = preAmount.isNull() ? QStringLiteral("0") : preAmount.asString();
-    basefamily::RunInTransaction([&] {
+    RunInTransaction([&] {
         if (!adding && newPreAmount != loadedPreAmount_) {
             db::Parameters params;
             params.set(QStringLiteral("NewPre"), preAmount.isNull() ? db::Value(0) : preAmount.value());
             params.set(QStringLiteral("OldPre"), db::Value(loadedPreAmount_.toDouble()));
             params.set(QStringLiteral("KeyValue"), fieldText(KeyField));
-            common::SharedConnection().execute(
+            connection().execute(
                 QStringLiteral("Update %1 Set %2=IsNull(%2,0)+:NewPre-:OldPre Where %3=:KeyValue")
                     .arg(RecordTable, Columns.balanceField, KeyField),
                 &params);

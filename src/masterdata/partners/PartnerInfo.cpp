@@ -1,7 +1,6 @@
 #include "masterdata/partners/PartnerInfo.h"
 
 #include "forms/CategoryTree.h"
-#include "masterdata/basefamily/MainMenuItems.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 
@@ -18,7 +17,7 @@
 namespace partners {
 
 TfrmPartnerInfo::TfrmPartnerInfo(const PartnerListNames& names, QWidget* parent)
-    : TfrmRootBaseInfo(names.formName, parent), codeField_(names.codeField), nameField_(names.nameField)
+    : TfrmRootBaseInfo(names.list, parent), codeField_(names.codeField), nameField_(names.nameField)
 {
     bQuery->setText(QStringLiteral("高级查询"));
     btBB = new QAction(QStringLiteral("快速查询"), this);
@@ -48,24 +47,7 @@ TfrmPartnerInfo::TfrmPartnerInfo(const PartnerListNames& names, QWidget* parent)
     connect(edtQuickCode, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
     connect(edtQuickName, &QLineEdit::returnPressed, SpeedButton1, &QPushButton::click);
 
-    setWindowTitle(names.title);
-    DataNo = names.dataNo;
-    ListCondition = QStringLiteral("1=1");
-    MainTable = names.mainTable;
-    TypeTable = names.typeTable;
-    TypeIdField = names.typeIdField;
-    TypeCodeField = names.typeCodeField;
-    TypeNameField = names.typeNameField;
-    TypeParentField = QStringLiteral("ParentNo");
-    TypeTreeCaption = names.typeTreeCaption;
     tvType->setObjectName(names.typeTreeName);
-    ReportItems = names.reportItems.split(QLatin1Char(' '));
-}
-
-void TfrmPartnerInfo::FormShow()
-{
-    TfrmRootBaseInfo::FormShow();
-    basefamily::AddReportItems(*this, ReportItems);
 }
 
 void TfrmPartnerInfo::btBBClick()

@@ -13,32 +13,21 @@ class QPushButton;
 
 namespace partners {
 
-// The names that set one kind of partner's list apart.
+// What sets one kind of partner's list apart: the list's setup and the
+// quick search.
 struct PartnerListNames {
-    QString formName;
-    QString title;
-    QString dataNo;
-    QString mainTable;
+    forms::BaseListSetup list;
     QString codeField;      // searched by the quick search's code box
     QString nameField;      // searched by its name box
     QString codeCaption;    // the quick search's labels
     QString nameCaption;
-    QString typeTable;      // the category tree
-    QString typeIdField;
-    QString typeCodeField;
-    QString typeNameField;
-    QString typeTreeCaption;
     QString typeTreeName;   // the tree widget's object name
-    QString reportItems;    // the main-window report items, space separated
 };
 
 class TfrmPartnerInfo : public forms::TfrmRootBaseInfo {
     Q_OBJECT
 public:
     TfrmPartnerInfo(const PartnerListNames& names, QWidget* parent);
-
-    // The main-window report items copied into "报表" ("-" a separator).
-    QStringList ReportItems;
 
     QAction* btBB;              // 快速查询
     QWidget* pnlQuick;          // hidden at first
@@ -49,9 +38,6 @@ public:
     void btBBClick();
     void SpeedButton1Click();
     void TypeTreeClick(QTreeWidgetItem* node) override;
-
-protected:
-    void FormShow() override;
 
 private:
     QString codeField_;

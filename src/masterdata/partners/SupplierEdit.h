@@ -8,7 +8,7 @@ namespace partners {
 class TfrmSupplierEdit : public TfrmPartnerEdit {
     Q_OBJECT
 public:
-    explicit TfrmSupplierEdit(QWidget* owner);
+    explicit TfrmSupplierEdit(QWidget* owner = nullptr);
 
 protected:
     forms::TfrmTypeBase* CreateTypeDialog() override;

@@ -6,15 +6,17 @@
 #include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/basefamily/InOutTypeEdit.h"
 #include "masterdata/basefamily/RePayEdit.h"
-#include "masterdata/basefamily/RecordEditors.h"
 #include "forms/Select.h"
+#include "forms/TypeEdit.h"
 #include "platform/db/DataSet.h"
 #include "support/Screenshots.h"
 #include "masterdata/basefamily/tests/BaseFamilyFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -39,7 +41,7 @@ Fill type(const char* objectName, const char* text)
 Fill link(const char* keyField, const char* key, const char* name)
 {
     return [=](forms::TfrmRootSet& e, testing_support::ScriptedDialogs&) {
-        static_cast<TfrmBaseRecordEdit&>(e).SetLinked(QString::fromLatin1(keyField), QString::fromLatin1(key),
+        e.SetLinked(QString::fromLatin1(keyField), QString::fromLatin1(key),
                                                       QString::fromUtf8(name));
     };
 }
@@ -195,6 +197,39 @@ TEST_F(BaseFamilyFixture, ANewStoreIsMrpUsableAndTwoWorkCentresInARowGetTheirOwn
               (QStringList{"00009", "00010", "00011"}));
 }
 
+// A two-column editor fills each row left to right, caption before input;
+// the others keep one input a row.
+TEST_F(BaseFamilyFixture, TwoColumnEditorsFillEachRowLeftToRight)
+{
+    struct Cell {
+        const char* list;
+        const char* input;
+        int row, column;
+    };
+    const Cell cells[] = {
+        {"frmBrandInfo", "edtCode", 0, 1},       {"frmBrandInfo", "edtName", 0, 3},
+        {"frmBrandInfo", "edtProduceArea", 1, 1}, {"frmBrandInfo", "chkStop", 4, 3},
+        {"frmBrandInfo", "edtMemo", 5, 1},       {"frmStoreInfo", "edtName", 1, 1},
+        {"frmStoreInfo", "edtMemo", 7, 1},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.input);
+        TfrmBaseList* list = openList(QString::fromLatin1(c.list));
+        forms::TfrmRootSet& e = *list->EditForm;
+        QWidget* input = e.findChild<QWidget*>(QString::fromLatin1(c.input));
+        ASSERT_NE(input, nullptr);
+        int row = -1, column = -1, rows = 0, columns = 0;
+        e.bodyLayout->getItemPosition(e.bodyLayout->indexOf(input), &row, &column, &rows, &columns);
+        EXPECT_EQ(std::pair(row, column), std::pair(c.row, c.column));
+        if (qobject_cast<QLineEdit*>(input)) {
+            auto* caption = qobject_cast<QLabel*>(e.bodyLayout->itemAtPosition(c.row, c.column - 1)->widget());
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->buddy(), input);
+        }
+        ui::subWindowOf(list)->close();
+    }
+}
+
 TEST_F(BaseFamilyFixture, InOutTypesTakeTheNextIntegerKeyAndStayOpenOnTheSavedRecord)
 {
     const int highest = account.scalar(QStringLiteral("Select IsNull(Max(STInOutTypeNo),0) From JBSTInOutType")).toInt();
@@ -225,7 +260,7 @@ TEST_F(BaseFamilyFixture, AProcessRefusedByTheDatabaseLeavesNothingAndSaysWhy)
     TfrmBaseList* list = openList(QStringLiteral("frmProcess"));
     runEditor(list,
               [&](forms::TfrmRootSet& editor) {
-                  auto& e = static_cast<TfrmBaseRecordEdit&>(editor);
+                  forms::TfrmRootSet& e = editor;
                   typeInto(e.input(QStringLiteral("edtName")), QStringLiteral("铣削"));
                   e.SetLinked(QStringLiteral("WCenterNo"), QStringLiteral("9999999999"), QStringLiteral("不存在"));
                   e.SetLinked(QStringLiteral("EmployeeNo"), QStringLiteral("1111000001"), QStringLiteral("张工"));
@@ -246,9 +281,9 @@ TEST_F(BaseFamilyFixture, AProcessRefusedByTheDatabaseLeavesNothingAndSaysWhy)
 
 TEST_F(BaseFamilyFixture, CategoryDialogsKeepTheirTreesAndF2TogglesTheDevelopmentMenu)
 {
-    for (const CategorySetup& setup : CategorySetups()) {
+    for (const forms::CategorySetup& setup : CategorySetups()) {
         SCOPED_TRACE(setup.dialogName);
-        TfrmCategoryDialog dialog(setup, nullptr);
+        forms::TfrmTypeBase dialog(setup, nullptr);
         script.modal([&](QDialog& frame) {
             frame.show();
             EXPECT_EQ(dialog.suitreeBase->topLevelItem(0)->text(0), QString::fromUtf8(setup.rootCaption));
@@ -279,7 +314,7 @@ TEST_F(BaseFamilyFixture, AccountTitleNodesKeepTheirMemo)
         dialog.suitreeBase->setCurrentItem(cash);
         script.modal([&](QDialog& editorFrame) {
             editorFrame.show();
-            auto& node = static_cast<TfrmCategoryNodeEdit&>(*dialog.EditForm);
+            forms::TfrmTypeEdit& node = *dialog.EditForm;
             EXPECT_EQ(editorFrame.windowTitle(), QStringLiteral("会计科目编辑"));
             typeInto(node.edtName, QStringLiteral("其他货币资金"));
             typeInto(node.edtMemo, QStringLiteral("保证金"));
@@ -338,7 +373,7 @@ TEST_F(BaseFamilyFixture, TheProcessPickersChooseAWorkCentreAndOnlyCountermenAsD
     QStringList centres, workers;
     runEditor(list,
               [&](forms::TfrmRootSet& editor) {
-                  auto& e = static_cast<TfrmBaseRecordEdit&>(editor);
+                  forms::TfrmRootSet& e = editor;
                   typeInto(e.input(QStringLiteral("edtName")), QStringLiteral("钻孔"));
                   pick(QStringLiteral("00009"), &centres);
                   e.findChild<QPushButton*>(QStringLiteral("btnWCenter"))->click();

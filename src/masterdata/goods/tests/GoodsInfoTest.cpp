@@ -4,7 +4,7 @@
 
 #include "GoodsTestFixture.h"
 
-#include "masterdata/goods/ReportPlaceholder.h"
+#include "forms/registry/NotBuiltForm.h"
 #include "platform/ui/DataGrid.h"
 #include "support/Screenshots.h"
 
@@ -146,7 +146,7 @@ TEST_F(GoodsFixture, ReportMenuOffersTheGoodsReports)
     // A report without a main-menu item opens its place holder.
     list->suipopReport->actions().at(1)->trigger();
     goods_test::settle();
-    auto* placeholder = area.findChild<goods::TfrmReportPlaceholder*>();
+    auto* placeholder = area.findChild<forms::TfrmNotBuilt*>();
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->windowTitle(), QStringLiteral("商品采购明细表"));
 }

@@ -6,6 +6,7 @@
 #include "forms/Select.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -99,6 +100,34 @@ struct LookupFixture : ::testing::Test {
             out << picker->dtsSelect->displayText(r, column);
         out.sort();
         return out;
+    }
+
+    // Opens the picker, clicks 新 增 and runs body on the editor shown (its
+    // screenshot taken first); the codes the picker lists afterwards.
+    template <class Picker, class Editor>
+    static QStringList addThroughPicker(testing_support::ScriptedDialogs& script,
+                                        const std::function<void(Editor&)>& body)
+    {
+        Picker picker;
+        QStringList after;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            script.modal([&](QDialog& editorFrame) {
+                editorFrame.show();
+                auto* editor = editorFrame.findChild<Editor*>();
+                EXPECT_NE(editor, nullptr);
+                if (editor) {
+                    testing_support::saveScreenshot(&editorFrame, editor->objectName());
+                    body(*editor);
+                }
+                return editorFrame.result();
+            });
+            picker.btnAdd->click();
+            after = listed(&picker);
+            return frame.result();
+        });
+        picker.ShowModal();
+        return after;
     }
 };
 

@@ -6,7 +6,6 @@
 
 #include "common/ProcessValues.h"
 #include "forms/TypeBase.h"
-#include "masterdata/basefamily/CategoryDialogs.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
@@ -152,13 +151,14 @@ TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
     db::DataSet rows;
     {
         ScriptedDialogs script;
-        LookupFixture::nextModal<basefamily::TfrmDepartMent>(script, [](basefamily::TfrmDepartMent*) {});
+        LookupFixture::nextModal<forms::TfrmTypeBase>(script, [](forms::TfrmTypeBase*) {});
         EXPECT_FALSE(masterdata::LookupDepartment(rows));
         EXPECT_FALSE(rows.isOpen()) << "nothing chosen: the data set is left as it was";
     }
     ScriptedDialogs script;
-    LookupFixture::nextModal<basefamily::TfrmDepartMent>(script, [](basefamily::TfrmDepartMent* tree) {
+    LookupFixture::nextModal<forms::TfrmTypeBase>(script, [](forms::TfrmTypeBase* tree) {
         ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->objectName(), QStringLiteral("frmDepartMent"));
         QTreeWidgetItem* top = tree->suitreeBase->topLevelItem(0);
         ASSERT_NE(top, nullptr);
         ASSERT_EQ(top->childCount(), 2);

@@ -1,18 +1,18 @@
-#include "masterdata/lookups/ShopInfoEdit.h"
+#include "retail/shops/ShopInfoEdit.h"
 
 #include "common/Messages.h"
 #include "masterdata/lookups/RecordChoice.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
-namespace masterdata {
+namespace shops {
 
 TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmShopInfoEdit"), owner)
 {
     setWindowTitle(QStringLiteral("零售店资料编辑"));
     edtShopCode = addEdit(QStringLiteral("店代码"), QStringLiteral("ShopCode"), "edtShopCode");
     edtShopName = addEdit(QStringLiteral("店名称"), QStringLiteral("ShopNAme"), "edtShopName");
-    cbxStore = new RecordChoice(QStringLiteral("Select StoreNo,StoreName From JBStore"));
+    cbxStore = new masterdata::RecordChoice(QStringLiteral("Select StoreNo,StoreName From JBStore"));
     cbxStore->setObjectName(QStringLiteral("cbxStore"));
     cbxStore->setDataField(dtsBaseInfo, QStringLiteral("StoreNo"));
     addInput(QStringLiteral("店仓库"), cbxStore);
@@ -51,4 +51,4 @@ bool TfrmShopInfoEdit::CheckInputs()
     return true;
 }
 
-} // namespace masterdata
+} // namespace shops

@@ -1,4 +1,4 @@
-#include "masterdata/lookups/CashierEdit.h"
+#include "retail/shops/CashierEdit.h"
 
 #include "common/Messages.h"
 #include "masterdata/lookups/RecordChoice.h"
@@ -8,14 +8,14 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 
-namespace masterdata {
+namespace shops {
 
 TfrmCashierEdit::TfrmCashierEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmCashierEdit"), owner)
 {
     setWindowTitle(QStringLiteral("收银员资料编辑"));
     edtCashierCode = addEdit(QStringLiteral("收银员代码"), QStringLiteral("CashierCode"), "edtCashierCode");
     edtCashierName = addEdit(QStringLiteral("收银员名称"), QStringLiteral("CashierName"), "edtCashierName");
-    cbxShop = new RecordChoice(QStringLiteral("Select ShopNo,ShopNAme From QTShop"));
+    cbxShop = new masterdata::RecordChoice(QStringLiteral("Select ShopNo,ShopNAme From QTShop"));
     cbxShop->setObjectName(QStringLiteral("cbxShop"));
     cbxShop->setDataField(dtsBaseInfo, QStringLiteral("ShopNo"));
     addInput(QStringLiteral("所属零售店"), cbxShop);
@@ -85,4 +85,4 @@ void TfrmCashierEdit::FillDefaults()
         basis.setAsInteger(rbNet->isChecked() ? 1 : 0);
 }
 
-} // namespace masterdata
+} // namespace shops

@@ -7,12 +7,12 @@ class QComboBox;
 
 namespace ui { class DBEdit; class DBCheckBox; class DateEdit; }
 
-namespace masterdata {
+namespace shops {
 
 class TfrmCardsInfoEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmCardsInfoEdit(QWidget* owner);
+    explicit TfrmCardsInfoEdit(QWidget* owner = nullptr);
 
     ui::DBEdit* edtCardsCode;
     ui::DBEdit* edtHolderName;
@@ -38,4 +38,4 @@ private:
     bool loading_ = false;
 };
 
-} // namespace masterdata
+} // namespace shops

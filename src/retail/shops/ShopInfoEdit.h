@@ -4,20 +4,19 @@
 
 #include "forms/RootSet.h"
 
+namespace masterdata { class RecordChoice; }
 namespace ui { class DBEdit; class DBCheckBox; }
 
-namespace masterdata {
-
-class RecordChoice;
+namespace shops {
 
 class TfrmShopInfoEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmShopInfoEdit(QWidget* owner);
+    explicit TfrmShopInfoEdit(QWidget* owner = nullptr);
 
     ui::DBEdit* edtShopCode;
     ui::DBEdit* edtShopName;
-    RecordChoice* cbxStore;
+    masterdata::RecordChoice* cbxStore;
     ui::DBEdit* edtMemo;
     ui::DBCheckBox* chkIsRegist;
 
@@ -27,4 +26,4 @@ protected:
     void AfterNewRecord() override;
 };
 
-} // namespace masterdata
+} // namespace shops

@@ -1,4 +1,4 @@
-#include "masterdata/lookups/CardsInfoEdit.h"
+#include "retail/shops/CardsInfoEdit.h"
 
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -9,7 +9,7 @@
 
 #include <QComboBox>
 
-namespace masterdata {
+namespace shops {
 
 TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmCardsInfoEdit"), owner)
 {
@@ -129,4 +129,4 @@ bool TfrmCardsInfoEdit::CheckInputs()
     return true;
 }
 
-} // namespace masterdata
+} // namespace shops

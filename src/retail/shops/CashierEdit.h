@@ -6,20 +6,19 @@
 
 class QRadioButton;
 
+namespace masterdata { class RecordChoice; }
 namespace ui { class DBEdit; }
 
-namespace masterdata {
-
-class RecordChoice;
+namespace shops {
 
 class TfrmCashierEdit : public forms::TfrmRootSet {
     Q_OBJECT
 public:
-    explicit TfrmCashierEdit(QWidget* owner);
+    explicit TfrmCashierEdit(QWidget* owner = nullptr);
 
     ui::DBEdit* edtCashierCode;
     ui::DBEdit* edtCashierName;
-    RecordChoice* cbxShop;
+    masterdata::RecordChoice* cbxShop;
     ui::DBEdit* edtPassword;
     QRadioButton* rbGross;      // 毛销售额 (PremiumType 0)
     QRadioButton* rbNet;        // 净销售额 (PremiumType 1)
@@ -32,4 +31,4 @@ protected:
     void AfterNewRecord() override;
 };
 
-} // namespace masterdata
+} // namespace shops
