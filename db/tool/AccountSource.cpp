@@ -1,7 +1,9 @@
 #include "AccountSource.h"
+#include "ModuleViews.h"
 #include "SourceError.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace dbbuild {
@@ -68,6 +70,44 @@ void numberTableList(AccountSource& source)
             throw SourceError(c.file, c.line, QStringLiteral("table %1 has no XTTables row in its module's rows").arg(c.table));
 }
 
+// The "documents:" and "marks:" lines name tables of their own module that
+// have the columns the generated views read, and a document's module name is
+// the ModuleName of an XTModule row.
+void checkViewSources(const AccountSource& source)
+{
+    const auto createBatchOf = [&](const ModuleManifest& m, const QString& table) -> const ScriptBatch* {
+        for (const ScriptFile& script : source.schema)
+            if (m.tables.contains(script.path))
+                for (const ScriptBatch& batch : script.batches)
+                    if (createdTable(batch.text).compare(table, Qt::CaseInsensitive) == 0)
+                        return &batch;
+        return nullptr;
+    };
+    const auto requireColumns = [&](const ModuleManifest& m, const QString& table, const QStringList& columns, int line) {
+        const ScriptBatch* batch = createBatchOf(m, table);
+        if (!batch)
+            throw SourceError(m.file, line, QStringLiteral("the module creates no table %1").arg(table));
+        for (const QString& column : columns)
+            if (!batch->text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(column),
+                                                         QRegularExpression::CaseInsensitiveOption)))
+                throw SourceError(m.file, line, QStringLiteral("table %1 has no column %2").arg(table, column));
+    };
+    QStringList moduleNames;
+    for (const Row& row : source.meta.rows)
+        if (row.table.compare(QStringLiteral("XTModule"), Qt::CaseInsensitive) == 0)
+            if (const RowField* name = fieldOf(row, QStringLiteral("ModuleName")); name && name->value)
+                moduleNames << *name->value;
+    for (const ModuleManifest& m : source.modules) {
+        for (const DocumentEntry& d : m.documents) {
+            requireColumns(m, d.table, {QStringLiteral("OrderNo"), QStringLiteral("OrderDate"), QStringLiteral("CheckFlag")}, d.line);
+            if (!moduleNames.contains(d.moduleName))
+                throw SourceError(m.file, d.line, QStringLiteral("no XTModule row has the ModuleName %1").arg(d.moduleName));
+        }
+        for (const MarkEntry& mark : m.marks)
+            requireColumns(m, mark.table, {mark.column}, mark.line);
+    }
+}
+
 } // namespace
 
 AccountSource AccountSource::load(const QString& root)
@@ -97,6 +137,13 @@ AccountSource AccountSource::load(const QString& root)
     for (const ModuleManifest& m : source.modules)
         for (const QString& path : m.demo)
             appendRows(source.demo, path);
+    // The views over every module's tables come after all of them.
+    ScriptFile views;
+    views.path = root + QStringLiteral("/src (the views made from the manifests' documents: and marks: lines)");
+    views.text = moduleViewsScript(source.modules);
+    views.batches = splitGoScript(views.text);
+    checkViewSources(source);
+    source.schema.push_back(std::move(views));
     source.accountMis = readScript(root + QStringLiteral("/db/account.mis.sql"));
     numberTableList(source);
 

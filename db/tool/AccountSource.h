@@ -1,8 +1,8 @@
 #pragma once
 // The account database as text, read from the source tree: the modules found
 // by their manifests below src/ (ModuleManifest.h), in dependency order, each
-// giving its DDL scripts, metadata rows and demonstration rows; and the
-// registry script db/account.mis.sql.
+// giving its DDL scripts, metadata rows and demonstration rows; the views the
+// build makes from the manifests; and the registry script db/account.mis.sql.
 
 #include "GoScript.h"
 #include "ModuleManifest.h"
@@ -28,7 +28,8 @@ struct JetFileSource {
 
 struct AccountSource {
     std::vector<ModuleManifest> modules;   // in the order they are built
-    std::vector<ScriptFile> schema;
+    std::vector<ScriptFile> schema;        // every module's DDL, then the views made from
+                                           // the manifests (ModuleViews.h)
     RowsFile meta;
     RowsFile demo;
     ScriptFile accountMis;

@@ -52,7 +52,7 @@ ModuleManifest readManifest(const QString& file)
             throw SourceError(file, lineNo, QStringLiteral("expected 'key: value'"));
         const QString key = line.left(colon).trimmed();
         const QString value = line.mid(colon + 1).trimmed();
-        if (seen.contains(key))
+        if (seen.contains(key) && key != QLatin1String("documents") && key != QLatin1String("marks"))
             throw SourceError(file, lineNo, QStringLiteral("'%1' given twice").arg(key));
         seen << key;
         if (key == QLatin1String("name")) {
@@ -88,6 +88,25 @@ ModuleManifest readManifest(const QString& file)
                     throw SourceError(file, lineNo, QStringLiteral("no file %1 in the module's folder").arg(name));
                 (name.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive) ? m.jetScripts : m.jetRows) << path;
             }
+        } else if (key == QLatin1String("marks")) {
+            for (const QString& mark : words(value)) {
+                const QStringList parts = mark.split(QLatin1Char('.'));
+                if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+                    throw SourceError(file, lineNo, QStringLiteral("a mark is Table.Column, not '%1'").arg(mark));
+                m.marks.push_back({parts[0], parts[1], lineNo});
+            }
+        } else if (key == QLatin1String("documents")) {
+            static const QRegularExpression documentRe(QStringLiteral("^(\\S+)\\s+(\\S+)\\s*(.*)$"));
+            const QRegularExpressionMatch parts = documentRe.match(value);
+            if (!parts.hasMatch())
+                throw SourceError(file, lineNo, QStringLiteral("'documents' names the table and the module name of its window"));
+            DocumentEntry d{parts.captured(1), parts.captured(2), parts.captured(3), lineNo};
+            // No OrderType: the module name; one word: that text; else an expression.
+            if (d.orderType.isEmpty())
+                d.orderType = d.moduleName;
+            if (!d.orderType.contains(QLatin1Char(' ')) && !d.orderType.contains(QLatin1Char('\'')))
+                d.orderType = QLatin1Char('\'') + d.orderType + QLatin1Char('\'');
+            m.documents.push_back(d);
         } else {
             throw SourceError(file, lineNo, QStringLiteral("unknown key '%1'").arg(key));
         }
@@ -103,8 +122,11 @@ std::vector<ModuleManifest> findModules(const QString& root)
 {
     QStringList files;
     QDirIterator it(root, {QStringLiteral("module.txt")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!QDir(root).relativeFilePath(file).split(QLatin1Char('/')).contains(QLatin1String("tests")))
+            files << file;
+    }
     files.sort();
 
     std::vector<ModuleManifest> modules;

@@ -324,7 +324,7 @@ private:
 
 bool templateTakesCondition(const QString& dataType)
 {
-    return dataType != QLatin1String("单据");
+    return dataType != QStringLiteral("单据");
 }
 
 RowsFile parseRowsFile(const QString& fileName, const QString& text)

@@ -351,6 +351,60 @@ TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
     EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select Count(*) From JBSupplier"))[0][0].toInt(), 0);
 }
 
+TEST(DemoAccount, ListsEveryDocumentAndEveryRecordKindThatCarriesTheMark)
+{
+    // The all-documents view and the mark-in-use view are made from the
+    // manifests: each document table gives its type and window, each record
+    // kind with the mark in its keys gives a row.
+    ProgramFolder folder;
+    const QString server = folder.file(QStringLiteral("Server"));
+    auto msdb = connect(server, QStringLiteral("MSDB"));
+    msdb->execute(QStringLiteral("Restore Database KvDemo From Disk=%1 with File=1,Recovery,Replace")
+                      .arg(quoted(folder.file(QStringLiteral("Data/yszt.dat")))));
+    auto demo = connect(server, QStringLiteral("KvDemo"));
+    // The demo records carry the demo company's mark 1111; no document yet.
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select TableName From V_CheckUsedFlag Order By TableName")),
+              (QList<QStringList>{{"JBClient"}, {"JBClientType"}, {"JBDepartMent"}, {"JBEmployee"}, {"JBGoods"},
+                                  {"JBGoodsType"}, {"JBProcess"}, {"JBStore"}, {"JBSupplier"}, {"JBSupplierType"},
+                                  {"JBWCenter"}}));
+
+    const struct {
+        const char* table;
+        int inOutType;   // 0: the table has no InOutTypeNo
+        const char* orderType;
+        const char* moduleName;
+    } documents[] = {
+        {"CKJHCheck", 1, "采购收货入库单", "采购入库单"},   {"CKJHCheck", 2, "采购退货出库单", "采购入库单"},
+        {"CKXSCheck", 1, "销售发货出库单", "销售出库单"},   {"CKXSCheck", 2, "销售退货入库单", "销售出库单"},
+        {"JHExpense", 0, "采购费用单", "采购费用单"},       {"JHPay", 0, "采购付款单", "采购付款单"},
+        {"XSExpense", 0, "销售费用单", "销售费用单"},       {"XSReceive", 0, "销售收款单", "销售收款单"},
+        {"CKInitStore", 0, "期初库存录入单", "期初库存商品录入"}, {"SCOrder", 0, "生产订单", "生产订单"},
+        {"WWInStoreOrder", 0, "委外入库单", "委外入库单"},  {"JBBOM", 0, "物料清单", "物料清单"},
+    };
+    QList<QStringList> expected;
+    int n = 0;
+    for (const auto& d : documents) {
+        const QString orderNo = QStringLiteral("9999%1").arg(++n, 4, 10, QLatin1Char('0'));
+        const QString table = QString::fromLatin1(d.table);
+        QString columns = QStringLiteral("OrderNo,OrderDate,CheckFlag"), values = QStringLiteral("'%1','2024-03-15',0").arg(orderNo);
+        if (d.inOutType) {
+            columns += QStringLiteral(",InOutTypeNo");
+            values += QStringLiteral(",%1").arg(d.inOutType);
+        }
+        if (table == QLatin1String("JBBOM")) {
+            columns += QStringLiteral(",GoodsNo");
+            values += QStringLiteral(",'1111000003'");
+        }
+        demo->execute(QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, columns, values));
+        expected << QStringList{orderNo, QString::fromUtf8(d.orderType), QString::fromUtf8(d.moduleName)};
+    }
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select OrderNo,OrderType,ModuleName From V_JXCAllOrder Order By OrderNo")), expected);
+    // A document numbered with the mark marks the documents as used.
+    EXPECT_TRUE(rowsOf(*demo, QStringLiteral("Select 1 From V_CheckUsedFlag Where TableName='V_JXCAllOrder'")).isEmpty());
+    demo->execute(QStringLiteral("Update JHPay Set OrderNo='1111-0001'"));
+    EXPECT_EQ(rowsOf(*demo, QStringLiteral("Select 1 From V_CheckUsedFlag Where TableName='V_JXCAllOrder'")).size(), 1);
+}
+
 TEST(DataFiles, JetFilesHoldTheirTablesBehindThePassword)
 {
     auto upgrade = connectJet(builtFile(QStringLiteral("Upgrade.dat")), QStringLiteral("tabulanzeqi"));
@@ -506,8 +560,13 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         {"src/warehouse/stock/templates.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
         // A module that depends on one no manifest names.
         {"src/production/orders/module.txt", "depends: basedata", "depends: basedata nosuch", "depends: basedata nosuch"},
-        // Modules that depend on each other (basedata -> documentlist -> stock -> basedata).
-        {"src/masterdata/basedata/module.txt", "depends: system", "depends: system documentlist", "depends: system documentlist"},
+        // Modules that depend on each other (basedata -> stock -> goods -> basedata).
+        {"src/masterdata/basedata/module.txt", "depends: system", "depends: system stock", "depends: system stock"},
+        // A document line naming a table of another module, or a window no XTModule row has.
+        {"src/production/orders/module.txt", "documents: SCOrder 生产订单", "documents: JBBOM 生产订单", "documents: JBBOM"},
+        {"src/production/orders/module.txt", "documents: SCOrder 生产订单", "documents: SCOrder 生产订单单", "documents: SCOrder"},
+        // A mark on a column the table does not have.
+        {"src/masterdata/goods/module.txt", "marks: JBGoods.GoodsNo", "marks: JBGoods.GoodNo", "marks: JBGoods"},
         // A table-list row of a table no module creates.
         {"src/production/bom/tables.rows", "| JBBOMProcess |", "| JBBOMProcesss |", "| JBBOMProcesss |"},
     };

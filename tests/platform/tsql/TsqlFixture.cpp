@@ -2,7 +2,7 @@
 
 #include "platform/db/Connection.h"
 
-#include "ModuleManifest.h"
+#include "AccountSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,24 +81,24 @@ TsqlFixture::TsqlFixture(Schema schema)
     TypeCatalogue::ensureCatalogue(db_, QStringLiteral("MSDB"));
     catalogue_.attach(db_, QStringLiteral("Korv001"));
     if (schema == Schema::Account) {
-        QStringList files;
-        for (const dbbuild::ModuleManifest& module : dbbuild::findModules(QStringLiteral(KORVEX_SOURCE_DIR "/src")))
-            files.append(module.tables);
-        files.append(QStringLiteral(KORVEX_SOURCE_DIR "/db/account.mis.sql"));
-        TranslateOptions scripts;
-        scripts.parseParameters = false;
-        for (const QString& path : files) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QString& batch : splitGoBatches(QString::fromUtf8(f.readAll()))) {
+        // What the build runs: every module's DDL, the views made from the
+        // manifests, and the account registry script.
+        const dbbuild::AccountSource source = dbbuild::AccountSource::load(QStringLiteral(KORVEX_SOURCE_DIR));
+        std::vector<dbbuild::ScriptFile> scripts = source.schema;
+        scripts.push_back(source.accountMis);
+        TranslateOptions options;
+        options.parseParameters = false;
+        for (const dbbuild::ScriptFile& script : scripts)
+            for (const dbbuild::ScriptBatch& batch : script.batches) {
                 try {
-                    run(batch, {}, scripts);
+                    run(batch.text, {}, options);
                 } catch (const Error& e) {
-                    schemaErrors.append(QDir(QStringLiteral(KORVEX_SOURCE_DIR)).relativeFilePath(path) + QStringLiteral(": ") + e.message());
+                    schemaErrors.append(QStringLiteral("%1:%2: %3")
+                                            .arg(QDir(QStringLiteral(KORVEX_SOURCE_DIR)).relativeFilePath(script.path))
+                                            .arg(batch.firstLine)
+                                            .arg(e.message()));
                 }
             }
-        }
         return;
     }
     for (const char* ddl : kSchema)

@@ -2,7 +2,7 @@
 // refused connection with its readme and download offer, a cancelled wizard,
 // and the default account with the registry states that allow or suppress it.
 
-#include "FreshServer.h"
+#include "shell/startup/tests/FreshServer.h"
 
 #include "common/Passwords.h"
 #include "common/ProcessValues.h"

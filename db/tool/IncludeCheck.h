@@ -1,0 +1,29 @@
+#pragma once
+// Module boundaries in code: a module's sources (every .h and .cpp below its
+// folder, its tests included) include headers of another module only when the
+// module's "depends:" reaches that module, directly or through others. Headers
+// of the platform, common, forms and framework are not modules' business:
+// the layers' include paths govern them.
+//
+// An exceptions file lists the includes the code still makes against the
+// manifests, one pair a line: "<from module> <to module>  <reason>"; '#'
+// starts a comment. A pair the code no longer needs is reported as a note.
+
+#include "ModuleManifest.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace dbbuild {
+
+struct IncludeCheckResult {
+    QStringList errors;   // "file:line: message", one per forbidden include
+    QStringList notes;    // exceptions no longer needed
+};
+
+// `srcRoot` is the src/ folder holding the modules; `exceptionsFile` may be empty.
+// Throws SourceError for a faulty manifest or exceptions file.
+IncludeCheckResult checkModuleIncludes(const QString& srcRoot, const QString& exceptionsFile);
+
+} // namespace dbbuild

@@ -1,0 +1,23 @@
+#pragma once
+// The views the build makes from the manifests, once every module's tables
+// exist, so that no module has to know the modules above it:
+//   V_JXCAllOrder    every document (the "documents:" lines): number, date,
+//                    audit flag, type name and the XTModule.ModuleName of the
+//                    window that opens it; each table gets an OrderDate index,
+//                    as the navigation counts a date range's documents
+//   V_CheckUsedFlag  a row for each kind of record ("marks:" lines) or the
+//                    documents whose keys or numbers already carry the
+//                    organisation mark
+// A module's documents and marks come in the modules' build order.
+
+#include "ModuleManifest.h"
+
+#include <QString>
+#include <vector>
+
+namespace dbbuild {
+
+// The GO script that creates both views and the date indexes.
+QString moduleViewsScript(const std::vector<ModuleManifest>& modules);
+
+} // namespace dbbuild

@@ -1,0 +1,34 @@
+-- The document's master and lines. The lines refer to goods, not to their
+-- header (the document base deletes lines first).
+
+Create Table FxOrder (
+    OrderNo varchar(30) Not Null Primary Key,
+    OrderDate datetime Null,
+    Operator varchar(30) Null,
+    Amount numeric(18,2) Null Default 0,
+    Memo varchar(100) Null,
+    CheckFlag bit Null Default 0,
+    CheckMan varchar(30) Null,
+    CheckDate datetime Null,
+    RedFlag bit Null Default 0,
+    RedMan varchar(30) Null,
+    RedDate datetime Null,
+    HasRed bit Null Default 0,
+    FinishFlag bit Null Default 0
+)
+GO
+
+Create Table FxOrderDetail (
+    OrderNo varchar(30) Not Null,
+    SerialNo int Not Null,
+    GoodsNo varchar(20) Null,
+    GoodsCode varchar(30) Null,
+    GoodsName varchar(100) Null,
+    Quantity numeric(18,4) Null Default 0,
+    Price numeric(18,4) Null Default 0,
+    Amount numeric(18,2) Null Default 0,
+    Memo varchar(100) Null,
+    Constraint PK_FxOrderDetail Primary Key (OrderNo, SerialNo),
+    Constraint FK_FxOrderDetail_JBGoods Foreign Key (GoodsNo) References JBGoods(GoodsNo)
+)
+GO
