@@ -158,6 +158,7 @@ void TfrmRootSet::addSetupInput(const EditorInput& in)
     case EditorInput::Linked:
     case EditorInput::Category: {
         auto* row = new QWidget;
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // as tall as its edit, like the rows beside it
         auto* name = new QLineEdit(row);
         name->setObjectName(utf8(in.objectName));
         name->setReadOnly(true);
