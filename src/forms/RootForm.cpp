@@ -43,22 +43,6 @@ namespace {
 
 const char* const TagProperty = "Tag";
 
-// Forms that write no entry or leave line: they run before an operator is
-// logged in, or are the main window.
-bool isUnloggedName(const QString& name)
-{
-    static const QStringList names = {QStringLiteral("frmCreateAccount"), QStringLiteral("frmSplash"),
-                                      QStringLiteral("frmUseAccount"), QStringLiteral("frmMain"),
-                                      QStringLiteral("frmGuidForm")};
-    return names.contains(name);
-}
-
-// Forms that skip the rights check.
-bool skipsRightsCheck(const QString& name)
-{
-    return isUnloggedName(name) || name == QLatin1String("frmOpertorLogin");
-}
-
 QString text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -169,7 +153,7 @@ void TfrmRoot::setActionTag(QAction* action, int tag)
 
 bool TfrmRoot::isLoggedForm() const
 {
-    return !isUnloggedName(ModuleNo);
+    return WritesEntryAndLeave;
 }
 
 void TfrmRoot::showEvent(QShowEvent* event)
@@ -258,7 +242,7 @@ bool TfrmRoot::handleMessage(int, qint64, qint64)
 void TfrmRoot::CheckRights()
 {
     NoRight = false;
-    if (skipsRightsCheck(ModuleNo))
+    if (!ChecksRights)
         return;
     const QString moduleName = common::GetModuleName(connection(), ModuleNo);
     if (common::CurrentUserName.isEmpty())

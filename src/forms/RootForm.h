@@ -51,6 +51,11 @@ public:
     QString MainTable;       // table of the template
     QString DetailTable;     // line table of a document
     bool NoRight = false;    // set by CheckRights when the operator may not open the form
+    // Set by a descendant's constructor. A window that runs before an operator
+    // is logged in, or the main window itself, writes no entry or leave line
+    // and skips the rights check; the operator login skips the rights check.
+    bool WritesEntryAndLeave = true;
+    bool ChecksRights = true;
 
     // ---- Actions (object names as the fields) --------------------------------------
     QAction* bAdd;

@@ -79,9 +79,12 @@ struct RootFormFixture : ::testing::Test {
         return lines;
     }
 
-    TfrmRootDemo* open(const QString& name = QStringLiteral("frmRootDemo"))
+    TfrmRootDemo* open(const QString& name = QStringLiteral("frmRootDemo"), bool writesEntryAndLeave = true,
+                       bool checksRights = true)
     {
         auto* form = new TfrmRootDemo(name);
+        form->WritesEntryAndLeave = writesEntryAndLeave;
+        form->ChecksRights = checksRights;
         form->Open();
         return form;
     }
@@ -101,20 +104,23 @@ TEST_F(RootFormFixture, EntryAndLeaveLinesNameTheModule)
     struct Case {
         QString formName;
         QStringList expected;
+        bool writesEntryAndLeave = true;
+        bool checksRights = true;
     };
+    // The windows that run before the login, and the main window, say so in
+    // their setup; the operator login skips the rights check only.
     const std::vector<Case> cases = {
         {"frmRootDemo", {"张三| 进入演示模块 模块", "张三| 退出演示模块 模块"}},
         {"frmNoModuleRow", {"张三| 进入演示窗口 模块", "张三| 退出演示窗口 模块"}},
-        {"frmOpertorLogin", {"张三| 进入操作员登录 模块", "张三| 退出操作员登录 模块"}},
-        {"frmCreateAccount", {}},
-        {"frmSplash", {}},
-        {"frmUseAccount", {}},
-        {"frmMain", {}},
-        {"frmGuidForm", {}},
+        {"frmOpertorLogin", {"张三| 进入操作员登录 模块", "张三| 退出操作员登录 模块"}, true, false},
+        {"frmCreateAccount", {}, false, false},
+        {"frmUseAccount", {}, false, false},
+        {"frmMain", {}, false, false},
+        {"frmGuidForm", {}, false, false},
     };
     for (const Case& c : cases) {
         account.exec(QStringLiteral("Delete From XTUserLog"));
-        QPointer<TfrmRootDemo> form = open(c.formName);
+        QPointer<TfrmRootDemo> form = open(c.formName, c.writesEntryAndLeave, c.checksRights);
         EXPECT_EQ(form->initRuns, 1) << c.formName.toStdString();
         EXPECT_FALSE(form->NoRight) << c.formName.toStdString();
         form->Close();

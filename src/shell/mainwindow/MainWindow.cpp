@@ -71,6 +71,8 @@ void setVisibleIfFound(QAction* item, bool visible)
 TfrmMain::TfrmMain(QWidget* parent) : forms::TfrmRoot(QStringLiteral("frmMain"), parent), mdiArea_(new QMdiArea(this))
 {
     setWindowTitle(QStringLiteral("柯沃工厂管理软件"));
+    WritesEntryAndLeave = false;   // runs before the login or is the program's frame
+    ChecksRights = false;
     setWindowFlag(Qt::Window, true);
 
     auto* layout = new QVBoxLayout(this);

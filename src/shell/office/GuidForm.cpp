@@ -94,6 +94,8 @@ QListWidgetItem* addEntry(QListWidget* list, const QString& caption, const QStri
 TfrmGuidForm::TfrmGuidForm(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmGuidForm"), parent)
 {
     setWindowTitle(QStringLiteral("导航窗体"));
+    WritesEntryAndLeave = false;   // runs before the login or is the program's frame
+    ChecksRights = false;
 
     // ---- The bar ----
     auto* bar = new QWidget(this);

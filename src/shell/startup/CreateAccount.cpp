@@ -95,6 +95,8 @@ TfrmCreateAccount::TfrmCreateAccount(QWidget* parent, Page page)
     : TfrmRootDialog(QStringLiteral("frmCreateAccount"), parent), pages_(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("帐套选项"));
+    WritesEntryAndLeave = false;   // runs before the login or is the program's frame
+    ChecksRights = false;
     dtsAccount = new db::DataSet(nullptr, this);
     dtsAccount->setObjectName(QStringLiteral("dtsAccount"));
     auto* createPage = new QWidget;

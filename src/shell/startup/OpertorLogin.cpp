@@ -17,6 +17,7 @@ TfrmOpertorLogin::TfrmOpertorLogin(db::Connection& connection, QWidget* parent)
     : TfrmRootDialog(QStringLiteral("frmOpertorLogin"), parent), connection_(connection)
 {
     setWindowTitle(QStringLiteral("用户登陆"));
+    ChecksRights = false;   // no operator is logged in yet
     cmbUserName = new QComboBox(this);
     cmbUserName->setObjectName(QStringLiteral("cmbUserName"));
     cmbUserName->setEditable(false);

@@ -69,6 +69,8 @@ TfrmUseAccount::TfrmUseAccount(QWidget* owner, Page page)
     : TfrmRootSui(QStringLiteral("frmUseAccount"), owner), pgcMain(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("系统配置"));
+    WritesEntryAndLeave = false;   // runs before the login or is the program's frame
+    ChecksRights = false;
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     dtsAccounts = new db::DataSet(nullptr, this);
     dtsAccounts->setObjectName(QStringLiteral("dtsAccounts"));
