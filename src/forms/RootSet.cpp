@@ -355,11 +355,11 @@ void TfrmRootSet::writeRecord()
     db::Field downLogNo = dtsBaseInfo->findField(QStringLiteral("DownLogNo"));
     if (downLogNo.isValid()) {
         ui::beginEditing(*dtsBaseInfo);
-        downLogNo.setAsInteger(common::MaxOfField(RecordTable, QStringLiteral("DownLogNo")) + 1);
+        downLogNo.setAsInteger(common::MaxOfField(connection(), RecordTable, QStringLiteral("DownLogNo")) + 1);
     }
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
-        dtsBaseInfo->fieldByName(KeyField).setAsString(common::NextCode(RecordTable, KeyField, 6));
+        dtsBaseInfo->fieldByName(KeyField).setAsString(common::NextCode(connection(), RecordTable, KeyField, 6));
     }
     if (isEditing(*dtsBaseInfo)) {
         dtsBaseInfo->post();
@@ -373,7 +373,7 @@ void TfrmRootSet::writeRecord()
 bool TfrmRootSet::CheckInputs()
 {
     if (Setup.codeWidth > 0 && fieldText(utf8(Setup.codeField)).trimmed().isEmpty()) {
-        const QString code = common::NextNumericCode(RecordTable, utf8(Setup.codeField), Setup.codeWidth);
+        const QString code = common::NextNumericCode(connection(), RecordTable, utf8(Setup.codeField), Setup.codeWidth);
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(utf8(Setup.codeField)).setAsString(code);
     }

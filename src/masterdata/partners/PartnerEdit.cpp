@@ -225,7 +225,7 @@ void TfrmPartnerEdit::btnEmployeeClick()
 bool TfrmPartnerEdit::CheckInputs()
 {
     if (fieldText(Columns.codeField).isEmpty()) {
-        const QString code = common::NextNumericCode(RecordTable, Columns.codeField, 4);
+        const QString code = common::NextNumericCode(connection(), RecordTable, Columns.codeField, 4);
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(Columns.codeField).setAsString(code);
     }
