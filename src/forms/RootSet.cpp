@@ -229,7 +229,7 @@ void TfrmRootSet::PickLinked(const EditorInput& linked)
     if (!linked.lookup)
         return;
     db::DataSet chosen;
-    linked.lookup(utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
+    linked.lookup(connection(), utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
     if (!chosen.isOpen() || chosen.isEmpty())
         return;
     SetLinked(utf8(linked.field), chosen.fieldByName(utf8(linked.field)).asString(),
@@ -247,13 +247,6 @@ void TfrmRootSet::showChoices()
         box->setCurrentIndex(index >= 0 && index < box->count() ? static_cast<int>(index) : 0);
         box->setEnabled(EditMode != ViewMode);
     }
-}
-
-void TfrmRootSet::WorkOn(db::Connection& connection)
-{
-    FormRequest work = request();
-    work.connection = &connection;
-    setRequest(std::move(work));
 }
 
 ui::DBEdit* TfrmRootSet::addEdit(const QString& caption, const QString& fieldName, const char* objectName)

@@ -211,7 +211,7 @@ void TfrmPartnerEdit::btnEmployeeClick()
     if (EditMode == ViewMode)
         return;
     db::DataSet employee(&connection());
-    if (!masterdata::LookupEmployee(QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"),
+    if (!masterdata::LookupEmployee(connection(), QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"),
                                     employee)
         || !employee.isOpen() || employee.isEmpty())
         return;
