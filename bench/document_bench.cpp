@@ -21,10 +21,13 @@ namespace {
 constexpr int LineCount = 1000;
 constexpr int AuditedLines = 30;
 
+// The connection of the benchmark's data module, on its own server.
+db::Connection& benchConnection();
+
 // The hooks of a fixture document: the standard frames, nothing more.
 struct FixtureHooks : framework::DocumentHooks {
     framework::DocumentController* c = nullptr;
-    db::Connection& documentConnection() const override { return common::SharedConnection(); }
+    db::Connection& documentConnection() const override { return benchConnection(); }
     QString documentCaption() const override { return QStringLiteral("测试单"); }
     void NewDocument() override { c->newDocument(); }
     void ValidateDocument(db::DataSet&, db::DataSet&, QString&) override {}
@@ -71,6 +74,11 @@ struct Fixture {
     }
 };
 
+db::Connection& benchConnection()
+{
+    return Fixture::instance().dataModule.PADOConnetion1;
+}
+
 struct Document {
     FixtureHooks hooks;
     framework::DocumentController controller{
@@ -84,7 +92,7 @@ struct Document {
         controller.MainKeyField = QStringLiteral("OrderNo");
         controller.DetailSql = QStringLiteral("select a.* from TstOrderDetail a");
         controller.DetailKeyField = QStringLiteral("OrderNo");
-        controller.dtsDetail->setConnection(&common::SharedConnection());
+        controller.dtsDetail->setConnection(&benchConnection());
     }
 
     // A new document with `lines` typed lines (and the padding beyond them).
@@ -120,12 +128,12 @@ struct Document {
 
 void clearDocuments()
 {
-    common::SharedConnection().execute(QStringLiteral("Delete From TstOrderDetail Delete From TstOrder"));
+    benchConnection().execute(QStringLiteral("Delete From TstOrderDetail Delete From TstOrder"));
 }
 
 int storedLines()
 {
-    db::DataSet count(&common::SharedConnection());
+    db::DataSet count(&benchConnection());
     count.setCommandText(QStringLiteral("Select Count(*) From TstOrderDetail"));
     count.open();
     return int(count.field(0).asInteger());
@@ -215,7 +223,7 @@ void auditDocument(benchmark::State& state)
     document.controller.reloadDocument();
     for (auto _ : state) {
         state.PauseTiming();
-        common::SharedConnection().execute(QStringLiteral("Update TstOrder Set CheckFlag=0"));
+        benchConnection().execute(QStringLiteral("Update TstOrder Set CheckFlag=0"));
         state.ResumeTiming();
         document.controller.RunAuditFrame(error);
         if (!error.isEmpty())

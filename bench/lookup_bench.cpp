@@ -83,7 +83,7 @@ void lookupByCode(benchmark::State& state)
     for (auto _ : state) {
         const QString code = QStringLiteral("G") + QString::number(1 + (n++ * 7919) % rowCount).rightJustified(6, QLatin1Char('0'));
         db::DataSet rows;
-        if (!masterdata::LookupGoods(QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
+        if (!masterdata::LookupGoods(Account::instance().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
             state.SkipWithError("the goods was not found");
             break;
         }

@@ -8,21 +8,14 @@
 // gives an empty number. Nothing is locked: the document table's unique key
 // refuses a number two clients drew at once.
 
-#include "common/DataModule.h"
-
 #include <QString>
+
+namespace db { class Connection; }
 
 namespace common {
 
 QString NextDocumentNumber(db::Connection& connection, const QString& billName, int commit);
 QString NextSequentialNumber(db::Connection& connection, const QString& billName, int commit);
 QString NextDatedNumber(db::Connection& connection, const QString& billName, int commit);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline QString NextDocumentNumber(const QString& billName, int commit) { return NextDocumentNumber(SharedConnection(), billName, commit); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString NextSequentialNumber(const QString& billName, int commit) { return NextSequentialNumber(SharedConnection(), billName, commit); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString NextDatedNumber(const QString& billName, int commit) { return NextDatedNumber(SharedConnection(), billName, commit); }
 
 } // namespace common

@@ -3,11 +3,12 @@
 // SELECT on the connection given. A goods key that does not exist gives 0 or
 // false; database errors reach the caller.
 
-#include "common/DataModule.h"
-
 #include <QString>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace common {
 
@@ -36,20 +37,5 @@ void GetBomProcess(db::Connection& connection, db::DataSet& dataSet, const QStri
 // (IsLastProcess) the step autoOrderNo.
 bool IsFirstProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
 bool IsLastProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline double GetGoodsPrice(const QString& partnerNo, const QString& goodsNo, int kind) { return GetGoodsPrice(SharedConnection(), partnerNo, goodsNo, kind); }
-// Shared-connection form, kept until every caller passes its connection.
-inline double GetStockQty(const QString& storeNo, const QString& goodsNo) { return GetStockQty(SharedConnection(), storeNo, goodsNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool GetGoodsFlag(const QString& goodsNo, int kind) { return GetGoodsFlag(SharedConnection(), goodsNo, kind); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void GetBomGoods(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo) { GetBomGoods(SharedConnection(), dataSet, goodsNo, versionNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void GetBomProcess(db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo) { GetBomProcess(SharedConnection(), dataSet, goodsNo, versionNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool IsFirstProcess(const QString& autoOrderNo, const QString& orderNo) { return IsFirstProcess(SharedConnection(), autoOrderNo, orderNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool IsLastProcess(const QString& autoOrderNo, const QString& orderNo) { return IsLastProcess(SharedConnection(), autoOrderNo, orderNo); }
 
 } // namespace common

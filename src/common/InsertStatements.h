@@ -3,7 +3,6 @@
 // rows. Values travel as bound parameters, never as SQL text: a value with
 // quotes, colons or parameter-like text is stored exactly as it stands.
 
-#include "common/DataModule.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -26,10 +25,5 @@ db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet);
 // nothing for an empty data set. The data set is left after its last row.
 // Errors reach the caller (documents run it inside their save transaction).
 void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::DataSet& dataSet);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline QString BuildInsertSql(const QString& tableName, db::DataSet& dataSet) { return BuildInsertSql(SharedConnection(), tableName, dataSet); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void ExecInsertRows(const QString& sqlTemplate, db::DataSet& dataSet) { ExecInsertRows(SharedConnection(), sqlTemplate, dataSet); }
 
 } // namespace common

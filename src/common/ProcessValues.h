@@ -5,10 +5,10 @@
 // only by the window thread; read and written directly by name, or a group
 // at a time.
 
-#include "common/DataModule.h"
-
 #include <QDateTime>
 #include <QString>
+
+namespace db { class Connection; }
 
 namespace common {
 
@@ -146,8 +146,6 @@ inline double& CheckInputQuantity = HandOffs.CheckInputQuantity;
 // production options, in column order. An empty table leaves them all false;
 // a missing column raises the data layer's error.
 void LoadProductionSettings(db::Connection& connection);
-// Shared-connection form, kept until every caller passes its connection.
-inline void LoadProductionSettings() { LoadProductionSettings(SharedConnection()); }
 
 // Back to the values a new process starts with (every text empty, every
 // number 0, every flag false), every group at once.

@@ -4,10 +4,10 @@
 // mark itself. Table and column names come from the program, never from the
 // user. Record keys are 64-bit: a long mark or a high counter does not wrap.
 
-#include "common/DataModule.h"
-
 #include <QString>
 #include <cstdint>
+
+namespace db { class Connection; }
 
 namespace common {
 
@@ -29,14 +29,5 @@ std::int64_t MaxOfField(db::Connection& connection, const QString& tableName, co
 // OrganCode, or "1111" with a new own-company row; the registry row of the
 // account is updated to the mark.
 void EnsureOrganisationMark(db::Connection& connection);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline QString NextCode(const QString& tableName, const QString& fieldName, int width) { return NextCode(SharedConnection(), tableName, fieldName, width); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString NextNumericCode(const QString& tableName, const QString& fieldName, int width) { return NextNumericCode(SharedConnection(), tableName, fieldName, width); }
-// Shared-connection form, kept until every caller passes its connection.
-inline std::int64_t MaxOfField(const QString& tableName, const QString& fieldName) { return MaxOfField(SharedConnection(), tableName, fieldName); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void EnsureOrganisationMark() { EnsureOrganisationMark(SharedConnection()); }
 
 } // namespace common

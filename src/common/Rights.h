@@ -5,11 +5,12 @@
 // below first asks IsSystemUser for the logged-in operator (CurrentUserCode).
 // Values are bound as text parameters, so keys such as '001' match exactly.
 
-#include "common/DataModule.h"
-
 #include <QString>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace common {
 
@@ -40,24 +41,5 @@ QString ClientRightFilter(db::Connection& connection, const QString& userNo, con
 // remove false: adds the token of userNo to the client's OperatorRight (once).
 // remove true: takes away the token of the logged-in operator (CurrentUserNo).
 void SetClientSharing(db::Connection& connection, const QString& clientNo, const QString& userNo, bool remove);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline bool IsSystemUser(const QString& userCode) { return IsSystemUser(SharedConnection(), userCode); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool IsSystemUserName(const QString& userName) { return IsSystemUserName(SharedConnection(), userName); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool CheckPassword(const QString& userCode, const QString& password) { return CheckPassword(SharedConnection(), userCode, password); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString GetModuleName(const QString& moduleNo) { return GetModuleName(SharedConnection(), moduleNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool HasRight(const QString& userNo, const QString& moduleNo, const QString& asRightName) { return HasRight(SharedConnection(), userNo, moduleNo, asRightName); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool HasModuleRight(const QString& moduleNo) { return HasModuleRight(SharedConnection(), moduleNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void ApplyCostVisibility(db::DataSet& dataSet, const QString& firstField, const QString& secondField = {}, const QString& thirdField = {}) { ApplyCostVisibility(SharedConnection(), dataSet, firstField, secondField, thirdField); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString ClientRightFilter(const QString& userNo, const QString& userCode, bool quoted) { return ClientRightFilter(SharedConnection(), userNo, userCode, quoted); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void SetClientSharing(const QString& clientNo, const QString& userNo, bool remove) { SetClientSharing(SharedConnection(), clientNo, userNo, remove); }
 
 } // namespace common

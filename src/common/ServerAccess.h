@@ -4,10 +4,10 @@
 // None of the connect/test/use/probe functions shows a message: they answer
 // with their result.
 
-#include "common/DataModule.h"
-
 #include <QDateTime>
 #include <QString>
+
+namespace db { class Connection; }
 
 namespace common {
 
@@ -36,8 +36,6 @@ bool ConnectionAlive(db::Connection& connection);
 
 // The server's current date and time; errors reach the caller.
 QDateTime GetServerTime(db::Connection& connection);
-// Shared-connection form, kept until every caller passes its connection.
-inline QDateTime GetServerTime() { return GetServerTime(SharedConnection()); }
 
 // The highest CurrVersion of XTUpgrade as text; empty when the table has no rows.
 QString GetDatabaseVersion(db::Connection& connection);

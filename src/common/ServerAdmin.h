@@ -4,9 +4,9 @@
 // deletes. Each works on the connection it is given, without a transaction of
 // its own.
 
-#include "common/DataModule.h"
-
 #include <QString>
+
+namespace db { class Connection; }
 
 namespace common {
 
@@ -18,15 +18,11 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
 // with no command time-out. An error shows
 // "还原数据库失败！原因：" + the cause (caption "错误") and gives false.
 bool RestoreDatabase(db::Connection& connection, const QString& backupFile, const QString& dbName, const QString& dataPath);
-// Shared-connection form, kept until every caller passes its connection.
-inline bool RestoreDatabase(const QString& backupFile, const QString& dbName, const QString& dataPath) { return RestoreDatabase(SharedConnection(), backupFile, dbName, dataPath); }
 
 // Copies the two files to <program folder>/Data/<dbName>.mdf and .ldf
 // (overwriting) and attaches them as dbName. A failed copy gives false; a
 // failed attach shows "附加数据库失败！原因：" + the cause and gives false.
 bool AttachDatabase(db::Connection& connection, const QString& dataFile, const QString& logFile, const QString& dbName);
-// Shared-connection form, kept until every caller passes its connection.
-inline bool AttachDatabase(const QString& dataFile, const QString& logFile, const QString& dbName) { return AttachDatabase(SharedConnection(), dataFile, logFile, dbName); }
 
 // The data folder of the shared connection's server, with a trailing '/';
 // empty when there is no server to ask.

@@ -2,9 +2,9 @@
 // Reading, testing and adding to one value of a table. Table, field and
 // condition texts come from the program; the looked-up values are bound.
 
-#include "common/DataModule.h"
-
 #include <QString>
+
+namespace db { class Connection; }
 
 namespace common {
 
@@ -19,12 +19,5 @@ bool RecordExists(db::Connection& connection, const QString& tableName, const QS
 // rows the condition selects; a null field counts as 0.
 void AddToField(db::Connection& connection, const QString& tableName, const QString& fieldName, const QString& where,
                 bool add, double amount);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline QString LookupValue(const QString& tableName, const QString& keyField, const QString& resultField, const QString& keyValue) { return LookupValue(SharedConnection(), tableName, keyField, resultField, keyValue); }
-// Shared-connection form, kept until every caller passes its connection.
-inline bool RecordExists(const QString& tableName, const QString& fieldName, const QString& value) { return RecordExists(SharedConnection(), tableName, fieldName, value); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void AddToField(const QString& tableName, const QString& fieldName, const QString& where, bool add, double amount) { AddToField(SharedConnection(), tableName, fieldName, where, add, amount); }
 
 } // namespace common

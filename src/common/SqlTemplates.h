@@ -3,12 +3,13 @@
 // and their grid columns (XTSqlField), found by the template key DataNo.
 // The readers catch database errors themselves and show them.
 
-#include "common/DataModule.h"
-
 #include <QString>
 #include <optional>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace common {
 
@@ -36,12 +37,5 @@ QString GetModuleKeyField(db::Connection& connection, const QString& dataNo);
 // quotes and column names such as FromStoreNo do not count. Empty when the
 // statement has no FROM.
 QString TableFromSql(const QString& sql);
-
-// Shared-connection form, kept until every caller passes its connection.
-inline std::optional<QString> GetModuleSql(const QString& dataNo) { return GetModuleSql(SharedConnection(), dataNo); }
-// Shared-connection form, kept until every caller passes its connection.
-inline void OpenModuleFields(const QString& dataNo, db::DataSet& dataSet) { OpenModuleFields(SharedConnection(), dataNo, dataSet); }
-// Shared-connection form, kept until every caller passes its connection.
-inline QString GetModuleKeyField(const QString& dataNo) { return GetModuleKeyField(SharedConnection(), dataNo); }
 
 } // namespace common

@@ -16,7 +16,10 @@
 #include <utility>
 #include <vector>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace forms {
 
@@ -49,9 +52,10 @@ struct BaseListSetup {
 
 // ---- Record editors ------------------------------------------------------------------------
 
-// How a linked record is chosen: a lookup of base data (key column, value,
-// extra condition, the data set it opens on the chosen row).
-using LinkedLookup = bool (*)(const QString& keyField, const QString& value, const QString& extraWhere,
+// How a linked record is chosen: a lookup of base data (the editor's
+// connection, key column, value, extra condition, the data set it opens on
+// the chosen row).
+using LinkedLookup = bool (*)(db::Connection& connection, const QString& keyField, const QString& value, const QString& extraWhere,
                               db::DataSet& dataSet);
 
 struct EditorInput {

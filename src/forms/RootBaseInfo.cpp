@@ -146,11 +146,11 @@ TfrmRootBaseInfo::~TfrmRootBaseInfo()
 void TfrmRootBaseInfo::InitForm()
 {
     TfrmRootMDI::InitForm();
-    const std::optional<QString> sql = common::GetModuleSql(DataNo);
+    const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
     if (!sql || sql->isEmpty())
         return;
     ListSql = *sql;
-    KeyField = common::GetModuleKeyField(DataNo);
+    KeyField = common::GetModuleKeyField(connection(), DataNo);
     if (KeyField.isEmpty())
         return;
     if (AppliesClientFilter == ClientFilter::OnOpen)

@@ -73,6 +73,13 @@ void TfrmRoot::setRequest(FormRequest request)
     drillConditionTaken_ = false;
 }
 
+void TfrmRoot::WorkOn(db::Connection& connection)
+{
+    FormRequest work = request_;
+    work.connection = &connection;
+    setRequest(std::move(work));
+}
+
 std::optional<TfrmRoot::DrillDown> TfrmRoot::takeDrillCondition()
 {
     if (drillConditionTaken_ || request_.drillCondition.isEmpty())

@@ -152,6 +152,10 @@ public:
     // The connection the window and its data sets work on: the request's, or
     // the account's shared connection.
     db::Connection& connection() const;
+    // Hands a window made without a request (an editor or picker its opener
+    // shows itself) the connection it works on: its opener's. The request
+    // keeps everything else it holds.
+    void WorkOn(db::Connection& connection);
 
 protected:
     // The show and close sequences (entry and leave lines of the user log).

@@ -230,7 +230,7 @@ void TfrmRootSet::PickLinked(const EditorInput& linked)
     if (!linked.lookup)
         return;
     db::DataSet chosen;
-    linked.lookup(utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
+    linked.lookup(connection(), utf8(linked.nameColumn), QString(), utf8(linked.extraWhere), chosen);
     if (!chosen.isOpen() || chosen.isEmpty())
         return;
     SetLinked(utf8(linked.field), chosen.fieldByName(utf8(linked.field)).asString(),
@@ -248,13 +248,6 @@ void TfrmRootSet::showChoices()
         box->setCurrentIndex(index >= 0 && index < box->count() ? static_cast<int>(index) : 0);
         box->setEnabled(EditMode != ViewMode);
     }
-}
-
-void TfrmRootSet::WorkOn(db::Connection& connection)
-{
-    FormRequest work = request();
-    work.connection = &connection;
-    setRequest(std::move(work));
 }
 
 ui::DBEdit* TfrmRootSet::addEdit(const QString& caption, const QString& fieldName, const char* objectName)
@@ -356,11 +349,11 @@ void TfrmRootSet::writeRecord()
     db::Field downLogNo = dtsBaseInfo->findField(QStringLiteral("DownLogNo"));
     if (downLogNo.isValid()) {
         ui::beginEditing(*dtsBaseInfo);
-        downLogNo.setAsInteger(common::MaxOfField(RecordTable, QStringLiteral("DownLogNo")) + 1);
+        downLogNo.setAsInteger(common::MaxOfField(connection(), RecordTable, QStringLiteral("DownLogNo")) + 1);
     }
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
-        dtsBaseInfo->fieldByName(KeyField).setAsString(common::NextCode(RecordTable, KeyField, 6));
+        dtsBaseInfo->fieldByName(KeyField).setAsString(common::NextCode(connection(), RecordTable, KeyField, 6));
     }
     if (isEditing(*dtsBaseInfo)) {
         dtsBaseInfo->post();
@@ -374,7 +367,7 @@ void TfrmRootSet::writeRecord()
 bool TfrmRootSet::CheckInputs()
 {
     if (Setup.codeWidth > 0 && fieldText(utf8(Setup.codeField)).trimmed().isEmpty()) {
-        const QString code = common::NextNumericCode(RecordTable, utf8(Setup.codeField), Setup.codeWidth);
+        const QString code = common::NextNumericCode(connection(), RecordTable, utf8(Setup.codeField), Setup.codeWidth);
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(utf8(Setup.codeField)).setAsString(code);
     }

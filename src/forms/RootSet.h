@@ -57,8 +57,6 @@ public:
     int EditMode = AddMode;  // AddMode, ChangeMode or ViewMode
     QString DefaultTypeNo;   // category to preset on a new record
     QString DefaultTypeName;
-    // The connection the editor works on: its opener's.
-    void WorkOn(db::Connection& connection);
 
     // ---- Design -----------------------------------------------------------------------
     db::DataSet* dtsBaseInfo;   // the record; descendants bind their controls to it

@@ -163,12 +163,12 @@ void TfrmSelect::CheckRights()
 void TfrmSelect::InitForm()
 {
     TfrmRootDialog::InitForm();
-    const std::optional<QString> sql = common::GetModuleSql(DataNo);
+    const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
     if (!sql || sql->isEmpty())
         return;
     SelectSql = *sql;
     if (KeyField.isEmpty())
-        KeyField = common::GetModuleKeyField(DataNo);
+        KeyField = common::GetModuleKeyField(connection(), DataNo);
     if (ExtraWhere.isEmpty())
         ExtraWhere = QStringLiteral(" 1=1");
     SelectSql = common::FormatTemplate(SelectSql, ExtraWhere);
@@ -312,7 +312,7 @@ void TfrmSelect::setEditorRecord(int mode, const QString& key)
     const QString condition = mode == TfrmRootSet::AddMode ? QStringLiteral("1=2") : QStringLiteral("1=1");
     QString recordSql = SelectSql;
     if (!EditDataNo.isEmpty()) {
-        const std::optional<QString> sql = common::GetModuleSql(EditDataNo);
+        const std::optional<QString> sql = common::GetModuleSql(connection(), EditDataNo);
         if (sql)
             recordSql = *sql;
     }
@@ -328,7 +328,7 @@ void TfrmSelect::setEditorRecord(int mode, const QString& key)
 
 void TfrmSelect::bAddClick()
 {
-    if (!common::HasRight(common::CurrentUserNo, EditModuleNo, QStringLiteral("bAdd"))) {
+    if (!common::HasRight(connection(), common::CurrentUserNo, EditModuleNo, QStringLiteral("bAdd"))) {
         common::ShowInfo(QStringLiteral("对不起，你没有权限使用该功能！"));
         return;
     }
@@ -346,7 +346,7 @@ void TfrmSelect::bAddClick()
 
 void TfrmSelect::bEditClick()
 {
-    if (!common::HasRight(common::CurrentUserNo, EditModuleNo, QStringLiteral("bEdit"))) {
+    if (!common::HasRight(connection(), common::CurrentUserNo, EditModuleNo, QStringLiteral("bEdit"))) {
         common::ShowInfo(QStringLiteral("对不起，你没有权限使用该功能！"));
         return;
     }

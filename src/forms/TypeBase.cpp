@@ -178,7 +178,7 @@ void TfrmTypeBase::bAddClick()
     } else {
         const QString id = nodeData(node).id;
         EditForm->ParentNo = id;
-        EditForm->ParentAutoCode = common::LookupValue(TypeTable, TypeIdField, QStringLiteral("AutoCode"), id).trimmed();
+        EditForm->ParentAutoCode = common::LookupValue(connection(), TypeTable, TypeIdField, QStringLiteral("AutoCode"), id).trimmed();
     }
     EditForm->ShowModal();
     if (EditForm->SavedName.isEmpty())

@@ -95,7 +95,7 @@ void TfrmTypeEdit::btnSaveClick()
 {
     if (edtCode->text().trimmed().isEmpty()) {
         ui::beginEditing(*dtsDialog);
-        dtsDialog->fieldByName(TypeCodeField).setAsString(common::NextNumericCode(TypeTable, TypeCodeField, 3));
+        dtsDialog->fieldByName(TypeCodeField).setAsString(common::NextNumericCode(connection(), TypeTable, TypeCodeField, 3));
     }
     if (edtCode->text().trimmed().isEmpty()) {
         common::ShowInfo(QStringLiteral("编号不能为空！"));
@@ -109,11 +109,11 @@ void TfrmTypeEdit::btnSaveClick()
     }
     ui::beginEditing(*dtsDialog);
     if (dtsDialog->state() == db::DataSetState::Insert) {
-        if (common::RecordExists(TypeTable, TypeCodeField, edtCode->text().trimmed())) {
+        if (common::RecordExists(connection(), TypeTable, TypeCodeField, edtCode->text().trimmed())) {
             common::ShowInfo(QStringLiteral("已存在该编号！"));
             return;
         }
-        const QString id = common::NextCode(TypeTable, TypeIdField, 4);
+        const QString id = common::NextCode(connection(), TypeTable, TypeIdField, 4);
         dtsDialog->fieldByName(TypeParentField).setAsString(ParentNo);
         dtsDialog->fieldByName(TypeIdField).setAsString(id);
         dtsDialog->fieldByName(QStringLiteral("AutoCode")).setAsString(ParentAutoCode + id);

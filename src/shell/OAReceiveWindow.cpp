@@ -28,12 +28,12 @@ constexpr int WindowWidth = 389;
 constexpr int RiseStep = 60;
 constexpr int RiseTop = 362;
 
-// The conversation windows belong to the process, not to a form: the one made
-// at start-up exists before any account is open, and they stay open while the
-// main window's windows come and go. They reply on the shared connection of
-// the account logged in at the time.
 db::Connection& conversationConnection()
 {
+    // The conversation windows belong to the process, not to a form: the one
+    // made at start-up exists before any account is open, and they stay open
+    // while the main window's windows come and go. They reply on the shared
+    // connection of the account logged in at the time.
     return common::SharedConnection();
 }
 

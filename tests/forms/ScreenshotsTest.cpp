@@ -9,7 +9,6 @@
 #include "forms/ReportTemplates.h"
 #include "forms/RootMDI.h"
 #include "forms/SetColumns.h"
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
 #include "platform/print/ReportDataSource.h"
@@ -71,7 +70,7 @@ public:
     {
         setWindowTitle(u("商品资料"));
         ModuleNo = QStringLiteral("frmSupplierInfo");   // its filter fields
-        rows = new db::DataSet(&common::SharedConnection(), this);
+        rows = new db::DataSet(&connection(), this);
         rows->setCommandText(u("Select GoodsCode,GoodsName,Model,BaseUnit,BRefPrice,SRefPrice,MinStorage,MaxStorage,"
                                "BRefPrice*MinStorage As StockAmount,Cast('2024-02-01 08:30:00' As datetime) As BuildDate,"
                                "Cast(StopFlag As bit) As StopFlag From JBGoods Order By GoodsCode"));

@@ -44,13 +44,13 @@ private:
     ui::DialogProvider* previous_;
 };
 
-void restoreTemplate(const QString& dbName, const QString& backupFile)
+void restoreTemplate(db::Connection& connection, const QString& dbName, const QString& backupFile)
 {
     const QString backup = common::programFile(backupFile);
     if (!QFile::exists(backup))
         fail(QStringLiteral("no account template at ") + backup);
     SetupDialogs dialogs;
-    if (!common::RestoreDatabase(common::SharedConnection(), backup, dbName, common::GetSqlDataRoot()))
+    if (!common::RestoreDatabase(connection, backup, dbName, common::GetSqlDataRoot()))
         fail(QStringLiteral("restore of %1 failed: %2").arg(dbName, dialogs.shown.join(QLatin1Char(' '))));
 }
 
@@ -86,7 +86,7 @@ void AccountFixture::setUp()
             && !common::RunSqlScript(shared, common::programFile(QStringLiteral("account.mis"))))
             fail(QStringLiteral("account.mis: ") + dialogs.shown.join(QLatin1Char(' ')));
     }
-    restoreTemplate(options_.dbName, options_.backup);
+    restoreTemplate(shared, options_.dbName, options_.backup);
 
     const QString dataPath = common::GetSqlDataRoot();
     const std::int64_t accountNo = common::MaxOfField(shared, QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
@@ -156,7 +156,7 @@ void AccountFixture::setClock(const QDateTime& now)
 
 std::unique_ptr<db::Connection> AccountFixture::createAccount(const QString& dbName)
 {
-    restoreTemplate(dbName, QStringLiteral("Data/Korv.dat"));
+    restoreTemplate(connection(), dbName, QStringLiteral("Data/Korv.dat"));
     auto other = std::make_unique<db::Connection>();
     other->setConnectionString(common::BuildConnectionString(common::ServerName, QStringLiteral("sa"), QString(), dbName));
     other->open();

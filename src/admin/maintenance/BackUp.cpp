@@ -1,6 +1,5 @@
 #include "admin/maintenance/BackUp.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAdmin.h"

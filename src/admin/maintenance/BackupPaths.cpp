@@ -1,6 +1,5 @@
 #include "admin/maintenance/BackupPaths.h"
 
-#include "common/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"

@@ -2,7 +2,6 @@
 
 #include "admin/maintenance/BackupPaths.h"
 #include "admin/maintenance/ProgramControl.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"

@@ -1,7 +1,6 @@
 #include "admin/maintenance/SysTemReset.h"
 
 #include "admin/maintenance/ProgramControl.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"

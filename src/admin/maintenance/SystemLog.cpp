@@ -1,6 +1,5 @@
 #include "admin/maintenance/SystemLog.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ServerAccess.h"
 #include "platform/db/DataSet.h"

@@ -1,6 +1,5 @@
 #include "admin/metadata/ReportDesign.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "forms/ReportTemplates.h"
 #include "platform/db/DataSet.h"

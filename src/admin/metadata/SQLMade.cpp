@@ -1,6 +1,5 @@
 #include "admin/metadata/SQLMade.h"
 
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"

@@ -2,7 +2,6 @@
 
 #include "admin/modules/ModuleEdit.h"
 #include "admin/modules/ModuleGroup.h"
-#include "common/DataModule.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
 

@@ -2,7 +2,6 @@
 
 #include "admin/modules/ModuleGroup.h"
 #include "admin/modules/ModuleInfo.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"

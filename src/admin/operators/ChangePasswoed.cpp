@@ -1,9 +1,9 @@
 #include "admin/operators/ChangePasswoed.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/ButtonRow.h"
 
 #include <QGridLayout>

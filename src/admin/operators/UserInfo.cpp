@@ -2,7 +2,6 @@
 
 #include "admin/operators/OperatorRightsLink.h"
 #include "admin/operators/UserEdit.h"
-#include "common/DataModule.h"
 #include "platform/db/DataSet.h"
 
 #include <QAction>

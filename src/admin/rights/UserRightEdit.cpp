@@ -2,7 +2,6 @@
 
 #include "admin/rights/RightsProcedures.h"
 #include "admin/rights/VisibleModuleGroups.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"

@@ -1,6 +1,5 @@
 #include "admin/rights/VisibleModuleGroups.h"
 
-#include "common/DataModule.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
 

@@ -1,7 +1,6 @@
 #include "admin/tools/AlterColumnCale.h"
 
 #include "admin/rights/VisibleModuleGroups.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"

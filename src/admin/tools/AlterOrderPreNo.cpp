@@ -1,6 +1,5 @@
 #include "admin/tools/AlterOrderPreNo.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/ButtonRow.h"

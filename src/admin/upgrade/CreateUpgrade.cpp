@@ -2,7 +2,6 @@
 
 #include "admin/upgrade/UpgradeDatabase.h"
 #include "admin/upgrade/VesionInput.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"

@@ -4,7 +4,6 @@
 #include "admin/upgrade/UpgradeScript.h"
 #include "common/AccountCopy.h"
 #include "common/ConfigFile.h"
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/Passwords.h"
 #include "common/ProcessValues.h"

@@ -1,6 +1,5 @@
 #include "admin/upgrade/VesionInput.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ServerAccess.h"
 #include "platform/ui/DateEdit.h"

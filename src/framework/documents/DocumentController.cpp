@@ -142,19 +142,19 @@ QString DocumentController::masterOrderNo() const
 void DocumentController::openDocument()
 {
     hooks_.SetEditMode(BrowseMode);
-    const std::optional<QString> mainSql = common::GetModuleSql(setup_.dataNo);
+    const std::optional<QString> mainSql = common::GetModuleSql(connection(), setup_.dataNo);
     if (!mainSql || mainSql->isEmpty())
         return;
     MainSql = *mainSql;
-    MainKeyField = common::GetModuleKeyField(setup_.dataNo);
+    MainKeyField = common::GetModuleKeyField(connection(), setup_.dataNo);
     if (MainKeyField.isEmpty())
         return;
     if (!setup_.detailDataNo.isEmpty()) {
-        const std::optional<QString> detailSql = common::GetModuleSql(setup_.detailDataNo);
+        const std::optional<QString> detailSql = common::GetModuleSql(connection(), setup_.detailDataNo);
         if (!detailSql || detailSql->isEmpty())
             return;
         DetailSql = *detailSql;
-        DetailKeyField = common::GetModuleKeyField(setup_.detailDataNo);
+        DetailKeyField = common::GetModuleKeyField(connection(), setup_.detailDataNo);
         if (DetailKeyField.isEmpty())
             return;
         dtsDetail->setConnection(&connection());
@@ -412,8 +412,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
         return;
     QString mainInsert, detailInsert;
     try {
-        mainInsert = common::BuildInsertSql(setup_.mainTable, *dtsMain);
-        detailInsert = common::BuildInsertSql(setup_.detailTable, *dtsDetail);
+        mainInsert = common::BuildInsertSql(connection(), setup_.mainTable, *dtsMain);
+        detailInsert = common::BuildInsertSql(connection(), setup_.detailTable, *dtsDetail);
     } catch (const std::exception& e) {
         ShowSaveError(e);
         errorText = messageOf(e);
@@ -430,7 +430,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
 
     QString number = masterOrderNo();
     if (EditMode == NewMode) {
-        number = common::NextDocumentNumber(setup_.billName, 1);
+        number = common::NextDocumentNumber(connection(), setup_.billName, 1);
         if (number.isEmpty()) {
             errorText = QStringLiteral("存取单号时失败！");
             return;
@@ -448,8 +448,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
         inTransaction([&] {
             if (EditMode == EditingMode)
                 hooks_.DeleteDocument(number, 1);
-            common::ExecInsertRows(mainInsert, *dtsMain);
-            common::ExecInsertRows(detailInsert, *dtsDetail);
+            common::ExecInsertRows(connection(), mainInsert, *dtsMain);
+            common::ExecInsertRows(connection(), detailInsert, *dtsDetail);
             if (postings())
                 postings()->saved(connection(), number);
         });
@@ -574,7 +574,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         refuse(errorText, QStringLiteral("空单不能审核！"));
         return;
     }
-    const QDateTime auditDate(common::GetServerTime().date(), QTime(0, 0));
+    const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
     const bool linesOpen = dtsDetail->isOpen();
     if (linesOpen) {
         dtsDetail->disableControls();
@@ -680,10 +680,10 @@ QString DocumentController::WriteRedCopy(const QString& reversedNo)
 {
     std::unique_ptr<db::DataSet> master = dtsMain->clone();
     std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
-    const QString redNo = common::NextDocumentNumber(setup_.billName, 1);
+    const QString redNo = common::NextDocumentNumber(connection(), setup_.billName, 1);
     if (redNo.isEmpty())
         throw DocumentRefusal(QStringLiteral("取单号失败！"));
-    const QDateTime today(common::GetServerTime().date(), QTime(0, 0));
+    const QDateTime today(common::GetServerTime(connection()).date(), QTime(0, 0));
 
     master->first();
     master->edit();
@@ -700,7 +700,7 @@ QString DocumentController::WriteRedCopy(const QString& reversedNo)
     negate(*master, setup_.copyColumns.masterNegated);
     zero(*master, setup_.copyColumns.masterProgress);
     master->post();
-    common::ExecInsertRows(common::BuildInsertSql(setup_.mainTable, *master), *master);
+    common::ExecInsertRows(connection(), common::BuildInsertSql(connection(), setup_.mainTable, *master), *master);
 
     if (lines) {
         const QString key =
@@ -713,7 +713,7 @@ QString DocumentController::WriteRedCopy(const QString& reversedNo)
             zero(*lines, setup_.copyColumns.lineProgress);
             lines->post();
         }
-        common::ExecInsertRows(common::BuildInsertSql(setup_.detailTable, *lines), *lines);
+        common::ExecInsertRows(connection(), common::BuildInsertSql(connection(), setup_.detailTable, *lines), *lines);
     }
     return redNo;
 }
@@ -757,7 +757,7 @@ void DocumentController::copyAction()
         zero(*dtsMain, {status::CheckFlag, status::RedFlag, status::HasRed});
         clearFields(*dtsMain, {status::CheckMan, status::CheckDate, status::RedMan, status::RedDate});
         zero(*dtsMain, setup_.copyColumns.masterProgress);
-        dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(setup_.billName, 0));
+        dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(connection(), setup_.billName, 0));
     }
 }
 

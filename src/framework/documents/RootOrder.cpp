@@ -617,7 +617,7 @@ void TfrmRootOrder::N15Click()
 {
     if (setup().detailDataNo.isEmpty())
         return;
-    if (!common::IsSystemUser(common::CurrentUserCode)) {
+    if (!common::IsSystemUser(connection(), common::CurrentUserCode)) {
         common::ShowInfo(QStringLiteral("对不起，只有系统管理才有该权限！"));
         return;
     }

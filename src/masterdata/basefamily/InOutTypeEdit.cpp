@@ -70,7 +70,7 @@ void TfrmInOutTypeEdit::SaveRecord()
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("STInOutTypeNo"))
-            .setAsInteger(common::MaxOfField(RecordTable, QStringLiteral("STInOutTypeNo")) + 1);
+            .setAsInteger(common::MaxOfField(connection(), RecordTable, QStringLiteral("STInOutTypeNo")) + 1);
     }
     if (dtsBaseInfo->state() == db::DataSetState::Edit || dtsBaseInfo->state() == db::DataSetState::Insert) {
         dtsBaseInfo->post();

@@ -235,7 +235,7 @@ bool TfrmEmployeeEdit::CheckInputs()
         return false;
     };
     if (fieldText(QStringLiteral("EmployeeCode")).isEmpty()) {
-        const QString code = common::NextNumericCode(QStringLiteral("JBEmployee"), QStringLiteral("EmployeeCode"), 3);
+        const QString code = common::NextNumericCode(connection(), QStringLiteral("JBEmployee"), QStringLiteral("EmployeeCode"), 3);
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("EmployeeCode")).setAsString(code);
     }

@@ -448,7 +448,7 @@ void TfrmGoodsEdit::InitForm()
     ApplyInspectionModes(false);
     ShowCombinePage(dtsBaseInfo->fieldByName(QStringLiteral("CombineFlag")).asInteger() != 0);
     pgcGoods->setCurrentIndex(0);
-    common::ApplyCostVisibility(*dtsBaseInfo, QStringLiteral("CostPrice"));
+    common::ApplyCostVisibility(connection(), *dtsBaseInfo, QStringLiteral("CostPrice"));
     refreshCostPrice();
     enableOwnControls();
 }
@@ -832,7 +832,7 @@ bool TfrmGoodsEdit::CheckInputs()
     if (fieldText(QStringLiteral("GoodsCode")).trimmed().isEmpty()) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("GoodsCode"))
-            .setAsString(common::NextNumericCode(QStringLiteral("JBGoods"), QStringLiteral("GoodsCode"), 5));
+            .setAsString(common::NextNumericCode(connection(), QStringLiteral("JBGoods"), QStringLiteral("GoodsCode"), 5));
     }
     if (fieldText(QStringLiteral("GoodsCode")).trimmed().isEmpty())
         return refuse(QStringLiteral("商品编号不能为空"), edtGoodsCode);

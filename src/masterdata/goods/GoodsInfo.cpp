@@ -87,7 +87,7 @@ TfrmGoodsInfo::TfrmGoodsInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral(
     connect(btnQuickQuery, &QPushButton::clicked, this, &TfrmGoodsInfo::btnQuickQueryClick);
 
     // Cost prices show to operators with the cost right only, after every opening.
-    dtsBaseData->setAfterOpen([](db::DataSet& rows) { common::ApplyCostVisibility(rows, QStringLiteral("CostPrice")); });
+    dtsBaseData->setAfterOpen([this](db::DataSet& rows) { common::ApplyCostVisibility(connection(), rows, QStringLiteral("CostPrice")); });
 }
 
 const std::vector<TfrmGoodsInfo::ReportItem>& TfrmGoodsInfo::Reports()

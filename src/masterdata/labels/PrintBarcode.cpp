@@ -123,7 +123,7 @@ void TfrmPrintBarcode::keepNumEdits()
 void TfrmPrintBarcode::btnSelectClick()
 {
     db::DataSet goods(&connection());
-    masterdata::LookupGoods(QStringLiteral("GoodsCode"), edtGoods->text(), QStringLiteral("1=1"), goods);
+    masterdata::LookupGoods(connection(), QStringLiteral("GoodsCode"), edtGoods->text(), QStringLiteral("1=1"), goods);
     if (!goods.isOpen() || goods.isEmpty())
         return;
     AddGoods(goods.fieldByName(QStringLiteral("GoodsNo")).asString());

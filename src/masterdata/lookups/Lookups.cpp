@@ -1,6 +1,5 @@
 #include "masterdata/lookups/Lookups.h"
 
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "forms/TypeBase.h"
 #include "forms/registry/FormRegistry.h"
@@ -36,14 +35,11 @@ void checkColumnName(const QString& keyField)
         throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("查找的列名无效：") + keyField);
 }
 
-// The lookups are called by documents, filters and editors with a scratch
-// data set and no connection of their own: they read the account's shared
-// connection, as the pickers they open do.
-void openOn(db::DataSet& dataSet, const QString& sql, const QString& parameter, const QString& value)
+void openOn(db::Connection& connection, db::DataSet& dataSet, const QString& sql, const QString& parameter, const QString& value)
 {
     if (dataSet.isOpen())
         dataSet.close();
-    dataSet.setConnection(&common::SharedConnection());
+    dataSet.setConnection(&connection);
     dataSet.setCommandText(sql);
     dataSet.parameters() = db::Parameters();
     dataSet.parameters().set(parameter, value);
@@ -51,19 +47,20 @@ void openOn(db::DataSet& dataSet, const QString& sql, const QString& parameter, 
 }
 
 template <class Picker>
-bool lookup(const LookupTable& table, const QString& keyField, const QString& value, const QString& extraWhere,
+bool lookup(db::Connection& connection, const LookupTable& table, const QString& keyField, const QString& value, const QString& extraWhere,
             db::DataSet& dataSet)
 {
     checkColumnName(keyField);
     QString condition = extraWhere.isEmpty() ? QStringLiteral(" 1=1 ") : extraWhere;
     condition += QString::fromUtf8(table.fixedCondition);
-    openOn(dataSet, QString::fromUtf8(table.directSql) + condition + QStringLiteral(" and ") + keyField
+    openOn(connection, dataSet, QString::fromUtf8(table.directSql) + condition + QStringLiteral(" and ") + keyField
                         + QStringLiteral("=:Value"),
            QStringLiteral("Value"), value);
     if (!dataSet.isEmpty())
         return true;
 
     const auto picker = std::make_unique<Picker>(nullptr);
+    picker->WorkOn(connection);
     picker->CodeText = value;
     picker->NameText = value;
     picker->ExtraWhere = condition;
@@ -75,7 +72,7 @@ bool lookup(const LookupTable& table, const QString& keyField, const QString& va
     if (table.readOnlyAfterPick)
         dataSet.setLockType(db::LockType::ReadOnly);
     // Cancelled: no key, so the data set opens empty.
-    openOn(dataSet, QString::fromUtf8(table.reopenSql) + picker->KeyField + QStringLiteral("=:Key"),
+    openOn(connection, dataSet, QString::fromUtf8(table.reopenSql) + picker->KeyField + QStringLiteral("=:Key"),
            QStringLiteral("Key"), selected ? picker->SelectedKey : QString());
     return selected;
 }
@@ -100,7 +97,7 @@ const QString LotSql = QStringLiteral(
     "Select LotNo,InDate,ValiDay,Quantity,b.StoreName     From CKCurrStoreDetail a"
     "                             Left Join JBStore   b On a.StoreNo=b.StoreNo     Where 1=1  And ");
 
-bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& goodsNo, db::DataSet& dataSet,
+bool lookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo, db::DataSet& dataSet,
                bool pickWhenNone)
 {
     QString condition = QStringLiteral(" 1=1 ");
@@ -116,7 +113,7 @@ bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& good
     parameters.set(QStringLiteral("LotNo"), lotNo);
     if (dataSet.isOpen())
         dataSet.close();
-    dataSet.setConnection(&common::SharedConnection());   // as openOn
+    dataSet.setConnection(&connection);
     dataSet.setCommandText(LotSql + condition + QStringLiteral(" and  LotNo=:LotNo"));
     dataSet.parameters() = std::move(parameters);
     dataSet.open();
@@ -127,6 +124,7 @@ bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& good
         return false;
 
     TfrmSelectLotNo picker(nullptr);
+    picker.WorkOn(connection);
     picker.StoreNo = storeNo;
     picker.GoodsNo = goodsNo;
     picker.LotNoText = lotNo;
@@ -151,99 +149,99 @@ bool lookupLot(const QString& lotNo, const QString& storeNo, const QString& good
 
 } // namespace
 
-bool LookupEmployee(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupEmployee(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectEmployee>(Employees, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectEmployee>(connection, Employees, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupSalesman(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupSalesman(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectEmployee>(Salesmen, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectEmployee>(connection, Salesmen, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupSupplier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupSupplier(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectSupplier>(Suppliers, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectSupplier>(connection, Suppliers, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupClient(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupClient(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectClient>(Clients, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectClient>(connection, Clients, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupExpense(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupExpense(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectExpense>(Expenses, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectExpense>(connection, Expenses, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupSettleAccount(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectRePay>(SettleAccounts, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectRePay>(connection, SettleAccounts, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupStore(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupStore(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectStore>(Stores, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectStore>(connection, Stores, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupGoods(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupGoods(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectGoodsOne>(Goods, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectGoodsOne>(connection, Goods, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupCard(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupCard(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectCards>(Cards, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectCards>(connection, Cards, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupShop(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupShop(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectQTShop>(Shops, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectQTShop>(connection, Shops, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupCashier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupCashier(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectCashier>(Cashiers, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectCashier>(connection, Cashiers, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupWorkCenter(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupWorkCenter(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectWCenter>(WorkCenters, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectWCenter>(connection, WorkCenters, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupProcess(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupProcess(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectProcess>(Processes, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectProcess>(connection, Processes, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupBillType(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+bool LookupBillType(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
-    return lookup<TfrmSelectTableName>(BillTypes, KeyField, Value, ExtraWhere, DataSet);
+    return lookup<TfrmSelectTableName>(connection, BillTypes, KeyField, Value, ExtraWhere, DataSet);
 }
 
-bool LookupDepartment(db::DataSet& DataSet)
+bool LookupDepartment(db::Connection& connection, db::DataSet& DataSet)
 {
     common::PickedTypeNo.clear();
     {
         // The department dialog of the base-data family, by its class name.
-        const std::unique_ptr<QWidget> form(forms::createForm(QStringLiteral("TfrmDepartMent")));
+        const std::unique_ptr<QWidget> form(forms::createForm(QStringLiteral("TfrmDepartMent"), forms::FormRequest{.connection = &connection}));
         if (auto* dialog = qobject_cast<forms::TfrmTypeBase*>(form.get()))
             dialog->ShowModal();
     }
     if (!common::PickedTypeNo.isEmpty())
-        openOn(DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=:No"), QStringLiteral("No"),
+        openOn(connection, DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=:No"), QStringLiteral("No"),
                common::PickedTypeNo);
     return false;
 }
 
-bool LookupLotNo(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
+bool LookupLotNo(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
 {
-    return lookupLot(LotNo, StoreNo, GoodsNo, DataSet, false);
+    return lookupLot(connection, LotNo, StoreNo, GoodsNo, DataSet, false);
 }
 
-bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
+bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
 {
-    return lookupLot(LotNo, StoreNo, GoodsNo, DataSet, true);
+    return lookupLot(connection, LotNo, StoreNo, GoodsNo, DataSet, true);
 }
 
 } // namespace masterdata

@@ -10,46 +10,50 @@
 // was chosen in the picker (the data set open on it, or open and empty).
 // ExtraWhere is the caller's condition (" 1=1 " when empty); each lookup
 // adds its own fixed condition, and the picker lists only rows that both
-// allow. The typed value is bound, never part of the SQL text. Database
-// errors reach the caller.
+// allow. The typed value is bound, never part of the SQL text. Each reads the
+// connection its caller works on, and the picker it opens works on it too.
+// Database errors reach the caller.
 
 #include <QString>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace masterdata {
 
-bool LookupEmployee(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupSalesman(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupSupplier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupClient(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupEmployee(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSalesman(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSupplier(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupClient(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // Retired items are found too.
-bool LookupExpense(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupSettleAccount(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupExpense(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // The data set is read-only after a pick.
-bool LookupStore(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupGoods(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupStore(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupGoods(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // The data set is read-only after a pick.
-bool LookupCard(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupShop(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupCashier(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupWorkCenter(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupProcess(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupCard(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupShop(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupCashier(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupWorkCenter(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupProcess(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // Document types of the numbering table.
-bool LookupBillType(const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupBillType(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 
 // The department tree; a double click on a department opens the data set on
 // it, otherwise the data set is left as it was. Always false: the caller
 // tests whether the data set holds a row.
-bool LookupDepartment(db::DataSet& DataSet);
+bool LookupDepartment(db::Connection& connection, db::DataSet& DataSet);
 
 // The stock lot LotNo of the goods in the store (either may be empty): true
 // with the data set on the lot (LotNo, InDate, ValiDay, Quantity, StoreName)
 // when exactly one lot matches. No lot: false, the data set open and empty.
 // Several: the lot picker; false whatever was chosen, the data set holding
 // one row LotNo, InDate, ValiDay (LotNo empty when nothing was chosen).
-bool LookupLotNo(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
+bool LookupLotNo(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
 // As LookupLotNo, but the picker also opens when no lot matches.
-bool LookupLotNoOrPick(const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
+bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
 
 } // namespace masterdata

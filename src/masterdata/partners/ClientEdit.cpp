@@ -103,7 +103,7 @@ void TfrmClientEdit::FillDefaults()
 {
     TfrmPartnerEdit::FillDefaults();
     if (EditMode == AddMode) {
-        dtsBaseInfo->fieldByName(QStringLiteral("InDate")).setValue(db::Value(common::GetServerTime()));
+        dtsBaseInfo->fieldByName(QStringLiteral("InDate")).setValue(db::Value(common::GetServerTime(connection())));
         // Continued entry copies the client saved before: its sharing tokens
         // are not the new client's, who is shared with its creator alone.
         dtsBaseInfo->fieldByName(QStringLiteral("OperatorRight")).setValue(db::Value());
@@ -117,7 +117,7 @@ forms::TfrmTypeBase* TfrmClientEdit::CreateTypeDialog()
 
 void TfrmClientEdit::RecordAdded()
 {
-    common::SetClientSharing(fieldText(KeyField), common::CurrentUserNo, false);
+    common::SetClientSharing(connection(), fieldText(KeyField), common::CurrentUserNo, false);
 }
 
 } // namespace partners

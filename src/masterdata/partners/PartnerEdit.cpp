@@ -211,7 +211,7 @@ void TfrmPartnerEdit::btnEmployeeClick()
     if (EditMode == ViewMode)
         return;
     db::DataSet employee(&connection());
-    if (!masterdata::LookupEmployee(QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"),
+    if (!masterdata::LookupEmployee(connection(), QStringLiteral("EmployeeName"), QString(), QStringLiteral("CountermanFlag=1"),
                                     employee)
         || !employee.isOpen() || employee.isEmpty())
         return;
@@ -225,7 +225,7 @@ void TfrmPartnerEdit::btnEmployeeClick()
 bool TfrmPartnerEdit::CheckInputs()
 {
     if (fieldText(Columns.codeField).isEmpty()) {
-        const QString code = common::NextNumericCode(RecordTable, Columns.codeField, 4);
+        const QString code = common::NextNumericCode(connection(), RecordTable, Columns.codeField, 4);
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(Columns.codeField).setAsString(code);
     }

@@ -2,7 +2,6 @@
 
 #include "admin/maintenance/ProgramControl.h"
 #include "common/ConfigFile.h"
-#include "common/DataModule.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"

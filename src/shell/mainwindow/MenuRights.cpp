@@ -1,6 +1,5 @@
 #include "shell/mainwindow/MenuRights.h"
 
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
 

@@ -1,6 +1,5 @@
 #include "shell/office/AfficheInfo.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"

@@ -1,7 +1,7 @@
 #include "shell/office/FZMemory.h"
 
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
+#include "platform/db/Connection.h"
 #include "platform/db/SqlQuote.h"
 #include "shell/office/FZMemoryEdit.h"
 

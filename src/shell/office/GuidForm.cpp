@@ -1,6 +1,5 @@
 #include "shell/office/GuidForm.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"

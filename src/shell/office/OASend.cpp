@@ -1,6 +1,5 @@
 #include "shell/office/OASend.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"

@@ -7,7 +7,6 @@
 #include "admin/maintenance/BackUp.h"
 #include "admin/maintenance/DataBaseRestore.h"
 #include "admin/maintenance/ProgramControl.h"
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"

@@ -6,7 +6,6 @@
 #include "admin/upgrade/CreateUpgrade.h"
 #include "admin/upgrade/UpgradeDatabase.h"
 #include "admin/upgrade/VesionInput.h"
-#include "common/DataModule.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"

@@ -7,7 +7,6 @@
 
 #include "admin/upgrade/UpgradeDatabase.h"
 #include "common/ConfigFile.h"
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"

@@ -97,8 +97,8 @@ public:
     {
         TfrmRootOrder::NewDocument();
         dtsMain->append();
-        dtsMain->fieldByName(QStringLiteral("OrderNo")).setAsString(common::NextDocumentNumber(BillName, 0));
-        dtsMain->fieldByName(QStringLiteral("OrderDate")).setValue(db::Value(common::GetServerTime().date()));
+        dtsMain->fieldByName(QStringLiteral("OrderNo")).setAsString(common::NextDocumentNumber(connection(), BillName, 0));
+        dtsMain->fieldByName(QStringLiteral("OrderDate")).setValue(db::Value(common::GetServerTime(connection()).date()));
         dtsMain->fieldByName(QStringLiteral("Operator")).setAsString(common::CurrentUserName);
     }
     void ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText) override

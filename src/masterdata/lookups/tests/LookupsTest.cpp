@@ -18,7 +18,7 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-using LookupFunction = bool (*)(const QString&, const QString&, const QString&, db::DataSet&);
+using LookupFunction = bool (*)(db::Connection&, const QString&, const QString&, const QString&, db::DataSet&);
 
 struct Case {
     const char* name;
@@ -65,7 +65,7 @@ TEST_F(LookupFixture, EveryLookupFindsPicksOrComesBackEmpty)
         {
             // Found: true at once, no dialog.
             ScriptedDialogs script;
-            EXPECT_TRUE(c.lookup(QString::fromUtf8(c.keyField), QString::fromUtf8(c.hitValue), QString(), rows));
+            EXPECT_TRUE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QString::fromUtf8(c.hitValue), QString(), rows));
             ASSERT_TRUE(rows.isOpen());
             ASSERT_FALSE(rows.isEmpty());
             EXPECT_EQ(key(rows, c.resultKey), QString::fromUtf8(c.hitKey));
@@ -81,7 +81,7 @@ TEST_F(LookupFixture, EveryLookupFindsPicksOrComesBackEmpty)
                 preset = picker->edtKey->text();
                 choose(picker, QString::fromUtf8(c.pickCode));
             });
-            EXPECT_TRUE(c.lookup(QString::fromUtf8(c.keyField), QStringLiteral("无此'项"), QString(), rows));
+            EXPECT_TRUE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QStringLiteral("无此'项"), QString(), rows));
             EXPECT_EQ(preset, QStringLiteral("无此'项"));
             ASSERT_TRUE(rows.isOpen());
             ASSERT_EQ(rows.recordCount(), 1);
@@ -93,7 +93,7 @@ TEST_F(LookupFixture, EveryLookupFindsPicksOrComesBackEmpty)
             // Cancelled: false, the data set open and empty.
             ScriptedDialogs script;
             LookupFixture::nextModal<forms::TfrmSelect>(script, [](forms::TfrmSelect*) {});
-            EXPECT_FALSE(c.lookup(QString::fromUtf8(c.keyField), QString(), QString(), rows));
+            EXPECT_FALSE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QString(), QString(), rows));
             EXPECT_TRUE(rows.isOpen());
             EXPECT_TRUE(rows.isEmpty());
         }
@@ -120,7 +120,7 @@ TEST_F(LookupFixture, FixedConditionsHoldInTheDirectQueryAndInThePicker)
         ScriptedDialogs script;
         QStringList offered;
         LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) { offered = listed(picker); });
-        EXPECT_FALSE(f.lookup(QString::fromUtf8(f.keyField), QString::fromUtf8(f.value), QString(), rows));
+        EXPECT_FALSE(f.lookup(account.connection(), QString::fromUtf8(f.keyField), QString::fromUtf8(f.value), QString(), rows));
         EXPECT_EQ(offered, f.listed);
         EXPECT_TRUE(rows.isEmpty());
     }
@@ -130,7 +130,7 @@ TEST_F(LookupFixture, FixedConditionsHoldInTheDirectQueryAndInThePicker)
     ScriptedDialogs script;
     QStringList offered;
     LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) { offered = listed(picker); });
-    EXPECT_FALSE(masterdata::LookupGoods(QStringLiteral("GoodsCode"), QStringLiteral("G01"),
+    EXPECT_FALSE(masterdata::LookupGoods(account.connection(), QStringLiteral("GoodsCode"), QStringLiteral("G01"),
                                          QStringLiteral(" a.GoodsNo<>'1111000001' "), rows));
     EXPECT_EQ(offered, (QStringList{}));
 }
@@ -140,9 +140,9 @@ TEST_F(LookupFixture, TypedTextIsAValueNeverSql)
     db::DataSet rows;
     ScriptedDialogs script;
     LookupFixture::nextModal<forms::TfrmSelect>(script, [](forms::TfrmSelect*) {});
-    EXPECT_FALSE(masterdata::LookupEmployee(QStringLiteral("EmployeeCode"), QStringLiteral("x' or '1'='1"), QString(), rows));
+    EXPECT_FALSE(masterdata::LookupEmployee(account.connection(), QStringLiteral("EmployeeCode"), QStringLiteral("x' or '1'='1"), QString(), rows));
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_THROW(masterdata::LookupEmployee(QStringLiteral("EmployeeCode='E01' or 1"), QStringLiteral("x"), QString(), rows),
+    EXPECT_THROW(masterdata::LookupEmployee(account.connection(), QStringLiteral("EmployeeCode='E01' or 1"), QStringLiteral("x"), QString(), rows),
                  db::Error);
 }
 
@@ -152,7 +152,7 @@ TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
     {
         ScriptedDialogs script;
         LookupFixture::nextModal<forms::TfrmTypeBase>(script, [](forms::TfrmTypeBase*) {});
-        EXPECT_FALSE(masterdata::LookupDepartment(rows));
+        EXPECT_FALSE(masterdata::LookupDepartment(account.connection(), rows));
         EXPECT_FALSE(rows.isOpen()) << "nothing chosen: the data set is left as it was";
     }
     ScriptedDialogs script;
@@ -164,7 +164,7 @@ TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
         ASSERT_EQ(top->childCount(), 2);
         tree->TreeDblClick(top->child(1)->child(0));
     });
-    EXPECT_FALSE(masterdata::LookupDepartment(rows));
+    EXPECT_FALSE(masterdata::LookupDepartment(account.connection(), rows));
     ASSERT_TRUE(rows.isOpen());
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("DepartmentName")).asString(), QStringLiteral("门市"));
@@ -196,12 +196,12 @@ TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
     db::DataSet rows;
     {
         ScriptedDialogs script;   // no lot, one lot: no dialog
-        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L9"), QString(), goods, rows));
+        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L9"), QString(), goods, rows));
         EXPECT_TRUE(rows.isOpen() && rows.isEmpty());
-        EXPECT_TRUE(masterdata::LookupLotNo(QStringLiteral("L1"), QString(), goods, rows));
+        EXPECT_TRUE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L1"), QString(), goods, rows));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("StoreName")).asString(), QStringLiteral("成品库"));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 30);
-        EXPECT_TRUE(masterdata::LookupLotNo(QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
+        EXPECT_TRUE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("Quantity")).asFloat(), 7.0);
     }
     {
@@ -213,7 +213,7 @@ TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
             picker->dtsLotNo->locate(QStringLiteral("ValiDay"), db::Value(90));
             picker->btnOk->click();
         });
-        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L2"), QString(), goods, rows));
+        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
         ASSERT_EQ(rows.recordCount(), 1);
         EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L2"));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("InDate")).asDateTime().date(), QDate(2024, 2, 3));
@@ -222,7 +222,7 @@ TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
     {
         ScriptedDialogs script;   // cancelled: an empty lot
         LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [](masterdata::TfrmSelectLotNo*) {});
-        EXPECT_FALSE(masterdata::LookupLotNo(QStringLiteral("L2"), QString(), goods, rows));
+        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
         ASSERT_EQ(rows.recordCount(), 1);
         EXPECT_TRUE(rows.fieldByName(QStringLiteral("LotNo")).asString().isEmpty());
         EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 0);
@@ -241,9 +241,9 @@ TEST_F(LotFixture, LotNoOrPickAlsoPicksWhenNoLotMatches)
         picker->dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("L1")));
         picker->btnOk->click();
     });
-    EXPECT_FALSE(masterdata::LookupLotNoOrPick(QString(), QString(), QStringLiteral("1111000001"), rows));
+    EXPECT_FALSE(masterdata::LookupLotNoOrPick(account.connection(), QString(), QString(), QStringLiteral("1111000001"), rows));
     EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L1"));
 
     ScriptedDialogs once;   // exactly one: no dialog
-    EXPECT_TRUE(masterdata::LookupLotNoOrPick(QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
+    EXPECT_TRUE(masterdata::LookupLotNoOrPick(account.connection(), QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
 }

@@ -3,7 +3,6 @@
 // client's sharing token and server date, code numbering, the checks in
 // order, the category tree and the bound quick search.
 
-#include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "masterdata/partners/ClientEdit.h"
