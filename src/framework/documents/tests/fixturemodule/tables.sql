@@ -32,3 +32,12 @@ Create Table FxOrderDetail (
     Constraint FK_FxOrderDetail_JBGoods Foreign Key (GoodsNo) References JBGoods(GoodsNo)
 )
 GO
+
+-- What the document moves: a quantity per goods, added by the audit and taken
+-- back by the un-audit and the red copy (the document's postings, FxOrder.cpp).
+Create Table FxLedger (
+    GoodsNo varchar(20) Not Null Primary Key,
+    Quantity numeric(18,4) Null Default 0,
+    Constraint FK_FxLedger_JBGoods Foreign Key (GoodsNo) References JBGoods(GoodsNo)
+)
+GO

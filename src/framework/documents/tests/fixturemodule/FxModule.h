@@ -1,0 +1,10 @@
+#pragma once
+// The template document module: registers its window TfrmFxOrder, a document
+// that is its setup alone. Called once at start-up through
+// shell::registerModules(); calling again is harmless.
+
+namespace fixturemodule {
+
+void registerModule();
+
+} // namespace fixturemodule
