@@ -1,4 +1,6 @@
 #include "common/DataModule.h"
+#include "forms/RootMDI.h"
+#include "forms/registry/FormRegistry.h"
 #include "shell/mainwindow/MainWindow.h"
 #include "shell/OAReceiveWindow.h"
 #include "shell/ProgramMain.h"
@@ -35,6 +37,15 @@ QString existing()
 
 ProgramRun runProgram(std::function<bool(shell::TfrmMain&)> startUp)
 {
+    // The main window opens the navigation form when it is shown; here, with
+    // no account open, a stand-in that is as quiet as the real one (no user
+    // log, no rights check) and reads nothing.
+    forms::registerFormFactory(QStringLiteral("TfrmGuidForm"), [] {
+        auto* form = new forms::TfrmRootMDI(QStringLiteral("frmGuidForm"));
+        form->WritesEntryAndLeave = false;
+        form->ChecksRights = false;
+        return form;
+    });
     ProgramRun run;
     shell::ProgramSteps steps;
     steps.trace = [&](const QString& step) { run.steps << step + QLatin1Char(' ') + existing(); };
@@ -53,6 +64,7 @@ ProgramRun runProgram(std::function<bool(shell::TfrmMain&)> startUp)
         return 7;
     };
     run.code = shell::ProgramMain(*qApp, steps);
+    forms::registerFormFactory(QStringLiteral("TfrmGuidForm"), {});
     return run;
 }
 
