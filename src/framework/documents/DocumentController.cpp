@@ -392,6 +392,12 @@ void DocumentController::RunSaveFrame(QString& errorText)
     if (dtsDetail->isOpen())
         common::DeleteEmptyRows(*dtsDetail, setup_.lineKeyField);
 
+    // A new document whose window added no master row yet gets it here, so
+    // that its totals are stored too.
+    if (!hasMasterRow() && EditMode == NewMode && dtsMain->isOpen()) {
+        dtsMain->append();
+        dtsMain->post();
+    }
     if (hasMasterRow()) {
         dtsMain->edit();
         for (const auto& [masterField, lineField] : setup_.totalFields) {

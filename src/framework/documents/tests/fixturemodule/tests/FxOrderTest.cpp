@@ -115,6 +115,8 @@ TEST_F(FxOrderTest, TheWindowFromTheFormRegistrySavesAndAuditsADocument)
     const QString number = QStringLiteral("FX20240305-0001");
     EXPECT_EQ(form->CurrentOrderNo, number) << "numbered from the module's JBBill row";
     EXPECT_EQ(account.scalar("Select Count(*) From FxOrder Where OrderNo='" + number + "'").toInt(), 1);
+    EXPECT_EQ(account.scalar("Select Amount From FxOrder Where OrderNo='" + number + "'").toDouble(), 14.0)
+        << "the master holds the lines' total though the window added no master row";
     EXPECT_EQ(account.column("Select GoodsNo+':'+Convert(varchar(20),Convert(int,Quantity)) From FxOrderDetail "
                              "Where OrderNo='" + number + "' Order By SerialNo"),
               (QStringList{"G1:3", "G2:4"}));
