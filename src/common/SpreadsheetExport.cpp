@@ -58,6 +58,13 @@ void writeCell(files::XlsWriter& writer, int row, int column, const db::Field& f
         return;
     }
     switch (field.type()) {
+    case db::FieldType::Boolean:
+        // The grid shows a tick box (empty for no value); the sheet says it in words.
+        if (asShown)
+            writer.writeText(row, column, field.asBoolean() ? QStringLiteral("是") : QStringLiteral("否"));
+        else
+            writer.writeText(row, column, field.asString());
+        break;
     case db::FieldType::Integer:
         writer.writeInteger(row, column, field.asInteger());
         break;

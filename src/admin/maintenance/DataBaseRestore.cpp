@@ -51,9 +51,10 @@ bool TfrmDataBaseRestore::checkBackupFile(const QString& path)
         edtPath->setFocus();
         return false;
     }
-    QString reason;
-    if (!IsServerBackup(connection(), path, &reason)) {
-        common::ShowError(QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！\r\n") + reason);
+    // The server's reason names its own file format and adds nothing the
+    // operator can act on.
+    if (!IsServerBackup(connection(), path)) {
+        common::ShowError(QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！"));
         edtPath->setFocus();
         return false;
     }

@@ -106,6 +106,9 @@ TfrmSQLMade::TfrmSQLMade(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmSQ
     dbgDetail = new ui::DataGrid(this);
     dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
     dbgDetail->setSortOnTitleClick(false);
+    // The rows carry their own 序号 (SerialNo); the grid's row numbers would
+    // show a second one.
+    dbgDetail->setRowNumbersVisible(false);
     dbgDetail->setColumns({ui::GridColumn::fixed(QStringLiteral("SerialNo"), QStringLiteral("序号"), 50, false),
                            ui::GridColumn::fixed(QStringLiteral("SqFieldName"), QStringLiteral("字段名"), 130, false),
                            ui::GridColumn::fixed(QStringLiteral("SqCFieldName"), QStringLiteral("中文名"), 130, false),
@@ -270,7 +273,7 @@ void TfrmSQLMade::bSaveClick()
     if (!dtsMaster->isEmpty()) {
         const QString problem = translationProblem(connection(), dtsMaster->fieldByName(QStringLiteral("DataSql")).asString());
         if (!problem.isEmpty()) {
-            failed(QStringLiteral("保存数据失败！\n原因：") + problem);
+            failed(QStringLiteral("保存数据失败！\n原因：SQL语句有误：") + problem);
             return;
         }
     }

@@ -158,3 +158,41 @@ TEST(ExportGridToXls, WritesTheVisibleColumnsInScreenOrderAsShownUnderTheirTitle
     EXPECT_FALSE(forms::ExportGridToXls(grid, dir.filePath(QStringLiteral("no/such/folder/x.xls"))));
     EXPECT_TRUE(dialogs.shown().empty());
 }
+
+TEST(ExportGridToXls, ABooleanColumnReadsAsTheGridShowsIt)
+{
+    QTemporaryDir dir;
+    db::DataSet set;
+    set.addLocalField(QStringLiteral("Name"), db::FieldType::String, 20);
+    set.addLocalField(QStringLiteral("StopFlag"), db::FieldType::Boolean);
+    set.open();
+    const std::optional<bool> flags[] = {true, false, std::nullopt};
+    for (const auto& flag : flags) {
+        set.append();
+        set.field(0).setAsString(QStringLiteral("员工"));
+        if (flag)
+            set.field(1).setAsBoolean(*flag);
+        set.post();
+    }
+    ui::DataGrid grid;
+    grid.setDataSet(&set);
+    std::vector<ui::GridColumn> columns(2);
+    columns[0].fieldName = QStringLiteral("Name");
+    columns[0].title = QStringLiteral("姓名");
+    columns[1].fieldName = QStringLiteral("StopFlag");
+    columns[1].title = QStringLiteral("停用");
+    grid.setColumns(columns);
+
+    const QString path = dir.filePath(QStringLiteral("flags.xls"));
+    ASSERT_TRUE(forms::ExportGridToXls(grid, path));
+    const auto records = splitRecords(readBytes(path));
+    ASSERT_EQ(records.size(), 2u + 2 * 4 + 1);
+    QStringList flagCells;
+    for (int row = 1; row <= 3; ++row) {
+        const auto& cell = records[2 + row * 2 + 1];
+        EXPECT_EQ(cell.type, 0x0204);
+        flagCells << files::fromGbk(cell.data.mid(8));
+    }
+    // No value is an empty tick box in the grid.
+    EXPECT_EQ(flagCells, (QStringList{"是", "否", "否"}));
+}

@@ -174,6 +174,9 @@ TEST_F(BackupRestoreFixture, WhatIsNoBackupIsRefusedBeforeAnySessionIsEnded)
         }
     });
     EXPECT_TRUE(script.allUsed());
+    // What the operator reads is Chinese, without the server's own wording.
+    EXPECT_TRUE(script.messageTexts().contains(QStringLiteral("该文件不是本系统的数据备份文件，不能恢复！")))
+        << script.messageTexts().join('|').toStdString();
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(pollingPaused, 0);
     EXPECT_EQ(clientName(), content);

@@ -7,6 +7,8 @@
 #include "admin/operators/UserInfo.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/tsql/Translator.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
@@ -130,6 +132,43 @@ TEST_F(SQLMadeFixture, ASelectThatDoesNotTranslateIsRefusedWithItsReason)
     EXPECT_GT(script.messageTexts().front().size(), QStringLiteral("保存数据失败！\n原因：").size());
     EXPECT_EQ(common::GetModuleSql(account.connection(), QStringLiteral("SQLUser")).value_or(QString()), before);
     EXPECT_EQ(account.scalar(QStringLiteral("Select Name From XTSqlData Where DataNo='SQLUser'")).toString(), QStringLiteral("操作员资料"));
+}
+
+TEST_F(SQLMadeFixture, AMisspeltStatementIsRefusedWithAChineseSentenceBeforeTheTranslatorsText)
+{
+    const QString misspelt = QStringLiteral("Selec UserNo From JBUser Where %s");
+    QString translatorText;
+    try {
+        db::tsql::translate(QStringLiteral("Selec UserNo From JBUser Where  1=1 "), &account.connection().catalogue());
+    } catch (const db::Error& error) {
+        translatorText = error.message();
+    }
+    ASSERT_FALSE(translatorText.isEmpty());
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
+        editor.memSql->setPlainText(misspelt);
+        script.answer(ui::Answer::Ok, QStringLiteral("保存数据失败！"));
+        editor.btnSave->click();
+    });
+    EXPECT_EQ(script.messageTexts(), QStringList{QStringLiteral("保存数据失败！\n原因：SQL语句有误：") + translatorText});
+}
+
+TEST_F(SQLMadeFixture, TheColumnGridShowsItsSerialNumberOnce)
+{
+    runEditor([&](TfrmSQLMade& editor) {
+        chooseType(editor, QStringLiteral("基本资料"));
+        ASSERT_TRUE(toTemplate(editor, QStringLiteral("SQLUser")));
+        ASSERT_GT(editor.dtsDetail->rowCount(), 0);
+        QStringList titles;
+        if (editor.dbgDetail->rowNumbersVisible())
+            titles << QStringLiteral("序号");   // the title over the row numbers
+        for (int column = 0; column < editor.dbgDetail->model()->columnCount(); ++column)
+            titles << editor.dbgDetail->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_EQ(titles.count(QStringLiteral("序号")), 1) << titles.join('|').toStdString();
+        EXPECT_EQ(editor.dbgDetail->model()->headerData(0, Qt::Vertical).toString(), QString());
+        editor.btnCancel->click();
+    });
 }
 
 TEST_F(SQLMadeFixture, TheSearchTakesTheTypedTextLiterallyWithinTheType)
