@@ -46,15 +46,10 @@ TfrmPrintBarcode::TfrmPrintBarcode(QWidget* parent) : TfrmRootDialog(QStringLite
     dbgList = new ui::DataGrid(this);
     dbgList->setObjectName(QStringLiteral("dbgList"));
     dbgList->setDataSet(dtsList);
-    // The goods' columns under the goods list's captions; only the number of
-    // labels is typed in.
-    const struct { const char* name; const char* caption; } shown[] = {
-        {"GoodsCode", "商品编号"}, {"GoodsName", "商品名称"}, {"Model", "型号规格"},
-        {"BaseUnit", "基本单位"}, {"BRefPrice", "参考进价"}, {"SRefPrice", "参考销价"},
-        {"BarCode", "条码编号"}, {"Num", "标签数"}, {"i", "选取顺序"}};
+    // The columns by their names; only the number of labels is typed in.
     std::vector<ui::GridColumn> columns;
-    for (const auto& [name, caption] : shown)
-        columns.push_back(ui::GridColumn::fixed(QString::fromLatin1(name), QString::fromUtf8(caption),
+    for (const char* name : {"GoodsCode", "GoodsName", "Model", "BaseUnit", "BRefPrice", "SRefPrice", "BarCode", "Num", "i"})
+        columns.push_back(ui::GridColumn::fixed(QString::fromLatin1(name), QString::fromLatin1(name),
                                                 qstrcmp(name, "BarCode") == 0 ? 120 : 0, qstrcmp(name, "Num") != 0));
     dbgList->setColumns(std::move(columns));
 

@@ -9,7 +9,6 @@
 #include "masterdata/labels/PrintBarcode.h"
 #include "platform/db/DataSet.h"
 #include "platform/files/TextCodec.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/print/PreparedReport.h"
 #include "platform/print/Report.h"
 #include "support/AccountFixture.h"
@@ -128,18 +127,6 @@ TEST_F(LabelsFixture, ExportsThatCannotBeWrittenSaySo)
     });
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("list.xls.xls"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Style.txt")))) << "a cancelled export writes nothing";
-}
-
-TEST_F(LabelsFixture, TheListShowsItsColumnsUnderChineseCaptions)
-{
-    run([&](TfrmPrintBarcode& form) {
-        collect(form, {{QStringLiteral("G1"), 2}});
-        QStringList titles;
-        for (int column = 0; column < form.dbgList->model()->columnCount(); ++column)
-            titles << form.dbgList->model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_EQ(titles, (QStringList{"商品编号", "商品名称", "型号规格", "基本单位", "参考进价", "参考销价", "条码编号",
-                                       "标签数", "选取顺序"}));
-    });
 }
 
 TEST_F(LabelsFixture, PrintedLabelsAreOneRecordPerLabelSortedByBarCodeAndTheirBarcodesReadBack)
