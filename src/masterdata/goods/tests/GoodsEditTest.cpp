@@ -32,17 +32,16 @@ using goods_test::typeInto;
 
 namespace {
 
-void pressEnter(QWidget* widget)
-{
-    widget->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
-
 void pressKey(QWidget* widget, int key, const QString& text = {})
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
+}
+
+void pressEnter(QWidget* widget)
+{
+    widget->setFocus();
+    pressKey(widget, Qt::Key_Return);
 }
 
 void typeKeys(QWidget* widget, const QString& text)
