@@ -347,6 +347,7 @@ QWidget* TfrmGoodsEdit::buildCombinePage()
     dbgCombine = new ui::DataGrid(page);
     dbgCombine->setObjectName(QStringLiteral("dbgCombine"));
     dbgCombine->setDataSet(dtsCombine);
+    dbgCombine->setAppendsRows(true);
     dbgCombine->setColumns({ui::GridColumn::fixed(QStringLiteral("GoodsCode"), QStringLiteral("商品代码"), 100, false),
                             ui::GridColumn::fixed(QStringLiteral("GoodsName"), QStringLiteral("商品名称"), 160, true),
                             ui::GridColumn::fixed(QStringLiteral("Model"), QStringLiteral("规格"), 100, true),

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
@@ -659,15 +660,80 @@ void DataGrid::moveToNextCell()
             return;
         }
     }
-    if (current.row() + 1 >= model_->rowCount())
+    if (current.row() + 1 >= model_->rowCount()) {
+        appendRow();
         return;
+    }
+    const int first = firstVisibleColumn();
+    if (first >= 0)
+        setCurrentIndex(model_->index(current.row() + 1, first));
+}
+
+int DataGrid::firstVisibleColumn() const
+{
+    const QHeaderView* titles = horizontalHeader();
     for (int v = 0; v < titles->count(); ++v) {
         const int logical = titles->logicalIndex(v);
-        if (!isColumnHidden(logical)) {
-            setCurrentIndex(model_->index(current.row() + 1, logical));
-            return;
-        }
+        if (!isColumnHidden(logical))
+            return logical;
     }
+    return -1;
+}
+
+bool DataGrid::canAppendRow() const
+{
+    db::DataSet* ds = dataSet();
+    if (!appendsRows_ || readOnly_ || !ds || !ds->isOpen() || ds->hasMoreRows())
+        return false;
+    if (ds->state() != db::DataSetState::Insert)
+        return true;
+    // The row being added must hold something before another follows it.
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        if (!ds->field(i).isNull())
+            return true;
+    return false;
+}
+
+void DataGrid::commitOpenEditor()
+{
+    if (state() != EditingState)
+        return;
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    if (!editor)
+        return;
+    commitData(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool DataGrid::appendRow(int column)
+{
+    if (!canAppendRow())
+        return false;
+    commitOpenEditor();
+    if (column < 0 || isColumnHidden(column))
+        column = firstVisibleColumn();
+    try {
+        dataSet()->append();
+    } catch (const db::Error& e) {
+        showError(e.message());
+        return false;
+    }
+    const QModelIndex target = model_->index(model_->rowCount() - 1, std::max(0, column));
+    if (target.isValid())
+        setCurrentIndex(target);
+    return true;
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (model_->rowCount() == 0 && event->button() == Qt::LeftButton && appendRow(columnAt(event->position().toPoint().x()))) {
+        emit doubleClicked(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)
@@ -681,7 +747,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
-        moveToNextCell();
+        if (!currentIndex().isValid() && model_->rowCount() == 0)
+            appendRow();
+        else
+            moveToNextCell();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier
+        && (model_->rowCount() == 0 || (currentIndex().isValid() && currentIndex().row() + 1 >= model_->rowCount()))
+        && canAppendRow()) {
+        appendRow(currentIndex().isValid() ? currentIndex().column() : -1);
         event->accept();
         return;
     }

@@ -7,7 +7,8 @@
 // a fixed "合计" cell, the indicator column shows row numbers under the title
 // "序号", rows can be selected whole and marked several at a time, cells are
 // edited into the dataset's fields, and Enter moves to the next cell. The
-// grid's current row is the dataset's current record.
+// grid's current row is the dataset's current record. A line grid appends
+// rows as the user moves past its last one.
 
 #include "platform/ui/GridColumn.h"
 
@@ -86,8 +87,20 @@ public:
 
     int currentColumn() const;
     void setCurrentColumn(int column);
-    // Enter: the next visible column, then the first column of the next row.
+    // Enter: the next visible column, then the first column of the next row
+    // (of a new row past the last one in a line grid).
     void moveToNextCell();
+
+    // ---- Line grids ----------------------------------------------------------------------
+    // An editable line grid gets a new row from ↓ on its last row and from
+    // Enter past its last cell; while it has no row at all, from ↓, Enter or a
+    // double click, which then goes on as a double click on the new row's cell
+    // under the mouse. A new row still blank gets no second one after it.
+    void setAppendsRows(bool on) { appendsRows_ = on; }
+    bool appendsRows() const { return appendsRows_; }
+    // Appends a row and makes its cell in this column (the first visible
+    // column when -1) current; false when the grid takes no new row here.
+    bool appendRow(int column = -1);
 
 signals:
     void titleClicked(int column);
@@ -96,6 +109,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -122,6 +136,10 @@ private:
     void paintCorner(QWidget* corner);
     void paintFooter(QPainter& painter);
     int footerHeight() const;
+    int firstVisibleColumn() const;
+    bool canAppendRow() const;
+    // Writes an open cell editor into its field and closes it.
+    void commitOpenEditor();
 
     DataSetModel* model_;
     GridItemDelegate* delegate_;
@@ -132,6 +150,7 @@ private:
     bool sortOnTitleClick_ = true;
     bool footerVisible_ = false;
     bool multiSelect_ = false;
+    bool appendsRows_ = false;
     bool syncingRow_ = false;
     bool removingRows_ = false;
     bool inGeometryUpdate_ = false;

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -31,11 +32,29 @@ using goods_test::typeInto;
 
 namespace {
 
+void pressKey(QWidget* widget, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+}
+
 void pressEnter(QWidget* widget)
 {
     widget->setFocus();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
+    pressKey(widget, Qt::Key_Return);
+}
+
+void typeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text)
+        pressKey(widget, c.toUpper().unicode(), QString(c));
+}
+
+void doubleClick(QWidget* widget, QPoint at)
+{
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &click);
 }
 
 } // namespace
@@ -203,6 +222,70 @@ TEST_F(GoodsFixture, ComponentsAreSavedWithTheGoodsAndGoWhenItIsNoLongerAssemble
         },
         [&] { list->bEditClick(); });
     EXPECT_TRUE(rows(QStringLiteral("Select CGoodsNo From JBGoodsCombine Where GoodsNo='%1'").arg(key)).isEmpty());
+}
+
+// The component grid of a new goods starts empty: a double click on it takes
+// the first line from the goods picker, a code typed into the blank line
+// after it the second; ↓ on the last line appends one as in every line grid,
+// but never a second blank one.
+TEST_F(GoodsFixture, AnEmptyComponentGridTakesLinesFromTheUser)
+{
+    auto* list = openList();
+    addWith(list, [&](TfrmGoodsEdit& e) {
+        typeInto(e.edtGoodsName, QStringLiteral("螺母组件"));
+        e.pgcGoods->setCurrentWidget(e.tsCombine);
+        goods_test::settle();
+        ui::DataGrid* grid = e.dbgCombine;
+        ASSERT_EQ(grid->model()->rowCount(), 0);
+
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            auto* picker = frame.findChild<masterdata::TfrmSelectGoods*>();
+            EXPECT_NE(picker, nullptr) << "a double click on the empty grid opens the goods picker";
+            if (picker && picker->dtsSelect->locate(QStringLiteral("GoodsCode"), db::Value(QStringLiteral("B002")))) {
+                picker->dbgSelect->selectRow(picker->dtsSelect->recNo() - 1);
+                picker->btnSelect->click();
+            }
+            return frame.result();
+        });
+        const int codeColumn = grid->columnOfField(QStringLiteral("GoodsCode"));
+        doubleClick(grid->viewport(), QPoint(grid->columnViewportPosition(codeColumn) + 10, 10));
+        goods_test::settle();
+        ASSERT_EQ(e.dtsCombine->recordCount(), 2) << "the picked line and a blank one after it";
+        EXPECT_EQ(e.dtsCombine->value(0, e.dtsCombine->fieldIndex(QStringLiteral("GoodsName"))).toString(),
+                  QStringLiteral("六角螺母"));
+
+        // ↓ on the blank last line adds no second blank one.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, codeColumn));
+        pressKey(grid, Qt::Key_Down);
+        EXPECT_EQ(e.dtsCombine->recordCount(), 2);
+
+        // A code typed into its goods cell fills it.
+        typeKeys(grid, QStringLiteral("B"));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "typing opens the cell editor";
+        typeKeys(editor, QStringLiteral("001"));
+        pressKey(editor, Qt::Key_Return);
+        goods_test::settle();   // the cell is written, then the goods looked up
+        goods_test::settle();
+        EXPECT_EQ(e.dtsCombine->fieldByName(QStringLiteral("GoodsName")).asString(), QStringLiteral("六角螺栓"));
+        grid->setCurrentIndex(grid->model()->index(1, codeColumn));
+        testing_support::saveScreenshot(&e, QStringLiteral("frmGoodsEdit_商品组成_两行"));
+
+        // ↓ on the filled last line appends one.
+        pressKey(grid, Qt::Key_Down);
+        EXPECT_EQ(e.dtsCombine->recordCount(), 3);
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, codeColumn));
+
+        script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+        e.suibtSave->click();
+    });
+    const QString key = account.scalar(QStringLiteral("Select GoodsNo From JBGoods Where GoodsName='螺母组件'")).toString();
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("Select CGoodsNo+'|'+Cast(Cast(Quantity As int) As varchar) From JBGoodsCombine "
+                                  "Where GoodsNo='%1' Order By CGoodsNo").arg(key)),
+              (QStringList{"1111000001|1", "1111000002|1"}));
 }
 
 // A failure after the goods row was written rolls the whole save back and
