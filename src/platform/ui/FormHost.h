@@ -6,6 +6,7 @@
 // with it) and can ask to be closed once the event in hand has finished.
 
 #include <QSize>
+#include <Qt>
 #include <QString>
 #include <utility>
 
@@ -32,6 +33,11 @@ QMdiArea* mdiArea();
 // the sub-window frees it and the form. Without an MDI area the form becomes
 // a window of its own (showWindow).
 void showMdi(QWidget* form);
+// Cascades the area's windows from its corner and tiles them one above the
+// other (Qt::Vertical) or side by side (Qt::Horizontal). No window ends up
+// smaller than its size hint: where they do not fit, the area scrolls.
+void cascadeMdi(QMdiArea& area);
+void tileMdi(QMdiArea& area, Qt::Orientation stacking);
 // The sub-window holding the form, or null.
 QMdiSubWindow* subWindowOf(const QWidget* form);
 // The open MDI form of exactly this class, or of this object name.
