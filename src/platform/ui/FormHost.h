@@ -29,8 +29,11 @@ inline constexpr QSize DefaultMdiFormSize{960, 600};
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();
 
-// Shows the form in a new sub-window of the MDI area, centred on it; closing
-// the sub-window frees it and the form. Without an MDI area the form becomes
+// Shows the form in a new sub-window of the MDI area: cascaded down and to
+// the right of the last window opened (centred when it is the only one, back
+// at the corner where it would leave the area). The sub-window keeps its last
+// normal geometry and returns to it whenever it is restored from maximised or
+// minimised. Closing the sub-window frees it and the form. Without an MDI area the form becomes
 // a window of its own (showWindow).
 void showMdi(QWidget* form);
 // Cascades the area's windows from its corner and tiles them one above the
