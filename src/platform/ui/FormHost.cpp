@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -88,6 +90,113 @@ ModalFrame* frameOf(const QWidget* form)
     return form ? dynamic_cast<ModalFrame*>(form->parentWidget()) : nullptr;
 }
 
+// A sub-window that remembers where it last stood in normal state and goes
+// back there when it is restored from maximised or minimised, whatever the
+// area did to it meanwhile.
+class MdiWindow : public QMdiSubWindow {
+public:
+    // Gives the window this normal geometry: at once when it is in normal
+    // state, at its restore otherwise.
+    void placeNormal(const QRect& geometry)
+    {
+        normal_ = geometry;
+        if (isNormal())
+            setGeometry(geometry);
+    }
+    QRect normalGeometry() const { return normal_; }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowStateChange) {
+            QMdiSubWindow::changeEvent(event);
+            return;
+        }
+        const bool restored = !stateIsNormal(static_cast<QWindowStateChangeEvent*>(event)->oldState()) && isNormal();
+        changingState_ = true;
+        QMdiSubWindow::changeEvent(event);
+        changingState_ = false;
+        if (restored && normal_.isValid())
+            setGeometry(normal_);
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QMdiSubWindow::moveEvent(event);
+        remember();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiSubWindow::resizeEvent(event);
+        remember();
+    }
+
+private:
+    static bool stateIsNormal(Qt::WindowStates state)
+    {
+        return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+    bool isNormal() const { return stateIsNormal(windowState()); }
+    void remember()
+    {
+        if (!changingState_ && isNormal() && isVisible())
+            normal_ = geometry();
+    }
+
+    QRect normal_;
+    bool changingState_ = false;
+};
+
+// Where a new window cascades from: the normal place of the last one opened
+// that is not minimised; invalid when there is none.
+QRect lastNormalGeometry(QMdiArea& a)
+{
+    const QList<QMdiSubWindow*> windows = a.subWindowList(QMdiArea::CreationOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (auto* kept = dynamic_cast<MdiWindow*>(sub); kept && kept->normalGeometry().isValid())
+            return kept->normalGeometry();
+        if (!sub->isMaximized())
+            return sub->geometry();
+    }
+    return QRect();
+}
+
+// How far each cascaded window stands from the one before: a title bar.
+int cascadeStep(const QMdiSubWindow& sub)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(&sub);
+    return std::max(16, sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &sub));
+}
+
+// The least size an arrangement leaves a window: its form's size hint in
+// the window's frame.
+QSize hintedSize(const QMdiSubWindow& sub)
+{
+    const QWidget* form = sub.widget();
+    if (!form)
+        return sub.minimumSizeHint();
+    const QSize frame = sub.size() - form->size();
+    return form->sizeHint().expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize()) + frame;
+}
+
+// The windows cascade and tile arrange, back in normal state, in the order
+// they are stacked.
+QList<QMdiSubWindow*> arrangedWindows(QMdiArea& a)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : a.subWindowList(QMdiArea::StackingOrder)) {
+        if (!sub->isVisible() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        windows << sub;
+    }
+    return windows;
+}
+
 } // namespace
 
 QSize openingSize(const QWidget& form, QSize designed, QSize fallback, QSize room)
@@ -118,15 +227,61 @@ void showMdi(QWidget* form)
         return;
     }
     const QSize designed = designedSize(*form);
-    QMdiSubWindow* sub = a->addSubWindow(form);
+    const QRect last = lastNormalGeometry(*a);
+    auto* sub = new MdiWindow;
+    sub->setWidget(form);
+    a->addSubWindow(sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     form->show();
     // The frame around the form is known once the sub-window is laid out.
     const QSize frame = sub->size() - form->size();
     const QRect area = a->viewport()->rect();
-    sub->resize(openingSize(*form, designed, DefaultMdiFormSize, area.size() - frame) + frame);
-    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+    QRect placed(QPoint(), openingSize(*form, designed, DefaultMdiFormSize, area.size() - frame) + frame);
+    if (last.isValid()) {
+        // Down and to the right of the last window, or from the corner again
+        // where that would leave the area.
+        const int step = cascadeStep(*sub);
+        placed.moveTopLeft(last.topLeft() + QPoint(step, step));
+        if (!area.contains(placed))
+            placed.moveTopLeft(QPoint());
+    } else {
+        placed.moveCenter(area.center());
+        placed.moveTopLeft(QPoint(std::max(0, placed.x()), std::max(0, placed.y())));
+    }
+    sub->placeNormal(placed);
+}
+
+void cascadeMdi(QMdiArea& a)
+{
+    const QList<QMdiSubWindow*> windows = arrangedWindows(a);
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        const int step = i * cascadeStep(*sub);
+        sub->setGeometry(QRect(QPoint(step, step), sub->size().expandedTo(hintedSize(*sub))));
+    }
+}
+
+void tileMdi(QMdiArea& a, Qt::Orientation stacking)
+{
+    const QList<QMdiSubWindow*> windows = arrangedWindows(a);
+    if (windows.isEmpty())
+        return;
+    const QSize room = a.viewport()->size();
+    const int count = int(windows.size());
+    int along = 0;
+    for (QMdiSubWindow* sub : windows) {
+        const QSize hint = hintedSize(*sub);
+        if (stacking == Qt::Vertical) {
+            const QSize size = QSize(room.width(), room.height() / count).expandedTo(hint);
+            sub->setGeometry(QRect(QPoint(0, along), size));
+            along += size.height();
+        } else {
+            const QSize size = QSize(room.width() / count, room.height()).expandedTo(hint);
+            sub->setGeometry(QRect(QPoint(along, 0), size));
+            along += size.width();
+        }
+    }
 }
 
 QMdiSubWindow* subWindowOf(const QWidget* form)

@@ -6,6 +6,7 @@
 // with it) and can ask to be closed once the event in hand has finished.
 
 #include <QSize>
+#include <Qt>
 #include <QString>
 #include <utility>
 
@@ -28,10 +29,18 @@ inline constexpr QSize DefaultMdiFormSize{960, 600};
 void setMdiArea(QMdiArea* area);
 QMdiArea* mdiArea();
 
-// Shows the form in a new sub-window of the MDI area, centred on it; closing
-// the sub-window frees it and the form. Without an MDI area the form becomes
+// Shows the form in a new sub-window of the MDI area: cascaded down and to
+// the right of the last window opened (centred when it is the only one, back
+// at the corner where it would leave the area). The sub-window keeps its last
+// normal geometry and returns to it whenever it is restored from maximised or
+// minimised. Closing the sub-window frees it and the form. Without an MDI area the form becomes
 // a window of its own (showWindow).
 void showMdi(QWidget* form);
+// Cascades the area's windows from its corner and tiles them one above the
+// other (Qt::Vertical) or side by side (Qt::Horizontal). No window ends up
+// smaller than its size hint: where they do not fit, the area scrolls.
+void cascadeMdi(QMdiArea& area);
+void tileMdi(QMdiArea& area, Qt::Orientation stacking);
 // The sub-window holding the form, or null.
 QMdiSubWindow* subWindowOf(const QWidget* form);
 // The open MDI form of exactly this class, or of this object name.

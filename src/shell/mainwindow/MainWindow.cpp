@@ -256,9 +256,9 @@ void TfrmMain::buildWindowActions()
 {
     const std::pair<const char*, std::function<void()>> actions[] = {
         {"WindowClose1", [this] { mdiArea_->closeActiveSubWindow(); }},
-        {"WindowCascade1", [this] { mdiArea_->cascadeSubWindows(); }},
-        {"WindowTileHorizontal1", [this] { tileWindows(Qt::Vertical); }},
-        {"WindowTileVertical1", [this] { tileWindows(Qt::Horizontal); }},
+        {"WindowCascade1", [this] { ui::cascadeMdi(*mdiArea_); }},
+        {"WindowTileHorizontal1", [this] { ui::tileMdi(*mdiArea_, Qt::Vertical); }},
+        {"WindowTileVertical1", [this] { ui::tileMdi(*mdiArea_, Qt::Horizontal); }},
         {"WindowMinimizeAll1",
          [this] {
              for (QMdiSubWindow* sub : mdiArea_->subWindowList())
@@ -280,32 +280,6 @@ QAction* TfrmMain::windowAction(const QString& name) const
         if (action->objectName() == name)
             return action;
     return nullptr;
-}
-
-// Horizontal tiling stacks the windows one above the other (each as wide as
-// the frame); vertical tiling puts them side by side.
-void TfrmMain::tileWindows(Qt::Orientation stacking)
-{
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdiArea_->subWindowList())
-        if (sub->isVisible() && !sub->isMinimized())
-            windows << sub;
-    if (windows.isEmpty())
-        return;
-    const QRect area = mdiArea_->viewport()->rect();
-    const int count = int(windows.size());
-    for (int i = 0; i < count; ++i) {
-        QMdiSubWindow* sub = windows[i];
-        if (sub->isMaximized())
-            sub->showNormal();
-        if (stacking == Qt::Vertical) {
-            const int height = area.height() / count;
-            sub->setGeometry(0, i * height, area.width(), height);
-        } else {
-            const int width = area.width() / count;
-            sub->setGeometry(i * width, 0, width, area.height());
-        }
-    }
 }
 
 // Minimised windows in a row along the bottom of the frame.

@@ -89,7 +89,6 @@ private:
     // Closes every window inside the frame; false when one refused.
     bool closeInnerWindows();
     void afterSwitch();
-    void tileWindows(Qt::Orientation orientation);
     void arrangeIcons();
 
     QMdiArea* mdiArea_;

@@ -13,12 +13,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using host_test::ClosesAfterShow;
@@ -220,5 +222,114 @@ TEST(FormHost, AModalFormOpensAtItsDesignedSizeUnlessItsLayoutNeedsMore)
         else
             EXPECT_EQ(opened, form.sizeHint().expandedTo(c.designed)) << c.designed.width();
         EXPECT_GE(frame.width(), form.minimumSizeHint().width());
+    }
+}
+
+namespace {
+
+// A form whose layout asks for a given size.
+struct HintedForm : QWidget {
+    explicit HintedForm(QSize hint) : hint(hint) {}
+    QSize sizeHint() const override { return hint; }
+    QSize hint;
+};
+
+QList<QMdiSubWindow*> openInARow(const QList<QSize>& designed)
+{
+    QList<QMdiSubWindow*> subs;
+    for (QSize size : designed) {
+        auto* form = new SizedForm(size);
+        ui::showMdi(form);
+        subs << ui::subWindowOf(form);
+    }
+    return subs;
+}
+
+} // namespace
+
+TEST_F(MdiFixture, NewWindowsOpenCascadedFromTheLastOneAtTheirOwnSizeWithinTheArea)
+{
+    const QList<QMdiSubWindow*> subs = openInARow({QSize(430, 260), QSize(460, 280), QSize(430, 260)});
+    const QList<QSize> sizes{QSize(430, 260), QSize(460, 280), QSize(430, 260)};
+    for (int i = 0; i < subs.size(); ++i) {
+        EXPECT_EQ(subs[i]->widget()->size(), sizes[i]);
+        EXPECT_TRUE(area.viewport()->rect().contains(subs[i]->geometry())) << i;
+        if (i > 0) {
+            EXPECT_GT(subs[i]->x(), subs[i - 1]->x()) << i;
+            EXPECT_GT(subs[i]->y(), subs[i - 1]->y()) << i;
+        }
+    }
+
+    // Windows that would run out of the area start again from its corner.
+    const QList<QMdiSubWindow*> more = openInARow(QList<QSize>(12, QSize(420, 300)));
+    for (QMdiSubWindow* sub : more) {
+        EXPECT_EQ(sub->widget()->size(), QSize(420, 300));
+        EXPECT_TRUE(area.viewport()->rect().contains(sub->geometry())) << sub->geometry().x() << "," << sub->geometry().y();
+    }
+}
+
+TEST_F(MdiFixture, CascadeAndTileKeepEveryWindowAtLeastItsSizeHintAndTheAreaScrolls)
+{
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const QSize hint(520, 380);
+    QList<HintedForm*> forms;
+    for (int i = 0; i < 3; ++i) {
+        forms << new HintedForm(hint);
+        ui::showMdi(forms.back());
+    }
+    struct Arrangement {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Arrangement arrangements[] = {
+        {"cascade", [this] { ui::cascadeMdi(area); }},
+        {"one above the other", [this] { ui::tileMdi(area, Qt::Vertical); }},
+        {"side by side", [this] { ui::tileMdi(area, Qt::Horizontal); }},
+    };
+    for (const Arrangement& a : arrangements) {
+        a.run();
+        QApplication::processEvents();
+        for (HintedForm* form : forms) {
+            EXPECT_GE(form->width(), hint.width()) << a.name;
+            EXPECT_GE(form->height(), hint.height()) << a.name;
+        }
+        EXPECT_TRUE(area.verticalScrollBar()->isVisible() || area.horizontalScrollBar()->isVisible()) << a.name;
+    }
+    ui::cascadeMdi(area);
+    const QList<QMdiSubWindow*> stacked = area.subWindowList(QMdiArea::StackingOrder);
+    for (int i = 1; i < stacked.size(); ++i) {
+        EXPECT_GT(stacked[i]->x(), stacked[i - 1]->x());
+        EXPECT_GT(stacked[i]->y(), stacked[i - 1]->y());
+    }
+}
+
+TEST_F(MdiFixture, MaximiseAndRestoreGiveEveryWindowItsOwnLastNormalGeometry)
+{
+    QList<QMdiSubWindow*> subs = openInARow({QSize(430, 260), QSize(460, 280)});
+    subs[0]->move(20, 30);
+    subs[0]->resize(subs[0]->size() + QSize(10, 10));
+    QList<QRect> normal;
+    for (QMdiSubWindow* sub : subs)
+        normal << sub->geometry();
+
+    // Windows opened while one is maximised open maximised and take over the
+    // maximised state; the ones activated after them too.
+    subs[1]->showMaximized();
+    subs << openInARow({QSize(480, 300), QSize(440, 270)});
+    area.setActiveSubWindow(subs[0]);
+    QApplication::processEvents();
+    subs[0]->showNormal();
+    QApplication::processEvents();
+    for (QMdiSubWindow* sub : subs)
+        sub->showNormal();
+    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(subs[i]->geometry(), normal[i]) << i;
+    const QList<QSize> opened{QSize(480, 300), QSize(440, 270)};
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(subs[i]->widget()->size(), opened[i - 2]) << i;
+        EXPECT_GT(subs[i]->x(), subs[i - 1]->x()) << i;
+        EXPECT_GT(subs[i]->y(), subs[i - 1]->y()) << i;
     }
 }

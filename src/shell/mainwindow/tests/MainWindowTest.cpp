@@ -14,6 +14,7 @@
 #include "shell/mainwindow/ConfigurationWizard.h"
 #include "shell/mainwindow/ExceptionHandler.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -307,4 +308,11 @@ TEST(MainWindow, PictureAfterLogin)
     QPixmap picture = fx.window->grab();
     ASSERT_TRUE(picture.save(file));
     EXPECT_GT(QFileInfo(file).size(), 10000);
+
+    // Three lists opened in a row, then cascaded from the Window menu.
+    for (const char* name : {"NJHORder", "NXSOrder", "NCKMove"})
+        fx.click(name);
+    fx.click("C1");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing_support::saveScreenshot(fx.window.get(), QStringLiteral("main-window-cascaded")).isEmpty());
 }
