@@ -1,8 +1,11 @@
 // Test programs run with the program's application object on the offscreen
 // platform, so an exception escaping an event handler reaches the
-// application-wide handler as it does in the program. A dialog that no test
-// scripted fails the running test with its caption and text.
+// application-wide handler as it does in the program, and with the program's
+// skin, so windows lay out and look (screenshots) as they do for a user. A
+// dialog that no test scripted fails the running test with its caption and
+// text.
 #include "platform/ui/Application.h"
+#include "platform/ui/Skin.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     ui::Application app(argc, argv);
+    ui::applySkin(app);
     testing_support::ScriptedDialogs unscripted;
     return RUN_ALL_TESTS();
 }

@@ -208,19 +208,20 @@ TEST(FormHost, AModalFormOpensAtItsDesignedSizeUnlessItsLayoutNeedsMore)
     };
     for (const Case& c : {Case{QSize(560, 380), true}, Case{QSize(120, 60), false}, Case{QSize(), false}}) {
         SizedForm form(c.designed);
-        QSize opened, frame;
+        QSize opened, frame, hint;
         testing_support::ScriptedDialogs script;
         script.modal([&](QDialog& d) {
             d.show();
             opened = form.size();
             frame = d.size();
+            hint = form.sizeHint();   // what its layout needs inside the frame, under the skin's style
             return 0;
         });
         ui::runFormModal(&form);
         if (c.atDesigned)
             EXPECT_EQ(opened, c.designed);
         else
-            EXPECT_EQ(opened, form.sizeHint().expandedTo(c.designed)) << c.designed.width();
+            EXPECT_EQ(opened, hint.expandedTo(c.designed)) << c.designed.width();
         EXPECT_GE(frame.width(), form.minimumSizeHint().width());
     }
 }

@@ -124,7 +124,10 @@ TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReac
         operatorInLoop = common::CurrentUserName;
         accountPanel = main.statusPanel(1)->text();
         operatorPanel = main.statusPanel(2)->text();
-        main.resize(1024, 700);
+        // The offscreen screen is 800 px square: the maximised window is
+        // taken back to a desktop's size for its picture.
+        main.showNormal();
+        main.resize(1280, 760);
         testing_support::saveScreenshot(&main, QStringLiteral("frmMain-after-first-login"));
     });
 
