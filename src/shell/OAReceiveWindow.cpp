@@ -1,6 +1,5 @@
 #include "shell/OAReceiveWindow.h"
 
-#include "common/DataModule.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
@@ -27,15 +26,6 @@ namespace {
 constexpr int WindowWidth = 389;
 constexpr int RiseStep = 60;
 constexpr int RiseTop = 362;
-
-db::Connection& conversationConnection()
-{
-    // The conversation windows belong to the process, not to a form: the one
-    // made at start-up exists before any account is open, and they stay open
-    // while the main window's windows come and go. They reply on the shared
-    // connection of the account logged in at the time.
-    return common::SharedConnection();
-}
 
 } // namespace
 
@@ -112,9 +102,9 @@ void TfrmOARec::showEvent(QShowEvent* event)
     edtReply->setFocus();
     if (dtsRecipients->isOpen())
         dtsRecipients->close();
-    if (!common::DMFM)
+    if (!connection_)
         return;
-    dtsRecipients->setConnection(&conversationConnection());
+    dtsRecipients->setConnection(connection_);
     dtsRecipients->setLockType(db::LockType::ReadOnly);
     dtsRecipients->setCommandText(QStringLiteral("Select * from JBUser where 1=2 ") + ReplyCondition + QStringLiteral(" "));
     dtsRecipients->open();
@@ -149,14 +139,16 @@ void TfrmOARec::btnSendClick()
         for (dtsRecipients->first(); !dtsRecipients->eof(); dtsRecipients->next())
             receivers << dtsRecipients->fieldByName(QStringLiteral("UserNo")).asString();
     const QString reply = edtReply->toPlainText();
+    if (!connection_)
+        return;
     try {
-        office::SendOAMessage(conversationConnection(), common::CurrentUserNo, receivers,
+        office::SendOAMessage(*connection_, common::CurrentUserNo, receivers,
                               QDateTime::currentDateTime(), QString(), reply);
     } catch (const std::exception& error) {
         common::ShowError(QStringLiteral("OA发送失败！") + QString::fromUtf8(error.what()));
         return;
     }
-    AddMessage(common::CurrentUserName, common::GetServerTime(conversationConnection()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), reply);
+    AddMessage(common::CurrentUserName, common::GetServerTime(*connection_).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), reply);
     edtReply->clear();
 }
 
@@ -199,6 +191,7 @@ int ShowIncomingOAMessages(db::Connection& connection)
         TfrmOARec* window = FindOAConversation(title);
         if (!window) {
             window = new TfrmOARec;
+            window->setConnection(connection);
             window->setPartners({message.senderNo});
             window->setTitle(title);
             window->SendOperator->setText(message.senderName);

@@ -26,6 +26,11 @@ class TfrmOARec : public QWidget {
 public:
     explicit TfrmOARec(QWidget* parent = nullptr);
 
+    // The connection its recipients are read and its replies sent on: the one
+    // the conversation's messages came on, or its opener's. The window made
+    // at start-up, before any account is open, has none and sends nothing.
+    void setConnection(db::Connection& connection) { connection_ = &connection; }
+
     // The operators (JBUser.UserNo) a reply goes to, as the condition terms
     // " or UserNo='…' ".
     QString ReplyCondition;
@@ -57,6 +62,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    db::Connection* connection_ = nullptr;
 };
 
 inline TfrmOARec* frmOARec = nullptr;

@@ -1,8 +1,10 @@
 #include "masterdata/lookups/RecordChoice.h"
 
-#include "common/DataModule.h"
+#include "forms/RootForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+
+#include <stdexcept>
 
 namespace masterdata {
 
@@ -17,13 +19,23 @@ void RecordChoice::setDataField(db::DataSet* record, const QString& fieldName)
     fieldName_ = fieldName;
 }
 
+db::Connection* RecordChoice::rowsConnection() const
+{
+    // The rows come from where the record does; a list bound to no record
+    // reads on the connection of the window it sits in.
+    if (record_ && record_->connection())
+        return record_->connection();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* form = qobject_cast<forms::TfrmRoot*>(w))
+            return &form->connection();
+    throw std::logic_error("a record choice reads its rows on its record's or its window's connection");
+}
+
 void RecordChoice::reload()
 {
     loading_ = true;
     clear();
-    // The rows come from where the record does; a list bound to no record
-    // reads the account's shared connection.
-    db::DataSet rows(record_ && record_->connection() ? record_->connection() : &common::SharedConnection());
+    db::DataSet rows(rowsConnection());
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(sql_);
     rows.parameters() = params_;

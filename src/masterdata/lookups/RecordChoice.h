@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QString>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace masterdata {
 
@@ -26,6 +29,7 @@ public:
 
 private:
     void write(int index);
+    db::Connection* rowsConnection() const;
 
     QString sql_;
     db::Parameters params_;

@@ -204,6 +204,7 @@ void TfrmOASend::btnTalkClick()
         return;
     }
     auto* window = new shell::TfrmOARec;
+    window->setConnection(connection());
     window->setPartners(userNos);
     window->setTitle(title);
     window->SendOperator->setText(joined);

@@ -91,19 +91,20 @@ bool AccountRegistryHasOwnAccount()
         QStringLiteral("Select AccountNo From MSDB.dbo.AccountInfo Where VersionFlag=%1 ").arg(ProductVersionFlag));
 }
 
-bool RegisterAccount(const QString& accountName, const QString& dbName, const QString& dataPath)
+bool RegisterAccount(db::Connection& connection, const QString& accountName, const QString& dbName,
+                     const QString& dataPath)
 {
     if (accountName.isEmpty() || dbName.isEmpty())
         return false;
     db::Parameters params;
     params.set(QStringLiteral("AccountNo"),
-               common::MaxOfField(common::SharedConnection(), QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1);
+               common::MaxOfField(connection, QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1);
     params.set(QStringLiteral("AccountName"), accountName);
     params.set(QStringLiteral("DBName"), dbName);
     params.set(QStringLiteral("SqlPath"), dataPath);
     params.set(QStringLiteral("VersionFlag"), ProductVersionFlag);
     params.set(QStringLiteral("PosFlag"), 0);
-    common::SharedConnection().execute(
+    connection.execute(
         QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag) "
                        "values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
         &params);
@@ -132,7 +133,7 @@ bool CreateRegisteredAccount(const AccountSource& source, const QString& account
             return false;
         }
         connection.beginTrans();
-        const bool registered = RegisterAccount(accountName, dbName, dataPath);
+        const bool registered = RegisterAccount(connection, accountName, dbName, dataPath);
         if (!registered) {
             connection.rollbackTrans();
             dropMadeDatabase(connection, dbName);

@@ -7,7 +7,10 @@
 #include <QString>
 #include <functional>
 
-namespace db { class DataSet; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace shell {
 
@@ -33,7 +36,8 @@ bool AccountRegistryHasOwnAccount();
 // Inserts the registry row of a new account (AccountNo the highest plus one,
 // VersionFlag 19, PosFlag 0). False, writing nothing, when the account name
 // or the database name is empty; errors of the insert reach the caller.
-bool RegisterAccount(const QString& accountName, const QString& dbName, const QString& dataPath);
+bool RegisterAccount(db::Connection& connection, const QString& accountName, const QString& dbName,
+                     const QString& dataPath);
 
 // Where a new account's database comes from: a template backup restored into
 // the data folder, or a data and a log file attached.

@@ -108,7 +108,10 @@ bool StartUp(QWidget* mainWindow)
         splash.reset();
     };
 
-    if (common::ConnectDatabase(common::SharedConnection(), settings.serverName, settings.userId,
+    // Start-up makes the account's shared connection: the one every window
+    // falls back on.
+    db::Connection& shared = common::SharedConnection();
+    if (common::ConnectDatabase(shared, settings.serverName, settings.userId,
                                 QStringLiteral("MSDB"), settings.password)) {
         keepSplashShown();
         closeSplash();
@@ -130,7 +133,7 @@ bool StartUp(QWidget* mainWindow)
 
     // A db::Error of the upgrade (no upgrade file, the new account not made)
     // reaches the program's start, which shows it and ends.
-    switch (upgrade::UpgradeDatabase(common::SharedConnection(), mainWindow, CreateUpgradeAccount)) {
+    switch (upgrade::UpgradeDatabase(shared, mainWindow, CreateUpgradeAccount)) {
     case upgrade::UpgradeResult::Failed:
         common::ShowInfo(QStringLiteral("系统升级失败，请重新登陆！"));
         return false;

@@ -298,7 +298,7 @@ void TfrmUseAccount::openAccountList()
 void TfrmUseAccount::LoadUserNames()
 {
     cmbUserName->clear();
-    cmbUserName->addItems(UserNames(common::SharedConnection(), QStringLiteral("Select* From JBUser")));
+    cmbUserName->addItems(UserNames(connection(), QStringLiteral("Select* From JBUser")));
     if (cmbUserName->count() > 0)
         cmbUserName->setCurrentIndex(0);
 }
@@ -431,14 +431,14 @@ void TfrmUseAccount::btnDeleteAccountClick()
 
 void TfrmUseAccount::btnLoginOkClick()
 {
-    const auto identity = LoginOperator(common::SharedConnection(), cmbUserName->currentText().trimmed(),
+    const auto identity = LoginOperator(connection(), cmbUserName->currentText().trimmed(),
                                         edtPassword->text().trimmed());
     if (!identity)
         return;
     common::CurrentUserNo = identity->userNo;
     common::CurrentUserCode = identity->userCode;
     common::CurrentUserName = identity->userName;
-    common::UserClientFilter = common::ClientRightFilter(common::SharedConnection(), identity->userNo, identity->userCode, false);
+    common::UserClientFilter = common::ClientRightFilter(connection(), identity->userNo, identity->userCode, false);
     LoggedIn = true;
     if (!common::OrganisationMark.isEmpty())
         WriteUserLog(common::CurrentUserName, QStringLiteral("登陆系统"));
@@ -465,7 +465,7 @@ void TfrmUseAccount::HideAccount()
         return;
     db::Parameters params;
     params.set(QStringLiteral("AccountNo"), dtsAccounts->fieldByName(QStringLiteral("AccountNo")).asInteger());
-    common::SharedConnection().execute(
+    connection().execute(
         QStringLiteral("Update msdb.dbo.AccountInfo   set HideFlag=1 Where AccountNo=:AccountNo"), &params);
     dtsAccounts->requery();
 }
@@ -478,7 +478,7 @@ void TfrmUseAccount::ShowAllAccounts()
                 ui::MessageButtons::YesNo, ui::Answer::No)
         != ui::Answer::Yes)
         return;
-    common::SharedConnection().execute(QStringLiteral("Update msdb.dbo.AccountInfo   set HideFlag=0"));
+    connection().execute(QStringLiteral("Update msdb.dbo.AccountInfo   set HideFlag=0"));
     dtsAccounts->setFiltered(false);
     dtsAccounts->requery();
 }
