@@ -14,7 +14,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -127,10 +126,14 @@ TfrmRootQryChart::TfrmRootQryChart(ReportSetup setup, QWidget* parent) : TfrmRoo
         connect(slider, &QSlider::valueChanged, this, &TfrmRootQryChart::applyView);
     connect(btSaveChart, &QPushButton::clicked, this, &TfrmRootQryChart::SaveChartClick);
     connect(miSaveChart, &QAction::triggered, this, &TfrmRootQryChart::SaveChartClick);
-    connect(dtsReport, &db::DataSet::reset, this, [this] {
-        if (bound_)
-            RedrawCharts();
-    });
+    // Redrawn once the data set has settled after an open, a query or a sort.
+    connect(
+        dtsReport, &db::DataSet::reset, this,
+        [this] {
+            if (bound_)
+                RedrawCharts();
+        },
+        Qt::QueuedConnection);
 }
 
 TfrmRootQryChart::~TfrmRootQryChart() = default;
@@ -238,17 +241,9 @@ void TfrmRootQryChart::applyView()
     if (zoom < 1.0)
         barChart->zoom(zoom);
 
-    for (QChartView* view : {chtBar, chtPie}) {
-        if (!shaded) {
-            view->chart()->setGraphicsEffect(nullptr);
-            continue;
-        }
-        auto* depth = new QGraphicsDropShadowEffect;
-        depth->setBlurRadius(6);
-        depth->setColor(QColor(0, 0, 0, 110));
-        depth->setOffset(3 + tbRotation->value() / 10.0, 3 + tbElevation->value() / 10.0);
-        view->chart()->setGraphicsEffect(depth);
-    }
+    // The depth: the chart's own shadow, on with the three-dimensional view.
+    for (QChartView* view : {chtBar, chtPie})
+        view->chart()->setDropShadowEnabled(shaded);
 }
 
 std::vector<std::pair<QString, double>> TfrmRootQryChart::barValues() const

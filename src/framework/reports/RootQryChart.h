@@ -7,11 +7,11 @@
 // drill-down: 明  细 becomes 隐藏网格 / 显示网格, and a double click on the
 // grid or 单据 hides or shows the grid.
 //
-// The charts' three-dimensional view is drawn as Qt Charts can: 三维立体图
-// gives bars and slices a shaded relief and the chart a depth shadow; 缩放
-// sizes the pie and the bars' plot; 左右旋转 turns the pie round its centre
-// and moves the shadow sideways; 上下旋转 moves the shadow down and thins the
-// pie's ring as seen from above. There is no tilted projection.
+// The charts' three-dimensional view is drawn as Qt Charts can, which has no
+// tilted projection: 三维立体图 gives bars and slices a shaded relief and the
+// charts their shadow; 缩放 sizes the pie and the bars' plot; 左右旋转 turns
+// the pie round its centre; 上下旋转 opens the pie into a ring, as a disc
+// seen from higher up shows its rim. The bars have no rotation.
 
 #include "framework/reports/RootReport.h"
 

@@ -443,7 +443,10 @@ void TfrmRootReport::DrillDown(int drillMode)
 QWidget* TfrmRootReport::replaceOpenForm(const QString& className, bool& refused)
 {
     refused = false;
-    QWidget* open = common::FormByName(forms::formNameOf(className));
+    const QString name = forms::formNameOf(className);
+    QWidget* open = ui::findMdiForm(name);
+    if (!open)
+        open = common::FormByName(name);
     if (!open)
         return nullptr;
     if (ui::closeForm(open))
