@@ -92,6 +92,8 @@ TfrmRootQryChart::TfrmRootQryChart(ReportSetup setup, QWidget* parent) : TfrmRoo
     cmbChartType = new QComboBox(controls);
     cmbChartType->setObjectName(QStringLiteral("cmbChartType"));
     cmbChartType->addItems({QStringLiteral("柱状图"), QStringLiteral("饼状图")});
+    cmbChartType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbChartType->setMinimumWidth(90);
     btSaveChart = new QPushButton(QStringLiteral("保存图形"), controls);
     btSaveChart->setObjectName(QStringLiteral("btSaveChart"));
     miSaveChart = new QAction(QStringLiteral("保存图形"), this);
@@ -182,7 +184,12 @@ void TfrmRootQryChart::RedrawCharts()
     for (double v : values)
         total += v;
 
-    auto* set = new QBarSet(ValueField);
+    // The bars are named as the grid titles the value column.
+    QString valueTitle = ValueField;
+    for (const ui::GridColumn& c : dbgReport->columnsInViewOrder())
+        if (c.fieldName.compare(ValueField, Qt::CaseInsensitive) == 0 && !c.title.isEmpty())
+            valueTitle = c.title;
+    auto* set = new QBarSet(valueTitle);
     set->setColor(Qt::red);
     for (double v : values)
         set->append(v);
