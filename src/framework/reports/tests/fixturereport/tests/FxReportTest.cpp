@@ -5,6 +5,7 @@
 // the template (its tables and rows loaded into the account).
 #include "framework/reports/tests/fixturereport/FxReports.h"
 
+#include "common/FilterWhere.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
 #include "forms/FilterCondition.h"
@@ -387,6 +388,8 @@ TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
     setup.filters.back().objectName = QStringLiteral("edtGoodsType");
     setup.filters.push_back(framework::FilterControl::edit(u("数量"), QStringLiteral("a.Quantity"), u("数量"), 13));
     setup.filters.back().objectName = QStringLiteral("edtQuantity");
+    setup.filters.push_back(framework::FilterControl::dateBox(u("审核日期"), QStringLiteral("a.CheckDate"), u("审核日期"), 33));
+    setup.filters.back().objectName = QStringLiteral("edtCheckDate");
     TfrmRootReport report(setup);
     auto rows = [&report] {
         QStringList out;
@@ -417,6 +420,13 @@ TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
     EXPECT_EQ(rows(), QStringList{u("c.AutoCode|右包含|0001|0001")}) << "typed over: the earlier pick";
     edit(&report, "edtGoodsType")->clear();
     EXPECT_EQ(rows(), QStringList()) << "cleared by hand: no row";
+
+    // A single day compares the day itself.
+    edit(&report, "edtCheckDate")->setText(QStringLiteral("2024-03-05"));
+    EXPECT_EQ(rows(), QStringList{u("a.CheckDate|等于|2024-03-05|2024-03-05")});
+    db::DataSet set;
+    report.BuildFilterRows(set);
+    EXPECT_EQ(common::BuildFilterWhere(set).where.trimmed(), QStringLiteral("and DateDiff(day,a.CheckDate,'2024-03-05')=0"));
 }
 
 TEST_F(FxReportTest, TheChartFollowsEveryQueryAndHidesTheGridInsteadOfDrilling)
