@@ -1,0 +1,99 @@
+#pragma once
+// What makes one query report: its names, template, footer, conditions, the
+// controls of its filter panel, where a row drills to and, for a chart report,
+// the columns the charts show. A report fills one ReportSetup with designated
+// initialisers and passes it to the base's constructor:
+//
+//   framework::ReportSetup xxxTotalSetup()
+//   {
+//       return {.formName = "frmQryXxxTotal", .caption = "某某汇总表", .dataNo = "SQLQryXxxTotal",
+//               .drillMode = 1, .sumFields = {"GoodsName", "Quantity", "Amount"},
+//               .filters = {framework::FilterControl::dateBox("开始日期", "a.OrderDate", "日期", 31),
+//                           framework::FilterControl::dateBox("结束日期", "a.OrderDate", "日期", 32)},
+//               .detailReport = "TfrmQryXxxDetail", .drillKeyField = "a.GoodsNo", .drillKeyColumn = "GoodsNo"};
+//   }
+//
+// framework::registerReport("TfrmQryXxxTotal", &xxxTotalSetup) registers it
+// with the form registry without a class of its own (RootReport.h).
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace framework {
+
+// One control of the filter panel. The panel turns it into a filter row by
+// four settings: the column it compares (field), the column's caption in the
+// explanation, the operator code (tag) and the picker that fills it (picker).
+//
+// Operator codes: 11 等于, 12 不等于, 13 大于, 14 小于, 15 大于等于, 16 小于等于 (numbers);
+// 21 等于, 22 不等于, 23 包含, 24 不包含, 25 左包含, 26 右包含 (text); 4 a category
+// path; 31 the first and 32 the last day of a date range, 33 a single day.
+// Picker codes: 1 supplier, 2 client, 3 store, 4 settlement account,
+// 5 department, 6 salesman, 7 goods, 8 supplier category, 9 client category,
+// 10 goods category, 11 expense item, 12 shop, 13 cashier, 31 and 32 store
+// (two separate store edits), 33 process, 34 work centre, 60 employee.
+struct FilterControl {
+    enum Kind {
+        Edit,         // a text edit (with its picker, when it names one)
+        Combo,        // a drop-down of items, editable
+        DatePicker,   // a date chooser
+        DateBox,      // a date typed as text, "yyyy-MM-dd"
+    };
+    Kind kind = Edit;
+    QString label;        // shown before the control
+    QString field;        // the column compared; empty: no filter row
+    QString caption;      // the column's caption in the explanation
+    int tag = 0;          // operator code
+    int picker = 0;       // picker code (edits only)
+    QStringList items;    // a combo's items
+    QString objectName;   // empty: "filter<n>" by its place
+
+    static FilterControl edit(const QString& label, const QString& field, const QString& caption, int tag, int picker = 0)
+    {
+        return {Edit, label, field, caption, tag, picker, {}, {}};
+    }
+    static FilterControl combo(const QString& label, const QString& field, const QString& caption, int tag,
+                               const QStringList& items)
+    {
+        return {Combo, label, field, caption, tag, 0, items, {}};
+    }
+    static FilterControl datePicker(const QString& label, const QString& field, const QString& caption, int tag)
+    {
+        return {DatePicker, label, field, caption, tag, 0, {}, {}};
+    }
+    static FilterControl dateBox(const QString& label, const QString& field, const QString& caption, int tag)
+    {
+        return {DateBox, label, field, caption, tag, 0, {}, {}};
+    }
+};
+
+struct ReportSetup {
+    QString formName;          // frmQryXxx: module of rights, print templates and advanced-query fields
+    QString caption;           // the window's title
+    QString dataNo;            // the SELECT template (XTSqlData) with one "%s", and the grid's columns
+    // 0 no drill-down; 1 a row opens the detail report (明  细); 2 a row opens its document (单据).
+    int drillMode = 0;
+    QStringList sumFields;     // footer: item 0 the label column, the others summed; empty: no footer
+    QString fixedCondition;    // always applied; empty: " 1=1 "
+    QString userCondition;     // the opening condition (a default period); empty: " 1=1 "
+    QString conditionText;     // its explanation
+    std::vector<FilterControl> filters;   // the filter panel, in its order
+
+    // Drill mode 1: the detail report's class, and the condition column and
+    // the row's column that give the key ("a.GoodsNo", "GoodsNo").
+    QString detailReport;
+    QString drillKeyField;
+    QString drillKeyColumn;
+    // Drill mode 2: the row's document number column, and its type name
+    // column or a fixed type name.
+    QString orderNoColumn = QStringLiteral("OrderNo");
+    QString documentTypeColumn = QStringLiteral("OrderType");
+    QString documentType;
+
+    // Chart reports: the column labelling the bars and slices and the one sizing them.
+    QString labelField;
+    QString valueField;
+};
+
+} // namespace framework

@@ -1,0 +1,504 @@
+#include "framework/reports/RootReport.h"
+
+#include "common/Messages.h"
+#include "common/OpenForms.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "common/SqlTemplates.h"
+#include "forms/GridExport.h"
+#include "forms/GridLayoutMenu.h"
+#include "forms/PrintMenu.h"
+#include "forms/registry/FormRegistry.h"
+#include "framework/reports/DocumentTypes.h"
+#include "framework/reports/PeriodMenu.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/print/ReportExpression.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace framework {
+
+namespace {
+
+const QString AllRows = QStringLiteral(" 1=1 ");
+
+QString orAllRows(const QString& condition)
+{
+    return condition.trimmed().isEmpty() ? AllRows : condition;
+}
+
+QAction* newAction(QWidget* owner, const char* name, const char* caption)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
+    owner->addAction(action);
+    return action;
+}
+
+// Holds the grid's display still for the scope.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(db::DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
+    ~ControlsDisabled() { dataSet_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    db::DataSet& dataSet_;
+};
+
+} // namespace
+
+TfrmRootReport::TfrmRootReport(ReportSetup setup, QWidget* parent)
+    : TfrmRootMDI(setup.formName, parent), setup_(std::move(setup))
+{
+    setWindowTitle(setup_.caption);
+    DataNo = setup_.dataNo;
+    DrillMode = setup_.drillMode;
+    SumFields = setup_.sumFields;
+    FixedCondition = setup_.fixedCondition;
+    UserCondition = setup_.userCondition;
+    ConditionText = setup_.conditionText;
+
+    dtsReport = new db::DataSet(nullptr, this);
+    dtsReport->setObjectName(QStringLiteral("dtsReport"));
+    frDBDataSet1 = dtsReport;
+    buildLayout();
+    buildFilterPanel();
+}
+
+TfrmRootReport::~TfrmRootReport() = default;
+
+void TfrmRootReport::buildLayout()
+{
+    tlbReport = new QToolBar(this);
+    tlbReport->setObjectName(QStringLiteral("tlbReport"));
+    tlbReport->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    bQuery->setText(QStringLiteral("高级查询"));
+    pmQueryMode = new QMenu(this);
+    pmQueryMode->setObjectName(QStringLiteral("pmQueryMode"));
+    miSimpleQuery = pmQueryMode->addAction(QStringLiteral("简单查询"));
+    miSimpleQuery->setObjectName(QStringLiteral("miSimpleQuery"));
+    miAdvancedQuery = pmQueryMode->addAction(QStringLiteral("高级查询"));
+    miAdvancedQuery->setObjectName(QStringLiteral("miAdvancedQuery"));
+    bQuery->setMenu(pmQueryMode);
+
+    bOtherC->setText(QStringLiteral("时间段"));
+    pmPeriods = new QMenu(this);
+    pmPeriods->setObjectName(QStringLiteral("pmPeriods"));
+    const std::vector<ReportPeriod> periods = ReportPeriodsOf(QDate::currentDate());
+    for (int i = 0; i < static_cast<int>(periods.size()); ++i) {
+        QAction* item = pmPeriods->addAction(periods[i].item);
+        item->setObjectName(QStringLiteral("miPeriod%1").arg(i));
+        connect(item, &QAction::triggered, this, [this, i] { PeriodClick(i); });
+    }
+    bOtherC->setMenu(pmPeriods);
+    bOtherB->setText(QStringLiteral("刷新"));
+    bOtherA->setText(QStringLiteral("隐藏说明框"));
+    bPrint->setText(QStringLiteral("打   印"));
+    bPrint->setMenu(suiPrintMenu);
+    bExcel->setText(QStringLiteral("导    出"));
+    tbB = newAction(this, "tbB", "明  细");
+    tbC = newAction(this, "tbC", "单据");
+    bQuit->setText(QStringLiteral("退 出"));
+    for (QAction* a : {bQuery, bOtherC, bOtherB, bOtherA, bPrint, bExcel, tbB, tbC, bQuit})
+        tlbReport->addAction(a);
+    if (QToolButton* button = toolButton(bQuery))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    for (QAction* a : {bOtherC, bPrint})
+        if (QToolButton* button = toolButton(a))
+            button->setPopupMode(QToolButton::InstantPopup);
+    tbB->setVisible(false);
+    tbC->setVisible(false);
+
+    pnlQueryExplain = new QFrame(this);
+    pnlQueryExplain->setObjectName(QStringLiteral("pnlQueryExplain"));
+    pnlQueryExplain->setFrameShape(QFrame::StyledPanel);
+    auto* explainCaption = new QLabel(QStringLiteral("查询条件："), pnlQueryExplain);
+    lblExplain = new QLabel(pnlQueryExplain);
+    lblExplain->setObjectName(QStringLiteral("lblExplain"));
+    lblExplain->setWordWrap(true);
+    auto* explainLayout = new QHBoxLayout(pnlQueryExplain);
+    explainLayout->setContentsMargins(6, 3, 6, 3);
+    explainLayout->addWidget(explainCaption);
+    explainLayout->addWidget(lblExplain, 1);
+
+    pnlSimpleQuery = new QFrame(this);
+    pnlSimpleQuery->setObjectName(QStringLiteral("pnlSimpleQuery"));
+    pnlSimpleQuery->setFrameShape(QFrame::StyledPanel);
+    suiBtQuery = new QPushButton(QStringLiteral("查 询"), pnlSimpleQuery);
+    suiBtQuery->setObjectName(QStringLiteral("suiBtQuery"));
+
+    pnlGrid = new QFrame(this);
+    pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
+    dbgReport = new ui::DataGrid(pnlGrid);
+    dbgReport->setObjectName(QStringLiteral("dbgReport"));
+    dbgReport->setReadOnly(true);
+    dbgReport->setRowSelect(true);
+    dbgReport->setDataSet(dtsReport);
+    DrawRowNumber(dbgReport);
+    QMenu* gridMenu = forms::AddGridLayoutMenu(*this, dbgReport, QStringLiteral("保存列界面"), [this] { return DataNo; });
+    btSaveDesk = gridMenu->findChild<QAction*>(QStringLiteral("pmSaveColumns"));
+    N15 = gridMenu->findChild<QAction*>(QStringLiteral("pmModuleColumns"));
+    auto* gridLayout = new QVBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(dbgReport);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(tlbReport);
+    layout->addWidget(pnlQueryExplain);
+    layout->addWidget(pnlSimpleQuery);
+    layout->addWidget(pnlGrid, 1);
+
+    connect(bQuery, &QAction::triggered, this, &TfrmRootReport::bQueryExecute);
+    connect(miSimpleQuery, &QAction::triggered, this, [this] { SetQueryMode(false); });
+    connect(miAdvancedQuery, &QAction::triggered, this, [this] { SetQueryMode(true); });
+    connect(bOtherB, &QAction::triggered, this, &TfrmRootReport::bRefreshExecute);
+    connect(bOtherA, &QAction::triggered, this, &TfrmRootReport::bExplainExecute);
+    connect(bExcel, &QAction::triggered, this, &TfrmRootReport::bExcelExecute);
+    connect(bQuit, &QAction::triggered, this, &TfrmRootReport::bQuitExecute);
+    connect(tbB, &QAction::triggered, this, [this] { DrillDown(DrillMode); });
+    connect(tbC, &QAction::triggered, this, [this] { DrillDown(DrillMode); });
+    connect(dbgReport, &QAbstractItemView::doubleClicked, this, [this] { DrillDown(DrillMode); });
+    connect(suiBtQuery, &QPushButton::clicked, this, &TfrmRootReport::suiBtQueryClick);
+}
+
+QToolButton* TfrmRootReport::toolButton(QAction* action) const
+{
+    return qobject_cast<QToolButton*>(tlbReport->widgetForAction(action));
+}
+
+void TfrmRootReport::FormShow()
+{
+    TfrmRootMDI::FormShow();
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+QString TfrmRootReport::JoinConditions(const QString& fixed, const QString& user)
+{
+    return QLatin1Char('(') + orAllRows(fixed) + QStringLiteral(") And (") + orAllRows(user) + QLatin1Char(')');
+}
+
+void TfrmRootReport::OpenReport(const QString& condition)
+{
+    if (dtsReport->isOpen())
+        dtsReport->close();
+    dtsReport->setConnection(&connection());
+    dtsReport->setLockType(db::LockType::BatchOptimistic);
+    dtsReport->setFetchOnDemand(true);   // the first screen at once, the rest as it is needed
+    dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
+    dtsReport->open();
+}
+
+void TfrmRootReport::InitForm()
+{
+    TfrmRootMDI::InitForm();
+    tbB->setVisible(DrillMode == 1);
+    tbC->setVisible(DrillMode == 2);
+    FixedCondition = orAllRows(FixedCondition);
+    UserCondition = orAllRows(UserCondition);
+    const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
+    SqlTemplate = sql.value_or(QString());
+    MainTable = common::TableFromSql(SqlTemplate);
+    if (SqlTemplate.isEmpty())
+        return;
+    OpenReport(JoinConditions(FixedCondition, UserCondition));
+    lblExplain->setText(ConditionText);
+    LoadGridLayout(dbgReport, DataNo);
+    BuildPrintMenu();
+    if (!SumFields.isEmpty())
+        ShowFooterSums();
+    else
+        dbgReport->setFooterVisible(false);
+}
+
+void TfrmRootReport::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
+{
+    grid->setFrozenColumns(0);
+    TfrmRootMDI::LoadGridLayout(grid, dataNo);
+    if (grid->columnsInViewOrder().size() > 2)
+        grid->setFrozenColumns(2);
+}
+
+void TfrmRootReport::ShowFooterSums()
+{
+    // "合计" stands in the footer's first cell, under the row numbers; the
+    // summed columns come from one aggregate query over the whole result.
+    std::vector<ui::GridColumn> columns = dbgReport->columnsInViewOrder();
+    const QStringList summed = SumFields.mid(1);
+    for (ui::GridColumn& c : columns)
+        c.footerSum = summed.contains(c.fieldName, Qt::CaseInsensitive);
+    const int frozen = dbgReport->frozenColumns();
+    dbgReport->setColumns(std::move(columns));
+    dbgReport->setFrozenColumns(frozen);
+    dbgReport->setFooterVisible(true);
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+void TfrmRootReport::suiBtQueryClick()
+{
+    if (SqlTemplate.isEmpty())
+        return;
+    BuildFilterRows(*dtsQuery);
+    const common::FilterWhere filter = common::BuildFilterWhere(*dtsQuery);
+    if (!filter.where.trimmed().isEmpty()) {
+        UserCondition = AllRows + filter.where;
+        ConditionText = filter.explain;
+    } else {
+        UserCondition = AllRows;
+        ConditionText.clear();
+    }
+    QString condition = JoinConditions(FixedCondition, UserCondition);
+    if (const auto drill = takeDrillCondition()) {
+        condition = drill->condition;
+        ConditionText = drill->text;
+    }
+    lblExplain->setText(ConditionText);
+    OpenReport(condition);
+}
+
+void TfrmRootReport::AdvancedQuery()
+{
+    if (SqlTemplate.isEmpty())
+        return;
+    const std::optional<common::FilterWhere> filter = AskFilterCondition();
+    if (!filter || filter->where.trimmed().isEmpty())
+        return;
+    UserCondition = filter->where;
+    ConditionText = filter->explain;
+    lblExplain->setText(ConditionText);
+    OpenReport(JoinConditions(FixedCondition, UserCondition));
+}
+
+void TfrmRootReport::SetQueryMode(bool advanced)
+{
+    bQuery->setText(advanced ? QStringLiteral("高级查询") : QStringLiteral("简单查询"));
+    bQueryExecute();
+}
+
+void TfrmRootReport::bQueryExecute()
+{
+    if (bQuery->text() == QStringLiteral("高级查询")) {
+        pnlSimpleQuery->setVisible(false);
+        ClearInputs();
+        AdvancedQuery();
+    } else {
+        pnlSimpleQuery->setVisible(true);
+        lblExplain->setText(ConditionText);
+    }
+}
+
+void TfrmRootReport::PeriodClick(int index)
+{
+    const std::vector<ReportPeriod> periods = ReportPeriodsOf(common::GetServerTime(connection()).date());
+    if (index < 0 || index >= static_cast<int>(periods.size()))
+        return;
+    const ReportPeriod& period = periods[static_cast<std::size_t>(index)];
+    ApplyPeriod(!pnlSimpleQuery->isHidden(), period.explain, period.first, period.last);
+}
+
+void TfrmRootReport::ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate)
+{
+    const QString first = beginDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString last = endDate.toString(QStringLiteral("yyyy-MM-dd"));
+    if (simpleVisible) {
+        setPanelDates(beginDate, endDate);
+        suiBtQueryClick();
+        return;
+    }
+    QString clauses;
+    db::Parameters params;
+    params.set(QStringLiteral("ModuleNo"), ModuleNo);
+    db::forEachRow(
+        connection(),
+        QStringLiteral("Select FieldsName From XTFCondition Where DataType=3 And TypeValue=2 And ModuleNo=:ModuleNo"),
+        [&](const db::Row& row) {
+            const QString field = row.toString(0).trimmed();
+            if (field.isEmpty())
+                return;
+            clauses += QStringLiteral(" And ")
+                + QStringLiteral(" DateDiff(day,%1,%2)<=0 and DateDiff(day,%1,%3)>=0 ")
+                      .arg(field, db::quoted(first), db::quoted(last));
+        },
+        &params);
+    if (clauses.isEmpty() || SqlTemplate.isEmpty())
+        return;
+    // The user's condition stays as it was: a drill-down after this uses it.
+    ConditionText = explain;
+    lblExplain->setText(ConditionText);
+    OpenReport(QLatin1Char('(') + orAllRows(FixedCondition) + QLatin1Char(')') + clauses);
+}
+
+void TfrmRootReport::bRefreshExecute()
+{
+    if (dtsReport->isOpen())
+        dtsReport->requery();
+}
+
+void TfrmRootReport::bExplainExecute()
+{
+    const bool hide = !pnlQueryExplain->isHidden();
+    pnlQueryExplain->setVisible(!hide);
+    bOtherA->setText(hide ? QStringLiteral("显示说明框") : QStringLiteral("隐藏说明框"));
+}
+
+void TfrmRootReport::bQuitExecute()
+{
+    dbgReport->setFooterVisible(false);
+    Close();
+}
+
+// ---- Print and export ---------------------------------------------------------------------------
+
+bool TfrmRootReport::CanPrint()
+{
+    if (dtsReport->isOpen() && !dtsReport->isEmpty())
+        return true;
+    common::ShowInfo(QStringLiteral("没有可打印的数据！"));
+    return false;
+}
+
+void TfrmRootReport::SetReportVariables(print::ReportVariables& variables)
+{
+    TfrmRootMDI::SetReportVariables(variables);
+    variables.set(QStringLiteral("查询条件"), db::quoted(ConditionText));
+    if (printing_)
+        variables.set(QStringLiteral("打印员"), db::quoted(common::CurrentUserName));
+    // A report printed in an order of its own: the rows take it now, as the
+    // print engine is about to read them.
+    if (variables.contains(QStringLiteral("StortStr")) && dtsReport->isOpen()) {
+        print::ReportContext context;
+        context.variables = &variables;
+        const QString order =
+            print::evaluateExpression(variables.expression(QStringLiteral("StortStr")), context).toString().trimmed();
+        if (!order.isEmpty())
+            dtsReport->setSort(order);
+    }
+}
+
+void TfrmRootReport::PrintMenuClick(QAction* sender)
+{
+    printing_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{printing_};
+    ControlsDisabled still(*dtsReport);
+    TfrmRootMDI::PrintMenuClick(sender);
+}
+
+void TfrmRootReport::bExcelExecute()
+{
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    fileName += QStringLiteral(".xls");
+    forms::ExportGridToXls(*dbgReport, fileName);
+}
+
+// ---- Drill-down ------------------------------------------------------------------------------------
+
+QString TfrmRootReport::DrillConditionFor(const QString& keyField, const QString& keyValue) const
+{
+    return QLatin1Char('(') + orAllRows(UserCondition) + QStringLiteral(") And ") + keyField + QLatin1Char('=')
+        + db::quoted(keyValue);
+}
+
+void TfrmRootReport::DrillDown(int drillMode)
+{
+    if (!dtsReport->isOpen() || dtsReport->isEmpty())
+        return;
+    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeyField.isEmpty()) {
+        const QString key = dtsReport->fieldByName(setup_.drillKeyColumn.isEmpty() ? setup_.drillKeyField
+                                                                                  : setup_.drillKeyColumn)
+                                .asString();
+        OpenDetailReport(setup_.detailReport, DrillConditionFor(setup_.drillKeyField, key));
+    } else if (drillMode == 2 && (!setup_.documentType.isEmpty() || !setup_.documentTypeColumn.isEmpty())) {
+        PendingOrderNo = dtsReport->fieldByName(setup_.orderNoColumn).asString();
+        const QString type = !setup_.documentType.isEmpty()
+            ? setup_.documentType
+            : dtsReport->fieldByName(setup_.documentTypeColumn).asString();
+        OpenDocumentByType(type);
+    }
+}
+
+QWidget* TfrmRootReport::replaceOpenForm(const QString& className, bool& refused)
+{
+    refused = false;
+    const QString name = forms::formNameOf(className);
+    QWidget* open = ui::findMdiForm(name);
+    if (!open)
+        open = common::FormByName(name);
+    if (!open)
+        return nullptr;
+    if (ui::closeForm(open))
+        return nullptr;
+    // Its own close question kept it open: it comes forward, no second one is made.
+    refused = true;
+    ui::activateForm(open);
+    return open;
+}
+
+QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QString& condition)
+{
+    bool refused = false;
+    if (QWidget* open = replaceOpenForm(className, refused))
+        return open;
+    forms::FormRequest request;
+    request.drillCondition = condition;
+    request.drillConditionText = ConditionText;
+    request.connection = &connection();
+    QWidget* form = forms::createForm(className, request);
+    ui::setOwner(form, this);
+    auto* detail = qobject_cast<TfrmRootReport*>(form);
+    if (detail)
+        detail->copyPanelFrom(*this);
+    ui::showMdi(form);
+    ui::activateForm(form);
+    if (detail)
+        detail->suiBtQueryClick();
+    return form;
+}
+
+QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
+{
+    const QString className = DocumentFormOf(typeName);
+    if (className.isEmpty())
+        return nullptr;
+    bool refused = false;
+    if (QWidget* open = replaceOpenForm(className, refused))
+        return open;
+    forms::FormRequest request;
+    request.orderNo = PendingOrderNo;
+    request.connection = &connection();
+    QWidget* form = forms::createForm(className, request);
+    ui::setOwner(form, this);
+    ui::showMdi(form);
+    ui::activateForm(form);
+    return form;
+}
+
+void registerReport(const QString& className, ReportSetup (*setup)())
+{
+    forms::registerFormFactory(className, [setup] { return new TfrmRootReport(setup()); });
+}
+
+} // namespace framework

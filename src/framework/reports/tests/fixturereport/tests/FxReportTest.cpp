@@ -1,0 +1,484 @@
+// The template reports as a user runs them: the summary opens with its
+// footer sums, queries by its panel, the advanced filter and its periods,
+// drills into the detail report and from there into a line's document,
+// prints and exports; the chart report follows its rows. The tests run on
+// the template (its tables and rows loaded into the account).
+#include "framework/reports/tests/fixturereport/FxReports.h"
+
+#include "common/FilterWhere.h"
+#include "common/OpenForms.h"
+#include "common/ProcessValues.h"
+#include "forms/FilterCondition.h"
+#include "forms/PrintMenu.h"
+#include "forms/registry/FormRegistry.h"
+#include "forms/registry/NotBuiltForm.h"
+#include "framework/reports/RootQryChart.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
+#include "platform/files/TextCodec.h"
+#include "platform/print/Report.h"
+#include "platform/print/ReportDataSource.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "support/FormFixture.h"
+#include "support/Screenshots.h"
+#include "support/TemplateModule.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+using framework::TfrmRootReport;
+
+const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/reports/tests/fixturereport");
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct FxReportTest : testing_support::FormFixture {
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        testing_support::loadModule(account, ModuleFolder);
+        fixturereport::registerModule();
+        // Line, document, date, type, goods, client, quantity, amount, hidden.
+        const char* lines[] = {
+            "1,'SO-1','2024-03-01','主生产计划单','G1','螺丝','甲',10,100,0",
+            "2,'SO-2','2024-03-04','主生产计划单','G1','螺丝','乙',2,20,0",
+            "3,'SO-3','2024-02-10','进货订单','G2','螺母','甲',5,50,0",
+            "4,'SO-4','2024-03-05','报损单','G2','螺母','乙',7,70,1",
+            "5,'SO-5','2024-03-02','未知单','G3','垫圈','丙',1,5,0",
+        };
+        for (const char* line : lines)
+            account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,"
+                           "Quantity,Amount,Hidden) Values(") + u(line) + u(")"));
+    }
+
+    template <class Report = TfrmRootReport>
+    Report* open(const QString& className)
+    {
+        auto* report = qobject_cast<Report*>(forms::createForm(className));
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return nullptr;
+        ui::showMdi(report);
+        testing_support::settle();
+        return report;
+    }
+
+    static QLineEdit* edit(TfrmRootReport* report, const char* name)
+    {
+        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
+    }
+
+    // A column of the report's rows, in row order, as text.
+    static QStringList column(TfrmRootReport* report, const char* field)
+    {
+        QStringList values;
+        db::DataSet& rows = *report->dtsReport;
+        const int f = rows.fieldIndex(QString::fromLatin1(field));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            values << rows.displayText(r, f);
+        return values;
+    }
+
+    static double sum(TfrmRootReport* report, const char* field)
+    {
+        return report->dtsReport->sums({report->dtsReport->fieldIndex(QString::fromLatin1(field))}).at(0);
+    }
+
+    // Goes to the row whose column holds the value.
+    static void goTo(TfrmRootReport* report, const char* field, const char* value)
+    {
+        ASSERT_TRUE(report->dtsReport->locate(QString::fromLatin1(field), db::Value(u(value))));
+    }
+
+    // The open forms of the MDI area with that object name.
+    int openCount(const QString& name)
+    {
+        int n = 0;
+        for (QMdiSubWindow* sub : area.subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == name)
+                ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(FxReportTest, OpensOnItsFixedConditionWithFooterSumsOverEveryRow)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleTotal"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->MainTable, QStringLiteral("fxsale"));
+    EXPECT_EQ(column(report, "GoodsNo"), (QStringList{"G1", "G2", "G3"})) << "the hidden line is never reported";
+    EXPECT_TRUE(report->dbgReport->isFooterVisible());
+    EXPECT_TRUE(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).startsWith(QStringLiteral("175")));
+    EXPECT_TRUE(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Quantity"))).startsWith(QStringLiteral("18")));
+    EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("GoodsNo"))), QString());
+    EXPECT_TRUE(report->tbB->isVisible()) << "明  细 of a summary";
+    EXPECT_FALSE(report->tbC->isVisible());
+    EXPECT_EQ(report->dbgReport->frozenColumns(), 2);
+
+    auto* chart = open<framework::TfrmRootQryChart>(QStringLiteral("TfrmFxQrySaleChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_FALSE(chart->dbgReport->isFooterVisible()) << "a report without sum columns has no footer";
+
+    report->bQuit->trigger();
+    EXPECT_FALSE(report->dbgReport->isFooterVisible()) << "退出 switches the sums off";
+}
+
+TEST_F(FxReportTest, TheQueryKeepsTheUsersConditionInsideTheFixedOne)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleTotal"));
+    ASSERT_NE(report, nullptr);
+
+    // The panel: a client.
+    edit(report, "edtClient")->setText(u("甲"));
+    report->suiBtQuery->click();
+    EXPECT_EQ(column(report, "GoodsNo"), (QStringList{"G1", "G2"}));
+    EXPECT_EQ(report->ConditionText, u("【客户 包含 甲】 "));
+    EXPECT_EQ(report->lblExplain->text(), report->ConditionText);
+
+    // An empty panel: every row, no explanation, and " 1=1 " as the user's condition.
+    edit(report, "edtClient")->clear();
+    report->suiBtQuery->click();
+    EXPECT_EQ(column(report, "GoodsNo"), (QStringList{"G1", "G2", "G3"}));
+    EXPECT_EQ(report->ConditionText, QString());
+    EXPECT_EQ(report->UserCondition, QStringLiteral(" 1=1 "));
+
+    // The advanced filter with an "或者" row: client 甲 or 乙. The hidden line of 乙 stays out.
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        auto* dialog = frame.findChild<forms::TfrmFilterCondition*>();
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return 0;
+        for (const char* client : {"甲", "乙"}) {
+            dialog->cmbFieldName->setCurrentIndex(dialog->cmbFieldName->findText(u("客户")));
+            dialog->cmbOperator->setCurrentText(u("等于"));
+            dialog->edtValue->setText(u(client));
+            dialog->cmbAndOr->setCurrentText(u("或者"));
+            dialog->suitbAdd->click();
+        }
+        dialog->suitbSave->click();
+        return frame.result();
+    });
+    report->SetQueryMode(true);
+    EXPECT_TRUE(report->pnlSimpleQuery->isHidden()) << "高级查询 hides the panel";
+    EXPECT_EQ(sum(report, "Amount"), 170.0) << "甲 and 乙 without the hidden line (70)";
+    EXPECT_EQ(report->ConditionText, u("【客户 等于 甲】 或者【客户 等于 乙】 "));
+    report->SetQueryMode(false);
+    EXPECT_FALSE(report->pnlSimpleQuery->isHidden());
+
+    // A condition the server rejects: the rows are gone, the new explanation shows.
+    report->FixedCondition = QStringLiteral(" NoSuchColumn=1 ");
+    edit(report, "edtGoods")->setText(u("螺"));
+    EXPECT_ANY_THROW(report->suiBtQueryClick());
+    EXPECT_FALSE(report->dtsReport->isOpen());
+    EXPECT_EQ(report->lblExplain->text(), u("【商品名称 包含 螺】 "));
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(FxReportTest, PeriodsFillThePanelOrNarrowByTheModulesDateFields)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleTotal"));
+    ASSERT_NE(report, nullptr);
+
+    // Panel shown: 本月 (server date 2024-03-05) fills the date boxes and queries.
+    edit(report, "edtClient")->setText(u("乙"));
+    report->pmPeriods->actions().at(3)->trigger();
+    EXPECT_EQ(edit(report, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(edit(report, "edtEndDate")->text(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(column(report, "GoodsNo"), QStringList{"G1"});
+    const QString userCondition = report->UserCondition;
+
+    // Panel hidden: 上月 narrows the fixed condition by the module's date field;
+    // the user's condition stays as it was (a drill-down after it uses it).
+    report->pnlSimpleQuery->setVisible(false);
+    report->pmPeriods->actions().at(4)->trigger();
+    EXPECT_EQ(column(report, "GoodsNo"), QStringList{"G2"}) << "February, every client";
+    EXPECT_EQ(report->ConditionText, u("【时间段：上月】"));
+    EXPECT_EQ(report->lblExplain->text(), u("【时间段：上月】"));
+    EXPECT_EQ(report->UserCondition, userCondition);
+}
+
+TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
+{
+    TfrmRootReport* summary = open(QStringLiteral("TfrmFxQrySaleTotal"));
+    ASSERT_NE(summary, nullptr);
+    summary->suiBtQuery->click();   // an empty panel: the user's condition is " 1=1 "
+
+    goTo(summary, "GoodsNo", "G1");
+    summary->DrillDown(summary->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr) << "the drill-down opens the detail report";
+    EXPECT_EQ(column(detail, "LineNo"), (QStringList{"1", "2"}))
+        << "the summary's condition and the key, not the detail's own (Quantity>=5)";
+    EXPECT_EQ(ui::ownerOf(detail), summary);
+
+    // With a date range and a client on the summary's panel.
+    edit(summary, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
+    edit(summary, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    edit(summary, "edtClient")->setText(u("乙"));
+    summary->suiBtQuery->click();
+    goTo(summary, "GoodsNo", "G1");
+    summary->DrillDown(1);
+    testing_support::settle();
+    EXPECT_EQ(openCount(QStringLiteral("frmFxQrySaleDetail")), 1) << "the open detail is replaced";
+    detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(detail, "LineNo"), QStringList{"2"});
+    EXPECT_EQ(detail->ConditionText, summary->ConditionText);
+    EXPECT_EQ(edit(detail, "edtClient")->text(), u("乙")) << "the panel's values come along";
+
+    // The detail's next 查询 runs on its own conditions and panel.
+    edit(detail, "edtClient")->clear();
+    detail->suiBtQuery->click();
+    EXPECT_EQ(column(detail, "LineNo"), QStringList{"1"}) << "March, Quantity>=5";
+
+    // From the line into its document: a type whose window is not built yet.
+    goTo(detail, "LineNo", "1");
+    detail->tbC->trigger();
+    testing_support::settle();
+    auto* document = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmSCMPlan")));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->request().orderNo, QStringLiteral("SO-1"));
+    EXPECT_EQ(ui::ownerOf(document), detail);
+    detail->DrillDown(2);
+    testing_support::settle();
+    EXPECT_EQ(openCount(QStringLiteral("frmSCMPlan")), 1) << "the open document window is replaced";
+
+    detail->PendingOrderNo = QStringLiteral("SO-5");
+    EXPECT_EQ(detail->OpenDocumentByType(u("未知单")), nullptr) << "a type outside the table opens nothing";
+    QWidget* stockOut = detail->OpenDocumentByType(u("采购退货出库单"));
+    ASSERT_NE(stockOut, nullptr);
+    EXPECT_EQ(stockOut->objectName(), QStringLiteral("frmCKJHOrder"));
+    EXPECT_EQ(detail->OpenDocumentByType(u("采购收货入库单"))->objectName(), QStringLiteral("frmCKJHOrder"))
+        << "both types open the same window";
+    testing_support::settle();
+    EXPECT_EQ(openCount(QStringLiteral("frmCKJHOrder")), 1);
+}
+
+namespace {
+
+// A document window whose close question is answered No.
+class KeepsOpen : public forms::TfrmRoot {
+public:
+    KeepsOpen() : TfrmRoot(QStringLiteral("frmCKLose")) {}
+
+protected:
+    bool FormCloseQuery() override { return false; }
+};
+
+} // namespace
+
+TEST_F(FxReportTest, ADocumentThatRefusesToCloseIsBroughtForwardNotDuplicated)
+{
+    forms::registerFormFactory(QStringLiteral("TfrmCKLose"), [] { return new KeepsOpen; });
+    TfrmRootReport* detail = open(QStringLiteral("TfrmFxQrySaleDetail"));
+    ASSERT_NE(detail, nullptr);
+    detail->PendingOrderNo = QStringLiteral("SO-4");
+    QWidget* first = detail->OpenDocumentByType(u("报损单"));
+    testing_support::settle();
+    detail->PendingOrderNo = QStringLiteral("SO-9");
+    QWidget* second = detail->OpenDocumentByType(u("报损单"));
+    testing_support::settle();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(openCount(QStringLiteral("frmCKLose")), 1);
+    EXPECT_EQ(area.activeSubWindow() ? area.activeSubWindow()->widget() : nullptr, first);
+    forms::registerFormFactory(QStringLiteral("TfrmCKLose"), {});
+    // Let it close at tear-down.
+    delete ui::subWindowOf(first);
+}
+
+namespace {
+
+// A report that prints in an order of its own.
+class SortedForPrint : public TfrmRootReport {
+public:
+    SortedForPrint() : TfrmRootReport(fixturereport::fxSaleDetailSetup()) {}
+    void SetReportVariables(print::ReportVariables& variables) override
+    {
+        variables.set(QStringLiteral("StortStr"), QStringLiteral("'Amount DESC'"));
+        TfrmRootReport::SetReportVariables(variables);
+    }
+};
+
+} // namespace
+
+TEST_F(FxReportTest, PrintsEveryRowWithItsVariablesAndExportsToXls)
+{
+    account.exec(u("Insert Into XTReport(ModuleNo,ReportName,IsDefault) Values('frmFxQrySaleDetail','明细打印',0)"));
+    common::PreviewBeforePrint = false;
+    auto* report = new SortedForPrint;
+    ui::showMdi(report);
+    testing_support::settle();
+    report->FixedCondition = QStringLiteral(" a.Hidden=0 ");
+    edit(report, "edtGoods")->setText(u("螺"));
+    report->suiBtQuery->click();
+
+    QString condition, printer;
+    QStringList amounts;
+    const auto previous = forms::SetDirectPrintTarget([&](const print::Report& printed) {
+        condition = printed.variables().expression(u("查询条件"));
+        printer = printed.variables().expression(u("打印员"));
+        const print::ReportDataSource* rows = printed.dataSource();
+        const int amount = rows->fieldNames().indexOf(QStringLiteral("Amount"));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            amounts << rows->value(r, amount).toString();
+    });
+    QAction* item = nullptr;
+    for (QAction* a : report->suiPrintMenu->actions())
+        if (a->text() == u("明细打印"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    forms::SetDirectPrintTarget(previous);
+    EXPECT_EQ(condition, u("'【商品名称 包含 螺】 '"));
+    EXPECT_EQ(printer, QLatin1Char('\'') + common::CurrentUserName + QLatin1Char('\''));
+    EXPECT_EQ(amounts, (QStringList{"100", "50", "20"})) << "every row, in the order StortStr gives";
+
+    // Export: the chosen name with ".xls", the grid's rows under its titles.
+    QTemporaryDir dir;
+    script.file(dir.filePath(QStringLiteral("lines")));
+    report->bExcel->trigger();
+    QFile file(dir.filePath(QStringLiteral("lines.xls")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringList texts;
+    for (int at = 0; at + 4 <= bytes.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+        if (type == 0x0204)
+            texts << files::fromGbk(bytes.mid(at + 4 + 8, length - 8));
+        at += 4 + length;
+    }
+    EXPECT_TRUE(texts.contains(u("单据编号")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("SO-1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("SO-3")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("SO-5")));
+
+    // An empty report prints nothing.
+    edit(report, "edtGoods")->setText(u("无此商品"));
+    report->suiBtQuery->click();
+    script.answer(ui::Answer::Ok, u("没有可打印的数据！"));
+    item->trigger();
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
+{
+    framework::ReportSetup setup = fixturereport::fxSaleTotalSetup();
+    setup.filters.push_back(framework::FilterControl::edit(u("商品类别"), QStringLiteral("c.AutoCode"), u("商品类别"), 23, 10));
+    setup.filters.back().objectName = QStringLiteral("edtGoodsType");
+    setup.filters.push_back(framework::FilterControl::edit(u("数量"), QStringLiteral("a.Quantity"), u("数量"), 13));
+    setup.filters.back().objectName = QStringLiteral("edtQuantity");
+    setup.filters.push_back(framework::FilterControl::dateBox(u("审核日期"), QStringLiteral("a.CheckDate"), u("审核日期"), 33));
+    setup.filters.back().objectName = QStringLiteral("edtCheckDate");
+    TfrmRootReport report(setup);
+    auto rows = [&report] {
+        QStringList out;
+        db::DataSet set;
+        report.BuildFilterRows(set);
+        for (set.first(); !set.eof(); set.next())
+            out << set.fieldByName(QStringLiteral("FieldsName")).asString() + QLatin1Char('|')
+                    + set.fieldByName(QStringLiteral("Operator")).asString() + QLatin1Char('|')
+                    + set.fieldByName(QStringLiteral("CValue1")).asString() + QLatin1Char('|')
+                    + set.fieldByName(QStringLiteral("CValue")).asString();
+        return out;
+    };
+    edit(&report, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    edit(&report, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
+    edit(&report, "edtQuantity")->setText(QStringLiteral("5"));
+    EXPECT_EQ(rows(), (QStringList{u("a.OrderDate|属于|2024-03-01|2024-03-01至2024-03-31"), u("a.Quantity|大于|5|5")}));
+
+    edit(&report, "edtEndDate")->setText(QStringLiteral("2024-13-31"));   // no date: no part of the range
+    edit(&report, "edtQuantity")->clear();
+    EXPECT_EQ(rows(), QStringList{u("a.OrderDate|属于|2024-03-01|2024-03-01至")});
+
+    // A category filters by the path picked while its edit shows a name.
+    edit(&report, "edtBeginDate")->clear();
+    report.GoodsTypeCode = QStringLiteral("0001");
+    edit(&report, "edtGoodsType")->setText(u("紧固件"));
+    EXPECT_EQ(rows(), QStringList{u("c.AutoCode|右包含|0001|0001")});
+    edit(&report, "edtGoodsType")->setText(u("手打的名字"));
+    EXPECT_EQ(rows(), QStringList{u("c.AutoCode|右包含|0001|0001")}) << "typed over: the earlier pick";
+    edit(&report, "edtGoodsType")->clear();
+    EXPECT_EQ(rows(), QStringList()) << "cleared by hand: no row";
+
+    // A single day compares the day itself.
+    edit(&report, "edtCheckDate")->setText(QStringLiteral("2024-03-05"));
+    EXPECT_EQ(rows(), QStringList{u("a.CheckDate|等于|2024-03-05|2024-03-05")});
+    db::DataSet set;
+    report.BuildFilterRows(set);
+    EXPECT_EQ(common::BuildFilterWhere(set).where.trimmed(), QStringLiteral("and DateDiff(day,a.CheckDate,'2024-03-05')=0"));
+}
+
+TEST_F(FxReportTest, TheChartFollowsEveryQueryAndHidesTheGridInsteadOfDrilling)
+{
+    auto* chart = open<framework::TfrmRootQryChart>(QStringLiteral("TfrmFxQrySaleChart"));
+    ASSERT_NE(chart, nullptr);
+    chart->resize(900, 640);
+    testing_support::settle();
+    testing_support::settle();
+    using Values = std::vector<std::pair<QString, double>>;
+    EXPECT_EQ(chart->barValues(), (Values{{u("螺丝"), 120}, {u("螺母"), 50}, {u("垫圈"), 5}}));
+    EXPECT_EQ(chart->pieValues().size(), 3u);
+    EXPECT_EQ(chart->ChartTitle, u("样板销售图表"));
+    testing_support::saveScreenshot(chart, QStringLiteral("report_chart"));
+
+    edit(chart, "edtClient")->setText(u("甲"));
+    chart->suiBtQuery->click();
+    testing_support::settle();
+    EXPECT_EQ(chart->barValues(), (Values{{u("螺丝"), 100}, {u("螺母"), 50}})) << "the query redraws the bars";
+    EXPECT_EQ(chart->pieValues().size(), 2u) << "and the pie";
+    chart->pmPeriods->actions().at(3)->trigger();   // 本月, panel shown
+    testing_support::settle();
+    EXPECT_EQ(chart->barValues(), (Values{{u("螺丝"), 100}})) << "a period redraws them too";
+
+    EXPECT_EQ(chart->tbB->text(), u("隐藏网格"));
+    chart->DrillDown(chart->DrillMode);   // as a double click on the grid does
+    EXPECT_TRUE(chart->pnlGrid->isHidden());
+    EXPECT_EQ(chart->tbB->text(), u("显示网格"));
+    EXPECT_EQ(openCount(QStringLiteral("frmFxQrySaleDetail")), 0) << "no drill-down";
+    chart->tbB->trigger();
+    EXPECT_FALSE(chart->pnlGrid->isHidden());
+
+    // 保存图形 writes the chart the type list shows.
+    QTemporaryDir dir;
+    chart->cmbChartType->setCurrentIndex(1);
+    EXPECT_EQ(chart->pgcChart->currentIndex(), 1) << "the pie's page";
+    script.file(dir.filePath(QStringLiteral("pie.bmp")));
+    chart->btSaveChart->click();
+    QImage saved(dir.filePath(QStringLiteral("pie.bmp")));
+    EXPECT_EQ(saved.size(), chart->pgcChart->currentWidget()->size());
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(FxReportTest, PictureOfAReportWithItsPanel)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleDetail"));
+    ASSERT_NE(report, nullptr);
+    edit(report, "edtBeginDate")->setText(QStringLiteral("2024-02-01"));
+    edit(report, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    report->FixedCondition = QStringLiteral(" 1=1 ");
+    report->suiBtQuery->click();
+    report->resize(980, 520);
+    testing_support::settle();
+    EXPECT_FALSE(testing_support::saveScreenshot(report, QStringLiteral("report_with_panel")).isEmpty());
+}
