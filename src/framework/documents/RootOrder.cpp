@@ -274,11 +274,8 @@ void TfrmRootOrder::buildLayout()
             header->addWidget(edit, row, column++);
         } else {
             edit->setProperty("picker", input.picker);
-            auto* button = new QPushButton(QStringLiteral("…"), pnlMain);
-            button->setObjectName(QStringLiteral("btHeader") + input.field);
+            QPushButton* button = pickerButton(pnlMain, QStringLiteral("btHeader") + input.field);
             button->setProperty("picker", input.picker);
-            button->setFocusPolicy(Qt::NoFocus);
-            button->setFixedWidth(24);
             auto* cell = new QHBoxLayout;
             cell->setSpacing(0);
             cell->addWidget(edit, 1);
@@ -327,6 +324,16 @@ void TfrmRootOrder::buildLayout()
     layout->addWidget(pnlBottom);
 
     resize(900, 600);
+}
+
+QPushButton* TfrmRootOrder::pickerButton(QWidget* parent, const QString& objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(objectName);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(28);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    return button;
 }
 
 QPushButton* TfrmRootOrder::toolButton(const QAction* action) const

@@ -151,6 +151,8 @@ public:
     bool FormCloseQuery() override;
 
 protected:
+    // The small button beside a header input that opens its picker.
+    static QPushButton* pickerButton(QWidget* parent, const QString& objectName);
     db::Connection& documentConnection() const override;
     QString documentCaption() const override;
     void WriteDocumentLog(const QString& content) override;
