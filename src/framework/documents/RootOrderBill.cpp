@@ -674,8 +674,9 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
     const QString queries[] = {
         s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s(" And GoodsName=:Text"),
         s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s("  And GoodsCode=:Text"),
+        // An empty barcode never matches (said so the barcode's index serves it).
         s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
-            + s("  And (case BarCode when '' then Null Else BarCode End )=:Text"),
+            + s("  And BarCode=:Text And BarCode<>''"),
         s("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
             + condition + s(" And a.BarCode=:Text"),
     };

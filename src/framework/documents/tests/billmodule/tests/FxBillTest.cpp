@@ -326,8 +326,20 @@ TEST_F(FxBillTest, HeaderPickersByTagAndTheSettlementOptions)
     form->chkSelectPay->click();
     EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("SettleTypeFlag")).asInteger(), 0);
     EXPECT_FALSE(form->suidbRePayType->isEnabled());
+
+    // The salesman's name is watched by the all-employee handler after every
+    // opening of the master, by the salesman's own after a salesman pick.
+    EXPECT_EQ(form->masterHandlers->boundName(QStringLiteral("EmployeeName")), QStringLiteral("EmployeeNameChange"));
+    script.modal([](QDialog& frame) {
+        frame.show();
+        return int(QDialog::Rejected);
+    });
+    form->findChild<QPushButton*>(QStringLiteral("btHeaderEmployeeName"))->click();
+    EXPECT_EQ(form->masterHandlers->boundName(QStringLiteral("EmployeeName")), QStringLiteral("SalesmanNameChange"));
+
     form->bCancel->trigger();
     EXPECT_FALSE(form->grbSelectType->isEnabled()) << "only while adding or editing";
+    EXPECT_EQ(form->masterHandlers->boundName(QStringLiteral("EmployeeName")), QStringLiteral("EmployeeNameChange"));
 }
 
 TEST_F(FxBillTest, TheWindowWithLinesTyped)
