@@ -11,6 +11,7 @@
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/print/ReportExpression.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "support/FormFixture.h"
@@ -434,4 +435,42 @@ TEST_F(FxBillTest, TheUnitPickerOffersTheGoodsUnitsAndTheChoiceRecomputesTheLine
     EXPECT_DOUBLE_EQ(number(form, 0, "UnitQuantity"), 2);
     EXPECT_EQ(at(form, 0, "MixUnit"), u("2盒"));
     EXPECT_EQ(number(form, 0, "Quantity"), 200);
+}
+
+TEST_F(FxBillTest, APrintTemplatesStortStrSortsTheLinesItPrints)
+{
+    TfrmFxBill* form = added();
+    type(form, 0, "GoodsCode", QStringLiteral("G03"));
+    type(form, 1, "GoodsCode", QStringLiteral("G01"));
+    form->dtsDetail->post();
+    const auto printed = [&] {
+        QStringList codes;
+        for (int row = 0; row < form->dtsDetail->rowCount(); ++row)
+            if (!at(form, row, "GoodsCode").isEmpty())
+                codes << at(form, row, "GoodsCode");
+        return codes;
+    };
+    print::ReportVariables without;
+    form->SetReportVariables(without);
+    EXPECT_EQ(printed(), (QStringList{"G03", "G01"})) << "a template without it prints the current order";
+    print::ReportVariables with;
+    with.set(QStringLiteral("StortStr"), QStringLiteral("'GoodsCode'"));
+    form->SetReportVariables(with);
+    EXPECT_EQ(printed(), (QStringList{"G01", "G03"}));
+}
+
+TEST_F(FxBillTest, ASettlementBoxNeedsItsRight)
+{
+    account.exec("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) Values('002','op2','张三','',0,0)");
+    for (const char* right : {"001", "002"})   // open, add
+        account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111009902','%1')")
+                         .arg(QString::fromLatin1(right)));
+    account.login(QStringLiteral("op2"));
+    TfrmFxBill* form = open();
+    form->bAdd->trigger();
+    script.answer(ui::Answer::Ok, u("对不起，你没有权限使用改功能!"));
+    form->chkSelectPayNStore->click();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_FALSE(form->chkSelectPayNStore->isChecked()) << "set back";
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("SettleTypeFlag")).asInteger(), 0);
 }
