@@ -464,8 +464,12 @@ void TfrmRootOrderBill::dbgDetailExit()
 
 bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dbgDetail && event->type() == QEvent::FocusOut)
-        dbgDetailExit();
+    // Leaving the grid (not for its own cell editor) posts the line.
+    if (watched == dbgDetail && event->type() == QEvent::FocusOut) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to || !dbgDetail->isAncestorOf(to))
+            dbgDetailExit();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == QApplication::focusWidget()) {
