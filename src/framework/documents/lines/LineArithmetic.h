@@ -126,6 +126,10 @@ QList<LineField> changedFields(const LineFigures& before, const LineFigures& aft
 // The current record of a line data set: every column of LineField the set
 // has (a null reads 0 or empty).
 LineFigures readLineFigures(db::DataSet& lines);
+// Writes into the current record the columns that differ between the two
+// (changedFields), putting the set in edit. The caller detaches the handlers
+// of those columns around it.
+void writeLineFigures(db::DataSet& lines, const LineFigures& before, const LineFigures& after);
 
 // The units of a goods record and their reference prices.
 struct GoodsUnits {
@@ -208,8 +212,9 @@ LineEdit applyEdit(const LineFigures& before, LineField field, double typed, con
 // the UnitPrice and UnitQuantity rows the price, quantity and amounts, from
 // the goods' units. On a purchase document a small or big unit takes the
 // unit's purchase reference price, on a sales document its sales reference
-// price, elsewhere the line's price. A unit that is none of the goods'
-// (or a big unit of BigUnitQty 0) changes nothing but Unit.
+// price; elsewhere (and for the base unit) the unit price follows the line's
+// price. The quantity stays as it is. A unit that is none of the goods' (or
+// one whose factor is 0) changes nothing but Unit.
 LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const LineRules& rules);
 
 // UnitRate, UnitQuantity and MixUnit from Quantity for the line's Unit
@@ -219,9 +224,10 @@ LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const L
 // BigUnitQty 0 leave the line as it is.
 LineFigures convertUnit(const LineFigures& line, const std::optional<GoodsUnits>& units);
 
-// The text of a unit quantity: the shortest decimal text of the number with
-// at most 15 significant digits, never in exponent form (24, 0.5, 2.5).
-QString quantityText(double value);
+// A number as text, as MixUnit and the messages show it: the shortest
+// decimal text with at most 15 significant digits, never in exponent form
+// (24, 0.5, 2.5, 0.333333333333333).
+QString decimalText(double value);
 
 // The proposed prices of a goods line being filled (default prices): written
 // as typed, OrigPrice first, then Price, then UnitPrice := Price, so that
