@@ -70,27 +70,6 @@ void openQuery(db::DataSet& query, const QString& sql, const QString& name = {},
     query.open();
 }
 
-// Writes into the current line the columns that differ between the two
-// figures, each as its type reads (units as text, the others as numbers).
-void writeFigures(db::DataSet& lines, const LineFigures& before, const LineFigures& after)
-{
-    const QList<LineField> changed = changedFields(before, after);
-    if (changed.isEmpty())
-        return;
-    ui::beginEditing(lines);
-    for (LineField field : changed) {
-        db::Field f = lines.findField(lineColumnName(field));
-        if (!f.isValid())
-            continue;
-        if (field == LineField::Unit)
-            f.setAsString(after.Unit);
-        else if (field == LineField::MixUnit)
-            f.setAsString(after.MixUnit);
-        else
-            f.setAsFloat(after.number(field));
-    }
-}
-
 const QStringList AmountFields = {s("Quantity"),  s("UnitQuantity"), s("UnitPrice"), s("OrigPrice"),
                                   s("Price"),     s("Discount"),     s("TaxRate"),   s("TaxAmount"),
                                   s("BuyAmount"), s("SaleAmount"),   s("Amount")};
@@ -604,7 +583,7 @@ void TfrmRootOrderBill::BindAmountHandlers()
 
 void TfrmRootOrderBill::applyLineEdit(const LineFigures& before, const LineEdit& edit)
 {
-    writeFigures(*dtsDetail, before, edit.after);
+    writeLineFigures(*dtsDetail, before, edit.after);
     for (const LineMessage& m : edit.messages) {
         if (m.kind == LineMessage::Kind::Error)
             common::ShowError(m.text);
@@ -643,7 +622,7 @@ void TfrmRootOrderBill::ConvertUnit(db::Field)
     const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
     FieldHandlers::Detached quiet(*lineHandlers, AmountFields + QStringList{s("Unit")});
     const LineFigures before = readLineFigures(*dtsDetail);
-    writeFigures(*dtsDetail, before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
+    writeLineFigures(*dtsDetail, before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
 }
 
 void TfrmRootOrderBill::ApplyUnitChange(db::Field)
