@@ -102,6 +102,9 @@ DocumentController::DocumentController(DocumentSetup setup, DocumentHooks& hooks
     for (db::DataSet* set : {dtsMain, dtsDetail})
         set->setLockType(db::LockType::BatchOptimistic);
     dtsMain->setAfterOpen([this](db::DataSet&) { afterMasterOpen(); });
+    dtsMain->setAfterInsert([this](db::DataSet&) { hooks_.dtsMainAfterInsert(); });
+    dtsDetail->setAfterOpen([this](db::DataSet&) { hooks_.dtsDetailAfterOpen(); });
+    dtsDetail->setAfterInsert([this](db::DataSet&) { hooks_.dtsDetailAfterInsert(); });
     tags_.fill(1);
     enabled_.fill(true);
 }
@@ -560,6 +563,31 @@ QString DocumentController::auditLineFilter()
     return conditions.join(QStringLiteral(" And "));
 }
 
+DocumentController::BlankLinesHidden::BlankLinesHidden(DocumentController& document)
+{
+    if (!document.dtsDetail->isOpen())
+        return;
+    lines_ = document.dtsDetail;
+    lines_->disableControls();
+    if (const QString filter = document.auditLineFilter(); !filter.isEmpty())
+        common::SetDataSetFilter(*lines_, filter);
+}
+
+DocumentController::BlankLinesHidden::~BlankLinesHidden()
+{
+    showAll();
+}
+
+void DocumentController::BlankLinesHidden::showAll()
+{
+    if (!lines_)
+        return;
+    lines_->setFiltered(false);
+    lines_->setFilter(QString());
+    lines_->enableControls();
+    lines_ = nullptr;
+}
+
 void DocumentController::RunAuditFrame(QString& errorText)
 {
     errorText.clear();
@@ -581,12 +609,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         return;
     }
     const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
-    const bool linesOpen = dtsDetail->isOpen();
-    if (linesOpen) {
-        dtsDetail->disableControls();
-        if (const QString filter = auditLineFilter(); !filter.isEmpty())
-            common::SetDataSetFilter(*dtsDetail, filter);
-    }
+    BlankLinesHidden blankLinesHidden(*this);
     try {
         inTransaction([&] {
             // Another program may have audited it since the test above.
@@ -602,11 +625,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         ShowSaveError(e);
         errorText = messageOf(e);
     }
-    if (linesOpen) {
-        dtsDetail->setFiltered(false);
-        dtsDetail->setFilter(QString());
-        dtsDetail->enableControls();
-    }
+    blankLinesHidden.showAll();
     hooks_.ReloadDocument();
 }
 
@@ -627,6 +646,7 @@ void DocumentController::RunUnauditFrame(QString& errorText)
     }
     CurrentOrderNo = number;
     hooks_.ReloadDocument();
+    BlankLinesHidden blankLinesHidden(*this);
     try {
         inTransaction([&] {
             if (!IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
@@ -641,6 +661,7 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         ShowSaveError(e);
         errorText = messageOf(e);
     }
+    blankLinesHidden.showAll();
     hooks_.ReloadDocument();
 }
 
@@ -653,7 +674,7 @@ void DocumentController::RunReverseFrame(QString& errorText)
         refuse(errorText, reversed);
         return;
     }
-    QString redNo;
+    RedCopyRows red;
     try {
         inTransaction([&] {
             // The stored flags, read under the transaction's write lock: a
@@ -665,9 +686,9 @@ void DocumentController::RunReverseFrame(QString& errorText)
                 throw DocumentRefusal(QStringLiteral("该单未审核，不能冲红。"));
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::RedFlag, number))
                 throw DocumentRefusal(QStringLiteral("该单是冲红单据，不能再冲红。"));
-            redNo = WriteRedCopy(number);
+            red = WriteRedCopy(number);
             if (postings())
-                postings()->reverse(connection(), number, redNo);
+                postings()->reverse(connection(), RedCopy{number, red.redNo, red.master.get(), red.lines.get()});
             MarkHasRed(connection(), setup_.mainTable, number);
         });
     } catch (const DocumentRefusal& r) {
@@ -678,11 +699,11 @@ void DocumentController::RunReverseFrame(QString& errorText)
         errorText = messageOf(e);
         return;
     }
-    CurrentOrderNo = redNo;
+    CurrentOrderNo = red.redNo;
     hooks_.ReloadDocument();
 }
 
-QString DocumentController::WriteRedCopy(const QString& reversedNo)
+DocumentController::RedCopyRows DocumentController::WriteRedCopy(const QString& reversedNo)
 {
     std::unique_ptr<db::DataSet> master = dtsMain->clone();
     std::unique_ptr<db::DataSet> lines = dtsDetail->isOpen() ? dtsDetail->clone() : nullptr;
@@ -720,8 +741,10 @@ QString DocumentController::WriteRedCopy(const QString& reversedNo)
             lines->post();
         }
         common::ExecInsertRows(connection(), common::BuildInsertSql(connection(), setup_.detailTable, *lines), *lines);
+        lines->first();
     }
-    return redNo;
+    master->first();
+    return {redNo, std::move(master), std::move(lines)};
 }
 
 // ---- Copy -------------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -75,6 +76,13 @@ public:
     // After every opening of the master, once the lines were read again and
     // the actions and stamps follow the stored state: what a descendant adds.
     virtual void dtsMainAfterOpen() {}
+    // The data sets' other events, each a hook a descendant overrides and
+    // calls the base's: every opening of the lines (before the master's
+    // after-open goes on), a new line, a new master row (before any of
+    // their fields is set).
+    virtual void dtsDetailAfterOpen() {}
+    virtual void dtsDetailAfterInsert() {}
+    virtual void dtsMainAfterInsert() {}
     // One line of the current operator's user log.
     virtual void WriteDocumentLog(const QString& content) = 0;
 };
@@ -163,8 +171,13 @@ public:
     void RunReverseFrame(QString& errorText);
     // Writes the red copy of the shown document in the caller's transaction
     // (in-memory copies of the master and the lines with a key) and returns
-    // its number; a number that cannot be taken raises "取单号失败！".
-    QString WriteRedCopy(const QString& reversedNo);
+    // them under its number; a number that cannot be taken raises "取单号失败！".
+    struct RedCopyRows {
+        QString redNo;
+        std::unique_ptr<db::DataSet> master;
+        std::unique_ptr<db::DataSet> lines;   // null when the document has no lines
+    };
+    RedCopyRows WriteRedCopy(const QString& reversedNo);
 
     // Deletes stored rows of a document (the setup's rowDeletion). Tables
     // other than the document's own, deleted by a document whose setup
@@ -179,6 +192,20 @@ public:
     // A line with typed content but no key, as its refusal text (empty when none).
     QString typedLineWithoutKey();
     QString auditLineFilter();
+
+    // Hides the blank lines (those without goods, or without the line key)
+    // for the scope of an audit or un-audit, with the grid's controls
+    // suspended; the lines are shown whole again on every path.
+    class BlankLinesHidden {
+    public:
+        explicit BlankLinesHidden(DocumentController& document);
+        ~BlankLinesHidden();
+        void showAll();   // before the scope ends
+        BlankLinesHidden(const BlankLinesHidden&) = delete;
+        BlankLinesHidden& operator=(const BlankLinesHidden&) = delete;
+    private:
+        db::DataSet* lines_ = nullptr;
+    };
 
 signals:
     void linesReopened();      // the lines were read again: the views rebuild their columns

@@ -9,9 +9,23 @@
 
 #include <QString>
 
-namespace db { class Connection; }
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace framework {
+
+// The red copy a reversal has just stored: the reversed document's number,
+// the copy's, and the copy's master row and goods lines as written (amounts
+// and quantities negated, progress cleared), for the follow-ups and
+// postings a document writes from them.
+struct RedCopy {
+    QString orderNo;                 // the reversed document
+    QString redNo;                   // the red copy
+    db::DataSet* master = nullptr;   // one row
+    db::DataSet* lines = nullptr;    // null when the document has no lines
+};
 
 class DocumentPostings {
 public:
@@ -30,9 +44,10 @@ public:
     virtual QString unauditRefusal(db::Connection&, const QString& /*orderNo*/) { return {}; }
     // Un-audit: the audit's movements undone, before it is marked un-audited.
     virtual void unaudit(db::Connection&, const QString& /*orderNo*/) {}
-    // Red reversal: the red copy redNo of orderNo is stored (negated, audited);
-    // its movements and the reversal of the follow-ups orderNo generated.
-    virtual void reverse(db::Connection&, const QString& /*orderNo*/, const QString& /*redNo*/) {}
+    // Red reversal: the red copy of the document is stored (negated,
+    // audited); its movements and the reversal of the follow-ups the
+    // document generated.
+    virtual void reverse(db::Connection&, const RedCopy& /*red*/) {}
 };
 
 } // namespace framework

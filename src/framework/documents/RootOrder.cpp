@@ -10,6 +10,7 @@
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 
@@ -50,7 +51,8 @@ ui::DBEdit* dataEdit(QWidget* parent, const char* objectName, db::DataSet* maste
 }
 
 // The inputs the modes switch: the data-aware inputs that are direct
-// children of the panel (those inside nested containers stay as they are).
+// children of the panel (edits, check boxes, memos, combo boxes and date
+// edits; those inside nested containers stay as they are).
 void setPanelReadOnly(QWidget* panel, bool readOnly)
 {
     for (QObject* child : panel->children()) {
@@ -58,6 +60,12 @@ void setPanelReadOnly(QWidget* panel, bool readOnly)
             e->setReadOnly(readOnly);
         else if (auto* b = qobject_cast<ui::DBCheckBox*>(child))
             b->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
+        else if (auto* m = qobject_cast<ui::DBMemo*>(child))
+            m->setReadOnly(readOnly);
+        else if (auto* c = qobject_cast<ui::DBLookupCombo*>(child))
+            c->setReadOnly(readOnly);
+        else if (auto* d = qobject_cast<ui::DBDateEdit*>(child))
+            d->setReadOnly(readOnly);
     }
 }
 
@@ -240,7 +248,9 @@ void TfrmRootOrder::buildLayout()
     header->addLayout(stamps, 0, 4, 1, 2);
     dbOrderNo = dataEdit(pnlMain, "dbOrderNo", dtsMain, "OrderNo");
     dbOrderNo->setEnabled(false);
-    dbOrderDate = dataEdit(pnlMain, "dbOrderDate", dtsMain, "OrderDate");
+    dbOrderDate = new ui::DBDateEdit(pnlMain);
+    dbOrderDate->setObjectName(QStringLiteral("dbOrderDate"));
+    dbOrderDate->setDataField(dtsMain, QStringLiteral("OrderDate"));
     suidbOperator = dataEdit(pnlMain, "suidbOperator", dtsMain, "Operator");
     suidbOperator->setEnabled(false);
     const std::pair<const char*, QWidget*> headerFields[] = {
@@ -251,17 +261,27 @@ void TfrmRootOrder::buildLayout()
         header->addWidget(input, 1, column++);
     }
     // The setup's inputs, three to a row below them. The picker stays a
-    // name on the input, for the line-editing base that opens it.
+    // name on the input and on its small button beside it, for the
+    // line-editing base that opens it.
     int row = 2;
     column = 0;
     for (const HeaderInput& input : s.headerInputs) {
         auto* edit = new ui::DBEdit(pnlMain);
         edit->setObjectName(QStringLiteral("dbHeader") + input.field);
         edit->setDataField(dtsMain, input.field);
-        if (!input.picker.isEmpty())
-            edit->setProperty("picker", input.picker);
         header->addWidget(new QLabel(input.caption, pnlMain), row, column++, Qt::AlignRight);
-        header->addWidget(edit, row, column++);
+        if (input.picker.isEmpty()) {
+            header->addWidget(edit, row, column++);
+        } else {
+            edit->setProperty("picker", input.picker);
+            QPushButton* button = pickerButton(pnlMain, QStringLiteral("btHeader") + input.field);
+            button->setProperty("picker", input.picker);
+            auto* cell = new QHBoxLayout;
+            cell->setSpacing(0);
+            cell->addWidget(edit, 1);
+            cell->addWidget(button);
+            header->addLayout(cell, row, column++);
+        }
         headerInputs.push_back(edit);
         if (column == 6) {
             column = 0;
@@ -304,6 +324,16 @@ void TfrmRootOrder::buildLayout()
     layout->addWidget(pnlBottom);
 
     resize(900, 600);
+}
+
+QPushButton* TfrmRootOrder::pickerButton(QWidget* parent, const QString& objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(objectName);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(28);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    return button;
 }
 
 QPushButton* TfrmRootOrder::toolButton(const QAction* action) const

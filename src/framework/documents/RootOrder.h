@@ -51,6 +51,7 @@ class QPushButton;
 
 namespace ui {
 class DataGrid;
+class DBDateEdit;
 class DBEdit;
 }
 
@@ -82,7 +83,7 @@ public:
     QFrame* pnlMain;
     QLabel* lblOrderName;          // 单  据  名  称
     ui::DBEdit* dbOrderNo;         // 单据编号 (disabled)
-    ui::DBEdit* dbOrderDate;       // 单据日期
+    ui::DBDateEdit* dbOrderDate;   // 单据日期
     ui::DBEdit* suidbOperator;     // 制单人 (disabled)
     QFrame* pnlBottom;
     ui::DBEdit* dbCheckDate;       // 审核日期
@@ -124,30 +125,34 @@ public:
     void SetEditMode(int mode) override;
 
     // ---- Action handlers ------------------------------------------------------------------------
-    void bAddExecute();
-    void bEditExecute();
-    void bDeleteLineExecute();
-    void bDeleteOrderExecute();
-    void bSaveExecute();
-    void bCancelExecute();
-    void bQuitExecute();
-    void bPrintExecute();
+    // The actions, their tool-bar buttons, menu items and keys run these;
+    // a descendant overrides one under its name and calls the base's.
+    virtual void bAddExecute();
+    virtual void bEditExecute();
+    virtual void bDeleteLineExecute();
+    virtual void bDeleteOrderExecute();
+    virtual void bSaveExecute();
+    virtual void bCancelExecute();
+    virtual void bQuitExecute();
+    virtual void bPrintExecute();
     virtual void bQueryExecute();   // a document opens its own picker
-    void bCheckExecute();
-    void bUnCheckExecute();
-    void bRedExecute();
-    void bCopyExecute();
-    void bFirOrderExecute();
-    void bPreOrderExecute();
-    void bNextOrderExecute();
-    void bLastOrderExecute();
-    void bExcelExecute();
-    void btSaveDeskClick();
-    void N15Click();
+    virtual void bCheckExecute();
+    virtual void bUnCheckExecute();
+    virtual void bRedExecute();
+    virtual void bCopyExecute();
+    virtual void bFirOrderExecute();
+    virtual void bPreOrderExecute();
+    virtual void bNextOrderExecute();
+    virtual void bLastOrderExecute();
+    virtual void bExcelExecute();
+    virtual void btSaveDeskClick();
+    virtual void N15Click();
     // The close question; true when the window may close.
     bool FormCloseQuery() override;
 
 protected:
+    // The small button beside a header input that opens its picker.
+    static QPushButton* pickerButton(QWidget* parent, const QString& objectName);
     db::Connection& documentConnection() const override;
     QString documentCaption() const override;
     void WriteDocumentLog(const QString& content) override;

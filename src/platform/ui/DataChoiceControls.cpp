@@ -5,6 +5,8 @@
 #include "platform/ui/DataControls.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QRadioButton>
 
 namespace ui {
@@ -141,8 +143,34 @@ void DBLookupCombo::refresh()
     updating_ = false;
 }
 
+void DBLookupCombo::showPopup()
+{
+    if (!readOnly_)
+        QComboBox::showPopup();
+}
+
+void DBLookupCombo::keyPressEvent(QKeyEvent* event)
+{
+    if (readOnly_)
+        event->ignore();
+    else
+        QComboBox::keyPressEvent(event);
+}
+
+void DBLookupCombo::wheelEvent(QWheelEvent* event)
+{
+    if (readOnly_)
+        event->ignore();
+    else
+        QComboBox::wheelEvent(event);
+}
+
 void DBLookupCombo::write(int index)
 {
+    if (readOnly_) {
+        refresh();
+        return;
+    }
     if (updating_ || index < 0)
         return;
     updating_ = true;

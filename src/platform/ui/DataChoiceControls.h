@@ -58,9 +58,20 @@ public:
     // Replaces the rows offered; the first row of the box is always the empty choice.
     void setRows(const std::vector<std::pair<QString, QString>>& rows);
 
+    // A read-only box shows the field's row and offers no other.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool isReadOnly() const { return readOnly_; }
+    void showPopup() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     void refresh();
     void write(int index);
+
+    bool readOnly_ = false;
 
     QPointer<db::DataSet> dataSet_;
     QString fieldName_;

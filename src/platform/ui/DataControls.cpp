@@ -27,7 +27,24 @@ void beginEditing(db::DataSet& dataSet)
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, &DBEdit::write);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!writesWhenFinished_)
+            write(text);
+    });
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
+}
+
+void DBEdit::finished()
+{
+    if (!writesWhenFinished_ || isReadOnly())
+        return;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    if (field.isValid() && field.asString() == text())
+        return;
+    if (!field.isValid() && text().isEmpty())
+        return;
+    write(text());
+    refresh();
 }
 
 void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
@@ -67,6 +84,107 @@ void DBEdit::write(const QString& value)
     } catch (...) {
         // Text the field cannot take (letters in a number) stays in the box
         // and is not written.
+    }
+    updating_ = false;
+}
+
+// ---- DBMemo ---------------------------------------------------------------------------
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::write);
+}
+
+void DBMemo::setDataField(db::DataSet* dataSet, const QString& fieldName)
+{
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    fieldName_ = fieldName;
+    if (dataSet)
+        followDataSet(this, dataSet, &DBMemo::refresh);
+    refresh();
+}
+
+void DBMemo::refresh()
+{
+    if (updating_)
+        return;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    const QString shown = field.isValid() ? field.asString() : QString();
+    if (shown != toPlainText()) {
+        updating_ = true;
+        setPlainText(shown);
+        updating_ = false;
+    }
+}
+
+void DBMemo::write()
+{
+    if (!dataSet_ || !dataSet_->isOpen() || updating_ || isReadOnly())
+        return;
+    updating_ = true;
+    try {
+        beginEditing(*dataSet_);
+        db::Field field = dataSet_->findField(fieldName_);
+        if (field.isValid())
+            field.setAsString(toPlainText());
+    } catch (...) {
+    }
+    updating_ = false;
+}
+
+// ---- DBDateEdit ---------------------------------------------------------------------------
+
+DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent)
+{
+    setNull();
+    connect(this, &QDateEdit::dateChanged, this, &DBDateEdit::write);
+}
+
+void DBDateEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
+{
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = dataSet;
+    fieldName_ = fieldName;
+    if (dataSet)
+        followDataSet(this, dataSet, &DBDateEdit::refresh);
+    refresh();
+}
+
+void DBDateEdit::refresh()
+{
+    if (updating_)
+        return;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    const QDate shown = field.isValid() && !field.isNull() ? field.asDateTime().date() : QDate();
+    if (shown != dateOrNull()) {
+        updating_ = true;
+        setDateOrNull(shown);
+        updating_ = false;
+    }
+}
+
+void DBDateEdit::write()
+{
+    if (!dataSet_ || !dataSet_->isOpen() || updating_ || isReadOnly())
+        return;
+    updating_ = true;
+    try {
+        beginEditing(*dataSet_);
+        db::Field field = dataSet_->findField(fieldName_);
+        if (field.isValid()) {
+            if (isNull())
+                field.clear();
+            else
+                field.setAsDateTime(QDateTime(date(), QTime(0, 0)));
+        }
+    } catch (...) {
+        updating_ = false;
+        refresh();
+        return;
     }
     updating_ = false;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// Data-aware controls: an edit and a check box showing one field of a
-// dataset's current record and writing what the user changes into it. A
-// change made on an empty dataset appends a record first, so an editor opened
-// on no record starts one when the user types.
+// Data-aware controls: an edit, a check box, a memo and a date edit showing
+// one field of a dataset's current record and writing what the user changes
+// into it. A change made on an empty dataset appends a record first, so an
+// editor opened on no record starts one when the user types.
+
+#include "platform/ui/DateEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 
@@ -26,9 +29,58 @@ public:
     db::DataSet* dataSet() const { return dataSet_; }
     QString dataField() const { return fieldName_; }
 
+    // Off (the default): every keystroke is written. On: the text is written
+    // once the user has finished (Enter, or the focus leaves) and differs
+    // from the field, and the edit then shows what the field holds, so a
+    // handler of the field's change that looks the text up shows its answer.
+    void setWritesWhenFinished(bool on) { writesWhenFinished_ = on; }
+    bool writesWhenFinished() const { return writesWhenFinished_; }
+
 private:
     void refresh();
     void write(const QString& text);
+    void finished();
+
+    QPointer<db::DataSet> dataSet_;
+    QString fieldName_;
+    bool updating_ = false;
+    bool writesWhenFinished_ = false;
+};
+
+// A memo: several lines of text, written as the user types.
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+
+    void setDataField(db::DataSet* dataSet, const QString& fieldName);
+    db::DataSet* dataSet() const { return dataSet_; }
+    QString dataField() const { return fieldName_; }
+
+private:
+    void refresh();
+    void write();
+
+    QPointer<db::DataSet> dataSet_;
+    QString fieldName_;
+    bool updating_ = false;
+};
+
+// A date edit "yyyy-MM-dd" with its drop-down calendar (DateEdit): a null
+// field shows no date, and emptying the text writes null. A date is written
+// as the day at midnight.
+class DBDateEdit : public DateEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget* parent = nullptr);
+
+    void setDataField(db::DataSet* dataSet, const QString& fieldName);
+    db::DataSet* dataSet() const { return dataSet_; }
+    QString dataField() const { return fieldName_; }
+
+private:
+    void refresh();
+    void write();
 
     QPointer<db::DataSet> dataSet_;
     QString fieldName_;

@@ -135,7 +135,7 @@ TEST_F(SetupOnly, ThePostingsPartMovesTheLedgerOnAConnectionWithoutAWindow)
     postings.audit(connection, QStringLiteral("TS001"));
     store(QStringLiteral("TS002"), 2, 1, 1);
     account.exec("Update TstOrderDetail Set Quantity=-Quantity Where OrderNo='TS002'");
-    postings.reverse(connection, QStringLiteral("TS001"), QStringLiteral("TS002"));
+    postings.reverse(connection, {QStringLiteral("TS001"), QStringLiteral("TS002")});
     EXPECT_EQ(ledger(), QStringList());
     EXPECT_EQ(count("Select Count(*) From TstLedger"), 2) << "the goods' rows stay, at 0";
 }

@@ -142,10 +142,20 @@ TEST_F(DocumentStatus, RedReversalStoresANegativeAuditedCopyAndShowsIt)
     }
     EXPECT_EQ(count("Select Count(*) From TstOrder"), 1);
 
+    // The postings get the red copy's header and goods lines as stored,
+    // to write their follow-ups and movements from.
     QString redInside;
-    form->redPostings = [&](const QString& reversed, const QString& red) {
-        EXPECT_EQ(reversed, QStringLiteral("TS001"));
-        redInside = red;
+    QStringList redRows;
+    form->redPostings = [&](const framework::RedCopy& copy) {
+        EXPECT_EQ(copy.orderNo, QStringLiteral("TS001"));
+        redInside = copy.redNo;
+        ASSERT_NE(copy.master, nullptr);
+        ASSERT_NE(copy.lines, nullptr);
+        redRows << copy.master->fieldByName(QStringLiteral("OrderNo")).asString() + QLatin1Char(':')
+                       + copy.master->fieldByName(QStringLiteral("Amount")).asString();
+        for (copy.lines->first(); !copy.lines->eof(); copy.lines->next())
+            redRows << copy.lines->fieldByName(QStringLiteral("GoodsNo")).asString() + QLatin1Char(':')
+                           + copy.lines->fieldByName(QStringLiteral("Quantity")).asString();
     };
     testing_support::ScriptedDialogs script;
     script.answer(ui::Answer::Yes);
@@ -153,6 +163,8 @@ TEST_F(DocumentStatus, RedReversalStoresANegativeAuditedCopyAndShowsIt)
 
     const QString red = QStringLiteral("TS20240305-0001");
     EXPECT_EQ(redInside, red);
+    EXPECT_EQ(redRows, (QStringList{red + QStringLiteral(":-20"), QStringLiteral("G1:-2"), QStringLiteral("G2:-2")}))
+        << "no blank line among them";
     EXPECT_EQ(row("TS001"), u("1|审核员|2024-03-02|0|1|20"));
     EXPECT_EQ(row(red), u("1|审核员|2024-03-02|1|0|-20")) << "stored audited, amounts negated";
     EXPECT_EQ(account.column(QStringLiteral("Select RedMan+'|'+Convert(varchar(10),RedDate,120)+'|'+Memo+'|'+"
@@ -177,7 +189,7 @@ TEST_F(DocumentStatus, AFailedReversalRollsBackTheCopyAndItsNumber)
 {
     store(QStringLiteral("TS001"), 2, 1);
     TfrmTstOrder* form = open(QStringLiteral("TS001"));
-    form->redPostings = [](const QString&, const QString&) { throw std::runtime_error("posting failed"); };
+    form->redPostings = [](const framework::RedCopy&) { throw std::runtime_error("posting failed"); };
     testing_support::ScriptedDialogs script;
     script.answer(ui::Answer::Yes).answer(ui::Answer::Ok, u("单据保存失败！失败原因：posting failed"));
     form->bRed->trigger();

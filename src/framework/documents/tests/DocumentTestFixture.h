@@ -58,7 +58,8 @@ public:
     explicit ProbedPostings(const TfrmTstOrder* window) : window_(window) {}
     void saved(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
-    void reverse(db::Connection& connection, const QString& orderNo, const QString& redNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+    void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 
 private:
     const TfrmTstOrder* window_;
@@ -84,7 +85,8 @@ public:
     QString validationError;                                       // shown and returned by ValidateDocument
     std::function<void(const QString&)> saveAdditions;             // inside the save transaction
     std::function<void(const QString&)> auditPostings;             // inside the audit transaction
-    std::function<void(const QString&, const QString&)> redPostings;  // inside the reversal transaction
+    std::function<void(const QString&)> unauditPostings;           // inside the un-audit transaction
+    std::function<void(const framework::RedCopy&)> redPostings;  // inside the reversal transaction
 
     int afterOpenRuns = 0;   // the master's after-open, as a descendant sees it
     void dtsMainAfterOpen() override
@@ -129,11 +131,18 @@ inline void ProbedPostings::audit(db::Connection& connection, const QString& ord
     TstOrderPostings::audit(connection, orderNo);
 }
 
-inline void ProbedPostings::reverse(db::Connection& connection, const QString& orderNo, const QString& redNo)
+inline void ProbedPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    if (window_->unauditPostings)
+        window_->unauditPostings(orderNo);
+    TstOrderPostings::unaudit(connection, orderNo);
+}
+
+inline void ProbedPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
     if (window_->redPostings)
-        window_->redPostings(orderNo, redNo);
-    TstOrderPostings::reverse(connection, orderNo, redNo);
+        window_->redPostings(red);
+    TstOrderPostings::reverse(connection, red);
 }
 
 struct DocumentFixture : ::testing::Test {

@@ -92,9 +92,9 @@ public:
             : QString();
     }
     void unaudit(db::Connection& connection, const QString& orderNo) override { post(connection, orderNo, -1); }
-    void reverse(db::Connection& connection, const QString&, const QString& redNo) override
+    void reverse(db::Connection& connection, const framework::RedCopy& red) override
     {
-        post(connection, redNo, 1);
+        post(connection, red.redNo, 1);
     }
 
 private:

@@ -41,9 +41,9 @@ void FxOrderPostings::unaudit(db::Connection& connection, const QString& orderNo
     post(connection, orderNo, -1);
 }
 
-void FxOrderPostings::reverse(db::Connection& connection, const QString&, const QString& redNo)
+void FxOrderPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    post(connection, redNo, 1);
+    post(connection, red.redNo, 1);
 }
 
 framework::DocumentSetup fxOrderSetup()

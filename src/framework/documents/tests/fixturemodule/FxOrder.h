@@ -13,7 +13,7 @@ class FxOrderPostings : public framework::DocumentPostings {
 public:
     void audit(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;
-    void reverse(db::Connection& connection, const QString& orderNo, const QString& redNo) override;
+    void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
 
 framework::DocumentSetup fxOrderSetup();

@@ -72,7 +72,7 @@ TEST_F(FxOrderTest, ThePostingsMoveTheLedgerOnAuditUnauditAndRedReversal)
     EXPECT_EQ(ledger(), (QStringList{"G1:2", "G2:3"}));
 
     store(QStringLiteral("FX003"), -2, -3, 1);   // the red copy of FX001: negated lines
-    postings.reverse(connection, QStringLiteral("FX001"), QStringLiteral("FX003"));
+    postings.reverse(connection, {QStringLiteral("FX001"), QStringLiteral("FX003")});
     EXPECT_EQ(ledger(), QStringList()) << "the red copy takes the audit back";
     EXPECT_EQ(account.scalar("Select Count(*) From FxLedger").toInt(), 2) << "the goods' rows stay, at 0";
 }

@@ -1,0 +1,63 @@
+#include "framework/documents/FieldHandlers.h"
+
+#include "platform/db/DataSet.h"
+
+namespace framework {
+
+FieldHandlers::FieldHandlers(db::DataSet& dataSet) : dataSet_(dataSet)
+{
+    dataSet_.setOnFieldChange([this](db::Field field) { dispatch(field); });
+}
+
+FieldHandlers::~FieldHandlers()
+{
+    dataSet_.setOnFieldChange({});
+}
+
+bool FieldHandlers::bind(const QString& field, const QString& name, Handler handler)
+{
+    if (dataSet_.fieldIndex(field) < 0)
+        return false;
+    bindings_[keyOf(field)] = Binding{name, std::move(handler)};
+    return true;
+}
+
+void FieldHandlers::unbind(const QString& field)
+{
+    bindings_.erase(keyOf(field));
+}
+
+QString FieldHandlers::boundName(const QString& field) const
+{
+    const auto it = bindings_.find(keyOf(field));
+    return it == bindings_.end() ? QString() : it->second.name;
+}
+
+void FieldHandlers::dispatch(const db::Field& field)
+{
+    const auto it = bindings_.find(keyOf(field.name()));
+    if (it == bindings_.end())
+        return;
+    // A copy: the handler may rebind its own field while it runs.
+    const Handler handler = it->second.handler;
+    handler(field);
+}
+
+FieldHandlers::Detached::Detached(FieldHandlers& handlers, const QStringList& fields) : handlers_(handlers)
+{
+    for (const QString& field : fields) {
+        const auto it = handlers_.bindings_.find(keyOf(field));
+        if (it == handlers_.bindings_.end())
+            continue;
+        saved_.push_back({it->first, {it->second.name, it->second.handler}});
+        handlers_.bindings_.erase(it);
+    }
+}
+
+FieldHandlers::Detached::~Detached()
+{
+    for (auto& [key, binding] : saved_)
+        handlers_.bindings_[key] = Binding{binding.first, std::move(binding.second)};
+}
+
+} // namespace framework

@@ -1,0 +1,1261 @@
+#include "framework/documents/RootOrderBill.h"
+
+#include "common/DataSetRows.h"
+#include "common/DocumentNumbers.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/Rights.h"
+#include "common/ServerAccess.h"
+#include "framework/documents/lines/LinePrices.h"
+#include "masterdata/lookups/Lookups.h"
+#include "masterdata/lookups/SelectGoods.h"
+#include "masterdata/lookups/SelectMutilEmploy.h"
+#include "masterdata/lookups/SelectUnit.h"
+#include "platform/db/DataSet.h"
+#include "platform/print/ReportExpression.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <optional>
+
+namespace framework {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+bool hasField(db::DataSet& set, const QString& name)
+{
+    return set.isOpen() && set.fieldIndex(name) >= 0;
+}
+
+// Writes the value into the field when the data set has it.
+void setIf(db::DataSet& set, const QString& name, const db::Value& value)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.setValue(value);
+}
+
+void clearIf(db::DataSet& set, const QString& name)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.clear();
+}
+
+db::Value valueOf(db::DataSet& set, const QString& name)
+{
+    const db::Field f = set.findField(name);
+    return f.isValid() ? f.value() : db::Value();
+}
+
+// Opens a read-only query with one bound text.
+void openQuery(db::DataSet& query, const QString& sql, const QString& name = {}, const QString& value = {})
+{
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    if (!name.isEmpty())
+        query.parameters().set(name, value);
+    query.open();
+}
+
+const QStringList AmountFields = {s("Quantity"),  s("UnitQuantity"), s("UnitPrice"), s("OrigPrice"),
+                                  s("Price"),     s("Discount"),     s("TaxRate"),   s("TaxAmount"),
+                                  s("BuyAmount"), s("SaleAmount"),   s("Amount")};
+const QStringList InspectionColumns = {s("CGQtyCheck"), s("XSQtyCheck"), s("SCQtyCheck"), s("WWQtyCheck"), s("KCQtyCheck")};
+const QStringList InspectionWords = {QStringLiteral("免检"), QStringLiteral("全检"), QStringLiteral("抽检")};
+
+// ---- The header pickers, one row per Tag ----------------------------------------------------------------------
+
+using LookupFunction = bool (*)(db::Connection&, const QString&, const QString&, const QString&, db::DataSet&);
+
+enum class Cleared { Null, Empty };
+
+struct HeaderPicker {
+    int tag;
+    const char* pickerName;   // the setup's picker name of a header input
+    LookupFunction lookup;    // null: the department tree
+    const char* keyColumn;
+    const char* idColumn;     // the id the name handler watches
+    const char* nameColumn;   // the watched name
+    const char* handlerName;  // the name-change handler
+    std::vector<std::pair<const char*, const char*>> hits;   // master column := result column
+    std::vector<std::pair<const char*, Cleared>> misses;
+};
+
+const std::vector<HeaderPicker>& headerPickers()
+{
+    using masterdata::LookupClient;
+    using masterdata::LookupEmployee;
+    using masterdata::LookupProcess;
+    using masterdata::LookupSalesman;
+    using masterdata::LookupSettleAccount;
+    using masterdata::LookupStore;
+    using masterdata::LookupSupplier;
+    static const std::vector<HeaderPicker> rows = {
+        {1, "Supplier", LookupSupplier, "SupplierCode", "SupplierNo", "SupplierName", "SupplierNameChange",
+         {{"SupplierNo", "SupplierNo"}, {"SupplierName", "SupplierName"}},
+         {{"SupplierNo", Cleared::Null}, {"SupplierName", Cleared::Null}}},
+        {2, "Client", LookupClient, "ClientCode", "ClientNo", "ClientName", "ClientNameChange",
+         {{"ClientNo", "ClientNo"}, {"ClientName", "ClientName"}, {"Address", "Address"}, {"SendAddress", "SendAddress"},
+          {"TelePhone", "TelePhone"}, {"LinkMan", "LinkMan"}, {"NeedRecive", "NeedRecive"}},
+         {{"ClientNo", Cleared::Null}, {"ClientName", Cleared::Null}}},
+        {3, "Store", LookupStore, "StoreCode", "StoreNo", "StoreName", "StoreNameChange",
+         {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}},
+         {{"StoreNo", Cleared::Null}, {"StoreCode", Cleared::Empty}, {"StoreName", Cleared::Empty}}},
+        {4, "RePayAccount", LookupSettleAccount, "AccSubjectCode", "RePayType", "RePayName", "RePayNameChange",
+         {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}},
+         {{"RePayType", Cleared::Null}, {"RePayName", Cleared::Empty}}},
+        {5, "Department", nullptr, "", "DepartmentNo", "DepartmentName", "DepartmentNameChange",
+         {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}},
+         {{"DepartmentNo", Cleared::Null}, {"DepartmentName", Cleared::Empty}}},
+        {6, "Salesman", LookupSalesman, "EmployeeCode", "EmployeeNo", "EmployeeName", "SalesmanNameChange",
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}},
+         {{"EmployeeNo", Cleared::Null}, {"EmployeeName", Cleared::Null}}},
+        {7, "OutStore", LookupStore, "StoreCode", "OutStoreNo", "OutStoreName", "OutStoreNameChange",
+         {{"OutStoreNo", "StoreNo"}, {"OutStoreCode", "StoreCode"}, {"OutStoreName", "StoreName"}},
+         {{"OutStoreNo", Cleared::Null}, {"OutStoreCode", Cleared::Empty}, {"OutStoreName", Cleared::Empty}}},
+        {8, "InStore", LookupStore, "StoreCode", "InStoreNo", "InStoreName", "InStoreNameChange",
+         {{"InStoreNo", "StoreNo"}, {"InStoreCode", "StoreCode"}, {"InStoreName", "StoreName"}},
+         {{"InStoreNo", Cleared::Null}, {"InStoreCode", Cleared::Empty}, {"InStoreName", Cleared::Empty}}},
+        {16, "InEmployee", LookupSalesman, "EmployeeCode", "InOpoperatorNo", "InEmployeeName", "InEmployeeNameChange",
+         {{"InOpoperatorNo", "EmployeeNo"}, {"InEmployeeName", "EmployeeName"}},
+         {{"InOpoperatorNo", Cleared::Null}, {"InEmployeeName", Cleared::Null}}},
+        {26, "OutEmployee", LookupSalesman, "EmployeeCode", "OutOpoperatorNo", "OutEmployeeName", "OutEmployeeNameChange",
+         {{"OutOpoperatorNo", "EmployeeNo"}, {"OutEmployeeName", "EmployeeName"}},
+         {{"OutOpoperatorNo", Cleared::Null}, {"OutEmployeeName", Cleared::Null}}},
+        {60, "Employee", LookupEmployee, "EmployeeCode", "EmployeeNo", "EmployeeName", "EmployeeNameChange",
+         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}},
+         {{"EmployeeNo", Cleared::Null}, {"EmployeeName", Cleared::Null}}},
+        {61, "Process", LookupProcess, "ProcessCode", "ProcessNo", "ProcessName", "ProcessNameChange",
+         {{"ProcessNo", "ProcessNo"}, {"ProcessName", "ProcessName"}},
+         {{"ProcessNo", Cleared::Null}, {"ProcessName", Cleared::Null}}},
+    };
+    return rows;
+}
+
+const HeaderPicker* pickerOfTag(int tag)
+{
+    for (const HeaderPicker& p : headerPickers())
+        if (p.tag == tag)
+            return &p;
+    return nullptr;
+}
+
+// The names watched after every opening of the master, by the picker whose
+// name handler watches them (EmployeeName by the all-employee picker).
+const int MasterWatchedTags[] = {1, 2, 4, 3, 7, 8, 5, 60, 61};
+
+int tagOf(const QObject* widget)
+{
+    const QVariant tag = widget->property("Tag");
+    return tag.isValid() ? tag.toInt() : 0;
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------------------------
+
+TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
+    : TfrmRootOrder(setup.document, parent), masterHandlers(new FieldHandlers(*dtsMain)),
+      lineHandlers(new FieldHandlers(*dtsDetail)), billSetup_(std::move(setup))
+{
+    pnlBottom->hide();
+    btAA->setText(QStringLiteral("导入"));
+    btAA->show();
+    connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
+    NQGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));
+    NQGoods->setObjectName(QStringLiteral("NQGoods"));
+    NQGoods->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    NQGoods->setVisible(false);
+    connect(NQGoods, &QAction::triggered, this, [this] { NQGoodsClick(); });
+
+    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] { dbgDetailDblClick(); });
+    connect(dbgDetail, &ui::DataGrid::editButtonClicked, this, [this](int column) { dbgDetailEditButtonClick(column); });
+    dbgDetail->installEventFilter(this);
+
+    // The setup's header inputs with a picker get its Tag; they write what
+    // was typed once the user has finished, so the lookup runs on the whole text.
+    for (QWidget* w : pnlMain->findChildren<QWidget*>()) {
+        const QString picker = w->property("picker").toString();
+        if (picker.isEmpty())
+            continue;
+        for (const HeaderPicker& p : headerPickers())
+            if (picker == QLatin1String(p.pickerName))
+                w->setProperty("Tag", p.tag);
+    }
+    if (billSetup_.settlement != SettlementOptions::None)
+        buildSettlementOptions();
+    // Enter in a tagged edit is seen before the form's keys move the focus on.
+    qApp->installEventFilter(this);
+}
+
+TfrmRootOrderBill::~TfrmRootOrderBill()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete lineHandlers;
+    delete masterHandlers;
+}
+
+LineDocument TfrmRootOrderBill::lineDocument() const
+{
+    return billSetup_.lineDocument ? *billSetup_.lineDocument : lineDocumentOf(ModuleNo);
+}
+
+void TfrmRootOrderBill::buildSettlementOptions()
+{
+    pnlBottom->show();
+    auto* footer = qobject_cast<QBoxLayout*>(pnlBottom->layout());
+    int at = 0;
+    const auto place = [&](QWidget* w) { footer->insertWidget(at++, w); };
+    if (billSetup_.settlement == SettlementOptions::SettleType) {
+        grbSelectType = new QGroupBox(pnlBottom);
+        grbSelectType->setObjectName(QStringLiteral("grbSelectType"));
+        auto* group = new QHBoxLayout(grbSelectType);
+        group->setContentsMargins(6, 2, 6, 2);
+        const auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
+            b = new QCheckBox(QString::fromUtf8(caption), grbSelectType);
+            b->setObjectName(QString::fromLatin1(name));
+            group->addWidget(b);
+        };
+        box(chkSelectStore, "chkSelectStore", "清货");
+        box(chkSelectPay, "chkSelectPay", "预付");
+        box(chkSelectPayNStore, "chkSelectPayNStore", "货款结清");
+        place(grbSelectType);
+        lblPreAmount = new QLabel(QStringLiteral("预付金额"), pnlBottom);
+        lblPreAmount->setObjectName(QStringLiteral("lblPreAmount"));
+        suidbPreAmount = new ui::DBEdit(pnlBottom);
+        suidbPreAmount->setObjectName(QStringLiteral("suidbPreAmount"));
+        suidbPreAmount->setDataField(dtsMain, QStringLiteral("PreAmount"));
+        place(lblPreAmount);
+        place(suidbPreAmount);
+    } else {
+        chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlBottom);
+        chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
+        place(chkCollateMoney);
+    }
+    lblRePayType = new QLabel(QStringLiteral("结算帐户"), pnlBottom);
+    lblRePayType->setObjectName(QStringLiteral("lblRePayType"));
+    suidbRePayType = new ui::DBEdit(pnlBottom);
+    suidbRePayType->setObjectName(QStringLiteral("suidbRePayType"));
+    suidbRePayType->setDataField(dtsMain, QStringLiteral("RePayName"));
+    suidbRePayType->setProperty("Tag", 4);
+    btSelectRePay = pickerButton(pnlBottom, QStringLiteral("btSelectRePay"));
+    btSelectRePay->setProperty("Tag", 4);
+    place(lblRePayType);
+    place(suidbRePayType);
+    place(btSelectRePay);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPreAmount, suidbPreAmount, lblRePayType, suidbRePayType, btSelectRePay})
+        if (w)
+            w->setEnabled(false);
+}
+
+void TfrmRootOrderBill::wireTags()
+{
+    if (tagsWired_)
+        return;
+    tagsWired_ = true;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const int tag = tagOf(w);
+        if (!pickerOfTag(tag))
+            continue;
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            connect(button, &QPushButton::clicked, this, [this, tag] {
+                if (tag == 2)
+                    PickClient();
+                else if (tag == 3)
+                    PickStore();
+                else
+                    RunHeaderPicker(tag);
+            });
+        else if (auto* edit = qobject_cast<ui::DBEdit*>(w))
+            edit->setWritesWhenFinished(true);
+    }
+}
+
+void TfrmRootOrderBill::InitForm()
+{
+    wireTags();
+    TfrmRootOrder::InitForm();
+    if (NoRight)
+        return;
+    if (chkSelectStore) {
+        connect(chkSelectStore, &QCheckBox::clicked, this, [this] { SelectStoreClick(); });
+        connect(chkSelectPay, &QCheckBox::clicked, this, [this] { SelectPayClick(); });
+        connect(chkSelectPayNStore, &QCheckBox::clicked, this, [this] { SelectPayNStoreClick(); });
+    }
+    if (chkCollateMoney)
+        connect(chkCollateMoney, &QCheckBox::toggled, this, [this] { CollateMoneyClick(); });
+    enableSettlementControls(false);
+}
+
+void TfrmRootOrderBill::enableSettlementControls(bool enabled)
+{
+    for (const char* name : {"grbSelectType", "chkCollateMoney"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setEnabled(enabled);
+}
+
+// ---- Actions and events ---------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::bAddExecute()
+{
+    LastSerialNo = 0;
+    TfrmRootOrder::bAddExecute();
+    if (!dtsMain->isOpen())
+        return;
+    ui::beginEditing(*dtsMain);
+    const QString number = BillName.isEmpty() ? QString() : common::NextDocumentNumber(connection(), BillName, 0);
+    if (number.isEmpty())
+        common::ShowError(QStringLiteral("取单号失败！"));
+    else
+        setIf(*dtsMain, s("OrderNo"), number);
+    setIf(*dtsMain, s("OrderDate"), db::Value(QDateTime(common::GetServerTime(connection()).date(), QTime(0, 0))));
+    setIf(*dtsMain, s("Operator"), common::CurrentUserName);
+    enableSettlementControls(true);
+}
+
+void TfrmRootOrderBill::bEditExecute()
+{
+    TfrmRootOrder::bEditExecute();
+    if (EditMode == EditingMode)
+        enableSettlementControls(true);
+}
+
+void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
+{
+    // A goods line whose quantity is 0 would store its old amounts in the
+    // totals; the stocktake counts 0 on purpose.
+    if (dtsDetail->isOpen() && lineDocument() != LineDocument::Stocktake && hasField(*dtsDetail, s("Quantity"))
+        && hasField(*dtsDetail, setup().lineKeyField)) {
+        if (dtsDetail->state() != db::DataSetState::Browse)
+            dtsDetail->post();
+        const int key = dtsDetail->fieldIndex(setup().lineKeyField);
+        const int quantity = dtsDetail->fieldIndex(s("Quantity"));
+        for (int row = 0; row < dtsDetail->rowCount(); ++row) {
+            if (dtsDetail->value(row, key).toString().trimmed().isEmpty() || dtsDetail->value(row, quantity).toDouble() != 0)
+                continue;
+            errorText = QStringLiteral("第%1行的数量为0，请输入数量后再保存！").arg(row + 1);
+            common::ShowInfo(errorText);
+            return;
+        }
+    }
+    TfrmRootOrder::SaveDocument(flag, errorText);
+}
+
+void TfrmRootOrderBill::dtsMainAfterInsert()
+{
+    setIf(*dtsMain, s("SettleTypeFlag"), 0);
+}
+
+void TfrmRootOrderBill::dtsMainAfterOpen()
+{
+    TfrmRootOrder::dtsMainAfterOpen();
+    bindMasterHandlers();
+    // The settlement boxes follow the stored type.
+    if (grbSelectType && hasField(*dtsMain, s("SettleTypeFlag"))) {
+        masterHandlers->bind(s("SettleTypeFlag"), s("SettleTypeChange"), [this](db::Field f) { SettleTypeChange(f); });
+        SettleTypeChange(dtsMain->findField(s("SettleTypeFlag")));
+    }
+    if (chkCollateMoney && hasField(*dtsMain, s("CollateType"))) {
+        const QSignalBlocker quiet(chkCollateMoney);
+        chkCollateMoney->setChecked(dtsMain->findField(s("CollateType")).asInteger() == 1);
+    }
+}
+
+void TfrmRootOrderBill::bindMasterHandlers()
+{
+    for (int tag : MasterWatchedTags) {
+        const HeaderPicker* p = pickerOfTag(tag);
+        masterHandlers->bind(QString::fromLatin1(p->nameColumn), QString::fromLatin1(p->handlerName), [this, tag](db::Field) {
+            const HeaderPicker* row = pickerOfTag(tag);
+            const db::Field id = dtsMain->findField(QString::fromLatin1(row->idColumn));
+            const db::Field name = dtsMain->findField(QString::fromLatin1(row->nameColumn));
+            if ((id.isValid() && !id.isNull()) || (name.isValid() && !name.asString().isEmpty()))
+                tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
+        });
+    }
+}
+
+void TfrmRootOrderBill::bindLineHandler(const QString& field, const QString& name,
+                                        void (TfrmRootOrderBill::*handler)(db::Field))
+{
+    lineHandlers->bind(field, name, [this, handler](db::Field f) { (this->*handler)(f); });
+}
+
+void TfrmRootOrderBill::dtsDetailAfterOpen()
+{
+    TfrmRootOrder::dtsDetailAfterOpen();
+    const struct {
+        const char* field;
+        const char* name;
+        void (TfrmRootOrderBill::*handler)(db::Field);
+    } bindings[] = {
+        {"GoodsName", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods},
+        {"GoodsCode", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods},
+        {"ExpenseName", "ResolveExpense", &TfrmRootOrderBill::ResolveExpense},
+        {"OutRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount},
+        {"InRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount},
+        {"NowCollated", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine},
+        {"Adjust", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine},
+        {"ProcessName", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess},
+        {"ProcessCode", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess},
+        {"DepartmentName", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment},
+        {"DepartmentCode", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment},
+        {"EmployeeName", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee},
+        {"EmployeeCode", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee},
+        {"LotNo", "ResolveLotNo", &TfrmRootOrderBill::ResolveLotNo},
+    };
+    for (const auto& b : bindings)
+        bindLineHandler(QString::fromLatin1(b.field), QString::fromLatin1(b.name), b.handler);
+    lineHandlers->bind(s("StoreName"), s("ResolveLineStore"), [this](db::Field) { ResolveLineStore(); });
+    NQGoods->setVisible(hasField(*dtsDetail, s("GoodsCode")));
+    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
+    common::PadRows(*dtsDetail, PaddedLineCount);
+    bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
+    BindAmountHandlers();
+}
+
+void TfrmRootOrderBill::dtsDetailAfterInsert()
+{
+    ++LastSerialNo;
+    if (db::Field serial = dtsDetail->findField(s("SerialNo")); serial.isValid())
+        serial.setAsInteger(LastSerialNo);
+}
+
+void TfrmRootOrderBill::dbgDetailExit()
+{
+    if (dtsDetail->isOpen() && dtsDetail->state() != db::DataSetState::Browse)
+        dtsDetail->post();
+}
+
+bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the grid (not for its own cell editor) posts the line.
+    if (watched == dbgDetail && event->type() == QEvent::FocusOut) {
+        QWidget* to = QApplication::focusWidget();
+        if (!to || !dbgDetail->isAncestorOf(to))
+            dbgDetailExit();
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == QApplication::focusWidget()) {
+            auto* edit = qobject_cast<ui::DBEdit*>(watched);
+            if (edit && isAncestorOf(edit) && pickerOfTag(tagOf(edit)))
+                HeaderEditEnter(tagOf(edit));
+        }
+    }
+    return TfrmRootOrder::eventFilter(watched, event);
+}
+
+// ---- Grid layout -------------------------------------------------------------------------------------------
+
+bool TfrmRootOrderBill::columnEditable(const QString& field) const
+{
+    for (const ui::GridColumn& c : dbgDetail->columnsInViewOrder())
+        if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+            return !c.readOnly;
+    return false;
+}
+
+void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
+{
+    if (grid != dbgDetail) {
+        TfrmRootOrder::LoadGridLayout(grid, dataNo);
+        return;
+    }
+    grid->setFrozenColumns(0);
+    TfrmRootOrder::LoadGridLayout(grid, dataNo);
+    std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+    const bool goodsEditable = [&] {
+        for (const ui::GridColumn& c : columns)
+            if (c.fieldName.compare(s("GoodsCode"), Qt::CaseInsensitive) == 0)
+                return !c.readOnly;
+        return false;
+    }();
+    for (ui::GridColumn& c : columns) {
+        const QString f = c.fieldName;
+        const auto is = [&](const char* name) { return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (!c.readOnly && (is("GoodsCode") || is("EmployeeCode") || is("Unit") || is("ExpenseName") || is("LotNo")
+                            || (is("StoreName") && goodsEditable)))
+            c.ellipsisButton = true;
+        for (const QString& inspection : InspectionColumns)
+            if (f.compare(inspection, Qt::CaseInsensitive) == 0)
+                c.pickList = InspectionWords;
+    }
+    const int count = int(columns.size());
+    grid->setColumns(std::move(columns));
+    // The buttons' fields are served again by their handlers.
+    if (dtsDetail->isOpen()) {
+        if (columnEditable(s("GoodsCode")))
+            bindLineHandler(s("GoodsCode"), s("ResolveGoods"), &TfrmRootOrderBill::ResolveGoods);
+        if (columnEditable(s("EmployeeCode")))
+            bindLineHandler(s("EmployeeCode"), s("ResolveEmployee"), &TfrmRootOrderBill::ResolveEmployee);
+        if (columnEditable(s("Unit")))
+            bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
+        if (columnEditable(s("ExpenseName")))
+            bindLineHandler(s("ExpenseName"), s("ResolveExpense"), &TfrmRootOrderBill::ResolveExpense);
+        if (columnEditable(s("LotNo")))
+            bindLineHandler(s("LotNo"), s("ResolveLotNo"), &TfrmRootOrderBill::ResolveLotNo);
+    }
+    if (count > 2)
+        grid->setFrozenColumns(2);
+}
+
+void TfrmRootOrderBill::clearLineField(const QString& field)
+{
+    if (!hasField(*dtsDetail, field))
+        return;
+    ui::beginEditing(*dtsDetail);
+    dtsDetail->findField(field).clear();
+}
+
+void TfrmRootOrderBill::dbgDetailEditButtonClick(int column)
+{
+    if (dbgDetail->isReadOnly() || column < 0)
+        return;
+    const std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
+    QString field;
+    for (const ui::GridColumn& c : columns)
+        if (dbgDetail->columnOfField(c.fieldName) == column)
+            field = c.fieldName;
+    const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("GoodsCode") || is("Unit") || is("StoreName") || is("ExpenseName")) {
+        clearLineField(field);
+    } else if (is("EmployeeCode")) {
+        clearLineField(s("EmployeeName"));
+    } else if (is("LotNo")) {
+        PickLotNo(dtsDetail->findField(field));
+    } else if ((EditMode == NewMode || EditMode == EditingMode) && field == QLatin1String("StoreNAme")) {
+        ResolveLineStore();
+    }
+}
+
+void TfrmRootOrderBill::dbgDetailDblClick()
+{
+    if (dbgDetail->isReadOnly() || !dtsDetail->isOpen())
+        return;
+    const int column = dbgDetail->currentColumn();
+    QString field;
+    for (const ui::GridColumn& c : dbgDetail->columnsInViewOrder())
+        if (dbgDetail->columnOfField(c.fieldName) == column)
+            field = c.fieldName;
+    if (field.isEmpty() || !columnEditable(field))
+        return;
+    const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("GoodsCode") || is("Unit") || is("ExpenseName") || is("OutRePayName") || is("InRePayName")
+        || is("DepartmentName") || is("EmployeeCode") || (is("StoreName") && columnEditable(s("GoodsCode"))))
+        clearLineField(field);
+    else if (is("LotNo"))
+        PickLotNo(dtsDetail->findField(field));
+}
+
+// ---- Line arithmetic ---------------------------------------------------------------------------------------
+
+LineRules TfrmRootOrderBill::currentLineRules()
+{
+    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
+    LineRules rules = ReadLineRules(connection(), ModuleNo, goods);
+    rules.document = lineDocument();
+    return rules;
+}
+
+void TfrmRootOrderBill::BindAmountHandlers()
+{
+    for (const char* name : {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount", "BuyAmount",
+                             "SaleAmount", "Amount"})
+        bindLineHandler(QString::fromLatin1(name), s("RecalcLineAmounts"), &TfrmRootOrderBill::RecalcLineAmounts);
+    for (const char* name : {"TaxRate", "TaxAmount"})
+        bindLineHandler(QString::fromLatin1(name), s("RecalcLineTax"), &TfrmRootOrderBill::RecalcLineTax);
+}
+
+void TfrmRootOrderBill::applyLineEdit(const LineFigures& before, const LineEdit& edit)
+{
+    writeLineFigures(*dtsDetail, before, edit.after);
+    for (const LineMessage& m : edit.messages) {
+        if (m.kind == LineMessage::Kind::Error)
+            common::ShowError(m.text);
+        else
+            common::ShowInfo(m.text);
+    }
+}
+
+void TfrmRootOrderBill::applyTypedField(db::Field field, const QStringList& detached)
+{
+    const std::optional<LineField> typed = lineFieldOfColumn(field.name());
+    if (!typed)
+        return;
+    FieldHandlers::Detached quiet(*lineHandlers, detached);
+    const LineFigures before = readLineFigures(*dtsDetail);
+    applyLineEdit(before, applyEdit(before, *typed, field.asFloat(), currentLineRules()));
+}
+
+void TfrmRootOrderBill::RecalcLineAmounts(db::Field field)
+{
+    applyTypedField(field, AmountFields);
+}
+
+void TfrmRootOrderBill::RecalcLineTax(db::Field field)
+{
+    applyTypedField(field, AmountFields);
+}
+
+void TfrmRootOrderBill::RecalcPaymentLine(db::Field field)
+{
+    applyTypedField(field, {s("NowCollated"), s("Adjust")});
+}
+
+void TfrmRootOrderBill::ConvertUnit(db::Field)
+{
+    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
+    FieldHandlers::Detached quiet(*lineHandlers, AmountFields + QStringList{s("Unit")});
+    const LineFigures before = readLineFigures(*dtsDetail);
+    writeLineFigures(*dtsDetail, before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
+}
+
+void TfrmRootOrderBill::ApplyUnitChange(db::Field)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("Unit")});
+    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
+    const std::optional<GoodsUnits> units = ReadGoodsUnits(connection(), goods);
+    if (!units)
+        return;
+    masterdata::TfrmSelectUnit picker(this);
+    picker.WorkOn(connection());
+    for (const QString& unit : unitChoices(*units))
+        picker.AppendUnit(unit);
+    picker.ShowModal();
+    if (!picker.Selected)
+        return;
+    ui::beginEditing(*dtsDetail);
+    dtsDetail->fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
+    FieldHandlers::Detached amounts(*lineHandlers, AmountFields);
+    LineRules rules = currentLineRules();
+    rules.units = units;
+    const LineFigures before = readLineFigures(*dtsDetail);
+    applyLineEdit(before, applyUnitChoice(before, picker.SelectedUnit, rules));
+}
+
+// ---- Goods -------------------------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::ResolveGoods(db::Field field)
+{
+    const QString text = field.asString();
+    const QString condition = GoodsFilter.trimmed().isEmpty() ? s(" 1=1 ") : GoodsFilter;
+    const QString queries[] = {
+        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s(" And GoodsName=:Text"),
+        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s("  And GoodsCode=:Text"),
+        // An empty barcode never matches (said so the barcode's index serves it).
+        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
+            + s("  And BarCode=:Text And BarCode<>''"),
+        s("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
+            + condition + s(" And a.BarCode=:Text"),
+    };
+    for (const QString& sql : queries) {
+        db::DataSet query(&connection());
+        openQuery(query, sql, s("Text"), text);
+        if (!query.isEmpty()) {
+            FillGoodsLine(query.field(0).asString(), query.field(1).asString());
+            return;
+        }
+    }
+    // None: the goods picker; each goods chosen arrives as a message.
+    masterdata::TfrmSelectGoods picker(this);
+    picker.WorkOn(connection());
+    picker.CodeText = text;
+    picker.NameText = text;
+    picker.ExtraWhere = s(" a.StopFlag=0 And ") + condition + s(" ");
+    picker.ShowModal();
+}
+
+void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Unit")});
+    db::DataSet goods(&connection());
+    openQuery(goods, s("Select* From JBGoods Where GoodsNo=:goodsNo"), s("goodsNo"), goodsNo);
+    db::DataSet& line = *dtsDetail;
+    ui::beginEditing(line);
+    if (goods.isEmpty()) {
+        clearIf(line, s("GoodsNo"));
+        clearIf(line, s("GoodsCode"));
+        for (const char* name : {"GoodsName", "Model", "BaseUnit"})
+            setIf(line, QString::fromLatin1(name), QString());
+        return;
+    }
+    for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
+        setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
+    setIf(line, s("BarCode"), barCode.isEmpty() ? valueOf(goods, s("BarCode")) : db::Value(barCode));
+    for (const char* name : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
+        setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
+    setIf(line, s("CKPrice"), valueOf(goods, s("CostPrice")));
+    if (hasField(line, s("Unit"))) {
+        const QString base = valueOf(goods, s("BaseUnit")).toString();
+        setIf(line, s("Unit"), base);
+        setIf(line, s("UnitRate"), 1);
+        setIf(line, s("MixUnit"), QStringLiteral("1") + base);
+    }
+    for (const QString& column : InspectionColumns) {
+        if (!hasField(line, column))
+            continue;
+        setIf(line, s("QtyCheckOK"), 1);
+        const db::Field kind = goods.findField(column);
+        if (!kind.isValid() || kind.isNull())
+            continue;
+        const qint64 code = kind.asInteger();
+        if (code < 0 || code > 2)
+            continue;
+        setIf(line, column, InspectionWords[int(code)]);
+        if (code == 0)
+            setIf(line, s("QtyCheckOK"), 0);
+    }
+    setIf(line, s("IsLotLotNo"), valueOf(goods, s("IsLotLotNo")));
+    setIf(line, s("ValiDay"), valueOf(goods, s("ValiDay")));
+    // Through the arithmetic, once per write.
+    setIf(line, s("UnitQuantity"), 1);
+    setIf(line, s("Quantity"), 1);
+    setIf(line, s("Discount"), 100);
+
+    // The proposed prices, each through its row of the arithmetic.
+    const LineDocument document = lineDocument();
+    const QString partner = valueOf(*dtsMain, isPurchaseDocument(document) ? s("SupplierNo") : s("ClientNo")).toString();
+    const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
+    if (prices.line.OrigPrice)
+        setIf(line, s("OrigPrice"), *prices.line.OrigPrice);
+    if (prices.line.Price)
+        setIf(line, s("Price"), *prices.line.Price);
+    if (prices.LastPrice)
+        setIf(line, s("LastPrice"), *prices.LastPrice);
+    if (prices.CPrice)
+        setIf(line, s("CPrice"), *prices.CPrice);
+    if (prices.CKPrice)
+        setIf(line, s("CKPrice"), *prices.CKPrice);
+    if (hasField(line, s("Price")))
+        setIf(line, s("UnitPrice"), valueOf(line, s("Price")));
+
+    CopyHeaderStoreToLine(line);
+    AfterFillGoodsLine();
+}
+
+void TfrmRootOrderBill::AfterFillGoodsLine() {}
+
+void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
+{
+    if (!hasField(lines, s("StoreNo")) || !hasField(lines, s("StoreName")))
+        return;
+    FieldHandlers::Detached quiet(*lineHandlers, {s("StoreName")});
+    setIf(lines, s("StoreNo"), valueOf(*dtsMain, s("StoreNo")));
+    if (hasField(lines, s("StoreCode")) && hasField(*dtsMain, s("StoreCode")))
+        setIf(lines, s("StoreCode"), valueOf(*dtsMain, s("StoreCode")));
+    setIf(lines, s("StoreName"), valueOf(*dtsMain, s("StoreName")));
+}
+
+void TfrmRootOrderBill::moveToNextLine()
+{
+    if (dtsDetail->state() != db::DataSetState::Browse)
+        dtsDetail->post();
+    if (dtsDetail->recNo() >= dtsDetail->recordCount())
+        dtsDetail->append();
+    else
+        dtsDetail->next();
+}
+
+bool TfrmRootOrderBill::handleMessage(int message, qint64 wParam, qint64 lParam)
+{
+    if (message == ui::GoodsPicked) {
+        FillGoodsLine(QString::number(wParam), QString());
+        if (lParam == 1)
+            moveToNextLine();
+        return true;
+    }
+    if (message == ui::EmployeePicked) {
+        if (FillEmployeeLine(QString::number(wParam)) && lParam == 1)
+            moveToNextLine();
+        return true;
+    }
+    return TfrmRootOrder::handleMessage(message, wParam, lParam);
+}
+
+// ---- Lots and processes ---------------------------------------------------------------------------------
+
+namespace {
+
+QString lotStore(db::DataSet& master)
+{
+    if (master.fieldIndex(QStringLiteral("OutStoreNo")) >= 0)
+        return valueOf(master, QStringLiteral("OutStoreNo")).toString();
+    if (master.fieldIndex(QStringLiteral("StoreNo")) >= 0)
+        return valueOf(master, QStringLiteral("StoreNo")).toString();
+    return {};
+}
+
+} // namespace
+
+void TfrmRootOrderBill::ResolveLotNo(db::Field field)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("LotNo")});
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNo(connection(), field.asString(), lotStore(*dtsMain), valueOf(*dtsDetail, s("GoodsNo")).toString(),
+                            lot);
+    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
+        return;
+    ui::beginEditing(*dtsDetail);
+    for (const char* name : {"LotNo", "InDate", "ValiDay"})
+        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+}
+
+void TfrmRootOrderBill::PickLotNo(db::Field)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("LotNo")});
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNoOrPick(connection(), valueOf(*dtsDetail, s("LotNo")).toString(), lotStore(*dtsMain),
+                                  valueOf(*dtsDetail, s("GoodsNo")).toString(), lot);
+    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
+        return;
+    ui::beginEditing(*dtsDetail);
+    for (const char* name : {"LotNo", "InDate", "ValiDay"})
+        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+}
+
+void TfrmRootOrderBill::ResolveProcess(db::Field field)
+{
+    db::DataSet& set = *field.dataSet();
+    FieldHandlers* handlers = &set == dtsDetail ? lineHandlers : nullptr;
+    std::optional<FieldHandlers::Detached> quiet;
+    if (handlers)
+        quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
+    const QString text = field.asString();
+    QString processNo;
+    for (const char* column : {"ProcessCode", "ProcessName"}) {
+        db::DataSet query(&connection());
+        openQuery(query, s("Select ProcessNo From JBProcess Where StopFlag=0 and %1=:Text").arg(QString::fromLatin1(column)),
+                  s("Text"), text);
+        if (!query.isEmpty()) {
+            processNo = query.field(0).asString();
+            break;
+        }
+    }
+    if (processNo.isEmpty()) {
+        db::DataSet chosen(&connection());
+        masterdata::LookupProcess(connection(), s("ProcessName"), text, QString(), chosen);
+        if (chosen.isOpen() && !chosen.isEmpty())
+            processNo = valueOf(chosen, s("ProcessNo")).toString();
+    }
+    if (!processNo.isEmpty())
+        FillProcessLine(set, processNo);
+}
+
+void TfrmRootOrderBill::FillProcessLine(db::DataSet& dataSet, const QString& processNo)
+{
+    FieldHandlers* handlers = &dataSet == dtsDetail ? lineHandlers : nullptr;
+    std::optional<FieldHandlers::Detached> quiet;
+    if (handlers)
+        quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
+    db::DataSet process(&connection());
+    openQuery(process,
+              s("Select a.*,b.WCenterCode,b.WCenterName    From JBProcess a   Left Join JBWCenter b On a.WCenterNo=b. WCenterNo    "
+                "Where ProcessNo=:ProcessNo "),
+              s("ProcessNo"), processNo);
+    ui::beginEditing(dataSet);
+    if (process.isEmpty()) {
+        clearIf(dataSet, s("ProcessNo"));
+        clearIf(dataSet, s("ProcessCode"));
+        setIf(dataSet, s("ProcessName"), QString());
+        return;
+    }
+    for (const char* name : {"ProcessNo", "ProcessCode", "ProcessName", "WCenterCode", "WCenterName", "LabourRate",
+                             "ReadyTime", "WorkTime", "MoveTime", "PMachine", "PPerson"})
+        setIf(dataSet, QString::fromLatin1(name), valueOf(process, QString::fromLatin1(name)));
+    AfterFillProcessLine();
+}
+
+void TfrmRootOrderBill::AfterFillProcessLine() {}
+
+// ---- Employees ----------------------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::ResolveEmployee(db::Field field)
+{
+    const QString text = field.asString();
+    for (const char* column : {"EmployeeCode", "EmployeeName"}) {
+        db::DataSet query(&connection());
+        openQuery(query,
+                  s("Select EmployeeNo,EmployeeCode,EmployeeName from JBEmployee where %1=:Text ").arg(QString::fromLatin1(column)),
+                  s("Text"), text);
+        if (!query.isEmpty()) {
+            FillEmployeeLine(query.field(0).asString());
+            return;
+        }
+    }
+    masterdata::TfrmselectMutilEmploy picker(this);
+    picker.WorkOn(connection());
+    picker.CodeText = text;
+    picker.NameText = text;
+    picker.ExtraWhere = s(" a.StopFlag=0");
+    picker.ShowModal();
+}
+
+bool TfrmRootOrderBill::FillEmployeeLine(const QString& employeeNo)
+{
+    db::DataSet& lines = *dtsDetail;
+    const db::Bookmark line = lines.bookmark();
+    lines.disableControls();
+    struct Restore {
+        db::DataSet& lines;
+        db::Bookmark line;
+        ~Restore()
+        {
+            if (lines.bookmarkValid(line))
+                lines.gotoBookmark(line);
+            lines.enableControls();
+        }
+    } restore{lines, line};
+    FieldHandlers::Detached quiet(*lineHandlers, {s("EmployeeCode"), s("EmployeeName")});
+    db::DataSet employee(&connection());
+    openQuery(employee,
+              s("Select a.*,b.DepartMentCode,b.DepartMentName  From JBEmployee a left join JBDepartMent b on "
+                "a.DepartMentNo=b.DepartMentNo  Where EmployeeNo=:EmployeeNo"),
+              s("EmployeeNo"), employeeNo);
+    if (const int column = lines.fieldIndex(s("EmployeeNo")); column >= 0) {
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            if (lines.value(row, column).toString() == employeeNo && !employeeNo.isEmpty()) {
+                common::ShowInfo(valueOf(employee, s("EmployeeName")).toString() + QStringLiteral("已经选择"));
+                return false;
+            }
+        }
+    }
+    ui::beginEditing(lines);
+    if (employee.isEmpty()) {
+        clearIf(lines, s("EmployeeNo"));
+        clearIf(lines, s("EmployeeCode"));
+        setIf(lines, s("EmployeeName"), QString());
+        return false;
+    }
+    for (const char* name : {"EmployeeNo", "EmployeeCode", "EmployeeName"})
+        setIf(lines, QString::fromLatin1(name), valueOf(employee, QString::fromLatin1(name)));
+    setIf(lines, s("Baseamt"), valueOf(employee, s("Wage")));
+    AfterFillEmployeeLine();
+    return true;
+}
+
+void TfrmRootOrderBill::AfterFillEmployeeLine() {}
+
+// ---- Stores, expenses, accounts, departments -------------------------------------------------------------
+
+void TfrmRootOrderBill::ResolveLineStore()
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("StoreName")});
+    db::DataSet store(&connection());
+    masterdata::LookupStore(connection(), s("StoreName"), QString(), QString(), store);
+    if (!store.isOpen() || store.isEmpty())
+        return;
+    ui::beginEditing(*dtsDetail);
+    for (const char* name : {"StoreNo", "StoreCode", "StoreName"})
+        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(store, QString::fromLatin1(name)));
+}
+
+void TfrmRootOrderBill::ResolveExpense(db::Field field)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("ExpenseName")});
+    common::ExpensePickIncome = billSetup_.incomeExpenses;
+    db::DataSet expense(&connection());
+    masterdata::LookupExpense(connection(), s("ExpenseName"), field.asString(), QString(), expense);
+    if (!expense.isOpen() || expense.isEmpty())
+        return;
+    ui::beginEditing(*dtsDetail);
+    for (const char* name : {"ExpenseNo", "ExpenseCode", "ExpenseName"})
+        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(expense, QString::fromLatin1(name)));
+}
+
+void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
+{
+    QString name = s("RePayName"), type = s("RePayType");
+    if (field.name().compare(s("OutRePayName"), Qt::CaseInsensitive) == 0) {
+        name = s("OutRePayName");
+        type = s("OutRePayType");
+    } else if (field.name().compare(s("InRePayName"), Qt::CaseInsensitive) == 0) {
+        name = s("InRePayName");
+        type = s("InRePayType");
+    }
+    FieldHandlers::Detached quiet(*lineHandlers, {name});
+    db::DataSet account(&connection());
+    masterdata::LookupSettleAccount(connection(), s("AccSubjectName"), QString(), QString(), account);
+    ui::beginEditing(*dtsDetail);
+    const auto clearSide = [&] {
+        clearIf(*dtsDetail, type);
+        setIf(*dtsDetail, name, QString());
+    };
+    if (!account.isOpen() || account.isEmpty()) {
+        clearSide();
+        return;
+    }
+    const QString chosen = valueOf(account, s("AccSubjectName")).toString();
+    const QString other = name == QLatin1String("InRePayName") ? s("OutRePayName")
+                        : name == QLatin1String("OutRePayName") ? s("InRePayName")
+                                                                : QString();
+    if (!other.isEmpty() && valueOf(*dtsDetail, other).toString() == chosen) {
+        clearSide();
+        common::ShowInfo(QStringLiteral("转出帐户与转入帐户不能相同！"));
+        return;
+    }
+    setIf(*dtsDetail, type, valueOf(account, s("AccSubjectNo")));
+    setIf(*dtsDetail, name, chosen);
+}
+
+void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
+{
+    FieldHandlers::Detached quiet(*lineHandlers, {s("DepartmentName"), s("DepartmentCode")});
+    const QString text = field.asString();
+    db::DataSet department(&connection());
+    for (const char* column : {"DepartMentCode", "DepartMentName"}) {
+        department.close();
+        openQuery(department, s("Select* From JBDepartMent where %1=:Text").arg(QString::fromLatin1(column)), s("Text"), text);
+        if (!department.isEmpty())
+            break;
+    }
+    if (department.isEmpty()) {
+        department.close();
+        masterdata::LookupDepartment(connection(), department);
+    }
+    if (!department.isOpen() || department.isEmpty())
+        return;
+    ui::beginEditing(*dtsDetail);
+    for (const char* name : {"DepartmentNo", "DepartmentCode", "DepartmentName"})
+        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(department, QString::fromLatin1(name)));
+}
+
+// ---- Header pickers ---------------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::PickClient()
+{
+    RunHeaderPicker(2);
+}
+
+void TfrmRootOrderBill::PickStore()
+{
+    RunHeaderPicker(3);
+}
+
+void TfrmRootOrderBill::RunHeaderPicker(int tag)
+{
+    const HeaderPicker* row = pickerOfTag(tag);
+    if (!row || !dtsMain->isOpen())
+        return;
+    // The search text is the text of the edit carrying the Tag.
+    QString text;
+    for (ui::DBEdit* edit : findChildren<ui::DBEdit*>()) {
+        if (tagOf(edit) != tag)
+            continue;
+        if (edit->isReadOnly())
+            return;
+        text = edit->text();
+        break;
+    }
+    const QString watched = QString::fromLatin1(row->nameColumn);
+    {
+        FieldHandlers::Detached quiet(*masterHandlers, {watched});
+        db::DataSet result(&connection());
+        if (row->lookup)
+            row->lookup(connection(), QString::fromLatin1(row->keyColumn), text, QString(), result);
+        else
+            masterdata::LookupDepartment(connection(), result);
+        ui::beginEditing(*dtsMain);
+        if (result.isOpen() && !result.isEmpty()) {
+            for (const auto& [target, source] : row->hits)
+                if (hasField(*dtsMain, QString::fromLatin1(target)))
+                    setIf(*dtsMain, QString::fromLatin1(target), valueOf(result, QString::fromLatin1(source)));
+        } else {
+            for (const auto& [target, cleared] : row->misses) {
+                if (cleared == Cleared::Null)
+                    clearIf(*dtsMain, QString::fromLatin1(target));
+                else
+                    setIf(*dtsMain, QString::fromLatin1(target), QString());
+            }
+        }
+    }
+    // The picker's own name handler watches the name from now on.
+    masterHandlers->bind(watched, QString::fromLatin1(row->handlerName), [this, tag](db::Field) {
+        const HeaderPicker* p = pickerOfTag(tag);
+        const db::Field id = dtsMain->findField(QString::fromLatin1(p->idColumn));
+        const db::Field name = dtsMain->findField(QString::fromLatin1(p->nameColumn));
+        if ((id.isValid() && !id.isNull()) || (name.isValid() && !name.asString().isEmpty()))
+            tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
+    });
+}
+
+void TfrmRootOrderBill::HeaderEditEnter(int tag)
+{
+    const HeaderPicker* row = pickerOfTag(tag);
+    if (!row || !dtsMain->isOpen())
+        return;
+    const db::Field id = dtsMain->findField(QString::fromLatin1(row->idColumn));
+    const db::Field name = dtsMain->findField(QString::fromLatin1(row->nameColumn));
+    if ((!id.isValid() || id.isNull()) && (!name.isValid() || name.asString().isEmpty()))
+        tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
+}
+
+// ---- Settlement options ------------------------------------------------------------------------------------
+
+void TfrmRootOrderBill::SettleTypeChange(db::Field field)
+{
+    if (!grbSelectType)
+        return;
+    const qint64 flag = field.isValid() ? field.asInteger() : 0;
+    const QSignalBlocker a(chkSelectPayNStore), b(chkSelectPay), c(chkSelectStore);
+    chkSelectPayNStore->setChecked(flag == 3);
+    chkSelectPay->setChecked(flag == 2);
+    chkSelectStore->setChecked(flag == 1);
+}
+
+bool TfrmRootOrderBill::settleRight(QCheckBox* box, const char* right)
+{
+    if (common::HasRight(connection(), common::CurrentUserNo, ModuleNo, QString::fromLatin1(right)))
+        return true;
+    common::ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
+    const QSignalBlocker quiet(box);
+    box->setChecked(!box->isChecked());
+    return false;
+}
+
+void TfrmRootOrderBill::setSettlementAccountEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
+        if (w)
+            w->setEnabled(enabled);
+}
+
+void TfrmRootOrderBill::setSettleType(int flag)
+{
+    if (!hasField(*dtsMain, s("SettleTypeFlag")))
+        return;
+    ui::beginEditing(*dtsMain);
+    FieldHandlers::Detached quiet(*masterHandlers, {s("SettleTypeFlag")});
+    if (flag == 0 || flag == 1) {
+        clearIf(*dtsMain, s("RePayType"));
+        clearIf(*dtsMain, s("RePayName"));
+    }
+    setIf(*dtsMain, s("SettleTypeFlag"), flag);
+}
+
+void TfrmRootOrderBill::SelectStoreClick()
+{
+    if (!settleRight(chkSelectStore, "bGoods"))
+        return;
+    const QSignalBlocker a(chkSelectPay), b(chkSelectPayNStore);
+    chkSelectPay->setChecked(false);
+    chkSelectPayNStore->setChecked(false);
+    if (chkSelectStore->isChecked()) {
+        lblPreAmount->setEnabled(false);
+        suidbPreAmount->clear();
+        suidbPreAmount->setEnabled(false);
+        setSettlementAccountEnabled(false);
+        setSettleType(1);
+    } else {
+        setSettleType(0);
+    }
+}
+
+void TfrmRootOrderBill::SelectPayClick()
+{
+    if (!settleRight(chkSelectPay, "bMoney"))
+        return;
+    const QSignalBlocker a(chkSelectStore), b(chkSelectPayNStore);
+    chkSelectStore->setChecked(false);
+    chkSelectPayNStore->setChecked(false);
+    const bool on = chkSelectPay->isChecked();
+    lblPreAmount->setEnabled(on);
+    suidbPreAmount->clear();
+    suidbPreAmount->setEnabled(on);
+    setSettlementAccountEnabled(on);
+    setSettleType(on ? 2 : 0);
+}
+
+void TfrmRootOrderBill::SelectPayNStoreClick()
+{
+    if (!settleRight(chkSelectPayNStore, "bGoodsNMoney"))
+        return;
+    const QSignalBlocker a(chkSelectStore), b(chkSelectPay);
+    chkSelectStore->setChecked(false);
+    chkSelectPay->setChecked(false);
+    const bool on = chkSelectPayNStore->isChecked();
+    if (on) {
+        lblPreAmount->setEnabled(false);
+        suidbPreAmount->clear();
+        suidbPreAmount->setEnabled(false);
+    }
+    setSettlementAccountEnabled(on);
+    setSettleType(on ? 3 : 0);
+}
+
+void TfrmRootOrderBill::CollateMoneyClick()
+{
+    if (!chkCollateMoney)
+        return;
+    if (bSave->isEnabled()
+        && !common::HasRight(connection(), common::CurrentUserNo, ModuleNo, QStringLiteral("bCollate"))) {
+        common::ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
+        const QSignalBlocker quiet(chkCollateMoney);
+        chkCollateMoney->setChecked(!chkCollateMoney->isChecked());
+        return;
+    }
+    const bool on = chkCollateMoney->isChecked();
+    setSettlementAccountEnabled(on);
+    if (!hasField(*dtsMain, s("CollateType")) || !bSave->isEnabled())
+        return;
+    ui::beginEditing(*dtsMain);
+    if (on) {
+        setIf(*dtsMain, s("CollateType"), 1);
+    } else {
+        clearIf(*dtsMain, s("RePayType"));
+        clearIf(*dtsMain, s("RePayName"));
+        setIf(*dtsMain, s("CollateType"), 0);
+    }
+}
+
+// ---- Line import, goods search, printing ------------------------------------------------------------------
+
+void TfrmRootOrderBill::btAAClick() {}
+
+void TfrmRootOrderBill::NQGoodsClick() {}
+
+void TfrmRootOrderBill::SetReportVariables(print::ReportVariables& variables)
+{
+    TfrmRootOrder::SetReportVariables(variables);
+    if (!variables.contains(QStringLiteral("StortStr")) || !dtsDetail->isOpen())
+        return;
+    QString sort = variables.expression(QStringLiteral("StortStr")).trimmed();
+    if (sort.size() >= 2 && sort.startsWith(QLatin1Char('\'')) && sort.endsWith(QLatin1Char('\'')))
+        sort = sort.mid(1, sort.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (sort.trimmed().isEmpty())
+        return;
+    printSort_ = sort;
+    dtsDetail->setSort(sort);
+}
+
+void TfrmRootOrderBill::PrintMenuClick(QAction* sender)
+{
+    printSort_.clear();
+    struct SortBack {
+        TfrmRootOrderBill& form;
+        ~SortBack()
+        {
+            if (!form.printSort_.isEmpty() && form.dtsDetail->isOpen())
+                form.dtsDetail->setSort(form.dtsDetail->fieldIndex(QStringLiteral("SerialNo")) >= 0 ? QStringLiteral("SerialNo")
+                                                                                                     : QString());
+            form.printSort_.clear();
+        }
+    } sortBack{*this};
+    TfrmRootOrder::PrintMenuClick(sender);
+}
+
+} // namespace framework

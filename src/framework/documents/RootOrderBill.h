@@ -1,0 +1,216 @@
+#pragma once
+// TfrmRootOrderBill: the document base whose lines are typed. A code or name
+// typed into a header edit or a line cell is looked up and fills the related
+// columns (or opens the matching picker), a changed quantity, price, unit,
+// discount, tax or amount recomputes the rest of the line (the arithmetic of
+// lines/LineArithmetic.h), a new document gets its number preview, date and
+// operator, and every line a serial number never given twice in the open
+// document.
+//
+// Which handler a field change runs is the per-field map of each data set
+// (FieldHandlers: masterHandlers on dtsMain, lineHandlers on dtsDetail):
+//
+//   master (after every opening of the master)
+//     SupplierName, ClientName, RePayName, StoreName, OutStoreName,
+//     InStoreName, DepartmentName, EmployeeName, ProcessName: the header
+//     picker's name-change handler; SettleTypeFlag: SettleTypeChange on a
+//     document with the settlement options
+//   lines (after every opening of the lines)
+//     GoodsName, GoodsCode → ResolveGoods;  StoreName → ResolveLineStore;
+//     ExpenseName → ResolveExpense;  OutRePayName, InRePayName →
+//     ResolveRePayAccount;  NowCollated, Adjust → RecalcPaymentLine;
+//     ProcessName, ProcessCode → ResolveProcess;  DepartmentName,
+//     DepartmentCode → ResolveLineDepartment;  EmployeeName, EmployeeCode →
+//     ResolveEmployee;  LotNo → ResolveLotNo;  Unit → ApplyUnitChange;
+//     Quantity, OrigPrice, UnitQuantity, UnitPrice, Price, Discount,
+//     BuyAmount, SaleAmount, Amount → RecalcLineAmounts and TaxRate,
+//     TaxAmount → RecalcLineTax (BindAmountHandlers)
+//
+// A handler detaches the handlers of the fields it serves while it writes
+// (a FieldHandlers::Detached guard, restored on every path), so writes into
+// fields another handler serves run that one, in the order of the writes: a
+// goods fill writes UnitQuantity, Quantity and Discount and the proposed
+// prices through the arithmetic, once per write. A document rebinds a field
+// in its own dtsDetailAfterOpen after calling this one (for example Unit to
+// ConvertUnit).
+//
+// Header pickers are chosen by the widget's "Tag" property (1 supplier,
+// 2 client, 3 store, 4 settlement account, 5 department, 6 salesman,
+// 7 out-store, 8 in-store, 16 receiving and 26 issuing employee, 60
+// employee, 61 process): a button with the Tag runs the picker, Enter in a
+// data-aware edit with the Tag runs it while id and name are empty. The
+// setup's header inputs with a picker name (Supplier, Client, Store,
+// RePayAccount, Department, Salesman, OutStore, InStore, InEmployee,
+// OutEmployee, Employee, Process) get their Tag from it.
+
+#include "framework/documents/FieldHandlers.h"
+#include "framework/documents/RootOrder.h"
+#include "framework/documents/lines/LineArithmetic.h"
+
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+
+namespace framework {
+
+// The settlement options a document shows in its footer.
+enum class SettlementOptions {
+    None,
+    // 清货 / 预付 / 货款结清 (SettleTypeFlag 1/2/3), the prepaid amount and the
+    // settlement account: purchase and sales orders and returns, outsourcing orders.
+    SettleType,
+    // 结款 (CollateType) and the settlement account: stock-ins, stock-outs,
+    // purchase and sales expenses, outsourcing receipts.
+    Collate,
+};
+
+// What a line-editing document is: its document setup and the few rules its
+// lines and header follow.
+struct BillSetup {
+    DocumentSetup document;
+    // Which lines the arithmetic and the default prices treat it as; empty:
+    // by the form's name (frmBuyOrder, frmCKCheck…).
+    std::optional<LineDocument> lineDocument;
+    SettlementOptions settlement = SettlementOptions::None;
+    // The expense picker offers income items first (the other-income document).
+    bool incomeExpenses = false;
+};
+
+class TfrmRootOrderBill : public TfrmRootOrder {
+    Q_OBJECT
+public:
+    explicit TfrmRootOrderBill(BillSetup setup, QWidget* parent = nullptr);
+    ~TfrmRootOrderBill() override;
+
+    const BillSetup& billSetup() const { return billSetup_; }
+    LineDocument lineDocument() const;
+
+    // The last SerialNo given to a line of the shown document.
+    int LastSerialNo = 0;
+
+    FieldHandlers* const masterHandlers;
+    FieldHandlers* const lineHandlers;
+
+    // ---- Controls ----------------------------------------------------------------
+    QAction* NQGoods;              // 查找商品 (grid menu), shown when the lines have GoodsCode
+    // The settlement options (null unless the setup asks for them).
+    QGroupBox* grbSelectType = nullptr;
+    QCheckBox* chkSelectStore = nullptr;      // 清货
+    QCheckBox* chkSelectPay = nullptr;        // 预付
+    QCheckBox* chkSelectPayNStore = nullptr;  // 货款结清
+    QCheckBox* chkCollateMoney = nullptr;     // 结款
+    QLabel* lblPreAmount = nullptr;
+    ui::DBEdit* suidbPreAmount = nullptr;
+    QLabel* lblRePayType = nullptr;
+    ui::DBEdit* suidbRePayType = nullptr;
+    QPushButton* btSelectRePay = nullptr;
+
+    // ---- Virtual operations, in slot order ----------------------------------------------
+    virtual void BindAmountHandlers();
+    virtual void ApplyUnitChange(db::Field field);
+    virtual void RecalcLineAmounts(db::Field field);
+    virtual void RecalcLineTax(db::Field field);
+    virtual void RecalcPaymentLine(db::Field field);
+    virtual void PickClient();
+    virtual void FillGoodsLine(const QString& goodsNo, const QString& barCode);
+    virtual void AfterFillGoodsLine();
+    virtual void ResolveGoods(db::Field field);
+    virtual void ResolveLotNo(db::Field field);
+    virtual void PickLotNo(db::Field field);
+    virtual void FillProcessLine(db::DataSet& dataSet, const QString& processNo);
+    virtual void AfterFillProcessLine();
+    virtual void ResolveProcess(db::Field field);
+    virtual void PickStore();
+    virtual void AfterFillEmployeeLine();
+    // The line import (btAA "导入") and the goods search (NQGoods): empty here.
+    virtual void btAAClick();
+    virtual void NQGoodsClick();
+    void LoadGridLayout(ui::DataGrid* grid, const QString& dataNo) override;
+    void InitForm() override;
+
+    // ---- Overridden actions and events ---------------------------------------------------
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void SaveDocument(int flag, QString& errorText) override;
+    void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
+    void dtsDetailAfterInsert() override;
+    void dtsMainAfterInsert() override;
+    void PrintMenuClick(QAction* sender) override;
+    // A print template's variable "StortStr" (a sort text such as a column
+    // list) sorts the lines it prints; they go back to SerialNo afterwards.
+    void SetReportVariables(print::ReportVariables& variables) override;
+
+    // ---- Units -----------------------------------------------------------------------------
+    // UnitRate, UnitQuantity and MixUnit from the quantity for the line's unit.
+    void ConvertUnit(db::Field unitField);
+
+    // ---- Line lookups ------------------------------------------------------------------
+    void CopyHeaderStoreToLine(db::DataSet& lines);
+    void ResolveEmployee(db::Field field);
+    bool FillEmployeeLine(const QString& employeeNo);
+    void ResolveLineStore();
+    void ResolveExpense(db::Field field);
+    void ResolveRePayAccount(db::Field field);
+    void ResolveLineDepartment(db::Field field);
+
+    // ---- Header pickers ---------------------------------------------------------------
+    // Runs the picker of the Tag (1–8, 16, 26, 60, 61).
+    void RunHeaderPicker(int tag);
+    void PickSupplier() { RunHeaderPicker(1); }
+    void PickRePayAccount() { RunHeaderPicker(4); }
+    void PickDepartment() { RunHeaderPicker(5); }
+    void PickSalesman() { RunHeaderPicker(6); }
+    void PickOutStore() { RunHeaderPicker(7); }
+    void PickInStore() { RunHeaderPicker(8); }
+    void PickInEmployee() { RunHeaderPicker(16); }
+    void PickOutEmployee() { RunHeaderPicker(26); }
+    void PickEmployee() { RunHeaderPicker(60); }
+    void PickProcess() { RunHeaderPicker(61); }
+    // Enter in the edit of the Tag: the picker while its id and name are empty.
+    void HeaderEditEnter(int tag);
+
+    // ---- Settlement options ---------------------------------------------------------------
+    void SettleTypeChange(db::Field field);
+    void SelectStoreClick();
+    void SelectPayClick();
+    void SelectPayNStoreClick();
+    void CollateMoneyClick();
+
+    // ---- Grid --------------------------------------------------------------------------------
+    void dbgDetailDblClick();
+    void dbgDetailEditButtonClick(int column);
+    void dbgDetailExit();
+
+    // Messages 2136 (a goods chosen) and 2137 (an employee chosen).
+    bool handleMessage(int message, qint64 wParam, qint64 lParam) override;
+
+    // The rules of the arithmetic for the current line's goods.
+    LineRules currentLineRules();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSettlementOptions();
+    void wireTags();
+    void bindMasterHandlers();
+    void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
+    void applyTypedField(db::Field field, const QStringList& detached);
+    void applyLineEdit(const LineFigures& before, const LineEdit& edit);
+    void moveToNextLine();
+    void clearLineField(const QString& field);
+    bool columnEditable(const QString& field) const;
+    void setSettlementAccountEnabled(bool enabled);
+    void setSettleType(int flag);
+    bool settleRight(QCheckBox* box, const char* right);
+    void enableSettlementControls(bool enabled);
+
+    BillSetup billSetup_;
+    bool tagsWired_ = false;
+    QString printSort_;
+};
+
+} // namespace framework

@@ -1,0 +1,237 @@
+#include "framework/documents/lines/LinePrices.h"
+
+#include "common/GoodsQueries.h"
+#include "common/ProcessValues.h"
+#include "platform/db/Rows.h"
+
+namespace framework {
+
+namespace {
+
+using Bindings = std::initializer_list<std::pair<const char*, db::Value>>;
+
+// The first column of the first row the statement gives, as a number; 0 when
+// it gives no row (a null reads 0 too).
+double firstNumber(db::Connection& connection, const QString& sql, Bindings bindings)
+{
+    db::Parameters params;
+    for (const auto& [name, value] : bindings)
+        params.set(QString::fromLatin1(name), value);
+    double number = 0;
+    bool first = true;
+    db::forEachRow(
+        connection, sql,
+        [&](const db::Row& row) {
+            if (first)
+                number = row.toDouble(0);
+            first = false;
+        },
+        &params);
+    return number;
+}
+
+// The two sides of the default price: the partner table, the goods' columns
+// and the stock documents each reads.
+struct PriceSide {
+    const char* refPriceColumn;      // BRefPrice / SRefPrice
+    const char* levelColumn;         // BPriceLevel / SPriceLevel
+    const char* partnerTable;        // JBSupplier / JBClient
+    const char* partnerColumn;       // SupplierNo / ClientNo
+    const char* documentTable;       // CKJHCheck / CKXSCheck
+    const char* costFactorColumn;    // CPriceX / CPriceY
+};
+
+constexpr PriceSide purchaseSide{"BRefPrice", "BPriceLevel", "JBSupplier", "SupplierNo", "CKJHCheck", "CPriceX"};
+constexpr PriceSide saleSide{"SRefPrice", "SPriceLevel", "JBClient", "ClientNo", "CKXSCheck", "CPriceY"};
+
+// The goods' price levels are 1 to 4.
+constexpr int PriceLevels = 4;
+
+double refPrice(db::Connection& connection, const PriceSide& side, const QString& goodsNo)
+{
+    return firstNumber(connection,
+                       QStringLiteral("Select  IsNull(%1,0)As Price From JBGoods Where GoodsNo=:GoodsNo")
+                           .arg(QLatin1String(side.refPriceColumn)),
+                       {{"GoodsNo", goodsNo}});
+}
+
+// The price on the partner's document of the latest date that holds the
+// goods, the highest number among those of that date.
+double lastPrice(db::Connection& connection, const PriceSide& side, const QString& partnerNo, const QString& goodsNo)
+{
+    const QString sql =
+        QStringLiteral("Select Top 1 Price From %1Detail a  Left Join %1 b On a.OrderNo=b.OrderNo"
+                       " Where %2=:PartnerNo And GoodsNo=:GoodsNo"
+                       " And OrderDate=(Select Max(OrderDate) From %1 a "
+                       " Left Join %1Detail b On a.OrderNo=b.OrderNo Where %2=:PartnerNo And GoodsNo=:GoodsNo )"
+                       " Order By a.OrderNo Desc")
+            .arg(QLatin1String(side.documentTable), QLatin1String(side.partnerColumn));
+    return firstNumber(connection, sql, {{"PartnerNo", partnerNo}, {"GoodsNo", goodsNo}});
+}
+
+// The goods' price of the partner's level; 0 for a partner without a level
+// (0, null, or none of the goods' levels).
+double levelPrice(db::Connection& connection, const PriceSide& side, const QString& partnerNo, const QString& goodsNo)
+{
+    const auto level = static_cast<int>(firstNumber(
+        connection,
+        QStringLiteral(" Select IsNull(PriceLevel,0)As PriceLevel FRom %1 Where %2=:PartnerNo ")
+            .arg(QLatin1String(side.partnerTable), QLatin1String(side.partnerColumn)),
+        {{"PartnerNo", partnerNo}}));
+    if (level < 1 || level > PriceLevels)
+        return 0;
+    return firstNumber(connection,
+                       QStringLiteral("Select %1%2  from JBGoods Where GoodsNo=:GoodsNo")
+                           .arg(QLatin1String(side.levelColumn))
+                           .arg(level),
+                       {{"GoodsNo", goodsNo}});
+}
+
+// The cost price times the current account's factor in the server's account
+// registry (null counts as 1).
+double costPrice(db::Connection& connection, const PriceSide& side, const QString& goodsNo)
+{
+    const double factor = firstNumber(
+        connection,
+        QStringLiteral(" Select Isnull(%1,1)As %1  From msdb.dbo.AccountInfo Where AccountNo=:AccountNo")
+            .arg(QLatin1String(side.costFactorColumn)),
+        {{"AccountNo", static_cast<std::int64_t>(common::CurrentAccountNo)}});
+    return common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind) * factor;
+}
+
+double defaultPrice(db::Connection& connection, const PriceSide& side, int source, const QString& partnerNo,
+                    const QString& goodsNo)
+{
+    switch (source) {
+    case 0:
+        return refPrice(connection, side, goodsNo);
+    case 1:
+        return lastPrice(connection, side, partnerNo, goodsNo);
+    case 2:
+        if (const double level = levelPrice(connection, side, partnerNo, goodsNo); level != 0)
+            return level;
+        if (const double ref = refPrice(connection, side, goodsNo); ref != 0)
+            return ref;
+        return lastPrice(connection, side, partnerNo, goodsNo);
+    default:
+        return costPrice(connection, side, goodsNo);
+    }
+}
+
+} // namespace
+
+double GetBuyRefPrice(db::Connection& connection, const QString& goodsNo)
+{
+    return refPrice(connection, purchaseSide, goodsNo);
+}
+
+double GetLastBuyPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo)
+{
+    return lastPrice(connection, purchaseSide, supplierNo, goodsNo);
+}
+
+double GetSupplierLevelPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo)
+{
+    return levelPrice(connection, purchaseSide, supplierNo, goodsNo);
+}
+
+double GetCostPriceX(db::Connection& connection, const QString& goodsNo)
+{
+    return costPrice(connection, purchaseSide, goodsNo);
+}
+
+double GetSaleRefPrice(db::Connection& connection, const QString& goodsNo)
+{
+    return refPrice(connection, saleSide, goodsNo);
+}
+
+double GetLastSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo)
+{
+    return lastPrice(connection, saleSide, clientNo, goodsNo);
+}
+
+double GetClientLevelPrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo)
+{
+    return levelPrice(connection, saleSide, clientNo, goodsNo);
+}
+
+double GetCostPriceY(db::Connection& connection, const QString& goodsNo)
+{
+    return costPrice(connection, saleSide, goodsNo);
+}
+
+double GetDefaultBuyPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo,
+                          std::optional<int> source)
+{
+    return defaultPrice(connection, purchaseSide, source.value_or(common::PurchasePriceSource), supplierNo, goodsNo);
+}
+
+double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo,
+                           std::optional<int> source)
+{
+    return defaultPrice(connection, saleSide, source.value_or(common::SalePriceSource), clientNo, goodsNo);
+}
+
+DefaultPrices GetDefaultPrices(db::Connection& connection, LineDocument document, const QString& partnerNo,
+                               const QString& goodsNo)
+{
+    DefaultPrices prices;
+    switch (document) {
+    case LineDocument::PurchaseOrder:
+    case LineDocument::Purchase: {
+        const double p = GetDefaultBuyPrice(connection, partnerNo, goodsNo);
+        prices.line = {p, p};
+        prices.LastPrice = common::GetGoodsPrice(connection, partnerNo, goodsNo, common::LastPurchasePriceKind);
+        break;
+    }
+    case LineDocument::Sale: {
+        const double p = GetDefaultSalePrice(connection, partnerNo, goodsNo);
+        prices.line = {p, p};
+        prices.LastPrice = GetLastSalePrice(connection, partnerNo, goodsNo);
+        break;
+    }
+    case LineDocument::Transfer:
+        prices.line.Price = GetSaleRefPrice(connection, goodsNo);
+        break;
+    case LineDocument::MaterialIssue: {
+        const double cost = common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind);
+        prices.CPrice = cost;
+        prices.CKPrice = cost;
+        break;
+    }
+    case LineDocument::Stocktake:
+    case LineDocument::Other:
+        break;
+    }
+    return prices;
+}
+
+std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QString& goodsNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), goodsNo);
+    std::optional<GoodsUnits> units;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPRice,SUSRefPrice,BUBRefPRice,"
+                       "BUSRefPrice From JBGoods Where GoodsNo=:GoodsNo"),
+        [&](const db::Row& row) {
+            units = GoodsUnits{row.toString(0), row.toString(1), row.toString(2), row.toDouble(3), row.toDouble(4),
+                               row.toDouble(5), row.toDouble(6), row.toDouble(7), row.toDouble(8)};
+        },
+        &params);
+    return units;
+}
+
+LineRules ReadLineRules(db::Connection& connection, const QString& moduleNo, const QString& goodsNo)
+{
+    LineRules rules;
+    rules.document = lineDocumentOf(moduleNo);
+    rules.units = ReadGoodsUnits(connection, goodsNo);
+    rules.discountable = !common::GetGoodsFlag(connection, goodsNo, 2);
+    if (rules.document == LineDocument::PurchaseOrder)
+        rules.maxBuyPrice = common::GetGoodsPrice(connection, QString(), goodsNo, common::HighestPurchasePriceKind);
+    return rules;
+}
+
+} // namespace framework

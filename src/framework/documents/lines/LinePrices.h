@@ -1,0 +1,72 @@
+#pragma once
+// The prices a goods line is proposed when it is filled, and what the line
+// arithmetic reads of the goods (units, unit reference prices, the discount
+// flag, the highest purchase price).
+//
+// Purchase documents propose a purchase price and sales documents a sales
+// price, each by the account's rule (PurchasePriceSource, SalePriceSource):
+//   0  the goods' reference price (BRefPrice / SRefPrice)
+//   1  the partner's last price: the price on the supplier's purchase
+//      receipt (CKJHCheck) or the client's sales delivery (CKXSCheck) of the
+//      latest date, the highest number among those of that date; documents
+//      of any status count
+//   2  the partner's level price (BPriceLevelN / SPriceLevelN for the
+//      partner's PriceLevel N); when it is 0 the reference price; when that
+//      is 0 too the last price
+//   3 and any other value: the cost price x the registry's CPriceX / CPriceY
+//      of the current account (null counts as 1)
+// A price that cannot be found (no goods, no partner, no earlier document,
+// no level) is 0. The stock transfer proposes the sales reference price, the
+// material issue the cost price. No price is rounded.
+//
+// Every function runs its statements on the connection given, with the
+// numbers bound; database errors reach the caller.
+
+#include "framework/documents/lines/LineArithmetic.h"
+
+#include <QString>
+#include <optional>
+
+namespace db { class Connection; }
+
+namespace framework {
+
+// The purchase rule's parts.
+double GetBuyRefPrice(db::Connection& connection, const QString& goodsNo);
+double GetLastBuyPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo);
+double GetSupplierLevelPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo);
+double GetCostPriceX(db::Connection& connection, const QString& goodsNo);
+// The sales rule's parts.
+double GetSaleRefPrice(db::Connection& connection, const QString& goodsNo);
+double GetLastSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo);
+double GetClientLevelPrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo);
+double GetCostPriceY(db::Connection& connection, const QString& goodsNo);
+
+// The price by the rule `source` (the account's PurchasePriceSource or
+// SalePriceSource when not given).
+double GetDefaultBuyPrice(db::Connection& connection, const QString& supplierNo, const QString& goodsNo,
+                          std::optional<int> source = std::nullopt);
+double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo,
+                           std::optional<int> source = std::nullopt);
+
+// What a goods line being filled gets, by its document; a column left empty
+// is not written.
+struct DefaultPrices {
+    ProposedPrices line;               // OrigPrice and Price (purchase and sales documents), Price (transfer)
+    std::optional<double> LastPrice;   // purchase: the supplier's last purchase price; sales: the client's last sale
+    std::optional<double> CPrice;      // material issue: the cost price
+    std::optional<double> CKPrice;     // material issue: the cost price
+};
+// partnerNo is the master's SupplierNo on purchase documents and ClientNo on
+// sales documents (empty while none is chosen).
+DefaultPrices GetDefaultPrices(db::Connection& connection, LineDocument document, const QString& partnerNo,
+                               const QString& goodsNo);
+
+// The goods' units and unit reference prices; nothing for unknown goods.
+std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QString& goodsNo);
+
+// The rules of the arithmetic for a line of the goods on the form: the units,
+// the discount flag, and on the purchase order the highest purchase price.
+LineRules ReadLineRules(db::Connection& connection, const QString& moduleNo, const QString& goodsNo);
+
+} // namespace framework
