@@ -66,8 +66,9 @@ const std::vector<LedgerTable>& standardTables()
     return tables;
 }
 
-// Numbers are kept to the four places the stock columns hold, so that a
-// cost price averaged there and back compares equal.
+// Numbers are compared at three places, one fewer than the stock columns
+// and cost prices hold, so that a cost price averaged there and back (each
+// step rounded to four places) compares equal.
 QString figureText(const db::Value& value)
 {
     if (value.isNull())
