@@ -18,6 +18,7 @@ Create Table SCOrder (
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
     QtyCheckFlag bit Null Default 0,
+    ChFinishFlag bit Null Default 0,
     StopFlag bit Null Default 0,
     IsFinish bit Null Default 0,
     Constraint FK_SCOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo),

@@ -3,6 +3,93 @@
 -- Documents refer to partners, stores, staff, accounts and goods by foreign
 -- key; lines carry none to their header (the document base deletes lines first).
 
+-- Purchase orders. FinishFlag: every line received (InStoreQty reached
+-- Quantity); ChFinishFlag: every inspected line inspected.
+Create Table JHOrder (
+    OrderNo varchar(30) Not Null Primary Key,
+    OrderDate datetime Null,
+    Operator varchar(30) Null,
+    SupplierNo varchar(20) Null,
+    SupplierName varchar(100) Null,
+    StoreNo varchar(20) Null,
+    StoreName varchar(50) Null,
+    DeliveryDate datetime Null,
+    DepartmentNo varchar(20) Null,
+    DepartmentName varchar(50) Null,
+    EmployeeNo varchar(20) Null,
+    EmployeeName varchar(30) Null,
+    Memo varchar(255) Null,
+    SettleTypeFlag smallint Null Default 0,
+    PreAmount numeric(18,2) Null Default 0,
+    RePayType varchar(20) Null,
+    RePayName varchar(50) Null,
+    Discount numeric(18,2) Null,
+    TaxRate numeric(18,2) Null Default 0,
+    BuyAmount numeric(18,2) Null Default 0,
+    TaxAmount numeric(18,2) Null Default 0,
+    Amount numeric(18,2) Null Default 0,
+    QtyCheckFlag bit Null Default 0,
+    ChFinishFlag bit Null Default 0,
+    CKJHCheckOrderNO varchar(30) Null,
+    JHPayOrderNO varchar(30) Null,
+    FinishFlag bit Null Default 0,
+    StopFlag bit Null Default 0,
+    RecordCount int Null Default 0,
+    CheckFlag bit Null Default 0,
+    CheckMan varchar(30) Null,
+    CheckDate datetime Null,
+    RedFlag bit Null Default 0,
+    RedMan varchar(30) Null,
+    RedDate datetime Null,
+    HasRed bit Null Default 0,
+    Constraint FK_JHOrder_JBSupplier Foreign Key (SupplierNo) References JBSupplier(SupplierNo),
+    Constraint FK_JHOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
+)
+GO
+
+-- Purchase returns. FinishFlag: every line shipped out.
+Create Table JHReOrder (
+    OrderNo varchar(30) Not Null Primary Key,
+    OrderDate datetime Null,
+    Operator varchar(30) Null,
+    SupplierNo varchar(20) Null,
+    SupplierName varchar(100) Null,
+    StoreNo varchar(20) Null,
+    StoreName varchar(50) Null,
+    ReturnOrderNo varchar(30) Null,
+    DepartmentNo varchar(20) Null,
+    DepartmentName varchar(50) Null,
+    EmployeeNo varchar(20) Null,
+    EmployeeName varchar(30) Null,
+    Memo varchar(255) Null,
+    SettleTypeFlag smallint Null Default 0,
+    PreAmount numeric(18,2) Null Default 0,
+    RePayType varchar(20) Null,
+    RePayName varchar(50) Null,
+    Discount numeric(18,2) Null,
+    TaxRate numeric(18,2) Null Default 0,
+    BuyAmount numeric(18,2) Null Default 0,
+    TaxAmount numeric(18,2) Null Default 0,
+    Amount numeric(18,2) Null Default 0,
+    QtyCheckFlag bit Null Default 0,
+    ChFinishFlag bit Null Default 0,
+    CKJHCheckOrderNO varchar(30) Null,
+    JHPayOrderNO varchar(30) Null,
+    FinishFlag bit Null Default 0,
+    StopFlag bit Null Default 0,
+    RecordCount int Null Default 0,
+    CheckFlag bit Null Default 0,
+    CheckMan varchar(30) Null,
+    CheckDate datetime Null,
+    RedFlag bit Null Default 0,
+    RedMan varchar(30) Null,
+    RedDate datetime Null,
+    HasRed bit Null Default 0,
+    Constraint FK_JHReOrder_JBSupplier Foreign Key (SupplierNo) References JBSupplier(SupplierNo),
+    Constraint FK_JHReOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
+)
+GO
+
 -- Purchase order lines. InStoreQty and ReturnQty: received and returned so far;
 -- HasChQty and HGQty: inspected and passed; OrderBill/SerialBill: the MRP suggestion line.
 Create Table JHOrderDetail (

@@ -3,6 +3,93 @@
 -- Documents refer to partners, stores, staff, accounts and goods by foreign
 -- key; lines carry none to their header (the document base deletes lines first).
 
+-- Sales orders. FinishFlag: every line shipped (OutStoreQty reached
+-- Quantity); ChFinishFlag: every inspected line inspected.
+Create Table XSOrder (
+    OrderNo varchar(30) Not Null Primary Key,
+    OrderDate datetime Null,
+    Operator varchar(30) Null,
+    ClientNo varchar(20) Null,
+    ClientName varchar(100) Null,
+    StoreNo varchar(20) Null,
+    StoreName varchar(50) Null,
+    DeliveryDate datetime Null,
+    DepartmentNo varchar(20) Null,
+    DepartmentName varchar(50) Null,
+    EmployeeNo varchar(20) Null,
+    EmployeeName varchar(30) Null,
+    Memo varchar(255) Null,
+    SettleTypeFlag smallint Null Default 0,
+    PreAmount numeric(18,2) Null Default 0,
+    RePayType varchar(20) Null,
+    RePayName varchar(50) Null,
+    Discount numeric(18,2) Null,
+    TaxRate numeric(18,2) Null Default 0,
+    SaleAmount numeric(18,2) Null Default 0,
+    TaxAmount numeric(18,2) Null Default 0,
+    Amount numeric(18,2) Null Default 0,
+    QtyCheckFlag bit Null Default 0,
+    ChFinishFlag bit Null Default 0,
+    CKXSCheckOrderNO varchar(30) Null,
+    XSReceiveOrderNO varchar(30) Null,
+    FinishFlag bit Null Default 0,
+    StopFlag bit Null Default 0,
+    RecordCount int Null Default 0,
+    CheckFlag bit Null Default 0,
+    CheckMan varchar(30) Null,
+    CheckDate datetime Null,
+    RedFlag bit Null Default 0,
+    RedMan varchar(30) Null,
+    RedDate datetime Null,
+    HasRed bit Null Default 0,
+    Constraint FK_XSOrder_JBClient Foreign Key (ClientNo) References JBClient(ClientNo),
+    Constraint FK_XSOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
+)
+GO
+
+-- Sales returns. FinishFlag: every line taken back in.
+Create Table XSReOrder (
+    OrderNo varchar(30) Not Null Primary Key,
+    OrderDate datetime Null,
+    Operator varchar(30) Null,
+    ClientNo varchar(20) Null,
+    ClientName varchar(100) Null,
+    StoreNo varchar(20) Null,
+    StoreName varchar(50) Null,
+    ReturnOrderNo varchar(30) Null,
+    DepartmentNo varchar(20) Null,
+    DepartmentName varchar(50) Null,
+    EmployeeNo varchar(20) Null,
+    EmployeeName varchar(30) Null,
+    Memo varchar(255) Null,
+    SettleTypeFlag smallint Null Default 0,
+    PreAmount numeric(18,2) Null Default 0,
+    RePayType varchar(20) Null,
+    RePayName varchar(50) Null,
+    Discount numeric(18,2) Null,
+    TaxRate numeric(18,2) Null Default 0,
+    SaleAmount numeric(18,2) Null Default 0,
+    TaxAmount numeric(18,2) Null Default 0,
+    Amount numeric(18,2) Null Default 0,
+    QtyCheckFlag bit Null Default 0,
+    ChFinishFlag bit Null Default 0,
+    CKXSCheckOrderNO varchar(30) Null,
+    XSReceiveOrderNO varchar(30) Null,
+    FinishFlag bit Null Default 0,
+    StopFlag bit Null Default 0,
+    RecordCount int Null Default 0,
+    CheckFlag bit Null Default 0,
+    CheckMan varchar(30) Null,
+    CheckDate datetime Null,
+    RedFlag bit Null Default 0,
+    RedMan varchar(30) Null,
+    RedDate datetime Null,
+    HasRed bit Null Default 0,
+    Constraint FK_XSReOrder_JBClient Foreign Key (ClientNo) References JBClient(ClientNo),
+    Constraint FK_XSReOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
+)
+GO
+
 -- Sales order lines. QtyCheckOK 1: still to be inspected; OutStoreQty and ReturnQty:
 -- shipped and returned so far; HasPlanQty: taken into master production plans.
 Create Table XSOrderDetail (

@@ -1,80 +1,120 @@
 #include "warehouse/stock/InOutCurrStock.h"
 
+#include "framework/posting/OrderProgress.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QStringList>
 
 namespace stock {
 
 namespace {
 
-using db::Error;
-using db::ErrorCode;
 using db::Parameters;
 using db::Value;
 
-void inOutCurrStock(db::ProcedureCall& call)
+const QString kDefaultLot = QStringLiteral("无");
+
+// The stock row a movement goes to: the store row, or a lot row under it.
+struct StockRow {
+    QString table;
+    QString key;       // Where text over the parameters
+    QString columns;   // key columns of an Insert
+    QString values;
+};
+
+void bookMovement(db::ProcedureCall& call, const StockRow& row, Parameters& params)
 {
     static const QStringList columns = {"Quantity", "WillInQty", "WillOutQty", "WillTakeQty", "MoveInQty", "MoveOutQty"};
     QString column = call.in("QTYFieldName").toString().trimmed();
-    if (column.isEmpty())
-        column = QStringLiteral("Quantity");
-    const auto known = std::find_if(columns.begin(), columns.end(),
-                                    [&](const QString& c) { return c.compare(column, Qt::CaseInsensitive) == 0; });
-    if (known == columns.end())
-        throw Error(ErrorCode::BadArgument, QStringLiteral("Invalid column name '%1'.").arg(column));
-    column = *known;
+    column = posting::checkedName(QStringLiteral("column name"), column.isEmpty() ? columns.first() : column, columns);
 
     const double quantity = call.in("Quantity").toDouble();
-    const bool subtract = call.in("InOutFlag").toInt() == 1;
-    const double delta = subtract ? -quantity : quantity;
+    const double delta = call.in("InOutFlag").toInt() == 1 ? -quantity : quantity;
 
-    Parameters params;
-    params.set(QStringLiteral("GoodsNo"), call.in("GoodsNo"));
-    params.set(QStringLiteral("StoreNo"), call.in("StoreNo"));
     bool found = false;
     double before = 0;
     db::forEachRow(call.connection(),
-                   QStringLiteral("Select IsNull(Quantity,0) From CKCurrStore Where GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
-                   [&](const db::Row& row) {
+                   QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, row.table, row.key),
+                   [&](const db::Row& r) {
                        found = true;
-                       before = row.toDouble(0);
+                       before = r.toDouble(0);
                    },
                    &params);
-    call.setOut("ReturnQty", Value(before));
-
-    const bool bookQuantity = column == QLatin1String("Quantity");
-    if (bookQuantity && call.in("NegInFlag").toInt() == 1 && before + delta < -1e-9) {
-        call.setOut("ReturnMsg", Value(1));
-        return;
-    }
     params.set(QStringLiteral("Delta"), Value(delta));
     // The column is one of the names above, never the caller's text.
     if (found)
         call.connection().execute(
-            QStringLiteral("Update CKCurrStore Set %1=IsNull(%1,0)+:Delta Where GoodsNo=:GoodsNo And StoreNo=:StoreNo").arg(column),
-            &params);
+            QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, row.table, row.key), &params);
     else
         call.connection().execute(
-            QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,%1) Values(:StoreNo,:GoodsNo,:Delta)").arg(column), &params);
-    call.setOut("ReturnMsg", Value(0));
+            QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, row.table, row.columns, row.values),
+            &params);
+    const bool negative = delta < 0 && before + delta < -1e-9;
+    call.setOut("ReturnMsg", Value(call.in("NegInFlag").toInt() == 1 && negative ? 1 : 0));
+    call.setOut("ReturnQty", Value(before));
+}
+
+Parameters storeKey(const db::ProcedureCall& call)
+{
+    Parameters params;
+    params.set(QStringLiteral("GoodsNo"), call.in("GoodsNo"));
+    params.set(QStringLiteral("StoreNo"), call.in("StoreNo"));
+    return params;
+}
+
+void inOutCurrStock(db::ProcedureCall& call)
+{
+    Parameters params = storeKey(call);
+    bookMovement(call,
+                 {QStringLiteral("CKCurrStore"), QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
+                  QStringLiteral("GoodsNo,StoreNo"), QStringLiteral(":GoodsNo,:StoreNo")},
+                 params);
+}
+
+void inOutCurrStockDetail(db::ProcedureCall& call)
+{
+    Parameters params = storeKey(call);
+    const QString lot = call.in("LotNo").toString().trimmed();
+    params.set(QStringLiteral("LotNo"), lot.isEmpty() ? kDefaultLot : lot);
+    const Value inDate = call.in("InDate");
+    QDateTime date = inDate.isNull() ? QDateTime() : inDate.toDateTime();
+    if (!date.isValid() || date.date() <= QDate(1899, 12, 30))
+        date = QDateTime(QDate(1999, 1, 1), QTime(0, 0));
+    params.set(QStringLiteral("InDate"), Value(QDateTime(date.date(), QTime(0, 0))));
+    params.set(QStringLiteral("ValiDay"), Value(call.in("ValiDay").toInt()));
+    bookMovement(call,
+                 {QStringLiteral("CKCurrStoreDetail"),
+                  QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
+                  QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
+                  QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay")},
+                 params);
 }
 
 } // namespace
 
 void registerInOutCurrStock()
 {
-    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"),
-                               {{QStringLiteral("GoodsNo")},
-                                {QStringLiteral("StoreNo")},
-                                {QStringLiteral("Quantity")},
-                                {QStringLiteral("NegInFlag"), false, Value(0)},
-                                {QStringLiteral("InOutFlag"), false, Value(0)},
-                                {QStringLiteral("QTYFieldName"), false, Value(QStringLiteral("Quantity"))},
-                                {QStringLiteral("ReturnMsg"), true, std::nullopt},
-                                {QStringLiteral("ReturnQty"), true, std::nullopt}},
-                               inOutCurrStock);
+    const db::ProcedureParameter out[] = {{QStringLiteral("ReturnMsg"), true, std::nullopt},
+                                          {QStringLiteral("ReturnQty"), true, std::nullopt}};
+    std::vector<db::ProcedureParameter> head = {{QStringLiteral("GoodsNo")},
+                                                {QStringLiteral("StoreNo")},
+                                                {QStringLiteral("Quantity")},
+                                                {QStringLiteral("NegInFlag"), false, Value(0)},
+                                                {QStringLiteral("InOutFlag"), false, Value(0)},
+                                                {QStringLiteral("QTYFieldName"), false, Value(QStringLiteral("Quantity"))}};
+    auto store = head;
+    store.insert(store.end(), std::begin(out), std::end(out));
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"), store, inOutCurrStock);
+
+    auto lot = head;
+    lot.push_back({QStringLiteral("LotNo"), false, Value(QString())});
+    lot.push_back({QStringLiteral("InDate"), false, Value()});
+    lot.push_back({QStringLiteral("ValiDay"), false, Value(0)});
+    lot.insert(lot.end(), std::begin(out), std::end(out));
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStockDetail"), lot, inOutCurrStockDetail);
 }
 
 } // namespace stock

@@ -2,16 +2,22 @@
 // P_InOutCurrStock: books a movement on one column of a goods' stock row
 // (CKCurrStore) in a store.
 //   @GoodsNo, @StoreNo      the stock row, created when missing
-//   @Quantity               the amount moved
-//   @NegInFlag              1: the book quantity may not go below zero
+//   @Quantity               the amount moved (negative for a red line)
+//   @NegInFlag              1: report a column that goes below zero
 //   @InOutFlag              0 adds, 1 subtracts
 //   @QTYFieldName           Quantity (default), WillInQty, WillOutQty,
 //                           WillTakeQty, MoveInQty or MoveOutQty
-//   @ReturnMsg  (out)       1 when the movement was refused, else 0
-//   @ReturnQty  (out)       the book quantity before the movement
-// A movement of Quantity that would leave it below zero while @NegInFlag is 1
-// is refused: nothing changes and @ReturnMsg is 1. Reservation columns never
-// refuse. Any other column name is an error.
+//   @ReturnMsg  (out)       1 when @NegInFlag is 1 and the movement took the
+//                           column below zero, else 0
+//   @ReturnQty  (out)       the column's value before the movement
+// The movement is always booked; a caller that may not let the book
+// quantity go negative raises and rolls back its transaction. Any other
+// column name is an error.
+//
+// P_InOutCurrStockDetail: the same on the lot row (CKCurrStoreDetail), with
+// @LotNo ('无' when empty), @InDate (1999-01-01 when empty) and "@ValiDay "
+// after @QTYFieldName; the lot row is keyed by goods, store, lot and in-date,
+// its ValiDay is written when the row is made.
 
 namespace stock {
 

@@ -11,16 +11,16 @@ void updateCostPrice(db::ProcedureCall& call)
 {
     db::Parameters params;
     params.set(QStringLiteral("GoodsNo"), call.in("GoodsNo"));
-    double stock = 0;
-    db::forEachRow(call.connection(),
-                   QStringLiteral("Select IsNull(Sum(Quantity),0) From CKCurrStore Where GoodsNo=:GoodsNo"),
-                   [&](const db::Row& row) { stock = row.toDouble(0); }, &params);
     bool found = false;
+    double stock = 0;
     double cost = 0;
-    db::forEachRow(call.connection(), QStringLiteral("Select IsNull(CostPrice,0) From JBGoods Where GoodsNo=:GoodsNo"),
+    db::forEachRow(call.connection(),
+                   QStringLiteral("Select IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore "
+                                  "Where GoodsNo=:GoodsNo) From JBGoods Where GoodsNo=:GoodsNo"),
                    [&](const db::Row& row) {
                        found = true;
                        cost = row.toDouble(0);
+                       stock = row.toDouble(1);
                    },
                    &params);
     if (!found)

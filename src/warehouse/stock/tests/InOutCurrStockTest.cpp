@@ -1,27 +1,19 @@
-// P_InOutCurrStock on a new account: the movements and refusals the documents
-// expect, the column check, the caller's transaction and the Exec text.
+// P_InOutCurrStock and P_InOutCurrStockDetail on a new account: the movements
+// the documents book and the negative stock they report, the lot rows, the
+// column check, the caller's transaction and the Exec text.
 #include "support/AccountFixture.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
+#include <QDate>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 namespace {
 
 using db::ErrorCode;
 using db::FieldType;
-
-template <typename F>
-std::optional<ErrorCode> errorOf(F&& body)
-{
-    try {
-        body();
-    } catch (const db::Error& e) {
-        return e.code();
-    }
-    return std::nullopt;
-}
 
 class InOutCurrStock : public ::testing::Test {
 protected:
@@ -58,7 +50,7 @@ protected:
     testing_support::AccountFixture account;
 };
 
-TEST_F(InOutCurrStock, BooksOrRefusesAsTheDocumentsExpect)
+TEST_F(InOutCurrStock, BooksEveryMovementAndReportsAColumnGoingNegative)
 {
     struct Case {
         const char* what;
@@ -66,17 +58,19 @@ TEST_F(InOutCurrStock, BooksOrRefusesAsTheDocumentsExpect)
         int returnMsg; double returnQty; double after;
     };
     const std::vector<Case> cases = {
-        {"refused issue beyond the stock", "G1", 10.5, 1, 1, "Quantity", 1, 10, 10},
-        {"receipt", "G1", 5, 1, 0, "Quantity", 0, 10, 15},
-        {"issue", "G1", 4, 1, 1, "Quantity", 0, 15, 11},
-        {"issue to exactly zero", "G1", 11, 1, 1, "Quantity", 0, 11, 0},
-        {"refused negative issue", "G1", 0.5, 1, 1, "Quantity", 1, 0, 0},
-        {"allowed negative issue", "G1", 2.5, 0, 1, "Quantity", 0, 0, -2.5},
+        {"issue beyond the stock is booked and reported", "G1", 10.5, 1, 1, "Quantity", 1, 10, -0.5},
+        {"receipt", "G1", 5.5, 1, 0, "Quantity", 0, -0.5, 5},
+        {"issue", "G1", 4, 1, 1, "Quantity", 0, 5, 1},
+        {"issue to exactly zero", "G1", 1, 1, 1, "Quantity", 0, 1, 0},
+        {"negative stock allowed: booked, not reported", "G1", 2.5, 0, 1, "Quantity", 0, 0, -2.5},
+        {"receipt into negative stock is not reported", "G1", 1, 1, 0, "Quantity", 0, -2.5, -1.5},
+        {"red receipt (negative quantity) taking stock below zero", "G1", -1, 1, 0, "Quantity", 1, -1.5, -2.5},
+        {"red issue (negative quantity) adds", "G1", -2.5, 1, 1, "Quantity", 0, -2.5, 0},
         {"receipt creates the row, rounded to the column's four places", "G2", 3.333333, 1, 0, "Quantity", 0, 0, 3.3333},
-        {"refused issue on a new row", "G3", 1, 1, 1, "Quantity", 1, 0, 0},
-        {"reservation never refuses", "G1", 7, 1, 1, "WillOutQty", 0, -2.5, -7},
-        {"reservation column name in any case", "G1", 2, 1, 0, "willinqty", 0, -2.5, 2},
-        {"move in", "G2", 1, 1, 0, "MoveInQty", 0, 3.3333, 1},
+        {"issue on a new row", "G3", 1, 1, 1, "Quantity", 1, 0, -1},
+        {"reservation released below zero is booked", "G1", 7, 1, 1, "WillOutQty", 1, 0, -7},
+        {"reservation column name in any case", "G1", 2, 1, 0, "willinqty", 0, 0, 2},
+        {"move in", "G2", 1, 1, 0, "MoveInQty", 0, 0, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -85,14 +79,68 @@ TEST_F(InOutCurrStock, BooksOrRefusesAsTheDocumentsExpect)
         EXPECT_DOUBLE_EQ(before, k.returnQty);
         EXPECT_DOUBLE_EQ(stock(k.goods, k.column.toLower() == "willinqty" ? "WillInQty" : k.column), k.after);
     }
-    EXPECT_EQ(account.scalar("select count(*) from CKCurrStore where GoodsNo='G3'").toInt(), 0) << "a refusal creates nothing";
+}
+
+TEST_F(InOutCurrStock, BooksLotStockByLotAndInDate)
+{
+    struct Case {
+        const char* what;
+        QString lot; QVariant inDate; int valiDay; double qty; int negIn; int inOut; QString column;
+        int returnMsg; double returnQty;
+        QString rowLot; QDate rowDate; double after;
+    };
+    const QDate d(2024, 3, 1);
+    const QDate none(1999, 1, 1);
+    const std::vector<Case> cases = {
+        {"receipt into a new lot", "L1", d, 30, 5, 1, 0, "Quantity", 0, 0, "L1", d, 5},
+        {"issue from it", "L1", d, 30, 2, 1, 1, "Quantity", 0, 5, "L1", d, 3},
+        {"same lot, other in-date: a row of its own", "L1", QDate(2024, 3, 2), 0, 1, 1, 0, "Quantity", 0, 0, "L1", QDate(2024, 3, 2), 1},
+        {"empty lot and date: the default lot", "", QVariant(), 0, 4, 1, 0, "Quantity", 0, 0, "无", none, 4},
+        {"blank lot and zero date: the default lot", " ", QDate(1899, 12, 30), 0, 1, 1, 1, "Quantity", 0, 4, "无", none, 3},
+        {"issue beyond the lot is booked and reported", "L1", d, 30, 4, 1, 1, "Quantity", 1, 3, "L1", d, -1},
+        {"negative allowed at lot level", "L1", d, 30, 1, 0, 1, "Quantity", 0, -1, "L1", d, -2},
+        {"lot reservation", "L1", d, 30, 6, 1, 0, "WillOutQty", 0, 0, "L1", d, 6},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        db::StoredProc proc(&account.connection());
+        proc.setProcedureName("P_InOutCurrStockDetail");
+        proc.addParameter("@GoodsNo", FieldType::String, false, "G1");
+        proc.addParameter("@StoreNo", FieldType::String, false, "S1");
+        proc.addParameter("@Quantity", FieldType::Float, false, k.qty);
+        proc.addParameter("@NegInFlag", FieldType::Integer, false, k.negIn);
+        proc.addParameter("@InOutFlag", FieldType::Integer, false, k.inOut);
+        proc.addParameter("@QTYFieldName", FieldType::String, false, k.column);
+        proc.addParameter("@LotNo", FieldType::String, false, k.lot);
+        proc.addParameter("@InDate", FieldType::DateTime, false,
+                          k.inDate.isValid() ? db::Value(QDateTime(k.inDate.toDate(), QTime(0, 0))) : db::Value());
+        proc.addParameter("@ValiDay ", FieldType::Integer, false, k.valiDay);
+        proc.addParameter("@ReturnMsg", FieldType::Integer, true, 0);
+        proc.addParameter("@ReturnQty", FieldType::Float, true, 0);
+        proc.execute();
+        EXPECT_EQ(proc.value("@ReturnMsg").toInt(), k.returnMsg);
+        EXPECT_DOUBLE_EQ(proc.value("@ReturnQty").toDouble(), k.returnQty);
+        EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("select %1 from CKCurrStoreDetail where GoodsNo='G1' and StoreNo='S1' "
+                                                       "and LotNo='%2' and InDate='%3'")
+                                            .arg(k.column, k.rowLot, k.rowDate.toString("yyyy-MM-dd")))
+                             .toDouble(),
+                         k.after);
+    }
+    EXPECT_EQ(account.scalar("select ValiDay from CKCurrStoreDetail where LotNo='L1' and InDate='2024-03-01'").toInt(), 30);
+    EXPECT_EQ(account.scalar("select count(*) from CKCurrStoreDetail").toInt(), 3);
 }
 
 TEST_F(InOutCurrStock, RefusesAnUnknownColumnAndChangesNothing)
 {
     for (const QString column : {"LoseQty", "Quantity;drop table CKCurrStore", "Amount"}) {
         SCOPED_TRACE(column.toStdString());
-        EXPECT_EQ(errorOf([&] { post("G1", 1, 1, 0, column); }), ErrorCode::BadArgument);
+        try {
+            post("G1", 1, 1, 0, column);
+            ADD_FAILURE() << "accepted";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), ErrorCode::BadArgument);
+            EXPECT_TRUE(e.message().contains(column)) << e.message().toStdString();
+        }
     }
     EXPECT_DOUBLE_EQ(stock("G1", "Quantity"), 10);
     EXPECT_DOUBLE_EQ(stock("G1", "LoseQty"), 0);

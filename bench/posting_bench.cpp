@@ -1,0 +1,173 @@
+// The audit of a 100-line purchase stock-in with every posting: cost price,
+// store and lot stock, the source order lines' progress with the order's
+// finish flag, the supplier's and the settlement account's balances, in one
+// committed transaction. The plain side does the same reads and updates as
+// hand-written statements straight through SQLite, prepared once and reused,
+// in one transaction.
+
+#include "GuiBenchMain.h"
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int lineCount = 100;
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+QString goods(int n)
+{
+    return QStringLiteral("G%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// An account with 100 goods in stock in two stores, a purchase order of them,
+// a supplier and a settlement account; the stock-in's lines.
+struct Account : bench::Held<Account> {
+    testing_support::AccountFixture account;
+    posting::Lines lines;
+
+    Account()
+    {
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S2','S2','S2')");
+        account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('SP1','SP1','SP1')");
+        account.exec("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectName,Amount) Values('AC1','AC1',0)");
+        account.exec("Insert Into JHOrder(OrderNo) Values('JH1')");
+        for (int n = 1; n <= lineCount; ++n) {
+            const QString g = goods(n);
+            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('%1','%1','%1',10)").arg(g));
+            for (const char* store : {"S1", "S2"})
+                account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','%2',50)").arg(g, store));
+            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
+                                        "Values('%1','S1','L1','2024-03-01',50)").arg(g));
+            account.exec(QStringLiteral("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',%1,'%2',1000000)")
+                             .arg(n).arg(g));
+            posting::Line line;
+            line.goodsNo = g;
+            line.quantity = 2;
+            line.price = 10.5;
+            line.lotNo = "L1";
+            line.inDate = QDate(2024, 3, 1);
+            line.relatedOrderNo = "JH1";
+            line.orderSerialNo = n;
+            lines.push_back(line);
+        }
+    }
+};
+
+void audit(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    db::Connection& c = a.account.connection();
+    const posting::StockPosting where{"frmCKJHOrder", "S1", false};
+    for (auto _ : state) {
+        c.beginTrans();
+        posting::postStockMovement(c, a.lines, where, posting::Receipt, true);
+        posting::updateOrderFinish(c, a.lines, 0, 0, posting::SourceLine);
+        posting::updateSupplierBalance(c, "SP1", 0, 2100, true);
+        posting::updateAccountBalance(c, "AC1", false, 2100);
+        c.commitTrans();
+    }
+}
+[[maybe_unused]] const bool auditRegistered = bench::firstInProcessAndWarm("BM_AuditStockIn100Lines", audit);
+
+struct Plain {
+    sqlite3* h;
+    std::vector<sqlite3_stmt*> statements;
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+        statements.push_back(s);
+        return s;
+    }
+    ~Plain()
+    {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+    }
+};
+
+double stepDouble(sqlite3_stmt* s, sqlite3* h)
+{
+    const int rc = sqlite3_step(s);
+    check(rc, h);
+    const double v = rc == SQLITE_ROW ? sqlite3_column_double(s, 0) : 0;
+    sqlite3_reset(s);
+    return v;
+}
+
+void stepDone(sqlite3_stmt* s, sqlite3* h)
+{
+    check(sqlite3_step(s), h);
+    sqlite3_reset(s);
+}
+
+void plainAudit(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    Plain p{a.account.connection().handle(), {}};
+    sqlite3* h = p.h;
+    sqlite3_stmt* stockSum = p.prepare("SELECT IFNULL(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=?1");
+    sqlite3_stmt* costRead = p.prepare("SELECT IFNULL(CostPrice,0) FROM JBGoods WHERE GoodsNo=?1");
+    sqlite3_stmt* costWrite = p.prepare("UPDATE JBGoods SET CostPrice=ROUND(?2,4) WHERE GoodsNo=?1");
+    sqlite3_stmt* storeRead = p.prepare("SELECT IFNULL(Quantity,0) FROM CKCurrStore WHERE GoodsNo=?1 AND StoreNo='S1'");
+    sqlite3_stmt* storeWrite = p.prepare("UPDATE CKCurrStore SET Quantity=ROUND(IFNULL(Quantity,0)+?2,4) WHERE GoodsNo=?1 AND StoreNo='S1'");
+    sqlite3_stmt* lotRead = p.prepare("SELECT IFNULL(Quantity,0) FROM CKCurrStoreDetail WHERE GoodsNo=?1 AND StoreNo='S1' "
+                                      "AND LotNo='L1' AND InDate='2024-03-01'");
+    sqlite3_stmt* lotWrite = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=ROUND(IFNULL(Quantity,0)+?2,4) WHERE GoodsNo=?1 "
+                                       "AND StoreNo='S1' AND LotNo='L1' AND InDate='2024-03-01'");
+    sqlite3_stmt* progress = p.prepare("UPDATE JHOrderDetail SET InStoreQty=ROUND(IFNULL(InStoreQty,0)+?2,4) "
+                                       "WHERE OrderNo='JH1' AND SerialNo=?1");
+    sqlite3_stmt* finish = p.prepare("UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS(SELECT 1 FROM JHOrderDetail WHERE "
+                                     "OrderNo='JH1' AND IFNULL(InStoreQty,0)<IFNULL(Quantity,0)) THEN 0 ELSE 1 END "
+                                     "WHERE OrderNo='JH1'");
+    sqlite3_stmt* supplier = p.prepare("UPDATE JBSupplier SET NeedPay=IFNULL(NeedPay,0)+2100 WHERE SupplierNo='SP1'");
+    sqlite3_stmt* accountBalance = p.prepare("UPDATE JBAccountDetail SET Amount=IFNULL(Amount,0)-2100 WHERE AccSubjectNo='AC1'");
+    for (auto _ : state) {
+        check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+        for (int n = 1; n <= lineCount; ++n) {
+            const QByteArray g = goods(n).toUtf8();
+            const double q = 2, price = 10.5;
+            for (sqlite3_stmt* s : {stockSum, costRead, storeRead, lotRead})
+                sqlite3_bind_text(s, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+            const double stock = stepDouble(stockSum, h);
+            const double cost = stepDouble(costRead, h);
+            sqlite3_bind_text(costWrite, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(costWrite, 2, (stock * cost + q * price) / (stock + q));
+            stepDone(costWrite, h);
+            benchmark::DoNotOptimize(stepDouble(storeRead, h));
+            sqlite3_bind_text(storeWrite, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(storeWrite, 2, q);
+            stepDone(storeWrite, h);
+            benchmark::DoNotOptimize(stepDouble(lotRead, h));
+            sqlite3_bind_text(lotWrite, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(lotWrite, 2, q);
+            stepDone(lotWrite, h);
+            sqlite3_bind_int(progress, 1, n);
+            sqlite3_bind_double(progress, 2, q);
+            stepDone(progress, h);
+            stepDone(finish, h);
+        }
+        stepDone(supplier, h);
+        stepDone(accountBalance, h);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+}
+[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteAudit100Lines", plainAudit);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
+}

@@ -1,0 +1,70 @@
+#include "framework/posting/OrderProgress.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/ProcedureRegistry.h"
+
+#include <QStringList>
+
+namespace posting {
+
+void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
+                 const db::Value& serialNo, double delta)
+{
+    if (orderNo.trimmed().isEmpty())
+        return;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    params.set(QStringLiteral("Delta"), delta);
+    QString set = QStringLiteral("%1=IsNull(%1,0)+:Delta").arg(target.column);
+    if (!target.lineFlag.isEmpty())
+        set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
+                   .arg(target.lineFlag, target.column, target.quantityColumn);
+    const auto changed = connection.execute(
+        QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set), &params);
+    if (changed > 0)
+        updateFinishFlag(connection, target, orderNo);
+}
+
+void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, const QString& orderNo)
+{
+    if (target.masterTable.isEmpty())
+        return;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const QString filter = target.lineFilter.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(target.lineFilter);
+    connection.execute(QStringLiteral("Update %1 Set %2=Case When Exists(Select * From %3 Where OrderNo=:OrderNo "
+                                      "And IsNull(%4,0)<IsNull(%5,0)%6) Then 0 Else 1 End Where OrderNo=:OrderNo")
+                           .arg(target.masterTable, target.masterFlag, target.lineTable, target.column,
+                                target.quantityColumn, filter),
+                       &params);
+}
+
+void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets)
+{
+    std::vector<db::ProcedureParameter> parameters = {{QStringLiteral("OrderNo")},
+                                                      {QStringLiteral("SerialNo")},
+                                                      {QStringLiteral("Quantity")},
+                                                      {QStringLiteral("AddFlag"), false, db::Value(0)}};
+    if (!flagName.isEmpty())
+        parameters.push_back({flagName, false, db::Value(0)});
+    db::ProcedureRegistry::add(name, parameters, [flagName, targets](db::ProcedureCall& call) {
+        const auto flag = flagName.isEmpty() ? 0 : call.in(flagName).toInt();
+        if (flag < 0 || flag >= static_cast<std::int64_t>(targets.size()))
+            throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 %2.").arg(flagName).arg(flag));
+        const double quantity = call.in("Quantity").toDouble();
+        addProgress(call.connection(), targets[static_cast<std::size_t>(flag)], call.in("OrderNo").toString(),
+                    call.in("SerialNo"), call.in("AddFlag").toInt() == 1 ? -quantity : quantity);
+    });
+}
+
+QString checkedName(const QString& what, const QString& value, const QStringList& names)
+{
+    const QString trimmed = value.trimmed();
+    for (const QString& name : names)
+        if (name.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return name;
+    throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 '%2'.").arg(what, value));
+}
+
+} // namespace posting

@@ -1,0 +1,48 @@
+#pragma once
+// The progress of an order line (received, issued, inspected quantity…) and
+// the finish flag of its order, shared by the progress procedures of the
+// modules that own the order tables.
+
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db { class Connection; }
+
+namespace posting {
+
+// Where one kind of progress is kept. Names are the procedure's own, never a
+// caller's text.
+struct ProgressTarget {
+    QString lineTable;       // the order lines, keyed by OrderNo and SerialNo
+    QString column;          // the progress column of a line
+    QString masterTable;     // the order; empty: no flag of the order
+    QString masterFlag;      // set when every line's progress reached its Quantity
+    QString lineFlag = {};   // of the line, when it keeps one
+    QString quantityColumn = QStringLiteral("Quantity");   // what the progress reaches
+    QString lineFilter = {};  // lines the order's flag looks at (a condition); empty: all
+};
+
+// Adds delta to the progress of line (orderNo, serialNo) and brings the
+// finish flags up to date. An empty order number or a line that does not
+// exist changes nothing (hand-typed lines are sent without a source).
+void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
+                 const db::Value& serialNo, double delta);
+
+// Sets the order's flag to 1 when every line (of the filter) has reached its
+// quantity, else to 0.
+void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, const QString& orderNo);
+
+// Registers the progress procedure `name` with the parameters OrderNo,
+// SerialNo, Quantity, AddFlag (0 adds the quantity, 1 takes it back) and,
+// when flagName is not empty, a last one of that name choosing the target by
+// its index; a flag with no target is refused.
+void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets);
+
+// Throws db::Error(BadArgument) naming the argument when value is none of
+// the names (case ignored); returns the known spelling.
+QString checkedName(const QString& what, const QString& value, const QStringList& names);
+
+} // namespace posting

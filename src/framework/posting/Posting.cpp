@@ -1,0 +1,341 @@
+#include "framework/posting/Posting.h"
+
+#include "common/GoodsQueries.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+#include "platform/db/StoredProc.h"
+
+#include <QStringList>
+
+namespace posting {
+
+namespace {
+
+using db::FieldType;
+
+int runStockProcedure(db::StoredProc& proc, double& returnQty)
+{
+    proc.addParameter(QStringLiteral("@ReturnMsg"), FieldType::Integer, true, db::Value(0));
+    proc.addParameter(QStringLiteral("@ReturnQty"), FieldType::Float, true, db::Value(0.0));
+    proc.execute();
+    const db::Value qty = proc.value(QStringLiteral("@ReturnQty"));
+    returnQty = qty.isNull() ? 0 : qty.toDouble();
+    return static_cast<int>(proc.value(QStringLiteral("@ReturnMsg")).toInt());
+}
+
+void addStockHead(db::StoredProc& proc, const QString& goodsNo, const QString& storeNo, double quantity, int negInFlag,
+                  int inOutFlag, const QString& qtyFieldName)
+{
+    proc.addParameter(QStringLiteral("@GoodsNo"), FieldType::String, false, goodsNo);
+    proc.addParameter(QStringLiteral("@StoreNo"), FieldType::String, false, storeNo);
+    proc.addParameter(QStringLiteral("@Quantity"), FieldType::Float, false, quantity);
+    proc.addParameter(QStringLiteral("@NegInFlag"), FieldType::Integer, false, qtyFieldName == Quantity ? negInFlag : 1);
+    proc.addParameter(QStringLiteral("@InOutFlag"), FieldType::Integer, false, inOutFlag);
+    proc.addParameter(QStringLiteral("@QTYFieldName"), FieldType::String, false, qtyFieldName);
+}
+
+// One progress call per line, keyed by its source or its own line.
+void sendProgress(db::Connection& connection, const QString& text, const Lines& lines, int addFlag, int flag,
+                  KeyKind keyKind)
+{
+    db::Parameters params;
+    for (const Line& line : lines) {
+        const bool source = keyKind == SourceLine;
+        params.set(QStringLiteral("OrderNo"), source ? line.relatedOrderNo : line.orderNo);
+        params.set(QStringLiteral("SerialNo"), source ? line.orderSerialNo : line.serialNo);
+        params.set(QStringLiteral("Quantity"), line.quantity);
+        params.set(QStringLiteral("AddFlag"), addFlag);
+        params.set(QStringLiteral("Flag"), flag);
+        connection.execute(text, &params);
+    }
+}
+
+QString goodsName(db::Connection& connection, const Line& line)
+{
+    if (!line.goodsName.isEmpty())
+        return line.goodsName;
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), line.goodsNo);
+    QString name;
+    db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                   [&](const db::Row& row) { name = row.toString(0); }, &params);
+    return name;
+}
+
+[[noreturn]] void refuseNegativeStock(db::Connection& connection, const Line& line, double stock)
+{
+    throw StockRefusal(QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！该商品当前库存为%2\r\n\r\n"
+                                      "如果允许负库存，请在帐套参数中设置。")
+                           .arg(goodsName(connection, line), QString::number(stock, 'g', 15)));
+}
+
+// Whether a document of moduleNo posts this line's expected quantity through
+// the document it came from.
+bool postedThroughSource(const QString& moduleNo, const Line& line)
+{
+    static const QStringList bySourceOrder = {"frmCKJHOrder", "frmCKXSOrder", "frmSCInStoreOrder", "frmWWInStore"};
+    static const QStringList byProductionLine = {"frmSCTakeMaterial", "frmWWTakeMaterial"};
+    if (bySourceOrder.contains(moduleNo))
+        return !line.relatedOrderNo.isEmpty();
+    if (byProductionLine.contains(moduleNo))
+        return !line.autoOrderNo.isEmpty();
+    return false;
+}
+
+void postLines(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked)
+{
+    const bool book = qtyFieldName == Quantity;
+    const int negInFlag = where.allowNegativeStock && book ? 0 : 1;
+    for (const Line& line : lines) {
+        if (skipLinked && !book && postedThroughSource(where.moduleNo, line))
+            continue;
+        if (updateCost) {
+            const bool atStockValue = where.moduleNo == QLatin1String("frmInitStoreGoods") || !line.price;
+            callUpdateCostPrice(connection, line.goodsNo, inOutFlag, line.quantity, atStockValue ? line.ckPrice : *line.price);
+        }
+        if (where.storeNo.isEmpty())
+            continue;
+        double stock = 0;
+        const int storeAnswer = callInOutCurrStock(connection, line.goodsNo, where.storeNo, line.quantity, negInFlag,
+                                                   inOutFlag, qtyFieldName, stock);
+        int lotAnswer = 0;
+        if (lots) {
+            // Lot stock moves with the store's, whatever the store's answer,
+            // so that the two never drift apart.
+            double lotStock = 0;
+            lotAnswer = callInOutCurrStockDetail(connection, line.goodsNo, where.storeNo, line.lotNo, line.inDate,
+                                                 line.valiDay, line.quantity, negInFlag, inOutFlag, qtyFieldName, lotStock);
+            if (storeAnswer != 1)
+                stock = lotStock;
+        }
+        if ((storeAnswer == 1 || lotAnswer == 1) && !where.allowNegativeStock && book)
+            refuseNegativeStock(connection, line, stock);
+    }
+}
+
+} // namespace
+
+Lines readLines(db::Connection& connection, const QString& lineTable, const QString& orderNo, const QString& where)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const auto result = db::query(connection,
+                                  QStringLiteral("Select * From %1 Where OrderNo=:OrderNo%2 Order By SerialNo")
+                                      .arg(lineTable, where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(where)),
+                                  &params);
+    Lines lines;
+    if (!result)
+        return lines;
+    auto column = [&](const char* name) { return result->column(QString::fromLatin1(name)); };
+    const int goodsNo = column("GoodsNo"), goodsName = column("GoodsName"), quantity = column("Quantity"),
+              price = column("Price"), ckPrice = column("CKPrice"), lotNo = column("LotNo"), inDate = column("InDate"),
+              valiDay = column("ValiDay"), ownNo = column("OrderNo"), serialNo = column("SerialNo"),
+              relatedNo = column("RelatedOrderNo"), orderSerialNo = column("OrderSerialNo"),
+              relateNo = column("RelateOrderNo"), autoNo = column("AutoOrderNo"), origPrice = column("OrigPrice"),
+              discount = column("DisCount"), buyAmount = column("BuyAmount"), saleAmount = column("SaleAmount"),
+              taxRate = column("TaxRate"), taxAmount = column("TaxAmount"), amount = column("Amount"),
+              unit = column("Unit"), mixUnit = column("MixUnit"), unitRate = column("UnitRate"), memo = column("Memo");
+    for (const auto& row : result->rows) {
+        auto text = [&](int c) { return c < 0 ? QString() : row[static_cast<std::size_t>(c)].toString(); };
+        auto number = [&](int c) { return c < 0 ? 0.0 : row[static_cast<std::size_t>(c)].toDouble(); };
+        auto isNull = [&](int c) { return c < 0 || row[static_cast<std::size_t>(c)].isNull(); };
+        Line line;
+        line.goodsNo = text(goodsNo);
+        line.goodsName = text(goodsName);
+        line.quantity = number(quantity);
+        if (price >= 0)
+            line.price = number(price);
+        line.ckPrice = number(ckPrice);
+        line.lotNo = text(lotNo).trimmed();
+        if (!isNull(inDate))
+            line.inDate = row[static_cast<std::size_t>(inDate)].toDateTime().date();
+        line.valiDay = static_cast<int>(number(valiDay));
+        line.orderNo = text(ownNo);
+        line.serialNo = static_cast<int>(number(serialNo));
+        line.relatedOrderNo = text(relatedNo).trimmed();
+        line.orderSerialNo = static_cast<int>(number(orderSerialNo));
+        line.relateOrderNo = text(relateNo).trimmed();
+        line.autoOrderNo = text(autoNo).trimmed();
+        line.origPrice = number(origPrice);
+        if (!isNull(discount))
+            line.discount = number(discount);
+        line.goodsAmount = number(buyAmount >= 0 ? buyAmount : saleAmount);
+        line.taxRate = number(taxRate);
+        line.taxAmount = number(taxAmount);
+        line.amount = number(amount);
+        line.unit = text(unit);
+        line.mixUnit = text(mixUnit);
+        line.unitRate = isNull(unitRate) ? 1 : number(unitRate);
+        line.memo = text(memo);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), goodsNo);
+    params.set(QStringLiteral("BuyQty"), qty);
+    params.set(QStringLiteral("BuyPrice"), price);
+    params.set(QStringLiteral("InOutFlag"), inOutFlag);
+    connection.execute(QStringLiteral("Exec P_UpdateCostPrice :GoodsNo,:BuyQty,:BuyPrice,:InOutFlag"), &params);
+}
+
+int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const QString& storeNo, double quantity,
+                       int negInFlag, int inOutFlag, const QString& qtyFieldName, double& returnQty)
+{
+    db::StoredProc proc(&connection);
+    proc.setProcedureName(QStringLiteral("P_InOutCurrStock"));
+    addStockHead(proc, goodsNo, storeNo, quantity, negInFlag, inOutFlag, qtyFieldName);
+    return runStockProcedure(proc, returnQty);
+}
+
+int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
+                             const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
+                             int inOutFlag, const QString& qtyFieldName, double& returnQty)
+{
+    db::StoredProc proc(&connection);
+    proc.setProcedureName(QStringLiteral("P_InOutCurrStockDetail"));
+    addStockHead(proc, goodsNo, storeNo, quantity, negInFlag, inOutFlag, qtyFieldName);
+    proc.addParameter(QStringLiteral("@LotNo"), FieldType::String, false, lotNo.isEmpty() ? QStringLiteral("无") : lotNo);
+    const QDate date = inDate.isValid() && inDate > QDate(1899, 12, 30) ? inDate : QDate(1999, 1, 1);
+    proc.addParameter(QStringLiteral("@InDate"), FieldType::DateTime, false, db::Value(QDateTime(date, QTime(0, 0))));
+    proc.addParameter(QStringLiteral("@ValiDay "), FieldType::Integer, false, valiDay);
+    return runStockProcedure(proc, returnQty);
+}
+
+void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind)
+{
+    sendProgress(connection, QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
+                 lines, addFlag, jxFlag, keyKind);
+}
+
+void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind)
+{
+    sendProgress(connection, QStringLiteral("Exec P_UpdateSCOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
+                 lines, addFlag, scFlag, keyKind);
+}
+
+void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue)
+{
+    db::Parameters params;
+    for (const Line& line : lines) {
+        if (line.relatedOrderNo.isEmpty())
+            continue;
+        params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
+        params.set(QStringLiteral("SerialNo"), line.orderSerialNo);
+        params.set(QStringLiteral("Quantity"), line.quantity);
+        params.set(QStringLiteral("AddFlag"), issue ? 0 : 1);
+        connection.execute(QStringLiteral("Exec P_UpdateManuFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag"), &params);
+    }
+}
+
+void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("MoveType"), moveType);
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    connection.execute(QStringLiteral("Exec P_UpdteSCORderDetailMove :MoveType ,:AutoOrderNo "), &params);
+}
+
+StockPosting withAccountOptions(QString moduleNo, QString storeNo)
+{
+    return {std::move(moduleNo), std::move(storeNo), common::AllowNegativeStock};
+}
+
+void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                       bool updateCost, const QString& qtyFieldName)
+{
+    postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true, false);
+}
+
+void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
+                                 int inOutFlag, bool updateCost, const QString& qtyFieldName)
+{
+    postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, false, true);
+}
+
+void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QDate& date)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("LastBuyDate"), db::Value(QDateTime(date, QTime(0, 0))));
+    for (const Line& line : lines) {
+        params.set(QStringLiteral("GoodsNo"), line.goodsNo);
+        params.set(QStringLiteral("LastBuyPrice"), line.price.value_or(0));
+        connection.execute(
+            QStringLiteral("update JBGoods set LastBuyDate=:LastBuyDate,LastBuyPrice=:LastBuyPrice where GoodsNo=:GoodsNo"),
+            &params);
+    }
+}
+
+namespace {
+
+void addToBalance(db::Connection& connection, const QString& text, const QString& keyName, const QString& key,
+                  double amount, bool increase)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("Amount"), increase ? amount : -amount);
+    params.set(keyName, key);
+    connection.execute(text, &params);
+}
+
+} // namespace
+
+void updateSupplierBalance(db::Connection& connection, const QString& supplierNo, int kind, double amount, bool increase)
+{
+    addToBalance(connection,
+                 kind == 0 ? QStringLiteral("Update JBSupplier Set NeedPay=IsNull(NeedPay,0)+:Amount Where SupplierNo=:SupplierNo")
+                           : QStringLiteral("Update JBSupplier Set AdvanceAmount=IsNull(AdvanceAmount,0)+:Amount Where SupplierNo=:SupplierNo"),
+                 QStringLiteral("SupplierNo"), supplierNo, amount, increase);
+}
+
+void updateClientBalance(db::Connection& connection, const QString& clientNo, int kind, double amount, bool increase)
+{
+    addToBalance(connection,
+                 kind == 0 ? QStringLiteral("Update JBClient Set NeedRecive=IsNull(NeedRecive,0)+:Amount Where ClientNo=:ClientNo")
+                           : QStringLiteral("Update JBClient Set AdvanceAmount=IsNull(AdvanceAmount,0)+:Amount Where ClientNo=:ClientNo"),
+                 QStringLiteral("ClientNo"), clientNo, amount, increase);
+}
+
+void updateAccountBalance(db::Connection& connection, const QString& accSubjectNo, bool increase, double amount)
+{
+    addToBalance(connection,
+                 QStringLiteral("UpDate JBAccountDetail Set Amount=IsNull(Amount,0)+:Amount Where AccSubjectNo=:AccSubjectNo"),
+                 QStringLiteral("AccSubjectNo"), accSubjectNo, amount, increase);
+}
+
+double getClientCredit(db::Connection& connection, const QString& clientNo, int kind)
+{
+    if (kind < 0 || kind > 2)
+        return 0;
+    db::Parameters params;
+    params.set(QStringLiteral("ClientNo"), clientNo);
+    double value = 0;
+    db::forEachRow(connection,
+                   QStringLiteral("Select Convert(numeric(18,2),IsNull(NeedRecive,0)-IsNull(AdvanceAmount,0)) As NeedRecive,"
+                                  "Convert(Numeric(18,2),SDayMax)As SDayMax,Convert(Numeric(18,2),SAmountMax)As SAmountMax "
+                                  "From JBClient Where ClientNo=:ClientNo"),
+                   [&](const db::Row& row) { value = row.toDouble(kind); }, &params);
+    return value;
+}
+
+std::optional<std::size_t> checkBelowCostSale(db::Connection& connection, const Lines& lines, bool allowed)
+{
+    if (allowed)
+        return std::nullopt;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (line.price.value_or(0) < common::GetGoodsPrice(connection, QString(), line.goodsNo, 1)) {
+            common::ShowInfo(QStringLiteral("商品【%1】的销售价低于成本价！\r\n本帐套不允许低于成本销售,若允许低于成本销售请在帐套选项设置.")
+                                 .arg(line.goodsName));
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace posting

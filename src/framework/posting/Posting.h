@@ -1,0 +1,146 @@
+#pragma once
+// What an audit, un-audit or red reversal moves: stock and lot stock, the
+// goods' cost price, the progress of the order lines a document came from,
+// balances of suppliers, clients and settlement accounts, and the last
+// purchase price. A document's postings part reads its stored lines into a
+// line set and calls these on its connection. Nothing here opens or ends a
+// transaction: every statement joins the caller's, which rolls back on an
+// exception.
+//
+//   posting::Lines lines = ...;                       // from the stored lines
+//   posting::StockPosting stock{"frmCKJHOrder", storeNo};
+//   posting::postStockMovement(connection, lines, stock, posting::Receipt, true);
+//   posting::updateOrderFinish(connection, lines, 0, 0, posting::SourceLine);
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace db { class Connection; }
+
+namespace posting {
+
+// One line of a document as the postings read it.
+struct Line {
+    QString goodsNo;
+    QString goodsName;                    // for messages
+    double quantity = 0;
+    std::optional<double> price;          // Price; none when the lines have no such column
+    double ckPrice = 0;                   // stock value per unit
+    QString lotNo;                        // empty: the default lot
+    QDate inDate;                         // null: the default in-date
+    int valiDay = 0;
+    QString orderNo;                      // the line's own key
+    int serialNo = 0;
+    QString relatedOrderNo;               // the source line (RelatedOrderNo, OrderSerialNo)
+    int orderSerialNo = 0;
+    QString relateOrderNo;                // a return line's order line (RelateOrderNo, OrderSerialNo)
+    QString autoOrderNo;                  // a production line key
+    // What generated stock lines copy.
+    double origPrice = 0;
+    std::optional<double> discount;
+    double goodsAmount = 0;               // BuyAmount or SaleAmount
+    double taxRate = 0;
+    double taxAmount = 0;
+    double amount = 0;
+    QString unit;
+    QString mixUnit;
+    double unitRate = 1;
+    QString memo;
+};
+using Lines = std::vector<Line>;
+
+// The stored lines of a document (OrderNo) of a line table, in SerialNo
+// order, with whichever of the columns above the table has; without a Price
+// column no line has a price. `where` narrows them (a condition over the
+// table's columns, e.g. "GoodsNo<>''").
+Lines readLines(db::Connection& connection, const QString& lineTable, const QString& orderNo,
+                const QString& where = {});
+
+// The stock columns the procedures keep.
+inline const QString Quantity = QStringLiteral("Quantity");
+inline const QString WillInQty = QStringLiteral("WillInQty");
+inline const QString WillOutQty = QStringLiteral("WillOutQty");
+inline const QString WillTakeQty = QStringLiteral("WillTakeQty");
+inline const QString MoveInQty = QStringLiteral("MoveInQty");
+inline const QString MoveOutQty = QStringLiteral("MoveOutQty");
+
+enum InOut { Receipt = 0, Issue = 1 };     // InOutFlag: add to, subtract from the column
+enum KeyKind { SourceLine = 1, OwnLine = 2 };
+
+// The would-go-negative refusal of a stock movement; its text is shown as the
+// frame's failure.
+class StockRefusal : public std::runtime_error {
+public:
+    explicit StockRefusal(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+private:
+    QString text_;
+};
+
+// ---- procedure calls
+
+void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price);
+// P_InOutCurrStock: returns @ReturnMsg; returnQty gets @ReturnQty (0 when null).
+// NegInFlag is sent as 1 for every column but "Quantity".
+int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const QString& storeNo, double quantity,
+                       int negInFlag, int inOutFlag, const QString& qtyFieldName, double& returnQty);
+// P_InOutCurrStockDetail, the same for the lot (LotNo, InDate, ValiDay).
+int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
+                             const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
+                             int inOutFlag, const QString& qtyFieldName, double& returnQty);
+
+// ---- order progress (one call per line; lines without a source are sent too)
+
+// P_UpdateJXOrderFinishi: jxFlag 0 purchase order, 1 purchase return, 2 sales
+// order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
+void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind);
+// P_UpdateSCOrderFinishi: scFlag 0 production order, 1 outsourcing order.
+void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind);
+// P_UpdateManuFinishi for every line with a source: issue adds, else takes back.
+void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue);
+// P_UpdteSCORderDetailMove once.
+void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo);
+
+// ---- stock
+
+// Where a document's lines move: its window's module name and its store.
+struct StockPosting {
+    QString moduleNo;
+    QString storeNo;                      // empty: no stock moves (the cost price still does)
+    bool allowNegativeStock = false;      // the account option; see withAccountOptions()
+};
+// The same with the open account's option.
+StockPosting withAccountOptions(QString moduleNo, QString storeNo);
+
+// Every line: the cost price first (when updateCost), then, with a store, the
+// store's and the lot's stock. Raises StockRefusal when the book quantity
+// would go negative while the account does not allow it.
+void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                       bool updateCost, const QString& qtyFieldName = Quantity);
+// The same without lot stock, skipping, for an expected quantity, the lines
+// that a document of moduleNo posts through its source (see the table).
+void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
+                                 int inOutFlag, bool updateCost, const QString& qtyFieldName = Quantity);
+
+// JBGoods.LastBuyDate and LastBuyPrice from every line's price.
+void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QDate& date);
+
+// ---- balances (changed by a delta in SQL)
+
+// kind 0 NeedPay, any other AdvanceAmount.
+void updateSupplierBalance(db::Connection& connection, const QString& supplierNo, int kind, double amount, bool increase);
+// kind 0 NeedRecive, any other AdvanceAmount.
+void updateClientBalance(db::Connection& connection, const QString& clientNo, int kind, double amount, bool increase);
+void updateAccountBalance(db::Connection& connection, const QString& accSubjectNo, bool increase, double amount);
+
+// kind 0 the net receivable, 1 credit days, 2 credit amount, else 0.
+double getClientCredit(db::Connection& connection, const QString& clientNo, int kind);
+
+// The first line sold below its goods' cost price when that is not allowed
+// (its message shown), or none.
+std::optional<std::size_t> checkBelowCostSale(db::Connection& connection, const Lines& lines, bool allowed);
+
+} // namespace posting

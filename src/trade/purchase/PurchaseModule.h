@@ -1,0 +1,8 @@
+#pragma once
+
+namespace purchase {
+
+// Registers the module's procedures.
+void registerModule();
+
+} // namespace purchase

@@ -1,0 +1,87 @@
+#include "warehouse/inspection/InspectionProcedures.h"
+
+#include "framework/posting/OrderProgress.h"
+#include "platform/db/ProcedureRegistry.h"
+
+#include <QStringList>
+#include <mutex>
+
+namespace inspection {
+
+namespace {
+
+const QStringList kInspections = {"ZJJHCheck", "ZJXSCheck", "ZJSCCheck", "ZJCKCheck", "ZJWWCheck"};
+
+// The inspection's master and line tables, checked.
+std::pair<QString, QString> inspectionTables(const db::ProcedureCall& call)
+{
+    const QString master = posting::checkedName(QStringLiteral("table name"), call.in("TableName").toString(), kInspections);
+    const QString lines = posting::checkedName(QStringLiteral("table name"), call.in("DeTableName").toString(),
+                                               {master + QStringLiteral("Detail")});
+    return {master, lines};
+}
+
+void writeOff(db::ProcedureCall& call)
+{
+    const auto [master, lines] = inspectionTables(call);
+    posting::addProgress(call.connection(),
+                         {lines, QStringLiteral("LoseQty"), master, QStringLiteral("LoseFlag"), {},
+                          QStringLiteral("UnQualifiedQty")},
+                         call.in("OrderNo").toString(), call.in("SerialNo"), call.in("Quantity").toDouble());
+}
+
+// Registers one of the order write-backs: HGQty moves on passColumn, the
+// inspected quantity on HasChQty.
+void registerOrderFinish(const QString& name, const QString& lines, const QString& order, const QString& kindColumn,
+                         const QString& passColumn)
+{
+    const posting::ProgressTarget target{lines,
+                                         QStringLiteral("HasChQty"),
+                                         order,
+                                         QStringLiteral("ChFinishFlag"),
+                                         {},
+                                         QStringLiteral("Quantity"),
+                                         QStringLiteral("%1 In ('全检','抽检')").arg(kindColumn)};
+    db::ProcedureRegistry::add(
+        name, {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}, {QStringLiteral("HGQty"), false, db::Value(0)}},
+        [target, passColumn](db::ProcedureCall& call) {
+            const QString orderNo = call.in("OrderNo").toString();
+            if (orderNo.trimmed().isEmpty())
+                return;
+            db::Parameters params;
+            params.set(QStringLiteral("OrderNo"), orderNo);
+            params.set(QStringLiteral("SerialNo"), call.in("SerialNo"));
+            params.set(QStringLiteral("HGQty"), call.in("HGQty").toDouble());
+            call.connection().execute(QStringLiteral("Update %1 Set %2=IsNull(%2,0)+:HGQty Where OrderNo=:OrderNo And SerialNo=:SerialNo")
+                                          .arg(target.lineTable, passColumn),
+                                      &params);
+            posting::addProgress(call.connection(), target, orderNo, call.in("SerialNo"), call.in("Quantity").toDouble());
+        });
+}
+
+} // namespace
+
+void registerModule()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        db::ProcedureRegistry::add(QStringLiteral("UpZJCheck"),
+                                   {{QStringLiteral("SerialNo")},
+                                    {QStringLiteral("OrderNo")},
+                                    {QStringLiteral("Quantity")},
+                                    {QStringLiteral("TableName")},
+                                    {QStringLiteral("DeTableName")}},
+                                   writeOff);
+        db::ProcedureRegistry::add(QStringLiteral("UpZJCheckOrder"),
+                                   {{QStringLiteral("TableName")}, {QStringLiteral("OrderNo")}, {QStringLiteral("DeTableName")}},
+                                   [](db::ProcedureCall& call) { inspectionTables(call); });
+        registerOrderFinish(QStringLiteral("UpZJJHOrderFinish"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrder"),
+                            QStringLiteral("CGQtyCheck"), QStringLiteral("HGQty"));
+        registerOrderFinish(QStringLiteral("UpZJSCOrderFinish"), QStringLiteral("SCOrderDetail"), QStringLiteral("SCOrder"),
+                            QStringLiteral("SCQtyCheck"), QStringLiteral("ZJHGQty"));
+        registerOrderFinish(QStringLiteral("UpZJWWOrderFinish"), QStringLiteral("WWOrderDetail"), QStringLiteral("WWOrder"),
+                            QStringLiteral("WWQtyCheck"), QStringLiteral("HGQty"));
+    });
+}
+
+} // namespace inspection

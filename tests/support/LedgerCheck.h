@@ -1,0 +1,65 @@
+#pragma once
+// The figures a document's postings move, for its ledger test: stock and lot
+// rows, goods cost prices, supplier, client and account balances, the
+// progress and finish columns of order lines and orders, the paid amounts
+// and link columns of documents. A snapshot holds every non-zero, non-empty
+// figure, so a row that a posting made and its reversal brought back to zero
+// counts as absent. A goods' cost price counts while it has stock: taking
+// back the only receipt leaves the price of that receipt, which is no figure.
+//
+//   testing_support::LedgerSteps steps;
+//   steps.save = [&] { ... };      // each step commits its own transaction
+//   steps.audit = ...; steps.unaudit = ...; steps.reverse = ...;
+//   testing_support::expectLedgerRoundTrips(connection, steps);
+//
+// A test's own tables join with `extra`; figures a red reversal leaves
+// changed on purpose are named in `redKeeps` (the start of a figure's name,
+// "Table|key|Column").
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace db { class Connection; }
+
+namespace testing_support {
+
+// A table whose figures count: its key columns and the columns posted.
+struct LedgerTable {
+    QString table;
+    QStringList keys;
+    QStringList columns;
+    QString where = {};   // the rows that count (a condition); empty: all
+};
+
+class Ledger {
+public:
+    // Every figure of the standard tables and of `extra`, on the connection.
+    static Ledger snapshot(db::Connection& connection, const std::vector<LedgerTable>& extra = {});
+    // The figures that differ, one line each ("CKCurrStore|G1,S1|Quantity: 0 -> 5").
+    QStringList differencesTo(const Ledger& other, const QStringList& ignored = {}) const;
+    const std::map<QString, QString>& figures() const { return figures_; }
+    // One figure (empty when absent).
+    QString figure(const QString& name) const;
+
+private:
+    std::map<QString, QString> figures_;
+};
+
+struct LedgerSteps {
+    std::function<void()> save;       // the document stored (and what it reserves)
+    std::function<void()> audit;
+    std::function<void()> unaudit;
+    std::function<void()> reverse;    // the red copy made and audited; empty: the document has none
+};
+
+// save → audit → un-audit brings every figure back to what the save left, and
+// audit → red reversal back to the figures before that audit (but for
+// redKeeps). Each audit must change some figure. Failures are reported to
+// gtest with the differing figures.
+void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps,
+                            const std::vector<LedgerTable>& extra = {}, const QStringList& redKeeps = {});
+
+} // namespace testing_support
