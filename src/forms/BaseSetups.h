@@ -82,6 +82,8 @@ struct EditorInput {
     const char* dialogClass = "";
     // Choice: the items, the first standing for 0.
     QStringList items;
+    // Linked and Category: Enter in the name edit clicks the button.
+    bool enterPicks = false;
 };
 
 // Inputs by kind: edit("仓库编号", "StoreCode", "edtCode").

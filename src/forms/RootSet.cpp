@@ -15,6 +15,7 @@
 #include "platform/ui/FormMessages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,6 +46,37 @@ bool hasNameEdit(const EditorInput& in)
 {
     return in.kind == EditorInput::Linked || in.kind == EditorInput::Category;
 }
+
+// Enter in the edit clicks the button. Seen on the application before the
+// form's keys move the focus on (filters installed later run first).
+class EnterClicks : public QObject {
+public:
+    EnterClicks(QLineEdit* edit, QPushButton* button) : QObject(edit), edit_(edit), button_(button)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EnterClicks() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != edit_ || event->type() != QEvent::KeyPress || !edit_->hasFocus())
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        button_->click();
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+    QPushButton* button_;
+};
 
 } // namespace
 
@@ -171,6 +203,8 @@ void TfrmRootSet::addSetupInput(const EditorInput& in)
         line->addWidget(button);
         addInput(utf8(in.caption), row);
         connect(button, &QPushButton::clicked, this, [this, &in] { PickLinked(in); });
+        if (in.enterPicks)
+            new EnterClicks(name, button);
         if (in.kind == EditorInput::Category) {
             // A new record starts in the category its opener preset.
             const QString field = utf8(in.field);
@@ -404,12 +438,13 @@ void TfrmRootSet::AfterNewRecord()
     showChoices();
 }
 
-void TfrmRootSet::ShowSaveError(const db::Error& error)
+void TfrmRootSet::ShowSaveError(const std::exception& error)
 {
-    if (error.code() == db::ErrorCode::DuplicateKey)
+    const auto* refused = dynamic_cast<const db::Error*>(&error);
+    if (refused && refused->code() == db::ErrorCode::DuplicateKey)
         common::ShowError(QStringLiteral("保存失败，已存在相同编号"));
     else
-        common::ShowError(QStringLiteral("保存失败：") + error.message());
+        common::ShowError(QStringLiteral("保存失败：") + QString::fromUtf8(error.what()));
 }
 
 void TfrmRootSet::suibtSaveClick()
@@ -429,11 +464,8 @@ void TfrmRootSet::suibtSaveClick()
     try {
         FillDefaults();
         SaveRecord();
-    } catch (const db::Error& error) {
-        failed([&] { ShowSaveError(error); });
-        return;
     } catch (const std::exception& error) {
-        failed([&] { common::ShowError(QStringLiteral("保存失败：") + QString::fromStdString(error.what())); });
+        failed([&] { ShowSaveError(error); });
         return;
     }
     common::ShowInfo(QStringLiteral("保存成功"));

@@ -23,6 +23,7 @@
 #include "forms/RootDialog.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 class QCheckBox;
@@ -109,7 +110,7 @@ protected:
     void RunInTransaction(const std::function<void()>& work);
     // How a failed save is told: a duplicate key as "保存失败，已存在相同编号",
     // any other failure with its own text.
-    void ShowSaveError(const db::Error& error);
+    virtual void ShowSaveError(const std::exception& error);
 
     // Enables the data controls and check boxes in add and edit mode,
     // disables them in view mode.

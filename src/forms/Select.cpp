@@ -1,6 +1,5 @@
 #include "forms/Select.h"
 
-#include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/Rights.h"
@@ -355,7 +354,9 @@ void TfrmSelect::bEditClick()
     const db::Field keyField = dtsSelect->findField(KeyField);
     if (!keyField.isValid() || keyField.isNull())
         return;
-    if (common::IsShippedRow(*dtsSelect)) {
+    // A shipped row carries SysFlag 1 (an operator's SystemFlag is no refusal here).
+    const db::Field shipped = dtsSelect->findField(QStringLiteral("SysFlag"));
+    if (shipped.isValid() && !shipped.isNull() && shipped.asInteger() == 1) {
         common::ShowError(QStringLiteral("系统默认，不能修改"));
         return;
     }

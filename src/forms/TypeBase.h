@@ -55,7 +55,8 @@ public:
     QToolButton* btnQuit;      // 退 出 (bQuit)
 
     void InitForm() override;
-    void BuildTypeTree();
+    // Fills the tree when the dialog opens: one pass over the rows by AutoCode.
+    virtual void BuildTypeTree();
     void AddTypeNodes(QTreeWidgetItem* parentNode, const QString& parentNo);
 
     // ---- Handlers -------------------------------------------------------------------------

@@ -170,36 +170,47 @@ QString OAConversationTitle(const QString& names)
     return QStringLiteral("与") + names + QStringLiteral("对话");
 }
 
-TfrmOARec* FindOAConversation(const QString& title)
+QList<TfrmOARec*> OAConversations(const QString& title)
 {
+    QList<TfrmOARec*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* window = qobject_cast<TfrmOARec*>(widget))
-            if (window->isVisible() && window->windowTitle().contains(title))
-                return window;
-    return nullptr;
+            if (window->windowTitle().contains(title))
+                windows << window;
+    return windows;
+}
+
+TfrmOARec* FindOAConversation(const QString& title)
+{
+    const QList<TfrmOARec*> windows = OAConversations(title);
+    return windows.isEmpty() ? nullptr : windows.front();
 }
 
 int ShowIncomingOAMessages(db::Connection& connection)
 {
     if (common::CurrentUserNo.isEmpty())
         return 0;
-    const std::vector<office::OAMessage> messages =
-        office::TakeIncomingOAMessages(connection, common::CurrentUserNo, common::GetServerTime(connection));
+    const std::vector<office::OAMessage> messages = office::ReadIncomingOAMessages(connection, common::CurrentUserNo);
     for (const office::OAMessage& message : messages) {
         const QString when = message.sendTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         const QString title = OAConversationTitle(message.senderName);
-        TfrmOARec* window = FindOAConversation(title);
-        if (!window) {
-            window = new TfrmOARec;
+        const QList<TfrmOARec*> open = OAConversations(title);
+        for (TfrmOARec* window : open) {
+            window->AddMessage(message.senderName, when, message.message);
+            window->show();
+        }
+        if (open.isEmpty()) {
+            auto* window = new TfrmOARec;
             window->setConnection(connection);
             window->setPartners({message.senderNo});
             window->setTitle(title);
             window->SendOperator->setText(message.senderName);
+            window->lblSendTime->setText(when);
+            window->AddMessage(message.senderName, when, message.message);
+            window->lblSubject->setText(message.subject);
             window->ShowRising();
         }
-        window->lblSendTime->setText(when);
-        window->lblSubject->setText(message.subject);
-        window->AddMessage(message.senderName, when, message.message);
+        office::MarkOAMessageRead(connection, message.id, QDateTime::currentDateTime());
     }
     return static_cast<int>(messages.size());
 }

@@ -5,6 +5,7 @@
 // open per group of partners, found again by its caption. The program also
 // keeps one hidden instance from start-up.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -69,14 +70,18 @@ private:
 
 inline TfrmOARec* frmOARec = nullptr;
 
-// The open conversation window whose caption contains the title, or null.
+// Every open conversation window whose caption contains the title.
+QList<TfrmOARec*> OAConversations(const QString& title);
+// The first of them, or null.
 TfrmOARec* FindOAConversation(const QString& title);
 // "与" + names + "对话".
 QString OAConversationTitle(const QString& names);
 
 // The poll's delivery: every message not shown yet to the logged-in operator
-// goes into the open conversation with its sender or opens a new one.
-// Returns the number of messages shown.
+// goes into each open conversation with its sender, which is shown, or opens
+// a new one; then it is marked read with the local clock's time. A message
+// whose showing or marking fails stays unread, and so do those after it (the
+// failure reaches the caller). Returns the number of messages shown.
 int ShowIncomingOAMessages(db::Connection& connection);
 
 } // namespace shell

@@ -224,3 +224,52 @@ TEST_F(PickerFixture, AShippedRowIsNotChanged)
         picker.btnEdit->click();
     });
 }
+
+TEST_F(PickerFixture, EditAsksTheRightFirstAndRefusesOnlyASysFlagRow)
+{
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    // Two templates of suppliers; S04 carries 1 in the flag column each names.
+    for (const char* flag : {"SysFlag", "SystemFlag"}) {
+        const QString dataNo = QStringLiteral("SQLSelect") + QLatin1String(flag);
+        account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql) Values('%1','供应商','资料选择',"
+                                    "'Select a.SupplierNo,a.SupplierCode,a.SupplierName,a.StopFlag As %2 From JBSupplier a Where %s')")
+                         .arg(dataNo, QLatin1String(flag)));
+        account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,FieldWidth,ReadFlag,"
+                                    "VisibleFlag,FixFlag,KeyFlag,CClientName,ClientWidth,ClientVisibleFlag) "
+                                    "Values('%1',1,'SupplierCode','编号',80,1,1,0,0,'编号',80,1)")
+                         .arg(dataNo));
+    }
+    const struct {
+        const char* dataNo;
+        const char* userCode;   // "": the administrator
+        const char* refusal;    // null: the editor opens on the row
+    } cases[] = {
+        {"SQLSelectSysFlag", "op2", "对不起，你没有权限使用该功能！"},
+        {"SQLSelectSysFlag", "", "系统默认，不能修改"},
+        {"SQLSelectSystemFlag", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dataNo) + " " + c.userCode);
+        account.login(QString::fromLatin1(c.userCode));
+        TfrmDemoSelectSupplier picker;
+        picker.DataNo = QString::fromLatin1(c.dataNo);
+        picker.TypeTable.clear();
+        ScriptedDialogs script;
+        show(picker, script, [&](QDialog&) {
+            ASSERT_TRUE(picker.dtsSelect->locate(QStringLiteral("SupplierCode"), db::Value(QStringLiteral("S04"))));
+            if (c.refusal)
+                script.answer(ui::Answer::Ok, QString::fromUtf8(c.refusal));
+            else
+                script.modal([&](QDialog& frame) {
+                    frame.show();
+                    EXPECT_EQ(picker.EditForm->EditMode, forms::TfrmRootSet::ChangeMode);
+                    EXPECT_EQ(picker.EditForm->KeyValue, QStringLiteral("1111000004"));
+                    picker.EditForm->dtsBaseInfo->cancelBatch();
+                    return 0;
+                });
+            picker.btnEdit->click();
+        });
+        EXPECT_TRUE(script.allUsed());
+    }
+}

@@ -1,7 +1,10 @@
 #include "admin/modules/ModuleGroup.h"
 
+#include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+
+#include <QTreeWidget>
 
 namespace modules {
 
@@ -25,7 +28,15 @@ TfrmModuleGroup::TfrmModuleGroup(QWidget* owner) : TfrmTypeBase(QStringLiteral("
     TypeIdField = QStringLiteral("GroupNo");
     TypeNameField = QStringLiteral("GropName");
     TypeTreeCaption = QStringLiteral("模块组");
+    ChecksRights = false;
     EditForm = new TfrmMouleGroupEdit(this);
+}
+
+void TfrmModuleGroup::BuildTypeTree()
+{
+    QTreeWidgetItem* top = forms::topNode(suitreeBase, TypeTreeCaption);
+    qDeleteAll(top->takeChildren());
+    AddTypeNodes(top, QStringLiteral("0"));
 }
 
 } // namespace modules

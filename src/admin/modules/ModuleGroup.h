@@ -16,10 +16,15 @@ protected:
     void InitForm() override;
 };
 
+// Opened from the module editor it is the group picker of anyone who may edit
+// modules, so it checks no rights of its own. Its tree follows ParentNo from
+// the top ("0"), whatever the paths say.
 class TfrmModuleGroup : public forms::TfrmTypeBase {
     Q_OBJECT
 public:
     explicit TfrmModuleGroup(QWidget* owner = nullptr);
+
+    void BuildTypeTree() override;
 };
 
 // Makes the module groups the category tree of a list or a picker.

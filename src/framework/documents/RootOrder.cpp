@@ -464,8 +464,10 @@ void TfrmRootOrder::ShowFooterSums()
 {
     std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
     const QStringList summed = SumFields.mid(1);
-    for (ui::GridColumn& c : columns)
-        c.footerSum = summed.contains(c.fieldName, Qt::CaseInsensitive);
+    for (ui::GridColumn& c : columns) {
+        c.footerCaption = c.fieldName.compare(SumFields.first(), Qt::CaseInsensitive) == 0;
+        c.footerSum = !c.footerCaption && summed.contains(c.fieldName, Qt::CaseInsensitive);
+    }
     dbgDetail->setColumns(std::move(columns));
     dbgDetail->setFooterVisible(true);
 }

@@ -21,6 +21,13 @@ In linked(const char* caption, const char* keyField, const char* objectName, con
             .nameColumn = nameColumn, .lookup = lookup, .extraWhere = extraWhere};
 }
 
+// Enter in the input's name edit opens its picker or dialog.
+In enterPicks(In input)
+{
+    input.enterPicks = true;
+    return input;
+}
+
 const std::vector<forms::RecordEditorSetup>& setups()
 {
     static const std::vector<forms::RecordEditorSetup> table = {
@@ -35,7 +42,7 @@ const std::vector<forms::RecordEditorSetup>& setups()
          .caption = "仓库资料编辑",
          .inputs = {edit("仓库编号", "StoreCode", "edtCode"), edit("仓库名称", "StoreName", "edtName"),
                     edit("位置", "Place", "edtPlace"), edit("面积", "LAndHeight", "edtLAndHeight"),
-                    linked("仓管员", "EmployeeNo", "edtEmployee", "EmployeeName", masterdata::LookupEmployee),
+                    enterPicks(linked("仓管员", "EmployeeNo", "edtEmployee", "EmployeeName", masterdata::LookupEmployee)),
                     check("MRP可用", "MrpFlag", "chkMrp"), check("停用", "StopFlag", "chkStop"),
                     edit("备注", "Memo", "edtMemo")},
          .checks = {{.input = "edtCode", .message = "仓库编号不能为空", .movesFocus = true},
@@ -72,7 +79,7 @@ const std::vector<forms::RecordEditorSetup>& setups()
          .inputs = {edit("工序编号", "ProcessCode", "edtCode"), edit("工序名称", "ProcessName", "edtName"),
                     edit("小时人工", "LabourRate", "edtLabourRate"), edit("标准准备时间", "ReadyTime", "edtReadyTime"),
                     edit("标准作业时间", "WorkTime", "edtWorkTime"), edit("标准搬运时间", "MoveTime", "edtMoveTime"),
-                    linked("工作中心", "WCenterNo", "edtWCenter", "WCenterName", masterdata::LookupWorkCenter),
+                    enterPicks(linked("工作中心", "WCenterNo", "edtWCenter", "WCenterName", masterdata::LookupWorkCenter)),
                     linked("默认执行员工", "EmployeeNo", "edtEmployee", "EmployeeName", masterdata::LookupEmployee,
                            "CountermanFlag=1"),
                     check("停用", "StopFlag", "chkStop"), edit("备注", "Memo", "edtMemo")},
@@ -92,7 +99,7 @@ const std::vector<forms::RecordEditorSetup>& setups()
          .caption = "费用项目编辑",
          .inputs = {edit("项目编号", "ExpenseCode", "edtCode"), edit("项目名称", "ExpenseName", "edtName"),
                     {.kind = In::Category, .caption = "项目类别", .field = "TypeNo", .objectName = "edtType",
-                     .nameColumn = "TypeName", .dialogClass = "TfrmExpenseType"},
+                     .nameColumn = "TypeName", .dialogClass = "TfrmExpenseType", .enterPicks = true},
                     {.kind = In::Choice, .caption = "成本类型", .field = "CostType", .objectName = "cbCostType",
                      .items = {QString(), "间接材料费", "间接人工费", "制造费用"}},
                     edit("备注", "Memo", "edtMemo")},

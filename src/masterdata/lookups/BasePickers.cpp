@@ -12,7 +12,7 @@ const forms::PickerSetup Employees{
     .formName = "frmSelectEmployee", .caption = "选择员工", .dataNo = "SQLSelectEmployee", .keyField = "EmployeeNo",
     .codeField = "EmployeeCode", .nameField = "EmployeeName", .typeTable = "JBDepartMent",
     .typeIdField = "DepartmentNo", .typeCodeField = "DepartmentCode", .typeNameField = "DepartmentName",
-    .treeCaption = "部门类别", .editModuleNo = "frmEmployeeInfo"};
+    .treeCaption = "部门类别", .editModuleNo = "frmEmployeeInfo", .editorClass = "TfrmEmployeeEdit"};
 
 const forms::PickerSetup Goods{
     .formName = "frmSelectGoods", .caption = "选择商品", .dataNo = "SQLSelectGoods", .keyField = "GoodsNo",
@@ -44,9 +44,10 @@ const std::vector<forms::PickerSetup>& setups()
              .editDataNo = "SQLSupplier", .editorClass = "TfrmSupplierEdit"},
             {.formName = "frmSelectRePay", .caption = "选择结算帐户", .dataNo = "SQLSelectRePay",
              .keyField = "AccSubjectNo", .codeField = "AccSubjectCode", .nameField = "AccSubjectName",
-             .editModuleNo = "frmRePayTypeInfo"},
+             .editModuleNo = "frmRePayTypeInfo", .editorClass = "TfrmRePayEdit"},
             {.formName = "frmSelectStore", .caption = "选择仓库", .dataNo = "SQLSelectStore", .keyField = "StoreNo",
-             .codeField = "StoreCode", .nameField = "StoreName", .editModuleNo = "frmStoreInfo"},
+             .codeField = "StoreCode", .nameField = "StoreName", .editModuleNo = "frmStoreInfo",
+             .editorClass = "TfrmStoreEdit"},
             {.formName = "frmSelectQTShop", .caption = "选择零售店", .dataNo = "SQLSelectQTShop", .keyField = "ShopNo",
              .codeField = "ShopCode", .nameField = "ShopNAme", .editModuleNo = "frmShopInfo",
              .editorClass = "TfrmShopInfoEdit"},
@@ -55,10 +56,10 @@ const std::vector<forms::PickerSetup>& setups()
              .editModuleNo = "frmCashierInfo", .editorClass = "TfrmCashierEdit"},
             {.formName = "frmSelectWCenter", .caption = "选择工作中心", .dataNo = "SQLSelectWCenter",
              .keyField = "WCenterNo", .codeField = "WCenterCode", .nameField = "WCenterName",
-             .editModuleNo = "frmWCenter"},
+             .editModuleNo = "frmWCenter", .editorClass = "TfrmWCenterEdit"},
             {.formName = "frmSelectProcess", .caption = "选择工序", .dataNo = "SQLSelectProcess",
              .keyField = "ProcessNo", .codeField = "ProcessCode", .nameField = "ProcessName",
-             .editModuleNo = "frmProcess"},
+             .editModuleNo = "frmProcess", .editorClass = "TfrmProcessEdit"},
             {.formName = "frmSelectCards", .caption = "选择会员卡/储值卡", .dataNo = "SQLSelectCards",
              .keyField = "CardNo", .codeField = "CardsCode", .nameField = "HolderNAme", .editModuleNo = "frmCardsInfo",
              .editorClass = "TfrmCardsInfoEdit"},
@@ -69,7 +70,8 @@ const std::vector<forms::PickerSetup>& setups()
             {.formName = "frmSelectExpense", .caption = "选择费用/收入项目", .dataNo = "SQLSelectExpense",
              .keyField = "ExpenseNo", .codeField = "ExpenseCode", .nameField = "ExpenseName",
              .typeTable = "JBExpenseType", .typeIdField = "TypeNo", .typeCodeField = "TypeCode",
-             .typeNameField = "TypeName", .treeCaption = "项目类别", .editModuleNo = "frmExpenseInfo"},
+             .typeNameField = "TypeName", .treeCaption = "项目类别", .editModuleNo = "frmExpenseInfo",
+             .editorClass = "TfrmExepenseEdit"},
             Goods,
         };
         // Single goods: no editor, no rights module.

@@ -19,8 +19,8 @@
 
 namespace ui {
 
-// The footer row below the cells: "合计" under the indicator column and the
-// sums of the summed columns, aligned with the columns as they scroll.
+// The footer row below the cells: "合计" under its column and the sums of the
+// summed columns, aligned with the columns as they scroll.
 class GridFooter : public QWidget {
 public:
     explicit GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid) {}
@@ -469,6 +469,8 @@ QString DataGrid::footerText(int column) const
     if (column < 0 || column >= model_->columnCount())
         return {};
     const GridColumn& c = model_->columns()[column];
+    if (c.footerCaption)
+        return footerCaption();
     const int f = model_->fieldIndex(column);
     if (!c.footerSum || f < 0)
         return {};
@@ -490,18 +492,21 @@ void DataGrid::paintFooter(QPainter& painter)
                                      : titles->sectionViewportPosition(logical);
         return QRect(left + x, 1, columnWidth(logical), all.height() - 1);
     };
-    auto drawCell = [&](const QRect& r, const QString& text, Qt::Alignment alignment) {
+    auto drawCell = [&](const QRect& r, int column) {
         painter.setPen(palette().color(QPalette::Mid));
         painter.drawLine(r.topRight(), r.bottomRight());
+        if (column < 0)
+            return;
+        const Qt::Alignment alignment = model_->columns()[column].footerCaption ? Qt::AlignHCenter : Qt::AlignRight;
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(r.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), text);
+        painter.drawText(r.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), footerText(column));
     };
     painter.save();
     painter.setClipRect(QRect(left + frozenWidth(), 0, all.width(), all.height()));
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (isColumnHidden(c) || titles->visualIndex(c) < frozen_)
             continue;
-        drawCell(cellRect(c, false), footerText(c), Qt::AlignRight);
+        drawCell(cellRect(c, false), c);
     }
     painter.restore();
     if (frozen_ > 0 && frozenView_) {
@@ -510,11 +515,11 @@ void DataGrid::paintFooter(QPainter& painter)
                 continue;
             const QRect r = cellRect(c, true);
             painter.fillRect(r, palette().button());
-            drawCell(r, footerText(c), Qt::AlignRight);
+            drawCell(r, c);
         }
     }
     if (left > 0)
-        drawCell(QRect(0, 1, left, all.height() - 1), footerCaption(), Qt::AlignCenter);
+        drawCell(QRect(0, 1, left, all.height() - 1), -1);
 }
 
 void DataGrid::setRowNumbersVisible(bool visible)

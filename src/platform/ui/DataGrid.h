@@ -3,12 +3,12 @@
 // Columns come from descriptions (usually the column metadata rows) and can
 // be dragged to other places, leading columns can be frozen (and stay put),
 // title clicks mark columns for sorting (Ctrl adds a column to the marks, in
-// marking order) and sort the dataset, a footer row shows column sums beside
-// a fixed "合计" cell, the indicator column shows row numbers under the title
-// "序号", rows can be selected whole and marked several at a time, cells are
-// edited into the dataset's fields, and Enter moves to the next cell. The
-// grid's current row is the dataset's current record. A line grid appends
-// rows as the user moves past its last one.
+// marking order) and sort the dataset, a footer row shows column sums and
+// "合计" under the column that carries it, the indicator column shows row
+// numbers under the title "序号", rows can be selected whole and marked
+// several at a time, cells are edited into the dataset's fields, and Enter
+// moves to the next cell. The grid's current row is the dataset's current
+// record. A line grid appends rows as the user moves past its last one.
 
 #include "platform/ui/GridColumn.h"
 
@@ -71,8 +71,9 @@ public:
     void setFooterVisible(bool visible);
     bool isFooterVisible() const { return footerVisible_; }
     QString footerCaption() const { return QStringLiteral("合计"); }
-    // The footer text of a column: its sum written as the column's cells
-    // write numbers (display format, else the general form), or empty.
+    // The footer text of a column: the caption under the column that carries
+    // it, else its sum written as the column's cells write numbers (display
+    // format, else the general form), or empty.
     QString footerText(int column) const;
     void setRowNumbersVisible(bool visible);
     bool rowNumbersVisible() const;

@@ -21,6 +21,7 @@ struct GridColumn {
     bool ellipsisButton = false;                  // the cell editor shows a "…" button
     QStringList pickList;                         // the cell editor offers these texts
     bool footerSum = false;                       // the footer shows the column's sum, written as its cells are
+    bool footerCaption = false;                   // the footer shows "合计" centred here, and no sum
 
     // A column of the width given, or of the default width when it is 0 or less.
     static int widthOrDefault(int width) { return width > 0 ? width : DefaultColumnWidth; }

@@ -8,19 +8,20 @@ namespace shell {
 
 namespace {
 
-std::function<bool(WizardPage)>& wizard()
+std::function<bool(WizardPage, const BeforeSwitch&)>& wizard()
 {
-    static std::function<bool(WizardPage)> w;
+    static std::function<bool(WizardPage, const BeforeSwitch&)> w;
     return w;
 }
 
 } // namespace
 
-bool RunConfigurationWizard(WizardPage page)
+bool RunConfigurationWizard(WizardPage page, const BeforeSwitch& beforeSwitch)
 {
     if (wizard())
-        return wizard()(page);
+        return wizard()(page, beforeSwitch);
     TfrmUseAccount dialog(frmMain, page == WizardPage::Login ? TfrmUseAccount::LoginPage : TfrmUseAccount::AccountPage);
+    dialog.BeforeSwitch = beforeSwitch;
     dialog.ShowModal();
     return page == WizardPage::Login ? dialog.LoggedIn : dialog.AccountChosen;
 }
@@ -31,7 +32,7 @@ void RunAccountOptions()
     dialog.ShowModal();
 }
 
-void setConfigurationWizard(std::function<bool(WizardPage)> w)
+void setConfigurationWizard(std::function<bool(WizardPage, const BeforeSwitch&)> w)
 {
     wizard() = std::move(w);
 }

@@ -426,19 +426,21 @@ bool TfrmMain::closeInnerWindows()
 
 void TfrmMain::ChangeOperator()
 {
-    if (!closeInnerWindows())
-        return;
-    if (RunConfigurationWizard(WizardPage::Login))
-        afterSwitch();
-    if (!common::FormExists(QStringLiteral("frmGuidForm")))
-        OpenForm(QStringLiteral("TfrmGuidForm"), OpenMode::NewEachClick, this);
+    switchTo(WizardPage::Login);
 }
 
 void TfrmMain::ChangeAccount()
 {
-    if (!closeInnerWindows())
-        return;
-    if (RunConfigurationWizard(WizardPage::Account))
+    switchTo(WizardPage::Account);
+}
+
+// The open windows close once the switch is confirmed, before it takes
+// effect: they would otherwise go on under the new operator or write into the
+// new account. A cancelled wizard leaves them open; a window that will not
+// close stops the switch.
+void TfrmMain::switchTo(WizardPage page)
+{
+    if (RunConfigurationWizard(page, [this] { return closeInnerWindows(); }))
         afterSwitch();
     if (!common::FormExists(QStringLiteral("frmGuidForm")))
         OpenForm(QStringLiteral("TfrmGuidForm"), OpenMode::NewEachClick, this);

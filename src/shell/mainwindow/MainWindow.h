@@ -9,6 +9,7 @@
 // hooks it sets in maintenance::programControl().
 
 #include "forms/RootForm.h"
+#include "shell/mainwindow/ConfigurationWizard.h"
 #include "shell/mainwindow/MainMenuTable.h"
 
 #include <QHash>
@@ -88,6 +89,8 @@ private:
     void showLoginPanels();
     // Closes every window inside the frame; false when one refused.
     bool closeInnerWindows();
+    // Runs the wizard on the page; windows close once the switch is confirmed.
+    void switchTo(WizardPage page);
     void afterSwitch();
     void arrangeIcons();
 

@@ -62,4 +62,9 @@ void TfrmAfficheEdit::FillDefaults()
     dtsBaseInfo->fieldByName(QStringLiteral("AfficheMan")).setAsString(common::CurrentUserName);
 }
 
+void TfrmAfficheEdit::ShowSaveError(const std::exception&)
+{
+    common::ShowError(QStringLiteral("保存失败"));
+}
+
 } // namespace office

@@ -137,4 +137,9 @@ void TfrmFZMemoryEdit::FillDefaults()
         dtsBaseInfo->fieldByName(QStringLiteral("ExcuteFlag")).setAsBoolean(false);
 }
 
+void TfrmFZMemoryEdit::ShowSaveError(const std::exception&)
+{
+    common::ShowError(QStringLiteral("保存失败"));
+}
+
 } // namespace office

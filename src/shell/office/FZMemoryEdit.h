@@ -29,6 +29,8 @@ protected:
     void InitForm() override;
     bool CheckInputs() override;
     void FillDefaults() override;
+    // The cause of a failed save stays unsaid: "保存失败".
+    void ShowSaveError(const std::exception& error) override;
 };
 
 } // namespace office

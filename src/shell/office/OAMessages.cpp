@@ -29,31 +29,30 @@ void SendOAMessage(db::Connection& connection, const QString& senderNo, const QS
     }
 }
 
-std::vector<OAMessage> TakeIncomingOAMessages(db::Connection& connection, const QString& receiverNo,
-                                              const QDateTime& receivedAt)
+std::vector<OAMessage> ReadIncomingOAMessages(db::Connection& connection, const QString& receiverNo)
 {
     std::vector<OAMessage> messages;
-    {
-        db::DataSet rows(&connection);
-        rows.setLockType(db::LockType::ReadOnly);
-        rows.setCommandText(QStringLiteral(
-            "Select a.OAID,a.SendOperaterID,b.UserName,a.SendTime,a.SendSubject,a.SendMsg From FZOAInfo a "
-            "Left Join JBUser b On a.SendOperaterID=b.UserNo "
-            "Where a.ReceiveOperaterID=:ReceiveOperaterID And IsNull(a.Flag,0)=0 Order By a.SendTime,a.OAID"));
-        rows.parameters().set(QStringLiteral("ReceiveOperaterID"), receiverNo);
-        rows.open();
-        for (rows.first(); !rows.eof(); rows.next())
-            messages.push_back({rows.field(0).asInteger(), rows.field(1).asString().trimmed(),
-                                rows.field(2).asString().trimmed(), rows.field(3).asDateTime(),
-                                rows.field(4).asString(), rows.field(5).asString()});
-    }
-    for (const OAMessage& message : messages) {
-        db::Parameters params;
-        params.set(QStringLiteral("OAID"), db::Value(message.id));
-        params.set(QStringLiteral("ReceiveTime"), db::Value(receivedAt));
-        connection.execute(QStringLiteral("Update FZOAInfo Set Flag=1,ReceiveTime=:ReceiveTime Where OAID=:OAID"), &params);
-    }
+    db::DataSet rows(&connection);
+    rows.setLockType(db::LockType::ReadOnly);
+    rows.setCommandText(QStringLiteral(
+        "Select a.OAID,a.SendOperaterID,b.UserName,a.SendTime,a.SendSubject,a.SendMsg From FZOAInfo a "
+        "Left Join JBUser b On a.SendOperaterID=b.UserNo "
+        "Where a.ReceiveOperaterID=:ReceiveOperaterID And IsNull(a.Flag,0)=0 Order By a.SendTime,a.OAID"));
+    rows.parameters().set(QStringLiteral("ReceiveOperaterID"), receiverNo);
+    rows.open();
+    for (rows.first(); !rows.eof(); rows.next())
+        messages.push_back({rows.field(0).asInteger(), rows.field(1).asString().trimmed(),
+                            rows.field(2).asString().trimmed(), rows.field(3).asDateTime(),
+                            rows.field(4).asString(), rows.field(5).asString()});
     return messages;
+}
+
+void MarkOAMessageRead(db::Connection& connection, std::int64_t messageId, const QDateTime& receivedAt)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OAID"), db::Value(messageId));
+    params.set(QStringLiteral("ReceiveTime"), db::Value(receivedAt));
+    connection.execute(QStringLiteral("Update FZOAInfo Set Flag=1,ReceiveTime=:ReceiveTime Where OAID=:OAID"), &params);
 }
 
 } // namespace office

@@ -27,9 +27,11 @@ struct OAMessage {
     QString message;
 };
 
-// The messages to receiverNo not shown yet, oldest first; each is marked shown
-// (Flag 1, ReceiveTime receivedAt) as it is taken.
-std::vector<OAMessage> TakeIncomingOAMessages(db::Connection& connection, const QString& receiverNo,
-                                              const QDateTime& receivedAt);
+// The messages to receiverNo not shown yet, oldest first.
+std::vector<OAMessage> ReadIncomingOAMessages(db::Connection& connection, const QString& receiverNo);
+
+// Marks the message shown: Flag 1, ReceiveTime receivedAt. The poll never
+// shows it again.
+void MarkOAMessageRead(db::Connection& connection, std::int64_t messageId, const QDateTime& receivedAt);
 
 } // namespace office

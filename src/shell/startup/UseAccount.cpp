@@ -348,6 +348,8 @@ void TfrmUseAccount::ChooseAccount()
 {
     if (!dtsAccounts->isOpen() || dtsAccounts->isEmpty())
         return;
+    if (BeforeSwitch && !BeforeSwitch())
+        return;
     const ServerSettings settings = ReadServerSettings();
     db::Connection& connection = common::SharedConnection();
     SavedConnection before(connection);
@@ -434,6 +436,8 @@ void TfrmUseAccount::btnLoginOkClick()
     const auto identity = LoginOperator(connection(), cmbUserName->currentText().trimmed(),
                                         edtPassword->text().trimmed());
     if (!identity)
+        return;
+    if (BeforeSwitch && !BeforeSwitch())
         return;
     common::CurrentUserNo = identity->userNo;
     common::CurrentUserCode = identity->userCode;

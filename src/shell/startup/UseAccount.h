@@ -11,6 +11,8 @@
 
 #include "forms/RootSui.h"
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,11 @@ public:
     // ---- Fields the caller reads (cleared each time the wizard is shown) ---------
     bool LoggedIn = false;
     bool AccountChosen = false;
+
+    // Set by the caller: asked once the user chose an account (before the
+    // connection moves to it) or an operator's login was accepted (before the
+    // login values change); false stops that move. None: every move goes on.
+    std::function<bool()> BeforeSwitch;
 
     Page activePage() const;
     void setActivePage(Page page);

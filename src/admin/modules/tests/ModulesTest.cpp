@@ -285,3 +285,47 @@ TEST_F(ModulesFixture, GroupsAreAddedUnderTheChosenGroupAndKeepTheirNumber)
     EXPECT_EQ(account.column(QStringLiteral("Select ParentNo+'|'+Left(AutoCode,8) From XTModuleGroup Where GropName='新组'")),
               QStringList{QStringLiteral("11110029|11110029")});
 }
+
+TEST_F(ModulesFixture, WhoMayAddModulesPicksTheirGroupFromATreeThatFollowsTheParents)
+{
+    // 张三 may open the module list and add to it; the group dialog is not his.
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    for (const char* right : {"001", "002"})
+        account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111000233','%1')")
+                         .arg(QLatin1String(right)));
+    // Its path says top level; its parent is 系统管理.
+    account.exec(QStringLiteral("Insert Into XTModuleGroup(GroupNo,GropName,ParentNo,AutoCode) "
+                                "Values('11119998','子组','11110029','11119998')"));
+    account.login(QStringLiteral("op2"));
+    auto* list = openList<TfrmModuleInfo>();
+    auto& editor = *static_cast<TfrmModuleEdit*>(list->EditForm);
+    runEditor(
+        [&] {
+            script.modal([](QDialog& frame) {
+                frame.show();
+                QApplication::processEvents();
+                auto* groups = frame.findChild<TfrmModuleGroup*>();
+                QTreeWidgetItem* parent = findNode(forms::topNode(groups->suitreeBase), QStringLiteral("11110029"));
+                QTreeWidgetItem* child = findNode(forms::topNode(groups->suitreeBase), QStringLiteral("11119998"));
+                if (!parent || !child) {
+                    ADD_FAILURE() << "groups missing";
+                    return 0;
+                }
+                EXPECT_EQ(child->parent(), parent);
+                groups->TreeDblClick(child);
+                return 1;
+            });
+            editor.btnGroup->click();
+            EXPECT_EQ(editor.edtGroup->text(), QStringLiteral("子组"));
+            typeInto(editor.edtModuleNo, QStringLiteral("frmSubModule"));
+            typeInto(editor.edtModuleName, QStringLiteral("子模块"));
+            typeInto(editor.edtMenuName, QStringLiteral("NSub"));
+            script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+            editor.suibtSave->click();
+        },
+        [&] { list->bAdd->trigger(); });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.column(QStringLiteral("Select GroupNo From XTModule Where ModuleNo='frmSubModule'")),
+              QStringList{"11119998"});
+}

@@ -422,3 +422,38 @@ TEST_F(BaseFamilyFixture, ExpenseItemsStoreTheirCostTypeAndAskForTheCategoryAgai
     EXPECT_EQ(account.column(QStringLiteral("Select ExpenseCode+'|'+TypeNo+'|'+Cast(CostType As varchar) From JBExpense")),
               QStringList{"S01|10001|3"});
 }
+
+TEST_F(BaseFamilyFixture, EnterInALinkedEditOpensItsPicker)
+{
+    const struct {
+        const char* list;
+        const char* input;
+        const char* opened;   // the picker or category dialog that opens
+    } cases[] = {
+        {"frmStoreInfo", "edtEmployee", "frmSelectEmployee"},
+        {"frmProcess", "edtWCenter", "frmSelectWCenter"},
+        {"frmExpenseInfo", "edtType", "frmExpenseType"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        TfrmBaseList* list = openList(QString::fromLatin1(c.list));
+        QString opened;
+        runEditor(list,
+                  [&](forms::TfrmRootSet& e) {
+                      script.modal([&](QDialog& frame) {
+                          if (auto* form = frame.findChild<forms::TfrmRoot*>())
+                              opened = form->objectName();
+                          return 0;
+                      });
+                      auto* box = e.findChild<QLineEdit*>(QString::fromLatin1(c.input));
+                      ASSERT_NE(box, nullptr);
+                      box->setFocus();
+                      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                      QApplication::sendEvent(box, &enter);
+                      e.dtsBaseInfo->cancelBatch();
+                      e.suibtCancel->click();
+                  },
+                  [&] { list->bAddClick(); });
+        EXPECT_EQ(opened, QString::fromLatin1(c.opened));
+    }
+}

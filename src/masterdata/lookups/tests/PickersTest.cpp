@@ -5,6 +5,7 @@
 #include "LookupFixture.h"
 
 #include "common/ProcessValues.h"
+#include "forms/RootSet.h"
 #include "masterdata/lookups/BarCodeInPut.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/SelectExpense.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -210,6 +212,81 @@ TEST_F(LookupFixture, ClientAndDocumentTypePickersHideTheirButtons)
         EXPECT_TRUE(bills.tvType->isVisible());
         EXPECT_GT(bills.dtsSelect->recordCount(), 0);
     });
+}
+
+TEST_F(LookupFixture, PickersAddAndEditThroughTheirListsEditors)
+{
+    account.login();
+    account.exec(QStringLiteral("Update JBExpense Set TypeNo='10002'"));   // the expense picker opens on 支出类
+    common::ExpensePickIncome = false;
+    using Make = std::function<std::unique_ptr<forms::TfrmSelect>()>;
+    const struct {
+        const char* picker;
+        Make make;
+        const char* editor;   // the editor's form name; null: none
+        const char* code;     // the row 修 改 edits
+    } cases[] = {
+        {"frmSelectEmployee", [] { return std::make_unique<masterdata::TfrmSelectEmployee>(); }, "frmEmployeeEdit", "E02"},
+        {"frmselectMutilEmploy", [] { return std::make_unique<masterdata::TfrmselectMutilEmploy>(nullptr); }, "frmEmployeeEdit",
+         "E04"},
+        {"frmSelectRePay", [] { return std::make_unique<masterdata::TfrmSelectRePay>(); }, "frmRePayEdit", "A02"},
+        {"frmSelectStore", [] { return std::make_unique<masterdata::TfrmSelectStore>(); }, "frmStoreEdit", "W02"},
+        {"frmSelectExpense", [] { return std::make_unique<masterdata::TfrmSelectExpense>(); }, "frmExepenseEdit", "X02"},
+        {"frmSelectWCenter", [] { return std::make_unique<masterdata::TfrmSelectWCenter>(); }, "frmWCenterEdit", "Z02"},
+        {"frmSelectProcess", [] { return std::make_unique<masterdata::TfrmSelectProcess>(); }, "frmProcessEdit", "P002"},
+        {"frmSelectGoodsOne", [] { return std::make_unique<masterdata::TfrmSelectGoodsOne>(); }, nullptr, nullptr},
+        {"frmSelectTableName", [] { return std::make_unique<masterdata::TfrmSelectTableName>(); }, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker);
+        std::unique_ptr<forms::TfrmSelect> picker = c.make();
+        if (!c.editor) {
+            EXPECT_EQ(picker->EditForm, nullptr);
+            continue;
+        }
+        ASSERT_NE(picker->EditForm, nullptr);
+        EXPECT_EQ(picker->EditForm->objectName(), QString::fromLatin1(c.editor));
+        forms::TfrmRootSet* editor = picker->EditForm;
+        ScriptedDialogs script;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            // 新 增: the editor on a new record.
+            script.modal([&](QDialog& editorFrame) {
+                editorFrame.show();
+                EXPECT_EQ(editor->EditMode, forms::TfrmRootSet::AddMode);
+                EXPECT_TRUE(editor->KeyValue.isEmpty());
+                editor->dtsBaseInfo->cancelBatch();
+                return 0;
+            });
+            picker->btnAdd->click();
+            // 修 改: the editor on the current row's record.
+            const QString code = QString::fromLatin1(c.code);
+            if (!picker->dtsSelect->locate(picker->CodeField, db::Value(code))) {
+                ADD_FAILURE() << "not listed";
+                return 0;
+            }
+            const QString key = picker->dtsSelect->fieldByName(picker->KeyField).asString();
+            script.modal([&](QDialog& editorFrame) {
+                editorFrame.show();
+                EXPECT_EQ(editor->EditMode, forms::TfrmRootSet::ChangeMode);
+                EXPECT_EQ(editor->KeyValue, key);
+                EXPECT_EQ(editor->dtsBaseInfo->recordCount(), 1);
+                EXPECT_EQ(editor->dtsBaseInfo->fieldByName(picker->CodeField).asString(), code);
+                editor->dtsBaseInfo->cancelBatch();
+                return 0;
+            });
+            picker->btnEdit->click();
+            // Without the organisation mark nothing is added.
+            const QString mark = common::OrganisationMark;
+            common::OrganisationMark.clear();
+            script.answer(ui::Answer::Ok, QStringLiteral("请在本单位信息中设置机构标志号！"));
+            picker->btnAdd->click();
+            common::OrganisationMark = mark;
+            return 0;
+        });
+        picker->ShowModal();
+        EXPECT_TRUE(script.allUsed());
+    }
 }
 
 namespace {

@@ -13,10 +13,15 @@
 #include "platform/ui/Skin.h"
 #include "shell/mainwindow/ConfigurationWizard.h"
 #include "shell/mainwindow/ExceptionHandler.h"
+#include "shell/startup/UseAccount.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -123,8 +128,8 @@ TEST(MainWindow, UserDefinedReportsFollowOtherReportsAndOpenOnceWithTheirRunner)
     EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), ui::subWindowOf(runners[0]));
 }
 
-// Switching closes the open windows first, then reads again what the menus
-// and windows take from the account and the operator.
+// Switching closes the open windows once the switch is confirmed, then reads
+// again what the menus and windows take from the account and the operator.
 TEST(MainWindow, SwitchingOperatorClosesWindowsAndReloadsTheAccountState)
 {
     MainWindowFixture fx;
@@ -136,10 +141,12 @@ TEST(MainWindow, SwitchingOperatorClosesWindowsAndReloadsTheAccountState)
     EXPECT_TRUE(fx.item("NXSOrder")->isVisible());
     EXPECT_FALSE(fx.window->Timer1->isActive());
 
-    bool windowsOpenDuringWizard = true;
-    shell::setConfigurationWizard([&](shell::WizardPage page) {
+    bool windowsOpenDuringWizard = false;
+    shell::setConfigurationWizard([&](shell::WizardPage page, const shell::BeforeSwitch& beforeSwitch) {
         EXPECT_EQ(page, shell::WizardPage::Login);
         windowsOpenDuringWizard = !fx.window->mdiArea()->subWindowList().isEmpty();
+        EXPECT_TRUE(beforeSwitch());
+        EXPECT_TRUE(fx.window->mdiArea()->subWindowList().isEmpty());
         fx.account.login("zhang");
         common::OAEnabled = true;
         fx.account.exec("Update SCMrpSys Set NoSCMove=1");
@@ -150,7 +157,7 @@ TEST(MainWindow, SwitchingOperatorClosesWindowsAndReloadsTheAccountState)
     shell::setConfigurationWizard({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_FALSE(windowsOpenDuringWizard);
+    EXPECT_TRUE(windowsOpenDuringWizard);
     EXPECT_FALSE(common::FormExists("frmSaleOrder"));
     EXPECT_FALSE(common::FormExists("frmGoodsInfo"));
     EXPECT_TRUE(common::FormExists("frmGuidForm")) << "the navigation form is shown again";
@@ -165,8 +172,9 @@ TEST(MainWindow, SwitchingOperatorClosesWindowsAndReloadsTheAccountState)
     EXPECT_EQ(fx.window->CustomReportItems.size(), 1);
 
     // Back to the administrator: the menu as defined again, separators included.
-    shell::setConfigurationWizard([&](shell::WizardPage page) {
+    shell::setConfigurationWizard([&](shell::WizardPage page, const shell::BeforeSwitch& beforeSwitch) {
         EXPECT_EQ(page, shell::WizardPage::Account);
+        EXPECT_TRUE(beforeSwitch());
         fx.account.login();
         common::CurrentAccountName = QStringLiteral("第二帐套");
         common::OAEnabled = false;
@@ -187,11 +195,68 @@ TEST(MainWindow, ACancelledSwitchKeepsTheOperatorAndMenus)
     MainWindowFixture fx;
     fx.open();
     const QString panel = fx.window->statusPanel(2)->text();
-    shell::setConfigurationWizard([](shell::WizardPage) { return false; });
+    shell::setConfigurationWizard([](shell::WizardPage, const shell::BeforeSwitch&) { return false; });
     fx.click("NXTChangeUeser");
     shell::setConfigurationWizard({});
     EXPECT_EQ(fx.window->statusPanel(2)->text(), panel);
     EXPECT_TRUE(fx.item("NXSOrder")->isVisible());
+}
+
+// The real wizard: cancelled on either page it closes nothing; a login
+// accepted closes the windows before the new operator takes over, so their
+// leave lines are the old operator's.
+TEST(MainWindow, ASwitchClosesTheOpenWindowsOnlyOnceItIsConfirmed)
+{
+    MainWindowFixture fx;
+    addOperator(fx.account, "002", "zhang", "张三", {"NXSOrder"});
+    fx.open();
+    const QString administrator = common::CurrentUserName;
+    fx.click("NJBGoods");
+    ASSERT_TRUE(common::FormExists("frmGoodsInfo"));
+    ScriptedDialogs dialogs;
+    const struct {
+        const char* item;
+        const char* cancel;
+    } cancelled[] = {{"NXTChangeUeser", "btnLoginCancel"}, {"NXTChangeAccount", "btnAccountCancel"}};
+    for (const auto& c : cancelled) {
+        SCOPED_TRACE(c.item);
+        dialogs.modal([&](QDialog& frame) {
+            frame.show();
+            auto* wizard = frame.findChild<shell::TfrmUseAccount*>();
+            if (!wizard) {
+                ADD_FAILURE() << "no wizard";
+                return 0;
+            }
+            wizard->findChild<QPushButton*>(QString::fromLatin1(c.cancel))->click();
+            return 0;
+        });
+        fx.click(c.item);
+        EXPECT_TRUE(common::FormExists("frmGoodsInfo"));
+        EXPECT_EQ(common::CurrentUserName, administrator);
+    }
+
+    bool openAtConfirmation = false;
+    dialogs.modal([&](QDialog& frame) {
+        frame.show();
+        auto* wizard = frame.findChild<shell::TfrmUseAccount*>();
+        if (!wizard) {
+            ADD_FAILURE() << "no wizard";
+            return 0;
+        }
+        openAtConfirmation = common::FormExists("frmGoodsInfo");
+        wizard->cmbUserName->setCurrentText(QStringLiteral("张三"));
+        wizard->edtPassword->clear();
+        wizard->btnLoginOk->click();
+        return 1;
+    });
+    fx.click("NXTChangeUeser");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openAtConfirmation);
+    EXPECT_FALSE(common::FormExists("frmGoodsInfo"));
+    EXPECT_EQ(common::CurrentUserName, QStringLiteral("张三"));
+    EXPECT_EQ(fx.account.column("Select Distinct UserNo From XTUserLog Where ActionContent Like '%退出%模块%'"),
+              QStringList{administrator});
+    EXPECT_TRUE(dialogs.allUsed());
 }
 
 TEST(MainWindow, TheExitQuestionClosesOnYesAndOnNoKeepsTheWindowWithoutOAPolling)

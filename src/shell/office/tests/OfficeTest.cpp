@@ -5,6 +5,8 @@
 // between two connections to one account.
 
 #include "common/ProcessValues.h"
+#include "forms/RootBaseInfo.h"
+#include "forms/RootSet.h"
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -263,6 +265,44 @@ TEST_F(OfficeFixture, MemosArePrivate)
               QStringList{"0"});
 }
 
+TEST_F(OfficeFixture, AFailedSaveOfANoticeOrMemoIsToldWithoutItsCause)
+{
+    const struct {
+        const char* table;
+        std::function<forms::TfrmRootBaseInfo*()> open;
+        std::function<void(forms::TfrmRootSet&)> fill;
+    } cases[] = {
+        {"FZAffiche", [] { return static_cast<forms::TfrmRootBaseInfo*>(new office::TfrmAfficheInfo); },
+         [](forms::TfrmRootSet& editor) {
+             auto& e = static_cast<office::TfrmAfficheEdit&>(editor);
+             typeInto(e.edtAfficheSubject, QStringLiteral("停电"));
+             e.memAfficheContent->setPlainText(QStringLiteral("周五停电"));
+         }},
+        {"FZMemory", [] { return static_cast<forms::TfrmRootBaseInfo*>(new office::TfrmFZMemory); },
+         [](forms::TfrmRootSet& editor) {
+             auto& e = static_cast<office::TfrmFZMemoryEdit&>(editor);
+             e.memMemoryContent->setPlainText(QStringLiteral("对账"));
+             e.edtExcutDate->setText(QStringLiteral("2024-03-08"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        forms::TfrmRootBaseInfo* list = c.open();
+        list->Open();
+        runEditor<forms::TfrmRootSet>(list, list->EditForm, [&](forms::TfrmRootSet& e) {
+            c.fill(e);
+            account.exec(QStringLiteral("Drop Table ") + QLatin1String(c.table));
+            script.answer(ui::Answer::Ok);
+            e.suibtSave->click();
+            ASSERT_FALSE(script.messageTexts().isEmpty());
+            EXPECT_EQ(script.messageTexts().back(), QStringLiteral("保存失败"));
+            EXPECT_TRUE(e.isVisible()) << "the editor stays for another try";
+            e.dtsBaseInfo->cancelBatch();
+            e.suibtCancel->click();
+        }, [&] { list->bAddClick(); });
+    }
+}
+
 TEST_F(OfficeFixture, AnOAMessageReachesEveryReceiverOrNone)
 {
     auto send = new office::TfrmOASend;
@@ -329,7 +369,7 @@ TEST_F(OfficeFixture, TwoConnectionsExchangeAMessage)
     talk->edtReply->setPlainText(QStringLiteral("在'的'"));
     talk->btnSend->click();
     EXPECT_TRUE(talk->edtReply->toPlainText().isEmpty());
-    auto incoming = office::TakeIncomingOAMessages(other, QStringLiteral("002"), QDateTime::currentDateTime());
+    auto incoming = office::ReadIncomingOAMessages(other, QStringLiteral("002"));
     ASSERT_EQ(incoming.size(), 1u);
     EXPECT_EQ(incoming[0].senderName, QStringLiteral("系统管理员"));
     EXPECT_EQ(incoming[0].message, QStringLiteral("在'的'"));
@@ -354,6 +394,34 @@ TEST_F(OfficeFixture, TwoConnectionsExchangeAMessage)
     EXPECT_GT(talk->y(), 302);
     EXPECT_FALSE(talk->Timer1->isActive());
     testing_support::saveScreenshot(talk, QStringLiteral("frmOARec"));
+}
+
+TEST_F(OfficeFixture, AMessageGoesToEveryConversationWithItsSenderAndIsMarkedReadByTheLocalClock)
+{
+    // Two windows hold the conversation with 张三; one is hidden.
+    QList<shell::TfrmOARec*> talks;
+    for (const bool shown : {true, false}) {
+        auto* talk = new shell::TfrmOARec;
+        talk->setAttribute(Qt::WA_DeleteOnClose);
+        talk->setConnection(account.connection());
+        talk->setTitle(shell::OAConversationTitle(QStringLiteral("张三")));
+        talk->setVisible(shown);
+        talks << talk;
+    }
+    office::SendOAMessage(account.connection(), QStringLiteral("002"), {QStringLiteral("001")},
+                          QDateTime(QDate(2024, 3, 5), QTime(9, 0)), QStringLiteral("问"), QStringLiteral("在吗"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    EXPECT_EQ(shell::ShowIncomingOAMessages(account.connection()), 1);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    for (shell::TfrmOARec* talk : talks) {
+        EXPECT_TRUE(talk->isVisible());
+        EXPECT_EQ(talk->ReceiveMsg->toPlainText(), QStringLiteral("张三 2024-03-05 09:00:00\n在吗"));
+    }
+    EXPECT_EQ(shell::OAConversations(QStringLiteral("与张三对话")).size(), 2) << "no new window";
+    // Read by this program's clock, not the server's (pinned to 2024-03-05 10:00).
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Cast(Flag As int) From FZOAInfo")).toInt(), 1);
+    const QDateTime received = account.scalar(QStringLiteral("Select ReceiveTime From FZOAInfo")).toDateTime();
+    EXPECT_TRUE(received >= before && received <= after) << received.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(OfficeFixture, AConversationWithTickedOperatorsIsOpenedOnce)
