@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <algorithm>
 #include <QHBoxLayout>
