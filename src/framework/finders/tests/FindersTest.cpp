@@ -81,8 +81,9 @@ struct FindersTest : testing_support::FormFixture {
                              .arg(QLatin1String(no), QString::fromUtf8(name), QLatin1String(type)));
     }
 
-    void store(const QString& orderNo, int daysBack, int checkFlag = 0, int lines = 3)
+    void store(QString orderNo, int daysBack, int checkFlag = 0, int lines = 3)
     {
+        orderNo.replace(QLatin1Char('\''), QStringLiteral("''"));
         account.exec(QStringLiteral("Insert Into FdOrder(OrderNo,OrderDate,CheckFlag) Values('%1','%2',%3)")
                          .arg(orderNo, day(daysBack))
                          .arg(checkFlag));

@@ -101,10 +101,13 @@ TEST_F(BaseImportTest, GoodsFromAWorkbookMapByCaptionAndTurnNamesIntoNumbers)
                                             "where GoodsTypeName='五金'")).size(), 1);
     const QString typeNo = account.scalar(QStringLiteral("select GoodsTypeNo from JBGoodsType where GoodsTypeName='五金'")).toString();
     EXPECT_EQ(account.scalar(QStringLiteral("select AutoCode from JBGoodsType where GoodsTypeName='五金'")).toString(), typeNo);
-    EXPECT_EQ(account.column(QStringLiteral("select GoodsCode+'|'+IsNull(GoodsTypeNo,'-')+'|'+IsNull(BrandNo,'-')+'|'+IsNull(Model,'-')"
-                                            "+'|'+Convert(varchar(20),BRefPrice) from JBGoods where GoodsCode In ('001','002','003') "
-                                            "Order By GoodsCode")),
-              (QStringList{"001|" + typeNo + "|B1|-|0", "002|" + typeNo + "|-|L50|12.5", "003|-|-|M8|0.2"}));
+    EXPECT_EQ(account.column(QStringLiteral("select GoodsCode+'|'+IsNull(GoodsTypeNo,'-')+'|'+IsNull(BrandNo,'-')+'|'+IsNull(Model,'-') "
+                                            "from JBGoods where GoodsCode In ('001','002','003') Order By GoodsCode")),
+              (QStringList{"001|" + typeNo + "|B1|-", "002|" + typeNo + "|-|L50", "003|-|-|M8"}));
+    // A blank price is 0, a typed one kept.
+    EXPECT_EQ(account.scalar(QStringLiteral("select Count(*) from JBGoods where (GoodsCode='001' And BRefPrice=0 And BRefPrice Is Not Null) "
+                                            "Or (GoodsCode='002' And BRefPrice=12.5) Or (GoodsCode='003' And BRefPrice=0.2)")).toInt(),
+              3);
 }
 
 TEST_F(BaseImportTest, AMissingCodeMappingWritesNothingAndAFailedCategoryStopsTheImport)
@@ -143,9 +146,9 @@ TEST_F(BaseImportTest, MemberCardsGetTheDefaultsAsEveryCardLackingThemDoes)
 TEST_F(BaseImportTest, TheWizardImportsClientsFromAnotherAccount)
 {
     std::unique_ptr<db::Connection> other = account.createAccount(QStringLiteral("OldBooks"));
-    other->execute(QStringLiteral("Create Table 客户清单 (客户编号 varchar(20), 客户名称 varchar(50), 所属类别 varchar(20), 电话 varchar(20))"));
+    other->execute(QStringLiteral("Create Table ClientList ([客户编号] varchar(20), [客户名称] varchar(50), [所属类别] varchar(20), [电话] varchar(20))"));
     for (const char* row : {"'K01','东风厂','华东','021-1'", "'K02','西湖店','华东',Null", "'K03','北方行','华北','010-2'"})
-        other->execute(QStringLiteral("Insert Into 客户清单 Values(%1)").arg(QString::fromUtf8(row)));
+        other->execute(QStringLiteral("Insert Into ClientList Values(%1)").arg(QString::fromUtf8(row)));
 
     baseimport::TfrmImportBaseInfo wizard;
     wizard.WorkOn(account.connection());
@@ -160,7 +163,7 @@ TEST_F(BaseImportTest, TheWizardImportsClientsFromAnotherAccount)
         wizard.suibtSourceNextClick();
         EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::FieldsPage);
         wizard.cmAimTable->setCurrentText(QStringLiteral("客户资料"));
-        wizard.cmOrignTable->setCurrentText(QStringLiteral("客户清单"));
+        wizard.cmOrignTable->setCurrentText(QStringLiteral("ClientList"));
         wizard.cmbOrignTableChange();
         EXPECT_EQ(wizard.dtsFields->recordCount(), 4);
         testing_support::saveScreenshot(&wizard, QStringLiteral("baseimport_mapping"));
