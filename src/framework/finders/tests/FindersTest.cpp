@@ -99,7 +99,8 @@ struct FindersTest : testing_support::FormFixture {
     // Opens the finder of that name modally with the caller's condition and
     // runs body while it is on screen.
     template <class Finder>
-    std::unique_ptr<Finder> run(const QString& name, const QString& condition, const std::function<void(Finder&)>& body)
+    std::unique_ptr<Finder> run(const QString& name, const QString& condition, const std::function<void(Finder&)>& body,
+                                const std::function<void()>& beforeShow = {})
     {
         std::unique_ptr<TfrmRootSelectOrder> made = framework::createFinder(name, nullptr);
         std::unique_ptr<Finder> finder(dynamic_cast<Finder*>(made.release()));
@@ -107,6 +108,8 @@ struct FindersTest : testing_support::FormFixture {
         finder->WorkOn(account.connection());
         finder->MainCondition = condition;
         script.modal([&](QDialog& frame) {
+            if (beforeShow)
+                beforeShow();
             frame.show();
             QApplication::processEvents();
             body(*finder);
@@ -214,13 +217,14 @@ TEST_F(FindersTest, NothingChosenGivesAnEmptyNumberAndFaultsHaveTheirMessages)
                     f.btQuit->click();
                 })->SelectedOrderNo.isEmpty());
     // Cleared dates, as an advanced query leaves them, and a bad condition.
-    script.answer(ui::Answer::Ok, QStringLiteral("请选择开始日期和结束日期！"));
-    run<TfrmRootSelectOrder>(finderSetup.name, {}, [](TfrmRootSelectOrder& f) {
+    run<TfrmRootSelectOrder>(finderSetup.name, {}, [this](TfrmRootSelectOrder& f) {
         f.dbtBeginDate->setNull();
+        script.answer(ui::Answer::Ok, QStringLiteral("请选择开始日期和结束日期！"));
         f.btQuery->click();
     });
-    script.answer(ui::Answer::Ok, QStringLiteral("SQL语句存在语法错误！"));
-    run<TfrmRootSelectOrder>(finderSetup.name, QStringLiteral(" NoSuchColumn=1 "), [](TfrmRootSelectOrder&) {});
+    run<TfrmRootSelectOrder>(finderSetup.name, QStringLiteral(" NoSuchColumn=1 "), [](TfrmRootSelectOrder& f) {
+        EXPECT_FALSE(f.dtsMain->isOpen());
+    }, [this] { script.answer(ui::Answer::Ok, QStringLiteral("SQL语句存在语法错误！")); });
 }
 
 TEST_F(FindersTest, ThePickerHandsTheTickedLinesOfTheCurrentDocumentInLineOrder)

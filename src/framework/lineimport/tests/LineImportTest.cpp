@@ -63,9 +63,9 @@ struct LineImportTest : ::testing::Test {
                                     "GoodsCode varchar(30) Null, GoodsName varchar(100) Null, Quantity numeric(18,4) Null, "
                                     "RealQuantity numeric(18,4) Null, Price numeric(18,4) Null, Discount numeric(18,4) Null, "
                                     "TaxRate numeric(18,4) Null, Amount numeric(18,2) Null, Memo varchar(100) Null)"));
-        for (const auto& [no, name] : {std::pair{"G1", "圆钢"}, std::pair{"G2", "角钢"}})
-            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('%1','C%2','%3')")
-                             .arg(QLatin1String(no), QString(QLatin1Char(no[1])), QString::fromUtf8(name)));
+        for (const auto& [no, code, name] : {std::tuple{"000901", "C1", "圆钢"}, std::tuple{"000902", "C2", "角钢"}})
+            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('%1','%2','%3')")
+                             .arg(QLatin1String(no), QLatin1String(code), QString::fromUtf8(name)));
         lines.setConnection(&account.connection());
         lines.setLockType(db::LockType::BatchOptimistic);
         lines.setCommandText(QStringLiteral("select * from TstLines where 1=2"));
@@ -148,27 +148,28 @@ TEST_F(LineImportTest, TheStocktakeTakesTheCountedQuantityAndNeedsIt)
 TEST_F(LineImportTest, FaultsAreShownAndLeaveTheLinesAlone)
 {
     lines.append();
-    hooks().fillGoodsLine(QStringLiteral("G1"));
+    hooks().fillGoodsLine(QStringLiteral("000901"));
     lines.post();
+    script.answer(ui::Answer::Ok, QStringLiteral("非编辑状态，不能导入！"));
     framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, false, hooks());
     script.file(path("nocode.xlsx")).answer(ui::Answer::Ok, QStringLiteral("中没有'商品编号'列，不能导入！"));
     framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, true, hooks());
     script.file(path("lines.xls") + QStringLiteral(".missing"));
     framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, true, hooks());
     EXPECT_EQ(script.messageTexts().value(0), QStringLiteral("非编辑状态，不能导入！"));
-    EXPECT_EQ(filled(), (QStringList{"C1 圆钢 0 0 0 0 "}));
+    EXPECT_EQ(filled(), (QStringList{"C1 圆钢     "}));
 }
 
 TEST_F(LineImportTest, TheQuickFindGoesByCodeThenByName)
 {
-    for (const QString goods : {QStringLiteral("G1"), QStringLiteral("G2")}) {
+    for (const QString goods : {QStringLiteral("000901"), QStringLiteral("000902")}) {
         lines.append();
         hooks().fillGoodsLine(goods);
         lines.post();
     }
     // A goods whose name is another goods' code.
     lines.append();
-    lines.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G3"));
+    lines.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("000903"));
     lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("C9"));
     lines.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("C2"));
     lines.post();

@@ -134,7 +134,7 @@ TEST_F(BaseImportTest, AMissingCodeMappingWritesNothingAndAFailedCategoryStopsTh
 
 TEST_F(BaseImportTest, MemberCardsGetTheDefaultsAsEveryCardLackingThemDoes)
 {
-    account.exec(QStringLiteral("Insert Into QTCards(CardNo,CardsCode,HolderNAme,Discount) Values('C0','7000','老会员',0)"));
+    account.exec(QStringLiteral("Insert Into QTCards(CardNo,CardsCode,HolderNAme,Discount) Values('000900','7000','老会员',0)"));
     const files::SourceTable source = sheet("cards.xls");
     baseimport::ImportRows(account.connection(), target("会员资料"), source, autoMapping(target("会员资料"), source), report);
     EXPECT_EQ(account.column(QStringLiteral("select CardsCode+'|'+HolderNAme+'|'+CardType+'|'+SalesType+'|'+Convert(varchar(10),Convert(int,Discount))"
@@ -185,13 +185,13 @@ TEST_F(BaseImportTest, TheSourcePagesCheckTheirInput)
     wizard.WorkOn(account.connection());
     const QString text = path("goods.xls") + QStringLiteral(".txt");
     QFile(text).open(QIODevice::WriteOnly);
-    script.answer(ui::Answer::Ok, QStringLiteral("请选择Execl文件！"))
-        .answer(ui::Answer::Ok, QStringLiteral("并不存在！请检查。"))
-        .answer(ui::Answer::Ok, QStringLiteral("不是Excel文件或Access数据库！"))
-        .answer(ui::Answer::Ok, QStringLiteral("请输入数据库名！"));
     script.modal([&](QDialog& frame) {
         frame.show();
         QApplication::processEvents();
+        script.answer(ui::Answer::Ok, QStringLiteral("请选择Execl文件！"))
+            .answer(ui::Answer::Ok, QStringLiteral("并不存在！请检查。"))
+            .answer(ui::Answer::Ok, QStringLiteral("不是Excel文件或Access数据库！"))
+            .answer(ui::Answer::Ok, QStringLiteral("请输入数据库名！"));
         wizard.suibtSourceNextClick();
         EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::ExcelPage);
         for (const QString& typed : {QString(), path("none.xls"), text}) {
