@@ -110,7 +110,7 @@ void TfrmRootSelectMutilOrder::buildPanel()
                 auto* pick = new QPushButton(QStringLiteral("..."), pnlSimpleQuery);
                 pick->setObjectName(QStringLiteral("btPick%1").arg(filterControls.size()));
                 pick->setAutoDefault(false);
-                pick->setFixedWidth(24);
+                pick->setFixedWidth(32);
                 grid->addWidget(edit);
                 grid->addWidget(pick);
                 const int context = setup.helpContext;

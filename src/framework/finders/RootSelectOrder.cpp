@@ -78,6 +78,7 @@ TfrmRootSelectOrder::TfrmRootSelectOrder(const FinderSetup& setup, QWidget* owne
     suicmbStatus = new QComboBox(pnlTop);
     suicmbStatus->setObjectName(QStringLiteral("suicmbStatus"));
     suicmbStatus->addItems({Unaudited, Audited, All});
+    suicmbStatus->setMinimumWidth(90);
     btQuery = button(pnlTop, "btQuery", QStringLiteral("查找"));
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(4, 4, 4, 4);
