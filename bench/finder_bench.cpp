@@ -72,9 +72,9 @@ struct Account : bench::Held<Account> {
         sqlite3_finalize(order);
         sqlite3_finalize(line);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
-        // The dates as the server writes them: today and the fifteen days before.
-        account.exec(QStringLiteral("Update FdOrder Set OrderDate=DateAdd(day,-(Convert(int,Right(OrderNo,8))%16),"
-                                    "Convert(datetime,Convert(varchar(10),GetDate(),120)))"));
+        // The dates as the server writes them: today (the finder's, the local date) and the fifteen days before.
+        account.exec(QStringLiteral("Update FdOrder Set OrderDate=DateAdd(day,-(Convert(int,Right(OrderNo,8))%16),'%1')")
+                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     }
 };
 
@@ -90,7 +90,10 @@ void openFinder(benchmark::State& state)
         benchmark::DoNotOptimize(finder->grab());
         state.PauseTiming();
         if (finder->dtsMain->isEmpty() || finder->dtsDetail->recordCount() != 2) {
-            state.SkipWithError("the finder shows no documents or no lines");
+            const std::string why = "documents open " + std::to_string(finder->dtsMain->isOpen()) + " empty "
+                                    + std::to_string(finder->dtsMain->isEmpty()) + " lines "
+                                    + std::to_string(finder->dtsDetail->isOpen() ? finder->dtsDetail->recordCount() : -1);
+            state.SkipWithError(why.c_str());
             break;
         }
         finder->close();
