@@ -1,0 +1,334 @@
+#include "masterdata/baseimport/BaseImport.h"
+
+#include "common/RecordKeys.h"
+#include "common/SqlTemplates.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace baseimport {
+
+namespace {
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The number of the row whose name column equals the name; nothing when none.
+std::optional<QString> numberOfName(db::Connection& connection, const QString& table, const QString& idField,
+                                    const QString& nameField, const QString& name)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("Name"), name);
+    std::optional<QString> number;
+    db::forEachRow(connection,
+                   QStringLiteral("select %1 from %2 where %3=:Name").arg(idField, table, nameField),
+                   [&number](const db::Row& row) {
+                       if (!number)
+                           number = row.toString(0);
+                   },
+                   &params);
+    return number;
+}
+
+// A top-level category (or department) of that name, its code and path its
+// own number; returns the number.
+QString CreateMissingType(db::Connection& connection, const ImportTarget& target, const QString& name)
+{
+    const QString table = utf8(target.typeTable);
+    const QString idField = utf8(target.typeNoField);
+    const QString id = common::NextCode(connection, table, idField, 4);
+    db::Parameters params;
+    params.set(QStringLiteral("Id"), id);
+    params.set(QStringLiteral("Name"), name);
+    connection.execute(QStringLiteral("Insert Into %1(%2,%3,%4,ParentNo,AutoCode) Values(:Id,:Id,:Name,'0',:Id)")
+                           .arg(table, idField, utf8(target.typeCodeField), utf8(target.typeNameField)),
+                       &params);
+    return id;
+}
+
+int indexOf(const QStringList& list, const QString& name)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+const std::vector<ImportTarget>& ImportTargets()
+{
+    static const std::vector<ImportTarget> targets = {
+        {"商品资料", "SQLGoods", "JBGoods", "GoodsNo", 6, "GoodsCode", "商品代码", "GoodsName", "商品名称", TargetKind::Goods,
+         "GoodsTypeName", "GoodsTypeNo", "JBGoodsType", "GoodsTypeCode"},
+        {"客户资料", "SQLClient", "JBClient", "ClientNo", 6, "ClientCode", "客户代码", "ClientName", "客户名称", TargetKind::Client,
+         "TypeName", "TypeNo", "JBClientType", "TypeCode"},
+        {"供应商资料", "SQLSupplier", "JBSupplier", "SupplierNo", 6, "SupplierCode", "供应商代码", "SupplierName", "供应商名称",
+         TargetKind::Supplier, "SupplierTypeName", "SupplierTypeNo", "JBSupplierType", "SupplierTypeCode"},
+        {"员工资料", "SQLEmployee", "JBEmployee", "EmployeeNo", 6, "EmployeeCode", "员工代码", "EmployeeName", "员工名称",
+         TargetKind::Employee, "DepartmentName", "DepartmentNo", "JBDepartMent", "DepartmentCode"},
+        {"商品类别资料", "SQLGoodsType", "JBGoodsType", "GoodsTypeNo", 4, "GoodsTypeCode", "类别代码", "GoodsTypeName", "类别名称",
+         TargetKind::Category},
+        {"客户类别资料", "SQLClientType", "JBClientType", "TypeNo", 4, "TypeCode", "类别代码", "TypeName", "类别名称",
+         TargetKind::Category},
+        {"供应商类别资料", "SQLSupplierType", "JBSupplierType", "SupplierTypeNo", 4, "SupplierTypeCode", "类别代码",
+         "SupplierTypeName", "类别名称", TargetKind::Category},
+        {"会员资料", "SQLCards", "QTCards", "CardNo", 6, "CardsCode", "卡号", "HolderNAme", "姓名", TargetKind::Cards},
+    };
+    return targets;
+}
+
+const ImportTarget* FindImportTarget(const QString& caption)
+{
+    for (const ImportTarget& target : ImportTargets())
+        if (utf8(target.caption) == caption)
+            return &target;
+    return nullptr;
+}
+
+std::vector<TargetColumn> TargetColumns(db::Connection& connection, const ImportTarget& target)
+{
+    std::vector<TargetColumn> columns;
+    db::DataSet fields(&connection);
+    common::OpenModuleFields(connection, utf8(target.dataNo), fields);
+    if (!fields.isOpen())
+        return columns;
+    for (fields.first(); !fields.eof(); fields.next())
+        if (fields.fieldByName(QStringLiteral("ClientVisibleFlag")).asBoolean())
+            columns.push_back({fields.fieldByName(QStringLiteral("CClientName")).asString(),
+                               fields.fieldByName(QStringLiteral("SqFieldName")).asString()});
+    return columns;
+}
+
+QStringList AutoMapImportFields(const QStringList& sourceColumns, const std::vector<TargetColumn>& targetColumns)
+{
+    QStringList mapped;
+    for (const QString& source : sourceColumns) {
+        QString field;
+        for (const TargetColumn& column : targetColumns)
+            if (column.caption.compare(source.trimmed(), Qt::CaseInsensitive) == 0) {
+                field = column.field;
+                break;
+            }
+        mapped << field;
+    }
+    return mapped;
+}
+
+QStringList AccountTables(db::Connection& source)
+{
+    QStringList tables;
+    db::forEachRow(source, QStringLiteral("Select Name From SysObjects Where XType='U' Order By Name"),
+                   [&tables](const db::Row& row) { tables << row.toString(0); });
+    return tables;
+}
+
+files::SourceTable ReadAccountTable(db::Connection& source, const QString& table)
+{
+    QString name = table;
+    name.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    files::SourceTable result;
+    std::vector<bool> dates;
+    db::RowReader reader(
+        [&](const db::Row& row) {
+            QStringList values;
+            for (int i = 0; i < row.size(); ++i) {
+                const db::Value value = row.value(i);
+                if (value.isNull()) {
+                    values << QString();
+                } else if (value.type() == db::Value::Type::Real) {
+                    values << files::numberText(value.toDouble());
+                } else if (dates[std::size_t(i)]) {
+                    const QDateTime when = value.toDateTime();
+                    values << (!when.isValid() ? value.toString()
+                               : when.time() == QTime(0, 0)
+                                   ? when.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                   : when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                } else {
+                    values << value.toString();
+                }
+            }
+            result.rows.push_back(std::move(values));
+        },
+        [&](const std::vector<db::ColumnInfo>& columns) {
+            for (const db::ColumnInfo& column : columns) {
+                result.columns << column.name;
+                dates.push_back(column.type == db::FieldType::DateTime);
+            }
+        });
+    source.execute(QStringLiteral("select * from [%1]").arg(name), nullptr, &reader);
+    return result;
+}
+
+void ApplyMemberCardDefaults(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("Update QTCards Set CardType='普通会员卡' Where IsNull(CardType,'')=''"));
+    connection.execute(QStringLiteral("Update QTCards Set SalesType='固定折扣' Where IsNull(SalesType,'')=''"));
+    connection.execute(QStringLiteral("Update QTCards Set Discount=100 Where IsNull(Discount,0)=0"));
+}
+
+ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
+                         const std::vector<std::pair<QString, QString>>& mapping, const ImportReport& report)
+{
+    ImportOutcome outcome;
+    QStringList sourceFields, targetFields;
+    for (const auto& [from, to] : mapping)
+        if (!from.isEmpty() && !to.isEmpty()) {
+            sourceFields << from;
+            targetFields << to;
+        }
+    if (targetFields.isEmpty())
+        return outcome;
+    const auto line = [&report](const QString& text) {
+        if (report.line)
+            report.line(text);
+    };
+    if (report.clear)
+        report.clear();
+    line(QStringLiteral("------------系统开始检查数据--------------"));
+    const QString table = utf8(target.table);
+    const QString keyField = utf8(target.keyField);
+    const QString codeField = utf8(target.codeField);
+    const QString nameField = utf8(target.nameField);
+    for (const auto& [field, caption] : {std::pair{codeField, target.codeCaption}, std::pair{nameField, target.nameCaption}})
+        if (indexOf(targetFields, field) < 0) {
+            outcome.error = QStringLiteral("导入初始化失败！原因：在目的字段中没有") + utf8(caption) + QStringLiteral("字段。");
+            line(outcome.error);
+            return outcome;
+        }
+    line(QStringLiteral("------------检查数据完毕！--------------"));
+    outcome.started = true;
+
+    // The source column mapped to a target column, -1 when none.
+    const auto sourceOf = [&](const QString& targetField) {
+        const int i = indexOf(targetFields, targetField);
+        return i < 0 ? -1 : source.columnIndex(sourceFields.at(i));
+    };
+    std::vector<QStringList> rows = source.rows;
+
+    // Names into numbers: a category or department missing is created once,
+    // a brand only looked up.
+    const QString typeNameField = utf8(target.typeNameField);
+    const int typeColumn = typeNameField.isEmpty() ? -1 : sourceOf(typeNameField);
+    const int brandColumn = target.kind == TargetKind::Goods ? sourceOf(QStringLiteral("BrandName")) : -1;
+    for (QStringList& row : rows) {
+        if (brandColumn >= 0) {
+            const QString brand = row.value(brandColumn);
+            row[brandColumn] = numberOfName(connection, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
+                                            QStringLiteral("BrandName"), brand)
+                                   .value_or(QString());
+        }
+        if (typeColumn >= 0) {
+            const QString name = row.value(typeColumn);
+            if (name.isEmpty())
+                continue;
+            std::optional<QString> number;
+            try {
+                number = numberOfName(connection, utf8(target.typeTable), utf8(target.typeNoField), typeNameField, name);
+                if (!number)
+                    number = CreateMissingType(connection, target, name);
+            } catch (const db::Error& e) {
+                // The rows after it would need the category too: the import stops here.
+                outcome.error = QStringLiteral("【") + name + QStringLiteral("】类别创建失败！\r\n      原因：") + e.message();
+                line(outcome.error);
+                return outcome;
+            }
+            row[typeColumn] = *number;
+        }
+    }
+
+    // The statement: the mapped columns the table has, the numbers, the key last.
+    db::DataSet shape(&connection);
+    shape.setLockType(db::LockType::ReadOnly);
+    shape.setCommandText(QStringLiteral("select * from %1 where 1=2").arg(table));
+    shape.open();
+    const QStringList tableColumns = shape.fieldNames();
+    QStringList columns;
+    for (const QString& field : targetFields) {
+        const int i = indexOf(tableColumns, field);
+        if (i >= 0)
+            columns << tableColumns.at(i);
+    }
+    const auto addIf = [&](bool mapped, const QString& column) {
+        if (mapped && indexOf(tableColumns, column) >= 0 && indexOf(columns, column) < 0)
+            columns << column;
+    };
+    switch (target.kind) {
+    case TargetKind::Goods:
+        addIf(indexOf(targetFields, QStringLiteral("BrandName")) >= 0, QStringLiteral("BrandNo"));
+        addIf(typeColumn >= 0 || indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
+        // Where the table keeps a download counter, each row takes the next one.
+        addIf(true, QStringLiteral("DownLogNo"));
+        break;
+    case TargetKind::Client:
+    case TargetKind::Supplier:
+    case TargetKind::Employee:
+        addIf(indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
+        break;
+    case TargetKind::Category:
+        addIf(true, QStringLiteral("ParentNo"));
+        addIf(true, QStringLiteral("AutoCode"));
+        break;
+    case TargetKind::Cards: break;
+    }
+    columns.removeAll(keyField);
+    columns << keyField;
+    QStringList values;
+    for (const QString& column : columns)
+        values << QLatin1Char(':') + column;
+    const QString insert
+        = QStringLiteral("insert into %1(%2) values(%3) ").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+
+    if (report.clear)
+        report.clear();
+    line(QStringLiteral("--------------系统开始导入数据------------"));
+    const int nameColumn = sourceOf(nameField);
+    const QString typeNoField = utf8(target.typeNoField);
+    for (const QStringList& row : rows) {
+        db::Parameters params;
+        QString key;
+        for (const QString& column : columns) {
+            QString value;
+            if (column.compare(keyField, Qt::CaseInsensitive) == 0) {
+                value = key = common::NextCode(connection, table, keyField, target.keyWidth);
+            } else if (column.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) == 0) {
+                value = QString::number(common::MaxOfField(connection, table, column) + 1);
+            } else if (target.kind == TargetKind::Category && column == QLatin1String("ParentNo")) {
+                value = QStringLiteral("0");
+            } else if (target.kind == TargetKind::Category && column == QLatin1String("AutoCode")) {
+                value = common::NextCode(connection, table, keyField, 4);
+            } else if (column == QLatin1String("BrandNo") && brandColumn >= 0) {
+                value = row.value(brandColumn);
+            } else if (!typeNoField.isEmpty() && column == typeNoField && typeColumn >= 0) {
+                value = row.value(typeColumn);
+            } else {
+                const int from = sourceOf(column);
+                value = from < 0 ? QString() : row.value(from);
+            }
+            const int index = shape.fieldIndex(column);
+            if (index >= 0 && shape.columnInfo(index).type == db::FieldType::Float && value.trimmed().isEmpty())
+                value = QStringLiteral("0");
+            params.set(column, value.isEmpty() ? db::Value() : db::Value(value));
+        }
+        const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
+        try {
+            connection.execute(insert, &params);
+            ++outcome.imported;
+            line(QStringLiteral("【") + name + QStringLiteral("】导入成功！"));
+        } catch (const db::Error& e) {
+            ++outcome.failed;
+            line(QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message());
+        }
+    }
+    if (target.kind == TargetKind::Cards)
+        ApplyMemberCardDefaults(connection);
+    line(QStringLiteral("--------------系统开始导入数据完毕！------------"));
+    return outcome;
+}
+
+} // namespace baseimport

@@ -1,0 +1,13 @@
+#include "masterdata/baseimport/BaseImportModule.h"
+
+#include "forms/registry/FormRegistry.h"
+#include "masterdata/baseimport/ImportBaseInfo.h"
+
+namespace baseimport {
+
+void registerModule()
+{
+    forms::registerForm<TfrmImportBaseInfo>();
+}
+
+} // namespace baseimport

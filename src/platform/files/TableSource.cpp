@@ -1,0 +1,555 @@
+#include "platform/files/TableSource.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <set>
+
+#include <freexl.h>
+#include <mdbtools.h>
+#include <zip.h>
+
+namespace files {
+
+namespace {
+
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+[[noreturn]] void damaged(const QString& path, const QString& what)
+{
+    throw SourceError(QStringLiteral("文件'%1'不是%2或已损坏！").arg(fileNameOf(path), what));
+}
+
+// The header texts of a first row: blanks named by position, as Jet names them.
+QStringList headerOf(const QStringList& first)
+{
+    QStringList columns;
+    for (int i = 0; i < first.size(); ++i) {
+        const QString name = first.at(i).trimmed();
+        columns << (name.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : name);
+    }
+    return columns;
+}
+
+// A grid of cells into a table: the first row names the columns.
+SourceTable tableOf(std::vector<QStringList> cells)
+{
+    SourceTable table;
+    if (cells.empty())
+        return table;
+    int width = 0;
+    for (const QStringList& row : cells)
+        width = std::max(width, int(row.size()));
+    // Trailing columns without a header or any value are not columns.
+    while (width > 0) {
+        bool used = false;
+        for (const QStringList& row : cells)
+            used = used || (row.size() >= width && !row.at(width - 1).trimmed().isEmpty());
+        if (used)
+            break;
+        --width;
+    }
+    for (QStringList& row : cells)
+        while (row.size() < width)
+            row << QString();
+    QStringList first = cells.front();
+    first = first.mid(0, width);
+    table.columns = headerOf(first);
+    for (std::size_t r = 1; r < cells.size(); ++r) {
+        QStringList row = cells[r].mid(0, width);
+        bool blank = true;
+        for (const QString& v : row)
+            blank = blank && v.trimmed().isEmpty();
+        if (!blank)
+            table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+QString dateText(const QDateTime& when)
+{
+    if (when.time() == QTime(0, 0))
+        return when.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// ---- .xls ----------------------------------------------------------------------------------
+
+class XlsSource : public TableSource {
+public:
+    explicit XlsSource(const QString& path) : path_(path)
+    {
+        if (freexl_open(QFile::encodeName(path).constData(), &handle_) != FREEXL_OK) {
+            if (handle_)
+                freexl_close(handle_);
+            handle_ = nullptr;
+            damaged(path, QStringLiteral("Excel文件"));
+        }
+    }
+    ~XlsSource() override
+    {
+        if (handle_)
+            freexl_close(handle_);
+    }
+    Kind kind() const override { return Kind::Xls; }
+
+    QStringList tableNames() override
+    {
+        unsigned int count = 0;
+        if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+            damaged(path_, QStringLiteral("Excel文件"));
+        QStringList names;
+        for (unsigned int i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) == FREEXL_OK && name)
+                names << QString::fromUtf8(name);
+        }
+        return names;
+    }
+
+    SourceTable read(const QString& table) override
+    {
+        const int index = int(tableNames().indexOf(table));
+        if (index < 0)
+            throw SourceError(QStringLiteral("文件'%1'中没有工作表'%2'！").arg(fileNameOf(path_), table));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK
+            || freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK)
+            damaged(path_, QStringLiteral("Excel文件"));
+        std::vector<QStringList> cells;
+        cells.reserve(rows);
+        for (unsigned int r = 0; r < rows; ++r) {
+            QStringList row;
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue cell;
+                if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) {
+                    row << QString();
+                    continue;
+                }
+                switch (cell.type) {
+                case FREEXL_CELL_INT: row << QString::number(cell.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: row << numberText(cell.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_TIME:
+                    row << QString::fromUtf8(cell.value.text_value);
+                    break;
+                case FREEXL_CELL_DATETIME: {
+                    const QString text = QString::fromUtf8(cell.value.text_value);
+                    const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                    row << (when.isValid() ? dateText(when) : text);
+                    break;
+                }
+                default: row << QString(); break;
+                }
+            }
+            cells.push_back(std::move(row));
+        }
+        return tableOf(std::move(cells));
+    }
+
+private:
+    QString path_;
+    const void* handle_ = nullptr;
+};
+
+// ---- .xlsx ---------------------------------------------------------------------------------
+
+class XlsxSource : public TableSource {
+public:
+    explicit XlsxSource(const QString& path) : path_(path)
+    {
+        int error = 0;
+        archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        if (!archive_)
+            damaged(path, QStringLiteral("Excel文件"));
+        const QByteArray workbook = part("xl/workbook.xml");
+        if (workbook.isEmpty())
+            damaged(path, QStringLiteral("Excel文件"));
+        readWorkbook(workbook);
+        readSharedStrings();
+        readStyles();
+    }
+    ~XlsxSource() override
+    {
+        if (archive_)
+            zip_discard(archive_);
+    }
+    Kind kind() const override { return Kind::Xlsx; }
+
+    QStringList tableNames() override
+    {
+        QStringList names;
+        for (const auto& sheet : sheets_)
+            names << sheet.name;
+        return names;
+    }
+
+    SourceTable read(const QString& table) override
+    {
+        for (const auto& sheet : sheets_)
+            if (sheet.name == table)
+                return readSheet(sheet.target);
+        throw SourceError(QStringLiteral("文件'%1'中没有工作表'%2'！").arg(fileNameOf(path_), table));
+    }
+
+private:
+    struct Sheet {
+        QString name;
+        QString target;
+    };
+
+    QByteArray part(const QString& name) const
+    {
+        zip_file_t* file = zip_fopen(archive_, name.toUtf8().constData(), 0);
+        if (!file)
+            return {};
+        QByteArray data;
+        char buffer[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
+            data.append(buffer, int(n));
+        zip_fclose(file);
+        if (n < 0)
+            damaged(path_, QStringLiteral("Excel文件"));
+        return data;
+    }
+
+    void readWorkbook(const QByteArray& workbook)
+    {
+        QHash<QString, QString> targets;
+        QXmlStreamReader rels(part(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!rels.atEnd()) {
+            rels.readNext();
+            if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")) {
+                QString target = rels.attributes().value(QLatin1String("Target")).toString();
+                if (target.startsWith(QLatin1Char('/')))
+                    target = target.mid(1);
+                else
+                    target = QStringLiteral("xl/") + target;
+                targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
+            }
+        }
+        QXmlStreamReader xml(workbook);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("workbookPr"))
+                date1904_ = xml.attributes().value(QLatin1String("date1904")) == QLatin1String("1")
+                            || xml.attributes().value(QLatin1String("date1904")) == QLatin1String("true");
+            if (xml.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        id = a.value().toString();
+                sheets_.push_back({xml.attributes().value(QLatin1String("name")).toString(), targets.value(id)});
+            }
+        }
+        if (xml.hasError())
+            damaged(path_, QStringLiteral("Excel文件"));
+    }
+
+    static QString textOf(QXmlStreamReader& xml)
+    {
+        // The <t> runs of a string item (plain or rich), phonetic runs left out.
+        QString text;
+        const QString end = xml.name().toString();
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == end)
+                break;
+            if (xml.isStartElement() && xml.name() == QLatin1String("rPh"))
+                xml.skipCurrentElement();
+            else if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+                text += xml.readElementText();
+        }
+        return text;
+    }
+
+    void readSharedStrings()
+    {
+        QXmlStreamReader xml(part(QStringLiteral("xl/sharedStrings.xml")));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+                strings_ << textOf(xml);
+        }
+    }
+
+    static bool isDateFormat(const QString& code)
+    {
+        // The letters of a date or time outside quoted text and [colour] parts.
+        bool quoted = false;
+        bool bracket = false;
+        for (const QChar c : code) {
+            if (c == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (!quoted && c == QLatin1Char('['))
+                bracket = true;
+            else if (!quoted && c == QLatin1Char(']'))
+                bracket = false;
+            else if (!quoted && !bracket && QStringLiteral("dmyhsDMYHS").contains(c))
+                return true;
+        }
+        return false;
+    }
+
+    void readStyles()
+    {
+        QXmlStreamReader xml(part(QStringLiteral("xl/styles.xml")));
+        std::set<int> dateFormats = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
+                if (isDateFormat(xml.attributes().value(QLatin1String("formatCode")).toString()))
+                    dateFormats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            } else if (inCellXfs && xml.isStartElement() && xml.name() == QLatin1String("xf")) {
+                dateStyles_.push_back(dateFormats.count(xml.attributes().value(QLatin1String("numFmtId")).toInt()) > 0);
+            }
+        }
+    }
+
+    static int columnOf(QStringView reference)
+    {
+        int column = 0;
+        for (const QChar c : reference) {
+            if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+                break;
+            column = column * 26 + (c.unicode() - 'A' + 1);
+        }
+        return column - 1;
+    }
+
+    QString cellText(const QString& type, const QString& raw, int style) const
+    {
+        if (type == QLatin1String("s")) {
+            const int index = raw.toInt();
+            return index >= 0 && index < strings_.size() ? strings_.at(index) : QString();
+        }
+        if (type == QLatin1String("b"))
+            return raw == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+        if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("e"))
+            return raw;
+        if (raw.isEmpty())
+            return {};
+        bool ok = false;
+        const double value = raw.toDouble(&ok);
+        if (!ok)
+            return raw;
+        if (style >= 0 && style < int(dateStyles_.size()) && dateStyles_[std::size_t(style)]) {
+            const QDateTime epoch(date1904_ ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
+            const qint64 seconds = qint64(std::llround(value * 86400.0));
+            return dateText(epoch.addSecs(seconds));
+        }
+        return numberText(value);
+    }
+
+    SourceTable readSheet(const QString& target) const
+    {
+        const QByteArray data = part(target);
+        if (data.isEmpty())
+            damaged(path_, QStringLiteral("Excel文件"));
+        QXmlStreamReader xml(data);
+        std::vector<QStringList> cells;
+        QStringList* row = nullptr;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("row")) {
+                const int number = xml.attributes().value(QLatin1String("r")).toInt();
+                const std::size_t index = number > 0 ? std::size_t(number - 1) : cells.size();
+                if (cells.size() <= index)
+                    cells.resize(index + 1);
+                row = &cells[index];
+            } else if (xml.name() == QLatin1String("c") && row) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString type = attributes.value(QLatin1String("t")).toString();
+                const int style = attributes.hasAttribute(QLatin1String("s")) ? attributes.value(QLatin1String("s")).toInt() : -1;
+                int column = attributes.hasAttribute(QLatin1String("r")) ? columnOf(attributes.value(QLatin1String("r")))
+                                                                         : int(row->size());
+                QString raw;
+                while (!xml.atEnd()) {
+                    xml.readNext();
+                    if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+                        break;
+                    if (xml.isStartElement() && xml.name() == QLatin1String("v"))
+                        raw = xml.readElementText();
+                    else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
+                        raw = textOf(xml);
+                }
+                if (column < 0 || column > 16383)
+                    continue;
+                while (row->size() <= column)
+                    *row << QString();
+                (*row)[column] = cellText(type, raw, style);
+            }
+        }
+        if (xml.hasError())
+            damaged(path_, QStringLiteral("Excel文件"));
+        return tableOf(std::move(cells));
+    }
+
+    QString path_;
+    zip_t* archive_ = nullptr;
+    std::vector<Sheet> sheets_;
+    QStringList strings_;
+    std::vector<bool> dateStyles_;
+    bool date1904_ = false;
+};
+
+// ---- .mdb ----------------------------------------------------------------------------------
+
+class MdbSource : public TableSource {
+public:
+    explicit MdbSource(const QString& path) : path_(path)
+    {
+        // A file shorter than two pages holds no catalogue.
+        if (QFileInfo(path).size() < 4096)
+            damaged(path, QStringLiteral("Access数据库"));
+        handle_ = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+        if (!handle_ || !mdb_read_catalog(handle_, MDB_TABLE))
+            damaged(path, QStringLiteral("Access数据库"));
+        mdb_set_date_fmt(handle_, "%Y-%m-%d %H:%M:%S");
+    }
+    ~MdbSource() override
+    {
+        if (handle_)
+            mdb_close(handle_);
+    }
+    Kind kind() const override { return Kind::Mdb; }
+
+    QStringList tableNames() override
+    {
+        QStringList names;
+        for (unsigned int i = 0; i < handle_->num_catalog; ++i) {
+            auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->catalog, i));
+            if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry))
+                names << QString::fromUtf8(entry->object_name);
+        }
+        return names;
+    }
+
+    SourceTable read(const QString& table) override
+    {
+        if (!tableNames().contains(table))
+            throw SourceError(QStringLiteral("文件'%1'中没有表'%2'！").arg(fileNameOf(path_), table));
+        QByteArray name = table.toUtf8();
+        MdbTableDef* def = mdb_read_table_by_name(handle_, name.data(), MDB_TABLE);
+        if (!def)
+            damaged(path_, QStringLiteral("Access数据库"));
+        SourceTable result;
+        mdb_read_columns(def);
+        mdb_rewind_table(def);
+        const unsigned int count = def->num_cols;
+        std::vector<QByteArray> buffers(count, QByteArray(MDB_BIND_SIZE, '\0'));
+        std::vector<int> lengths(count, 0);
+        for (unsigned int i = 0; i < count; ++i) {
+            auto* column = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+            result.columns << QString::fromUtf8(column->name);
+            mdb_bind_column(def, int(i + 1), buffers[i].data(), &lengths[i]);
+        }
+        while (mdb_fetch_row(def)) {
+            QStringList row;
+            for (unsigned int i = 0; i < count; ++i) {
+                const QString text = lengths[i] > 0 ? QString::fromUtf8(buffers[i].constData(), lengths[i]) : QString();
+                const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                row << (when.isValid() ? dateText(when) : text);
+            }
+            result.rows.push_back(std::move(row));
+        }
+        mdb_free_tabledef(def);
+        return result;
+    }
+
+private:
+    QString path_;
+    MdbHandle* handle_ = nullptr;
+};
+
+TableSource::Kind kindOfContent(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw SourceError(QStringLiteral("文件'%1'并不存在！请检查。").arg(path));
+    const QByteArray head = file.read(32);
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return TableSource::Kind::Xls;
+    if (head.startsWith(QByteArray("PK\x03\x04", 4)))
+        return TableSource::Kind::Xlsx;
+    if (head.mid(4, 15) == QByteArray("Standard Jet DB") || head.mid(4, 15) == QByteArray("Standard ACE DB"))
+        return TableSource::Kind::Mdb;
+    throw SourceError(QStringLiteral("文件'%1'不是Excel文件或Access数据库！").arg(fileNameOf(path)));
+}
+
+std::unique_ptr<TableSource> openKind(TableSource::Kind kind, const QString& path)
+{
+    switch (kind) {
+    case TableSource::Kind::Xls: return std::make_unique<XlsSource>(path);
+    case TableSource::Kind::Xlsx: return std::make_unique<XlsxSource>(path);
+    case TableSource::Kind::Mdb: return std::make_unique<MdbSource>(path);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int SourceTable::columnIndex(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString SourceTable::value(std::size_t row, const QString& column) const
+{
+    const int index = columnIndex(column);
+    return index < 0 || row >= rows.size() ? QString() : rows[row].value(index);
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+std::unique_ptr<TableSource> TableSource::open(const QString& fileName)
+{
+    return openKind(kindOfContent(fileName), fileName);
+}
+
+std::unique_ptr<TableSource> TableSource::openWorkbook(const QString& fileName)
+{
+    const Kind kind = kindOfContent(fileName);
+    if (kind == Kind::Mdb)
+        damaged(fileName, QStringLiteral("Excel文件"));
+    return openKind(kind, fileName);
+}
+
+std::unique_ptr<TableSource> TableSource::openAccess(const QString& fileName)
+{
+    const Kind kind = kindOfContent(fileName);
+    if (kind != Kind::Mdb)
+        damaged(fileName, QStringLiteral("Access数据库"));
+    return openKind(kind, fileName);
+}
+
+} // namespace files

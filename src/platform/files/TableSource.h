@@ -1,0 +1,70 @@
+#pragma once
+// The tables of an outside file, read as text the way a user sees them: the
+// sheets of a workbook (.xls through libfreexl, .xlsx read from its zip
+// parts) and the tables of an Access database (.mdb through libmdb). What a
+// file is, is told by its content, not by its name.
+//
+// A sheet's first row is its header row: its texts name the columns (a blank
+// header gives "F1", "F2", ... by position). Every value comes out as text:
+// a whole number without decimals ("12", not "12.0"), other numbers with as
+// many digits as they need, a date as "yyyy-MM-dd" and a date with a time as
+// "yyyy-MM-dd hh:mm:ss"; a number stored as text is that text; an empty cell
+// is an empty text. Rows whose cells are all empty are left out.
+//
+//   std::unique_ptr<files::TableSource> source = files::TableSource::open(path);
+//   files::SourceTable sheet = source->read(source->tableNames().value(0));
+//
+// Faults throw files::SourceError with a message for the user ("文件'a.xls'不是
+// Excel文件或已损坏！"), never crash.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace files {
+
+class SourceError : public std::runtime_error {
+public:
+    explicit SourceError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+struct SourceTable {
+    QStringList columns;
+    std::vector<QStringList> rows;   // each as long as columns
+
+    // Position of a column, by name without regard to case and surrounding blanks; -1 when missing.
+    int columnIndex(const QString& name) const;
+    // The row's value of a column; empty when the column is missing.
+    QString value(std::size_t row, const QString& column) const;
+};
+
+class TableSource {
+public:
+    enum class Kind { Xls, Xlsx, Mdb };
+
+    virtual ~TableSource() = default;
+    virtual Kind kind() const = 0;
+    // Sheets in workbook order; an Access file's user tables (no system tables).
+    virtual QStringList tableNames() = 0;
+    // The table's columns and rows; an unknown name throws.
+    virtual SourceTable read(const QString& table) = 0;
+
+    // Opens the file by what it holds. A missing file, a file of none of the
+    // three kinds, or a damaged one throws SourceError.
+    static std::unique_ptr<TableSource> open(const QString& fileName);
+    // The same, refusing a file that is no workbook ("不是Excel文件") or no
+    // Access database ("不是Access数据库").
+    static std::unique_ptr<TableSource> openWorkbook(const QString& fileName);
+    static std::unique_ptr<TableSource> openAccess(const QString& fileName);
+};
+
+// A number as a user reads it: whole numbers without a decimal part.
+QString numberText(double value);
+
+} // namespace files

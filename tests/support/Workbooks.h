@@ -1,0 +1,28 @@
+#pragma once
+// Workbooks the tests make themselves: the rows are written as a UTF-8 CSV
+// file and LibreOffice converts it, so the file is what a spreadsheet
+// program saves. The format follows the name's suffix (.xls, .xlsx). A cell
+// written with a leading apostrophe ("'12") is stored as text; any other
+// cell is read as a user typing it would be: numbers as numbers, ISO dates
+// (2024-03-01) as dates.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace testing_support {
+
+// True when a LibreOffice program is installed.
+bool workbookMakerAvailable();
+
+struct WorkbookRows {
+    QString fileName;                 // where the workbook goes; its suffix gives the format
+    std::vector<QStringList> rows;    // the first is the header row
+};
+
+// Writes each workbook; one conversion per format, as LibreOffice is slow to
+// start. False when a conversion failed.
+bool makeWorkbooks(const std::vector<WorkbookRows>& workbooks);
+bool makeWorkbook(const QString& fileName, const std::vector<QStringList>& rows);
+
+} // namespace testing_support
