@@ -11,13 +11,10 @@
 set(KORVEX_PCH_HEADERS
   <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QDateTime> <QDir>
   <QFile> <QObject> <QPointer> <memory> <optional> <string> <vector> <functional>)
-set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit> <QPushButton> <QComboBox>
-  <QCheckBox> <QHBoxLayout> <QVBoxLayout> <QGridLayout> <QApplication> <QKeyEvent> <QTreeWidget> <QMdiArea>)
-# Above the platform, its most used headers join them: they change far less
-# often than the sources that include them.
-set(KORVEX_PCH_PLATFORM_HEADERS
-  [["platform/db/Connection.h"]] [["platform/db/DataSet.h"]] [["platform/ui/Dialogs.h"]]
-  [["platform/ui/DataControls.h"]] [["platform/ui/DataGrid.h"]] [["platform/ui/FormHost.h"]])
+set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit>)
+# Measured: adding the platform's most used headers (and more Qt widgets)
+# made a precompiled header a fifth larger and a small source of a business
+# module compile nearly twice as slowly; these lists are the quicker ones.
 
 set(KORVEX_LAYERS "" CACHE INTERNAL "")
 
@@ -92,10 +89,7 @@ function(korvex_layer name folder)
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${links} ${others})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-  if(L_WIDGETS AND NOT name MATCHES "^platform_")
-    target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS}
-                              ${KORVEX_PCH_PLATFORM_HEADERS})
-  elseif(L_WIDGETS)
+  if(L_WIDGETS)
     target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
   else()
     target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
