@@ -6,6 +6,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <functional>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -25,15 +28,56 @@ inline void check(int rc, sqlite3* handle)
         throw std::runtime_error(sqlite3_errmsg(handle));
 }
 
+// Drops the file's pages from the operating system's cache (written out
+// first), so that the next read of it comes from the disk.
+inline void evictFromPageCache(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// A server folder that outlives the process, below the temporary folder (or
+// KORVEX_BENCH_DATA): a benchmark reopens what an earlier process wrote.
+inline QString keptFolder(const QString& name)
+{
+    const QString base = qEnvironmentVariableIsEmpty("KORVEX_BENCH_DATA") ? QDir::tempPath()
+                                                                           : qEnvironmentVariable("KORVEX_BENCH_DATA");
+    return base + QStringLiteral("/korvex-bench-") + name;
+}
+
 struct BenchServer {
     QTemporaryDir dir;
     db::Connection connection;
+    QString folder;
+    // Whether the database was there before this process (a kept folder).
+    bool existed = false;
 
-    explicit BenchServer(const QString& database)
+    // A database in a temporary folder, or with `kept` in that folder, made
+    // there unless an earlier process made it.
+    explicit BenchServer(const QString& database, const QString& kept = QString())
+        : folder(kept.isEmpty() ? dir.path() : kept)
     {
-        db::Server::forName(dir.path())->createDatabase(database);
+        QDir().mkpath(folder);
+        auto server = db::Server::forName(folder);
+        existed = server->databaseExists(database);
+        if (!existed)
+            server->createDatabase(database);
         connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=")
-                                       + database + QStringLiteral(";Data Source=") + dir.path());
+                                       + database + QStringLiteral(";Data Source=") + folder);
+        connection.open();
+    }
+
+    // Closes the connection, drops the database file from the page cache and
+    // opens again: what follows reads the file as a program opening an
+    // existing account after a restart of the machine does.
+    void reopenCold(const QString& database)
+    {
+        connection.close();
+        evictFromPageCache(db::Server::forName(folder)->databaseFile(database));
         connection.open();
     }
 
@@ -83,6 +127,41 @@ struct BenchServer {
         sqlite3_finalize(s);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
+};
+
+// A connection of SQLite's own to the database file of a layer's connection:
+// none of the layer's functions (SQLite's built-in LIKE and the rest), the
+// side a plain program runs. The schema's collation TSQLCI, which SQLite
+// asks for whenever it reads a column declared with it, compares as SQLite's
+// NOCASE does, what such a program would declare.
+class PlainSqlite {
+public:
+    explicit PlainSqlite(sqlite3* layerHandle)
+    {
+        const char* file = sqlite3_db_filename(layerHandle, "main");
+        if (sqlite3_open_v2(file, &h_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot open ") + file);
+        sqlite3_create_collation_v2(h_, "TSQLCI", SQLITE_UTF8, nullptr, &nocase, nullptr);
+    }
+    ~PlainSqlite() { sqlite3_close_v2(h_); }
+    PlainSqlite(const PlainSqlite&) = delete;
+    PlainSqlite& operator=(const PlainSqlite&) = delete;
+    sqlite3* handle() const { return h_; }
+
+private:
+    static int nocase(void*, int n1, const void* p1, int n2, const void* p2)
+    {
+        const auto* a = static_cast<const unsigned char*>(p1);
+        const auto* b = static_cast<const unsigned char*>(p2);
+        for (int i = 0; i < n1 && i < n2; ++i) {
+            const int ca = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + 32 : a[i];
+            const int cb = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + 32 : b[i];
+            if (ca != cb)
+                return ca - cb;
+        }
+        return n1 - n2;
+    }
+    sqlite3* h_ = nullptr;
 };
 
 // The first iteration a benchmark runs in this process, reported as the

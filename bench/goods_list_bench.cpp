@@ -2,8 +2,10 @@
 // its first screen painted (category tree, template, rows, grid, report
 // items), and a quick search by part of the name, the first time in the
 // process and warm. The plain side runs the same hand-written join and the
-// same LIKE search straight through SQLite with a statement prepared once.
+// same LIKE search on a connection of SQLite's own (bench::PlainSqlite: its
+// built-in LIKE) with a statement prepared once.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "platform/db/Connection.h"
@@ -146,7 +148,8 @@ BENCHMARK(BM_GoodsListQuickSearch)->Unit(benchmark::kMillisecond);
 // The same join stepped through SQLite, every column read as the list shows it.
 void stepPlain(benchmark::State& state, const char* pattern)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h, plainJoin, -1, &s, nullptr), h);
     const QByteArray like = QByteArray(pattern);

@@ -2,9 +2,10 @@
 // its goods (the caller's data set opened on it), and the goods picker from
 // its creation to its first screen painted, preset with typed text as a
 // lookup that missed opens it and with no text at all. The plain side runs
-// the same queries as hand-written statements straight through SQLite,
-// prepared once and reused.
+// the same queries as hand-written statements on a connection of SQLite's
+// own (bench::PlainSqlite: its built-in LIKE), prepared once and reused.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
@@ -93,10 +94,12 @@ void lookupByCode(benchmark::State& state)
 
 [[maybe_unused]] const bool lookupByCodeRegistered = bench::firstInProcessAndWarm("BM_LookupGoodsByCode", lookupByCode);
 
-// The same query prepared once, bound and stepped for every lookup.
+// The same query prepared once, bound and stepped for every lookup, on a
+// connection of SQLite's own.
 void BM_PlainSqliteByCode(benchmark::State& state)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h, "SELECT * FROM JBGoods a WHERE a.StopFlag=0 AND a.GoodsCode=?", -1, &s, nullptr), h);
     int n = 0;
@@ -156,10 +159,12 @@ void BM_GoodsPickerAllGoods_Warm(benchmark::State& state)
 BENCHMARK(BM_GoodsPickerAllGoods_Warm)->Unit(benchmark::kMillisecond);
 
 // The picker's query written by hand: the goods whose code or name contains
-// the text, with their category, the first screen's worth of rows.
+// the text, with their category, the first screen's worth of rows, on a
+// connection of SQLite's own (its built-in LIKE).
 void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
 {
-    sqlite3* h = Account::instance().account.connection().handle();
+    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h,
                              "SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,a.BRefPrice,"

@@ -4,6 +4,11 @@
 // last line. The raw side is what a developer would write by hand in SQLite
 // for the same screen: the first 60 rows of the same join read into structs
 // and one sum over the table, both statements prepared once and reused.
+//
+// The account is an existing one: the first process writes it to a kept
+// folder (bench::keptFolder), and every process opens it with the file out
+// of the operating system's cache, so a first run in a fresh process reads
+// the file from the disk as a user opening the account after a restart does.
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -33,8 +38,28 @@ const QString kListQuery = QStringLiteral(
 // The goods and a million lines of 100,000 orders, made as an account's
 // tables are (T-SQL DDL) and filled in one statement each.
 struct ListServer : bench::BenchServer {
-    ListServer() : bench::BenchServer(QStringLiteral("ListBench"))
+    ListServer() : bench::BenchServer(QStringLiteral("ListBench"), bench::keptFolder(QStringLiteral("million-lines-1")))
     {
+        if (!complete())
+            fill();
+        reopenCold(QStringLiteral("ListBench"));
+    }
+
+    // Whether an earlier process wrote the whole account.
+    bool complete()
+    {
+        sqlite3_stmt* s = nullptr;
+        bool whole = false;
+        if (sqlite3_prepare_v2(connection.handle(), "SELECT count(*) FROM CKLines", -1, &s, nullptr) == SQLITE_OK)
+            whole = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == lineCount;
+        sqlite3_finalize(s);
+        return whole;
+    }
+
+    void fill()
+    {
+        connection.execute(QStringLiteral("If object_id('CKLines') Is Not Null Drop Table CKLines"));
+        connection.execute(QStringLiteral("If object_id('JBGoods') Is Not Null Drop Table JBGoods"));
         connection.execute(QStringLiteral(
             "Create Table JBGoods(GoodsNo varchar(20) Primary Key, GoodsName nvarchar(40), Model varchar(30), Unit nvarchar(10))"));
         connection.execute(QStringLiteral(
@@ -153,6 +178,7 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
     first.report(state);
+    state.counters["existing_account"] = ListServer::instance().existed;
     state.counters["quantity_sum"] = quantity;
     state.counters["amount_sum"] = amount;
 }
@@ -186,6 +212,7 @@ void BM_List1M_FirstScreen(benchmark::State& state)
         state.ResumeTiming();
     }
     first.report(state);
+    state.counters["existing_account"] = ListServer::instance().existed;
     state.counters["dataset_MB"] = dataSetBytes / 1e6;
     state.counters["rss_growth_MB"] = residentGrowth / 1e6;
     state.counters["rss_MB"] = resident / 1e6;

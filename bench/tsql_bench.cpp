@@ -29,17 +29,34 @@ const QString kListQuery = QStringLiteral(
     "Where DateDiff(day,a.OrderDate,'2024-01-01')<=0 And DateDiff(day,a.OrderDate,'2024-12-31')>=0 And IsNull(a.RedFlag,0)=0 "
     "Order By a.OrderNo");
 
+// How many AmountN/TaxN/PriceN column triples the 2 KB SELECT names.
+constexpr int kWideTriples = 40;
+
+// A SELECT of at least 2 KB over CKWide (its column triples) joined to the
+// suppliers.
 QString twoKilobyteSelect()
 {
     const QString tail = QStringLiteral(
-        " From CKJHCheck a Left Join JBSupplier b On a.SupplierNo=b.SupplierNo "
+        " From CKWide a Left Join JBSupplier b On a.SupplierNo=b.SupplierNo "
         "Where DateDiff(day,a.OrderDate,'2024-01-01')<=0 And a.OrderNo Like 'R%' And IsNull(a.CheckFlag,0)=1 "
         "Order By a.OrderNo Desc");
     QString sql = QStringLiteral("Select a.OrderNo, a.OrderDate, b.SupplierName");
     int i = 0;
-    while (sql.size() + tail.size() < 2048)
+    while (sql.size() + tail.size() < 2048 && i < kWideTriples)
         sql += QStringLiteral(", IsNull(a.Amount%1,0)+IsNull(a.Tax%1,0) As Total%1, Convert(numeric(18,2),a.Price%1) As P%1").arg(++i);
+    if (sql.size() + tail.size() < 2048)
+        qFatal("the 2 KB SELECT needs more columns of CKWide");
     return sql + tail;
+}
+
+// The DDL of the table the 2 KB SELECT reads, every column it names.
+QString wideTableDdl()
+{
+    QString ddl = QStringLiteral("Create Table CKWide (OrderNo varchar(20) Primary Key, OrderDate datetime, "
+                                 "SupplierNo varchar(20), CheckFlag bit");
+    for (int i = 1; i <= kWideTriples; ++i)
+        ddl += QStringLiteral(", Amount%1 numeric(18,2), Tax%1 numeric(18,2), Price%1 numeric(18,4)").arg(i);
+    return ddl + QLatin1Char(')');
 }
 
 void BM_TranslateCached(benchmark::State& state)
@@ -93,6 +110,7 @@ struct ListServer : bench::BenchServer {
     ListServer() : bench::BenchServer(QStringLiteral("Bench"))
     {
         connection.execute(QStringLiteral("Create Table JBSupplier (SupplierNo varchar(20) Primary Key, SupplierName varchar(50))"));
+        connection.execute(wideTableDdl());
         connection.execute(QStringLiteral(
             "Create Table CKJHCheck (OrderNo varchar(20) Primary Key, OrderDate datetime, SupplierNo varchar(20), "
             "Amount numeric(18,2), CheckFlag bit, RedFlag bit)"));
@@ -217,21 +235,27 @@ void BM_ListQueryDataSet(benchmark::State& state)
 }
 BENCHMARK(BM_ListQueryDataSet)->Unit(benchmark::kMicrosecond);
 
-// The uncached 2 KB SELECT as a connection translates it: with the type
-// catalogue of its database, which the translator asks about every table the
-// statement names (once per table and batch).
+// The uncached 2 KB SELECT as a connection translates it the first time:
+// with the type catalogue of its database, which the translator asks about
+// every table the statement names (once per table and batch), nothing of
+// either kept from the run before (the translation cache and the catalogue's
+// columns dropped).
 void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
 {
     ListServer& server = ListServer::instance();
     const QString sql = twoKilobyteSelect();
     TranslateOptions options;
     options.currentDatabase = QStringLiteral("Bench");
+    const db::TypeCatalogue& catalogue = server.connection.catalogue();
+    if (catalogue.columns(QStringLiteral("CKWide")).size() != 4 + 3 * kWideTriples)
+        state.SkipWithError("the catalogue does not know every column the statement names");
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
     static bench::FirstRun first;
     for (auto _ : state) {
         clearTranslationCache();
+        catalogue.dropCache();
         first.start();
-        benchmark::DoNotOptimize(translate(sql, &server.connection.catalogue(), options));
+        benchmark::DoNotOptimize(translate(sql, &catalogue, options));
         first.stop();
     }
     first.report(state);

@@ -12,11 +12,14 @@ set(KORVEX_PCH_HEADERS
   <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QDateTime> <QDir>
   <QFile> <QObject> <QPointer> <memory> <optional> <string> <vector> <functional>)
 set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit>)
+# Measured: adding the platform's most used headers (and more Qt widgets)
+# made a precompiled header a fifth larger and a small source of a business
+# module compile nearly twice as slowly; these lists are the quicker ones.
 
 set(KORVEX_LAYERS "" CACHE INTERNAL "")
 
 function(korvex_layer name folder)
-  cmake_parse_arguments(L "WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "WIDGETS" "STRINGBUILDER" "DEPS" ${ARGN})
   set(target korvex_${name})
   # The folders this layer sees, and the libraries it links in place of its
   # layer dependencies (a layer without a library passes on its own).
@@ -56,7 +59,26 @@ function(korvex_layer name folder)
     return()
   endif()
   set_property(GLOBAL PROPERTY KORVEX_LINKS_${target} ${target})
+  # STRINGBUILDER <folder>: the .cpp files of that folder put their texts
+  # together from many pieces, with QStringBuilder (each concatenation
+  # allocates once). The definition would keep them from the layer's
+  # precompiled header, so they build as a part of their own with one made
+  # with it.
+  set(builder_sources "")
+  if(L_STRINGBUILDER)
+    file(GLOB builder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${L_STRINGBUILDER}/*.cpp)
+    list(REMOVE_ITEM sources ${builder_sources})
+  endif()
   add_library(${target} STATIC ${sources})
+  if(builder_sources)
+    add_library(${target}_stringbuilder OBJECT ${builder_sources})
+    target_compile_definitions(${target}_stringbuilder PRIVATE QT_USE_QSTRINGBUILDER)
+    target_include_directories(${target}_stringbuilder PRIVATE ${CMAKE_BINARY_DIR}/include/${name})
+    target_link_libraries(${target}_stringbuilder PRIVATE ${links} ${others})
+    target_compile_options(${target}_stringbuilder PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+    target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_stringbuilder>)
+  endif()
   set(root ${CMAKE_BINARY_DIR}/include/${name})
   file(REMOVE_RECURSE ${root})
   foreach(f IN LISTS visible)

@@ -3,6 +3,8 @@
 
 #include "TsqlFixture.h"
 
+#include "platform/db/tsql/LikePattern.h"
+
 #include <gtest/gtest.h>
 
 using namespace tsqltest;
@@ -169,6 +171,49 @@ TEST(Like, TsqlPatterns)
         {"case when '[x' like '[x' then 1 else 0 end", "1"},
         {"case when Null like '%' then 1 else 0 end", "0"},
     });
+}
+
+// SQLite hands a column's text over as UTF-8; the pattern matches those bytes
+// as it matches the text QString::fromUtf8 makes of them: malformed bytes,
+// a byte order mark, characters beyond the 16-bit range and the letters whose
+// case folding leaves ASCII included.
+TEST(Like, Utf8TextMatchesAsDecoded)
+{
+    struct Case {
+        const char* pattern;
+        QByteArray text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"%法兰%", QByteArray("不锈钢法兰盘"), true},
+        {"%法兰%", QByteArray("不锈钢六角螺栓"), false},
+        {"%g09%", QByteArray("G099"), true},
+        {"k%", QByteArray("\xe2\x84\xaa" "elvin"), true},              // KELVIN SIGN folds to k
+        {"__x", QByteArray("\xf0\xa0\x80\x80x"), true},             // one character, two UTF-16 units
+        {"_x", QByteArray("\xf0\xa0\x80\x80x"), false},
+        {"a_b", QByteArray("a\xff" "b"), true},                         // a malformed byte is one character
+        {"%\xef\xbf\xbd%", QByteArray("a\xc3" "b"), true},           // ... U+FFFD, as fromUtf8 gives it
+        {"_abc", QByteArray("\xef\xbb\xbf" "abc"), false},          // a byte order mark at the start goes
+        {"abc%", QByteArray("\xef\xbb\xbf" "abcd"), true},
+        {"%bc%", QByteArray("\xef\xbb\xbf" "aBcd"), true},
+        {"ab%", QByteArray("xab"), false},
+        {"%s%", QByteArray("\xc5\xbf"), true},                        // LONG S folds to s
+        {"%法%", QByteArray("\xe6\xe6\xb3\x95"), true},           // after a cut-off character
+        {"%法%", QByteArray("\xf0\xe6\xb3\x95"), true},
+        {"%sk%", QByteArray("SK1"), true},
+        {"%sk%", QByteArray("\xc5\xbf" "K"), true},
+        {"%SKU%", QByteArray("中SKU"), true},
+        {"%O[_]1%", QByteArray("xo_1"), true},                    // a literal _ as a caller escapes it
+        {"%O[_]1%", QByteArray("xoa1"), false},
+        {"%[_]%", QByteArray("a_b"), true},
+        {"%[_]%", QByteArray("ab"), false},
+        {"%", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        const db::tsql::LikePattern pattern(QString::fromUtf8(c.pattern), QChar());
+        EXPECT_EQ(pattern.matchesUtf8(c.text.constData(), c.text.size()), c.expected) << c.pattern;
+        EXPECT_EQ(pattern.matches(QString::fromUtf8(c.text)), c.expected) << c.pattern;
+    }
 }
 
 TEST(Like, LongPatternsStayFast)

@@ -1408,6 +1408,10 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             return sqlite3_result_int(ctx, once.matches(valueText(argv[1])) ? 1 : 0);
         }
     }
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        const auto* subject = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        return sqlite3_result_int(ctx, pattern->matchesUtf8(subject, sqlite3_value_bytes(argv[1])) ? 1 : 0);
+    }
     sqlite3_result_int(ctx, pattern->matches(valueText(argv[1])) ? 1 : 0);
 }
 

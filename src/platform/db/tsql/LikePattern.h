@@ -14,6 +14,9 @@ class LikePattern {
 public:
     LikePattern(const QString& pattern, QChar escape);
     bool matches(QStringView text) const;
+    // The same for text in UTF-8 (as SQLite hands it over), as
+    // QString::fromUtf8 decodes it; a literal pattern compares the bytes.
+    bool matchesUtf8(const char* text, qsizetype bytes) const;
 
 private:
     struct Element {
@@ -24,6 +27,14 @@ private:
     };
     bool matchOne(const Element& e, QChar c) const;
     std::vector<Element> elements_;
+    // A pattern that is a literal text after a % (contains) or before one
+    // (starts with), whose every character is matched by itself and, for an
+    // ASCII letter, its capital only: matched on the UTF-8 bytes, ASCII
+    // letters compared without case. None: the elements match.
+    enum class Literal : std::uint8_t { None, Contains, StartsWith } literal_ = Literal::None;
+    QByteArray literalUtf8_;
+    bool checkLookalikes_ = false;   // the literal holds k or s: bytes only for a text without K or ſ
+
 };
 
 } // namespace db::tsql
