@@ -85,7 +85,7 @@ public:
         move(c, orderNo, false);
         reserve(c, orderNo, true);
     }
-    void reverse(db::Connection& c, const QString& /*orderNo*/, const QString& redNo) override { move(c, redNo, true); }
+    void reverse(db::Connection& c, const framework::RedCopy& red) override { move(c, red.redNo, true); }
 
 private:
     bool receipt() const { return direction_ == posting::Receipt; }
