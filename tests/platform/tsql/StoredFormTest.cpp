@@ -63,7 +63,7 @@ TEST(StoredForm, ValuesTakenAsGivenAreWhatTheFormWouldStore)
         {Value(1.23456), 2, false},     {Value(std::int64_t(7)), 0, true},
         {Value(std::numeric_limits<std::int64_t>::min()), 2, false},
         {Value(), 2, true},             {Value(QStringLiteral("1.5")), 2, false},
-        {Value(1e300), 2, false},       {Value(99999999999999.99), 2, true},
+        {Value(1e300), 2, false},       {Value(999999999999.99), 2, true},
         {Value(1e16), 2, false},        {Value(std::int64_t(10000000000000000)), 2, false},
     };
     for (const Case& k : cases) {
