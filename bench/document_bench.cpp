@@ -224,6 +224,7 @@ void auditDocument(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         benchConnection().execute(QStringLiteral("Update TstOrder Set CheckFlag=0"));
+        document.controller.reloadDocument();   // shown as stored: an audit refuses a document changed since
         state.ResumeTiming();
         document.controller.RunAuditFrame(error);
         if (!error.isEmpty())

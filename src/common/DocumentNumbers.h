@@ -3,10 +3,11 @@
 // type, found by BillName). NumberingMode 0 numbers by date and daily serial
 // (prefix + YYYYMMDD + "-" + 4-digit serial); any other mode numbers by one
 // running counter (mark + prefix + counter padded to SerialNoLength).
-// commit 1 takes the number (writes the counter back at once); any other value
-// only previews it. A type without a row shows "未找到该表相关单类型名" and
-// gives an empty number. Nothing is locked: the document table's unique key
-// refuses a number two clients drew at once.
+// commit 1 takes the number: one update moves the counter on under the write
+// lock (in the caller's transaction, or in one of its own), so programs
+// saving at once never draw the same number; any other value only previews
+// it. A type without a row shows "未找到该表相关单类型名" and gives an empty
+// number.
 
 #include <QString>
 

@@ -63,7 +63,7 @@ QString decodeScript(const QByteArray& bytes)
 
 } // namespace
 
-bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName)
+bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName, QString* reason)
 {
     try {
         db::Server::checkDatabaseName(dbName);
@@ -71,7 +71,9 @@ bool BackupDatabase(db::Connection& connection, const QString& dbName, const QSt
         connection.execute(QStringLiteral("BackUp DataBase %1 To Disk=%2 With Init,Name='DBBak',Skip,NoFormat")
                                .arg(dbName, db::quoted(fileName)));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (reason)
+            *reason = causeOf(error);
         return false;
     }
 }

@@ -10,8 +10,9 @@ namespace db { class Connection; }
 
 namespace common {
 
-// "BackUp DataBase …" with no command time-out; false on any error, no message.
-bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName);
+// "BackUp DataBase …" with no command time-out; false on any error, no message
+// (the server's reason in *reason when asked for).
+bool BackupDatabase(db::Connection& connection, const QString& dbName, const QString& fileName, QString* reason = nullptr);
 
 // Restores the backup into dbName, moving every file of it below dataPath
 // (dbName + n + ".mdf" for data files, dbName + m + ".ldf" for the others),

@@ -6,9 +6,14 @@
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,64 @@ TEST_F(DocumentNumbers, AnUnknownTypeIsToldAndGetsNoNumber)
         .answer(ui::Answer::Ok, QStringLiteral("未找到该表相关单类型名"));
     EXPECT_EQ(common::NextSequentialNumber(account.connection(), QStringLiteral("NoSuchBill"), 1), QString());
     EXPECT_EQ(common::NextDatedNumber(account.connection(), QStringLiteral("NoSuchBill"), 1), QString());
+}
+
+// Another program taking numbers of TBill on the fixture's server and
+// storing each under the number as key, as a save does; it prints the count
+// of refused rows. Run by the test below.
+TEST(DocumentNumbersChild, TakesNumbersAndStoresThem)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv("KORVEX_NUMBERS_SERVER"));
+    if (server.isEmpty())
+        GTEST_SKIP() << "runs only as a child of TakingNumbersInSeveralProgramsAtOnceNeverGivesOneTwice";
+    common::NumberingMode = qEnvironmentVariableIntValue("KORVEX_NUMBERS_MODE");
+    common::OrganisationMark = QStringLiteral("1111");
+    db::Connection connection;
+    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    connection.setCommandTimeout(60);
+    connection.open();
+    int refused = 0;
+    for (int i = 0; i < qEnvironmentVariableIntValue("KORVEX_NUMBERS_COUNT"); ++i) {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), common::NextDocumentNumber(connection, QStringLiteral("TBill"), 1));
+        try {
+            connection.execute(QStringLiteral("Insert Into TNumbered(OrderNo) Values(:OrderNo)"), &params);
+        } catch (const db::Error&) {
+            ++refused;
+        }
+    }
+    printf("REFUSED %d\n", refused);
+}
+
+TEST_F(DocumentNumbers, TakingNumbersInSeveralProgramsAtOnceNeverGivesOneTwice)
+{
+    account.exec(QStringLiteral("Create Table TNumbered (OrderNo varchar(30) Not Null Primary Key)"));
+    constexpr int programs = 3, numbers = 60;
+    for (int mode : {0, 1}) {
+        setBill(0, 0, QString());
+        account.exec(QStringLiteral("Delete From TNumbered"));
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int p = 0; p < programs; ++p) {
+            auto child = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KORVEX_NUMBERS_SERVER"), account.folder().file(QStringLiteral("Server")));
+            env.insert(QStringLiteral("KORVEX_NUMBERS_MODE"), QString::number(mode));
+            env.insert(QStringLiteral("KORVEX_NUMBERS_COUNT"), QString::number(numbers));
+            env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
+            child->setProcessEnvironment(env);
+            child->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_filter=DocumentNumbersChild.TakesNumbersAndStoresThem")});
+            children.push_back(std::move(child));
+        }
+        for (auto& child : children) {
+            ASSERT_TRUE(child->waitForFinished(120000));
+            EXPECT_TRUE(child->readAllStandardOutput().contains("REFUSED 0")) << "mode " << mode;
+        }
+        EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From TNumbered")).toInt(), programs * numbers) << "mode " << mode;
+        const QString counter = mode == 0 ? QStringLiteral("BillLine") : QStringLiteral("OrderNo");
+        EXPECT_EQ(account.scalar(QStringLiteral("Select %1 From JBBill Where BillName='TBill'").arg(counter)).toInt(), programs * numbers)
+            << "mode " << mode;
+    }
 }
 
 } // namespace

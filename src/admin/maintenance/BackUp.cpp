@@ -27,12 +27,13 @@ void TfrmBackUp::suibtackUpClick()
     if (!acceptPath(path, QStringLiteral("请输入备份路径名！")))
         return;
     showProgress(20);
-    const bool done = common::BackupDatabase(connection(), common::CurrentDBName, path);
+    QString reason;
+    const bool done = common::BackupDatabase(connection(), common::CurrentDBName, path, &reason);
     showProgress(100);
     if (done)
         common::ShowInfo(QStringLiteral("备份数据完成！"));
     else
-        common::ShowError(QStringLiteral("备份数据失败！"));
+        common::ShowError(QStringLiteral("备份数据失败！") + (reason.isEmpty() ? QString() : QStringLiteral("原因：") + reason));
     hideProgress();
 }
 

@@ -8,6 +8,7 @@
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/Dialogs.h"
 
 namespace framework {
@@ -50,6 +51,61 @@ QString messageOf(const std::exception& error)
     if (const auto* refusal = dynamic_cast<const DocumentRefusal*>(&error))
         return refusal->text();
     return QString::fromStdString(error.what());
+}
+
+// A row's values as one text; null differs from empty.
+QString rowText(const std::function<db::Value(int)>& value, const std::vector<int>& columns)
+{
+    QString text;
+    for (const int column : columns) {
+        const db::Value v = column < 0 ? db::Value() : value(column);
+        text += v.isNull() ? QStringLiteral("\x1e") : v.toString();
+        text += QChar(0x1f);
+    }
+    return text;
+}
+
+// The stored rows of one of the document's tables, sorted, and their columns.
+QStringList storedRows(db::Connection& connection, const QString& table, const QString& keyField,
+                       const QString& orderNo, QStringList& columns)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const auto result = db::query(connection, QStringLiteral("Select * From ") + table + QStringLiteral(" Where ")
+                                      + keyField + QStringLiteral("=:OrderNo"),
+                                  &params);
+    QStringList rows;
+    columns.clear();
+    if (!result)
+        return rows;
+    std::vector<int> all;
+    for (const db::ColumnInfo& c : result->columns) {
+        all.push_back(int(columns.size()));
+        columns << c.name;
+    }
+    for (const auto& row : result->rows)
+        rows << rowText([&](int c) { return row[std::size_t(c)]; }, all);
+    rows.sort();
+    return rows;
+}
+
+// The shown rows of a data set in the table's columns (a column the set
+// lacks reads null), sorted; with a line key, lines without it are blank
+// and left out.
+QStringList shownRows(db::DataSet& set, const QStringList& columns, const QString& lineKey = {})
+{
+    QStringList rows;
+    if (!set.isOpen())
+        return rows;
+    std::vector<int> indexes;
+    for (const QString& name : columns)
+        indexes.push_back(set.fieldIndex(name));
+    const int key = lineKey.isEmpty() ? -1 : set.fieldIndex(lineKey);
+    for (int row = 0; row < set.rowCount(); ++row)
+        if (key < 0 || !set.value(row, key).toString().isEmpty())
+            rows << rowText([&](int c) { return set.value(row, c); }, indexes);
+    rows.sort();
+    return rows;
 }
 
 void negate(db::DataSet& set, const QStringList& fields)
@@ -601,11 +657,24 @@ void DocumentController::RunAuditFrame(QString& errorText)
         refuse(errorText, audited);
         return;
     }
+    // The audit posts what the window shows: a document another program
+    // changed or deleted since is refused, here by reading it again and in
+    // the transaction by its stored rows under the write lock.
+    const QString changed = QStringLiteral("该单据已被其他用户修改，请刷新后再操作。");
+    const auto stored = [&](QStringList& masterColumns, QStringList& lineColumns) {
+        return storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns)
+            + storedRows(connection(), setup_.detailTable, setup_.keyField, number, lineColumns);
+    };
+    QStringList masterColumns, lineColumns;
+    const QStringList before = stored(masterColumns, lineColumns);
+    const auto shown = [&] {
+        return shownRows(*dtsMain, masterColumns) + shownRows(*dtsDetail, lineColumns, setup_.lineKeyField);
+    };
+    const QStringList shownBefore = shown();
     CurrentOrderNo = number;
     hooks_.ReloadDocument();
-    // Deleted by another program meanwhile: nothing to audit.
-    if (!hasMasterRow()) {
-        refuse(errorText, QStringLiteral("空单不能审核！"));
+    if (!hasMasterRow() || shown() != shownBefore) {
+        refuse(errorText, changed);
         return;
     }
     const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
@@ -615,6 +684,9 @@ void DocumentController::RunAuditFrame(QString& errorText)
             // Another program may have audited it since the test above.
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(audited);
+            QStringList ignored;
+            if (stored(ignored, ignored) != before)
+                throw DocumentRefusal(changed);
             if (postings())
                 postings()->audit(connection(), number);
             MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);

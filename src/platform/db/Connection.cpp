@@ -56,6 +56,16 @@ void Connection::Impl::requireAccess(const QString& database) const
                                    "security context.").arg(login, database));
 }
 
+void Connection::Impl::requireNamedDatabase(const QString& database) const
+{
+    if (database.isEmpty() || jet || !server || database.compare(currentDatabase, Qt::CaseInsensitive) == 0)
+        return;
+    if (!Server::isMsdb(database) && (!Server::isValidDatabaseName(database) || !server->databaseExists(database)))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
+    requireAccess(database);
+}
+
 // Opens a configured handle on a database of the server.
 sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
 {
@@ -176,6 +186,10 @@ bool Connection::Impl::reach(const QString& database)
     requireAccess(database);
     execSql(handle, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(server->databaseFile(database)), quoteIdentifier(database)));
     reached << database;
+    // Inside a transaction its write lock comes before anything reads it
+    // (see lockForTransaction): a read first would make the lock unwaitable.
+    if (!sqlite3_get_autocommit(handle))
+        lockReachedForTransaction(database);
     try {
         execSql(handle, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(database)));
         execSql(handle, QStringLiteral("PRAGMA %1.synchronous=EXTRA").arg(quoteIdentifier(database)));

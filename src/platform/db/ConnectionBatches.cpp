@@ -117,6 +117,7 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
 
 void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
 {
+    requireNamedDatabase(exec.database);
     const QString name = exec.procedure.section(QLatin1Char('.'), -1);
     if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
         tsql::ServerStep who;

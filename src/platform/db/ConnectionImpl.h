@@ -62,6 +62,9 @@ struct Connection::Impl {
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
     bool checkingCommit = false;
+    // The server ended the open transaction itself (deadlock victim): the
+    // caller's RollbackTrans that follows is quiet.
+    bool rolledBackByServer = false;
     // Databases dropped inside a transaction: their files go at commit, so a
     // rollback keeps them together with the registry rows the transaction kept.
     QStringList pendingDrops;
@@ -104,6 +107,9 @@ struct Connection::Impl {
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;
+    // The database a three-part procedure name gives: it exists and the
+    // login may use it (empty: the current one).
+    void requireNamedDatabase(const QString& database) const;
     sqlite3* openDatabase(const QString& database, int timeoutMs);
     static void dropStorageTriggers(sqlite3* h, const QString& schema);
     sqlite3* openFile(const QString& file, int timeoutMs);
@@ -184,6 +190,7 @@ struct Connection::Impl {
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     void dropDatabase(const QString& database);
     void backupDatabase(const QString& database, const QString& file);
+    void refuseServerFile(const QString& file) const;
     void fileList(const QString& file, Run& run);
     bool lockedElsewhere(const QString& database);
     bool otherSessionsUsing(const QString& database);

@@ -28,6 +28,15 @@ void Connection::Impl::requireSysadmin() const
         throw Error(ErrorCode::General, QStringLiteral("User does not have permission to perform this action."));
 }
 
+// A backup is never written over, nor read from, the server's own files.
+void Connection::Impl::refuseServerFile(const QString& file) const
+{
+    if (server->holdsPath(file))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("备份文件不能是服务器文件夹中的文件（数据库、MSDB、登录和锁的文件都在那里），请换一个位置：%1")
+                        .arg(file));
+}
+
 void Connection::Impl::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
 {
     using Kind = tsql::ServerStep::Kind;
@@ -65,6 +74,7 @@ void Connection::Impl::runServer(Connection& self, const tsql::ServerStep& step,
         requireSysadmin();
         if (!sqlite3_get_autocommit(handle))
             throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
+        refuseServerFile(DatabaseFiles::localPath(step.file));
         finalizeStatements();
         DatabaseFiles::restore(*server, step.database, DatabaseFiles::localPath(step.file), commandTimeout * 1000);
         tsql::clearTranslationCache();
@@ -79,6 +89,7 @@ void Connection::Impl::runServer(Connection& self, const tsql::ServerStep& step,
         break;
     case Kind::Who: {
         requireServer();
+        requireNamedDatabase(step.database);
         lockMsdbForTransaction();
         SessionRegistry::removeDeadSessions(handle, msdbSchema());
         Run inner;
@@ -122,6 +133,7 @@ void Connection::Impl::backupDatabase(const QString& database, const QString& fi
 {
     requireServer();
     requireSysadmin();
+    refuseServerFile(file);
     if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
         DatabaseFiles::backup(handle, QStringLiteral("main"), file);
     } else if (Server::isMsdb(database)) {

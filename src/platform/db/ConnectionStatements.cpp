@@ -204,7 +204,7 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
         char* ascii = bindings.text + bindings.used;
         const QChar* utf16 = text.constData();
         qsizetype k = 0;
-        for (; k < size && utf16[k].unicode() < 0x80; ++k)
+        for (; k < size && utf16[k].unicode() < 0x80 && utf16[k].unicode() != 0; ++k)
             ascii[k] = static_cast<char>(utf16[k].unicode());
         if (k == size) {
             sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
@@ -213,6 +213,7 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
             return;
         }
     }
+    checkBoundText(text);
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(bindings.st, i, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
 }
@@ -223,7 +224,10 @@ void Connection::Impl::bindValue(Bindings& bindings, int i, const Value& value, 
     switch (value.type()) {
     case Value::Type::Null: sqlite3_bind_null(st, i); break;
     case Value::Type::Integer: sqlite3_bind_int64(st, i, value.toInt()); break;
-    case Value::Type::Real: sqlite3_bind_double(st, i, value.toDouble()); break;
+    case Value::Type::Real:
+        checkBoundReal(value.toDouble());
+        sqlite3_bind_double(st, i, value.toDouble());
+        break;
     case Value::Type::Text: {
         QString text = value.toString();
         if (type == FieldType::DateTime) {

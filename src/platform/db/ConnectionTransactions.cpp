@@ -88,8 +88,10 @@ void Connection::Impl::lockForTransaction(const QString& schema, const QString& 
     } catch (const Error&) {
         if (!waiter.chosenAsVictim())
             throw;
-        if (!sqlite3_get_autocommit(handle))
+        if (!sqlite3_get_autocommit(handle)) {
             sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            rolledBackByServer = true;
+        }
         pendingDrops.clear();
         catalogue.dropCache();
         throw Error(ErrorCode::General, LockWaiter::deadlockMessage(spid), 1205);
@@ -136,6 +138,7 @@ void Connection::beginTrans()
         d->checkKilled();
         if (inTransaction())
             throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+        d->rolledBackByServer = false;
         d->letGoOfMovedDatabases();
         // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
         // every login on the machine for as long as the transaction lasts: take
@@ -181,6 +184,8 @@ void Connection::rollbackTrans()
     try {
         d->requireOpen();
         d->checkKilled();
+        if (!inTransaction() && std::exchange(d->rolledBackByServer, false))
+            return;
         if (!inTransaction())
             throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
         d->pendingDrops.clear();

@@ -152,10 +152,14 @@ void DataSetWriter::bind(sqlite3_stmt* statement, int index, const DataSetCell& 
     int rc = SQLITE_OK;
     switch (cell.tag) {
     case DataSetCell::Integer: rc = sqlite3_bind_int64(statement, index, cell.integer()); break;
-    case DataSetCell::Real: rc = sqlite3_bind_double(statement, index, cell.real()); break;
+    case DataSetCell::Real:
+        checkBoundReal(cell.real());
+        rc = sqlite3_bind_double(statement, index, cell.real());
+        break;
     case DataSetCell::ShortText:
     case DataSetCell::LongText: {
         const QStringView text = cell.text();
+        checkBoundText(text);
         rc = sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
         break;
     }

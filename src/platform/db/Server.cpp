@@ -203,6 +203,20 @@ QString Server::loginsFile() const
     return folder_ + QStringLiteral("/logins");
 }
 
+bool Server::holdsPath(const QString& path) const
+{
+    const auto resolved = [](const QString& file) {
+        const QFileInfo info(file);
+        if (info.exists())
+            return info.canonicalFilePath();
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
+    };
+    const QString root = resolved(folder_);
+    const QString target = resolved(path);
+    return target == root || target.startsWith(root + QLatin1Char('/'));
+}
+
 QString Server::databaseFile(const QString& database) const
 {
     if (isMsdb(database))

@@ -44,6 +44,10 @@ public:
     // The file of a database ("MSDB"/"master" -> msdb.db); checks the name.
     QString databaseFile(const QString& database) const;
     bool databaseExists(const QString& database) const;
+    // Whether a path lies inside the server folder (its databases, MSDB, the
+    // logins, the lock files), links followed: no backup goes there or comes
+    // from there.
+    bool holdsPath(const QString& path) const;
 
     // Logins: user names compare case-insensitively, passwords exactly.
     bool checkLogin(const QString& user, const QString& password) const;

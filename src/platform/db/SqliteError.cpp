@@ -1,6 +1,7 @@
 #include "platform/db/SqliteError.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace db {
@@ -100,7 +101,45 @@ Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement)
     if (message.startsWith(noColumn))
         return Error(code, QStringLiteral("Invalid column name '%1'.")
                                .arg(namedObject(message, noColumn).section(QLatin1Char('.'), -1)));
-    return Error(code, message);
+    return Error(code, message, nativeErrorFor(message));
+}
+
+int nativeErrorFor(const QString& message)
+{
+    if (message.startsWith(QLatin1String("Arithmetic overflow error")))
+        return 8115;
+    if (message.startsWith(QLatin1String("Conversion failed when converting the varchar value")))
+        return 245;
+    if (message.startsWith(QLatin1String("String or binary data would be truncated.")))
+        return 8152;
+    return 0;
+}
+
+void checkBoundReal(double value)
+{
+    if (std::isnan(value)) {
+        const QString message = QStringLiteral("Arithmetic overflow error converting float to data type numeric.");
+        throw Error(ErrorCode::General, message, nativeErrorFor(message));
+    }
+}
+
+void checkBoundText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0xD800 && c < 0xE000) {
+            if (c < 0xDC00 && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+        } else if (c != 0) {
+            continue;
+        }
+        throw Error(ErrorCode::BadArgument,
+                    QStringLiteral("The text cannot be stored: it holds %1 at character %2.")
+                        .arg(c == 0 ? QStringLiteral("a NUL character") : QStringLiteral("a lone UTF-16 surrogate"))
+                        .arg(i + 1));
+    }
 }
 
 void throwSqliteError(sqlite3* handle, int result, const QString& context, sqlite3_stmt* statement)

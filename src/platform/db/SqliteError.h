@@ -22,6 +22,18 @@ Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement = nullptr
 [[noreturn]] void throwSqliteError(sqlite3* handle, int result, const QString& context = {},
                                    sqlite3_stmt* statement = nullptr);
 
+// SQL Server's number for an error a function of the layer raised, read from
+// its words: 8115 arithmetic overflow, 245 text that is no number, 8152 text
+// longer than its column; 0 for others.
+int nativeErrorFor(const QString& message);
+
+// Values the server stores as given or refuses: a NaN (SQLite would store
+// NULL) fails as an arithmetic overflow; text holding a NUL or a lone UTF-16
+// surrogate (SQLite would cut it or store '?') fails with a message saying
+// so. Checked as values are bound.
+void checkBoundReal(double value);
+void checkBoundText(QStringView text);
+
 // Runs statements that return no rows; throws db::Error on failure.
 void execSql(sqlite3* handle, const QString& sql);
 

@@ -323,21 +323,23 @@ TEST_F(WriteBack, TextOfEveryLengthAndScriptRoundTrips)
         QString(300000, QChar(u'汉')),     // larger than a slab
         QString(70000, QChar(u'z')),
     };
+    // a text column: a varchar(n) refuses text longer than n
+    connection.execute(QStringLiteral("Create Table Note(NoteID int Identity(1,1) Primary Key, Code varchar(20), Body text)"));
     DataSet writer(&connection);
     writer.setLockType(LockType::BatchOptimistic);
-    writer.setCommandText(QStringLiteral("Select GoodsID, GoodsNo, GoodsName From Goods Where 1=2"));
+    writer.setCommandText(QStringLiteral("Select NoteID, Code, Body From Note Where 1=2"));
     writer.open();
     int n = 0;
     for (const QString& text : texts) {
         writer.append();
-        writer.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("T%1").arg(++n));
-        writer.fieldByName(QStringLiteral("GoodsName")).setAsString(text);
+        writer.fieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("T%1").arg(++n));
+        writer.fieldByName(QStringLiteral("Body")).setAsString(text);
         writer.post();
     }
     writer.updateBatch();
 
     DataSet reader(&connection);
-    reader.setCommandText(QStringLiteral("Select GoodsName From Goods Where GoodsNo Like 'T%' Order By GoodsID"));
+    reader.setCommandText(QStringLiteral("Select Body From Note Order By NoteID"));
     reader.open();
     ASSERT_EQ(reader.recordCount(), n);
     for (int row = 0; row < n; ++row) {

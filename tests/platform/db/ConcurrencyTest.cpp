@@ -60,6 +60,30 @@ TEST_F(ConcurrencyChild, GrantsDatabases)
     report("DONE");
 }
 
+// Inside its transaction, says it holds its lock, waits until told, then
+// runs `second` and commits; a failure is followed by the rollback a
+// document frame runs in its handler.
+void holdThenFinish(db::Connection& c, const QString& second)
+{
+    report("HOLDING");
+    while (!QFile::exists(childSetting("KORVEX_GO")))
+        QThread::msleep(5);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        c.execute(second);
+        c.commitTrans();
+        report(QStringLiteral("COMMITTED %1").arg(timer.elapsed()));
+    } catch (const db::Error& e) {
+        report(QStringLiteral("FAILED %1 %2 %3").arg(e.nativeError()).arg(timer.elapsed()).arg(e.message()));
+        try {
+            c.rollbackTrans();
+        } catch (const db::Error& e) {
+            report("ROLLBACK " + e.message());
+        }
+    }
+}
+
 // Holds its account's write lock, then wants the other account's.
 TEST_F(ConcurrencyChild, WantsTheOtherAccount)
 {
@@ -68,18 +92,16 @@ TEST_F(ConcurrencyChild, WantsTheOtherAccount)
     c->execute("select count(*) from " + other + ".dbo.T");
     c->beginTrans();
     c->execute("insert into T values(1)");
-    report("HOLDING");
-    while (!QFile::exists(childSetting("KORVEX_GO")))
-        QThread::msleep(5);
-    QElapsedTimer timer;
-    timer.start();
-    try {
-        c->execute("insert into " + other + ".dbo.T values(2)");
-        c->commitTrans();
-        report(QStringLiteral("COMMITTED %1").arg(timer.elapsed()));
-    } catch (const db::Error& e) {
-        report(QStringLiteral("FAILED %1 %2 %3").arg(e.nativeError()).arg(timer.elapsed()).arg(e.message()));
-    }
+    holdThenFinish(*c, "insert into " + other + ".dbo.T values(2)");
+}
+
+// Runs KORVEX_FIRST in a transaction, then, once told, KORVEX_SECOND.
+TEST_F(ConcurrencyChild, TakesTwoLocksInTurn)
+{
+    auto c = childConnection(childSetting("KORVEX_MINE"), 20);
+    c->beginTrans();
+    c->execute(childSetting("KORVEX_FIRST"));
+    holdThenFinish(*c, childSetting("KORVEX_SECOND"));
 }
 
 // Writes its account and MSDB in one transaction, again and again.
@@ -151,18 +173,21 @@ TEST_F(Concurrency, TransactionsOfAccountAndMsdbFromSeveralProgramsAllCommit)
     }
 }
 
-TEST_F(Concurrency, ADeadlockFailsOneSideAtOnceAndTheOtherCommits)
+// Starts two children in turn, each once the one before holds its lock (a
+// transaction that holds MSDB's lock keeps a program from logging in), lets
+// them go on, and checks that one of them is the deadlock victim at once
+// (error 1205, its rollback quiet) and the other commits.
+void expectOneDeadlockVictim(const QString& test, const QString& folder, const QStringList& first,
+                             const QStringList& second, const QString& go)
 {
-    for (const char* account : {"Acc1", "Acc2"})
-        connect(account)->execute("Create Table T(N int)");
-    const QString go = dir.path() + "/go";
-    auto first = startChild("ConcurrencyChild.WantsTheOtherAccount", dir.path(), {"KORVEX_MINE=Acc1", "KORVEX_OTHER=Acc2", "KORVEX_GO=" + go});
-    auto second = startChild("ConcurrencyChild.WantsTheOtherAccount", dir.path(), {"KORVEX_MINE=Acc2", "KORVEX_OTHER=Acc1", "KORVEX_GO=" + go});
-    ASSERT_TRUE(waitForLine(*first, "HOLDING").has_value());
-    ASSERT_TRUE(waitForLine(*second, "HOLDING").has_value());
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const QStringList& settings : {first, second}) {
+        children.push_back(startChild(test, folder, settings + QStringList{"KORVEX_GO=" + go}));
+        ASSERT_TRUE(waitForLine(*children.back(), "HOLDING").has_value());
+    }
     QFile(go).open(QIODevice::WriteOnly);
     int committed = 0, victims = 0;
-    for (auto* child : {first.get(), second.get()}) {
+    for (auto& child : children) {
         QByteArray output;
         ASSERT_TRUE(child->waitForFinished(90000));
         output = child->readAllStandardOutput();
@@ -176,13 +201,40 @@ TEST_F(Concurrency, ADeadlockFailsOneSideAtOnceAndTheOtherCommits)
                 EXPECT_TRUE(line.contains("chosen as the deadlock victim")) << line.constData();
                 ++victims;
             }
+            EXPECT_FALSE(line.startsWith("ROLLBACK ")) << "a rollback after the server's own is quiet: " << line.constData();
         }
     }
     EXPECT_EQ(victims, 1);
     EXPECT_EQ(committed, 1);
+}
+
+TEST_F(Concurrency, ADeadlockFailsOneSideAtOnceAndTheOtherCommits)
+{
+    for (const char* account : {"Acc1", "Acc2"})
+        connect(account)->execute("Create Table T(N int)");
+    const QString go = dir.path() + "/go";
+    expectOneDeadlockVictim("ConcurrencyChild.WantsTheOtherAccount", dir.path(), {"KORVEX_MINE=Acc1", "KORVEX_OTHER=Acc2"},
+                            {"KORVEX_MINE=Acc2", "KORVEX_OTHER=Acc1"}, go);
     auto c = connect("Acc1");
     const int rows = scalar(*c, "select count(*) from T").toInt() + scalar(*c, "select count(*) from Acc2.dbo.T").toInt();
     EXPECT_EQ(rows, 2) << "the winner's two rows, none of the victim's";
+}
+
+// The other database is first named inside the transaction: reaching it
+// waits for its lock like any other, so the deadlock is seen as one.
+TEST_F(Concurrency, ADeadlockOverADatabaseFirstNamedInsideTheTransactionIsOne)
+{
+    auto master = connect(QString());
+    master->execute("Create Table Registry(Id int identity primary key, Account varchar(20), Name varchar(40))");
+    connect("Acc1")->execute("Create Table Counter(N int)");
+    connect("Acc2")->execute("Create Table T(N int)");
+    const QString go = dir.path() + "/go";
+    expectOneDeadlockVictim("ConcurrencyChild.TakesTwoLocksInTurn", dir.path(),
+                            {"KORVEX_MINE=Acc1", "KORVEX_FIRST=insert into Counter values(1)",
+                             "KORVEX_SECOND=insert into MSDB.dbo.Registry(Account, Name) values('Acc1', 'a')"},
+                            {"KORVEX_MINE=Acc2", "KORVEX_FIRST=insert into MSDB.dbo.Registry(Account, Name) values('Acc2', 'b')",
+                             "KORVEX_SECOND=insert into Acc1.dbo.Counter values(2)"},
+                            go);
 }
 
 // The catalogue of MSDB is read while a statement is translated; inside a

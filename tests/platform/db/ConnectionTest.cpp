@@ -3,8 +3,10 @@
 #include "DbFixture.h"
 
 #include "platform/db/Command.h"
+#include "platform/db/DataSet.h"
 
 #include <QFile>
+#include <limits>
 #include <sqlite3.h>
 
 namespace dbtest {
@@ -93,6 +95,31 @@ TEST_F(ConnectionRun, AnotherDatabaseOfTheServerIsReachedByItsThreePartName)
     EXPECT_EQ(errorOf([&] { c->execute("select * from Acc2.dbo.Nope"); }), ErrorCode::Syntax);
     EXPECT_NO_THROW(c->execute("Drop Database Acc2")) << "the connection lets go of the database it reached";
     EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc2.db"));
+}
+
+TEST_F(ConnectionRun, DatabasesNamedLikeKeywordsAreReachedByThreePartNames)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Log(N int)");
+    for (const QString& name : {"Foreign", "[Select]", "[Order]"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString database = QString(name).remove('[').remove(']');
+        db::Server::forName(".")->createDatabase(database);
+        connect(database)->execute("Create Table Goods(GoodsNo varchar(20) primary key, Qty numeric(18,2))");
+        const QString goods = name + ".dbo.Goods";
+        c->execute("insert into " + goods + " values('G1', 1)");
+        c->beginTrans();
+        c->execute("update " + goods + " set Qty=Qty+1 where GoodsNo='G1'");
+        c->execute("insert into Log select Qty from " + goods + " g where g.GoodsNo='G1'");
+        c->commitTrans();
+        EXPECT_EQ(scalar(*c, "select Qty from " + name + "..Goods").toInt(), 2);
+        EXPECT_EQ(scalar(*c, "Select count(*) From " + name + ".dbo.SysObjects Where Name='Goods'").toInt(), 1);
+        EXPECT_EQ(scalar(*c, "Select count(*) From " + name + ".dbo.SysColumns c Join " + name
+                                 + ".dbo.SysObjects o On o.id=c.id Where o.Name='Goods'").toInt(), 2);
+        c->execute("delete from " + goods);
+        EXPECT_EQ(scalar(*c, "select count(*) from " + goods).toInt(), 0);
+    }
+    EXPECT_EQ(scalar(*c, "select sum(N) from Log").toInt(), 6);
 }
 
 // The columns of another database are known from the first statement that
@@ -400,6 +427,142 @@ TEST_F(ConnectionRun, EveryWritePathStoresTheColumnsForm)
 }
 
 // Columns added with a default give the rows there the default's stored form.
+// Values the server refuses fail on every write path as they fail there:
+// numbers beyond a numeric column's precision (infinity and NaN too) with
+// the arithmetic overflow (8115), text that is no number into an integer
+// (245), text longer than its column (8152); and the same in Convert and
+// Cast. Nothing of a failed statement is stored.
+TEST_F(ConnectionRun, ValuesTheServerRefusesFailEveryWritePath)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Line(K int identity primary key, Code varchar(5), Q numeric(18,4), A numeric(18,2), "
+               "N int, M money, C char(3), Memo nvarchar(4))");
+    c->execute("Create Table Src(Code varchar(20), V float, T varchar(20))");
+    c->execute("insert into Src values('big', 1e20, 'abc'), ('long', 1, 'abcdefgh')");
+    c->execute("insert into Line(Code, Q, A) values('row', 100000000, 0)");
+    db::Parameters params;
+    params.set("big", 1e15);
+    params.set("inf", std::numeric_limits<double>::infinity());
+    params.set("nan", std::numeric_limits<double>::quiet_NaN());
+    params.set("abc", QStringLiteral("abc"));
+    params.set("long", QStringLiteral("abcdef"));
+    params.set("ok", 99999999999999.98);
+    const struct {
+        const char* statement;
+        int error;
+    } cases[] = {
+        {"insert into Line(Code, Q) values('x', 1e308)", 8115},
+        {"insert into Line(Code, Q) values('x', 123456789012345678901)", 8115},
+        {"insert into Line(Code, Q) values('x', -100000000000000)", 8115},
+        {"insert into Line(Code, Q) values('x', :big)", 8115},
+        {"insert into Line(Code, Q) values('x', :inf)", 8115},
+        {"insert into Line(Code, Q) values('x', :nan)", 8115},
+        {"insert into Line(Code, Q) values('x', 1e308 * 10)", 8115},
+        {"insert into Line(Code, M) values('x', 1e16)", 8115},
+        {"insert into Line(Code, Q) select Code, V from Src where Code='big'", 8115},
+        {"update Line set A = Q * Q", 8115},
+        {"update Line set Q = :inf where Code='row'", 8115},
+        {"update Line set Q = :nan", 8115},
+        {"select Convert(numeric(18,2), 1e308)", 8115},
+        {"select Cast(100000000000000000 as numeric(18,2))", 8115},
+        {"select Cast(:inf as numeric(18,4))", 8115},
+        {"select Convert(money, 1e20)", 8115},
+        {"select Cast(1e308 * 10 as decimal(10,2))", 8115},
+        {"insert into Line(Code, N) values('x', 'abc')", 245},
+        {"insert into Line(Code, N) values('x', :abc)", 245},
+        {"update Line set N = 'x1'", 245},
+        {"insert into Line(Code, N) select 'x', T from Src where Code='big'", 245},
+        {"insert into Line(Code) values('abcdef')", 8152},
+        {"insert into Line(Code) values(:long)", 8152},
+        {"update Line set Code = Code + 'xxxxx'", 8152},
+        {"insert into Line(Code) select T from Src where Code='long'", 8152},
+        {"insert into Line(Code, C) values('x', 'abcd')", 8152},
+        {"insert into Line(Code, Memo) values('x', N'一二三四五')", 8152},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.statement);
+        try {
+            c->execute(QString::fromUtf8(k.statement), &params);
+            ADD_FAILURE() << "ran";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeError(), k.error) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from Line").toInt(), 1) << "no refused row stored";
+    EXPECT_DOUBLE_EQ(scalar(*c, "select Q from Line").toDouble(), 100000000);
+    EXPECT_TRUE(scalar(*c, "select N from Line").isNull());
+
+    // At the limits, and blanks beyond the length, which the server drops.
+    c->execute("delete from Line");
+    c->execute("insert into Line(Code, Q, A, N, M, C, Memo) values('abcde', :ok, 9999999999999998, '12', "
+               "922337203685477.5, 'ab  ', N'一二三四  ')",
+               &params);
+    c->execute("insert into Line(Code, Q) values('x       ', -99999999999999.98)");
+    Rows kept = query(*c, "select Code, Q, A, N, M, C, Memo from Line order by K");
+    ASSERT_EQ(kept.rows.size(), 2u);
+    EXPECT_EQ(kept.rows[0][0].toString(), "abcde");
+    EXPECT_DOUBLE_EQ(kept.rows[0][1].toDouble(), 99999999999999.98);
+    EXPECT_EQ(kept.rows[0][3].toInt(), 12);
+    EXPECT_EQ(kept.rows[0][5].toString(), "ab ");
+    EXPECT_EQ(kept.rows[0][6].toString(), QStringLiteral("一二三四"));
+    EXPECT_EQ(kept.rows[1][0].toString(), "x    ");
+
+    // The data sets' write-back stores through the same forms.
+    const struct {
+        const char* field;
+        db::Value value;
+        int error;
+    } edits[] = {
+        {"Q", db::Value(1e308), 8115},
+        {"Q", db::Value(std::numeric_limits<double>::quiet_NaN()), 8115},
+        {"A", db::Value(std::numeric_limits<double>::infinity()), 8115},
+        {"Memo", db::Value(QString(10000, QLatin1Char('m'))), 8152},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.field);
+        db::DataSet set(c.get());
+        set.setCommandText("select * from Line order by K");
+        set.open();
+        set.fieldByName(e.field).setValue(e.value);
+        try {
+            set.post();
+            ADD_FAILURE() << "written";
+        } catch (const db::Error& error) {
+            EXPECT_EQ(error.nativeError(), e.error) << error.message().toStdString();
+        }
+    }
+    EXPECT_DOUBLE_EQ(scalar(*c, "select Q from Line where Code='abcde'").toDouble(), 99999999999999.98);
+}
+
+// Text the server cannot hold as given, a NUL or a lone UTF-16 surrogate, is
+// refused with a message that says so rather than cut or stored as '?'.
+TEST_F(ConnectionRun, TextWithANulOrALoneSurrogateIsRefused)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table Named(Code int identity primary key, Name nvarchar(40))");
+    for (const QString& name : {QString("ab") + QChar(0) + "cd", QString("ab") + QChar(0xD800) + "cd", QString(QChar(0xDC00))}) {
+        db::Parameters params;
+        params.set("name", name);
+        try {
+            c->execute("insert into Named(Name) values(:name)", &params);
+            ADD_FAILURE() << "stored";
+        } catch (const db::Error& e) {
+            EXPECT_TRUE(e.message().startsWith("The text cannot be stored")) << e.message().toStdString();
+        }
+        db::DataSet set(c.get());
+        set.setCommandText("select * from Named");
+        set.open();
+        set.append();
+        set.fieldByName("Name").setAsString(name);
+        EXPECT_THROW(set.post(), db::Error);
+    }
+    EXPECT_EQ(scalar(*c, "select count(*) from Named").toInt(), 0);
+    db::Parameters kept;
+    kept.set("name", QStringLiteral("名字😀"));
+    c->execute("insert into Named(Name) values(:name)", &kept);
+    EXPECT_EQ(scalar(*c, "select Name from Named").toString(), QStringLiteral("名字😀")) << "a pair is one character";
+}
+
 TEST_F(ConnectionRun, ColumnsAddedWithADefaultStoreItInTheColumnsForm)
 {
     auto c = connect("Acc1");
@@ -562,7 +725,7 @@ TEST_F(ConnectionRun, ATempTableMadeAgainWithOtherColumnsIsNotTypedByTheOldOnes)
 TEST_F(ConnectionRun, ParametersBindAsTypedValues)
 {
     auto c = connect("Acc1");
-    c->execute("Create Table T(Name varchar(20), D datetime, N int)");
+    c->execute("Create Table T(Name varchar(30), D datetime, N int)");
     db::Parameters params;
     params.set("Name", "O'Brien; drop table T --");
     params["D"].value = db::Value("2024/3/5");
@@ -619,7 +782,7 @@ TEST_F(ConnectionRun, ATransactionTakesMsdbsLockOnlyForStatementsThatNameIt)
 TEST_F(ConnectionRun, CommandBindsNamedParametersOrKeepsColonsWhenParsingIsOff)
 {
     auto c = connect("Acc1");
-    c->execute("Create Table Shift(Name varchar(20), StartsAt varchar(10))");
+    c->execute("Create Table Shift(Name varchar(30), StartsAt varchar(10))");
     db::Command command(c.get());
     command.setCommandText("insert into Shift values(:Name, :Start)");
     command.parameters().set("Name", "Early'; drop table Shift --");

@@ -169,5 +169,37 @@ TEST_F(Logins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
     EXPECT_EQ(errorOf([&] { connectAs("auditor", "pw2", "Acc2"); }), ErrorCode::General) << "a revoked grant";
 }
 
+TEST_F(Logins, NoLoginReadsTheServersInsidesAndProceduresRunOnlyOnDatabasesItMayUse)
+{
+    auto server = db::Server::forName(".");
+    server->setLogin("clerk", "pw1");
+    server->setDefaultDatabase("clerk", "Acc1");
+    connect("Acc2")->execute("Create Table T(N int)");
+    auto clerk = connectAs("clerk", "pw1", "Acc1");
+    auto sa = connect("Acc1");
+    for (const QString& text : {"select * from sqlite_schema", "select * from sqlite_master", "select name from SQLITE_MASTER",
+                                "select * from Acc1.dbo.sqlite_master", "select * from MSDB.dbo.sqlite_schema",
+                                "select * from [sqlite_master]", "select * from pragma_database_list",
+                                "select (select file from pragma_database_list where name='MSDB')",
+                                "select * from pragma_table_info('T')", "select sqlite_version()"}) {
+        SCOPED_TRACE(text.toStdString());
+        for (db::Connection* c : {clerk.get(), sa.get()}) {
+            try {
+                c->execute(text);
+                ADD_FAILURE() << "ran";
+            } catch (const db::Error& e) {
+                EXPECT_FALSE(e.message().contains(serverFolder())) << e.message().toStdString();
+            }
+        }
+    }
+    for (const char* text : {"Exec Acc2.dbo.sp_who", "Exec NoSuch.dbo.sp_who", "Exec Acc2..sp_who2"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(errorOf([&] { clerk->execute(text); }), ErrorCode::General);
+    }
+    EXPECT_FALSE(query(*clerk, "Exec Acc1.dbo.sp_who").rows.empty());
+    EXPECT_FALSE(query(*clerk, "Exec MSDB.dbo.sp_who").rows.empty());
+    EXPECT_FALSE(query(*sa, "Exec Acc2.dbo.sp_who").rows.empty()) << "the administrator may use every database";
+}
+
 } // namespace
 } // namespace dbtest

@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -59,6 +60,37 @@ TEST_F(ServerFiles, ABackupReplacesThePreviousOneWholeAndNeverDeletesItFirst)
     c->execute("Restore Database Copy From Disk='" + backup + "' with Replace");
     auto copy = connect("Copy");
     EXPECT_EQ(scalar(*copy, "select count(*) from Goods").toInt(), 2);
+}
+
+TEST_F(ServerFiles, BackupAndRestoreRefuseTheServersOwnFiles)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int)");
+    connect("Acc2")->execute("Create Table Kept(N int)");
+    const QString link = dir.path() + "/ServerLink";
+    ASSERT_TRUE(QFile::link(serverFolder(), link));
+    const QString server = serverFolder();
+    for (const QString& path : {server + "/Data/Acc2.db", server + "/Data/Acc1.db", server + "/msdb.db", server + "/logins",
+                                server + "/locks/1", server + "/Data/../msdb.db", link + "/Data/Acc2.db", server + "/new.bak"}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        file.close();
+        for (const QString& statement : {"BackUp DataBase Acc1 To Disk='" + path + "' With Init",
+                                         "Restore Database Acc3 From Disk='" + path + "' with Replace"}) {
+            try {
+                c->execute(statement);
+                ADD_FAILURE() << statement.toStdString() << " ran";
+            } catch (const db::Error& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("备份文件不能是服务器文件夹中的文件"))) << e.message().toStdString();
+            }
+        }
+        QFile after(path);
+        EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), before);
+    }
+    EXPECT_TRUE(db::Server::forName(".")->checkLogin("sa", "")) << "the logins are whole";
+    EXPECT_EQ(scalar(*connect("Acc2"), "select count(*) from Kept").toInt(), 0);
+    EXPECT_FALSE(QFileInfo::exists(server + "/Data/Acc3.db"));
 }
 
 TEST_F(ServerFiles, ServerFilesAreReadableByOwnerAndGroupOnly)

@@ -1,6 +1,7 @@
 // Values a statement binds for a numeric column run without the column's
 // stored form only where that form would give the value itself.
 
+#include "platform/db/Connection.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <cmath>
@@ -62,11 +63,21 @@ TEST(StoredForm, ValuesTakenAsGivenAreWhatTheFormWouldStore)
         {Value(1.23456), 2, false},     {Value(std::int64_t(7)), 0, true},
         {Value(std::numeric_limits<std::int64_t>::min()), 2, false},
         {Value(), 2, true},             {Value(QStringLiteral("1.5")), 2, false},
-        {Value(1e300), 2, false},       {Value(std::nan("")), 2, false},
+        {Value(1e300), 2, false},       {Value(999999999999.99), 2, true},
+        {Value(1e16), 2, false},        {Value(std::int64_t(10000000000000000)), 2, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value.toString().toStdString());
         EXPECT_EQ(db::tsql::isStoredAsGiven(numeric(k.scale), k.value), k.asGiven);
+    }
+    // No numeric column holds these: refused here, since SQLite would bind NaN as NULL.
+    for (const double never : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        try {
+            db::tsql::isStoredAsGiven(numeric(2), Value(never));
+            ADD_FAILURE() << never << " taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeError(), 8115);
+        }
     }
     CatalogColumn date;
     date.type = QStringLiteral("datetime");

@@ -302,8 +302,8 @@ TEST(Names, DatabasesMapToSchemasAsTheConnectionConfigures)
     const auto b = tr(QStringLiteral("select * from Korv001.dbo.JBUser a join dbo.JBGoods g on 1=1 join MSDB..AccountInfo m on 1=1 "
                                      "join #T t on 1=1 join Other.dbo.X x on 1=1"), o);
     EXPECT_EQ(b->steps[0].sql.sql,
-              "SELECT * FROM acct.[JBUser] AS [a] JOIN acct.[JBGoods] AS [g] ON 1 = 1 JOIN MSDB.[AccountInfo] AS [m] ON 1 = 1 "
-              "JOIN temp.[#T] AS [t] ON 1 = 1 JOIN Other.[X] AS [x] ON 1 = 1");
+              "SELECT * FROM [acct].[JBUser] AS [a] JOIN [acct].[JBGoods] AS [g] ON 1 = 1 JOIN [MSDB].[AccountInfo] AS [m] ON 1 = 1 "
+              "JOIN temp.[#T] AS [t] ON 1 = 1 JOIN [Other].[X] AS [x] ON 1 = 1");
     EXPECT_EQ(schemaForDatabase(QStringLiteral("tempdb"), o), QStringLiteral("temp"));
     EXPECT_EQ(schemaForDatabase(QStringLiteral("msdb"), o), QStringLiteral("MSDB"));
     EXPECT_EQ(schemaForDatabase(QStringLiteral("KORV001"), o), QStringLiteral("acct"));

@@ -99,7 +99,7 @@ TEST_F(DocumentStatus, RefusalsAndFailuresOfTheFramesChangeNothingAndAreLogged)
          u("审核[测试单]发生错误,单据编号为(TS001,原因:stock can''t go below 0")},
         {"deleted by another program meanwhile", QStringLiteral("TS001"), &TfrmTstOrder::bCheck,
          [this](TfrmTstOrder&) { account.exec("Delete From TstOrder Where OrderNo='TS001'"); },
-         u("空单不能审核！"), u("审核[测试单]发生错误,单据编号为(,原因:空单不能审核！")},
+         u("该单据已被其他用户修改，请刷新后再操作。"), u("审核[测试单]发生错误,单据编号为(,原因:该单据已被其他用户修改，请刷新后再操作。")},
         {"un-audit refused by the document", QStringLiteral("TS002"), &TfrmTstOrder::bUnCheck,
          [this](TfrmTstOrder&) { account.exec("Insert Into TstStockIn(OrderNo,BillOrderNo,CheckFlag) Values('RK001','TS002',1)"); },
          u("该单已入库，不能反审核！"), u("反审核[测试单]发生错误,单据编号为(TS002,原因:该单已入库，不能反审核！")},

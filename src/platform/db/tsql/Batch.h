@@ -83,6 +83,7 @@ struct ExecArgument {
 
 struct ExecStep {
     QString procedure;
+    QString database;   // of a three-part name ("Acc2.dbo.P"); empty: the current one
     std::vector<ExecArgument> arguments;
 };
 

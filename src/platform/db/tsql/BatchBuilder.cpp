@@ -271,17 +271,22 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
     int i = s.b + 1;
     if (i >= s.e || !(t_[i].is(K::Word) || t_[i].is(K::Name)))
         rw_.unsupported(s.b, s.e, QStringLiteral("EXEC"));
-    QString name;
+    QStringList parts;
     for (;;) {
+        QString part;
         if (i < s.e && (t_[i].is(K::Word) || t_[i].is(K::Name))) {
-            name = t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString();
+            part = t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString();
             ++i;
         }
+        parts << part;
         if (i < s.e && t_.isOp(i, ".")) { ++i; continue; }
         break;
     }
+    const QString name = parts.constLast();
     ExecStep call;
     call.procedure = name;
+    if (parts.size() >= 3)
+        call.database = parts[parts.size() - 3];
     // arguments: [@name =] value [OUTPUT], separated by commas
     for (int a = i; a < s.e;) {
         int end = a;
@@ -293,7 +298,7 @@ void BatchBuilder::exec(const Statement& s, Steps& out)
             rw_.unsupported(s.b, s.e, QStringLiteral("EXEC argument"));
     }
     if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("sp_who2"), Qt::CaseInsensitive) == 0)
-        return server(command(ServerStep::Kind::Who), out);
+        return server(command(ServerStep::Kind::Who, call.database), out);
     if (name.compare(QLatin1String("sp_attach_db"), Qt::CaseInsensitive) == 0)
         return server(attachDatabase(call, s), out);
     Step step;

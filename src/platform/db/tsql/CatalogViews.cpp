@@ -22,7 +22,7 @@ QString sysObjectsSql(const QString& schema)
                "(SELECT CAST(tsql_object_hash(name) AS INTEGER) AS id, name COLLATE TSQLCI AS name, "
                "CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, "
                "CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS type, 1 AS uid, 0 AS parent_obj, 0 AS status "
-               "FROM %1.sqlite_master WHERE type IN ('table','view') AND substr(name,1,7)<>'sqlite_' "
+               "FROM \"%1\".sqlite_master WHERE type IN ('table','view') AND substr(name,1,7)<>'sqlite_' "
                "AND substr(name,1,2)<>'__')")
         .arg(schema);
 }
@@ -37,7 +37,7 @@ QString sysColumnsSql(const QString& schema, const QString& keyPrefix)
                "CAST(p.cid+1 AS INTEGER) AS colorder, %2 AS xtype, %2 AS xusertype, %2 AS type, %3 AS length, "
                "%4 AS prec, %4 AS xprec, %5 AS scale, %5 AS xscale, "
                "CASE p.\"notnull\" WHEN 0 THEN 1 ELSE 0 END AS isnullable "
-               "FROM %1.sqlite_master m JOIN pragma_table_info(m.name,'%1') p "
+               "FROM \"%1\".sqlite_master m JOIN pragma_table_info(m.name,'%1') p "
                "WHERE m.type IN ('table','view') AND substr(m.name,1,7)<>'sqlite_' AND substr(m.name,1,2)<>'__')")
         .arg(schema, QString(col).arg(QStringLiteral("xtype")), QString(col).arg(QStringLiteral("length")),
              QString(col).arg(QStringLiteral("prec")), QString(col).arg(QStringLiteral("scale")));

@@ -721,15 +721,77 @@ QString valueText(sqlite3_value* v)
     return (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? numberText(v) : text(v);
 }
 
+// The characters of a UTF-8 text: its bytes that begin one.
+qint64 utf8Characters(const unsigned char* p, int bytes)
+{
+    qint64 n = 0;
+    for (int i = 0; i < bytes; ++i)
+        n += (p[i] & 0xC0) != 0x80;
+    return n;
+}
+
+const char* kTruncated = "String or binary data would be truncated.";
+
+// tsql_text(x, n): x as a varchar(n) or nvarchar(n) column stores it; text
+// of more than n characters fails the statement as on the server, unless
+// what goes beyond is blanks, which the server drops.
+void fnText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_TEXT) {
+        const auto* p = sqlite3_value_text(argv[0]);
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        const qint64 n = sqlite3_value_int64(argv[1]);
+        if (bytes > n && utf8Characters(p, bytes) > n) {
+            int end = 0;   // the byte after the n-th character
+            for (qint64 seen = 0; end < bytes; ++end)
+                if ((p[end] & 0xC0) != 0x80 && seen++ == n)
+                    break;
+            for (int k = end; k < bytes; ++k)
+                if (p[k] != ' ')
+                    return sqlite3_result_error(ctx, kTruncated, -1);
+            return sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), end, SQLITE_TRANSIENT);
+        }
+    } else if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && numberText(argv[0]).size() > sqlite3_value_int64(argv[1])) {
+        return sqlite3_result_error(ctx, kTruncated, -1);
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // tsql_fill(x, n): x as a char(n) column keeps it, shorter text filled with
-// blanks to n characters; longer text is kept as a varchar(n) keeps it.
+// blanks to n characters; longer text fails the statement as on the server.
 void fnFill(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     const qint64 n = std::min<qint64>(sqlite3_value_int64(argv[1]), kMaxText);
     const QString s = valueText(argv[0]);
+    if (s.size() > n && s.toUcs4().size() > n) {
+        const QString kept = trimTrailingBlanks(s);
+        if (kept.toUcs4().size() > n) return sqlite3_result_error(ctx, kTruncated, -1);
+        return resultText(ctx, kept.leftJustified(static_cast<int>(n), QLatin1Char(' ')));
+    }
     if (s.size() >= n) return sqlite3_result_value(ctx, argv[0]);
     resultText(ctx, s.leftJustified(static_cast<int>(n), QLatin1Char(' ')));
+}
+
+// tsql_numeric(x, limit, kind): x (a number, rounded to the column's scale)
+// as a numeric (kind 0), money (1) or smallmoney (2) keeps it; beyond the
+// type's range (a magnitude of `limit` or more, for money more than the
+// limit), infinity included, the statement fails as on the server.
+void fnNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const double limit = sqlite3_value_double(argv[1]);
+    const int kind = sqlite3_value_int(argv[2]);
+    const double d = t == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(argv[0])) : sqlite3_value_double(argv[0]);
+    const double magnitude = std::fabs(d);
+    if (kind == 0 ? magnitude < limit : magnitude <= limit) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_error(ctx,
+                         kind == 0   ? "Arithmetic overflow error converting expression to data type numeric."
+                         : kind == 1 ? "Arithmetic overflow error converting expression to data type money."
+                                     : "Arithmetic overflow error converting expression to data type smallmoney.",
+                         -1);
 }
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1460,7 +1522,8 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_convert", 2, fnConvert, pure},   {"tsql_convert", 3, fnConvert, pure},
         {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
         {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_datalength", 2, fnDataLength, pure},
-        {"tsql_fill", 2, fnFill, pure},
+        {"tsql_fill", 2, fnFill, pure},         {"tsql_text", 2, fnText, pure},
+        {"tsql_numeric", 3, fnNumeric, pure},
         {"tsql_right", 2, fnRight, pure},
         {"tsql_left", 2, fnLeft, pure},
         {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},

@@ -531,11 +531,11 @@ QString Rewriter::convert(const QString& x, ExprType xt, Decimal xd, int typeB, 
         result = ExprType::Boolean;
     } else if (base == QLatin1String("numeric") || base == QLatin1String("decimal")) {
         *decimal = numericDecimal(length, scale);
-        sql = roundedNumber(x, decimal->scale);
+        sql = inNumericRange(roundedNumber(x, decimal->scale), base, decimal->precision, decimal->scale);
         result = ExprType::Numeric;
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney")) {
         *decimal = moneyDecimal(base.size() > 5);
-        sql = roundedNumber(x, decimal->scale);
+        sql = inNumericRange(roundedNumber(x, decimal->scale), base, decimal->precision, decimal->scale);
         result = ExprType::Numeric;
     } else if (base == QLatin1String("float") || base == QLatin1String("real")) {
         sql = QStringLiteral("tsql_convert('float',%1)").arg(x);

@@ -313,13 +313,13 @@ void Rewriter::resolveSchema(const QString& database, TableRef& ref) const
     } else if (schema.compare(options_.currentSchema, Qt::CaseInsensitive) == 0) {
         ref.schema = schema;
         ref.key = name;
-        ref.qualifier = schema;
-        ref.sql = schema + QLatin1Char('.') + quoteName(name);
+        ref.qualifier = quoteName(schema);
+        ref.sql = ref.qualifier + QLatin1Char('.') + quoteName(name);
     } else {
         ref.schema = schema;
         ref.key = schema == QLatin1String("temp") ? name : schema + QLatin1Char('.') + name;
-        ref.qualifier = schema;
-        ref.sql = schema + QLatin1Char('.') + quoteName(name);
+        ref.qualifier = quoteName(schema);
+        ref.sql = ref.qualifier + QLatin1Char('.') + quoteName(name);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/tsql/Translator.h"
 
+#include "platform/db/Connection.h"
+
 #include <cmath>
 
 namespace db::tsql {
@@ -33,12 +35,59 @@ bool isRoundedTo(double x, int scale)
     return std::fabs(scaled) < exactIntegers && scaled == std::nearbyint(scaled) && scaled / power == x;
 }
 
+bool isInteger(const CatalogColumn& col)
+{
+    const QString& type = col.type;
+    return type == QLatin1String("int") || type == QLatin1String("smallint") || type == QLatin1String("tinyint")
+        || type == QLatin1String("bigint");
+}
+
+// varchar(n), nvarchar(n): text of a bounded length (max and text are not).
+bool isBoundedText(const CatalogColumn& col)
+{
+    return col.length > 0 && (col.type == QLatin1String("varchar") || col.type == QLatin1String("nvarchar"));
+}
+
+// The magnitude a numeric column's values stay below (money: up to).
+double numericLimit(const CatalogColumn& col)
+{
+    if (col.type == QLatin1String("money"))
+        return 922337203685477.5807;
+    if (col.type == QLatin1String("smallmoney"))
+        return 214748.3647;
+    return std::pow(10.0, (col.precision > 0 ? col.precision : 18) - col.scale);
+}
+
+bool inRange(const CatalogColumn& col, double magnitude)
+{
+    return col.type.startsWith(QLatin1Char('n')) || col.type.startsWith(QLatin1Char('d')) ? magnitude < numericLimit(col)
+                                                                                          : magnitude <= numericLimit(col);
+}
+
+// Text fits a column of n characters (code units counted first: as many or
+// more than the characters).
+bool fits(const QString& text, int n)
+{
+    return text.size() <= n || text.toUcs4().size() <= n;
+}
+
 } // namespace
 
-// numeric(p,s) keeps s places and refuses text that is no number; dates keep
+QString inNumericRange(const QString& rounded, QStringView type, int precision, int scale)
+{
+    if (type == QLatin1String("money"))
+        return QStringLiteral("tsql_numeric(%1,922337203685477.5807,1)").arg(rounded);
+    if (type == QLatin1String("smallmoney"))
+        return QStringLiteral("tsql_numeric(%1,214748.3647,2)").arg(rounded);
+    return QStringLiteral("tsql_numeric(%1,1e%2,0)").arg(rounded, QString::number((precision > 0 ? precision : 18) - scale));
+}
+
+// numeric(p,s) keeps s places, refuses text that is no number and values
+// beyond its precision; integers refuse text that is no number; dates keep
 // the canonical text the parameters and the datasets write (datetime to
 // 1/300 s, smalldatetime to the minute), and text that is no date fails the
-// statement; char(n) and nchar(n) fill shorter text with blanks.
+// statement; char(n) and nchar(n) fill shorter text with blanks; text longer
+// than its column fails the statement.
 QString storedForm(const CatalogColumn& col, const QString& name)
 {
     const QString& type = col.type;
@@ -46,8 +95,13 @@ QString storedForm(const CatalogColumn& col, const QString& name)
         // Text that is no number fails the statement as on the server
         // instead of being stored as it stands. One pass of arg(): the value
         // may hold text such as '%2'.
-        return QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
-            .arg(name, QString::number(col.scale));
+        return inNumericRange(QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
+                                  .arg(name, QString::number(col.scale)),
+                              type, col.precision, col.scale);
+    if (isInteger(col))
+        return QStringLiteral("tsql_convert('int',%1)").arg(name);
+    if (isBoundedText(col))
+        return QStringLiteral("tsql_text(%1,%2)").arg(name, QString::number(col.length));
     if (type == QLatin1String("datetime") || type == QLatin1String("datetime2"))
         return QStringLiteral("tsql_datetime(%1)").arg(name);
     if (type == QLatin1String("smalldatetime"))
@@ -63,17 +117,28 @@ bool isStoredAsGiven(const CatalogColumn& col, const Value& value)
 {
     if (value.isNull())
         return true;
-    if (!isNumeric(col))
-        return false;
-    switch (value.type()) {
-    case Value::Type::Integer: {
-        constexpr std::int64_t exact = std::int64_t(1) << 53;   // the column makes it that double
-        const std::int64_t v = value.toInt();
-        return v > -exact && v < exact;
+    if (isNumeric(col)) {
+        switch (value.type()) {
+        case Value::Type::Integer: {
+            constexpr std::int64_t exact = std::int64_t(1) << 53;   // the column makes it that double
+            const std::int64_t v = value.toInt();
+            return v > -exact && v < exact && inRange(col, std::fabs(static_cast<double>(v)));
+        }
+        case Value::Type::Real: {
+            const double d = value.toDouble();
+            if (!std::isfinite(d))
+                throw Error(ErrorCode::General,
+                            QStringLiteral("Arithmetic overflow error converting float to data type %1.").arg(col.type), 8115);
+            return isRoundedTo(d, col.scale) && inRange(col, std::fabs(d));
+        }
+        default: return false;
+        }
     }
-    case Value::Type::Real: return isRoundedTo(value.toDouble(), col.scale);
-    default: return false;
-    }
+    if (isInteger(col))
+        return value.type() == Value::Type::Integer;
+    if (isBoundedText(col))
+        return value.type() == Value::Type::Text && fits(value.toString(), col.length);
+    return false;
 }
 
 } // namespace db::tsql

@@ -46,15 +46,22 @@ Cache& cache()
     return *c;
 }
 
-// The server's own tables (__columns, __sessions, ...) are not T-SQL's to
-// read or write, whoever asks.
+// The server's own tables (__columns, __sessions, ...) and SQLite's insides
+// (sqlite_schema, pragma_database_list and the other pragma tables, which
+// show the server's files) are not T-SQL's to read or write, whoever asks.
 void refuseInternalTables(const TokenList& tokens)
 {
     for (const Token& t : tokens.tokens()) {
-        if (t.is(Token::Kind::Word) ? t.first != u'_' : !t.is(Token::Kind::Name))
+        if (t.is(Token::Kind::Word)) {
+            const char16_t first = t.first | 0x20;
+            if (t.first != u'_' && first != u's' && first != u'p')
+                continue;
+        } else if (!t.is(Token::Kind::Name)) {
             continue;
+        }
         const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value) : QStringView(tokens.source()).mid(t.pos, t.len);
-        if (name.size() >= 2 && name[0] == u'_' && name[1] == u'_')
+        if (name.startsWith(u"__") || name.startsWith(u"sqlite_", Qt::CaseInsensitive)
+            || name.startsWith(u"pragma_", Qt::CaseInsensitive))
             throw Error(ErrorCode::Syntax, QStringLiteral("Invalid object name '%1'.").arg(name));
     }
 }

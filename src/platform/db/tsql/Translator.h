@@ -81,8 +81,15 @@ struct CatalogColumn {
 // `value` may be written out more than once: an operand, not a statement.
 QString storedForm(const CatalogColumn& col, const QString& value);
 // Whether a value bound for the column is stored as it is, its stored form
-// being the value itself (a number of at most the column's scale).
+// being the value itself (a number of at most the column's scale within its
+// range, an integer for an integer column, text that fits the column).
+// A number the column can never hold (infinity, NaN) throws the overflow
+// error: bound as it is, SQLite would store NaN as NULL.
 bool isStoredAsGiven(const CatalogColumn& col, const Value& value);
+// `rounded`, a number already at the scale of a numeric(precision, scale),
+// money or smallmoney `type`, checked against the type's range: beyond it
+// the statement fails with the server's arithmetic overflow (8115).
+QString inNumericRange(const QString& rounded, QStringView type, int precision, int scale);
 
 // The connection's per-database type catalogue. Table names come normalised
 // as described at the top of this file.

@@ -1,0 +1,107 @@
+// Another program changes or deletes a document while this one audits it:
+// the audit posts nothing and says the document changed, whether the change
+// came before the audit was asked for or between the window's read and the
+// audit's transaction.
+
+#include "DocumentTestFixture.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace documents_test;
+
+namespace {
+
+const char* ServerVariable = "KORVEX_DOCUMENT_CHILD_SERVER";
+const char* StatementVariable = "KORVEX_DOCUMENT_CHILD_SQL";
+
+// The other program: runs the statements (";"-separated) in one transaction
+// on the account, as its save or delete would.
+TEST(DocumentConcurrencyChild, ChangesTheDocument)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
+    if (server.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the DocumentConcurrency tests";
+    db::Connection connection;
+    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    connection.open();
+    connection.beginTrans();
+    for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
+        connection.execute(statement);
+    connection.commitTrans();
+}
+
+// The fixture window with a moment after its document was read again.
+class ReloadProbed : public TfrmTstOrder {
+public:
+    std::function<void()> afterReload;   // once
+    void ReloadDocument() override
+    {
+        TfrmTstOrder::ReloadDocument();
+        if (auto probe = std::exchange(afterReload, nullptr))
+            probe();
+    }
+};
+
+struct DocumentConcurrency : DocumentFixture {
+    void otherProgram(const QString& statements)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+        env.insert(QString::fromLatin1(StatementVariable), statements);
+        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DocumentConcurrencyChild.ChangesTheDocument")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentConcurrency, AnAuditOfADocumentChangedOrDeletedByAnotherProgramIsRefusedAndPostsNothing)
+{
+    const QString edit = QStringLiteral("Update TstOrderDetail Set Quantity=7 Where OrderNo='TS001' And GoodsNo='G1'");
+    const QString remove = QStringLiteral("Delete From TstOrderDetail Where OrderNo='TS001';Delete From TstOrder Where OrderNo='TS001'");
+    const struct {
+        const char* name;
+        QString statements;
+        bool betweenReadAndTransaction;
+    } cases[] = {
+        {"edited after it was shown", edit, false},
+        {"edited after the audit read it", edit, true},
+        {"deleted after it was shown", remove, false},
+        {"deleted after the audit read it", remove, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.exec(QStringLiteral("Delete From TstOrderDetail"));
+        account.exec(QStringLiteral("Delete From TstOrder"));
+        account.exec(QStringLiteral("Delete From TstLedger"));
+        store(QStringLiteral("TS001"), 2);
+        auto* form = show(new ReloadProbed, QStringLiteral("TS001"));
+        if (c.betweenReadAndTransaction)
+            form->afterReload = [&] { otherProgram(c.statements); };
+        else
+            otherProgram(c.statements);
+        testing_support::ScriptedDialogs script;
+        script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
+        form->bCheck->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(ledger(), QStringList()) << "nothing posted";
+        EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=1"), 0);
+        delete form;
+    }
+}
+
+TEST_F(DocumentConcurrency, AnAuditOfTheDocumentAsShownPostsItsStoredLines)
+{
+    store(QStringLiteral("TS001"), 2);
+    auto* form = show(new ReloadProbed, QStringLiteral("TS001"));
+    form->afterReload = [&] { otherProgram(QStringLiteral("Update TstOrder Set Memo='x' Where OrderNo='TS002'")); };
+    form->bCheck->trigger();
+    EXPECT_EQ(ledger(), (QStringList{"G1:2", "G2:2"}));
+    EXPECT_EQ(count("Select CheckFlag From TstOrder Where OrderNo='TS001'"), 1);
+}
