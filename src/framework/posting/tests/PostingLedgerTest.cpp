@@ -49,7 +49,7 @@ TEST_F(PostingLedger, AuditUnauditAndRedReversalKeepTheLedger)
     steps.reverse = [&] {
         inTransaction(c(), [&] {
             storeFixtureDocument(c(), "RK1-R", kLines, -1);
-            postings.reverse(c(), "RK1", "RK1-R");
+            postings.reverse(c(), framework::RedCopy{.orderNo = "RK1", .redNo = "RK1-R"});
         });
     };
     // The red copy leaves the reservation released: the document is done.
