@@ -19,6 +19,8 @@ Create Table XSOrder (
     EmployeeNo varchar(20) Null,
     EmployeeName varchar(30) Null,
     Memo varchar(255) Null,
+    PlanFlag bit Null Default 0,
+    SCMPlanOrderBill varchar(30) Null,
     SettleTypeFlag smallint Null Default 0,
     PreAmount numeric(18,2) Null Default 0,
     RePayType varchar(20) Null,
