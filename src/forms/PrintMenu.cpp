@@ -70,8 +70,10 @@ void FillPrintMenu(db::Connection& connection, const QString& moduleNo, QMenu* m
         menu->addAction(item);
     }
 
-    QAction* separator = menu->addSeparator();
-    separator->setText(QStringLiteral("-"));
+    // A plain separator: one with a text is drawn by the skin as a blank
+    // item, which a menu without templates would show first.
+    menu->setSeparatorsCollapsible(true);
+    menu->addSeparator();
     auto* designer = new QAction(QString::fromUtf8("报表设计器"), menu);
     designer->setObjectName(QString::fromLatin1(DesignerItemName));
     menu->addAction(designer);

@@ -110,6 +110,7 @@ TfrmRootBaseInfo::TfrmRootBaseInfo(const QString& formName, QWidget* parent) : T
 
     dtsBaseData = new db::DataSet(nullptr, this);
     dtsBaseData->setObjectName(QStringLiteral("dtsBaseData"));
+    frDBDataSet1 = dtsBaseData;   // the list prints, and its designer offers, its own rows
     dbgBaseInfo = new ui::DataGrid(this);
     dbgBaseInfo->setObjectName(QStringLiteral("dbgBaseInfo"));
     dbgBaseInfo->setReadOnly(true);

@@ -41,6 +41,7 @@ TfrmChangePasswoed::TfrmChangePasswoed(QWidget* parent) : TfrmRootDialog(QString
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnOk, btnCancel})
         b->setAutoDefault(false);
+    btnOk->setDefault(true);   // Enter after the last box confirms
 
     auto* fields = new QGridLayout;
     const std::pair<const char*, QWidget*> rows[] = {

@@ -73,6 +73,8 @@ TfrmGoodsInfo::TfrmGoodsInfo(QWidget* parent) : TfrmRootBaseInfo(QStringLiteral(
     edtQueryName->setObjectName(QStringLiteral("edtQueryName"));
     btnQuickQuery = new QPushButton(QStringLiteral("查询"), pnlQuickQuery);
     btnQuickQuery->setObjectName(QStringLiteral("btnQuickQuery"));
+    btnQuickQuery->setAutoDefault(false);
+    btnQuickQuery->setDefault(true);   // Enter in the last box searches
     auto* query = new QHBoxLayout(pnlQuickQuery);
     query->setContentsMargins(6, 2, 6, 2);
     query->addWidget(new QLabel(QStringLiteral("商品编号："), pnlQuickQuery));

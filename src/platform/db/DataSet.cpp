@@ -125,6 +125,16 @@ QString boolText(bool b)
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// A column of a decimal type shows its declared decimal places ("8.30" in a
+// numeric(18,2) column): the account's decimal-places setting is that scale.
+QString scaleFormat(const ColumnInfo& column)
+{
+    const QString type = column.declaredType.toLower();
+    if (column.scale <= 0 || (type != QLatin1String("numeric") && type != QLatin1String("decimal")))
+        return {};
+    return QStringLiteral("0.") + QString(column.scale, QLatin1Char('0'));
+}
+
 QString cellDisplayText(const DataSetCell& cell, FieldType type, const QString& format)
 {
     if (cell.isNull())
@@ -181,6 +191,7 @@ public:
         for (const ColumnInfo& c : columns) {
             DataSet::FieldDef def;
             def.info = c;
+            def.displayFormat = scaleFormat(c);
             fields.push_back(std::move(def));
         }
         for (auto& def : localFields_)

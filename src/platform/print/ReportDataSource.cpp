@@ -1,6 +1,7 @@
 #include "platform/print/ReportDataSource.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 
 namespace print {
 
@@ -45,6 +46,12 @@ QVariant DataSetSource::value(int row, int field) const
     default:
         return v.toVariant();
     }
+}
+
+QString DataSetSource::displayFormat(int field) const
+{
+    const QString format = const_cast<db::DataSet&>(dataSet_).field(field).displayFormat();
+    return db::isMaskFormat(format) ? QString() : format;
 }
 
 } // namespace print

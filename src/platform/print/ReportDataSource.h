@@ -17,6 +17,8 @@ public:
     virtual int rowCount() const = 0;
     // Null is an invalid QVariant; numbers are int64 or double; dates QDateTime.
     virtual QVariant value(int row, int field) const = 0;
+    // The number pattern a field prints in when its text object sets none.
+    virtual QString displayFormat(int field) const { (void)field; return {}; }
 
     // -1 when missing; names compare without regard to letter case.
     int fieldIndex(const QString& name) const;
@@ -29,6 +31,7 @@ public:
     QStringList fieldNames() const override;
     int rowCount() const override;
     QVariant value(int row, int field) const override;
+    QString displayFormat(int field) const override;   // the column's, masks left out
 
 private:
     const db::DataSet& dataSet_;

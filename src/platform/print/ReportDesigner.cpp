@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace print {
@@ -283,7 +285,9 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
         item->setData(Qt::UserRole, QString::fromLatin1(system));
         item->setToolTip(QLatin1Char('[') + QString::fromLatin1(system) + QLatin1Char(']'));
     }
-    references_->setToolTip(QStringLiteral("双击插入到选中的文本"));
+    references_->setToolTip(QStringLiteral("双击插入到选中的文本，或拖到页面上"));
+    references_->setDragEnabled(true);
+    references_->setDragDropMode(QAbstractItemView::DragOnly);
     connect(references_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { insertReference(item->data(Qt::UserRole).toString()); });
 
@@ -298,6 +302,9 @@ void ReportDesigner::buildUi(const QStringList& fields, const QStringList& varia
     view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view_->setBackgroundBrush(QColor(200, 200, 200));
     connect(scene_, &QGraphicsScene::selectionChanged, this, [this] { sceneSelectionChanged(); });
+    view_->setAcceptDrops(true);
+    view_->viewport()->setAcceptDrops(true);
+    view_->viewport()->installEventFilter(this);
 
     // Right: properties of the page, a band or an object.
     propertyPages_ = new QStackedWidget(splitter);
@@ -521,6 +528,56 @@ void ReportDesigner::insertReference(const QString& name)
         text_->setPlainText(reference);
     else
         text_->insertPlainText(reference);
+}
+
+void ReportDesigner::dropReference(const QString& name, QPointF pagePoint)
+{
+    BandType type = BandType::MasterData;
+    double y = 0;
+    for (const Band& b : layout_.bands) {
+        const double top = bandTop(b.type);
+        if (pagePoint.y() >= top && pagePoint.y() < top + b.height) {
+            type = b.type;
+            y = pagePoint.y() - top;
+            break;
+        }
+    }
+    const int index = addTextObject(type, QLatin1Char('[') + name + QLatin1Char(']'));
+    Band& band = layout_.ensureBand(type);
+    TextObject& o = band.objects[static_cast<std::size_t>(index)];
+    const double printable = layout_.page.layoutWidth() - layout_.page.marginLeft - layout_.page.marginRight;
+    o.x = std::clamp(pagePoint.x() - layout_.page.marginLeft, 0.0, std::max(0.0, printable - o.width));
+    o.y = std::clamp(y, 0.0, std::max(0.0, band.height - o.height));
+    rebuild();
+    showProperties();
+}
+
+bool ReportDesigner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view_->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (drag->source() == references_ && references_->currentItem()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (drop->source() != references_ || !references_->currentItem())
+            return false;
+        dropReference(references_->currentItem()->data(Qt::UserRole).toString(),
+                      view_->mapToScene(drop->position().toPoint()));
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void ReportDesigner::objectMoved(BandType type, int index, QPointF topLeft)

@@ -63,6 +63,10 @@ public:
     // Inserts "[name]" into the selected object's text (at the cursor), or
     // into a new object of the master data band when none is selected.
     void insertReference(const QString& name);
+    // What a drop of a field from the list onto the page does: a new text
+    // object "[name]" at the drop point (page coordinates, mm), in the band
+    // under it, or in the master data band when the point is on no band.
+    void dropReference(const QString& name, QPointF pagePoint);
     void save();
     void saveAs();        // asks for a name first
     void preview();
@@ -91,6 +95,7 @@ private:
     TextObject* selectedObject();
     double bandTop(BandType type) const;  // on the canvas, in mm
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool confirmClose();
 
     ReportTemplate layout_;

@@ -442,7 +442,16 @@ QString expandText(const QString& text, const ReportContext& context, const QStr
     QString out;
     scanText(
         text, [&](const QString& literal) { out += literal; },
-        [&](const QString& expression) { out += formatValue(evaluateExpression(expression, context), numberFormat); });
+        [&](const QString& expression) {
+            // A field printed without a format of its own prints as its column shows it.
+            QString format = numberFormat;
+            if (format.isEmpty() && context.source) {
+                const int field = context.source->fieldIndex(expression.trimmed());
+                if (field >= 0)
+                    format = context.source->displayFormat(field);
+            }
+            out += formatValue(evaluateExpression(expression, context), format);
+        });
     return out;
 }
 

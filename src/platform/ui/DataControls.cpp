@@ -1,6 +1,7 @@
 #include "platform/ui/DataControls.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/ui/DataBinding.h"
 
 namespace ui {
@@ -63,7 +64,12 @@ void DBEdit::refresh()
     if (updating_)
         return;
     const db::Field field = boundField(dataSet_, fieldName_);
-    const QString shown = field.isValid() ? field.asString() : QString();
+    QString shown = field.isValid() ? field.asString() : QString();
+    // A number shows its column's decimal places, as the grid does.
+    if (field.isValid() && !field.isNull() && !hasFocus()
+        && (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer)
+        && !field.displayFormat().isEmpty() && !db::isMaskFormat(field.displayFormat()))
+        shown = field.displayText();
     if (shown != text()) {
         updating_ = true;
         setText(shown);

@@ -4,12 +4,14 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
@@ -126,7 +128,15 @@ bool FormKeys::handleKey(QWidget* focus, QKeyEvent* key)
     case Qt::Key_Enter:
         if (qobject_cast<DataGrid*>(control) || qobject_cast<QTreeView*>(control) || isMemo(control))
             return false;
+        // Enter on a button presses it; Enter that brings the focus to the
+        // window's default button (确定 after the last box) presses that.
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            button->click();
+            return true;
+        }
         moveFocus(form_, true);
+        if (auto* next = qobject_cast<QPushButton*>(QApplication::focusWidget()); next && next->isDefault())
+            next->click();
         return true;
     case Qt::Key_Escape:
         if (escape_)

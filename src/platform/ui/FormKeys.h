@@ -2,6 +2,8 @@
 // The keyboard behaviour every form shares, as an event filter that sees the
 // keys before the form's controls do:
 // - Enter moves to the next control, except in data grids, memos and trees;
+//   on a button it presses the button, and when the next control is the
+//   window's default button (QPushButton::isDefault) it presses that;
 // - Esc closes the form;
 // - Up and Down move to the previous and next control, except where the
 //   control uses the key itself (memos, trees, dropped or Alt-held combo

@@ -4,13 +4,18 @@
 // lands in the row it was opened for.
 
 #include "admin/metadata/ReportDesign.h"
+#include "admin/operators/UserInfo.h"
+#include "common/ProcessValues.h"
 #include "forms/PrintMenu.h"
 #include "forms/ReportTemplates.h"
 #include "forms/RootDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/ReportDesigner.h"
+#include "platform/print/Report.h"
+#include "platform/print/ReportFixture.h"
 #include "platform/print/ReportTemplate.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
@@ -19,7 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -262,4 +270,89 @@ TEST_F(ReportDesignFixture, ThePrintMenusDesignerItemOpensTheManagerForTheWindow
     });
     forms::RunPrintMenuItem(owner, designer, rows.get());
     EXPECT_TRUE(script.allUsed());
+}
+
+// A list window hands its rows to the designer: the field list offers the
+// list's columns under their Chinese captions, two fields dropped on the page
+// make a template, and the template prints the list's rows.
+TEST(ListTemplates, AListsDesignerOffersItsFieldsAndATemplateOfTwoDroppedFieldsPrintsTheRows)
+{
+    if (!report_test::pdfToTextAvailable())
+        GTEST_SKIP() << "pdftotext is not installed";
+    AccountFixture account;
+    ScriptedDialogs script;
+    account.exec(QStringLiteral("Delete From XTReport Where ModuleNo='frmUserInfo'"));
+    account.exec(QStringLiteral("Insert Into JBUser(UserCode,UserName) Values('T01','张三丰')"));
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    ui::setMdiArea(&area);
+    auto* list = new operators::TfrmUserInfo;
+    list->Open();
+    ASSERT_TRUE(list->dtsBaseData->isOpen());
+
+    QMenu* menu = list->suiPrintMenu;
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_TRUE(menu->actions().front()->isSeparator()) << "a window without templates shows no blank item";
+    EXPECT_TRUE(menu->separatorsCollapsible());
+
+    QStringList offered;
+    script.modal([&](QDialog& frame) {   // the manager: 新增
+        frame.show();
+        QApplication::processEvents();
+        frame.findChild<TfrmReportDesign*>()->bAddClick();
+        return 0;
+    });
+    script.modal([](QDialog& dialog) {   // the name
+        dialog.findChild<QLineEdit*>(QStringLiteral("edtName"))->setText(QStringLiteral("操作员名单"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return dialog.result();
+    });
+    script.modal([](QDialog& dialog) {   // no model
+        dynamic_cast<metadata::TfrmReptModel&>(dialog).btnCancel->click();
+        return dialog.result();
+    });
+    script.modal([&](QDialog& dialog) {  // the designer
+        auto& designer = dynamic_cast<print::ReportDesigner&>(dialog);
+        auto* fields = designer.findChild<QListWidget*>(QStringLiteral("lstFields"));
+        for (int i = 0; i < fields->count(); ++i)
+            offered << fields->item(i)->text();
+        const double top = 200;   // below every band of a new layout: the master data band takes it
+        designer.dropReference(QStringLiteral("UserCode"), QPointF(30, top));
+        designer.dropReference(QStringLiteral("UserName"), QPointF(80, top));
+        designer.show();
+        QApplication::processEvents();
+        testing_support::saveScreenshot(&designer, QStringLiteral("ReportDesignerFields"));
+        designer.save();
+        return int(QDialog::Accepted);
+    });
+    list->PrintMenuClick(menu->findChild<QAction*>(QStringLiteral("Designer")));
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_TRUE(offered.contains(QStringLiteral("操作员编号")) || offered.contains(QStringLiteral("编号")))
+        << offered.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("操作员名称")) || offered.contains(QStringLiteral("姓名"))
+                || offered.contains(QStringLiteral("名称")))
+        << offered.join(QLatin1Char(',')).toStdString();
+
+    QAction* printed = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == QStringLiteral("操作员名单"))
+            printed = item;
+    ASSERT_NE(printed, nullptr) << "the new template is in the print menu at once";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    auto previous = forms::SetDirectPrintTarget([&](const print::Report& report) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        report.printTo(printer);
+    });
+    common::PreviewBeforePrint = false;
+    list->PrintMenuClick(printed);
+    forms::SetDirectPrintTarget(previous);
+    const QString text = report_test::pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("T01")) && text.contains(QStringLiteral("张三丰"))) << text.toStdString();
+    area.closeAllSubWindows();
+    QApplication::processEvents();
+    ui::setMdiArea(nullptr);
 }

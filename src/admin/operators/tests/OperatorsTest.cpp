@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -263,12 +264,13 @@ TEST_F(OperatorsFixture, ThePasswordChangeNeedsTheOldPasswordExactly)
         const char* confirmation;
         const char* message;
         const char* stored;
+        bool byEnter;   // Enter in the last box instead of a click on 确定
     };
     const Case cases[] = {
-        {"pw2", "x", "x", "旧密码输入有误！", "Pw2"},            // case counts
-        {"Pw2", "x", "y", "确认密码和新密码不一致！", "Pw2"},
-        {"Pw2", "it's", "it's", "修改成功！", "it's"},          // a quote is text
-        {"it's", "", "", "修改成功！", ""},                      // an empty password is allowed
+        {"pw2", "x", "x", "旧密码输入有误！", "Pw2", false},            // case counts
+        {"Pw2", "x", "y", "确认密码和新密码不一致！", "Pw2", true},
+        {"Pw2", "it's", "it's", "修改成功！", "it's", true},          // a quote is text; Enter confirms
+        {"it's", "", "", "修改成功！", "", false},                      // an empty password is allowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -281,7 +283,14 @@ TEST_F(OperatorsFixture, ThePasswordChangeNeedsTheOldPasswordExactly)
             dialog.edtNew->setText(QString::fromUtf8(c.newPassword));
             dialog.edtConfirm->setText(QString::fromUtf8(c.confirmation));
             script.answer(ui::Answer::Ok, QString::fromUtf8(c.message));
-            dialog.btnOk->click();
+            if (c.byEnter) {
+                QApplication::setActiveWindow(&frame);
+                dialog.edtConfirm->setFocus();
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(dialog.edtConfirm, &enter);
+            } else {
+                dialog.btnOk->click();
+            }
             if (frame.isVisible())
                 dialog.btnCancel->click();
             return frame.result();

@@ -6,9 +6,12 @@
 
 #include "forms/registry/NotBuiltForm.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -54,8 +57,13 @@ TEST_F(GoodsFixture, CategoryTreeAndQuickSearchNarrowTheList)
     EXPECT_TRUE(list->pnlQuickQuery->isVisible());
     testing_support::saveScreenshot(list, QStringLiteral("frmGoodsInfo"));
     // Typed texts are bound: a quote finds its goods instead of breaking the query.
+    // Enter in the last box searches.
     list->edtQueryName->setText(QStringLiteral("O'Brien"));
-    list->btnQuickQuery->click();
+    QApplication::setActiveWindow(list->window());
+    ui::activateForm(list);
+    list->edtQueryName->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(list->edtQueryName, &enter);
     EXPECT_EQ(codesShown(list), QStringList{"B'03"});
     list->edtQueryName->setText(QStringLiteral("') Or 1=1 --"));
     list->btnQuickQuery->click();
