@@ -52,6 +52,26 @@ protected:
 
 } // namespace
 
+// A decimal column shows the decimal places the account gives it (its
+// scale); an expression over it and a column of another type keep the
+// general form.
+TEST_F(WriteBack, ADecimalColumnShowsItsDecimalPlaces)
+{
+    connection.execute(QStringLiteral("Alter Table Goods Add Qty numeric(18,4) Null"));
+    connection.execute(QStringLiteral("Update Goods Set Qty=3 Where GoodsNo='G1'"));
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select Price, Qty, GoodsID, Price * 2 As Twice From Goods Order By GoodsNo"));
+    set.open();
+    EXPECT_EQ(set.displayText(0, 0), QStringLiteral("1.50"));
+    EXPECT_EQ(set.displayText(1, 0), QStringLiteral("2.25"));
+    EXPECT_EQ(set.displayText(0, 1), QStringLiteral("3.0000"));
+    EXPECT_EQ(set.displayText(0, 2), QStringLiteral("1"));
+    EXPECT_EQ(set.displayText(0, 3), QStringLiteral("3"));
+    EXPECT_EQ(set.displayText(2, 0), QString()) << "a null shows nothing";
+    EXPECT_EQ(set.field(0).displayText(), QStringLiteral("1.50"));
+    EXPECT_EQ(set.field(0).asString(), QStringLiteral("1.5")) << "the value itself is unchanged";
+}
+
 TEST_F(WriteBack, OpensAQueryWithItsFieldsAndRows)
 {
     DataSet set(&connection);

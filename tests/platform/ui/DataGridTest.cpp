@@ -611,7 +611,7 @@ TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
 
     const int firstRows = grid.model()->rowCount();
     EXPECT_LT(firstRows, lines);
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500")) << "the footer sums every row, read or not";
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500.00")) << "the footer sums every row, read or not, at the column's decimal places";
 
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     QApplication::processEvents();
@@ -623,7 +623,7 @@ TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
     EXPECT_EQ(grid.model()->rowCount(), lines);
     EXPECT_EQ(grid.currentIndex().row(), lines - 1);
     EXPECT_EQ(ds.recNo(), lines);
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500.00"));
 }
 
 // The window of a long read: the rows read so far, a button that stops the

@@ -282,7 +282,7 @@ TEST(ListTemplates, AListsDesignerOffersItsFieldsAndATemplateOfTwoDroppedFieldsP
     AccountFixture account;
     ScriptedDialogs script;
     account.exec(QStringLiteral("Delete From XTReport Where ModuleNo='frmUserInfo'"));
-    account.exec(QStringLiteral("Insert Into JBUser(UserCode,UserName) Values('T01','张三丰')"));
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName) Values('901','ZS1','张三丰')"));
     QMdiArea area;
     area.resize(1000, 700);
     area.show();
@@ -290,6 +290,9 @@ TEST(ListTemplates, AListsDesignerOffersItsFieldsAndATemplateOfTwoDroppedFieldsP
     auto* list = new operators::TfrmUserInfo;
     list->Open();
     ASSERT_TRUE(list->dtsBaseData->isOpen());
+    ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("UserName"), db::Value(QStringLiteral("张三丰"))));
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("UserCode")).asString(), QStringLiteral("ZS1"));
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("UserCode")).displayText(), QStringLiteral("ZS1"));
 
     QMenu* menu = list->suiPrintMenu;
     ASSERT_FALSE(menu->actions().isEmpty());
@@ -351,7 +354,9 @@ TEST(ListTemplates, AListsDesignerOffersItsFieldsAndATemplateOfTwoDroppedFieldsP
     list->PrintMenuClick(printed);
     forms::SetDirectPrintTarget(previous);
     const QString text = report_test::pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("T01")) && text.contains(QStringLiteral("张三丰"))) << text.toStdString();
+    // The row is printed by the list's own columns and again by the two dropped fields.
+    EXPECT_GE(text.count(QStringLiteral("张三丰")), 2) << text.toStdString();
+    EXPECT_GE(text.count(QStringLiteral("ZS")), 2) << text.toStdString();
     area.closeAllSubWindows();
     QApplication::processEvents();
     ui::setMdiArea(nullptr);
