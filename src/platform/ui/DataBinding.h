@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace ui {
@@ -25,5 +26,45 @@ void followDataSet(Control* control, db::DataSet* dataSet, void (Control::*refre
 // The named field at the dataset's cursor; invalid when the dataset is
 // missing, closed or empty.
 db::Field boundField(db::DataSet* dataSet, const QString& fieldName);
+
+void beginEditing(db::DataSet& dataSet);
+
+// Points a control at a field: it stops following the dataset it followed,
+// follows the new one and shows the field.
+template <class Control>
+void bindField(Control* control, QPointer<db::DataSet>& current, QString& currentName, db::DataSet* dataSet,
+               const QString& fieldName, void (Control::*refresh)())
+{
+    if (current)
+        QObject::disconnect(current, nullptr, control, nullptr);
+    current = dataSet;
+    currentName = fieldName;
+    if (dataSet)
+        followDataSet(control, dataSet, refresh);
+    (control->*refresh)();
+}
+
+// Writes what a control holds into its field at the cursor (editing the
+// record first), with `updating` set so that the change coming back is not
+// shown again. False when the field refused the value (text that is no
+// number): nothing is written then.
+template <class Set>
+bool writeField(db::DataSet* dataSet, const QString& fieldName, bool& updating, Set&& set)
+{
+    if (!dataSet || !dataSet->isOpen() || updating)
+        return true;
+    updating = true;
+    bool written = true;
+    try {
+        beginEditing(*dataSet);
+        db::Field field = dataSet->findField(fieldName);
+        if (field.isValid())
+            set(field);
+    } catch (...) {
+        written = false;
+    }
+    updating = false;
+    return written;
+}
 
 } // namespace ui

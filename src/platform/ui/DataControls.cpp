@@ -50,13 +50,7 @@ void DBEdit::finished()
 
 void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
 {
-    if (dataSet_)
-        disconnect(dataSet_, nullptr, this, nullptr);
-    dataSet_ = dataSet;
-    fieldName_ = fieldName;
-    if (dataSet)
-        followDataSet(this, dataSet, &DBEdit::refresh);
-    refresh();
+    bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBEdit::refresh);
 }
 
 void DBEdit::refresh()
@@ -79,19 +73,9 @@ void DBEdit::refresh()
 
 void DBEdit::write(const QString& value)
 {
-    if (!dataSet_ || !dataSet_->isOpen() || updating_)
-        return;
-    updating_ = true;
-    try {
-        beginEditing(*dataSet_);
-        db::Field field = dataSet_->findField(fieldName_);
-        if (field.isValid())
-            field.setAsString(value);
-    } catch (...) {
-        // Text the field cannot take (letters in a number) stays in the box
-        // and is not written.
-    }
-    updating_ = false;
+    // Text the field cannot take (letters in a number) stays in the box and
+    // is not written.
+    writeField(dataSet_, fieldName_, updating_, [&](db::Field field) { field.setAsString(value); });
 }
 
 // ---- DBMemo ---------------------------------------------------------------------------
@@ -104,13 +88,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 void DBMemo::setDataField(db::DataSet* dataSet, const QString& fieldName)
 {
-    if (dataSet_)
-        disconnect(dataSet_, nullptr, this, nullptr);
-    dataSet_ = dataSet;
-    fieldName_ = fieldName;
-    if (dataSet)
-        followDataSet(this, dataSet, &DBMemo::refresh);
-    refresh();
+    bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBMemo::refresh);
 }
 
 void DBMemo::refresh()
@@ -128,17 +106,8 @@ void DBMemo::refresh()
 
 void DBMemo::write()
 {
-    if (!dataSet_ || !dataSet_->isOpen() || updating_ || isReadOnly())
-        return;
-    updating_ = true;
-    try {
-        beginEditing(*dataSet_);
-        db::Field field = dataSet_->findField(fieldName_);
-        if (field.isValid())
-            field.setAsString(toPlainText());
-    } catch (...) {
-    }
-    updating_ = false;
+    if (!isReadOnly())
+        writeField(dataSet_, fieldName_, updating_, [&](db::Field field) { field.setAsString(toPlainText()); });
 }
 
 // ---- DBDateEdit ---------------------------------------------------------------------------
@@ -151,13 +120,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent)
 
 void DBDateEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
 {
-    if (dataSet_)
-        disconnect(dataSet_, nullptr, this, nullptr);
-    dataSet_ = dataSet;
-    fieldName_ = fieldName;
-    if (dataSet)
-        followDataSet(this, dataSet, &DBDateEdit::refresh);
-    refresh();
+    bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBDateEdit::refresh);
 }
 
 void DBDateEdit::refresh()
@@ -175,24 +138,16 @@ void DBDateEdit::refresh()
 
 void DBDateEdit::write()
 {
-    if (!dataSet_ || !dataSet_->isOpen() || updating_ || isReadOnly())
+    if (isReadOnly())
         return;
-    updating_ = true;
-    try {
-        beginEditing(*dataSet_);
-        db::Field field = dataSet_->findField(fieldName_);
-        if (field.isValid()) {
-            if (isNull())
-                field.clear();
-            else
-                field.setAsDateTime(QDateTime(date(), QTime(0, 0)));
-        }
-    } catch (...) {
-        updating_ = false;
+    const bool written = writeField(dataSet_, fieldName_, updating_, [&](db::Field field) {
+        if (isNull())
+            field.clear();
+        else
+            field.setAsDateTime(QDateTime(date(), QTime(0, 0)));
+    });
+    if (!written)
         refresh();
-        return;
-    }
-    updating_ = false;
 }
 
 // ---- DBCheckBox ---------------------------------------------------------------------
@@ -205,15 +160,9 @@ DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(capt
 void DBCheckBox::setDataField(db::DataSet* dataSet, const QString& fieldName, const QString& checkedValue,
                               const QString& uncheckedValue)
 {
-    if (dataSet_)
-        disconnect(dataSet_, nullptr, this, nullptr);
-    dataSet_ = dataSet;
-    fieldName_ = fieldName;
     checkedValue_ = checkedValue;
     uncheckedValue_ = uncheckedValue;
-    if (dataSet)
-        followDataSet(this, dataSet, &DBCheckBox::refresh);
-    refresh();
+    bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBCheckBox::refresh);
 }
 
 void DBCheckBox::refresh()
@@ -236,20 +185,9 @@ void DBCheckBox::refresh()
 
 void DBCheckBox::write(bool checked)
 {
-    if (!dataSet_ || !dataSet_->isOpen() || updating_)
-        return;
-    updating_ = true;
-    try {
-        beginEditing(*dataSet_);
-        db::Field field = dataSet_->findField(fieldName_);
-        if (field.isValid())
-            field.setAsString(checked ? checkedValue_ : uncheckedValue_);
-    } catch (...) {
-        updating_ = false;
+    if (!writeField(dataSet_, fieldName_, updating_,
+                    [&](db::Field field) { field.setAsString(checked ? checkedValue_ : uncheckedValue_); }))
         refresh();
-        return;
-    }
-    updating_ = false;
 }
 
 } // namespace ui
