@@ -7,6 +7,7 @@
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/lines/LinePrices.h"
+#include "framework/lineimport/LineImport.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
@@ -1224,9 +1225,17 @@ void TfrmRootOrderBill::CollateMoneyClick()
 
 // ---- Line import, goods search, printing ------------------------------------------------------------------
 
-void TfrmRootOrderBill::btAAClick() {}
+void TfrmRootOrderBill::btAAClick()
+{
+    framework::LineImportHooks hooks;
+    hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
+    framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, ModuleNo, bSave->isEnabled(), hooks);
+}
 
-void TfrmRootOrderBill::NQGoodsClick() {}
+void TfrmRootOrderBill::NQGoodsClick()
+{
+    framework::FindGoodsLineAsked(*dtsDetail);
+}
 
 void TfrmRootOrderBill::SetReportVariables(print::ReportVariables& variables)
 {

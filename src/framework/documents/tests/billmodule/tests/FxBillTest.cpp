@@ -474,3 +474,12 @@ TEST_F(FxBillTest, ASettlementBoxNeedsItsRight)
     EXPECT_FALSE(form->chkSelectPayNStore->isChecked()) << "set back";
     EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("SettleTypeFlag")).asInteger(), 0);
 }
+
+// The 导入 button reads lines only while the bill is edited.
+TEST_F(FxBillTest, ImportOutsideEditingIsRefused)
+{
+    TfrmFxBill* form = open();
+    script.answer(ui::Answer::Ok, u("非编辑状态，不能导入！"));
+    form->btAAClick();
+    EXPECT_TRUE(script.allUsed());
+}
