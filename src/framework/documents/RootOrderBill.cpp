@@ -212,7 +212,7 @@ TfrmRootOrderBill::~TfrmRootOrderBill()
 
 LineDocument TfrmRootOrderBill::lineDocument() const
 {
-    return billSetup_.lineDocument ? *billSetup_.lineDocument : lineDocumentOf(ModuleNo);
+    return billSetup_.lineDocument;
 }
 
 void TfrmRootOrderBill::buildSettlementOptions()
@@ -568,8 +568,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 LineRules TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
-    LineRules rules = ReadLineRules(connection(), ModuleNo, goods);
-    rules.document = lineDocument();
+    LineRules rules = ReadLineRules(connection(), lineDocument(), goods);
     return rules;
 }
 
@@ -1229,7 +1228,8 @@ void TfrmRootOrderBill::btAAClick()
 {
     framework::LineImportHooks hooks;
     hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
-    framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, ModuleNo, bSave->isEnabled(), hooks);
+    const auto kind = lineDocument() == LineDocument::Stocktake ? framework::ImportKind::Stocktake : framework::ImportKind::Lines;
+    framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, kind, bSave->isEnabled(), hooks);
 }
 
 void TfrmRootOrderBill::NQGoodsClick()

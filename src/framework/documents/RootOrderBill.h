@@ -70,9 +70,9 @@ enum class SettlementOptions {
 // lines and header follow.
 struct BillSetup {
     DocumentSetup document;
-    // Which lines the arithmetic and the default prices treat it as; empty:
-    // by the form's name (frmBuyOrder, frmCKCheck…).
-    std::optional<LineDocument> lineDocument;
+    // Which lines the arithmetic, the default prices and the line import
+    // treat it as (purchase order, sale, stocktake…).
+    LineDocument lineDocument = LineDocument::Other;
     SettlementOptions settlement = SettlementOptions::None;
     // The expense picker offers income items first (the other-income document).
     bool incomeExpenses = false;

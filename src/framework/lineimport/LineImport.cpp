@@ -57,9 +57,9 @@ bool isImportedRow(const QString& code)
 
 } // namespace
 
-void MapImportColumns(const QString& moduleNo, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines)
+void MapImportColumns(ImportKind kind, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines)
 {
-    if (moduleNo == QStringLiteral("frmCKCheck")) {
+    if (kind == ImportKind::Stocktake) {
         if (sheet.columnIndex(QStringLiteral("盘点数量")) < 0)
             throw LineImportError(QStringLiteral("工作表中没有'盘点数量'列，不能导入盘点单！"));
         lines.fieldByName(QStringLiteral("RealQuantity")).setAsFloat(numberOf(sheet, row, QStringLiteral("盘点数量")));
@@ -98,7 +98,7 @@ QString AddImportedGoods(db::Connection& connection, const files::SourceTable& s
     return goodsNo;
 }
 
-LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, const QString& moduleNo,
+LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, ImportKind kind,
                              const QString& fileName, const LineImportHooks& hooks)
 {
     const std::unique_ptr<files::TableSource> source = files::TableSource::openWorkbook(fileName);
@@ -132,7 +132,7 @@ LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, con
         if (hooks.mapImportColumns)
             hooks.mapImportColumns(sheet, row, lines);
         else
-            MapImportColumns(moduleNo, sheet, row, lines);
+            MapImportColumns(kind, sheet, row, lines);
         if (lines.state() != db::DataSetState::Browse)
             lines.post();
         ++result.imported;
@@ -141,7 +141,7 @@ LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, con
     return result;
 }
 
-void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, const QString& moduleNo, bool editing,
+void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, ImportKind kind, bool editing,
                                 const LineImportHooks& hooks)
 {
     if (!editing) {
@@ -153,7 +153,7 @@ void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, 
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return;
     try {
-        ImportLines(connection, lines, moduleNo, fileName, hooks);
+        ImportLines(connection, lines, kind, fileName, hooks);
     } catch (const files::SourceError& e) {
         common::ShowError(e.message());
     } catch (const LineImportError& e) {

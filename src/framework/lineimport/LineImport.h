@@ -7,13 +7,13 @@
 //
 //   framework::LineImportHooks hooks;
 //   hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
-//   hooks.mapImportColumns = [this](const files::SourceTable& s, std::size_t r, db::DataSet& l) { MapImportColumns(s, r, l); };
+//   hooks.mapImportColumns = [](const files::SourceTable& s, std::size_t r, db::DataSet& l) { … };
 //   hooks.addImportedGoods = [this](const files::SourceTable& s, std::size_t r) { return AddImportedGoods(s, r); };
-//   framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, ModuleNo, suitbSave->isEnabled(), hooks);
+//   framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, kind, bSave->isEnabled(), hooks);
 //
 // The sheet's first row holds its Chinese headers: 商品编号 (required),
 // 商品名称, 基本单位, 规格 (for goods created on the way), 数量, 单价, 折扣,
-// 税率, 备注, and 盘点数量 on the stocktake (frmCKCheck). Rows whose code is
+// 税率, 备注, and 盘点数量 on a stocktake. Rows whose code is
 // empty or reads 合计 are skipped. Codes are bound values.
 
 #include <QString>
@@ -39,6 +39,10 @@ private:
     QString message_;
 };
 
+// What the sheet's rows fill: ordinary lines (数量, 单价, 折扣, 税率, 备注) or
+// a stocktake's counted quantities (盘点数量).
+enum class ImportKind { Lines, Stocktake };
+
 struct LineImportHooks {
     // Fills the current (just appended) line from the goods. Required.
     std::function<void(const QString& goodsNo)> fillGoodsLine;
@@ -59,7 +63,7 @@ struct LineImportResult {
 // The 导入 button: outside editing "非编辑状态，不能导入！"; otherwise the file
 // chooser (".xls", ".xlsx"), then ImportLines. A fault of the file or the
 // sheet is shown as a message; the lines imported so far stay.
-void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, const QString& moduleNo, bool editing,
+void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, ImportKind kind, bool editing,
                                 const LineImportHooks& hooks);
 
 // Replaces the lines by one line per sheet row of the first sheet of the
@@ -67,7 +71,7 @@ void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, 
 // (No skips the row), and pads the lines to 30. Throws files::SourceError
 // for a file it cannot read and LineImportError for a sheet it cannot use
 // (no 商品编号 column: before any line changes).
-LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, const QString& moduleNo,
+LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, ImportKind kind,
                              const QString& fileName, const LineImportHooks& hooks);
 
 // The base mapping: 数量, 单价, 折扣, 税率 (as numbers; a number typed as text
@@ -75,7 +79,7 @@ LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, con
 // TaxRate and Memo where both the sheet and the lines have the column; on the
 // stocktake 盘点数量 into RealQuantity and 备注 into Memo, a sheet without
 // 盘点数量 failing. Each assignment runs the line's field events.
-void MapImportColumns(const QString& moduleNo, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines);
+void MapImportColumns(ImportKind kind, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines);
 
 // A new goods from the sheet row (key NextCode of JBGoods.GoodsNo, width 6;
 // code, name, unit, model; its flags 0), written at once, outside any

@@ -196,24 +196,24 @@ QString returnQuantity(const Line& line, bool increase)
 
 } // namespace
 
-void insertCKJHCheck(db::Connection& connection, const QString& moduleNo, const Source& source, const QString& orderNo,
+void insertCKJHCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
                      const QString& memo)
 {
     insertStockMaster(connection, QStringLiteral("CKJHCheck"), QStringLiteral("SupplierNo"),
-                      moduleNo == QLatin1String("frmBuyReturnOrder"), source, orderNo, memo);
+                      fromReturn, source, orderNo, memo);
 }
 
-void insertCKJHCheckDetail(db::Connection& connection, const QString& moduleNo, const Lines& lines, const QString& orderNo)
+void insertCKJHCheckDetail(db::Connection& connection, bool fromReturn, const Lines& lines, const QString& orderNo)
 {
     insertStockLines(connection, QStringLiteral("CKJHCheckDetail"), QStringLiteral("BuyAmount"),
-                     moduleNo == QLatin1String("frmBuyReturnOrder"), lines, orderNo);
+                     fromReturn, lines, orderNo);
 }
 
-void insertCKXSCheck(db::Connection& connection, const QString& moduleNo, const Source& source, const QString& orderNo,
+void insertCKXSCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
                      const QString& memo)
 {
     insertStockMaster(connection, QStringLiteral("CKXSCheck"), QStringLiteral("ClientNo"),
-                      moduleNo == QLatin1String("frmSaleReturnOrder"), source, orderNo, memo);
+                      fromReturn, source, orderNo, memo);
 }
 
 void insertCKXSCheckDetail(db::Connection& connection, const Lines& lines, const QString& orderNo)

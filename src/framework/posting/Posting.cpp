@@ -71,16 +71,18 @@ QString goodsName(db::Connection& connection, const Line& line)
                            .arg(goodsName(connection, line), QString::number(stock, 'g', 15)));
 }
 
-// Whether a document of moduleNo posts this line's expected quantity through
-// the document it came from.
-bool postedThroughSource(const QString& moduleNo, const Line& line)
+// Whether the document posts this line's expected quantity through the
+// document it came from.
+bool postedThroughSource(LinkedLines linked, const Line& line)
 {
-    static const QStringList bySourceOrder = {"frmCKJHOrder", "frmCKXSOrder", "frmSCInStoreOrder", "frmWWInStore"};
-    static const QStringList byProductionLine = {"frmSCTakeMaterial", "frmWWTakeMaterial"};
-    if (bySourceOrder.contains(moduleNo))
+    switch (linked) {
+    case LinkedLines::FromSourceOrder:
         return !line.relatedOrderNo.isEmpty();
-    if (byProductionLine.contains(moduleNo))
+    case LinkedLines::FromProduction:
         return !line.autoOrderNo.isEmpty();
+    case LinkedLines::None:
+        break;
+    }
     return false;
 }
 
@@ -90,10 +92,10 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
     const bool book = qtyFieldName == Quantity;
     const int negInFlag = where.allowNegativeStock && book ? 0 : 1;
     for (const Line& line : lines) {
-        if (skipLinked && !book && postedThroughSource(where.moduleNo, line))
+        if (skipLinked && !book && postedThroughSource(where.linked, line))
             continue;
         if (updateCost) {
-            const bool atStockValue = where.moduleNo == QLatin1String("frmInitStoreGoods") || !line.price;
+            const bool atStockValue = where.costAtStockValue || !line.price;
             callUpdateCostPrice(connection, line.goodsNo, inOutFlag, line.quantity, atStockValue ? line.ckPrice : *line.price);
         }
         if (where.storeNo.isEmpty())
@@ -242,9 +244,9 @@ void updateOrderLineMove(db::Connection& connection, int moveType, const QString
     connection.execute(QStringLiteral("Exec P_UpdteSCORderDetailMove :MoveType ,:AutoOrderNo "), &params);
 }
 
-StockPosting withAccountOptions(QString moduleNo, QString storeNo)
+StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines linked)
 {
-    return {std::move(moduleNo), std::move(storeNo), common::AllowNegativeStock};
+    return {std::move(moduleNo), std::move(storeNo), common::AllowNegativeStock, linked};
 }
 
 void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

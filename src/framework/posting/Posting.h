@@ -106,14 +106,25 @@ void updateOrderLineMove(db::Connection& connection, int moveType, const QString
 
 // ---- stock
 
-// Where a document's lines move: its window's module name and its store.
+// Which lines a document posts an expected quantity for through the
+// document they came from, so that its own expected-quantity posting skips them.
+enum class LinkedLines {
+    None,             // every line
+    FromSourceOrder,  // lines with a RelatedOrderNo (stock-ins and stock-outs of an order)
+    FromProduction,   // lines with an AutoOrderNo (material issues of a production line)
+};
+
+// Where a document's lines move: its window's module name and its store,
+// and the rules its kind of document follows.
 struct StockPosting {
     QString moduleNo;
     QString storeNo;                      // empty: no stock moves (the cost price still does)
     bool allowNegativeStock = false;      // the account option; see withAccountOptions()
+    LinkedLines linked = LinkedLines::None;
+    bool costAtStockValue = false;        // the cost price moves at CKPrice (the opening stock)
 };
 // The same with the open account's option.
-StockPosting withAccountOptions(QString moduleNo, QString storeNo);
+StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines linked = LinkedLines::None);
 
 // Every line: the cost price first (when updateCost), then, with a store, the
 // store's and the lot's stock. Raises StockRefusal when the book quantity
@@ -121,7 +132,7 @@ StockPosting withAccountOptions(QString moduleNo, QString storeNo);
 void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
                        bool updateCost, const QString& qtyFieldName = Quantity);
 // The same without lot stock, skipping, for an expected quantity, the lines
-// that a document of moduleNo posts through its source (see the table).
+// that where.linked says are posted through their source.
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
                                  int inOutFlag, bool updateCost, const QString& qtyFieldName = Quantity);
 

@@ -456,21 +456,6 @@ QStringList unitChoices(const GoodsUnits& units)
     return choices;
 }
 
-LineDocument lineDocumentOf(const QString& moduleNo)
-{
-    static const std::pair<const char*, LineDocument> documents[] = {
-        {"frmBuyOrder", LineDocument::PurchaseOrder},     {"frmBuyReturnOrder", LineDocument::Purchase},
-        {"frmCKJHOrder", LineDocument::Purchase},         {"frmSaleOrder", LineDocument::Sale},
-        {"frmSaleReturnOrder", LineDocument::Sale},       {"frmCKXSOrder", LineDocument::Sale},
-        {"frmCKCheck", LineDocument::Stocktake},          {"frmCKMove", LineDocument::Transfer},
-        {"frmSCTakeMaterial", LineDocument::MaterialIssue},
-    };
-    for (const auto& [name, document] : documents)
-        if (moduleNo == QLatin1String(name))
-            return document;
-    return LineDocument::Other;
-}
-
 bool isPurchaseDocument(LineDocument document)
 {
     return document == LineDocument::PurchaseOrder || document == LineDocument::Purchase;

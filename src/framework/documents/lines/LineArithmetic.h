@@ -158,7 +158,6 @@ enum class LineDocument : std::uint8_t {
     Transfer,        // frmCKMove
     MaterialIssue,   // frmSCTakeMaterial
 };
-LineDocument lineDocumentOf(const QString& moduleNo);
 bool isPurchaseDocument(LineDocument document);   // the purchase order too
 
 // What, besides the figures, decides the arithmetic of one line.

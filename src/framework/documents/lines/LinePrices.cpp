@@ -223,10 +223,10 @@ std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QStri
     return units;
 }
 
-LineRules ReadLineRules(db::Connection& connection, const QString& moduleNo, const QString& goodsNo)
+LineRules ReadLineRules(db::Connection& connection, LineDocument document, const QString& goodsNo)
 {
     LineRules rules;
-    rules.document = lineDocumentOf(moduleNo);
+    rules.document = document;
     rules.units = ReadGoodsUnits(connection, goodsNo);
     rules.discountable = !common::GetGoodsFlag(connection, goodsNo, 2);
     if (rules.document == LineDocument::PurchaseOrder)

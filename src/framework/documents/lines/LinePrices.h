@@ -67,6 +67,6 @@ std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QStri
 
 // The rules of the arithmetic for a line of the goods on the form: the units,
 // the discount flag, and on the purchase order the highest purchase price.
-LineRules ReadLineRules(db::Connection& connection, const QString& moduleNo, const QString& goodsNo);
+LineRules ReadLineRules(db::Connection& connection, LineDocument document, const QString& goodsNo);
 
 } // namespace framework

@@ -357,11 +357,6 @@ TEST(LineArithmetic, NumbersAsTextAndColumnsByName)
     EXPECT_EQ(lineColumnName(F::CKAmount), QStringLiteral("CKAmount"));
     EXPECT_EQ(lineFieldOfColumn(QStringLiteral("GoodsNo")), std::nullopt);
 
-    EXPECT_EQ(lineDocumentOf(QStringLiteral("frmBuyOrder")), LineDocument::PurchaseOrder);
-    EXPECT_EQ(lineDocumentOf(QStringLiteral("frmCKJHOrder")), LineDocument::Purchase);
-    EXPECT_EQ(lineDocumentOf(QStringLiteral("frmSaleReturnOrder")), LineDocument::Sale);
-    EXPECT_EQ(lineDocumentOf(QStringLiteral("frmCKCheck")), LineDocument::Stocktake);
-    EXPECT_EQ(lineDocumentOf(QStringLiteral("frmbuyorder")), LineDocument::Other);
 
     const LineFigures before = purchaseLine();
     const LineEdit edit = applyEdit(before, F::Quantity, 2, rulesOf(LineDocument::Purchase));

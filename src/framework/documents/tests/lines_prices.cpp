@@ -174,14 +174,14 @@ TEST_F(LinePrices, TheGoodsUnitsAndRulesOfTheArithmetic)
     EXPECT_EQ(units->BUSRefPrice, 100);
     EXPECT_FALSE(ReadGoodsUnits(conn(), QStringLiteral("G404")));
 
-    LineRules rules = ReadLineRules(conn(), QStringLiteral("frmBuyOrder"), QStringLiteral("G1"));
+    LineRules rules = ReadLineRules(conn(), LineDocument::PurchaseOrder, QStringLiteral("G1"));
     EXPECT_EQ(rules.document, LineDocument::PurchaseOrder);
     EXPECT_TRUE(rules.discountable);
     EXPECT_EQ(rules.maxBuyPrice, 11);
     ASSERT_TRUE(rules.units);
     EXPECT_EQ(rules.units->BigUnit, QStringLiteral("箱"));
 
-    rules = ReadLineRules(conn(), QStringLiteral("frmCKJHOrder"), QStringLiteral("G2"));
+    rules = ReadLineRules(conn(), LineDocument::Purchase, QStringLiteral("G2"));
     EXPECT_EQ(rules.document, LineDocument::Purchase);
     EXPECT_FALSE(rules.discountable);
     EXPECT_EQ(rules.maxBuyPrice, 0);   // only the purchase order checks it
@@ -191,7 +191,7 @@ TEST_F(LinePrices, TheGoodsUnitsAndRulesOfTheArithmetic)
     line.setHas(LineField::BuyAmount);
     line.Quantity = 1;
     line.UnitRate = 1;
-    rules = ReadLineRules(conn(), QStringLiteral("frmBuyOrder"), QStringLiteral("G1"));
+    rules = ReadLineRules(conn(), LineDocument::PurchaseOrder, QStringLiteral("G1"));
     const LineEdit edit = applyEdit(line, LineField::Price, 11.5, rules);
     ASSERT_EQ(edit.messages.size(), 1);
     EXPECT_EQ(edit.messages[0].text, QStringLiteral("价格大于最高进价,最高进价为：11"));

@@ -119,7 +119,7 @@ TEST_F(LineImportTest, BothWorkbookFormatsReplaceTheLinesAndOfferUnknownGoods)
             script.answer(ui::Answer::Yes, QStringLiteral("N1不存在，是否需要自动添加？"));
         script.answer(ui::Answer::No, QStringLiteral("N2不存在，是否需要自动添加？"));
         const framework::LineImportResult result
-            = framework::ImportLines(account.connection(), lines, QStringLiteral("frmTstOrder"), path(file), hooks());
+            = framework::ImportLines(account.connection(), lines, framework::ImportKind::Lines, path(file), hooks());
         EXPECT_EQ(result.imported, 3);
         EXPECT_EQ(result.skipped, 1);
         EXPECT_EQ(lines.recordCount(), 30);
@@ -135,13 +135,13 @@ TEST_F(LineImportTest, BothWorkbookFormatsReplaceTheLinesAndOfferUnknownGoods)
 
 TEST_F(LineImportTest, TheStocktakeTakesTheCountedQuantityAndNeedsIt)
 {
-    framework::ImportLines(account.connection(), lines, QStringLiteral("frmCKCheck"), path("check.xlsx"), hooks());
+    framework::ImportLines(account.connection(), lines, framework::ImportKind::Stocktake, path("check.xlsx"), hooks());
     lines.first();
     EXPECT_EQ(lines.fieldByName(QStringLiteral("RealQuantity")).asFloat(), 8.0);
     EXPECT_EQ(lines.fieldByName(QStringLiteral("Memo")).asString(), QStringLiteral("少两根"));
     EXPECT_TRUE(lines.fieldByName(QStringLiteral("Quantity")).isNull());
     // Without 盘点数量 the first row fails after its goods was filled.
-    EXPECT_THROW(framework::ImportLines(account.connection(), lines, QStringLiteral("frmCKCheck"), path("nocheck.xlsx"), hooks()),
+    EXPECT_THROW(framework::ImportLines(account.connection(), lines, framework::ImportKind::Stocktake, path("nocheck.xlsx"), hooks()),
                  framework::LineImportError);
 }
 
@@ -151,11 +151,11 @@ TEST_F(LineImportTest, FaultsAreShownAndLeaveTheLinesAlone)
     hooks().fillGoodsLine(QStringLiteral("000901"));
     lines.post();
     script.answer(ui::Answer::Ok, QStringLiteral("非编辑状态，不能导入！"));
-    framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, false, hooks());
+    framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, false, hooks());
     script.file(path("nocode.xlsx")).answer(ui::Answer::Ok, QStringLiteral("中没有'商品编号'列，不能导入！"));
-    framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, true, hooks());
+    framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, true, hooks());
     script.file(path("lines.xls") + QStringLiteral(".missing"));
-    framework::ImportLinesFromSpreadsheet(account.connection(), lines, {}, true, hooks());
+    framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, true, hooks());
     EXPECT_EQ(script.messageTexts().value(0), QStringLiteral("非编辑状态，不能导入！"));
     EXPECT_EQ(filled(), (QStringList{"C1 圆钢     "}));
 }

@@ -91,7 +91,7 @@ private:
     bool receipt() const { return direction_ == posting::Receipt; }
     posting::StockPosting where(db::Connection& c, const QString& orderNo) const
     {
-        return posting::withAccountOptions("frmCKJHOrder", header(c, orderNo, "StoreNo"));
+        return posting::withAccountOptions("frmCKJHOrder", header(c, orderNo, "StoreNo"), posting::LinkedLines::FromSourceOrder);
     }
     static QString header(db::Connection& c, const QString& orderNo, const QString& column)
     {

@@ -44,18 +44,18 @@ posting::Lines orderLines()
 
 TEST(GeneratedDocuments, StockDocumentsAreBornAuditedWithTheirLinesTotals)
 {
-    struct Case { const char* what; QString moduleNo; int settleType; int inOutType; int collate; double ckPrice1, ckAmount; };
+    struct Case { const char* what; bool fromReturn; int settleType; int inOutType; int collate; double ckPrice1, ckAmount; };
     const std::vector<Case> cases = {
-        {"a purchase order settled in full", "frmBuyOrder", 3, 1, 1, 13, 105},
-        {"a purchase order cleared", "frmBuyOrder", 1, 1, 0, 13, 105},
-        {"a purchase return: stock value at cost", "frmBuyReturnOrder", 2, 2, 0, 10, 50},
+        {"a purchase order settled in full", false, 3, 1, 1, 13, 105},
+        {"a purchase order cleared", false, 1, 1, 0, 13, 105},
+        {"a purchase return: stock value at cost", true, 2, 2, 0, 10, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PostingAccount account;
         account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('SP0','SP0','SP0')");
-        posting::insertCKJHCheck(account.connection(), c.moduleNo, source(c.settleType), "RK1", "由进货订单《JH1》的清货方式生成");
-        posting::insertCKJHCheckDetail(account.connection(), c.moduleNo, orderLines(), "RK1");
+        posting::insertCKJHCheck(account.connection(), c.fromReturn, source(c.settleType), "RK1", "由进货订单《JH1》的清货方式生成");
+        posting::insertCKJHCheckDetail(account.connection(), c.fromReturn, orderLines(), "RK1");
         const auto master = db::query(account.connection(), "Select * From CKJHCheck Where OrderNo='RK1'");
         ASSERT_TRUE(master && master->rows.size() == 1);
         EXPECT_EQ(master->value(0, "InOutTypeNo").toInt(), c.inOutType);
@@ -77,7 +77,7 @@ TEST(GeneratedDocuments, SalesStockOutLinesAreAlwaysAtCost)
     PostingAccount account;
     posting::Source s = source(0);
     s.partnerNo = "C1";
-    posting::insertCKXSCheck(account.connection(), "frmSaleReturnOrder", s, "CK1", "m");
+    posting::insertCKXSCheck(account.connection(), true, s, "CK1", "m");
     posting::insertCKXSCheckDetail(account.connection(), orderLines(), "CK1");
     EXPECT_EQ(account.number("Select InOutTypeNo From CKXSCheck"), 2);
     EXPECT_EQ(account.scalar("Select ClientNo From CKXSCheck").toString(), "C1");

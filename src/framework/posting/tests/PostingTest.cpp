@@ -43,7 +43,7 @@ TEST(Posting, StockMovesWithLotStockAndCostPrice)
         {"without cost update the price stays", {line("G1", 5, 13.0)}, s1, Receipt, false, "Quantity", {}, 15, 15, 0, 10, 0},
         {"a receipt into a lot", {lotLine(4, "L1")}, s1, Receipt, false, "Quantity", {}, 14, 10, 4, 10, 0},
         {"no store: only the cost price", {line("G1", 5, 13.0)}, {"frmCKJHOrder", "", false}, Receipt, true, "Quantity", {}, 10, 10, 0, 11, 0},
-        {"the opening stock takes CKPrice though lines have a price", {line("G1", 10, 13.0, 16)}, {"frmInitStoreGoods", "S1", false},
+        {"the opening stock takes CKPrice though lines have a price", {line("G1", 10, 13.0, 16)}, {"frmInitStoreGoods", "S1", false, posting::LinkedLines::None, true},
          Receipt, true, "Quantity", {}, 20, 20, 0, 13, 0},
         {"lines without Price take CKPrice", {line("G1", 10, std::nullopt, 16)}, s1, Receipt, true, "Quantity", {}, 20, 20, 0, 13, 0},
         {"an issue", {line("G1", 4, 13.0)}, s1, Issue, false, "Quantity", {}, 6, 6, 0, 10, 0},
@@ -87,20 +87,20 @@ TEST(Posting, LinesPostedThroughTheirSourceAreSkippedForExpectedQuantities)
     posting::Line fromProduction = line("G1", 4, 1.0);
     fromProduction.autoOrderNo = "SC1-1-1";
     const posting::Lines lines = {line("G1", 1, 1.0), linked, fromProduction};
-    struct Case { const char* what; QString moduleNo, column; double moved; };
+    using posting::LinkedLines;
+    struct Case { const char* what; LinkedLines linked; QString column; double moved; };
     const std::vector<Case> cases = {
-        {"a stock-in's expected receipt skips lines of an order", "frmCKJHOrder", "WillInQty", 5},
-        {"a sales stock-out alike", "frmCKXSOrder", "WillOutQty", 5},
-        {"a material issue skips lines of a production order", "frmSCTakeMaterial", "WillTakeQty", 3},
-        {"an outsourcing issue alike", "frmWWTakeMaterial", "WillTakeQty", 3},
-        {"another document posts every line", "frmCKMove", "WillOutQty", 7},
-        {"the book quantity: every line", "frmCKJHOrder", "Quantity", 7},
+        {"a stock-in's expected receipt skips lines of an order", LinkedLines::FromSourceOrder, "WillInQty", 5},
+        {"a sales stock-out alike", LinkedLines::FromSourceOrder, "WillOutQty", 5},
+        {"a material issue skips lines of a production order", LinkedLines::FromProduction, "WillTakeQty", 3},
+        {"another document posts every line", LinkedLines::None, "WillOutQty", 7},
+        {"the book quantity: every line", LinkedLines::FromSourceOrder, "Quantity", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         account.connection().beginTrans();
         const double before = account.stock("G1", c.column);
-        posting::postStockMovementSkipLinked(account.connection(), lines, {c.moduleNo, "S1", false}, Receipt, false, c.column);
+        posting::postStockMovementSkipLinked(account.connection(), lines, {"frmTest", "S1", false, c.linked}, Receipt, false, c.column);
         EXPECT_DOUBLE_EQ(account.stock("G1", c.column) - before, c.moved);
         EXPECT_DOUBLE_EQ(account.lotStock("无", "G1", c.column), c.column == "Quantity" ? 10 : 0) << "no lot stock";
         account.connection().rollbackTrans();
