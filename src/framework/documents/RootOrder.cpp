@@ -338,6 +338,8 @@ void TfrmRootOrder::buildLayout()
                 [this, grid](const QPoint& at) { suiDetailMenu->popup(grid->viewport()->mapToGlobal(at)); });
         if (s.form.rowNumbers)
             DrawRowNumber(grid);
+        else
+            grid->setRowNumbersVisible(false);
         parent->layout()->addWidget(grid);
         grids_.push_back(grid);
     }

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -370,6 +371,7 @@ void TfrmRootOrderBill::enableSettlementControls(bool enabled)
 void TfrmRootOrderBill::bAddExecute()
 {
     LastSerialNo = 0;
+    std::fill(moreLastSerialNos_.begin(), moreLastSerialNos_.end(), 0);
     TfrmRootOrder::bAddExecute();
     if (!dtsMain->isOpen())
         return;

@@ -255,4 +255,10 @@ private:
     QString printSort_;
 };
 
+// The four-detail document bases: the same classes on a setup with further
+// details (DocumentSetup::moreDetails), the four-detail window's settings
+// (fourDetailForm()) and, for the line editing, goodsAndProcessLinesOnly.
+using TfrmRootOrderSC = TfrmRootOrder;
+using TfrmRootOrderBillSC = TfrmRootOrderBill;
+
 } // namespace framework
