@@ -9,6 +9,7 @@
 #include "framework/documents/tests/fourmodule/FxPlan.h"
 
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "forms/PrintMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
@@ -21,11 +22,13 @@
 #include "support/Screenshots.h"
 #include "support/TemplateModule.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -36,10 +39,28 @@ using fourmodule::TfrmFxPlan;
 namespace {
 
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/documents/tests/fourmodule");
+const char* ServerVariable = "KORVEX_FXPLAN_CHILD_SERVER";
+const char* StatementVariable = "KORVEX_FXPLAN_CHILD_SQL";
 
 QString u(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// The other program: runs the statements (";"-separated) in one transaction
+// on the account.
+TEST(FxPlanChild, ChangesThePlan)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
+    if (server.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the FxPlan tests";
+    db::Connection connection;
+    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    connection.open();
+    connection.beginTrans();
+    for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
+        connection.execute(statement);
+    connection.commitTrans();
 }
 
 struct FxPlanTest : testing_support::FormFixture {
@@ -127,6 +148,19 @@ struct FxPlanTest : testing_support::FormFixture {
     }
 
     int count(const QString& sql) { return account.scalar(sql).toInt(); }
+
+    void otherProgram(const QString& statements)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+        env.insert(QString::fromLatin1(StatementVariable), statements);
+        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FxPlanChild.ChangesThePlan")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
 
     // The rows of the plan in its three tables, as "plan/materials/processes".
     QString rowsOf(const QString& orderNo)
@@ -311,7 +345,7 @@ TEST_F(FxPlanTest, SaveAuditUnauditRedReversalAndDeleteTakeEveryDetail)
 
     // An audited plan is not deleted, whatever the window shows.
     form->bUnCheck->trigger();
-    account.exec("Update FxPlan Set CheckFlag=1 Where OrderNo='" + number + "'");   // audited by another program
+    otherProgram("Update FxPlan Set CheckFlag=1 Where OrderNo='" + number + "'");   // audited by another program
     script.answer(ui::Answer::Yes, u("删除改但不能恢复，确认要删除该单吗？"));
     script.answer(ui::Answer::Ok, u("删除单据失败！，原因：该单已审核，不允许操作！"));
     form->bDeleteOrder->trigger();
@@ -326,6 +360,18 @@ TEST_F(FxPlanTest, SaveAuditUnauditRedReversalAndDeleteTakeEveryDetail)
     EXPECT_EQ(rowsOf(number), QStringLiteral("0/0/0"));
     EXPECT_EQ(before.differencesTo(snapshot()), QStringList());
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(FxPlanTest, AnAuditOfAPlanWhoseProcessesAnotherProgramChangedIsRefused)
+{
+    store(QStringLiteral("FP001"));
+    TfrmFxPlan* form = open(QStringLiteral("FP001"));
+    otherProgram(QStringLiteral("Update FxPlanProcess Set WorkTime=9 Where OrderNo='FP001' And SerialNo=7"));
+    script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
+    form->bCheck->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(count("Select CheckFlag From FxPlan Where OrderNo='FP001'"), 0);
+    EXPECT_EQ(count("Select Count(*) From FxPlanLedger"), 0) << "nothing posted";
 }
 
 TEST_F(FxPlanTest, PrintExportAndColumnLayoutWorkOnTheActiveTab)
