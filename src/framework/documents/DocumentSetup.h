@@ -54,7 +54,7 @@ struct DetailSetup {
     QString dataNo;          // line SELECT template and the grid's columns; empty: the detail is not in use
     QString table;
     QStringList sumFields;   // its grid's footer, as DocumentSetup::sumFields
-    QString caption;         // its tab's caption
+    QString caption;         // its tab's caption; empty: "子件工序", "suitbOther", "suitbOther2"
     QString lineKeyField;    // a line without it is blank; empty: the document's lineKeyField
 };
 

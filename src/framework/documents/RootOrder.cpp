@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -325,7 +326,10 @@ void TfrmRootOrder::buildLayout()
             tab->setObjectName(QStringLiteral("suitbDetail") + suffix);
             auto* tabLayout = new QVBoxLayout(tab);
             tabLayout->setContentsMargins(0, 0, 0, 0);
-            const QString caption = i == 0 ? s.form.firstDetailCaption : s.moreDetails[std::size_t(i - 1)].caption;
+            static const char* const baseCaptions[] = {"子件物料", "子件工序", "suitbOther", "suitbOther2"};
+            QString caption = i == 0 ? s.form.firstDetailCaption : s.moreDetails[std::size_t(i - 1)].caption;
+            if (caption.isEmpty())
+                caption = QString::fromUtf8(baseCaptions[std::min(i, 3)]);
             suiPageControl1->addTab(tab, caption);
             suiPageControl1->setTabEnabled(i, !s.form.disabledDetails.contains(i));
             parent = tab;

@@ -235,6 +235,28 @@ TEST_F(FxPlanTest, TheFourDetailWindowsSettings)
     EXPECT_TRUE(form->dbgDetail2->isReadOnly());
 }
 
+TEST_F(FxPlanTest, ADetailWithoutItsTemplateStaysEmptyAndTakesNoPart)
+{
+    framework::BillSetup setup = fourmodule::fxPlanSetup();
+    setup.document.moreDetails[0].dataNo.clear();
+    setup.document.moreDetails[0].caption.clear();
+    auto* form = new TfrmFxPlan(setup);
+    forms.emplace_back(form);
+    form->Open();
+    testing_support::settle();
+    EXPECT_EQ(form->suiPageControl1->tabText(1), u("子件工序"));
+    form->bAdd->trigger();
+    EXPECT_EQ(detail(form, 0).rowCount(), 30);
+    EXPECT_FALSE(detail(form, 1).isOpen()) << "nothing padded";
+    EXPECT_TRUE(form->dbgDetail2->columnsInViewOrder().empty());
+    type(form, 0, 0, "GoodsCode", QStringLiteral("G01"));
+    form->bSave->trigger();
+    EXPECT_EQ(rowsOf(form->CurrentOrderNo), QStringLiteral("1/1/0"));
+    script.answer(ui::Answer::Yes, u("删除改但不能恢复，确认要删除该单吗？"));
+    form->bDeleteOrder->trigger();
+    EXPECT_EQ(rowsOf(form->CurrentOrderNo), QStringLiteral("0/0/0"));
+}
+
 TEST_F(FxPlanTest, SerialNumbersAreCountedPerDetail)
 {
     TfrmFxPlan* form = open();
