@@ -22,7 +22,9 @@
 #include "support/Screenshots.h"
 #include "support/TemplateModule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -310,6 +312,14 @@ TEST_F(FxPlanTest, GoodsAndProcessesFillTheDetailTheyWereTypedOrPickedIn)
     EXPECT_EQ(at(form, 1, 29, "GoodsCode"), QStringLiteral("G02"));
     EXPECT_EQ(detail(form, 1).rowCount(), 31) << "a line appended after the last";
     EXPECT_EQ(detail(form, 0).rowCount(), 30);
+
+    // Leaving grid 2 while its line is being edited posts detail 2.
+    detail(form, 1).setRecNo(2);
+    detail(form, 1).edit();
+    detail(form, 1).fieldByName(QStringLiteral("WorkTime")).setAsFloat(3);
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(form->dbgDetail2, &leave);
+    EXPECT_EQ(detail(form, 1).state(), db::DataSetState::Browse);
 
     // Delete line works on the active tab.
     detail(form, 1).setRecNo(1);
