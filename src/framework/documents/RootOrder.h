@@ -197,6 +197,11 @@ private:
     std::vector<ui::DataGrid*> grids_;
 };
 
+// The four-detail document base: this class on a setup with further details
+// (DocumentSetup::moreDetails) and the four-detail window's settings
+// (fourDetailForm()).
+using TfrmRootOrderSC = TfrmRootOrder;
+
 // Registers a document that is its setup alone: the form registry opens
 // className ("TfrmXxxOrder") as a TfrmRootOrder on a fresh setup().
 void registerDocument(const QString& className, DocumentSetup (*setup)());

@@ -255,10 +255,8 @@ private:
     QString printSort_;
 };
 
-// The four-detail document bases: the same classes on a setup with further
-// details (DocumentSetup::moreDetails), the four-detail window's settings
-// (fourDetailForm()) and, for the line editing, goodsAndProcessLinesOnly.
-using TfrmRootOrderSC = TfrmRootOrder;
+// The four-detail line-editing base: this class on a setup with further
+// details, the four-detail window's settings and goodsAndProcessLinesOnly.
 using TfrmRootOrderBillSC = TfrmRootOrderBill;
 
 } // namespace framework
