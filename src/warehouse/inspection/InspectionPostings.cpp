@@ -107,9 +107,14 @@ QString InspectionPostings::unauditRefusal(db::Connection& connection, const QSt
     if (setup_.refuseWhenOrderFinished) {
         const QString source = common::LookupValue(connection, setup_.mainTable, QStringLiteral("OrderNo"),
                                                    setup_.sourceHeaderColumn, orderNo);
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), source);
         if (!source.isEmpty()
-            && common::LookupValue(connection, setup_.orderTable, QStringLiteral("OrderNo"), QStringLiteral("FinishFlag"), source)
-                   == QLatin1String("1"))
+            && db::query(connection,
+                         QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And IsNull(FinishFlag,0)=1").arg(setup_.orderTable),
+                         &params)
+                   ->rows.size()
+                   > 0)
             return QStringLiteral("该单引用的订单已完成，不能反审核！");
     }
     if (setup_.guardReceived) {
