@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "warehouse/inspection/SelectZJStore.h"
 
 #include <QPushButton>
 
@@ -273,10 +274,10 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
         if (lines.state() != db::DataSetState::Browse)
             lines.post();
         common::DeleteEmptyRows(lines, setup().lineKeyField);
-        if (source.replacesLines) {
+        if (source.replacesLines)
             common::DeleteAllRows(lines);
-            LastSerialNo = 0;
-        }
+        // The new lines go on from the last line kept.
+        LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
         if (!source.headerColumn.isEmpty() || !source.memo.isEmpty()) {
             ui::beginEditing(*dtsMain);
             if (!source.headerColumn.isEmpty())
@@ -339,8 +340,12 @@ void TfrmZJCheck::FillStockLines(db::DataSet& picked)
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
     common::DeleteEmptyRows(lines, setup().lineKeyField);
+    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
     const int goodsColumn = lines.fieldIndex(s("GoodsNo"));
+    const db::Field ticked = picked.findField(s("btSelect"));
     for (picked.first(); !picked.eof(); picked.next()) {
+        if (ticked.isValid() && !ticked.asBoolean())
+            continue;
         const QString goods = picked.fieldByName(s("GoodsNo")).asString();
         bool present = false;
         for (int row = 0; row < lines.rowCount() && !present; ++row)
@@ -384,7 +389,16 @@ void TfrmZJCheck::pickStock()
         common::ShowInfo(QStringLiteral("请选择仓库"));
         return;
     }
-    // The stock picker comes with the stock inspection.
+    TfrmSelectZJStore picker(this);
+    picker.WorkOn(connection());
+    picker.PresetStoreNo = store;
+    picker.ShowModal();
+    // Whatever closed it, the ticked rows are taken.
+    if (picker.dtsSelect->isOpen()) {
+        if (picker.dtsSelect->state() != db::DataSetState::Browse)
+            picker.dtsSelect->post();
+        FillStockLines(*picker.dtsSelect);
+    }
 }
 
 // ---- Finding a document ------------------------------------------------------------------------------------

@@ -69,7 +69,8 @@ public:
     // The lines of the order that still wait for inspection.
     void FillInspectionLines(const QString& orderNo);
     // The stock inspection: a line for each picked row (GoodsNo, the goods
-    // columns, Quantity, KCQtycheck, KCYSRate, KCJSRate) not on the document yet.
+    // columns, Quantity, KCQtycheck, KCYSRate, KCJSRate; with a btSelect
+    // column only the ticked rows) not on the document yet.
     void FillStockLines(db::DataSet& picked);
 
     // The current line's inspection fields, and writing back what changed.
