@@ -1,6 +1,7 @@
 #include "warehouse/inspection/InspectionPostings.h"
 
 #include "common/SingleValues.h"
+#include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
@@ -60,6 +61,10 @@ void InspectionPostings::audit(db::Connection& connection, const QString& orderN
 
 void InspectionPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
+    // Again under the transaction's write lock: another program may have
+    // received or finished the order since the refusals were read.
+    if (const QString refusal = unauditRefusal(connection, orderNo); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
     if (setup_.writeBack == OrderWriteBack::Progress)
         writeBack(connection, orderNo, -1);
     else if (setup_.writeBack == OrderWriteBack::Release)

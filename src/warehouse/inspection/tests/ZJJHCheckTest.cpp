@@ -5,8 +5,13 @@
 // and the window as the inspector sees it.
 #include "InspectionFixture.h"
 
+#include "common/ServerAccess.h"
+#include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 using namespace inspection_tests;
 using inspection::TfrmZJJHCheck;
@@ -247,4 +252,72 @@ TEST_F(ZJJHCheckTest, TheWindowWithItsVerdicts)
         frame->setGeometry(10, 10, 1370, 600);
     testing_support::settle();
     testing_support::saveScreenshot(form, QStringLiteral("frmZJJHCheck"));
+}
+
+// ---- Another program receives the order while this one un-audits ----------------------------------------------
+
+namespace {
+
+const char* ServerVariable = "KORVEX_INSPECTION_CHILD_SERVER";
+const char* StatementVariable = "KORVEX_INSPECTION_CHILD_SQL";
+
+// The other program: its stock-in receives on the order line, in one transaction.
+TEST(InspectionConcurrencyChild, ReceivesTheOrder)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
+    if (server.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the purchase inspection tests";
+    db::Connection connection;
+    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    connection.open();
+    connection.beginTrans();
+    connection.execute(QString::fromUtf8(qgetenv(StatementVariable)));
+    connection.commitTrans();
+}
+
+// The purchase inspection with a moment after its document was read again.
+class ReloadProbed : public TfrmZJJHCheck {
+public:
+    std::function<void()> afterReload;   // once
+    void ReloadDocument() override
+    {
+        TfrmZJJHCheck::ReloadDocument();
+        if (auto probe = std::exchange(afterReload, nullptr))
+            probe();
+    }
+};
+
+} // namespace
+
+TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
+{
+    auto* form = open<ReloadProbed>();
+    form->bAdd->trigger();
+    form->FillInspectionLines(QStringLiteral("JH1"));
+    type(form, 0, "QualifiedQty", QStringLiteral("6"));
+    type(form, 0, "LoseName", u("拒收"));
+    save(form);
+    audit(form);
+    ASSERT_EQ(orderLine("HGQty", 1), 6);
+
+    // The un-audit's refusals found nothing received; then the stock-in of
+    // another program receives the 6 passed before the un-audit's transaction.
+    form->afterReload = [&] {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+        env.insert(QString::fromLatin1(StatementVariable), QStringLiteral("Update JHOrderDetail Set InStoreQty=6 Where OrderNo='JH1' And SerialNo=1"));
+        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=InspectionConcurrencyChild.ReceivesTheOrder")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    };
+    script.answer(ui::Answer::Ok, u("该单引用的订单已入库，不能反审核！"));
+    unaudit(form);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(orderLine("InStoreQty", 1), 6);
+    EXPECT_EQ(orderLine("HGQty", 1), 6) << "what was received stays passed";
+    EXPECT_EQ(account.scalar("Select CheckFlag From ZJJHCheck").toInt(), 1);
 }
