@@ -6,6 +6,7 @@
 #include "InspectionFixture.h"
 
 #include "common/ServerAccess.h"
+#include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -320,4 +321,71 @@ TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
     EXPECT_EQ(orderLine("InStoreQty", 1), 6);
     EXPECT_EQ(orderLine("HGQty", 1), 6) << "what was received stays passed";
     EXPECT_EQ(account.scalar("Select CheckFlag From ZJJHCheck").toInt(), 1);
+}
+
+// A clerk's morning: the inspection opened as the menu opens it, an order
+// inspected and audited, found again with 查询单, taken back, corrected and
+// audited again; the order line follows each step.
+TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
+{
+    for (const char* name : {"TfrmZJJHCheck", "TfrmZJXSCheck", "TfrmZJSCCheck", "TfrmZJStoreCheck", "TfrmZJWWCheck"}) {
+        const forms::FormClass* form = forms::findFormClass(QString::fromLatin1(name));
+        ASSERT_NE(form, nullptr) << name;
+        EXPECT_TRUE(bool(form->create)) << name << " is built";
+    }
+    for (const char* finder : {"frmSelectZJJHOrder", "frmSelectZJXSCheck", "frmSelectZJSCCheck", "frmSelectZJCKOrder",
+                               "frmSelectZJWWOrder", "frmSelectZJXSOrder"})
+        EXPECT_TRUE(framework::isFinderRegistered(QString::fromLatin1(finder))) << finder;
+
+    auto* form = qobject_cast<inspection::TfrmZJCheck*>(forms::createForm(QStringLiteral("TfrmZJJHCheck")));
+    ASSERT_NE(form, nullptr);
+    forms.emplace_back(form);
+    form->Open();
+    testing_support::settle();
+    EXPECT_EQ(form->windowTitle(), u("采购质检单"));
+
+    form->bAdd->trigger();
+    answerFinder(QStringLiteral("frmSelectBOrder"), QStringLiteral("JH1"));
+    form->btBB->click();
+    type(form, 0, "QualifiedQty", QStringLiteral("8"));
+    type(form, 2, "QualifiedQty", QStringLiteral("5"));
+    form->dtsDetail->setRecNo(2);
+    form->bDeleteLine->trigger();   // the sample waits for another day
+    save(form);
+    const QString number = header(form, "OrderNo");
+    audit(form);
+    EXPECT_EQ(orderLine("HasChQty", 1), 10);
+    EXPECT_EQ(orderLine("HGQty", 1), 10) << "accepted on concession: qualified and unqualified pass";
+    EXPECT_EQ(orderLine("HasChQty", 2), 0);
+    EXPECT_EQ(orderLine("HGQty", 7), 9);
+
+    // A new inspection started and dropped, then the audited one found again.
+    form->bAdd->trigger();
+    form->bCancel->trigger();
+    script.modal([number](QDialog& frame) {
+        frame.show();
+        auto* finder = qobject_cast<framework::TfrmRootSelectOrder*>(&frame);
+        if (!finder)
+            finder = frame.findChild<framework::TfrmRootSelectOrder*>();
+        EXPECT_NE(finder, nullptr);
+        if (finder) {
+            EXPECT_EQ(finder->windowTitle(), u("选择采购质检单"));
+            finder->SelectedOrderNo = number;
+        }
+        return 1;
+    });
+    form->bQuery->trigger();
+    ASSERT_EQ(header(form, "OrderNo"), number);
+    EXPECT_EQ(goodsLines(form), 2);
+
+    // Taken back, the 2 unqualified goods rejected, audited again.
+    unaudit(form);
+    EXPECT_EQ(orderLine("HGQty", 1), 0);
+    form->bEdit->trigger();
+    type(form, 0, "LoseName", u("拒收"));
+    save(form);
+    audit(form);
+    EXPECT_EQ(orderLine("HasChQty", 1), 10);
+    EXPECT_EQ(orderLine("HGQty", 1), 8);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From ZJJHCheck Where OrderNo='%1'").arg(number)).toInt(), 1);
 }
