@@ -173,7 +173,11 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
     form->btBB->click();
     EXPECT_TRUE(script.allUsed());
 
-    form->dtsMain->fieldByName(QStringLiteral("StoreNo")).setAsString(QStringLiteral("S1"));
+    {
+        framework::FieldHandlers::Detached quiet(*form->masterHandlers, {QStringLiteral("StoreName")});
+        form->dtsMain->fieldByName(QStringLiteral("StoreNo")).setAsString(QStringLiteral("S1"));
+        form->dtsMain->fieldByName(QStringLiteral("StoreName")).setAsString(u("成品库"));
+    }
     const auto tickAndLeave = [&](bool all, const QString& message = {}) {
         script.modal([all](QDialog& frame) {
             frame.show();
@@ -186,6 +190,8 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
             EXPECT_EQ(picker->dtsSelect->recordCount(), 2) << "the header's store only";
             if (all) {
                 picker->btnAdd->click();   // 全选
+                testing_support::settle();
+                testing_support::saveScreenshot(picker, QStringLiteral("frmSelectZJStore"));
             } else {
                 picker->dtsSelect->first();
                 picker->dtsSelect->fieldByName(QStringLiteral("btSelect")).setAsBoolean(true);
@@ -215,6 +221,12 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
     type(form, 1, "LoseName", u("报损"));
     EXPECT_EQ(number(form, 1, "IsLose"), 0) << "a passed line cannot be written off";
     save(form);
+    form->dtsDetail->first();
+    area.resize(1400, 700);
+    if (QWidget* frame = form->parentWidget(); frame && frame != &area)
+        frame->setGeometry(10, 10, 1300, 520);
+    testing_support::settle();
+    testing_support::saveScreenshot(form, QStringLiteral("frmZJStoreCheck"));
 
     // Audit and un-audit move no figure: the goods stay in the store.
     const std::vector<testing_support::LedgerTable> lines = {{"ZJCKCheckDetail", {"OrderNo", "SerialNo"}, {"Quantity"}}};
