@@ -334,7 +334,7 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
         EXPECT_TRUE(bool(form->create)) << name << " is built";
     }
     for (const char* finder : {"frmSelectZJJHOrder", "frmSelectZJXSCheck", "frmSelectZJSCCheck", "frmSelectZJCKOrder",
-                               "frmSelectZJWWOrder", "frmSelectZJXSOrder"})
+                               "frmSelectZJWWOrder", "frmSelectZJXSOrder", "frmSelectSCOrder", "frmSelectWWOrder"})
         EXPECT_TRUE(framework::isFinderRegistered(QString::fromLatin1(finder))) << finder;
 
     auto* form = qobject_cast<inspection::TfrmZJCheck*>(forms::createForm(QStringLiteral("TfrmZJJHCheck")));
