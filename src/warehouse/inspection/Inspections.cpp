@@ -61,6 +61,14 @@ QString sourceLines(const char* lines, const char* kindColumn, const char* rates
 
 const char* const OpenQty = "IsNull(a.Quantity,0)-IsNull(a.HasChQty,0)";
 
+// The lines of an order its finder shows: to be inspected and not done with.
+QString waitingLines(const char* kindColumn, const char* progressColumn, bool limitByInspected)
+{
+    return u(" IsNull(a.%1,'')<>'免检' And QtyCheckOK=1 And (Abs(a.Quantity)-Abs(IsNull(a.%2,0)))>0 %3")
+        .arg(QString::fromLatin1(kindColumn), QString::fromLatin1(progressColumn),
+             limitByInspected ? u(" and(isnull(Quantity,0)-isnull(HasChQty,0)>0)") : QString());
+}
+
 QString orderCondition(const char* finishColumn, const char* finishTest, bool checksInspected)
 {
     return u(" 1=1 And IsNull(%1,0)%2 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And isnull(QtyCheckFlag,0)=1 %3")
@@ -100,6 +108,7 @@ InspectionSetup zjJHCheckSetup()
             .finder = QStringLiteral("frmSelectZJJHOrder"),
             .source = {.finder = QStringLiteral("frmSelectBOrder"),
                        .mainCondition = orderCondition("FinishFlag", "=0", true),
+                       .detailCondition = waitingLines("CGQtyCheck", "InStoreQty", true),
                        .linesSql = sourceLines("JHOrderDetail", "CGQtyCheck", "CG", OpenQty, OpenQty, "InStoreQty", true),
                        .headerColumn = QStringLiteral("JHOrderNo"),
                        .memo = u("由进货订单《%1》生成"),
@@ -124,6 +133,7 @@ InspectionSetup zjXSCheckSetup()
             .finder = QStringLiteral("frmSelectZJXSCheck"),
             .source = {.finder = QStringLiteral("frmSelectZJXSOrder"),
                        .mainCondition = orderCondition("FinishFlag", "=0", false),
+                       .detailCondition = waitingLines("XSQtyCheck", "OutStoreQty", false),
                        .linesSql = sourceLines("XSOrderDetail", "XSQtyCheck", "XS", "IsNull(a.Quantity,0)",
                                                "IsNull(a.Quantity,0)", "OutStoreQty", false),
                        .orderColumn = QStringLiteral("XSOrderNo"),
@@ -142,6 +152,7 @@ InspectionSetup zjSCCheckSetup()
             .finder = QStringLiteral("frmSelectZJSCCheck"),
             .source = {.finder = QStringLiteral("frmSelectSCOrder"),
                        .mainCondition = orderCondition("IsFinish", "<>1", true),
+                       .detailCondition = waitingLines("SCQtyCheck", "InStoreQty", false),
                        .linesSql = sourceLines("SCOrderDetail", "SCQtyCheck", "SC", OpenQty, "IsNull(a.Quantity,0)",
                                                "InStoreQty", false),
                        .headerColumn = QStringLiteral("SCMOrderNo"),
@@ -174,6 +185,7 @@ InspectionSetup zjWWCheckSetup()
             .finder = QStringLiteral("frmSelectZJWWOrder"),
             .source = {.finder = QStringLiteral("frmSelectWWOrder"),
                        .mainCondition = orderCondition("IsFinish", "=0", true),
+                       .detailCondition = waitingLines("WWQtyCheck", "InStoreQty", false),
                        .linesSql = sourceLines("WWOrderDetail", "WWQtyCheck", "WW", OpenQty, OpenQty, "InStoreQty", true),
                        .headerColumn = QStringLiteral("WWMOrderNo"),
                        .memo = u("由委外订单《%1》生成"),

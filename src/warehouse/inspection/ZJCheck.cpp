@@ -3,6 +3,7 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -245,7 +246,15 @@ void TfrmZJCheck::btBBClick()
         pickStock();
         return;
     }
-    const QString number = framework::SelectOrder(connection(), source.finder, source.mainCondition, this);
+    const std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(source.finder, this);
+    if (!finder)
+        return;
+    finder->WorkOn(connection());
+    finder->ConditionText.clear();
+    finder->MainCondition = source.mainCondition;
+    finder->DetailCondition = source.detailCondition;
+    finder->ShowModal();
+    const QString number = finder->SelectedOrderNo;
     if (number.isEmpty())
         return;
     const int column = dtsDetail->fieldIndex(source.orderColumn);

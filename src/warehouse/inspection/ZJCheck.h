@@ -22,6 +22,7 @@ namespace inspection {
 struct LineSource {
     QString finder;           // the finder of the source order (registry name); empty: the stock picker
     QString mainCondition;    // its fixed condition
+    QString detailCondition;  // the lines it shows of an order
     // The source lines of one order (:OrderNo), in line order, with the
     // columns GoodsNo, GoodsCode, GoodsName, BarCode, Model, BaseUnit,
     // SmallUnit, BigUnit, BigUnitQty, SmallUnitQty, SendQty (the quantity

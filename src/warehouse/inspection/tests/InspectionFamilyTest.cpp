@@ -19,8 +19,9 @@ struct InspectionFamilyTest : InspectionFixture {
                const std::vector<std::tuple<const char*, double, const char*, QString>>& lines)
     {
         const QString t = QString::fromLatin1(table);
-        account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,CheckFlag,QtyCheckFlag,StopFlag) Values('%2','2024-03-01',1,1,0)")
-                         .arg(t, number));
+        // Dated today: the finders list the orders of the last days.
+        account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,CheckFlag,QtyCheckFlag,StopFlag) Values('%2','%3',1,1,0)")
+                         .arg(t, number, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
         int serial = 0;
         for (const auto& [goods, quantity, kind, extra] : lines) {
             const QString columns = extra.section(QLatin1Char('='), 0, 0);
@@ -38,9 +39,9 @@ struct InspectionFamilyTest : InspectionFixture {
     double value(const QString& sql) { return account.scalar(sql).toDouble(); }
 
     template <class Form>
-    Form* pick(Form* form, const char* finder, const QString& orderNo)
+    Form* pick(Form* form, const char* finder, const QString& orderNo, int shownLines = -1)
     {
-        answerFinder(QString::fromLatin1(finder), orderNo);
+        answerFinder(QString::fromLatin1(finder), orderNo, shownLines);
         form->btBB->click();
         return form;
     }
@@ -54,8 +55,8 @@ TEST_F(InspectionFamilyTest, SalesReleasesPassedLinesAndItsUnauditBlocksThemAgai
     order("XSOrder", "XS2", "XSQtyCheck", {{"G1", 4, "全检", {}}});
     auto* form = open<TfrmZJXSCheck>();
     form->bAdd->trigger();
-    pick(form, "frmSelectZJXSOrder", QStringLiteral("XS1"));
-    pick(form, "frmSelectZJXSOrder", QStringLiteral("XS2"));
+    pick(form, "frmSelectZJXSOrder", QStringLiteral("XS1"), 2);
+    pick(form, "frmSelectZJXSOrder", QStringLiteral("XS2"), 1);
     answerFinder(QStringLiteral("frmSelectZJXSOrder"), QStringLiteral("XS1"));
     script.answer(ui::Answer::Ok, u("该单已选过！"));
     form->btBB->click();
@@ -134,8 +135,8 @@ TEST_F(InspectionFamilyTest, OutsourcingFillsEveryLineAcceptedOnConcessionAndARe
     order("WWOrder", "WW1", "WWQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 30, "抽检", {}}, {"G1", 5, "全检", QStringLiteral("HasChQty=5")}});
     auto* form = open<TfrmZJWWCheck>();
     form->bAdd->trigger();
-    pick(form, "frmSelectWWOrder", QStringLiteral("WW1"));
-    ASSERT_EQ(goodsLines(form), 2) << "a line sent in full is not filled";
+    pick(form, "frmSelectWWOrder", QStringLiteral("WW1"), 3);
+    ASSERT_EQ(goodsLines(form), 2) << "a line sent in full is listed by the finder but not filled";
     EXPECT_EQ(number(form, 0, "IsLose"), 1);
     EXPECT_EQ(number(form, 1, "IsLose"), 1);
     EXPECT_EQ(header(form, "WWMOrderNo"), QStringLiteral("WW1"));

@@ -95,21 +95,34 @@ struct InspectionFixture : testing_support::FormFixture {
         return form->dtsMain->fieldByName(QString::fromLatin1(field)).asString();
     }
 
-    // A source finder of that name, when no module has one, answering with orderNo.
-    void answerFinder(const QString& finder, const QString& orderNo)
+    // A source finder of that name, when no module has one, answering with
+    // orderNo; with shownLines >= 0 it must list that order with that many lines.
+    void answerFinder(const QString& finder, const QString& orderNo, int shownLines = -1)
     {
         if (!framework::isFinderRegistered(finder))
             framework::registerFinder(framework::FinderSetup{
                 .name = "frmTestSource", .caption = "", .dataNo = "SQLSelectZJJH", .detailDataNo = "SQLSelectZJJHDetail"});
         if (!framework::isFinderRegistered(finder))
             framework::registerFinder(finder, [](QWidget* owner) { return framework::createFinder("frmTestSource", owner); });
-        script.modal([orderNo](QDialog& frame) {
+        script.modal([orderNo, shownLines](QDialog& frame) {
             auto* finder = qobject_cast<framework::TfrmRootSelectOrder*>(&frame);
             if (!finder)
                 finder = frame.findChild<framework::TfrmRootSelectOrder*>();
             EXPECT_NE(finder, nullptr);
-            if (finder)
-                finder->SelectedOrderNo = orderNo;
+            if (!finder)
+                return 0;
+            if (shownLines >= 0) {
+                frame.show();
+                QApplication::processEvents();
+                bool listed = false;
+                for (int row = 1; row <= finder->dtsMain->recordCount() && !listed; ++row) {
+                    finder->dtsMain->setRecNo(row);
+                    listed = finder->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString() == orderNo;
+                }
+                EXPECT_TRUE(listed) << orderNo.toStdString() << " listed";
+                EXPECT_EQ(finder->dtsDetail->recordCount(), shownLines) << "the lines that wait";
+            }
+            finder->SelectedOrderNo = orderNo;
             return 1;
         });
     }
