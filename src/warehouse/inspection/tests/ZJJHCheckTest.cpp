@@ -164,6 +164,14 @@ TEST_F(ZJJHCheckTest, TheInspectorsEntriesFollowTheRulesAndTheSampleVerdict)
     EXPECT_TRUE(isNull(form, 1, "CGYSRate"));
     EXPECT_TRUE(isNull(form, 1, "badQty"));
     EXPECT_TRUE(script.allUsed());
+
+    // A document without lines is not saved.
+    form->bCancel->trigger();
+    form->bAdd->trigger();
+    script.answer(ui::Answer::Ok, u("单据明细不能为空！"));
+    save(form);
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar("Select Count(*) From ZJJHCheck").toInt(), 0);
 }
 
 TEST_F(ZJJHCheckTest, TheAuditWritesInspectedAndPassedQuantitiesBackAndTheUnauditTakesThemBack)
