@@ -7,6 +7,7 @@
 
 #include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/reports/DocumentTypes.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -336,10 +337,13 @@ TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
 // audited again; the order line follows each step.
 TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
 {
-    for (const char* name : {"TfrmZJJHCheck", "TfrmZJXSCheck", "TfrmZJSCCheck", "TfrmZJStoreCheck", "TfrmZJWWCheck"}) {
-        const forms::FormClass* form = forms::findFormClass(QString::fromLatin1(name));
-        ASSERT_NE(form, nullptr) << name;
-        EXPECT_TRUE(bool(form->create)) << name << " is built";
+    // Each inspection opens by its type name, as the reports' drill-down and
+    // the all-documents list name it.
+    for (const char* type : {"采购质检单", "销售质检单", "生产质检单", "库存产品质检单", "委外质检单"}) {
+        const QString name = framework::DocumentFormOf(u(type));
+        const forms::FormClass* form = forms::findFormClass(name);
+        ASSERT_NE(form, nullptr) << type;
+        EXPECT_TRUE(bool(form->create)) << type << " is built";
     }
     for (const char* finder : {"frmSelectZJJHOrder", "frmSelectZJXSCheck", "frmSelectZJSCCheck", "frmSelectZJCKOrder",
                                "frmSelectZJWWOrder", "frmSelectZJXSOrder", "frmSelectSCOrder", "frmSelectWWOrder"})
@@ -396,4 +400,6 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
     EXPECT_EQ(orderLine("HasChQty", 1), 10);
     EXPECT_EQ(orderLine("HGQty", 1), 8);
     EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From ZJJHCheck Where OrderNo='%1'").arg(number)).toInt(), 1);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select OrderType From V_JXCAllOrder Where OrderNo='%1'").arg(number)).toString(),
+              u("采购质检单"));
 }
