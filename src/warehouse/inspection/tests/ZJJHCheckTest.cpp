@@ -214,6 +214,29 @@ TEST_F(ZJJHCheckTest, TheAuditWritesInspectedAndPassedQuantitiesBackAndTheUnaudi
     EXPECT_FALSE(form->bCheck->isEnabled());
 }
 
+// A failed sample accepted on concession passes its sample only; rejected, nothing.
+TEST_F(ZJJHCheckTest, AFailedSampleAcceptedOnConcessionPassesOnlyTheSample)
+{
+    for (const bool rejected : {false, true}) {
+        SCOPED_TRACE(rejected ? "rejected" : "accepted on concession");
+        account.exec("Update JHOrderDetail Set HasChQty=0, HGQty=0 Where OrderNo='JH1' And SerialNo=2");
+        TfrmZJJHCheck* form = filled();
+        type(form, 1, "CJQuantity", QStringLiteral("20"));
+        type(form, 1, "badQty", QStringLiteral("4"));   // 4 of 20 reaches 20 %: fails
+        ASSERT_EQ(number(form, 1, "QtyCheckOK"), 0);
+        if (rejected)
+            type(form, 1, "LoseName", u("拒收"));
+        form->dtsDetail->setRecNo(3);
+        form->bDeleteLine->trigger();
+        form->dtsDetail->setRecNo(1);
+        form->bDeleteLine->trigger();
+        save(form);
+        audit(form);
+        EXPECT_EQ(orderLine("HasChQty", 2), 50);
+        EXPECT_EQ(orderLine("HGQty", 2), rejected ? 0 : 20);
+    }
+}
+
 TEST_F(ZJJHCheckTest, TheUnauditIsRefusedOnceTheStockInReceivedWhatItPassedOrTheOrderIsFinished)
 {
     TfrmZJJHCheck* form = filled();
