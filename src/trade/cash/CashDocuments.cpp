@@ -184,6 +184,8 @@ bool sameAmount(double a, double b)
 TfrmCashBill::TfrmCashBill(framework::BillSetup setup, QString finder)
     : TfrmRootOrderBill(std::move(setup)), finder_(std::move(finder))
 {
+    // The lines hold no goods: nothing to import from a workbook.
+    btAA->hide();
 }
 
 void TfrmCashBill::bQueryExecute()

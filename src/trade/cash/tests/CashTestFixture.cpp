@@ -3,7 +3,10 @@
 #include "framework/documents/FieldHandlers.h"
 #include "platform/ui/DataControls.h"
 
+#include "support/Screenshots.h"
+
 #include <QComboBox>
+#include <QMdiSubWindow>
 
 namespace cashtest {
 
@@ -100,6 +103,14 @@ cash::TfrmPayBill* CashFixture::newPayment(bool purchase, int payType, double am
         setMaster(form, {{"RePayType", "K1"}, {"RePayName", u("现金")}});
     setMaster(form, {{"Amount", amount}});
     return form;
+}
+
+void CashFixture::screenshot(QWidget* form, const QString& name)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        frame->setGeometry(0, 0, area.width(), area.height());
+    testing_support::settle();
+    testing_support::saveScreenshot(form, name);
 }
 
 } // namespace cashtest

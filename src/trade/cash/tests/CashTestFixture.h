@@ -62,6 +62,9 @@ struct CashFixture : testing_support::FormFixture {
     // A new payment or receipt of the supplier or client on account K1.
     cash::TfrmPayBill* newPayment(bool purchase, int payType, double amount);
 
+    // The window's picture, its frame filling the work area as the clerk sees it.
+    void screenshot(QWidget* form, const QString& name);
+
     testing_support::Ledger ledger() { return testing_support::Ledger::snapshot(c()); }
     // The figures that changed, one a line.
     static std::string changes(const testing_support::Ledger& before, const testing_support::Ledger& after)

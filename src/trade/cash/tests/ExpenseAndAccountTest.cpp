@@ -4,7 +4,6 @@
 
 #include "CashTestFixture.h"
 
-#include "support/Screenshots.h"
 
 using namespace cashtest;
 
@@ -200,9 +199,7 @@ TEST_F(ExpenseTest, OtherExpenseIncomeAndBankMoveTheAccounts)
                                          "JBAccountDetail|K3|Amount: - -> 50.000");
     ASSERT_TRUE(reverse(bank));
     EXPECT_EQ(changes(before, ledger()), "");
-    bank->resize(1000, 600);
-    testing_support::settle();
-    testing_support::saveScreenshot(bank, QStringLiteral("frmCWBank"));
+    screenshot(bank, QStringLiteral("frmCWBank"));
 }
 
 TEST_F(ExpenseTest, AccountDocumentRefusals)

@@ -244,6 +244,8 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
             offered.clear();
             for (int r = 0; r < dialog->dtsMain->rowCount(); ++r)
                 offered << dialog->dtsMain->value(r, dialog->dtsMain->fieldIndex("PDOrderNo")).toString();
+            if (rows.size() == 2)
+                testing_support::saveScreenshot(dialog, QStringLiteral("frmSelectPayDetail"));
             for (int r : rows)
                 dialog->dbgMain->selectionModel()->select(dialog->dbgMain->model()->index(r, 0),
                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -271,14 +273,11 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
     const int now = form->dtsDetail->fieldIndex("NowCollated");
     EXPECT_EQ(form->dtsDetail->value(0, now).toDouble(), 60);
     EXPECT_EQ(form->dtsDetail->value(1, now).toDouble(), 40);
+    screenshot(form, QStringLiteral("frmJHPay"));
     const QString number = save(form);
     ASSERT_FALSE(number.isEmpty());
     ASSERT_TRUE(audit(form));
     EXPECT_EQ(this->number("Select PayAmount From CKJHCheck Where OrderNo='RK2'"), 40);
-
-    form->resize(1000, 600);
-    testing_support::settle();
-    testing_support::saveScreenshot(form, QStringLiteral("frmJHPay"));
 
     // A receipt picks with 直接收款 refused by name.
     cash::TfrmPayBill* receipt = newPayment(false, cash::Direct, 10);
