@@ -284,3 +284,23 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
     script.answer(ui::Answer::Ok, u("非应收款不能选单！"));
     receipt->btBB->click();
 }
+
+TEST_F(PaymentTest, AReceiptSettlesAStockOutAndASalesExpense)
+{
+    storeStockDocument("CKXSCheck", "CK1", 100);
+    // We advanced 30 for the client: the client owes it, a receipt settles it.
+    account.exec(u("Insert Into XSExpense(OrderNo,ClientNo,ExpenseType,Amount,CollateType,CheckFlag) "
+                   "Values('XF1','KH1','我方垫付',30,0,1)"));
+    cash::TfrmPayBill* form = newPayment(false, cash::SettleDue, 130);
+    settleLine(form, 0, "CK1", 100, 100, 0);
+    setLine(form, 1, {{"PayOrderNo", "XF1"}, {"TableType", 2}, {"NeedPayAmount", 30.0}, {"NowCollated", 30.0}, {"Adjust", 0.0}});
+    ASSERT_FALSE(save(form).isEmpty());
+    const auto before = ledger();
+    ASSERT_TRUE(audit(form));
+    EXPECT_EQ(changes(before, ledger()), "CKXSCheck|CK1|PayAmount: - -> 100.000\n"
+                                         "JBAccountDetail|K1|Amount: - -> 130.000\n"
+                                         "JBClient|KH1|NeedRecive: - -> -130.000\n"
+                                         "XSExpense|XF1|PayAmount: - -> 30.000");
+    ASSERT_TRUE(unaudit(form));
+    EXPECT_EQ(changes(before, ledger()), "");
+}
