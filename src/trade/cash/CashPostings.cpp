@@ -331,6 +331,12 @@ QString ExpensePostings::unauditRefusal(db::Connection& connection, const QStrin
     if (expense.integer(QStringLiteral("CollateType")) == 0
         && (expense.number(QStringLiteral("PayAmount")) != 0 || expense.number(QStringLiteral("AdjustAmount")) != 0))
         return s("该单已结款，不能反审核。");
+    // Its generated payment, reversed on its own, has a red copy that
+    // deleting the payment would leave behind, its postings counted twice.
+    const QString generated = expense.text(side_.expenseLink);
+    if (expense.integer(QStringLiteral("CollateType")) != 0 && !generated.isEmpty()
+        && framework::IsDocumentFlagSet(connection, side_.payTable, framework::status::HasRed, generated))
+        return s("该单已结款，不能反审核。");
     return {};
 }
 

@@ -120,7 +120,12 @@ TEST_F(ExpenseTest, AnExpenseSettledAtAuditWhosePaymentWasReversedStaysConsisten
     EXPECT_EQ(changes(before, ledger()), "JBSupplier|SP1|NeedPay: - -> -100.000")
         << "as an expense audited without 结款";
 
+    // Its un-audit would delete the reversed payment and leave its red copy.
     expense->document->reloadDocument();
+    const auto reversedPayment = ledger();
+    script.answer(ui::Answer::Ok, u("该单已结款，不能反审核。"));
+    EXPECT_FALSE(unaudit(expense));
+    EXPECT_EQ(changes(reversedPayment, ledger()), "");
     ASSERT_TRUE(reverse(expense));
     EXPECT_EQ(changes(before, ledger()), "");
     EXPECT_EQ(number("Select Count(*) From JHPay"), 2) << "no payment for the red copy";

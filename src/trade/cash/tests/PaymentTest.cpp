@@ -279,6 +279,13 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
     ASSERT_TRUE(audit(form));
     EXPECT_EQ(this->number("Select PayAmount From CKJHCheck Where OrderNo='RK2'"), 40);
 
+    // Shown, not edited: no picking; with no amount, no spreading.
+    script.answer(ui::Answer::Ok, u("单据不是在编辑状态，不能选择单！"));
+    form->btBB->click();
+    cash::TfrmPayBill* empty = newPayment(true, cash::SettleDue, 0);
+    script.answer(ui::Answer::Ok, u("请输入付款金额"));
+    empty->spbtAutoPay->click();
+
     // A receipt picks with 直接收款 refused by name.
     cash::TfrmPayBill* receipt = newPayment(false, cash::Direct, 10);
     script.answer(ui::Answer::Ok, u("非应收款不能选单！"));
