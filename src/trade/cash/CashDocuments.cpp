@@ -235,13 +235,21 @@ TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup s
 void TfrmExpenseBill::bAddExecute()
 {
     TfrmCashBill::bAddExecute();
+    // Unticked 结款: no settlement account (set here, not through the box's
+    // click, which asks for the right to tick it).
     if (chkCollateMoney) {
         const QSignalBlocker quiet(chkCollateMoney);
         chkCollateMoney->setChecked(false);
     }
-    CollateMoneyClick();
+    for (QWidget* w : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
+        if (w)
+            w->setEnabled(false);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
+        framework::FieldHandlers::Detached quiet(*masterHandlers, {l("RePayName")});
+        setValue(*dtsMain, l("RePayType"), db::Value());
+        setValue(*dtsMain, l("RePayName"), db::Value());
+        setValue(*dtsMain, l("CollateType"), 0);
         setValue(*dtsMain, l("ExpenseType"), u("对方垫付"));
     }
 }
