@@ -4,6 +4,10 @@
 
 #include "CashTestFixture.h"
 
+#include "platform/ui/DataControls.h"
+
+#include <QCheckBox>
+
 
 using namespace cashtest;
 
@@ -22,8 +26,12 @@ struct ExpenseTest : CashFixture {
         else
             setMaster(form, {{"ClientNo", "KH1"}, {"ClientName", u("宏达商贸")}});
         setMaster(form, {{"ExpenseType", u(type)}});
-        if (collate)
-            setMaster(form, {{"CollateType", 1}, {"RePayType", "K1"}, {"RePayName", u("现金")}});
+        if (collate) {
+            form->chkCollateMoney->click();
+            EXPECT_TRUE(form->suidbRePayType->isEnabled());
+            EXPECT_EQ(form->dtsMain->fieldByName("CollateType").asInteger(), 1);
+            setMaster(form, {{"RePayType", "K1"}, {"RePayName", u("现金")}});
+        }
         setLine(form, 0, {{"ExpenseNo", "E1"}, {"ExpenseCode", "F01"}, {"ExpenseName", u("运费")}, {"Amount", amount}});
         return form;
     }
@@ -148,6 +156,10 @@ TEST_F(ExpenseTest, ExpenseRefusals)
     setMaster(noAccount, {{"RePayType", db::Value()}, {"RePayName", ""}});
     script.answer(ui::Answer::Ok, u("结款时,请选择结算帐户！ "));
     EXPECT_TRUE(save(noAccount).isEmpty());
+
+    // As the clerk fills it in.
+    framework::TfrmRootOrderBill* shown = newExpense(true, "我方垫付", true, 45);
+    screenshot(shown, QStringLiteral("frmJHExpense"));
 
     // 自营费用 posts nothing, with 结款 or without, and links nothing.
     for (bool collate : {false, true}) {
