@@ -228,7 +228,8 @@ void TfrmCKJHOrder::dtsMainAfterOpen()
 
 void TfrmCKJHOrder::btClick()
 {
-    if (EditMode != framework::NewMode) {
+    // A saved document is browsed, whatever mode it was added in.
+    if (EditMode != framework::NewMode || !document->isEnabled(framework::DocumentAction::Save)) {
         common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
         return;
     }

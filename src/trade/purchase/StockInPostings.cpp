@@ -62,7 +62,8 @@ QString sourceTable(int kind)
 // the header store, a taken line's where its source holds it.
 void postReservations(db::Connection& connection, const Stored& s, int inOutFlag)
 {
-    posting::postStockMovement(connection, ownLines(s.lines), s.stock, inOutFlag, false, posting::WillInQty);
+    // As the save reserved them: in the store, not by lot.
+    posting::postStockMovementSkipLinked(connection, ownLines(s.lines), s.stock, inOutFlag, false, posting::WillInQty);
     posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
 }
 
