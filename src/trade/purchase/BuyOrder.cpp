@@ -15,6 +15,7 @@
 
 #include <QPushButton>
 #include <QGridLayout>
+#include <cmath>
 
 namespace purchase {
 
@@ -310,8 +311,8 @@ void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
                 setIf(*dtsDetail, s(name), value(name));
             // Everything received, whatever was returned before.
             const double quantity = value("InStoreQty").toDouble();
-            const double buyAmount = quantity * value("Price").toDouble();
-            const double tax = value("TaxRate").toDouble() * buyAmount / 100;
+            const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
+            const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
             setIf(*dtsDetail, s("Quantity"), quantity);
             setIf(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
             setIf(*dtsDetail, s("BuyAmount"), buyAmount);

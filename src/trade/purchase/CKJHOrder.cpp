@@ -3,8 +3,8 @@
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "common/SingleValues.h"
 #include "common/SqlTemplates.h"
+#include "framework/documents/DocumentFlags.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
@@ -14,6 +14,7 @@
 #include "trade/purchase/StockInPostings.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,17 @@ const QString GiveBack = QStringLiteral("进货退回");
 // ordered less received for lines without inspection.
 const QString OpenQuantity = QStringLiteral("(Case when a.CGQtyCheck='免检' then a.Quantity-isnull(InStoreQty,0) else "
                                             "isnull(HGQty,0)-isnull(InStoreQty,0)end) >0");
+
+// Figures at the scale their columns store: amounts to cents, prices to
+// four places, so that the lines shown are the lines stored.
+double cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+double places4(double value)
+{
+    return std::round(value * 10000) / 10000;
+}
 
 bool emptyField(db::DataSet& master, const char* name)
 {
@@ -170,9 +182,9 @@ void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QStri
                 errorText = QString::fromUtf8(text);
                 common::ShowInfo(errorText);
             };
-            if (common::LookupValue(connection(), table, s("OrderNo"), s("FinishFlag"), source) == s("1"))
+            if (framework::IsDocumentFlagSet(connection(), table, s("FinishFlag"), source))
                 return refuse("该单引用的进货订单已完成!，不能再入库！");
-            if (common::LookupValue(connection(), table, s("OrderNo"), s("StopFlag"), source) == s("1"))
+            if (framework::IsDocumentFlagSet(connection(), table, s("StopFlag"), source))
                 return refuse("该单引用的进货订单已终止!，不能再入库！");
         }
     }
@@ -314,11 +326,11 @@ void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
             double quantity = value("Quantity").toDouble() - received;
             double ckPrice = price;
             if (fromReturn)
-                ckPrice = common::GetGoodsPrice(connection(), s("0"), value("GoodsNo").toString(), 1);
+                ckPrice = places4(common::GetGoodsPrice(connection(), s("0"), value("GoodsNo").toString(), 1));
             else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
                 quantity = value("HGQty").toDouble() - received;
-            const double buyAmount = quantity * price;
-            const double tax = value("TaxRate").toDouble() * buyAmount / 100;
+            const double buyAmount = cents(quantity * price);
+            const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
             setIf(*dtsDetail, s("Price"), price);
             setIf(*dtsDetail, s("CKPrice"), ckPrice);
             setIf(*dtsDetail, s("Quantity"), quantity);
@@ -326,7 +338,7 @@ void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
             setIf(*dtsDetail, s("BuyAmount"), buyAmount);
             setIf(*dtsDetail, s("TaxAmount"), tax);
             setIf(*dtsDetail, s("Amount"), tax + buyAmount);
-            setIf(*dtsDetail, s("CKAmount"), ckPrice * quantity);
+            setIf(*dtsDetail, s("CKAmount"), cents(ckPrice * quantity));
             setIf(*dtsDetail, s("RelatedOrderNo"), orderNo);
             setIf(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
             dtsDetail->post();
