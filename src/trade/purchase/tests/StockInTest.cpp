@@ -213,3 +213,28 @@ TEST_F(StockIn, LinesTypedAfterAReturnsFillGoOnAboveTheCopiedSerials)
     form->bSave->trigger();
     EXPECT_EQ(number("Select Count(*) From JHReOrderDetail"), 2);
 }
+
+TEST_F(StockIn, TheSourcePickerTakesTheHeadersSupplierAndStoreAsValues)
+{
+    // A supplier number with a quote lists its own orders and nothing else.
+    account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('S''Q','SQ','引号五金',0)");
+    const QString theirs = auditedOrder(0, {{"G2", 3, 4}});
+    account.exec("Update JHOrder Set SupplierNo='S''Q' Where OrderNo='" + theirs + "'");
+    auditedOrder(0, {{"G2", 2, 4}});
+    auto* form = addedStockIn(1, {});
+    setMaster(form, {{"SupplierNo", "S'Q"}, {"SupplierName", u("引号五金")}});
+    QStringList listed;
+    script.modal([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        auto& finder = *dialog.findChild<framework::TfrmRootSelectOrder*>();
+        finder.dbtBeginDate->setDateOrNull(QDate(2024, 1, 1));
+        finder.btQueryClick();
+        for (finder.dtsMain->first(); !finder.dtsMain->eof(); finder.dtsMain->next())
+            listed << finder.dtsMain->fieldByName("OrderNo").asString();
+        finder.btQuitClick();
+        return 0;
+    });
+    form->btClick();
+    EXPECT_EQ(listed, QStringList{theirs});
+}
