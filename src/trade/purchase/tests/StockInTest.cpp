@@ -238,3 +238,25 @@ TEST_F(StockIn, TheSourcePickerTakesTheHeadersSupplierAndStoreAsValues)
     form->btClick();
     EXPECT_EQ(listed, QStringList{theirs});
 }
+
+TEST_F(StockIn, LinesFromAnOrderOrAReturnKeepTheLedger)
+{
+    // The red reversal releases the source's reservation for good.
+    const QStringList released = {"CKCurrStore|G1,S1|WillInQty", "CKCurrStoreDetail|G1,S1"};
+    const QString order = auditedOrder(0, {{"G1", 6, 12}});
+    auto* receipt = addedStockIn(1, {});
+    receipt->FillFromPurchaseOrder(order);
+    testing_support::expectLedgerRoundTrips(c(), steps(receipt, script), {}, released);
+    EXPECT_EQ(number("Select IsNull(InStoreQty,0) From JHOrderDetail Where OrderNo='" + order + "'"), 0)
+        << "the red copy took the receipt back";
+
+    const QString received = auditedOrder(1, {{"G1", 5, 12}});
+    auto* back = added<TfrmBuyReturnOrder>(0, {});
+    back->FillFromPurchaseOrder(received);
+    back->bSave->trigger();
+    back->bCheck->trigger();
+    auto* shipment = addedStockIn(2, {});
+    shipment->FillFromPurchaseReturn(back->CurrentOrderNo);
+    testing_support::expectLedgerRoundTrips(c(), steps(shipment, script), {}, released);
+    EXPECT_EQ(number("Select IsNull(ReturnQty,0) From JHOrderDetail Where OrderNo='" + received + "'"), 0);
+}
