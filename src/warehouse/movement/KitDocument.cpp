@@ -118,7 +118,7 @@ TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind
     headerEdit(GoodsNameField)->setWritesWhenFinished(true);
     suitbGoodsName = findChild<QPushButton*>(QStringLiteral("btHeaderGoodsName"));
     connect(suitbGoodsName, &QPushButton::clicked, this, [this] {
-        if (EditMode != framework::BrowseMode && !headerEdit(GoodsNameField)->isReadOnly() && dtsMain->isOpen()
+        if (editing() && !headerEdit(GoodsNameField)->isReadOnly() && dtsMain->isOpen()
             && !dtsMain->isEmpty())
             PickProduct(dtsMain->fieldByName(GoodsNameField));
     });
@@ -148,7 +148,7 @@ TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind
     header->addWidget(gdpLotNo, header->rowCount(), 0, 1, 6);
     gdpLotNo->hide();
     connect(suiButton1, &QPushButton::clicked, this, [this] {
-        if (EditMode != framework::BrowseMode && !suiDBLotNo->isReadOnly() && dtsMain->isOpen() && !dtsMain->isEmpty())
+        if (editing() && !suiDBLotNo->isReadOnly() && dtsMain->isOpen() && !dtsMain->isEmpty())
             PickHeaderLotNo(dtsMain->fieldByName(LotNoField));
     });
 
@@ -259,12 +259,19 @@ void TfrmKitDocument::RescaleParts(db::Field)
         headerEdit(QuantityField)->setFocus();
     }
     if (LastQuantity != 0) {
+        // The parts' quantities are the product's, not typed: no line
+        // arithmetic runs on them (a zero would be refused there), only the
+        // cost amount follows.
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {QuantityField, QStringLiteral("CKAmount")});
         dtsDetail->disableControls();
         for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
             if (textOf(*dtsDetail, QStringLiteral("GoodsCode")).isEmpty())
                 continue;
             dtsDetail->edit();
-            dtsDetail->fieldByName(QuantityField).setAsFloat(quantity * (numberOf(*dtsDetail, QuantityField) / LastQuantity));
+            const double part = quantity * (numberOf(*dtsDetail, QuantityField) / LastQuantity);
+            dtsDetail->fieldByName(QuantityField).setAsFloat(part);
+            if (db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount")); amount.isValid())
+                amount.setAsFloat(part * numberOf(*dtsDetail, QStringLiteral("CKPrice")));
             dtsDetail->post();
         }
         dtsDetail->first();
@@ -289,7 +296,7 @@ void TfrmKitDocument::dbSumListSumListChanged()
     const double sum = partsCostAmount();
     const bool changed = sum != lastPartsCost_;
     lastPartsCost_ = sum;
-    if (EditMode == framework::BrowseMode || !dtsMain->isOpen() || dtsMain->isEmpty())
+    if (!editing() || !dtsMain->isOpen() || dtsMain->isEmpty())
         return;
     const double quantity = numberOf(*dtsMain, QuantityField);
     if (quantity == 0)

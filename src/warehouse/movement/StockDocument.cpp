@@ -20,6 +20,11 @@ TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
 {
 }
 
+bool TfrmStockDocument::editing() const
+{
+    return bSave->isEnabled();
+}
+
 ui::DBEdit* TfrmStockDocument::headerEdit(const QString& field) const
 {
     for (ui::DBEdit* edit : headerInputs)
@@ -62,6 +67,15 @@ void TfrmStockDocument::ValidateDocument(db::DataSet&, db::DataSet& lines, QStri
     if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
         !lots.ok)
         return refuse(lots.message, nullptr);
+}
+
+void TfrmStockDocument::SaveDocument(int flag, QString& errorText)
+{
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    if (errorText.isEmpty() && !editing()) {
+        CurrentOrderNo = document->masterOrderNo();
+        ReloadDocument();
+    }
 }
 
 void TfrmStockDocument::dtsDetailAfterOpen()

@@ -32,10 +32,17 @@ public:
 
     const QString& finderName() const { return finderName_; }
 
+    // A new or edited document not saved yet (the save action is on).
+    bool editing() const;
+
     // The header input bound to the master column (null when none).
     ui::DBEdit* headerEdit(const QString& field) const;
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    // The base's save, then the stored document shown again: figures the
+    // columns round (a cost price of many decimals) show as stored, so the
+    // audit that follows finds what it shows.
+    void SaveDocument(int flag, QString& errorText) override;
     void dtsDetailAfterOpen() override;
     void bQueryExecute() override;
 

@@ -299,7 +299,7 @@ void TfrmCKOtherInOut::bCancelExecute()
 
 void TfrmCKOtherInOut::suiCmbStoreTypeChange()
 {
-    if (!bSave->isEnabled())
+    if (!editing())
         return;
     const QString kind = suiCmbStoreType->currentText().trimmed();
     if (kind != ReceiptKind && kind != IssueKind)
