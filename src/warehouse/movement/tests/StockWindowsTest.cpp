@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -309,6 +310,32 @@ TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(StockWindows, TheRedReversalOfAnAssemblyTakesTheKitsAndTheirCostBack)
+{
+    auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
+    enter(form, "StoreName", QStringLiteral("S1"));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    enter(form, "Quantity", QStringLiteral("5"));
+    form->bSave->trigger();
+    const QString number = form->CurrentOrderNo;
+    form->bCheck->trigger();
+    ASSERT_EQ(quantityOf("K1", "S1"), 5);
+    script.answer(ui::Answer::Yes, QStringLiteral("冲红后红单将保存，确认要冲红该单吗？"));
+    form->bRed->trigger();
+    const QString red = form->CurrentOrderNo;
+    EXPECT_NE(red, number) << "the window shows the red copy";
+    EXPECT_EQ(figure("Select Quantity From CKCombine Where OrderNo='" + red + "'"), -5) << "the product quantity negated";
+    EXPECT_EQ(figure("Select CKAmount From CKCombine Where OrderNo='" + red + "'"), -35);
+    EXPECT_EQ(figure("Select CKPrice From CKCombine Where OrderNo='" + red + "'"), 7) << "the price copied as it was";
+    EXPECT_EQ(figure("Select Sum(Quantity) From CKCombineDetail Where OrderNo='" + red + "'"), -35);
+    EXPECT_EQ(figure("Select HasRed From CKCombine Where OrderNo='" + number + "'"), 1);
+    EXPECT_EQ(quantityOf("K1", "S1"), 0);
+    EXPECT_EQ(figure("Select IsNull(Sum(Quantity),0) From CKCurrStoreDetail Where GoodsNo='K1'"), 0)
+        << "the product's lot row goes back with its store row";
+    EXPECT_EQ(quantityOf("G1", "S1"), 100);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StockWindows, AProductQuantityOfZeroWarnsAndZeroesEveryPart)
 {
     auto* form = added<movement::TfrmKitDocument>("TfrmCKDepart");
@@ -324,6 +351,67 @@ TEST_F(StockWindows, AProductQuantityOfZeroWarnsAndZeroesEveryPart)
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(at(form, row, "Quantity").toDouble(), 0) << "the base of the rescaling is 0";
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(StockWindows, TheHeaderBatchIsLookedUpInTheHeaderStore)
+{
+    account.exec(QStringLiteral("Update JBGoods Set IsLotLotNo=1,ValiDay=90 Where GoodsNo='K1'"));
+    double ignored = 0;
+    posting::callInOutCurrStockDetail(c(), "K1", "S1", "B7", QDate(2024, 2, 1), 90, 2, 1, posting::Receipt,
+                                      posting::Quantity, ignored);
+    posting::callInOutCurrStockDetail(c(), "K1", "S2", "B8", QDate(2024, 2, 9), 30, 2, 1, posting::Receipt,
+                                      posting::Quantity, ignored);
+    auto* form = added<movement::TfrmKitDocument>("TfrmCKDepart");
+    enter(form, "StoreName", QStringLiteral("S1"));
+    EXPECT_FALSE(form->gdpLotNo->isVisibleTo(form));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    EXPECT_TRUE(form->gdpLotNo->isVisibleTo(form)) << "a batch-tracked product";
+    const QStringList before = {at(form, 0, "LotNo"), at(form, 1, "LotNo")};
+    testing_support::typeInto(form->suiDBLotNo, QStringLiteral("B7"));
+    emit form->suiDBLotNo->editingFinished();
+    EXPECT_EQ(form->dtsMain->fieldByName("InDate").asDateTime().date(), QDate(2024, 2, 1));
+    EXPECT_EQ(form->dtsMain->fieldByName("ValiDay").asInteger(), 90);
+    testing_support::typeInto(form->suiDBLotNo, QStringLiteral("B8"));
+    emit form->suiDBLotNo->editingFinished();
+    EXPECT_EQ(form->dtsMain->fieldByName("InDate").asDateTime().date(), QDate(2024, 2, 1))
+        << "a batch of another store is not found";
+    EXPECT_EQ((QStringList{at(form, 0, "LotNo"), at(form, 1, "LotNo")}), before) << "no line is written";
+}
+
+TEST_F(StockWindows, EachDocumentFindsItsOwnThroughItsFinder)
+{
+    const struct {
+        const char* className;
+        const char* table;
+        std::map<QString, db::Value> master;
+    } documents[] = {
+        {"TfrmInitStoreGoods", "CKInitStore", {{"StoreNo", "S1"}}},
+        {"TfrmCKMove", "CKMove", {{"OutStoreNo", "S1"}, {"InStoreNo", "S2"}}},
+        {"TfrmCKOtherInOut", "CKOtherInOut", {{"StoreNo", "S1"}, {"InOutFlag", 1}, {"InOutTypeNo", 2}}},
+        {"TfrmCKCombine", "CKCombine", {{"StoreNo", "S1"}, {"GoodsNo", "K1"}, {"Quantity", 1}}},
+        {"TfrmCKDepart", "CKDepart", {{"StoreNo", "S1"}, {"GoodsNo", "K1"}, {"Quantity", 1}}},
+    };
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.className);
+        store(QString::fromLatin1(d.table), QStringLiteral("F-") + d.table, d.master, {{"G1", 1, 2}});
+        // The finder lists the documents of the last days of the calendar.
+        account.exec(QStringLiteral("Update %1 Set OrderDate='%2'")
+                         .arg(QLatin1String(d.table), QDate::currentDate().toString(Qt::ISODate)));
+        auto* form = open<TfrmStockDocument>(d.className);
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* select = frame.findChild<QPushButton*>(QStringLiteral("btSelect"));
+            EXPECT_NE(select, nullptr);
+            if (select)
+                select->click();
+            return 0;
+        });
+        form->bQuery->trigger();
+        EXPECT_EQ(form->CurrentOrderNo, QStringLiteral("F-") + d.table);
+        EXPECT_EQ(at(form, 0, "GoodsNo"), QStringLiteral("G1"));
+        EXPECT_TRUE(script.allUsed());
+    }
 }
 
 // ---- A clerk's day ------------------------------------------------------------------------------
