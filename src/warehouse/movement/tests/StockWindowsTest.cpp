@@ -7,6 +7,7 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/reports/DocumentTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "support/Screenshots.h"
@@ -412,6 +413,19 @@ TEST_F(StockWindows, EachDocumentFindsItsOwnThroughItsFinder)
         EXPECT_EQ(at(form, 0, "GoodsNo"), QStringLiteral("G1"));
         EXPECT_TRUE(script.allUsed());
     }
+    // The reports open each by its type name in the all-documents view.
+    int opened = 0;
+    db::forEachRow(c(), QStringLiteral("Select OrderType, OrderNo From V_JXCAllOrder"), [&](const db::Row& row) {
+        ++opened;
+        const QString form = framework::DocumentFormOf(row.toString(0));
+        SCOPED_TRACE(row.toString(0).toStdString());
+        auto* window = qobject_cast<TfrmStockDocument*>(forms::createForm(form, {.orderNo = row.toString(1)}));
+        ASSERT_NE(window, nullptr) << form.toStdString();
+        forms.emplace_back(window);
+        window->Open();
+        EXPECT_EQ(master(window, "OrderNo"), row.toString(1));
+    });
+    EXPECT_EQ(opened, 5);
 }
 
 // ---- A clerk's day ------------------------------------------------------------------------------
