@@ -428,6 +428,27 @@ TEST_F(StockWindows, EachDocumentFindsItsOwnThroughItsFinder)
     EXPECT_EQ(opened, 5);
 }
 
+TEST_F(StockWindows, TheCostColumnsAreMaskedWithoutTheCostRight)
+{
+    store("CKMove", "DB1", {{"OutStoreNo", "S1"}, {"InStoreNo", "S2"}}, {{"G1", 3, 2.5}});
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) "
+                                "Select '002',ModuleID,RightTypeNo From XTModule,XTSysRight Where ModuleNo='frmCKMove'"));
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "clerk without the cost right");
+        if (!administrator)
+            account.login(QStringLiteral("op2"));
+        auto* form = qobject_cast<TfrmStockDocument*>(forms::createForm("TfrmCKMove", {.orderNo = "DB1"}));
+        forms.emplace_back(form);
+        form->Open();
+        db::DataSet& lines = *form->dtsDetail;
+        for (const char* field : {"CKPrice", "CKAmount"})
+            EXPECT_EQ(lines.displayText(0, lines.fieldIndex(field)) == QStringLiteral("******"), !administrator) << field;
+        EXPECT_NE(lines.displayText(0, lines.fieldIndex("Quantity")), QStringLiteral("******"));
+    }
+}
+
 // ---- A clerk's day ------------------------------------------------------------------------------
 
 TEST_F(StockWindows, AClerkEntersOpeningStockTransfersItAndAssemblesKits)
