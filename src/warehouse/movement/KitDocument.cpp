@@ -75,7 +75,7 @@ StockDocumentSetup kitSetup(KitKind kind)
 {
     const bool assembly = kind == KitKind::Assembly;
     const QString table = assembly ? QStringLiteral("CKCombine") : QStringLiteral("CKDepart");
-    framework::DocumentSetup document{
+    framework::DocumentSetup document = withCostFooter({
         .formName = QStringLiteral("frm") + table,
         .caption = assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
         .billTitle = assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"),
@@ -84,13 +84,9 @@ StockDocumentSetup kitSetup(KitKind kind)
         .mainTable = table,
         .detailTable = table + QStringLiteral("Detail"),
         .billName = table,
-        .sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")},
-        .totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = {QStringLiteral("CKAmount"), QStringLiteral("Quantity")},
-                        .masterProgress = {},
-                        .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")},
-                        .lineProgress = {}},
-    };
+    });
+    // The red copy also negates the product quantity.
+    document.copyColumns.masterNegated << QuantityField;
     document.addHeaderInput(assembly ? QStringLiteral("组装仓库") : QStringLiteral("拆卸仓库"), QStringLiteral("StoreName"),
                             QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("商品名称"), GoodsNameField, QStringLiteral("Product"))

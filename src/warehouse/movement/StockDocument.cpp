@@ -9,6 +9,17 @@
 
 namespace movement {
 
+framework::DocumentSetup withCostFooter(framework::DocumentSetup document)
+{
+    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount")},
+                            .masterProgress = {},
+                            .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")},
+                            .lineProgress = {}};
+    return document;
+}
+
 framework::BillSetup withStockPostings(StockDocumentSetup setup)
 {
     setup.bill.document.postings = std::make_shared<StockPostings>(std::move(setup.schedule));

@@ -22,6 +22,11 @@ struct StockDocumentSetup {
     QString finderName;   // the finder 查询单 opens (FinderRegistry)
 };
 
+// A document of one store whose lines carry a cost amount: the footer
+// (goods, quantity, cost amount), the master's CKAmount from the lines, and
+// the red copy's negated cost amounts and quantities.
+framework::DocumentSetup withCostFooter(framework::DocumentSetup document);
+
 // The bill setup with the document's stock postings part.
 framework::BillSetup withStockPostings(StockDocumentSetup setup);
 

@@ -33,26 +33,13 @@ StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
     return {.column = column, .inOutFlag = inOutFlag, .storeField = store};
 }
 
-// A document of one store whose lines carry a cost amount: the footer, the
-// total and the red copy's negated columns.
-framework::DocumentSetup oneStoreDocument(framework::DocumentSetup document)
-{
-    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
-    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
-    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount")},
-                            .masterProgress = {},
-                            .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")},
-                            .lineProgress = {}};
-    return document;
-}
-
 } // namespace
 
 // ---- Opening stock ------------------------------------------------------------------------
 
 StockDocumentSetup initStoreSetup()
 {
-    framework::DocumentSetup document = oneStoreDocument({.formName = QStringLiteral("frmInitStoreGoods"),
+    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmInitStoreGoods"),
                                                           .caption = QStringLiteral("初始化库存商品录入"),
                                                           .billTitle = QStringLiteral("初始化库存商品"),
                                                           .dataNo = QStringLiteral("SQLCKInitStore"),
@@ -173,7 +160,7 @@ const QString IssueKind = QStringLiteral("出库类");
 
 StockDocumentSetup otherInOutSetup()
 {
-    framework::DocumentSetup document = oneStoreDocument({.formName = QStringLiteral("frmCKOtherInOut"),
+    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmCKOtherInOut"),
                                                           .caption = QStringLiteral("其他收发货单"),
                                                           .billTitle = QStringLiteral("其 他 收 发 货 单"),
                                                           .dataNo = QStringLiteral("SQLCKOtherInOut"),
