@@ -302,6 +302,16 @@ TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)
     EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 35);
     EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKPrice").asFloat(), 7) << "the parts' cost amount / 5";
 
+    // A name of no assembled goods: the picker, limited to them, cancelled
+    // clears the product and rescales the parts to one unit, not replacing them.
+    script.modal([](QDialog&) { return 0; });
+    enter(form, "GoodsName", QStringLiteral("螺钉"));
+    EXPECT_EQ(master(form, "GoodsNo"), QString());
+    EXPECT_EQ(form->dtsMain->fieldByName("Quantity").asFloat(), 1);
+    EXPECT_EQ(quantities(), (QStringList{"G1:2", "G2:1", "G3:4"}));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    enter(form, "Quantity", QStringLiteral("5"));
+
     form->bSave->trigger();
     ASSERT_FALSE(form->CurrentOrderNo.isEmpty());
     form->bCheck->trigger();
