@@ -27,6 +27,8 @@ struct LedgerCase {
     QStringList redKeeps = {};
 };
 
+void PrintTo(const LedgerCase& k, std::ostream* os) { *os << k.name; }
+
 movement::StockDocumentSetup assembly() { return movement::kitSetup(movement::KitKind::Assembly); }
 movement::StockDocumentSetup dismantling() { return movement::kitSetup(movement::KitKind::Dismantling); }
 
@@ -219,6 +221,8 @@ struct Refusal {
     enum Action { Audit, Unaudit, Reverse } action;
     const char* text;
 };
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 std::vector<Refusal> refusals()
 {
