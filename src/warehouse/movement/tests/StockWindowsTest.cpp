@@ -269,6 +269,7 @@ TEST_F(StockWindows, TheDirectionBoxSetsTheDirectionAndNarrowsTheTypes)
     EXPECT_EQ(quantityOf("G2", "S1"), 42);
     EXPECT_EQ(form->suiCmbStoreType->currentText(), QStringLiteral("出库类")) << "shown from the stored flag";
     EXPECT_EQ(form->suidblkbInOutType->currentText(), QStringLiteral("领用出库"));
+    testing_support::saveScreenshot(form, QStringLiteral("stock-other-in-out"));
 }
 
 // ---- Kits ---------------------------------------------------------------------------------------
