@@ -267,6 +267,7 @@ void TfrmCKOtherInOut::bAddExecute()
     suiCmbStoreType->setEnabled(true);
     const QSignalBlocker quiet(suiCmbStoreType);
     suiCmbStoreType->setCurrentIndex(-1);
+    showType();   // the new document has none
 }
 
 void TfrmCKOtherInOut::bEditExecute()

@@ -270,6 +270,9 @@ TEST_F(StockWindows, TheDirectionBoxSetsTheDirectionAndNarrowsTheTypes)
     EXPECT_EQ(form->suiCmbStoreType->currentText(), QStringLiteral("出库类")) << "shown from the stored flag";
     EXPECT_EQ(form->suidblkbInOutType->currentText(), QStringLiteral("领用出库"));
     testing_support::saveScreenshot(form, QStringLiteral("stock-other-in-out"));
+    form->bAdd->trigger();
+    EXPECT_EQ(form->suiCmbStoreType->currentText(), QString());
+    EXPECT_EQ(form->suidblkbInOutType->currentText(), QString()) << "no type of the document shown before";
 }
 
 // ---- Kits ---------------------------------------------------------------------------------------
