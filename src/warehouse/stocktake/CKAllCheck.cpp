@@ -133,7 +133,7 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
         return;
     }
     db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Quantity")});
     lines.disableControls();
     common::DeleteAllRows(lines);
     LastSerialNo = 0;
