@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -294,6 +295,7 @@ TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(s("frmAllCheck
         auto* memo = new QPlainTextEdit(this);
         memo->setObjectName(s(name));
         memo->setReadOnly(true);
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         return memo;
     };
     memMissed = list("memMissed");

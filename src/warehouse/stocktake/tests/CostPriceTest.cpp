@@ -7,6 +7,7 @@
 #include "StocktakeFixture.h"
 
 #include "framework/documents/DocumentController.h"
+#include "support/Screenshots.h"
 #include "warehouse/stocktake/CKAdjPrice.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,7 @@ TEST_F(CostPriceTest, TheLedgerAndTheOldPriceWrittenBackAfterALaterChange)
         type(form, 1, "GoodsCode", QStringLiteral("G02"));
         type(form, 1, "Price", QStringLiteral("1"));
         form->bSave->trigger();
+        shot(form, 980, 520, QStringLiteral("frmCKAdjPrice"));
         EXPECT_EQ(account.scalar("Select Amount From CKAdjustPc").toDouble(), 9.5 + 8) << "the lines' change in value";
         EXPECT_EQ(goodsPrice("G1"), 2) << "a save writes no price";
     };

@@ -7,6 +7,7 @@
 
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentController.h"
+#include "support/Screenshots.h"
 #include "warehouse/stocktake/CKLose.h"
 #include "warehouse/stocktake/StocktakePostings.h"
 
@@ -98,6 +99,7 @@ TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
                 EXPECT_EQ(form->dtsDetail->value(0, form->dtsDetail->fieldIndex(QStringLiteral("OrderBill"))).toString(),
                           inspection);
                 EXPECT_EQ(form->dtsDetail->rowCount(), 20) << "the lines padded to 20";
+                shot(form, 980, 640, QStringLiteral("frmCKLose"));
             }
             form->bSave->trigger();
             EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 3) << "the save reserves";

@@ -12,7 +12,9 @@
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
+#include "support/Screenshots.h"
 
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <vector>
 
@@ -72,6 +74,23 @@ struct StocktakeFixture : testing_support::FormFixture {
         form->Open();
         testing_support::settle();
         return form;
+    }
+
+    // A picture of the window alone in the MDI area, at its size.
+    void shot(QWidget* form, int width, int height, const QString& name)
+    {
+        const QList<QMdiSubWindow*> windows = area.subWindowList();
+        for (QMdiSubWindow* window : windows)
+            if (window->isAncestorOf(form)) {
+                window->move(0, 0);
+                window->resize(width, height);
+            }
+        for (QMdiSubWindow* window : windows)
+            window->setVisible(window->isAncestorOf(form));
+        testing_support::settle();
+        testing_support::saveScreenshot(form, name);
+        for (QMdiSubWindow* window : windows)
+            window->setVisible(true);
     }
 
     // The header's store, as the store picker leaves it.

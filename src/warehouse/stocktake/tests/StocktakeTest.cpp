@@ -45,6 +45,9 @@ struct StocktakeTest : stocktaketest::StocktakeFixture {
     {
         script.modal([choice](QDialog& frame) {
             auto* dialog = frame.findChild<stocktake::TfrmCheckMethod*>();
+            frame.show();
+            QApplication::processEvents();
+            testing_support::saveScreenshot(dialog, QStringLiteral("frmCheckMethod"));
             if (choice < 0) {
                 dialog->btCancel->click();
                 return 0;
@@ -240,9 +243,7 @@ TEST_F(StocktakeTest, TheCountDialogMergesCountsOfOneGoodsLotDateAndValidity)
     EXPECT_EQ(form->dtsDetail->value(c, form->dtsDetail->fieldIndex("InDate")).toDateTime().date(), QDate(2024, 3, 1));
     EXPECT_EQ(number(form, c, "AccountQuantity"), 0) << "the store holds none of that lot";
     EXPECT_EQ(number(form, c, "Quantity"), 2);
-    form->resize(1000, 620);
-    testing_support::settle();
-    testing_support::saveScreenshot(form, QStringLiteral("frmCKCheck"));
+    shot(form, 980, 640, QStringLiteral("frmCKCheck"));
 
     form->bSave->trigger();
     method(0);

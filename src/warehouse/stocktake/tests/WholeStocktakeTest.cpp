@@ -58,6 +58,7 @@ struct WholeStocktakeTest : stocktaketest::StocktakeFixture {
             type(form, row, "GoodsCode", QString::fromLatin1(code));
             type(form, row++, "Quantity", QString::number(quantity));
         }
+        shot(form, 900, 520, QStringLiteral("frmCKInputCheck"));
         form->bSave->trigger();
         EXPECT_FALSE(form->suidbCheckOrderNo->isEnabled()) << "the stocktake is chosen while editing only";
         if (approved)
@@ -126,6 +127,7 @@ TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
     EXPECT_EQ(line(form, "G2"), QStringLiteral("8/5/-3/-9"));
     EXPECT_EQ(line(form, "G3"), QStringLiteral("5/0/-5/-20")) << "missed: its book stock goes out";
     EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "counted in excess: a line of its own";
+    shot(form, 980, 640, QStringLiteral("frmCKAllCheck"));
     form->bSave->trigger();
 
     // The audit checks again; 取 消 stops it.
