@@ -65,24 +65,10 @@ TfrmSelectZJOrder::TfrmSelectZJOrder(QWidget* owner) : TfrmRootSelectOrder(ZJFin
 
 void TfrmSelectZJOrder::InitForm()
 {
-    // The kind's table is one of the five (the caller takes it from the
-    // kinds' table), so it may stand in the condition as it is.
-    MainCondition = mainCondition() + QStringLiteral(" And ZJTable='") + SourceTable + QStringLiteral("' ");
+    // The documents and lines of the kind's tables: a pair of templates each.
+    DataNo = QString::fromLatin1(ZJFinder.dataNo) + SourceTable;
+    DetailDataNo = QString::fromLatin1(ZJFinder.detailDataNo) + SourceTable;
     TfrmRootSelectOrder::InitForm();
-}
-
-void TfrmSelectZJOrder::OpenDetailLines()
-{
-    dtsDetail->close();
-    if (!dtsMain->isOpen() || DetailSql.isEmpty())
-        return;
-    dtsDetail->setConnection(&connection());
-    dtsDetail->setLockType(db::LockType::ReadOnly);
-    dtsDetail->setCommandText(DetailSql + QStringLiteral(" where ZJTable=:ZJTable And OrderNo=:OrderNo Order By SerialNo"));
-    dtsDetail->parameters().set(QStringLiteral("ZJTable"), SourceDetailTable.chopped(6));
-    dtsDetail->parameters().set(QStringLiteral("OrderNo"),
-                                dtsMain->isEmpty() ? QString() : dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
-    dtsDetail->open();
 }
 
 // ---- the loss

@@ -14,7 +14,8 @@ namespace stocktake {
 framework::BillSetup lossSetup();
 
 // The inspection picker: the audited documents of one inspection kind
-// (SourceTable) with their lines.
+// (SourceTable, SourceDetailTable) with their lines, read by the templates
+// SQLSelectZJLose<table> and SQLSelectZJLoseDetail<table>.
 class TfrmSelectZJOrder : public framework::TfrmRootSelectOrder {
     Q_OBJECT
 public:
@@ -22,7 +23,6 @@ public:
     QString SourceTable;
     QString SourceDetailTable;
     void InitForm() override;
-    void OpenDetailLines() override;
 };
 
 class TfrmCKLose : public TfrmStockBill {
