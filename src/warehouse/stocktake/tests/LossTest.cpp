@@ -143,6 +143,27 @@ TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
     }
 }
 
+TEST_F(LossTest, AnEditedLossSavedTwiceHoldsOneReservationOfItsNewQuantities)
+{
+    TfrmCKLose* form = added();
+    type(form, 0, "GoodsCode", QStringLiteral("G02"));
+    type(form, 0, "Quantity", QStringLiteral("3"));
+    form->bSave->trigger();
+    for (const char* quantity : {"5", "2"}) {
+        form->bEdit->trigger();
+        type(form, 0, "Quantity", QString::fromLatin1(quantity));
+        form->bSave->trigger();
+        EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), QString::fromLatin1(quantity).toDouble());
+    }
+    // Moved to another store: the old store's reservation goes with the stored loss.
+    form->bEdit->trigger();
+    chooseStore(form, QStringLiteral("S2"), u("原料库"));
+    form->bSave->trigger();
+    EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 0);
+    EXPECT_EQ(stock("S2", "G2", {}, "WillOutQty"), 2);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(LossTest, AStoreAndGoodsWithoutAStockRowGetOneHoldingTheWrittenOffQuantity)
 {
     common::AllowNegativeStock = true;   // the store holds no G3

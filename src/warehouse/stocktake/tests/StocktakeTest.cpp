@@ -85,6 +85,17 @@ TEST_F(StocktakeTest, ChoosingTheStoreLoadsEveryLotWithItsBookQuantityCountedZer
     EXPECT_EQ(number(form, 0, "Quantity"), 2);
     EXPECT_EQ(number(form, 0, "CKAmount"), 4);
 
+    // A count in boxes of 100: the unit quantity and the mixed unit follow the count.
+    {
+        framework::FieldHandlers::Detached quiet(*form->lineHandlers, {QStringLiteral("Unit")});
+        type(form, 1, "Unit", u("盒"));
+    }
+    type(form, 1, "RealQuantity", QStringLiteral("200"));
+    EXPECT_EQ(number(form, 1, "UnitRate"), 0.01);
+    EXPECT_EQ(number(form, 1, "UnitQuantity"), 2);
+    EXPECT_EQ(form->dtsDetail->value(1, form->dtsDetail->fieldIndex("MixUnit")).toString(), u("2盒"));
+    EXPECT_EQ(number(form, 1, "Quantity"), 195);
+
     // Once a line holds goods the store stays; an empty store may be left again.
     script.answer(ui::Answer::Ok, u("盘点进行中.....不允许修改仓库！"));
     form->PickStore();
