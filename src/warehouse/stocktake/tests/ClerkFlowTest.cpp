@@ -6,6 +6,7 @@
 #include "StocktakeFixture.h"
 
 #include "forms/registry/FormRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
 #include "framework/reports/DocumentTypes.h"
 #include "platform/ui/DataControls.h"
 #include "warehouse/stocktake/CKCheck.h"
@@ -91,4 +92,40 @@ TEST_F(ClerkFlowTest, AFullCountAndALossFromTheMenusShowUpAmongAllDocuments)
         EXPECT_TRUE(shown->imgCheck->isVisible());
     }
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(ClerkFlowTest, EachDocumentsFinderOpensTheChosenDocument)
+{
+    const struct {
+        const char* form;
+        const char* table;
+        const char* finder;
+    } documents[] = {{"TfrmCKLose", "CKLose", "frmSelectCKLose"},
+                     {"TfrmCKCheck", "CKCheck", "frmSelectCKCheck"},
+                     {"TfrmCKAllCheck", "CKWholeCheck", "frmSelectCKAllCheck"},
+                     {"TfrmCKInputCheck", "CKSaveCheck", "frmSelectInputCheck"},
+                     {"TfrmCKAdjPrice", "CKAdjustPc", "frmSelectCKAdjPrice"}};
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.form);
+        const QString table = QString::fromLatin1(d.table);
+        account.exec("Insert Into " + table + "(OrderNo,OrderDate,CheckFlag) Values('" + table + "1','" + today + "',0)");
+        account.exec("Insert Into " + table + "Detail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName) Values('" + table
+                     + "1',1,'G2','G02','G2')");
+        auto* form = fromMenu<framework::TfrmRootOrderBill>(d.form);
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* finder = frame.findChild<framework::TfrmRootSelectOrder*>();
+            EXPECT_EQ(finder->objectName(), QString::fromLatin1(d.finder));
+            EXPECT_EQ(finder->dtsMain->recordCount(), 1);
+            EXPECT_EQ(finder->dtsDetail->recordCount(), 1) << "the document's lines below";
+            finder->btSelectClick();
+            return 1;
+        });
+        form->bQuery->trigger();
+        EXPECT_EQ(form->CurrentOrderNo, table + QStringLiteral("1"));
+        EXPECT_EQ(form->dtsMain->fieldByName("OrderNo").asString(), table + QStringLiteral("1"));
+        EXPECT_TRUE(script.allUsed());
+    }
 }

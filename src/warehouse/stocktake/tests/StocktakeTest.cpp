@@ -294,3 +294,25 @@ TEST_F(StocktakeTest, CountsReadFromAWorkbookReplaceTheLines)
     EXPECT_EQ(stock("S1", "G2"), 6);
     EXPECT_EQ(stock("S1", "G1"), 15);
 }
+
+TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)
+{
+    TfrmCKCheck* form = counting();
+    type(form, rowOf(form, "G1", "A"), "RealQuantity", QStringLiteral("12"));
+    type(form, rowOf(form, "G2"), "RealQuantity", QStringLiteral("8"));
+    type(form, rowOf(form, "G3"), "RealQuantity", QStringLiteral("5"));
+    type(form, rowOf(form, "G1", "B"), "RealQuantity", QStringLiteral("5"));
+    form->bSave->trigger();
+    method(0);
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G1", QStringLiteral("A")), 12);
+    // Issued since: the lot holds 1 of the 2 counted in excess.
+    account.exec("Update CKCurrStoreDetail Set Quantity=1 Where StoreNo='S1' And GoodsNo='G1' And LotNo='A'");
+    account.exec("Update CKCurrStore Set Quantity=6 Where StoreNo='S1' And GoodsNo='G1'");
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    script.answer(ui::Answer::Ok);
+    EXPECT_FALSE(form->document->unauditAction());
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+    EXPECT_EQ(stored("CheckFlag", form->CurrentOrderNo), QStringLiteral("1"));
+    EXPECT_TRUE(script.allUsed());
+}
