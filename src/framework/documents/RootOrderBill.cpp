@@ -339,7 +339,8 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 {
     // A goods line whose quantity is 0 would store its old amounts in the
     // totals; the stocktake counts 0 on purpose.
-    if (dtsDetail->isOpen() && lineDocument() != LineDocument::Stocktake && hasField(*dtsDetail, s("Quantity"))
+    if (dtsDetail->isOpen() && lineDocument() != LineDocument::Stocktake && !billSetup_.keepsZeroQuantities
+        && hasField(*dtsDetail, s("Quantity"))
         && hasField(*dtsDetail, setup().lineKeyField)) {
         if (dtsDetail->state() != db::DataSetState::Browse)
             dtsDetail->post();

@@ -76,6 +76,9 @@ struct BillSetup {
     SettlementOptions settlement = SettlementOptions::None;
     // The expense picker offers income items first (the other-income document).
     bool incomeExpenses = false;
+    // A goods line of quantity 0 is saved as it stands (a count of nothing,
+    // a goods without stock), not refused.
+    bool keepsZeroQuantities = false;
 };
 
 class TfrmRootOrderBill : public TfrmRootOrder {

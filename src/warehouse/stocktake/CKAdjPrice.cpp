@@ -35,11 +35,11 @@ framework::BillSetup costPriceSetup()
     document.addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), s("Memo"));
-    return {.document = std::move(document)};
+    return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
 TfrmCKAdjPrice::TfrmCKAdjPrice()
-    : TfrmStockBill(costPriceSetup(), {.finder = s("frmSelectCKAdjPrice"), .zeroQuantities = true})
+    : TfrmStockBill(costPriceSetup(), {.finder = s("frmSelectCKAdjPrice")})
 {
 }
 

@@ -37,11 +37,11 @@ framework::BillSetup countSheetSetup()
         .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), s("Memo"));
-    return {.document = std::move(document)};
+    return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
 TfrmCKInputCheck::TfrmCKInputCheck()
-    : TfrmStockBill(countSheetSetup(), {.finder = s("frmSelectInputCheck"), .reversible = true, .zeroQuantities = true})
+    : TfrmStockBill(countSheetSetup(), {.finder = s("frmSelectInputCheck"), .reversible = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     suidbCheckOrderNo = new QComboBox(pnlMain);

@@ -43,10 +43,7 @@ void TfrmStockBill::SaveDocument(int flag, QString& errorText)
         dtsMain->fieldByName(QStringLiteral("BeginTime"))
             .setAsString(common::GetServerTime(connection()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
-    if (options_.zeroQuantities)
-        TfrmRootOrder::SaveDocument(flag, errorText);
-    else
-        TfrmRootOrderBill::SaveDocument(flag, errorText);
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
 }
 
 void TfrmStockBill::SetEditMode(int mode)

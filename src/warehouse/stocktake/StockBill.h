@@ -3,10 +3,8 @@
 // line-editing base: the finder 查询单 opens (by name, every document), the
 // red-reversal entry hidden where a document has none, the validation's
 // first failing rule shown as an error, the lines' cost columns masked for
-// operators without the cost right, the stocktakes' BeginTime stamped at
-// every save (BeginTime and EndTime shown, never typed), and lines of
-// quantity 0 kept where a 0 means something (a count of nothing, goods
-// without stock).
+// operators without the cost right, and the stocktakes' BeginTime stamped
+// at every save (BeginTime and EndTime shown, never typed).
 
 #include "framework/documents/RootOrderBill.h"
 
@@ -31,7 +29,6 @@ public:
         bool reversible = false;        // the document menu offers 冲红
         QStringList costColumns;        // line columns masked without the cost right
         bool timed = false;             // BeginTime stamped at every save; BeginTime, EndTime read-only
-        bool zeroQuantities = false;    // a line of quantity 0 is saved as it is
     };
     TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent = nullptr);
 
