@@ -213,3 +213,22 @@ TEST(CheckListEntry, PadsTheRecordNumberToSixCharacters)
     for (const auto& c : cases)
         EXPECT_EQ(stocktake::checkListEntry(c.recordNo, u("甲")), u(c.expected)) << c.recordNo;
 }
+
+TEST_F(WholeStocktakeTest, WithNothingMissedOrInExcessTheAuditAsksNothingAndAnUnsummedOnePostsNoDifference)
+{
+    TfrmCKAllCheck* form = started();
+    sheet(form->CurrentOrderNo, {{"G01", 15}, {"G02", 7}, {"G03", 5}}, true);
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    form->bCheck->trigger();
+    EXPECT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList())
+        << "the differences stored at 开始盘点 are 0";
+    form->bUnCheck->trigger();
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();
+    form->bSave->trigger();
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G2"), 7);
+    EXPECT_EQ(stock("S1", "G1"), 15);
+    EXPECT_TRUE(script.allUsed());
+}
