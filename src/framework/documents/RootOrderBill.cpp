@@ -397,7 +397,8 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 {
     // A goods line whose quantity is 0 would store its old amounts in the
     // totals; the stocktake counts 0 on purpose.
-    if (lines().isOpen() && lineDocument() != LineDocument::Stocktake && hasField(lines(), s("Quantity"))
+    if (lines().isOpen() && lineDocument() != LineDocument::Stocktake && !billSetup_.keepsZeroQuantities
+        && hasField(lines(), s("Quantity"))
         && hasField(lines(), setup().lineKeyField)) {
         if (lines().state() != db::DataSetState::Browse)
             lines().post();

@@ -89,6 +89,9 @@ struct BillSetup {
     // header, the client picker writing only ClientNo and ClientName, the
     // footer shown, 查找商品 without its key and no import.
     bool goodsAndProcessLinesOnly = false;
+    // A goods line of quantity 0 is saved as it stands (a count of nothing,
+    // a goods without stock), not refused.
+    bool keepsZeroQuantities = false;
 };
 
 class TfrmRootOrderBill : public TfrmRootOrder {

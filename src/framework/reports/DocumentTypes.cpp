@@ -29,6 +29,7 @@ QString DocumentFormOf(const QString& typeName)
             {"盘点单(方法一)", "TfrmCKCheck"},
             {"盘点单(方法二)", "TfrmCKAllCheck"},
             {"盘点数录入单(方法二)", "TfrmCKInputCheck"},
+            {"成本调价单", "TfrmCKAdjPrice"},
             {"其他费用单", "TfrmCWExpense"},
             {"其他收入单", "TfrmCWIncome"},
             {"银行存取款单", "TfrmCWBank"},

@@ -1,0 +1,158 @@
+// A whole-store stocktake of 20,000 goods counted on 3 approved count
+// sheets: the window's summary of the sheets into the stocktake's lines, its
+// save, and its audit (the check repeated, every line's difference posted
+// into the store's and the lot's stock, the end time, the audit mark). The
+// plain side sums the sheets, writes the lines and posts the differences
+// with prepared statements straight through SQLite, in one transaction.
+// Between iterations the stocktake is un-audited (not timed).
+
+#include "GuiBenchMain.h"
+#include "framework/documents/DocumentController.h"
+#include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
+#include "warehouse/stocktake/CKAllCheck.h"
+
+#include <benchmark/benchmark.h>
+#include <QPushButton>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int GoodsCount = 20000;
+const QString Stocktake = QStringLiteral("ZP1");
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+double stepValue(sqlite3* h, const char* sql)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+    check(sqlite3_step(s), h);
+    const double value = sqlite3_column_double(s, 0);
+    sqlite3_finalize(s);
+    return value;
+}
+
+// An account with 20,000 goods in store S1 (each 10 in the lot 无), the
+// stocktake ZP1 started with a line per goods, and 3 approved count sheets:
+// every goods counted on one sheet, every tenth also on a second.
+struct Account : bench::Held<Account> {
+    testing_support::AccountFixture account;
+
+    Account()
+    {
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
+        sqlite3* h = account.connection().handle();
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        const char* statements[] = {
+            "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) VALUES(?1,?1,?1,'个',2,0)",
+            "INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity,CostPrice,Amount) VALUES(?1,'S1',10,2,20)",
+            "INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) VALUES(?1,'S1','无','1999-01-01',0,10)",
+            "INSERT INTO CKWholeCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,BaseUnit,AccountQuantity,Quantity,CKPrice) "
+            "VALUES('ZP1',?2,?1,?1,?1,'个',10,0,2)",
+            "INSERT INTO CKSaveCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity) VALUES('PL' || (?2 % 3),?2,?1,?1,?1,"
+            "9 + (?2 % 3))",
+        };
+        std::vector<sqlite3_stmt*> prepared;
+        for (const char* sql : statements) {
+            sqlite3_stmt* s = nullptr;
+            check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+            prepared.push_back(s);
+        }
+        for (int n = 1; n <= GoodsCount; ++n) {
+            const QByteArray goods = "G" + QByteArray::number(n).rightJustified(6, '0');
+            for (sqlite3_stmt* s : prepared) {
+                sqlite3_bind_text(s, 1, goods.constData(), int(goods.size()), SQLITE_TRANSIENT);
+                if (sqlite3_bind_parameter_count(s) > 1)
+                    sqlite3_bind_int(s, 2, n);
+                check(sqlite3_step(s), h);
+                sqlite3_reset(s);
+            }
+        }
+        for (sqlite3_stmt* s : prepared)
+            sqlite3_finalize(s);
+        check(sqlite3_exec(h,
+                           "INSERT INTO CKSaveCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) "
+                           "SELECT 'PL' || ((SerialNo + 1) % 3),SerialNo + 100000,GoodsNo,1 FROM CKSaveCheckDetail WHERE SerialNo % 10 = 0;"
+                           "COMMIT",
+                           nullptr, nullptr, nullptr),
+              h);
+        account.exec("Insert Into CKWholeCheck(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('ZP1','2024-03-05','S1','S1',0)");
+        for (int sheet = 0; sheet < 3; ++sheet)
+            account.exec(QStringLiteral("Insert Into CKSaveCheck(OrderNo,OrderDate,WholeOrderNo,StoreNo,CheckFlag) "
+                                        "Values('PL%1','2024-03-05','ZP1','S1',1)")
+                             .arg(sheet));
+    }
+};
+
+void summarizeAndAudit(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    stocktake::TfrmCKAllCheck form;
+    form.setRequest({.orderNo = Stocktake, .connection = &a.account.connection()});
+    form.resize(1000, 600);
+    form.Open();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        form.bEdit->trigger();
+        form.suibtDistrCheck->click();
+        form.bSave->trigger();
+        if (!form.document->auditAction())
+            state.SkipWithError("the audit failed");
+        state.PauseTiming();
+        if (a.account.scalar("Select Quantity From CKCurrStore Where GoodsNo='G000010'").toDouble() != 11)
+            state.SkipWithError("the counts were not posted");
+        form.document->unauditAction();
+        state.ResumeTiming();
+    }
+}
+[[maybe_unused]] const bool auditRegistered =
+    bench::firstInProcessAndWarm("BM_WholeStocktake20000GoodsSummedAndAudited", summarizeAndAudit);
+
+void plainSummarizeAndAudit(benchmark::State& state)
+{
+    sqlite3* h = Account::instance().account.connection().handle();
+    const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
+    for (auto _ : state) {
+        exec("BEGIN IMMEDIATE");
+        exec("CREATE TEMP TABLE Counted AS SELECT d.GoodsNo,SUM(d.Quantity) AS Quantity FROM CKSaveCheckDetail d "
+             "JOIN CKSaveCheck s ON s.OrderNo=d.OrderNo WHERE s.CheckFlag=1 AND s.WholeOrderNo='ZP1' GROUP BY d.GoodsNo");
+        exec("CREATE INDEX temp.IX_Counted ON Counted(GoodsNo)");
+        exec("UPDATE CKWholeCheckDetail SET RealQuantity=IFNULL((SELECT Quantity FROM Counted c WHERE c.GoodsNo="
+             "CKWholeCheckDetail.GoodsNo),0) WHERE OrderNo='ZP1'");
+        exec("UPDATE CKWholeCheckDetail SET Quantity=RealQuantity-AccountQuantity,CKAmount=(RealQuantity-AccountQuantity)*CKPrice "
+             "WHERE OrderNo='ZP1'");
+        exec("UPDATE CKCurrStore SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
+             "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
+        exec("UPDATE CKCurrStoreDetail SET Quantity=Quantity+(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
+             "d.GoodsNo=CKCurrStoreDetail.GoodsNo) WHERE StoreNo='S1' AND LotNo='无'");
+        if (stepValue(h, "SELECT MIN(Quantity) FROM CKCurrStore WHERE StoreNo='S1'") < 0)
+            state.SkipWithError("negative stock");
+        exec("UPDATE CKWholeCheck SET CheckFlag=1,EndTime='2024-03-05 10:00:00' WHERE OrderNo='ZP1'");
+        exec("DROP TABLE Counted");
+        exec("COMMIT");
+        state.PauseTiming();
+        exec("BEGIN IMMEDIATE");
+        exec("UPDATE CKCurrStore SET Quantity=Quantity-(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
+             "d.GoodsNo=CKCurrStore.GoodsNo) WHERE StoreNo='S1'");
+        exec("UPDATE CKCurrStoreDetail SET Quantity=Quantity-(SELECT d.Quantity FROM CKWholeCheckDetail d WHERE d.OrderNo='ZP1' AND "
+             "d.GoodsNo=CKCurrStoreDetail.GoodsNo) WHERE StoreNo='S1' AND LotNo='无'");
+        exec("UPDATE CKWholeCheck SET CheckFlag=0,EndTime=NULL WHERE OrderNo='ZP1'");
+        exec("COMMIT");
+        state.ResumeTiming();
+    }
+}
+[[maybe_unused]] const bool plainRegistered =
+    bench::firstInProcessAndWarm("BM_PlainSqliteWholeStocktake20000Goods", plainSummarizeAndAudit);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
+}

@@ -1,0 +1,249 @@
+#include "warehouse/stocktake/CKAllCheck.h"
+
+#include "common/DataSetRows.h"
+#include "common/GoodsQueries.h"
+#include "common/Messages.h"
+#include "framework/documents/DocumentFlags.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "warehouse/stocktake/StocktakeDialogs.h"
+#include "warehouse/stocktake/StocktakePostings.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace stocktake {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+} // namespace
+
+framework::BillSetup wholeStocktakeSetup()
+{
+    framework::DocumentSetup document{
+        .formName = s("frmCKAllCheck"),
+        .caption = QStringLiteral("仓库盘点单（方法2）"),
+        .billTitle = QStringLiteral("仓 库 盘 点 单 （方法2）"),
+        .dataNo = s("SQLCKWholeCheck"),
+        .detailDataNo = s("SQLCKWholeCheckDetail"),
+        .mainTable = s("CKWholeCheck"),
+        .detailTable = s("CKWholeCheckDetail"),
+        .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
+        .totalFields = {{s("Amount"), s("CKAmount")}},
+        .postings = std::make_shared<CountPostings>(s("frmCKAllCheck"), s("CKWholeCheck"), s("CKWholeCheckDetail")),
+    };
+    document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
+        .addHeaderInput(QStringLiteral("开始时间"), s("BeginTime"))
+        .addHeaderInput(QStringLiteral("结束时间"), s("EndTime"))
+        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    return {.document = std::move(document), .lineDocument = framework::LineDocument::Stocktake};
+}
+
+TfrmCKAllCheck::TfrmCKAllCheck()
+    : TfrmStockBill(wholeStocktakeSetup(),
+                    {.finder = s("frmSelectCKAllCheck"), .costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
+{
+    auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
+    grbFunctions = new QGroupBox(QStringLiteral("功能按扭"), pnlMain);
+    grbFunctions->setObjectName(s("grbFunctions"));
+    auto* buttons = new QHBoxLayout(grbFunctions);
+    suibtCreateGoods = new QPushButton(QStringLiteral("开始盘点"), grbFunctions);
+    suibtCreateGoods->setObjectName(s("suibtCreateGoods"));
+    suibtDistrCheck = new QPushButton(QStringLiteral("盘点数据汇总"), grbFunctions);
+    suibtDistrCheck->setObjectName(s("suibtDistrCheck"));
+    buttons->addWidget(suibtCreateGoods);
+    buttons->addWidget(suibtDistrCheck);
+    header->addWidget(grbFunctions, header->rowCount(), 0, 1, 6);
+    suibtCreateGoods->setEnabled(false);
+    connect(suibtCreateGoods, &QPushButton::clicked, this, [this] { suibtCreateGoodsClick(); });
+    connect(suibtDistrCheck, &QPushButton::clicked, this, [this] { suibtDistrCheckClick(); });
+}
+
+// ---- modes
+
+void TfrmCKAllCheck::SetEditMode(int mode)
+{
+    TfrmStockBill::SetEditMode(mode);
+    dbgDetail->setReadOnly(true);
+}
+
+void TfrmCKAllCheck::bAddExecute()
+{
+    TfrmStockBill::bAddExecute();
+    dbgDetail->setReadOnly(true);
+    suibtCreateGoods->setEnabled(true);
+}
+
+void TfrmCKAllCheck::bEditExecute()
+{
+    TfrmStockBill::bEditExecute();
+    dbgDetail->setReadOnly(true);
+    suibtCreateGoods->setEnabled(false);
+}
+
+void TfrmCKAllCheck::bCancelExecute()
+{
+    TfrmStockBill::bCancelExecute();
+    suibtCreateGoods->setEnabled(false);
+}
+
+void TfrmCKAllCheck::dtsMainAfterOpen()
+{
+    TfrmStockBill::dtsMainAfterOpen();
+    const db::Field flag = dtsMain->findField(s("CheckFlag"));
+    suibtDistrCheck->setEnabled(!flag.isValid() || dtsMain->isEmpty() || flag.asInteger() == 0);
+}
+
+void TfrmCKAllCheck::dtsDetailAfterOpen()
+{
+    TfrmStockBill::dtsDetailAfterOpen();
+    lineHandlers->bind(s("RealQuantity"), s("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+}
+
+void TfrmCKAllCheck::RecalcLineAmounts(db::Field)
+{
+    db::DataSet& line = *dtsDetail;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("Quantity")});
+    ui::beginEditing(line);
+    const double difference =
+        line.fieldByName(s("RealQuantity")).asFloat() - line.fieldByName(s("AccountQuantity")).asFloat();
+    line.fieldByName(s("Quantity")).setAsFloat(difference);
+    line.fieldByName(s("CKAmount")).setAsFloat(difference * line.fieldByName(s("CKPrice")).asFloat());
+}
+
+// ---- 开始盘点 and 盘点数据汇总
+
+void TfrmCKAllCheck::suibtCreateGoodsClick()
+{
+    if (!bSave->isEnabled())
+        return;
+    const QString store = masterText(s("StoreNo"));
+    if (store.isEmpty()) {
+        common::ShowInfo(QStringLiteral("盘点仓库不能为空！"));
+        return;
+    }
+    db::DataSet& lines = *dtsDetail;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Quantity")});
+    lines.disableControls();
+    common::DeleteAllRows(lines);
+    LastSerialNo = 0;
+    // The store's row of a goods holds its book quantity there.
+    db::DataSet stock(&connection());
+    stock.setLockType(db::LockType::ReadOnly);
+    stock.setCommandText(s(" Select a.GoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BarCode,b.Model,b.BaseUnit,b.SmallUnit,"
+                           "b.SmallUnitQty,b.BigUnit,b.BigUnitQty,b.ProduceArea,b.ProduceName,b.CostPrice From CKCurrStore a "
+                           " Left Join JBGoods b On a.GoodsNo=b.GoodsNo Where StoreNo=:StoreNo Order By a.GoodsNo"));
+    stock.parameters().set(s("StoreNo"), store);
+    stock.open();
+    for (stock.first(); !stock.eof(); stock.next()) {
+        lines.append();
+        for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit",
+                                 "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
+            lines.fieldByName(s(name)).setValue(stock.fieldByName(s(name)).value());
+        lines.fieldByName(s("AccountQuantity")).setAsFloat(stock.fieldByName(s("Quantity")).asFloat());
+        lines.fieldByName(s("CKPrice")).setAsFloat(stock.fieldByName(s("CostPrice")).asFloat());
+        lines.fieldByName(s("Quantity")).setAsFloat(0);
+        lines.post();
+    }
+    lines.first();
+    lines.enableControls();
+}
+
+void TfrmCKAllCheck::suibtDistrCheckClick()
+{
+    const QString number = masterText(s("OrderNo"));
+    if (number.isEmpty()) {
+        common::ShowInfo(QStringLiteral("空单不能进行盘点数据的汇总！"));
+        return;
+    }
+    SummarizeCounts(number, 1);
+}
+
+bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
+{
+    const std::map<QString, double> counted = sheetCounts(connection(), orderNo, true);
+    if (counted.empty()) {
+        common::ShowInfo(QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+        return false;
+    }
+    if (!sheetCounts(connection(), orderNo, false).empty()) {
+        common::ShowInfo(QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！"));
+        return false;
+    }
+    CurrentOrderNo = orderNo;
+    ReloadDocument();
+    db::DataSet& lines = *dtsDetail;
+    const QString store = masterText(s("StoreNo"));
+    lines.disableControls();
+    common::DeleteEmptyRows(lines, s("GoodsCode"));
+    QString missed, excess;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const auto sum = counted.find(lines.fieldByName(s("GoodsNo")).asString());
+        lines.edit();
+        lines.fieldByName(s("RealQuantity")).setAsFloat(sum == counted.end() ? 0 : sum->second);
+        lines.post();
+        if (sum == counted.end())
+            missed += checkListEntry(lines.recNo(), lines.fieldByName(s("GoodsName")).asString());
+    }
+    for (const ExcessCount& extra : excessCounts(connection(), orderNo)) {
+        lines.append();
+        const std::pair<const char*, QString> columns[] = {
+            {"GoodsNo", extra.goodsNo},   {"GoodsCode", extra.goodsCode},     {"GoodsName", extra.goodsName},
+            {"BarCode", extra.barCode},   {"Model", extra.model},             {"BaseUnit", extra.baseUnit},
+            {"SmallUnit", extra.smallUnit}, {"BigUnit", extra.bigUnit},       {"ProduceArea", extra.produceArea},
+            {"ProduceName", extra.produceName}};
+        for (const auto& [name, value] : columns)
+            lines.fieldByName(s(name)).setAsString(value);
+        lines.fieldByName(s("BigUnitQty")).setAsFloat(extra.bigUnitQty);
+        lines.fieldByName(s("AccountQuantity")).setAsFloat(common::GetStockQty(connection(), store, extra.goodsNo));
+        lines.fieldByName(s("CKPrice")).setAsFloat(common::GetGoodsPrice(connection(), QString(), extra.goodsNo, 1));
+        lines.fieldByName(s("RealQuantity")).setAsFloat(extra.quantity);
+        lines.post();
+        excess += checkListEntry(lines.recNo(), extra.goodsName);
+    }
+    lines.first();
+    lines.enableControls();
+    if (missed.isEmpty() && excess.isEmpty())
+        return true;
+    TfrmAllCheckMsg check(this);
+    check.WorkOn(connection());
+    check.setLists(masterText(s("StoreName")), missed, excess, mode == 2);
+    check.ShowModal();
+    return check.Confirmed;
+}
+
+// ---- validation and audit
+
+void TfrmCKAllCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
+{
+    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+               errorText);
+}
+
+void TfrmCKAllCheck::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    if (auditRefused(errorText))
+        return;
+    const QString number = document->masterOrderNo();
+    if (!SummarizeCounts(number, 2)) {
+        errorText = CheckFailedText;
+        ReloadDocument();
+        return;
+    }
+    // The stored lines, as last saved, are what the audit posts.
+    ReloadDocument();
+    TfrmStockBill::AuditDocument(master, lines, errorText);
+}
+
+} // namespace stocktake

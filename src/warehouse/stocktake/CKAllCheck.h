@@ -1,0 +1,47 @@
+#pragma once
+// TfrmCKAllCheck, the whole-store stocktake 仓库盘点单（方法2）: 开始盘点
+// fills it with a line per goods of the store and its book quantity; the
+// counts come from the approved count sheets (TfrmCKInputCheck) through
+// 盘点数据汇总, which lists the goods possibly missed or counted in excess
+// (TfrmAllCheckMsg). The audit repeats the check, asks for confirmation when
+// the lists are not empty, and posts the stored differences. Its lines are
+// never typed.
+
+#include "warehouse/stocktake/StockBill.h"
+
+class QGroupBox;
+class QPushButton;
+
+namespace stocktake {
+
+framework::BillSetup wholeStocktakeSetup();
+
+inline const QString CheckFailedText = QStringLiteral("检查有错,停止审核.");
+
+class TfrmCKAllCheck : public TfrmStockBill {
+    Q_OBJECT
+public:
+    TfrmCKAllCheck();
+
+    QGroupBox* grbFunctions;        // 功能按扭
+    QPushButton* suibtCreateGoods;  // 开始盘点
+    QPushButton* suibtDistrCheck;   // 盘点数据汇总
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void RecalcLineAmounts(db::Field field) override;
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void bCancelExecute() override;
+    void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
+    void SetEditMode(int mode) override;
+
+    void suibtCreateGoodsClick();
+    void suibtDistrCheckClick();
+    // Mode 1 the summary of the button, 2 the audit's check (the dialog then
+    // asks for confirmation); true when the counts may be posted.
+    bool SummarizeCounts(const QString& orderNo, int mode);
+};
+
+} // namespace stocktake

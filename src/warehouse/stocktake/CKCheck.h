@@ -1,0 +1,49 @@
+#pragma once
+// TfrmCKCheck, the stocktake of one store by lots 仓库盘点单（方法1）:
+// choosing the store loads every lot it holds with its book quantity and a
+// count of 0; counts come from the grid, a workbook (盘点数量) or the count
+// entry (添加盘点数量, TfrmInpuCheckGoods). The audit asks for the method
+// (TfrmCheckMethod): a full count first adds a line counted 0 for every goods
+// of the store without a line. Every line posts its difference.
+
+#include "warehouse/stocktake/StockBill.h"
+
+#include <QDateTime>
+
+class QLabel;
+class QPushButton;
+
+namespace stocktake {
+
+framework::BillSetup stocktakeSetup();
+
+inline const QString AuditCancelledText = QStringLiteral("已取消审核。");
+
+class TfrmCKCheck : public TfrmStockBill {
+    Q_OBJECT
+public:
+    TfrmCKCheck();
+
+    QLabel* lblHint;
+    QPushButton* suiButton2;   // 添加盘点数量
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void PickStore() override;
+    void AfterFillGoodsLine() override;
+    void RecalcLineAmounts(db::Field field) override;
+    void ApplyUnitChange(db::Field field) override;
+    void dtsDetailAfterOpen() override;
+    bool handleMessage(int message, qint64 wParam, qint64 lParam) override;
+
+    void LoadStoreLots(const QString& storeNo);
+    void AddUncountedGoods();
+    void ConvertCountUnit();
+    void MergeCount(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay, double quantity);
+    void suiButton2Click();
+
+private:
+    void setLineDifference();
+};
+
+} // namespace stocktake

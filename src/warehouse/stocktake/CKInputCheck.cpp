@@ -1,0 +1,117 @@
+#include "warehouse/stocktake/CKInputCheck.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataControls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+
+namespace stocktake {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+} // namespace
+
+framework::BillSetup countSheetSetup()
+{
+    framework::DocumentSetup document{
+        .formName = s("frmCKInputCheck"),
+        .caption = QStringLiteral("盘点数录入单(方法2)"),
+        .billTitle = QStringLiteral("盘 点 数 录 入 单"),
+        .dataNo = s("SQLCKSaveCheck"),
+        .detailDataNo = s("SQLCKSaveCheckDetail"),
+        .mainTable = s("CKSaveCheck"),
+        .detailTable = s("CKSaveCheckDetail"),
+        .sumFields = {s("GoodsCode"), s("Quantity")},
+        .totalFields = {},
+    };
+    document.addHeaderInput(QStringLiteral("仓  库"), s("StoreName"))
+        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    return {.document = std::move(document), .keepsZeroQuantities = true};
+}
+
+TfrmCKInputCheck::TfrmCKInputCheck()
+    : TfrmStockBill(countSheetSetup(), {.finder = s("frmSelectInputCheck"), .reversible = true})
+{
+    auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
+    suidbCheckOrderNo = new QComboBox(pnlMain);
+    suidbCheckOrderNo->setObjectName(s("suidbCheckOrderNo"));
+    const int row = header->rowCount();
+    header->addWidget(new QLabel(QStringLiteral("盘点单号"), pnlMain), row, 0, Qt::AlignRight);
+    header->addWidget(suidbCheckOrderNo, row, 1);
+    connect(suidbCheckOrderNo, &QComboBox::currentIndexChanged, this, [this] { TakeStocktakeStore(); });
+}
+
+void TfrmCKInputCheck::FormShow()
+{
+    TfrmStockBill::FormShow();
+    stocktakes_.clear();
+    db::forEachRow(connection(),
+                   s(" Select OrderNo,a.StoreNo,b.StoreName From CKWholeCheck a   LEft Join JBStore  b On a.StoreNo=b.StoreNo "
+                     "Where IsNull(CheckFlag,0)=0 Order By OrderNo"),
+                   [&](const db::Row& row) { stocktakes_.push_back({row.toString(0), row.toString(1), row.toString(2)}); });
+    const QSignalBlocker quiet(suidbCheckOrderNo);
+    suidbCheckOrderNo->clear();
+    for (const Stocktake& t : stocktakes_)
+        suidbCheckOrderNo->addItem(t.orderNo);
+    suidbCheckOrderNo->setCurrentText(masterText(s("WholeOrderNo")));
+    if (masterText(s("WholeOrderNo")).isEmpty())
+        suidbCheckOrderNo->setCurrentIndex(-1);
+}
+
+void TfrmCKInputCheck::dtsMainAfterOpen()
+{
+    TfrmStockBill::dtsMainAfterOpen();
+    const QSignalBlocker quiet(suidbCheckOrderNo);
+    const int index = suidbCheckOrderNo->findText(masterText(s("WholeOrderNo")));
+    suidbCheckOrderNo->setCurrentIndex(index);
+    suidbCheckOrderNo->setEnabled(bSave->isEnabled());
+}
+
+void TfrmCKInputCheck::SetEditMode(int mode)
+{
+    TfrmStockBill::SetEditMode(mode);
+    suidbCheckOrderNo->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
+    if (auto* store = findChild<QWidget*>(s("dbHeaderStoreName")))
+        store->setEnabled(false);
+}
+
+void TfrmCKInputCheck::TakeStocktakeStore()
+{
+    const int index = suidbCheckOrderNo->currentIndex();
+    if (!bSave->isEnabled() || index < 0 || index >= int(stocktakes_.size()) || !dtsMain->isOpen())
+        return;
+    const Stocktake& chosen = stocktakes_[std::size_t(index)];
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {s("StoreName")});
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(s("WholeOrderNo")).setAsString(chosen.orderNo);
+    dtsMain->fieldByName(s("StoreNo")).setAsString(chosen.storeNo);
+    dtsMain->fieldByName(s("StoreName")).setAsString(chosen.storeName);
+    dtsMain->post();
+}
+
+void TfrmCKInputCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
+{
+    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+                {[this] { return masterText(s("WholeOrderNo")).isEmpty(); }, QStringLiteral("盘点单号不能为空！"),
+                 suidbCheckOrderNo},
+                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+               errorText);
+}
+
+void TfrmCKInputCheck::bRedExecute()
+{
+    // A count sheet has nothing to reverse: its approval is withdrawn by un-audit.
+}
+
+} // namespace stocktake

@@ -1,0 +1,214 @@
+#include "warehouse/stocktake/CKLose.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "framework/finders/FinderRegistry.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "warehouse/stocktake/StocktakePostings.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace stocktake {
+
+namespace {
+
+const framework::FinderSetup ZJFinder{.name = "frmSelectZJOrder",
+                                      .caption = "选择质检单",
+                                      .dataNo = "SQLSelectZJLose",
+                                      .detailDataNo = "SQLSelectZJLoseDetail",
+                                      .mainCondition = " checkFlag=1 "};
+
+const framework::FinderSetup LossFinder{.name = "frmSelectCKLose",
+                                        .caption = "选择报损单",
+                                        .dataNo = "SelectSQLCKLose",
+                                        .detailDataNo = "SelectSQLCKLoseDetail"};
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+} // namespace
+
+framework::BillSetup lossSetup()
+{
+    framework::DocumentSetup document{
+        .formName = s("frmCKLose"),
+        .caption = QStringLiteral("报损单"),
+        .billTitle = QStringLiteral("报  损  单"),
+        .dataNo = s("SQLCKLose"),
+        .detailDataNo = s("SQLCKLoseDetail"),
+        .mainTable = s("CKLose"),
+        .detailTable = s("CKLoseDetail"),
+        .sumFields = {s("GoodsCode"), s("Quantity"), s("CKAmount")},
+        .totalFields = {{s("CKAmount"), s("CKAmount")}},
+        .copyColumns = {.masterNegated = {s("CKAmount")}, .lineNegated = {s("Quantity"), s("CKAmount")}},
+        .postings = std::make_shared<LossPostings>(),
+    };
+    document.addHeaderInput(QStringLiteral("报损仓库"), s("StoreName"), s("Store"))
+        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
+        .addHeaderInput(QStringLiteral("质检单"), s("ZJOrderBill"))
+        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    return {.document = std::move(document)};
+}
+
+// ---- the inspection picker
+
+TfrmSelectZJOrder::TfrmSelectZJOrder(QWidget* owner) : TfrmRootSelectOrder(ZJFinder, owner) {}
+
+void TfrmSelectZJOrder::InitForm()
+{
+    // The documents and lines of the kind's tables: a pair of templates each.
+    DataNo = QString::fromLatin1(ZJFinder.dataNo) + SourceTable;
+    DetailDataNo = QString::fromLatin1(ZJFinder.detailDataNo) + SourceTable;
+    TfrmRootSelectOrder::InitForm();
+}
+
+// ---- the loss
+
+TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.finder = s("frmSelectCKLose"), .reversible = true,
+                                                       .costColumns = {s("CKPrice"), s("CKAmount")}})
+{
+    auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
+    suiCmbInStoreType = new QComboBox(pnlMain);
+    suiCmbInStoreType->setObjectName(s("suiCmbInStoreType"));
+    suiCmbInStoreType->setEditable(true);
+    suiCmbInStoreType->addItems(inspectionKinds());
+    suiCmbInStoreType->setCurrentIndex(-1);
+    const int row = header->rowCount();
+    header->addWidget(new QLabel(QStringLiteral("选择质检类型"), pnlMain), row, 0, Qt::AlignRight);
+    header->addWidget(suiCmbInStoreType, row, 1);
+    connect(suiCmbInStoreType, &QComboBox::currentTextChanged, this, [this] { suiCmbInStoreTypeChange(); });
+    btBB->setText(QStringLiteral("选质检单"));
+    btBB->show();
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+    if (auto* bill = findChild<ui::DBEdit*>(s("dbHeaderZJOrderBill")))
+        bill->setEnabled(false);
+}
+
+void TfrmCKLose::suiCmbInStoreTypeChange()
+{
+    const QString kind = suiCmbInStoreType->currentText().trimmed();
+    if (const auto tables = inspectionTables(kind)) {
+        InspectionTable = tables->first;
+        InspectionDetailTable = tables->second;
+    }
+    if (!dtsMain->isOpen() || dtsMain->isEmpty() || !bSave->isEnabled())
+        return;
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(s("ZJTypeName")).setAsString(kind);
+}
+
+void TfrmCKLose::dtsMainAfterOpen()
+{
+    TfrmStockBill::dtsMainAfterOpen();
+    const QSignalBlocker quiet(suiCmbInStoreType);
+    const QString kind = masterText(s("ZJTypeName"));
+    suiCmbInStoreType->setCurrentText(kind);
+    if (const auto tables = inspectionTables(kind)) {
+        InspectionTable = tables->first;
+        InspectionDetailTable = tables->second;
+    }
+}
+
+void TfrmCKLose::SetEditMode(int mode)
+{
+    TfrmStockBill::SetEditMode(mode);
+    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
+}
+
+void TfrmCKLose::btBBClick()
+{
+    if (suiCmbInStoreType->currentText().trimmed().isEmpty()) {
+        common::ShowInfo(QStringLiteral("选选择质检类型！"));
+        suiCmbInStoreType->setFocus();
+        return;
+    }
+    if (!bSave->isEnabled())
+        return;
+    const auto tables = inspectionTables(suiCmbInStoreType->currentText().trimmed());
+    if (!tables)
+        return;
+    TfrmSelectZJOrder picker(this);
+    picker.WorkOn(connection());
+    picker.SourceTable = tables->first;
+    picker.SourceDetailTable = tables->second;
+    picker.ShowModal();
+    const QString number = picker.SelectedOrderNo;
+    if (number.isEmpty() || !picker.dtsDetail->isOpen() || picker.dtsDetail->isEmpty())
+        return;
+    std::unique_ptr<db::DataSet> lines = picker.dtsDetail->clone();
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(s("ZJOrderBill")).setAsString(number);
+    FillFromInspection(*lines);
+}
+
+void TfrmCKLose::FillFromInspection(db::DataSet& source)
+{
+    framework::FieldHandlers::Detached quiet(*lineHandlers,
+                                             {s("GoodsCode"), s("GoodsName"), s("Quantity"), s("UnitQuantity"), s("Unit")});
+    db::DataSet& lines = *dtsDetail;
+    lines.disableControls();
+    common::DeleteAllRows(lines);
+    LastSerialNo = 0;
+    for (source.first(); !source.eof(); source.next()) {
+        lines.append();
+        for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "Model", "BaseUnit"})
+            lines.fieldByName(s(name)).setAsString(source.fieldByName(s(name)).asString());
+        const double unqualified = source.fieldByName(s("UnQualifiedQty")).asFloat();
+        lines.fieldByName(s("Quantity")).setAsFloat(unqualified - source.fieldByName(s("LoseQty")).asFloat());
+        lines.fieldByName(s("CKPrice")).setAsFloat(source.fieldByName(s("CostPrice")).asFloat());
+        lines.fieldByName(s("UnitQuantity")).setAsFloat(unqualified);
+        lines.fieldByName(s("UnitRate")).setValue(source.fieldByName(s("UnitRate")).value());
+        lines.fieldByName(s("OrderBill")).setAsString(source.fieldByName(s("OrderNo")).asString());
+        lines.fieldByName(s("SerialNoBill")).setValue(source.fieldByName(s("SerialNo")).value());
+        lines.post();
+    }
+    common::PadRows(lines, 20);
+    lines.first();
+    lines.enableControls();
+}
+
+void TfrmCKLose::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
+{
+    checkRules({{[this] { return masterText(s("StoreNo")).isEmpty(); }, QStringLiteral("仓库不能为空!"),
+                 findChild<QWidget*>(s("dbHeaderStoreName"))},
+                {[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+                {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
+               errorText);
+    if (!errorText.isEmpty())
+        return;
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lots.ok) {
+        errorText = lots.message;
+        common::ShowError(errorText);
+    }
+}
+
+void TfrmCKLose::SaveDocument(int flag, QString& errorText)
+{
+    errorText.clear();
+    // A loss without a store is not saved, and says so.
+    if (masterText(s("StoreName")).isEmpty()) {
+        errorText = QStringLiteral("请选择报损仓库");
+        common::ShowInfo(errorText);
+        return;
+    }
+    TfrmStockBill::SaveDocument(flag, errorText);
+}
+
+void registerLoss()
+{
+    framework::registerFinder(LossFinder);
+    framework::registerFinder(s(ZJFinder.name), [](QWidget* owner) -> std::unique_ptr<framework::TfrmRootSelectOrder> {
+        return std::make_unique<TfrmSelectZJOrder>(owner);
+    });
+}
+
+} // namespace stocktake

@@ -1,0 +1,105 @@
+#include "warehouse/stocktake/StockBill.h"
+
+#include "common/Messages.h"
+#include "common/Rights.h"
+#include "common/ServerAccess.h"
+#include "framework/documents/DocumentFlags.h"
+#include "framework/finders/FinderRegistry.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace stocktake {
+
+TfrmStockBill::TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent)
+    : TfrmRootOrderBill(std::move(setup), parent), options_(std::move(options))
+{
+    bRed->setVisible(options_.reversible);
+}
+
+void TfrmStockBill::bQueryExecute()
+{
+    const QString number = framework::SelectOrder(connection(), options_.finder, QStringLiteral(" 1=1 "), this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
+}
+
+void TfrmStockBill::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    const QStringList& cost = options_.costColumns;
+    if (!cost.isEmpty())
+        common::ApplyCostVisibility(connection(), *dtsDetail, cost.value(0), cost.value(1), cost.value(2));
+}
+
+void TfrmStockBill::SaveDocument(int flag, QString& errorText)
+{
+    if (options_.timed && dtsMain->isOpen() && !dtsMain->isEmpty()) {
+        ui::beginEditing(*dtsMain);
+        dtsMain->fieldByName(QStringLiteral("BeginTime"))
+            .setAsString(common::GetServerTime(connection()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+}
+
+void TfrmStockBill::SetEditMode(int mode)
+{
+    TfrmRootOrderBill::SetEditMode(mode);
+    if (!options_.timed)
+        return;
+    for (const char* name : {"dbHeaderBeginTime", "dbHeaderEndTime"})
+        if (auto* edit = findChild<QWidget*>(QString::fromLatin1(name)))
+            edit->setEnabled(false);
+}
+
+void TfrmStockBill::checkRules(std::initializer_list<Rule> rules, QString& errorText)
+{
+    for (const Rule& rule : rules) {
+        if (!rule.fails())
+            continue;
+        errorText = rule.text;
+        common::ShowError(rule.text);
+        if (rule.focus)
+            rule.focus->setFocus();
+        return;
+    }
+}
+
+QString TfrmStockBill::masterText(const QString& field)
+{
+    const db::Field f = dtsMain->isOpen() ? dtsMain->findField(field) : db::Field();
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+bool TfrmStockBill::auditRefused(QString& errorText)
+{
+    errorText.clear();
+    QString text;
+    if (!document->hasMasterRow())
+        text = QStringLiteral("空单不能审核！");
+    else if (framework::IsDocumentFlagSet(connection(), setup().mainTable, framework::status::CheckFlag,
+                                          document->masterOrderNo()))
+        text = QStringLiteral("该单已审核，不能再次审核。");
+    if (text.isEmpty())
+        return false;
+    errorText = text;
+    common::ShowInfo(text);
+    return true;
+}
+
+bool TfrmStockBill::hasGoodsLines()
+{
+    if (!dtsDetail->isOpen())
+        return false;
+    const int key = dtsDetail->fieldIndex(setup().lineKeyField);
+    for (int row = 0; row < dtsDetail->rowCount(); ++row)
+        if (!dtsDetail->value(row, key).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace stocktake

@@ -1,0 +1,53 @@
+#pragma once
+// TfrmStockBill: what the documents of this module share on the
+// line-editing base: the finder 查询单 opens (by name, every document), the
+// red-reversal entry hidden where a document has none, the validation's
+// first failing rule shown as an error, the lines' cost columns masked for
+// operators without the cost right, and the stocktakes' BeginTime stamped
+// at every save (BeginTime and EndTime shown, never typed).
+
+#include "framework/documents/RootOrderBill.h"
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+namespace stocktake {
+
+// One validation rule: the text shown when `fails` holds, and the widget then focused.
+struct Rule {
+    std::function<bool()> fails;
+    QString text;
+    QWidget* focus = nullptr;
+};
+
+class TfrmStockBill : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    struct Options {
+        QString finder;                 // the finder 查询单 opens
+        bool reversible = false;        // the document menu offers 冲红
+        QStringList costColumns;        // line columns masked without the cost right
+        bool timed = false;             // BeginTime stamped at every save; BeginTime, EndTime read-only
+    };
+    TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent = nullptr);
+
+    void bQueryExecute() override;
+    void dtsDetailAfterOpen() override;
+    void SaveDocument(int flag, QString& errorText) override;
+    void SetEditMode(int mode) override;
+
+protected:
+    // The first rule that fails: its text shown as an error and returned.
+    void checkRules(std::initializer_list<Rule> rules, QString& errorText);
+    // A master column of the shown document ("" when none).
+    QString masterText(const QString& field);
+    // An audit of no document or of an audited one: refused with its text.
+    bool auditRefused(QString& errorText);
+    // The lines with goods (the rules' "no lines").
+    bool hasGoodsLines();
+
+    Options options_;
+};
+
+} // namespace stocktake

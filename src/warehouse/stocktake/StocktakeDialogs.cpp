@@ -1,0 +1,346 @@
+#include "warehouse/stocktake/StocktakeDialogs.h"
+
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "masterdata/lookups/Lookups.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/FormMessages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace stocktake {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(s(name));
+    return b;
+}
+
+} // namespace
+
+// ---- the method choice
+
+TfrmCheckMethod::TfrmCheckMethod(QWidget* owner) : TfrmRootDialog(s("frmCheckMethod"), nullptr)
+{
+    ui::setOwner(this, owner);
+    setWindowTitle(QStringLiteral("选择盘点方法"));
+    auto* group = new QGroupBox(QStringLiteral("盘点方式选择"), this);
+    auto* radios = new QVBoxLayout(group);
+    rbPartial = new QRadioButton(QStringLiteral("商品部分盘点（没有盘到的商品库存保持不变）"), group);
+    rbPartial->setObjectName(s("rbPartial"));
+    rbFull = new QRadioButton(QStringLiteral("商品全部盘点（没有盘到的商品库存清为零）"), group);
+    rbFull->setObjectName(s("rbFull"));
+    rbPartial->setChecked(true);
+    radios->addWidget(rbPartial);
+    radios->addWidget(rbFull);
+    btOK = button(this, "btOK", QStringLiteral("确定"));
+    btCancel = button(this, "btCancel", QStringLiteral("取消"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+    connect(btCancel, &QPushButton::clicked, this, [this] { Close(); });
+    resize(380, 150);
+}
+
+void TfrmCheckMethod::btOKClick()
+{
+    MethodChoice = rbFull->isChecked() ? 1 : 0;
+    setModalResult(1);
+    Close();
+}
+
+// ---- the count entry
+
+TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(s("frmInpuCheckGoods"), nullptr)
+{
+    ui::setOwner(this, owner);
+    setWindowTitle(QStringLiteral("添加盘点数量"));
+    dtsEntry = new db::DataSet(nullptr, this);
+    dtsEntry->setObjectName(s("dtsEntry"));
+    dtsEntry->setLockType(db::LockType::BatchOptimistic);
+    dtsEntry->setLocalOnly(true);
+    // The shape of the entry record #TLotNo.
+    dtsEntry->addLocalField(s("GoodsNo"), db::FieldType::String, 20);
+    dtsEntry->addLocalField(s("Goodscode"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(s("GoodsName"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(s("IsLotLotNo"), db::FieldType::Integer);
+    dtsEntry->addLocalField(s("Model"), db::FieldType::String, 30);
+    dtsEntry->addLocalField(s("BaseUnit"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(s("LotNo"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(s("InDate"), db::FieldType::DateTime);
+    dtsEntry->addLocalField(s("ValiDay"), db::FieldType::Integer);
+    dtsEntry->addLocalField(s("Quantity"), db::FieldType::Float);
+    dtsEntry->open();
+
+    const auto edit = [this](const char* name, const char* field) {
+        auto* e = new ui::DBEdit(this);
+        e->setObjectName(s(name));
+        e->setDataField(dtsEntry, s(field));
+        return e;
+    };
+    edtGoodsCode = edit("edtGoodsCode", "Goodscode");
+    edtGoodsCode->setWritesWhenFinished(true);
+    edtGoodsName = edit("edtGoodsName", "GoodsName");
+    edtModel = edit("edtModel", "Model");
+    edtBaseUnit = edit("edtBaseUnit", "BaseUnit");
+    for (ui::DBEdit* shown : {edtGoodsName, edtModel, edtBaseUnit})
+        shown->setReadOnly(true);
+    edtLotNo = edit("edtLotNo", "LotNo");
+    edtLotNo->setWritesWhenFinished(true);
+    edtInDate = new ui::DBDateEdit(this);
+    edtInDate->setObjectName(s("edtInDate"));
+    edtInDate->setDataField(dtsEntry, s("InDate"));
+    edtValiDay = edit("edtValiDay", "ValiDay");
+    edtQuantity = edit("edtQuantity", "Quantity");
+    btGoods = button(this, "btGoods", s("..."));
+    btLotNo = button(this, "btLotNo", s("..."));
+    chkKeep = new QCheckBox(QStringLiteral("保留当前数据继续录入"), this);
+    chkKeep->setObjectName(s("chkKeep"));
+    suibtSave = button(this, "suibtSave", QStringLiteral("确定[F5]"));
+    suibtCancel = button(this, "suibtCancel", QStringLiteral("取消[Esc]"));
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto place = [&](const QString& caption, QWidget* input, QWidget* extra = nullptr) {
+        grid->addWidget(new QLabel(caption, this), row, 0, Qt::AlignRight);
+        grid->addWidget(input, row, 1);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    place(QStringLiteral("商品编号"), edtGoodsCode, btGoods);
+    place(QStringLiteral("商品名称"), edtGoodsName);
+    place(QStringLiteral("规格型号"), edtModel);
+    place(QStringLiteral("单位"), edtBaseUnit);
+    place(QStringLiteral("批号"), edtLotNo, btLotNo);
+    place(QStringLiteral("采购/生产日期"), edtInDate);
+    place(QStringLiteral("有效期"), edtValiDay);
+    place(QStringLiteral("盘点数量"), edtQuantity);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkKeep);
+    buttons->addStretch(1);
+    buttons->addWidget(suibtSave);
+    buttons->addWidget(suibtCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    dtsEntry->setOnFieldChange([this](db::Field field) {
+        if (resolving_)
+            return;
+        if (field.name() == QLatin1String("Goodscode"))
+            ResolveCountGoods(field.asString());
+        else if (field.name() == QLatin1String("LotNo"))
+            ResolveCountLot();
+    });
+    connect(btGoods, &QPushButton::clicked, this, [this] {
+        if (!edtGoodsCode->isReadOnly())
+            ResolveCountGoods(dtsEntry->fieldByName(s("GoodsName")).asString());
+    });
+    connect(btLotNo, &QPushButton::clicked, this, [this] { PickCountLot(); });
+    edtLotNo->installEventFilter(this);
+    connect(suibtSave, &QPushButton::clicked, this, [this] { suibtSaveClick(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] { suibtSaveClick(); });
+    connect(suibtCancel, &QPushButton::clicked, this, [this] { Close(); });
+    newEntry();
+    resize(420, 330);
+}
+
+void TfrmInpuCheckGoods::newEntry()
+{
+    dtsEntry->disableControls();
+    while (!dtsEntry->isEmpty())
+        dtsEntry->deleteRecord();
+    dtsEntry->append();
+    dtsEntry->enableControls();
+    common::CheckInputGoodsNo.clear();
+    common::CheckInputLotNo.clear();
+}
+
+void TfrmInpuCheckGoods::FormShow()
+{
+    TfrmRootDialog::FormShow();
+    newEntry();
+}
+
+bool TfrmInpuCheckGoods::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtLotNo && event->type() == QEvent::MouseButtonDblClick) {
+        PickCountLot();
+        return true;
+    }
+    return TfrmRootDialog::eventFilter(watched, event);
+}
+
+void TfrmInpuCheckGoods::ResolveCountGoods(const QString& code)
+{
+    resolving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{resolving_};
+    db::DataSet goods(&connection());
+    masterdata::LookupGoods(connection(), s("GoodsCode"), code, s("IsNull(a.StopFlag,0)=0"), goods);
+    ui::beginEditing(*dtsEntry);
+    if (goods.isOpen() && !goods.isEmpty()) {
+        for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsName", "BaseUnit", "Model"})
+            if (const db::Field f = goods.findField(s(name)); f.isValid())
+                dtsEntry->fieldByName(s(name)).setValue(f.value());
+        dtsEntry->fieldByName(s("Goodscode")).setValue(goods.fieldByName(s("GoodsCode")).value());
+        dtsEntry->fieldByName(s("Quantity")).setAsFloat(1);
+        return;
+    }
+    dtsEntry->fieldByName(s("GoodsNo")).clear();
+    for (const char* name : {"LotNo", "Goodscode", "GoodsName", "BaseUnit", "Model"})
+        dtsEntry->fieldByName(s(name)).setAsString(QString());
+}
+
+void TfrmInpuCheckGoods::takeLot(db::DataSet& lot)
+{
+    if (!lot.isOpen() || lot.isEmpty() || lot.fieldByName(s("LotNo")).asString().isEmpty())
+        return;
+    resolving_ = true;
+    ui::beginEditing(*dtsEntry);
+    for (const char* name : {"LotNo", "InDate", "ValiDay"})
+        if (const db::Field f = lot.findField(s(name)); f.isValid())
+            dtsEntry->fieldByName(s(name)).setValue(f.value());
+    resolving_ = false;
+}
+
+void TfrmInpuCheckGoods::ResolveCountLot()
+{
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNo(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
+                            dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
+    takeLot(lot);
+}
+
+void TfrmInpuCheckGoods::PickCountLot()
+{
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNoOrPick(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
+                                  dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
+    takeLot(lot);
+}
+
+void TfrmInpuCheckGoods::suibtSaveClick()
+{
+    if (dtsEntry->state() != db::DataSetState::Browse)
+        dtsEntry->post();
+    const auto field = [this](const char* name) { return dtsEntry->fieldByName(s(name)); };
+    if (field("GoodsNo").asString().trimmed().isEmpty()) {
+        common::ShowInfo(QStringLiteral("商品不能为空！"));
+        return;
+    }
+    if (field("IsLotLotNo").asInteger() == 1 && field("LotNo").asString().trimmed().isEmpty()) {
+        common::ShowInfo(QStringLiteral("批号不能为空！"));
+        return;
+    }
+    if (field("Quantity").isNull()) {
+        common::ShowInfo(QStringLiteral("盘点数量不能为空！"));
+        return;
+    }
+    const QString lot = field("LotNo").asString().trimmed();
+    const QDateTime inDate = field("InDate").asDateTime();
+    common::CheckInputGoodsNo = field("GoodsNo").asString();
+    common::CheckInputLotNo = lot.isEmpty() ? QStringLiteral("无") : lot;
+    common::CheckInputInDate = inDate.isValid() && inDate.date() > QDate(1899, 12, 30) ? inDate
+                                                                                      : QDateTime(QDate(1999, 1, 1), QTime(0, 0));
+    common::CheckInputValiDay = int(field("ValiDay").asInteger());
+    common::CheckInputQuantity = field("Quantity").asFloat();
+    ui::sendFormMessage(ui::ownerOf(this), ui::CountReady);
+    if (chkKeep->isChecked()) {
+        newEntry();
+        edtGoodsCode->setFocus();
+        return;
+    }
+    Close();
+}
+
+// ---- the whole-store stocktake's check
+
+TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(s("frmAllCheckMsg"), nullptr)
+{
+    ui::setOwner(this, owner);
+    setWindowTitle(QStringLiteral("盘点单检查信息框"));
+    lblStoreName = new QLabel(this);
+    lblStoreName->setObjectName(s("lblStoreName"));
+    const auto list = [this](const char* name) {
+        auto* memo = new QPlainTextEdit(this);
+        memo->setObjectName(s(name));
+        memo->setReadOnly(true);
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        return memo;
+    };
+    memMissed = list("memMissed");
+    memExcess = list("memExcess");
+    lblConfirm1 = new QLabel(QStringLiteral("请确认商品是否漏盘、多盘。"), this);
+    lblConfirm2 = new QLabel(QStringLiteral("若确认本次盘点无误请点击‘确定’，否则单击‘取消’"), this);
+    btOK = button(this, "btOK", QStringLiteral("确 定"));
+    btCancel = button(this, "btCancel", QStringLiteral("取 消 "));
+
+    auto* store = new QHBoxLayout;
+    store->addWidget(new QLabel(QStringLiteral("仓库："), this));
+    store->addWidget(lblStoreName, 1);
+    auto* lists = new QGridLayout;
+    lists->addWidget(new QLabel(QStringLiteral("以下商品可能漏盘："), this), 0, 0);
+    lists->addWidget(new QLabel(QStringLiteral("以下商品可能多盘："), this), 0, 1);
+    lists->addWidget(new QLabel(QStringLiteral(" 行号        商品名称"), this), 1, 0);
+    lists->addWidget(new QLabel(QStringLiteral(" 行号        商品名称"), this), 1, 1);
+    lists->addWidget(memMissed, 2, 0);
+    lists->addWidget(memExcess, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(store);
+    layout->addLayout(lists, 1);
+    layout->addWidget(lblConfirm1);
+    layout->addWidget(lblConfirm2);
+    layout->addLayout(buttons);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        Confirmed = true;
+        setModalResult(1);
+        Close();
+    });
+    connect(btCancel, &QPushButton::clicked, this, [this] { Close(); });
+    resize(560, 380);
+}
+
+void TfrmAllCheckMsg::setLists(const QString& storeName, const QString& missed, const QString& excess, bool confirming)
+{
+    lblStoreName->setText(storeName);
+    memMissed->setPlainText(missed);
+    memExcess->setPlainText(excess);
+    lblConfirm1->setVisible(confirming);
+    lblConfirm2->setVisible(confirming);
+}
+
+} // namespace stocktake

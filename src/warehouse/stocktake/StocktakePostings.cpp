@@ -1,0 +1,286 @@
+#include "warehouse/stocktake/StocktakePostings.h"
+
+#include "common/ServerAccess.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+
+namespace stocktake {
+
+namespace {
+
+const QString LossModule = QStringLiteral("frmCKLose");
+
+db::Parameters byOrderNo(const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    return params;
+}
+
+posting::Lines goodsLines(db::Connection& connection, const QString& table, const QString& orderNo)
+{
+    return posting::readLines(connection, table, orderNo, QStringLiteral("GoodsNo<>''"));
+}
+
+posting::StockPosting lossStore(db::Connection& connection, const QString& orderNo)
+{
+    return posting::withAccountOptions(LossModule, storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("StoreNo"), orderNo));
+}
+
+// CKCurrStore.LoseQty of the store raised by sign × each line's quantity; a
+// store and goods without a stock row get one holding only LoseQty.
+void postLoseQty(db::Connection& connection, const QString& storeNo, const posting::Lines& lines, double sign)
+{
+    for (const posting::Line& line : lines) {
+        db::Parameters params;
+        params.set(QStringLiteral("StoreNo"), storeNo);
+        params.set(QStringLiteral("GoodsNo"), line.goodsNo);
+        params.set(QStringLiteral("Quantity"), sign * line.quantity);
+        if (connection.execute(QStringLiteral("Update CKCurrStore Set LoseQty=IsNull(LoseQty,0)+:Quantity "
+                                              "Where StoreNo=:StoreNo And GoodsNo=:GoodsNo"),
+                               &params)
+            == 0)
+            connection.execute(QStringLiteral("Insert CKCurrStore(StoreNo,GoodsNo,LoseQty) Values(:StoreNo,:GoodsNo,:Quantity)"),
+                               &params);
+    }
+}
+
+// The inspection lines each loss line came from get sign × its quantity
+// written off (UpZJCheck).
+void postInspectionLoss(db::Connection& connection, const QString& orderNo, double sign)
+{
+    const auto tables =
+        inspectionTables(storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("ZJTypeName"), orderNo).trimmed());
+    if (!tables)
+        return;
+    db::Parameters read = byOrderNo(orderNo);
+    struct Source {
+        QString orderNo;
+        db::Value serialNo;
+        double quantity;
+    };
+    std::vector<Source> sources;
+    db::forEachRow(connection,
+                   QStringLiteral("Select OrderBill,SerialNoBill,Quantity From CKLoseDetail "
+                                  "Where OrderNo=:OrderNo And GoodsNo<>'' Order By SerialNo"),
+                   [&](const db::Row& row) { sources.push_back({row.toString(0), row.value(1), row.toDouble(2)}); }, &read);
+    for (const Source& s : sources) {
+        if (s.orderNo.trimmed().isEmpty())
+            continue;
+        db::Parameters params;
+        params.set(QStringLiteral("SerialNo"), s.serialNo);
+        params.set(QStringLiteral("OrderNo"), s.orderNo);
+        params.set(QStringLiteral("Quantity"), sign * s.quantity);
+        params.set(QStringLiteral("TableName"), tables->first);
+        params.set(QStringLiteral("DeTableName"), tables->second);
+        connection.execute(QStringLiteral("Exec UpZJCheck :SerialNo,:OrderNo,:Quantity,:TableName,:DeTableName"), &params);
+    }
+}
+
+} // namespace
+
+std::optional<std::pair<QString, QString>> inspectionTables(const QString& kindName)
+{
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"采购质检单", "ZJJHCheck"}, {"销售质检单", "ZJXSCheck"}, {"生产质检单", "ZJSCCheck"},
+        {"仓库质检单", "ZJCKCheck"}, {"委外质检单", "ZJWWCheck"},
+    };
+    for (const auto& [name, table] : kinds)
+        if (kindName == QString::fromUtf8(name))
+            return std::pair{QString::fromLatin1(table), QString::fromLatin1(table) + QStringLiteral("Detail")};
+    return std::nullopt;
+}
+
+QStringList inspectionKinds()
+{
+    return {QStringLiteral("采购质检单"), QStringLiteral("生产质检单"), QStringLiteral("仓库质检单"), QStringLiteral("委外质检单")};
+}
+
+QString storedHeader(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo)
+{
+    db::Parameters params = byOrderNo(orderNo);
+    const auto result = db::query(connection, QStringLiteral("Select %1 From %2 Where OrderNo=:OrderNo").arg(column, table), &params);
+    return result && !result->rows.empty() ? result->rows[0][0].toString() : QString();
+}
+
+// ---- loss
+
+void LossPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
+                                         lossStore(connection, orderNo), posting::Receipt, false, posting::WillOutQty);
+}
+
+void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
+                                         lossStore(connection, orderNo), posting::Issue, false, posting::WillOutQty);
+}
+
+bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)
+{
+    const QString source = storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("ZJOrderBill"), orderNo).trimmed();
+    const auto tables =
+        inspectionTables(storedHeader(connection, QStringLiteral("CKLose"), QStringLiteral("ZJTypeName"), orderNo).trimmed());
+    if (source.isEmpty() || !tables)
+        return false;
+    db::Parameters master = byOrderNo(source);
+    const auto inspection = db::query(
+        connection, QStringLiteral("Select IsNull(LoseFlag,0) From %1 Where OrderNo=:OrderNo").arg(tables->first), &master);
+    if (!inspection || inspection->rows.empty())
+        return false;
+    if (inspection->rows[0][0].toInt() == 1)
+        return true;
+    db::Parameters lines = byOrderNo(orderNo);
+    const auto spent = db::query(connection,
+                                 QStringLiteral("Select a.SerialNo From CKLoseDetail a Join %1 b On b.OrderNo=a.OrderBill "
+                                                "And b.SerialNo=a.SerialNoBill Where a.OrderNo=:OrderNo And a.GoodsNo<>'' "
+                                                "And IsNull(b.Quantity,0)-IsNull(b.LoseQty,0)<=0")
+                                     .arg(tables->second),
+                                 &lines);
+    return spent && !spent->rows.empty();
+}
+
+void LossPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    if (isAlreadyLost(connection, orderNo))
+        throw framework::DocumentRefusal(AlreadyLostText);
+    const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
+    const posting::StockPosting store = lossStore(connection, orderNo);
+    posting::postStockMovement(connection, lines, store, posting::Issue, false);
+    posting::postStockMovementSkipLinked(connection, lines, store, posting::Issue, false, posting::WillOutQty);
+    postLoseQty(connection, store.storeNo, lines, 1);
+    postInspectionLoss(connection, orderNo, 1);
+}
+
+void LossPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
+    const posting::StockPosting store = lossStore(connection, orderNo);
+    posting::postStockMovement(connection, lines, store, posting::Receipt, false);
+    posting::postStockMovementSkipLinked(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
+    postInspectionLoss(connection, orderNo, -1);
+    postLoseQty(connection, store.storeNo, lines, -1);
+}
+
+void LossPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
+{
+    // The red copy's negative quantities go out: the stock and LoseQty come
+    // back; the reservation and the inspection lines stay as they are.
+    const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), red.redNo);
+    const posting::StockPosting store = lossStore(connection, red.redNo);
+    posting::postStockMovement(connection, lines, store, posting::Issue, false);
+    postLoseQty(connection, store.storeNo, lines, 1);
+}
+
+// ---- stocktakes
+
+void CountPostings::post(db::Connection& connection, const QString& orderNo, bool forward) const
+{
+    const posting::StockPosting store =
+        posting::withAccountOptions(moduleNo_, storedHeader(connection, mainTable_, QStringLiteral("StoreNo"), orderNo));
+    // A line counted as booked moves nothing.
+    posting::postStockMovement(connection,
+                               posting::readLines(connection, detailTable_, orderNo,
+                                                  QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")),
+                               store, forward ? posting::Receipt : posting::Issue, false);
+    db::Parameters params = byOrderNo(orderNo);
+    params.set(QStringLiteral("EndTime"),
+               forward ? db::Value(common::GetServerTime(connection).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                       : db::Value());
+    connection.execute(QStringLiteral("UpDate %1 Set EndTime=:EndTime Where OrderNo=:OrderNo").arg(mainTable_), &params);
+}
+
+void CountPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    post(connection, orderNo, true);
+}
+
+void CountPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    post(connection, orderNo, false);
+}
+
+// ---- cost price
+
+void CostPricePostings::applyCostPrice(db::Connection& connection, const QString& orderNo, bool useNew)
+{
+    db::Parameters read = byOrderNo(orderNo);
+    std::vector<std::pair<QString, double>> prices;
+    db::forEachRow(connection,
+                   QStringLiteral("Select GoodsNo,%1 From CKAdjustPcDetail Where OrderNo=:OrderNo And GoodsNo<>'' Order By SerialNo")
+                       .arg(useNew ? QStringLiteral("CkNPrice") : QStringLiteral("CkOPrice")),
+                   [&](const db::Row& row) { prices.emplace_back(row.toString(0), row.toDouble(1)); }, &read);
+    for (const auto& [goodsNo, price] : prices) {
+        db::Parameters params;
+        params.set(QStringLiteral("GoodsNo"), goodsNo);
+        params.set(QStringLiteral("Price"), price);
+        params.set(QStringLiteral("AmountPrice"), price);
+        connection.execute(QStringLiteral("Update CKCurrStore Set CostPrice=:Price,Amount=Quantity*:AmountPrice Where GoodsNo=:GoodsNo"),
+                           &params);
+        db::Parameters goods;
+        goods.set(QStringLiteral("GoodsNo"), goodsNo);
+        goods.set(QStringLiteral("Price"), price);
+        connection.execute(QStringLiteral("Update JBGoods Set CostPrice=:Price Where GoodsNo=:GoodsNo"), &goods);
+    }
+}
+
+void CostPricePostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    applyCostPrice(connection, orderNo, true);
+}
+
+void CostPricePostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    applyCostPrice(connection, orderNo, false);
+}
+
+// ---- count sheets
+
+std::map<QString, double> sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("WholeOrderNo"), wholeOrderNo);
+    std::map<QString, double> counts;
+    db::forEachRow(connection,
+                   QStringLiteral(" Select GoodsNo,sum(Quantity) as Quantity from CKSaveCheckDetail a   left join CKSaveCheck b "
+                                  "on a.OrderNo=b.OrderNo where IsNull(CheckFlag,0)=%1 and WholeOrderNo=:WholeOrderNo group by GoodsNo ")
+                       .arg(approved ? 1 : 0),
+                   [&](const db::Row& row) { counts[row.toString(0)] = row.toDouble(1); }, &params);
+    return counts;
+}
+
+std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString& wholeOrderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("WholeOrderNo"), wholeOrderNo);
+    params.set(QStringLiteral("OrderNo"), wholeOrderNo);
+    std::vector<ExcessCount> rows;
+    db::forEachRow(
+        connection,
+        QStringLiteral(" select a.GoodsNo, c.GoodsCode,c.GoodsName,c.BarCode,c.Model,c.BaseUnit,c.SmallUnit, c.BigUnit,c.BigUnitQty,"
+                       "c.ProduceArea,c.ProduceName,  sum(a.Quantity) as Quantity from CKSaveCheckDetail a   left join CKSaveCheck  b "
+                       "on a.OrderNo=b.OrderNo   left join JBGoods      c on a.GoodsNo=c.GoodsNo where IsNull(CheckFlag,0)=1 and "
+                       "WholeOrderNo=:WholeOrderNo and       a.GoodsNo not in (select GoodsNo from CKWholeCheckDetail "
+                       "                          where OrderNo=:OrderNo) Group by a.GoodsNo,       c.GoodsCode,c.GoodsName,"
+                       "c.BarCode,c.Model,c.BaseUnit,c.SmallUnit,       c.BigUnit,c.BigUnitQty,c.ProduceArea,c.ProduceName "
+                       "Order By a.GoodsNo"),
+        [&](const db::Row& row) {
+            rows.push_back({row.toString(0), row.toString(1), row.toString(2), row.toString(3), row.toString(4), row.toString(5),
+                            row.toString(6), row.toString(7), row.toString(9), row.toString(10), row.toDouble(8),
+                            row.toDouble(11)});
+        },
+        &params);
+    return rows;
+}
+
+QString checkListEntry(int recordNo, const QString& goodsName)
+{
+    const QString number = QString::number(recordNo);
+    return QStringLiteral("     ") + number + QString(qMax(0, 6 - int(number.size())), QLatin1Char(' ')) + goodsName
+           + QLatin1Char('\n');
+}
+
+} // namespace stocktake

@@ -1,0 +1,99 @@
+#pragma once
+// What the loss, the two stocktakes and the cost price adjustment move, on
+// a connection without a window (the document frames call them inside
+// their transaction), and the reads the windows make of the stock, the
+// inspections and the count sheets.
+//
+//   loss         save: WillOutQty reserved in the header store; audit: the
+//                quantity out with its lot, the reservation released, the
+//                store's LoseQty raised and, when it came from an
+//                inspection, the inspection lines' LoseQty (UpZJCheck);
+//                red copy: stock and LoseQty back, the inspection lines
+//                stay written off.
+//   stocktakes   audit: every line's difference (counted − book) into the
+//                header store with its lot, EndTime stamped; un-audit back.
+//   cost price   audit: the new price into the goods and every stock row of
+//                it (Amount revalued); un-audit: the line's old price.
+
+#include "framework/documents/DocumentPostings.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace db { class Connection; }
+
+namespace stocktake {
+
+// The inspection master and line tables of a kind ("采购质检单" …); none for
+// any other text.
+std::optional<std::pair<QString, QString>> inspectionTables(const QString& kindName);
+// The kinds the loss offers, in the list's order.
+QStringList inspectionKinds();
+
+inline const QString AlreadyLostText = QStringLiteral("该单引用了已报损的数据，不能再次报损");
+
+class LossPostings : public framework::DocumentPostings {
+public:
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    void deleting(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+    void reverse(db::Connection& connection, const framework::RedCopy& red) override;
+
+    // The stored loss refers to an inspection written off completely
+    // (LoseFlag 1) or to an inspection line whose LoseQty reached its
+    // Quantity.
+    static bool isAlreadyLost(db::Connection& connection, const QString& orderNo);
+};
+
+// Both stocktakes: the differences of mainTable's lines move the stock.
+class CountPostings : public framework::DocumentPostings {
+public:
+    CountPostings(QString moduleNo, QString mainTable, QString detailTable)
+        : moduleNo_(std::move(moduleNo)), mainTable_(std::move(mainTable)), detailTable_(std::move(detailTable))
+    {
+    }
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+
+private:
+    void post(db::Connection& connection, const QString& orderNo, bool forward) const;
+    QString moduleNo_, mainTable_, detailTable_;
+};
+
+class CostPricePostings : public framework::DocumentPostings {
+public:
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+    // Every line in order: the new (or old) price into every CKCurrStore row
+    // of the goods, with Amount := Quantity × price, and into JBGoods.
+    static void applyCostPrice(db::Connection& connection, const QString& orderNo, bool useNew);
+};
+
+// ---- reads of the windows
+
+// A master column of a stored document (empty when none).
+QString storedHeader(db::Connection& connection, const QString& table, const QString& column, const QString& orderNo);
+
+// The approved (or not yet approved) counts of the count sheets of a
+// whole-store stocktake, summed per goods.
+std::map<QString, double> sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved);
+
+// Approved counts of goods that have no stored line of the stocktake, with
+// the goods' display columns, in goods order.
+struct ExcessCount {
+    QString goodsNo, goodsCode, goodsName, barCode, model, baseUnit, smallUnit, bigUnit, produceArea, produceName;
+    double bigUnitQty = 0;
+    double quantity = 0;
+};
+std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString& wholeOrderNo);
+
+// One entry of the check dialog's lists: five blanks, the record number,
+// blanks up to six characters, the goods name, a line break.
+QString checkListEntry(int recordNo, const QString& goodsName);
+
+} // namespace stocktake

@@ -1,0 +1,119 @@
+// Two losses written off one inspection line in two programs: the one
+// audited second is refused once the other has written the line off, even
+// when the other program audits between the window's read of its loss and
+// the audit's transaction.
+
+#include "StocktakeFixture.h"
+
+#include "common/ServerAccess.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/documents/DocumentFlags.h"
+#include "warehouse/inspection/InspectionProcedures.h"
+#include "warehouse/stock/StockModule.h"
+#include "warehouse/stocktake/CKLose.h"
+#include "warehouse/stocktake/StocktakePostings.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <utility>
+
+using stocktaketest::u;
+
+namespace {
+
+const char* ServerVariable = "KORVEX_LOSS_CHILD_SERVER";
+const char* OrderVariable = "KORVEX_LOSS_CHILD_ORDER";
+
+// The other program: audits a stored loss, as its audit frame does.
+TEST(LossConcurrencyChild, AuditsTheLoss)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
+    if (server.isEmpty())
+        GTEST_SKIP() << "runs only as a child of the LossConcurrency test";
+    stock::registerModule();
+    inspection::registerModule();
+    const QString orderNo = QString::fromLocal8Bit(qgetenv(OrderVariable));
+    db::Connection connection;
+    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    connection.open();
+    connection.beginTrans();
+    stocktake::LossPostings().audit(connection, orderNo);
+    framework::MarkAudited(connection, QStringLiteral("CKLose"), orderNo, QStringLiteral("other"),
+                           QDateTime(QDate(2024, 3, 5), QTime()));
+    connection.commitTrans();
+}
+
+// The loss window with a moment after its document was read again.
+class ReloadProbed : public stocktake::TfrmCKLose {
+public:
+    std::function<void()> afterReload;   // once
+    void ReloadDocument() override
+    {
+        TfrmCKLose::ReloadDocument();
+        if (auto probe = std::exchange(afterReload, nullptr))
+            probe();
+    }
+};
+
+struct LossConcurrency : stocktaketest::StocktakeFixture {
+    void otherProgramAudits(const QString& orderNo)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+        env.insert(QString::fromLatin1(OrderVariable), orderNo);
+        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LossConcurrencyChild.AuditsTheLoss")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
+
+    // A saved loss of S1 writing off the inspection line ZJCK001/1 (3 left of 4 unqualified).
+    QString storedLoss(const QString& orderNo)
+    {
+        account.exec(u("Insert Into CKLose(OrderNo,OrderDate,StoreNo,StoreName,ZJTypeName,ZJOrderBill,CheckFlag) "
+                       "Values('%1','2024-03-05','S1','成品库','仓库质检单','ZJCK001',0)")
+                         .arg(orderNo));
+        account.exec(u("Insert Into CKLoseDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,OrderBill,SerialNoBill) "
+                       "Values('%1',1,'G2','G02','螺母',3,3,'ZJCK001',1)")
+                         .arg(orderNo));
+        return orderNo;
+    }
+};
+
+} // namespace
+
+TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
+{
+    account.exec("Insert Into ZJCKCheck(OrderNo,OrderDate,CheckFlag,LoseFlag) Values('ZJCK001','2024-03-05',1,0)");
+    account.exec("Insert Into ZJCKCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,UnQualifiedQty,LoseQty) Values('ZJCK001',1,'G2',5,4,1)");
+    for (const bool betweenReadAndTransaction : {false, true}) {
+        SCOPED_TRACE(betweenReadAndTransaction ? "audited after the audit read the loss" : "audited after the loss was shown");
+        account.exec("Update ZJCKCheck Set LoseFlag=0");
+        account.exec("Update ZJCKCheckDetail Set LoseQty=1");
+        const QString prefix = betweenReadAndTransaction ? QStringLiteral("B") : QStringLiteral("A");
+        const QString mine = storedLoss(prefix + QStringLiteral("1")), other = storedLoss(prefix + QStringLiteral("2"));
+        auto* form = new ReloadProbed;
+        form->setRequest({.orderNo = mine});
+        forms.emplace_back(form);
+        form->Open();
+        testing_support::settle();
+        testing_support::Ledger before;
+        const auto otherAudits = [&] {
+            otherProgramAudits(other);
+            before = testing_support::Ledger::snapshot(account.connection());
+        };
+        if (betweenReadAndTransaction)
+            form->afterReload = otherAudits;
+        else
+            otherAudits();
+        script.answer(ui::Answer::Ok, stocktake::AlreadyLostText);
+        EXPECT_FALSE(form->document->auditAction());
+        EXPECT_EQ(account.scalar("Select LoseQty From ZJCKCheckDetail").toDouble(), 4) << "written off by the other program only";
+        EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+        EXPECT_EQ(account.scalar("Select IsNull(CheckFlag,0) From CKLose Where OrderNo='" + mine + "'").toInt(), 0);
+        EXPECT_TRUE(script.allUsed());
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+// What the module's tests share: an account with goods, two stores and the
+// stock of the first one by lots, the module's windows opened as the user
+// opens them, and the ledger tables the documents move besides the standard
+// ones (cost prices and amounts of the stock rows).
+//
+//   store S1 成品库: G1 螺钉 (lot-tracked, cost 2) lots A 10 and B 5,
+//                    G2 螺母 (cost 3) 8 and G3 垫圈 (cost 4) 5 in the lot 无
+//   store S2 原料库: G1 4 in the lot 无
+
+#include "framework/documents/RootOrderBill.h"
+#include "platform/db/DataSet.h"
+#include "support/FormFixture.h"
+#include "support/LedgerCheck.h"
+#include "support/Screenshots.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <vector>
+
+namespace stocktaketest {
+
+inline QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct StocktakeFixture : testing_support::FormFixture {
+    std::vector<QPointer<QWidget>> forms;
+
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        const char* statements[] = {
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,CostPrice,"
+            "IsLotLotNo,StopFlag) Values('G1','G01','螺钉','M6','个','只',2,'盒',100,2,1,0)",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) Values('G2','G02','螺母','个',3,0)",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) Values('G3','G03','垫圈','个',4,0)",
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName,StopFlag) Values('S1','W01','成品库',0)",
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName,StopFlag) Values('S2','W02','原料库',0)",
+            "Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity,CostPrice,Amount) Values('S1','G1',15,2,30)",
+            "Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity,CostPrice,Amount) Values('S1','G2',8,3,24)",
+            "Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity,CostPrice,Amount) Values('S1','G3',5,4,20)",
+            "Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity,CostPrice,Amount) Values('S2','G1',4,2,8)",
+            "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+            "Values('S1','G1','A','2024-01-10',30,10,2)",
+            "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+            "Values('S1','G1','B','2024-02-01',30,5,2)",
+            "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+            "Values('S1','G2','无','1999-01-01',0,8,3)",
+            "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+            "Values('S1','G3','无','1999-01-01',0,5,4)",
+            "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
+            "Values('S2','G1','无','1999-01-01',0,4,2)",
+        };
+        for (const char* sql : statements)
+            account.exec(u(sql));
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QWidget>& form : forms)
+            delete form.data();
+        testing_support::settle();
+        FormFixture::TearDown();
+    }
+
+    template <class Form>
+    Form* open(const QString& orderNo = {})
+    {
+        auto* form = new Form;
+        form->setRequest({.orderNo = orderNo});
+        forms.emplace_back(form);
+        form->Open();
+        testing_support::settle();
+        return form;
+    }
+
+    // A picture of the window alone in the MDI area, at its size.
+    void shot(QWidget* form, int width, int height, const QString& name)
+    {
+        const QList<QMdiSubWindow*> windows = area.subWindowList();
+        for (QMdiSubWindow* window : windows)
+            if (window->isAncestorOf(form)) {
+                window->move(0, 0);
+                window->resize(width, height);
+            }
+        for (QMdiSubWindow* window : windows)
+            window->setVisible(window->isAncestorOf(form));
+        testing_support::settle();
+        testing_support::saveScreenshot(form, name);
+        for (QMdiSubWindow* window : windows)
+            window->setVisible(true);
+    }
+
+    // The header's store, as the store picker leaves it.
+    static void chooseStore(framework::TfrmRootOrderBill* form, const QString& storeNo, const QString& storeName)
+    {
+        db::DataSet& master = *form->dtsMain;
+        framework::FieldHandlers::Detached quiet(*form->masterHandlers, {QStringLiteral("StoreName")});
+        master.edit();
+        master.fieldByName(QStringLiteral("StoreNo")).setAsString(storeNo);
+        master.fieldByName(QStringLiteral("StoreName")).setAsString(storeName);
+    }
+
+    // Types text into a cell of the line (0-based), as the grid's editor writes it.
+    static void type(framework::TfrmRootOrderBill* form, int row, const char* field, const QString& text)
+    {
+        db::DataSet& lines = *form->dtsDetail;
+        lines.setRecNo(row + 1);
+        lines.fieldByName(QString::fromLatin1(field)).setAsString(text);
+        lines.post();
+    }
+
+    // The row (0-based) of the line of a goods and lot; -1 when none.
+    static int rowOf(framework::TfrmRootOrderBill* form, const QString& goods, const QString& lot = {})
+    {
+        db::DataSet& lines = *form->dtsDetail;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            if (lines.value(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goods
+                && (lot.isEmpty() || lines.value(row, lines.fieldIndex(QStringLiteral("LotNo"))).toString() == lot))
+                return row;
+        return -1;
+    }
+
+    static double number(framework::TfrmRootOrderBill* form, int row, const char* field)
+    {
+        db::DataSet& lines = *form->dtsDetail;
+        return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toDouble();
+    }
+
+    // Stock of a store's goods (lot: of that lot), 0 when it has no row.
+    double stock(const QString& store, const QString& goods, const QString& lot = {}, const char* column = "Quantity")
+    {
+        const QString where = QStringLiteral(" Where StoreNo='%1' And GoodsNo='%2'").arg(store, goods);
+        return account
+            .scalar(lot.isEmpty() ? QStringLiteral("Select IsNull(%1,0) From CKCurrStore").arg(QLatin1String(column)) + where
+                                  : QStringLiteral("Select IsNull(%1,0) From CKCurrStoreDetail").arg(QLatin1String(column)) + where
+                                        + QStringLiteral(" And LotNo='%1'").arg(lot))
+            .toDouble();
+    }
+
+    // The cost figures the cost price adjustment moves.
+    static std::vector<testing_support::LedgerTable> costTables()
+    {
+        return {{QStringLiteral("CKCurrStore"), {QStringLiteral("GoodsNo"), QStringLiteral("StoreNo")},
+                 {QStringLiteral("CostPrice"), QStringLiteral("Amount")}},
+                {QStringLiteral("JBGoods"), {QStringLiteral("GoodsNo")}, {QStringLiteral("CostPrice")}}};
+    }
+};
+
+} // namespace stocktaketest

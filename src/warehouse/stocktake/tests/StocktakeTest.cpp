@@ -1,0 +1,318 @@
+// The stocktake by lots 仓库盘点单（方法1）: choosing the store loads its lots;
+// counts typed, entered through the count dialog (merged per goods, lot,
+// date and validity) or read from a workbook; the audit's method choice
+// (a partial count zeroes a loaded lot nobody counted, a full count also
+// adds goods without a line), its refusals and its ledger.
+
+#include "StocktakeFixture.h"
+
+#include "common/ProcessValues.h"
+#include "framework/documents/DocumentController.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "support/Screenshots.h"
+#include "support/Workbooks.h"
+#include "warehouse/stocktake/CKCheck.h"
+#include "warehouse/stocktake/StocktakeDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using stocktake::TfrmCKCheck;
+using stocktaketest::u;
+
+namespace {
+
+struct StocktakeTest : stocktaketest::StocktakeFixture {
+    // A new stocktake of S1 with its lots loaded.
+    TfrmCKCheck* counting()
+    {
+        auto* form = open<TfrmCKCheck>();
+        form->bAdd->trigger();
+        chooseStore(form, QStringLiteral("S1"), u("成品库"));
+        form->LoadStoreLots(QStringLiteral("S1"));
+        return form;
+    }
+
+    // The audit's method dialog answered: 0 partial, 1 full, -1 cancelled.
+    void method(int choice)
+    {
+        script.modal([choice](QDialog& frame) {
+            auto* dialog = frame.findChild<stocktake::TfrmCheckMethod*>();
+            frame.show();
+            QApplication::processEvents();
+            testing_support::saveScreenshot(dialog, QStringLiteral("frmCheckMethod"));
+            if (choice < 0) {
+                dialog->btCancel->click();
+                return 0;
+            }
+            (choice == 1 ? dialog->rbFull : dialog->rbPartial)->setChecked(true);
+            dialog->btOKClick();
+            return 1;
+        });
+    }
+
+    QString stored(const QString& column, const QString& orderNo)
+    {
+        return account.scalar(QStringLiteral("Select %1 From CKCheck Where OrderNo='%2'").arg(column, orderNo)).toString();
+    }
+};
+
+} // namespace
+
+TEST_F(StocktakeTest, ChoosingTheStoreLoadsEveryLotWithItsBookQuantityCountedZero)
+{
+    TfrmCKCheck* form = counting();
+    QStringList lines;
+    for (int row = 0; row < form->dtsDetail->rowCount(); ++row)
+        lines << QStringLiteral("%1 %2 %3/%4/%5")
+                     .arg(form->dtsDetail->value(row, form->dtsDetail->fieldIndex("GoodsNo")).toString(),
+                          form->dtsDetail->value(row, form->dtsDetail->fieldIndex("LotNo")).toString())
+                     .arg(number(form, row, "AccountQuantity"))
+                     .arg(number(form, row, "RealQuantity"))
+                     .arg(number(form, row, "Quantity"));
+    EXPECT_EQ(lines, (QStringList{"G1 A 10/0/-10", "G1 B 5/0/-5", u("G2 无 8/0/-8"), u("G3 无 5/0/-5")}));
+    EXPECT_EQ(number(form, 0, "CKPrice"), 2) << "the lot's cost price";
+
+    // Counting a line: the difference and its amount.
+    type(form, 0, "RealQuantity", QStringLiteral("12"));
+    EXPECT_EQ(number(form, 0, "Quantity"), 2);
+    EXPECT_EQ(number(form, 0, "CKAmount"), 4);
+
+    // A count in boxes of 100: the unit quantity and the mixed unit follow the count.
+    {
+        framework::FieldHandlers::Detached quiet(*form->lineHandlers, {QStringLiteral("Unit")});
+        type(form, 1, "Unit", u("盒"));
+    }
+    type(form, 1, "RealQuantity", QStringLiteral("200"));
+    EXPECT_EQ(number(form, 1, "UnitRate"), 0.01);
+    EXPECT_EQ(number(form, 1, "UnitQuantity"), 2);
+    EXPECT_EQ(form->dtsDetail->value(1, form->dtsDetail->fieldIndex("MixUnit")).toString(), u("2盒"));
+    EXPECT_EQ(number(form, 1, "Quantity"), 195);
+
+    // Once a line holds goods the store stays; an empty store may be left again.
+    script.answer(ui::Answer::Ok, u("盘点进行中.....不允许修改仓库！"));
+    form->PickStore();
+    EXPECT_EQ(form->dtsMain->fieldByName("StoreNo").asString(), QStringLiteral("S1"));
+    EXPECT_EQ(form->dtsDetail->rowCount(), 4);
+    account.exec(u("Insert Into JBStore(StoreNo,StoreCode,StoreName,StopFlag) Values('S3','W03','空库',0)"));
+    auto* empty = open<TfrmCKCheck>();
+    empty->bAdd->trigger();
+    auto* store = empty->findChild<ui::DBEdit*>(QStringLiteral("dbHeaderStoreName"));
+    store->setText(QStringLiteral("W03"));
+    empty->PickStore();
+    EXPECT_EQ(empty->dtsMain->fieldByName("StoreNo").asString(), QStringLiteral("S3"));
+    EXPECT_EQ(rowOf(empty, "G1"), -1) << "a store without lots leaves no lines";
+    store->setText(QStringLiteral("W01"));
+    empty->PickStore();
+    EXPECT_EQ(empty->dtsMain->fieldByName("StoreNo").asString(), QStringLiteral("S1"));
+    EXPECT_EQ(empty->dtsDetail->rowCount(), 4);
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
+{
+    const struct {
+        const char* what;
+        int method;
+        double g3;   // the stock of G3 after the audit, whose line was deleted
+    } methods[] = {{"partial: a deleted line's lot stays", 0, 5}, {"full: a goods without a line is zeroed", 1, 0}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.what);
+        TfrmCKCheck* form = counting();
+        testing_support::LedgerSteps steps;
+        QString number;
+        steps.save = [&] {
+            type(form, rowOf(form, "G1", "A"), "RealQuantity", QStringLiteral("12"));
+            type(form, rowOf(form, "G1", "B"), "RealQuantity", QStringLiteral("3"));
+            form->dtsDetail->setRecNo(rowOf(form, "G3") + 1);
+            form->bDeleteLine->trigger();
+            form->bSave->trigger();
+            number = form->CurrentOrderNo;
+            EXPECT_FALSE(stored("BeginTime", number).isEmpty());
+        };
+        steps.audit = [&] {
+            method(m.method);
+            form->bCheck->trigger();
+            EXPECT_EQ(stored("CheckFlag", number), QStringLiteral("1"));
+        };
+        steps.unaudit = [&] { form->bUnCheck->trigger(); };
+        steps.save();
+        const testing_support::Ledger saved = testing_support::Ledger::snapshot(account.connection());
+        steps.audit();
+        EXPECT_EQ(stock("S1", "G1", QStringLiteral("A")), 12) << "counted − book per lot";
+        EXPECT_EQ(stock("S1", "G1", QStringLiteral("B")), 3);
+        EXPECT_EQ(stock("S1", "G1"), 15);
+        EXPECT_EQ(stock("S1", "G2"), 0) << "a loaded lot nobody counted is zeroed by either method";
+        EXPECT_EQ(stock("S1", "G3"), m.g3);
+        EXPECT_EQ(stock("S1", "G3", u("无")), m.g3);
+        EXPECT_FALSE(stored("EndTime", number).isEmpty());
+        steps.unaudit();
+        EXPECT_EQ(saved.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+        EXPECT_TRUE(stored("EndTime", number).isEmpty());
+        steps.save = {};
+        testing_support::expectLedgerRoundTrips(account.connection(), steps);
+        EXPECT_FALSE(form->bRed->isVisible()) << "no red reversal";
+        EXPECT_TRUE(script.allUsed());
+        form->bUnCheck->trigger();
+    }
+}
+
+TEST_F(StocktakeTest, TheAuditsRefusals)
+{
+    const struct {
+        const char* what;
+        std::function<void(TfrmCKCheck*)> prepare;
+        int method;
+        const char* message;
+    } cases[] = {
+        {"the method dialog cancelled", [](TfrmCKCheck*) {}, -1, "已取消审核。"},
+        {"the save inside the audit fails",
+         [&](TfrmCKCheck* form) {
+             // A lot-tracked goods without a lot: stored behind the window's back.
+             account.exec("Update CKCheckDetail Set LotNo='' Where OrderNo='" + form->CurrentOrderNo + "' And GoodsNo='G1'");
+             form->ReloadDocument();
+         },
+         0, "螺钉"},
+        {"a difference the store can no longer give", [&](TfrmCKCheck* form) {
+             account.exec("Update CKCurrStoreDetail Set Quantity=0 Where StoreNo='S1' And GoodsNo='G2'");
+             account.exec("Update CKCurrStore Set Quantity=0 Where StoreNo='S1' And GoodsNo='G2'");
+             Q_UNUSED(form);
+         },
+         0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmCKCheck* form = counting();
+        type(form, rowOf(form, "G1", "A"), "RealQuantity", QStringLiteral("12"));
+        form->bSave->trigger();
+        c.prepare(form);
+        const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+        method(c.method);
+        script.answer(ui::Answer::Ok, u(c.message));
+        EXPECT_FALSE(form->document->auditAction());
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(stored("IsNull(CheckFlag,0)", form->CurrentOrderNo), QStringLiteral("0"));
+        EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+        EXPECT_FALSE(form->imgCheck->isVisible()) << "no audited stamp";
+        account.exec("Update CKCurrStore Set Quantity=8 Where StoreNo='S1' And GoodsNo='G2'");
+        account.exec("Update CKCurrStoreDetail Set Quantity=8 Where StoreNo='S1' And GoodsNo='G2'");
+    }
+}
+
+TEST_F(StocktakeTest, TheCountDialogMergesCountsOfOneGoodsLotDateAndValidity)
+{
+    TfrmCKCheck* form = counting();
+    struct Count {
+        const char* code;
+        const char* lot;
+        const char* date;   // "" none
+        double quantity;
+        bool keep;
+    };
+    const Count counts[] = {
+        {"G01", "A", "", 4, true},             // the lot's date and validity come with it
+        {"G01", "A", "", 3, true},             // added to the same line
+        {"G02", "", "", 7, true},              // no lot: 无, 1999-01-01
+        {"G03", "C", "2024-03-01", 2, false},  // a lot the store does not hold: a line of its own
+    };
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        auto* entry = frame.findChild<stocktake::TfrmInpuCheckGoods*>();
+        EXPECT_EQ(entry->StoreNo, QStringLiteral("S1"));
+        for (const Count& c : counts) {
+            db::DataSet& record = *entry->dtsEntry;
+            record.edit();
+            record.fieldByName("Goodscode").setAsString(QString::fromLatin1(c.code));
+            record.fieldByName("LotNo").setAsString(QString::fromLatin1(c.lot));
+            if (*c.date)
+                record.fieldByName("InDate").setAsDateTime(QDateTime(QDate::fromString(QString::fromLatin1(c.date), Qt::ISODate), QTime()));
+            record.fieldByName("Quantity").setAsFloat(c.quantity);
+            entry->chkKeep->setChecked(c.keep);
+            if (c.code == counts[0].code && c.quantity == 4)
+                testing_support::saveScreenshot(entry, QStringLiteral("frmInpuCheckGoods"));
+            entry->suibtSave->click();
+        }
+        return 1;
+    });
+    form->suiButton2->click();
+    EXPECT_TRUE(script.allUsed());
+    const int a = rowOf(form, "G1", "A");
+    EXPECT_EQ(number(form, a, "RealQuantity"), 7);
+    EXPECT_EQ(number(form, a, "Quantity"), -3);
+    EXPECT_EQ(number(form, rowOf(form, "G2", u("无")), "RealQuantity"), 7);
+    EXPECT_EQ(number(form, rowOf(form, "G2", u("无")), "Quantity"), -1);
+    const int c = rowOf(form, "G3", "C");
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(form->dtsDetail->value(c, form->dtsDetail->fieldIndex("InDate")).toDateTime().date(), QDate(2024, 3, 1));
+    EXPECT_EQ(number(form, c, "AccountQuantity"), 0) << "the store holds none of that lot";
+    EXPECT_EQ(number(form, c, "Quantity"), 2);
+    shot(form, 980, 640, QStringLiteral("frmCKCheck"));
+
+    form->bSave->trigger();
+    method(0);
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G1", QStringLiteral("A")), 7);
+    EXPECT_EQ(stock("S1", "G3", QStringLiteral("C")), 2);
+    EXPECT_EQ(stock("S1", "G3"), 2) << "lot 无 of G3 was loaded and nobody counted it";
+
+    // Outside editing the dialog is refused.
+    script.answer(ui::Answer::Ok, u("非编辑状态不能录入！"));
+    form->suiButton2->click();
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(StocktakeTest, CountsReadFromAWorkbookReplaceTheLines)
+{
+    if (!testing_support::workbookMakerAvailable())
+        GTEST_SKIP() << "no LibreOffice to make the workbook";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("count.xlsx"));
+    ASSERT_TRUE(testing_support::makeWorkbook(path, {{u("商品编号"), u("商品名称"), u("盘点数量")},
+                                                     {QStringLiteral("G02"), u("螺母"), QStringLiteral("6")},
+                                                     {QStringLiteral("G03"), u("垫圈"), QStringLiteral("5")}}));
+    TfrmCKCheck* form = counting();
+    script.file(path);
+    form->btAA->click();
+    EXPECT_TRUE(script.allUsed());
+    ASSERT_EQ(rowOf(form, "G1"), -1);
+    const int g2 = rowOf(form, "G2");
+    EXPECT_EQ(number(form, g2, "AccountQuantity"), 8) << "the goods' stock in the store";
+    EXPECT_EQ(number(form, g2, "RealQuantity"), 6);
+    EXPECT_EQ(number(form, g2, "Quantity"), -2);
+    EXPECT_EQ(number(form, rowOf(form, "G3"), "Quantity"), 0);
+    form->bSave->trigger();
+    method(0);
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G2"), 6);
+    EXPECT_EQ(stock("S1", "G1"), 15);
+}
+
+TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)
+{
+    TfrmCKCheck* form = counting();
+    type(form, rowOf(form, "G1", "A"), "RealQuantity", QStringLiteral("12"));
+    type(form, rowOf(form, "G2"), "RealQuantity", QStringLiteral("8"));
+    type(form, rowOf(form, "G3"), "RealQuantity", QStringLiteral("5"));
+    type(form, rowOf(form, "G1", "B"), "RealQuantity", QStringLiteral("5"));
+    form->bSave->trigger();
+    method(0);
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G1", QStringLiteral("A")), 12);
+    // Issued since: the lot holds 1 of the 2 counted in excess.
+    account.exec("Update CKCurrStoreDetail Set Quantity=1 Where StoreNo='S1' And GoodsNo='G1' And LotNo='A'");
+    account.exec("Update CKCurrStore Set Quantity=6 Where StoreNo='S1' And GoodsNo='G1'");
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    script.answer(ui::Answer::Ok);
+    EXPECT_FALSE(form->document->unauditAction());
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+    EXPECT_EQ(stored("CheckFlag", form->CurrentOrderNo), QStringLiteral("1"));
+    EXPECT_TRUE(script.allUsed());
+}

@@ -1,0 +1,234 @@
+// The whole-store stocktake 仓库盘点单（方法2） with its count sheets
+// 盘点数录入单(方法2): 开始盘点 takes the store's goods and book quantities,
+// the summary adds the approved sheets per goods and lists the goods
+// possibly missed or counted in excess, an unapproved sheet blocks summary
+// and audit, the audit posts the stored differences; the sheets' approval
+// moves no stock.
+
+#include "StocktakeFixture.h"
+
+#include "framework/documents/DocumentController.h"
+#include "support/Screenshots.h"
+#include "warehouse/stocktake/CKAllCheck.h"
+#include "warehouse/stocktake/CKInputCheck.h"
+#include "warehouse/stocktake/StocktakeDialogs.h"
+#include "warehouse/stocktake/StocktakePostings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using stocktake::TfrmCKAllCheck;
+using stocktake::TfrmCKInputCheck;
+using stocktaketest::u;
+
+namespace {
+
+struct WholeStocktakeTest : stocktaketest::StocktakeFixture {
+    void SetUp() override
+    {
+        StocktakeFixture::SetUp();
+        account.exec(u("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) Values('G4','G04','弹簧','个',5,0)"));
+    }
+
+    // A saved stocktake of S1 started with its goods.
+    TfrmCKAllCheck* started()
+    {
+        auto* form = open<TfrmCKAllCheck>();
+        form->bAdd->trigger();
+        EXPECT_TRUE(form->suibtCreateGoods->isEnabled());
+        chooseStore(form, QStringLiteral("S1"), u("成品库"));
+        form->suibtCreateGoods->click();
+        form->bSave->trigger();
+        return form;
+    }
+
+    // A count sheet of the stocktake with these counts, saved (and approved).
+    QString sheet(const QString& wholeNo, const std::vector<std::pair<const char*, double>>& counts, bool approved)
+    {
+        auto* form = open<TfrmCKInputCheck>();
+        form->bAdd->trigger();
+        form->suidbCheckOrderNo->setCurrentIndex(form->suidbCheckOrderNo->findText(wholeNo));
+        EXPECT_EQ(form->dtsMain->fieldByName("StoreNo").asString(), QStringLiteral("S1"));
+        int row = 0;
+        for (const auto& [code, quantity] : counts) {
+            type(form, row, "GoodsCode", QString::fromLatin1(code));
+            type(form, row++, "Quantity", QString::number(quantity));
+        }
+        shot(form, 900, 520, QStringLiteral("frmCKInputCheck"));
+        form->bSave->trigger();
+        EXPECT_FALSE(form->suidbCheckOrderNo->isEnabled()) << "the stocktake is chosen while editing only";
+        if (approved)
+            form->bCheck->trigger();
+        return form->CurrentOrderNo;
+    }
+
+    // The check dialog: its lists and whether it asks for confirmation; the answer.
+    void checkDialog(const QString& missed, const QString& excess, bool confirming, bool confirm)
+    {
+        script.modal([=](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* check = frame.findChild<stocktake::TfrmAllCheckMsg*>();
+            EXPECT_EQ(check->lblStoreName->text(), u("成品库"));
+            EXPECT_EQ(check->memMissed->toPlainText(), missed);
+            EXPECT_EQ(check->memExcess->toPlainText(), excess);
+            EXPECT_EQ(check->lblConfirm1->isVisible(), confirming);
+            if (confirming)
+                testing_support::saveScreenshot(check, QStringLiteral("frmAllCheckMsg"));
+            (confirm ? check->btOK : check->btCancel)->click();
+            return confirm ? 1 : 0;
+        });
+    }
+
+    QString line(TfrmCKAllCheck* form, const char* goods)
+    {
+        const int row = rowOf(form, QString::fromLatin1(goods));
+        if (row < 0)
+            return {};
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(number(form, row, "AccountQuantity"))
+            .arg(number(form, row, "RealQuantity"))
+            .arg(number(form, row, "Quantity"))
+            .arg(number(form, row, "CKAmount"));
+    }
+};
+
+} // namespace
+
+TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
+{
+    TfrmCKAllCheck* form = started();
+    const QString number = form->CurrentOrderNo;
+    EXPECT_EQ(line(form, "G1"), QStringLiteral("15/0/0/0")) << "the book quantity; nothing counted yet";
+    EXPECT_EQ(line(form, "G3"), QStringLiteral("5/0/0/0"));
+    sheet(number, {{"G01", 10}, {"G02", 5}}, true);
+    const QString second = sheet(number, {{"G01", 6}, {"G04", 2}}, false);
+
+    // An unapproved sheet blocks the summary and the audit.
+    const QString unapproved = u("该单的盘点数据录入单(方法2)有单据未审核,请先审核！");
+    script.answer(ui::Answer::Ok, unapproved);
+    form->suibtDistrCheck->click();
+    script.answer(ui::Answer::Ok, unapproved);
+    EXPECT_FALSE(form->document->auditAction());
+    EXPECT_EQ(account.scalar("Select IsNull(CheckFlag,0) From CKWholeCheck").toInt(), 0);
+    auto* sheetForm = open<TfrmCKInputCheck>(second);
+    sheetForm->bCheck->trigger();
+
+    // The summary, saved with the ordinary save.
+    form->bEdit->trigger();
+    EXPECT_FALSE(form->suibtCreateGoods->isEnabled());
+    checkDialog(u("     3     垫圈\n"), u("     4     弹簧\n"), false, true);
+    form->suibtDistrCheck->click();
+    EXPECT_EQ(line(form, "G1"), QStringLiteral("15/16/1/2")) << "the counts of both sheets added";
+    EXPECT_EQ(line(form, "G2"), QStringLiteral("8/5/-3/-9"));
+    EXPECT_EQ(line(form, "G3"), QStringLiteral("5/0/-5/-20")) << "missed: its book stock goes out";
+    EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "counted in excess: a line of its own";
+    shot(form, 980, 640, QStringLiteral("frmCKAllCheck"));
+    form->bSave->trigger();
+
+    // The audit checks again; 取 消 stops it.
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    checkDialog(u("     3     垫圈\n"), {}, true, false);
+    EXPECT_FALSE(form->document->auditAction());
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+    EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "the stored lines shown again";
+
+    testing_support::LedgerSteps steps;
+    steps.audit = [&] {
+        checkDialog(u("     3     垫圈\n"), {}, true, true);
+        form->bCheck->trigger();
+        EXPECT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    };
+    steps.unaudit = [&] { form->bUnCheck->trigger(); };
+    steps.audit();
+    EXPECT_EQ(stock("S1", "G1"), 16);
+    EXPECT_EQ(stock("S1", "G1", u("无")), 1) << "goods are counted without lots: the default lot";
+    EXPECT_EQ(stock("S1", "G2"), 5);
+    EXPECT_EQ(stock("S1", "G3"), 0);
+    EXPECT_EQ(stock("S1", "G4"), 2);
+    EXPECT_FALSE(account.scalar("Select EndTime From CKWholeCheck").toString().isEmpty());
+    EXPECT_FALSE(form->suibtDistrCheck->isEnabled()) << "no summary once audited";
+    steps.unaudit();
+    EXPECT_TRUE(account.scalar("Select EndTime From CKWholeCheck").isNull());
+    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(WholeStocktakeTest, WithoutApprovedSheetsNothingIsSummedNorAudited)
+{
+    TfrmCKAllCheck* form = started();
+    script.answer(ui::Answer::Ok, u("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+    form->suibtDistrCheck->click();
+    script.answer(ui::Answer::Ok, u("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
+    EXPECT_FALSE(form->document->auditAction());
+    auto* none = open<TfrmCKAllCheck>();
+    script.answer(ui::Answer::Ok, u("空单不能进行盘点数据的汇总！"));
+    none->suibtDistrCheck->click();
+    auto* fresh = open<TfrmCKAllCheck>();
+    fresh->bAdd->trigger();
+    script.answer(ui::Answer::Ok, u("盘点仓库不能为空！"));
+    fresh->suibtCreateGoods->click();
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(WholeStocktakeTest, ACountSheetsApprovalMovesNoStockAndItsRedEntryChangesNothing)
+{
+    TfrmCKAllCheck* form = started();
+    const QString number = sheet(form->CurrentOrderNo, {{"G02", 3}}, false);
+    auto* sheetForm = open<TfrmCKInputCheck>(number);
+    testing_support::LedgerSteps steps;
+    steps.audit = [&] { sheetForm->bCheck->trigger(); };
+    steps.unaudit = [&] { sheetForm->bUnCheck->trigger(); };
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    for (int round = 0; round < 2; ++round) {
+        steps.audit();
+        EXPECT_EQ(account.scalar("Select CheckFlag From CKSaveCheck").toInt(), 1);
+        EXPECT_EQ(stocktake::sheetCounts(account.connection(), form->CurrentOrderNo, true).at(QStringLiteral("G2")), 3);
+        steps.unaudit();
+        EXPECT_TRUE(stocktake::sheetCounts(account.connection(), form->CurrentOrderNo, true).empty());
+    }
+    steps.audit();
+    sheetForm->bRed->trigger();
+    EXPECT_EQ(account.scalar("Select Count(*) From CKSaveCheck").toInt(), 1) << "no red copy";
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList());
+    // Validation of a sheet without its stocktake.
+    auto* empty = open<TfrmCKInputCheck>();
+    empty->bAdd->trigger();
+    type(empty, 0, "GoodsCode", QStringLiteral("G02"));
+    script.answer(ui::Answer::Ok, u("盘点单号不能为空！"));
+    EXPECT_FALSE(empty->document->saveAction());
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST(CheckListEntry, PadsTheRecordNumberToSixCharacters)
+{
+    const struct {
+        int recordNo;
+        const char* expected;
+    } cases[] = {{1, "     1     甲\n"}, {99999, "     99999 甲\n"}, {123456, "     123456甲\n"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(stocktake::checkListEntry(c.recordNo, u("甲")), u(c.expected)) << c.recordNo;
+}
+
+TEST_F(WholeStocktakeTest, WithNothingMissedOrInExcessTheAuditAsksNothingAndAnUnsummedOnePostsNoDifference)
+{
+    TfrmCKAllCheck* form = started();
+    sheet(form->CurrentOrderNo, {{"G01", 15}, {"G02", 7}, {"G03", 5}}, true);
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+    form->bCheck->trigger();
+    EXPECT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList())
+        << "the differences stored at 开始盘点 are 0";
+    form->bUnCheck->trigger();
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();
+    form->bSave->trigger();
+    form->bCheck->trigger();
+    EXPECT_EQ(stock("S1", "G2"), 7);
+    EXPECT_EQ(stock("S1", "G1"), 15);
+    EXPECT_TRUE(script.allUsed());
+}
