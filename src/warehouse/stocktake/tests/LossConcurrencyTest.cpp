@@ -32,7 +32,7 @@ TEST(LossConcurrencyChild, AuditsTheLoss)
     if (server.isEmpty())
         GTEST_SKIP() << "runs only as a child of the LossConcurrency test";
     stock::registerModule();
-    inspection::registerModule();
+    inspection::registerProcedures();
     const QString orderNo = QString::fromLocal8Bit(qgetenv(OrderVariable));
     db::Connection connection;
     connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
