@@ -53,13 +53,34 @@ QString messageOf(const std::exception& error)
     return QString::fromStdString(error.what());
 }
 
-// A row's values as one text; null differs from empty.
-QString rowText(const std::function<db::Value(int)>& value, const std::vector<int>& columns)
+// The decimal places a column stores, -1 where it is no decimal column.
+int storedScale(const db::ColumnInfo& column)
+{
+    const QString type = column.declaredType.toLower();
+    if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+        return column.scale;
+    if (type == QLatin1String("money") || type == QLatin1String("smallmoney"))
+        return 4;
+    return -1;
+}
+
+// A row's values as one text; null differs from empty. A number of a
+// decimal column reads as the column stores it, so a figure the window
+// holds with more places than that reads as the stored one.
+QString rowText(const std::function<db::Value(int)>& value, const std::vector<int>& columns,
+                const std::vector<int>& scales)
 {
     QString text;
-    for (const int column : columns) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int column = columns[i];
         const db::Value v = column < 0 ? db::Value() : value(column);
-        text += v.isNull() ? QStringLiteral("\x1e") : v.toString();
+        const int scale = i < scales.size() ? scales[i] : -1;
+        if (v.isNull())
+            text += QStringLiteral("\x1e");
+        else if (scale >= 0 && (v.type() == db::Value::Type::Real || v.type() == db::Value::Type::Integer))
+            text += QString::number(v.toDouble(), 'f', scale);
+        else
+            text += v.toString();
         text += QChar(0x1f);
     }
     return text;
@@ -79,12 +100,14 @@ QStringList storedRows(db::Connection& connection, const QString& table, const Q
     if (!result)
         return rows;
     std::vector<int> all;
+    std::vector<int> scales;
     for (const db::ColumnInfo& c : result->columns) {
         all.push_back(int(columns.size()));
+        scales.push_back(storedScale(c));
         columns << c.name;
     }
     for (const auto& row : result->rows)
-        rows << rowText([&](int c) { return row[std::size_t(c)]; }, all);
+        rows << rowText([&](int c) { return row[std::size_t(c)]; }, all, scales);
     rows.sort();
     return rows;
 }
@@ -98,12 +121,15 @@ QStringList shownRows(db::DataSet& set, const QStringList& columns, const QStrin
     if (!set.isOpen())
         return rows;
     std::vector<int> indexes;
-    for (const QString& name : columns)
+    std::vector<int> scales;
+    for (const QString& name : columns) {
         indexes.push_back(set.fieldIndex(name));
+        scales.push_back(indexes.back() < 0 ? -1 : storedScale(set.columnInfo(indexes.back())));
+    }
     const int key = lineKey.isEmpty() ? -1 : set.fieldIndex(lineKey);
     for (int row = 0; row < set.rowCount(); ++row)
         if (key < 0 || !set.value(row, key).toString().isEmpty())
-            rows << rowText([&](int c) { return set.value(row, c); }, indexes);
+            rows << rowText([&](int c) { return set.value(row, c); }, indexes, scales);
     rows.sort();
     return rows;
 }

@@ -105,3 +105,18 @@ TEST_F(DocumentConcurrency, AnAuditOfTheDocumentAsShownPostsItsStoredLines)
     EXPECT_EQ(ledger(), (QStringList{"G1:2", "G2:2"}));
     EXPECT_EQ(count("Select CheckFlag From TstOrder Where OrderNo='TS001'"), 1);
 }
+
+// Figures the window holds with more places than their columns store (a
+// price of a third) are what this program saved, not another program's
+// change: the audit goes through right after the save.
+TEST_F(DocumentConcurrency, FiguresWithMorePlacesThanTheirColumnsStoreAreNoChange)
+{
+    TfrmTstOrder* form = newDocument(0);
+    form->typeLine(0, QStringLiteral("G1"), u("商品1"), 3, 1.0 / 3.0);
+    form->typeLine(1, QStringLiteral("G2"), u("商品2"), 7, 2.0 / 3.0);
+    form->bSave->trigger();
+    ASSERT_EQ(count("Select Count(*) From TstOrderDetail"), 2);
+    form->bCheck->trigger();
+    EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=1"), 1) << "audited, not refused as changed";
+    EXPECT_EQ(ledger(), (QStringList{"G1:3", "G2:7"}));
+}
