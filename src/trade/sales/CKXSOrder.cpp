@@ -173,17 +173,17 @@ void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
             if (db::Field field = line.findField(QString::fromLatin1(name)); field.isValid())
                 field.setValue(value);
         };
-        const double cost = common::GetGoodsPrice(connection(), QString(), source.value(QStringLiteral("GoodsNo")).toString(), 1);
+        const double cost = stored(common::GetGoodsPrice(connection(), QString(), source.value(QStringLiteral("GoodsNo")).toString(), 1), 4);
         const double quantity = number("Quantity") - number("OutStoreQty");
-        const double saleAmount = quantity * number("Price");
-        const double taxAmount = number("TaxRate") * saleAmount / 100;
+        const double saleAmount = stored(quantity * number("Price"), 2);
+        const double taxAmount = stored(number("TaxRate") * saleAmount / 100, 2);
         set("CKPrice", cost);
         set("Quantity", quantity);
         set("UnitQuantity", number("Quantity") * number("UnitRate"));
         set("SaleAmount", saleAmount);
         set("TaxAmount", taxAmount);
         set("Amount", saleAmount + taxAmount);
-        set("CKAmount", quantity * cost);
+        set("CKAmount", stored(quantity * cost, 2));
         set("RelatedOrderNo", orderNo);
         set("OrderSerialNo", source.value(QStringLiteral("SerialNo")));
     };

@@ -106,15 +106,16 @@ void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
                 field.setValue(value);
         };
         const double quantity = number("OutStoreQty");
-        const double saleAmount = quantity * number("Price");
-        const double taxAmount = number("TaxRate") * saleAmount / 100;
+        const double saleAmount = stored(quantity * number("Price"), 2);
+        const double taxAmount = stored(number("TaxRate") * saleAmount / 100, 2);
         set("Quantity", quantity);
         set("UnitQuantity", number("Quantity") * number("UnitRate"));
         set("SaleAmount", saleAmount);
         set("TaxAmount", taxAmount);
         set("Amount", saleAmount + taxAmount);
-        set("CKAmount",
-            quantity * common::GetGoodsPrice(connection(), QString(), source.value(QStringLiteral("GoodsNo")).toString(), 1));
+        set("CKAmount", stored(quantity * common::GetGoodsPrice(connection(), QString(),
+                                                                source.value(QStringLiteral("GoodsNo")).toString(), 1),
+                               2));
         set("RelateOrderNo", orderNo);
         set("OrderSerialNo", source.value(QStringLiteral("SerialNo")));
     };

@@ -32,6 +32,11 @@ QString plainNumber(double value)
 
 TfrmSalesBill::TfrmSalesBill(framework::BillSetup setup, QWidget* parent) : TfrmRootOrderBill(std::move(setup), parent) {}
 
+double TfrmSalesBill::stored(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
 db::Value TfrmSalesBill::SourceLine::value(const QString& field) const
 {
     return rows.value(row, field);
@@ -83,6 +88,15 @@ void TfrmSalesBill::bAddExecute()
 {
     TfrmRootOrderBill::bAddExecute();
     ShowClientCredit();
+}
+
+void TfrmSalesBill::SaveDocument(int flag, QString& errorText)
+{
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    if (!errorText.isEmpty() || !document->hasMasterRow())
+        return;
+    CurrentOrderNo = document->masterOrderNo();
+    ReloadDocument();
 }
 
 void TfrmSalesBill::PickClient()

@@ -54,6 +54,9 @@ public:
         std::function<void(const SourceLine&, db::DataSet& line)> fillLine;
         int padTo = 20;
     };
+    // A figure at the scale its column stores (4 decimals for quantities and
+    // prices, 2 for amounts), so that what a fill shows is what the save stores.
+    static double stored(double value, int decimals);
     // Every line deleted, then the header and the lines from the source
     // (no lookup or arithmetic runs meanwhile); false when there is no such
     // source. The line counter continues above the highest line filled.
@@ -68,6 +71,10 @@ protected:
     void dtsMainAfterOpen() override;
     void PickClient() override;
     void bAddExecute() override;
+    // The stored document is shown once saved: figures the lines computed
+    // with more decimals than their columns keep read as stored, so that an
+    // audit right after the save posts what it sees.
+    void SaveDocument(int flag, QString& errorText) override;
 };
 
 } // namespace sales
