@@ -78,7 +78,8 @@ TfrmCKXSOrder::TfrmCKXSOrder() : TfrmSalesBill(stockOutSetup())
     suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
     suiCmbInStoreType->addItems({Ship, TakeBack});
     suiCmbInStoreType->setEnabled(false);
-    const int row = grid->rowCount() - 1;
+    // After the setup's inputs, three to a row from the grid's third row.
+    const int row = 2 + int(setup().headerInputs.size() / 3);
     const int column = int(setup().headerInputs.size() % 3) * 2;
     grid->addWidget(new QLabel(QStringLiteral("出库类型"), pnlMain), row, column, Qt::AlignRight);
     grid->addWidget(suiCmbInStoreType, row, column + 1);

@@ -70,7 +70,8 @@ TfrmSaleOrder::TfrmSaleOrder() : TfrmSalesBill(saleOrderSetup())
     dbDtDeleryDate = new ui::DBDateEdit(pnlMain);
     dbDtDeleryDate->setObjectName(QStringLiteral("dbDtDeleryDate"));
     dbDtDeleryDate->setDataField(dtsMain, QStringLiteral("DeliveryDate"));
-    const int row = grid->rowCount() - 1;
+    // After the setup's inputs, three to a row from the grid's third row.
+    const int row = 2 + int(setup().headerInputs.size() / 3);
     const int column = int(setup().headerInputs.size() % 3) * 2;
     grid->addWidget(new QLabel(QStringLiteral("发货日期"), pnlMain), row, column, Qt::AlignRight);
     grid->addWidget(dbDtDeleryDate, row, column + 1);

@@ -90,7 +90,8 @@ struct SalesFixture : testing_support::FormFixture {
                 extraValues += ",'免检',0";
             }
             account.exec(QStringLiteral("Insert Into %1(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,OrigPrice,"
-                                        "SaleAmount,Amount,UnitRate%2) Values('%3',%4,'%5','%5','%6',%7,%8,%8,%9,%9,1%10)")
+                                        "SaleAmount,Amount,UnitRate,Unit,UnitQuantity,UnitPrice%2) "
+                                        "Values('%3',%4,'%5','%5','%6',%7,%8,%8,%9,%9,1,'个',%7,%8%10)")
                              .arg(lineTable, extra, orderNo)
                              .arg(++serial)
                              .arg(l.goods, l.goods == "G1" ? "螺丝" : "螺母")

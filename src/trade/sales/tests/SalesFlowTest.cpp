@@ -9,11 +9,13 @@
 #include "framework/finders/RootSelectOrder.h"
 #include "framework/posting/Posting.h"
 #include "platform/ui/DataControls.h"
+#include "support/Screenshots.h"
 #include "trade/sales/CKXSOrder.h"
 #include "trade/sales/SaleOrder.h"
 #include "trade/sales/SaleReturnOrder.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace salestest {
@@ -237,6 +239,34 @@ TEST_F(SalesFlow, AnOrderLineAwaitingInspectionIsNotFilledIntoAShipment)
     EXPECT_EQ(form->dtsMain->fieldByName("BillOrderNo").asString(), "XS1");
     EXPECT_EQ(form->dtsMain->fieldByName("Memo").asString(), "由销售订单《XS1》生成");
     form->bCancel->trigger();
+}
+
+} // namespace
+} // namespace salestest
+
+namespace salestest {
+namespace {
+
+TEST_F(SalesFlow, TheOrderWithItsCreditAsTheClerkSeesIt)
+{
+    store("XSOrder", "XS1", {{"G1", 8, 25}, {"G2", 5, 10}},
+          {{"SettleTypeFlag", "2"}, {"PreAmount", "100"}, {"RePayType", "'AC1'"}, {"RePayName", "'现金'"},
+           {"DeliveryDate", "'2024-03-12'"}, {"Memo", "'三月备货'"}});
+    auto* order = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(order), "");
+    EXPECT_EQ(order->lblNeedRecive->text(), "400");
+    EXPECT_FALSE(testing_support::saveScreenshot(order, "frmSaleOrder").isEmpty());
+}
+
+TEST_F(SalesFlow, TheStockOutFilledFromAnOrderAsTheClerkSeesIt)
+{
+    store("XSOrder", "XS1", {{"G1", 8, 25}, {"G2", 5, 10}}, {{"CheckFlag", "1"}});
+    auto* stockOut = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    stockOut->bAdd->trigger();
+    stockOut->FillFromSalesOrder("XS1");
+    stockOut->ShowClientCredit();
+    EXPECT_FALSE(testing_support::saveScreenshot(stockOut, "frmCKXSOrder").isEmpty());
+    stockOut->bCancel->trigger();
 }
 
 } // namespace
