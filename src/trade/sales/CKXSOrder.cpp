@@ -4,7 +4,6 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -23,21 +22,6 @@ namespace {
 
 const QString Ship = QStringLiteral("销售出货");
 const QString TakeBack = QStringLiteral("销售退回");
-
-QStringList names(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
-bool isEmptyField(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(QString::fromLatin1(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
 } // namespace
 
 framework::BillSetup stockOutSetup()
@@ -51,12 +35,12 @@ framework::BillSetup stockOutSetup()
         .mainTable = QStringLiteral("CKXSCheck"),
         .detailTable = QStringLiteral("CKXSCheckDetail"),
         .billName = QStringLiteral("CKXSCheck"),
-        .sumFields = names({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
+        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
         .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
                         {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = names({"Amount", "CKAmount", "PayAmount", "AdjustAmount"}),
+        .copyColumns = {.masterNegated = fieldNames({"Amount", "CKAmount", "PayAmount", "AdjustAmount"}),
                         .masterProgress = {},
-                        .lineNegated = names({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
                         .lineProgress = {}},
         .postings = std::make_shared<StockOutPostings>(),
     };
@@ -161,11 +145,11 @@ void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
     f.number = orderNo;
     f.lineCondition = fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0")
                                  : QStringLiteral(" And ISNull(QtyCheckOk,0)=0 And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0");
-    f.headerFields = names({"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName",
+    f.headerFields = fieldNames({"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName",
                             "EmployeeNo", "EmployeeName"});
     f.linkField = QStringLiteral("BillOrderNo");
     f.memo = (fromReturn ? QStringLiteral("由销售退回单《") : QStringLiteral("由销售订单《")) + orderNo + QStringLiteral("》生成");
-    f.lineFields = names({"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
+    f.lineFields = fieldNames({"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
                           "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "DisCount",
                           "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"});
     f.fillLine = [this, orderNo](const SourceLine& source, db::DataSet& line) {
@@ -194,16 +178,16 @@ void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
 void TfrmCKXSOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (isEmptyField(master, "OrderDate")) {
+    if (isBlank(master, "OrderDate")) {
         refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();
-    } else if (isEmptyField(master, "ClientNo")) {
+    } else if (isBlank(master, "ClientNo")) {
         refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
-    } else if (isEmptyField(master, "StoreNo")) {
+    } else if (isBlank(master, "StoreNo")) {
         refuseInput(errorText, QStringLiteral("仓库不能为空！"), QStringLiteral("StoreName"));
     } else if (lines.rowCount() == 0) {
         refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
-    } else if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && isEmptyField(master, "RePayType")) {
+    } else if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && isBlank(master, "RePayType")) {
         refuseInput(errorText, QStringLiteral("结款时,请选择结算帐户！ "));
         suidbRePayType->setFocus();
     } else if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
@@ -246,12 +230,7 @@ void TfrmCKXSOrder::bCheckExecute()
 
 void TfrmCKXSOrder::bQueryExecute()
 {
-    const QString number =
-        framework::SelectOrder(connection(), QStringLiteral("frmSelectCKXSOrder"), QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(QStringLiteral("frmSelectCKXSOrder"), QStringLiteral(" 1=1 "));
 }
 
 } // namespace sales

@@ -2,7 +2,6 @@
 
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "trade/sales/SalesPostings.h"
@@ -11,24 +10,6 @@
 #include <QLabel>
 
 namespace sales {
-
-namespace {
-
-QStringList names(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
-bool isEmptyField(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(QString::fromLatin1(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
-} // namespace
 
 framework::BillSetup saleOrderSetup()
 {
@@ -41,15 +22,15 @@ framework::BillSetup saleOrderSetup()
         .mainTable = QStringLiteral("XSOrder"),
         .detailTable = QStringLiteral("XSOrderDetail"),
         .billName = QStringLiteral("XSOrder"),
-        .sumFields = names({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
+        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
         .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
                         {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
                         {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
                         {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = names({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .masterProgress = names({"FinishFlag"}),
-                        .lineNegated = names({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .lineProgress = names({"OutStoreQty", "ReturnQty"})},
+        .copyColumns = {.masterNegated = fieldNames({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .masterProgress = fieldNames({"FinishFlag"}),
+                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .lineProgress = fieldNames({"OutStoreQty", "ReturnQty"})},
         .deletesGeneratedFollowUps = true,
         .postings = std::make_shared<SettledDocumentPostings>(saleOrderDocument()),
     };
@@ -91,22 +72,22 @@ void TfrmSaleOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
 {
     errorText.clear();
     const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isEmptyField(master, "OrderDate")) {
+    if (isBlank(master, "OrderDate")) {
         refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();
-    } else if (isEmptyField(master, "DeliveryDate")) {
+    } else if (isBlank(master, "DeliveryDate")) {
         refuseInput(errorText, QStringLiteral("发货日期不能为空！"));
         dbDtDeleryDate->setFocus();
-    } else if (isEmptyField(master, "ClientNo")) {
+    } else if (isBlank(master, "ClientNo")) {
         refuseInput(errorText, QStringLiteral("客户不能为空！"), QStringLiteral("ClientName"));
-    } else if ((settle == 1 || settle == 3) && isEmptyField(master, "StoreNo")) {
+    } else if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo")) {
         refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
     } else if (lines.rowCount() == 0) {
         refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
     } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
         refuseInput(errorText, QStringLiteral("预付时,请选输入预收额！"));
         suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && isEmptyField(master, "RePayType")) {
+    } else if ((settle == 2 || settle == 3) && isBlank(master, "RePayType")) {
         refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
         suidbRePayType->setFocus();
     }
@@ -135,12 +116,7 @@ void TfrmSaleOrder::bCheckExecute()
 
 void TfrmSaleOrder::bQueryExecute()
 {
-    const QString number = framework::SelectOrder(connection(), QStringLiteral("frmSelectSOrder"),
-                                                   QStringLiteral(" ISNull(a.StopFlag,0)=0 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(QStringLiteral("frmSelectSOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 } // namespace sales

@@ -2,7 +2,6 @@
 
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "trade/sales/SalesFinders.h"
@@ -11,24 +10,6 @@
 #include <QPushButton>
 
 namespace sales {
-
-namespace {
-
-QStringList names(std::initializer_list<const char*> list)
-{
-    QStringList out;
-    for (const char* n : list)
-        out << QString::fromLatin1(n);
-    return out;
-}
-
-bool isEmptyField(db::DataSet& set, const char* name)
-{
-    const db::Field f = set.findField(QString::fromLatin1(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
-} // namespace
 
 framework::BillSetup saleReturnSetup()
 {
@@ -41,15 +22,15 @@ framework::BillSetup saleReturnSetup()
         .mainTable = QStringLiteral("XSReOrder"),
         .detailTable = QStringLiteral("XSReOrderDetail"),
         .billName = QStringLiteral("XSReOrder"),
-        .sumFields = names({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
+        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
         .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
                         {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
                         {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
                         {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = names({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .masterProgress = names({"FinishFlag"}),
-                        .lineNegated = names({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .lineProgress = names({"OutStoreQty"})},
+        .copyColumns = {.masterNegated = fieldNames({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .masterProgress = fieldNames({"FinishFlag"}),
+                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .lineProgress = fieldNames({"OutStoreQty"})},
         .postings = std::make_shared<SettledDocumentPostings>(saleReturnDocument()),
     };
     document.addHeaderInput(QStringLiteral("客    户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
@@ -92,11 +73,11 @@ void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
     f.detailDataNo = QStringLiteral("SQLXSOderDetail");
     f.number = orderNo;
     f.lineCondition = QStringLiteral("  And ISNull(OutStoreQty,0)<>0");
-    f.headerFields = names({"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName",
+    f.headerFields = fieldNames({"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName",
                             "EmployeeNo", "EmployeeName", "Discount", "TaxRate"});
     f.linkField = QStringLiteral("ReturnOrderNo");
     f.memo = QStringLiteral("由销售订单《") + orderNo + QStringLiteral("》生成");
-    f.lineFields = names({"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
+    f.lineFields = fieldNames({"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
                           "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "DisCount",
                           "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice", "SerialNo"});
     f.fillLine = [this, orderNo](const SourceLine& source, db::DataSet& line) {
@@ -129,19 +110,19 @@ void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lin
 {
     errorText.clear();
     const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isEmptyField(master, "OrderDate")) {
+    if (isBlank(master, "OrderDate")) {
         refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();
-    } else if (isEmptyField(master, "ClientNo")) {
+    } else if (isBlank(master, "ClientNo")) {
         refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
-    } else if ((settle == 3 || settle == 1) && isEmptyField(master, "StoreNo")) {
+    } else if ((settle == 3 || settle == 1) && isBlank(master, "StoreNo")) {
         refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
     } else if (lines.rowCount() == 0) {
         refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
     } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
         refuseInput(errorText, QStringLiteral("预收时,请选输入预付金额！ "));
         suidbRePayType->setFocus();
-    } else if ((settle == 3 || settle == 2) && isEmptyField(master, "RePayType")) {
+    } else if ((settle == 3 || settle == 2) && isBlank(master, "RePayType")) {
         refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
         suidbRePayType->setFocus();
     }
@@ -149,12 +130,7 @@ void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lin
 
 void TfrmSaleReturnOrder::bQueryExecute()
 {
-    const QString number = framework::SelectOrder(connection(), QStringLiteral("frmSelectReSOrder"),
-                                                   QStringLiteral(" ISNull(a.StopFlag,0)=0 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(QStringLiteral("frmSelectReSOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 } // namespace sales

@@ -3,6 +3,7 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
+#include "framework/finders/FinderRegistry.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
@@ -29,6 +30,20 @@ QString plainNumber(double value)
 }
 
 } // namespace
+
+QStringList fieldNames(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* n : list)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+bool isBlank(db::DataSet& set, const char* name)
+{
+    const db::Field f = set.findField(QString::fromLatin1(name));
+    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
+}
 
 TfrmSalesBill::TfrmSalesBill(framework::BillSetup setup, QWidget* parent) : TfrmRootOrderBill(std::move(setup), parent) {}
 
@@ -111,6 +126,15 @@ QWidget* TfrmSalesBill::headerInput(const QString& field) const
         if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
             return edit;
     return nullptr;
+}
+
+void TfrmSalesBill::ShowFound(const QString& finder, const QString& condition)
+{
+    const QString number = framework::SelectOrder(connection(), finder, condition, this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
 }
 
 void TfrmSalesBill::refuseInput(QString& errorText, const QString& text, const QString& field)

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 class QLabel;
 
@@ -18,6 +19,11 @@ struct Result;
 }
 
 namespace sales {
+
+// Column names from Latin-1 literals, for a setup.
+QStringList fieldNames(std::initializer_list<const char*> list);
+// The master field is missing, null or blank.
+bool isBlank(db::DataSet& set, const char* name);
 
 class TfrmSalesBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
@@ -61,6 +67,9 @@ public:
     // (no lookup or arithmetic runs meanwhile); false when there is no such
     // source. The line counter continues above the highest line filled.
     bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
+
+    // 查询单: the finder of that name with the condition; the chosen document shown.
+    void ShowFound(const QString& finder, const QString& condition);
 
 protected:
     // The three labels in a row below the header inputs.

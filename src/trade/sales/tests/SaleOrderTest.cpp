@@ -197,6 +197,21 @@ TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNo
         EXPECT_FALSE(figure.startsWith("CKCurrStore") || figure.startsWith("JBClient")) << figure.toStdString();
 }
 
+TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
+{
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    ASSERT_EQ(reverse(form), "");
+    const QString red = form->CurrentOrderNo;
+    // The order's red prepayment names the red copy without "冲红", as every
+    // order's always has.
+    EXPECT_EQ(account.column("Select Memo+'|'+Convert(varchar(20),Amount)+'|'+BillOrderNo From XSReceive "
+                             "Where BillOrderNo='" + red + "'"),
+              QStringList{"由销售订单《" + red + "》的<预收>方式生成|-50.00|" + red});
+    EXPECT_EQ(number("Select HasRed From XSReceive Where BillOrderNo='XS1'"), 1);
+}
+
 TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
 {
     store("XSOrder", "XS1", kLines);

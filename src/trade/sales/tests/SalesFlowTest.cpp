@@ -271,3 +271,37 @@ TEST_F(SalesFlow, TheStockOutFilledFromAnOrderAsTheClerkSeesIt)
 
 } // namespace
 } // namespace salestest
+
+namespace salestest {
+namespace {
+
+TEST_F(SalesFlow, EachSalesWindowFindsItsDocumentsThroughItsFinder)
+{
+    store("XSOrder", "XS1", {{"G1", 1, 20}});
+    store("XSReOrder", "XT1", {{"G1", 1, 20}});
+    store("CKXSCheck", "CK1", {{"G1", 1, 20}});
+    for (const auto& [window, number] : {std::pair{"TfrmSaleOrder", "XS1"}, std::pair{"TfrmSaleReturnOrder", "XT1"},
+                                         std::pair{"TfrmCKXSOrder", "CK1"}}) {
+        auto* form = open(window, QString());
+        account.exec("Update XSOrder Set CheckFlag=0");
+        chooseInFinder(number);
+        form->bQuery->trigger();
+        EXPECT_EQ(form->dtsMain->fieldByName("OrderNo").asString(), number) << window;
+    }
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(SalesFlow, ASourceNumberIsBoundNotPastedIntoTheFillsStatements)
+{
+    store("XSOrder", "XS''1", {{"G1", 2, 20}}, {{"CheckFlag", "1"}});   // stored as XS'1
+    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    form->bAdd->trigger();
+    form->FillFromSalesOrder("XS'1");
+    form->dtsDetail->setRecNo(1);
+    EXPECT_EQ(form->dtsDetail->fieldByName("RelatedOrderNo").asString(), "XS'1");
+    EXPECT_EQ(form->dtsDetail->fieldByName("Quantity").asFloat(), 2);
+    form->bCancel->trigger();
+}
+
+} // namespace
+} // namespace salestest
