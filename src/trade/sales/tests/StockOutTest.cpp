@@ -1,12 +1,19 @@
 // The sales stock-out: what its save reserves and its audit moves, by type
 // (ship, take back), settlement (on account, 结款) and source (typed, a sales
 // order, a sales return); un-audit and red reversal keep the ledger; the
-// refusals.
+// refusals; two programs shipping the same order.
 #include "SalesFixture.h"
 
+#include "common/ServerAccess.h"
+#include "framework/documents/DocumentFlags.h"
+#include "shell/ModuleRegistry.h"
 #include "trade/sales/CKXSOrder.h"
 #include "trade/sales/SaleOrder.h"
 #include "trade/sales/SalesPostings.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 namespace salestest {
 namespace {
@@ -220,6 +227,73 @@ TEST_F(SalesFixture, TheRedReversalOfAPaidReturnWhoseReceiptWasReversedBooksTheC
     EXPECT_EQ(number("Select NeedRecive From JBClient Where ClientNo='C1'"), 820);
     EXPECT_EQ(number("Select Count(*) From XSReceive"), 1) << "no further receipt";
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 100);
+}
+
+} // namespace
+} // namespace salestest
+
+// ---- two programs
+
+namespace salestest {
+namespace {
+
+const char* kFolderVariable = "KORVEX_SALES_CHILD_FOLDER";
+constexpr int kStockOuts = 10;   // per program
+
+// Audits the stock-outs of one program, CK<program>-<n>, each in its own transaction.
+void auditStockOuts(db::Connection& c, int program)
+{
+    sales::StockOutPostings postings;
+    for (int n = 1; n <= kStockOuts; ++n) {
+        const QString number = QStringLiteral("CK%1-%2").arg(program).arg(n);
+        c.beginTrans();
+        postings.audit(c, number);
+        framework::MarkAudited(c, "CKXSCheck", number, "u", QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        c.commitTrans();
+    }
+}
+
+// Run by TwoProgramsShippingTheSameOrderLoseNoQuantity in a second process.
+TEST(SalesTwoPrograms, ChildAuditsItsStockOuts)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the two-program test";
+    shell::registerModules();
+    db::Connection c;
+    c.setConnectionString(common::BuildConnectionString(folder, "sa", QString(), "KvTest"));
+    c.open();
+    auditStockOuts(c, 2);
+    printf("audited\n");
+    fflush(stdout);
+}
+
+TEST_F(SalesFixture, TwoProgramsShippingTheSameOrderLoseNoQuantity)
+{
+    store("XSOrder", "XS1", {{"G1", 50, 20}});
+    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
+    for (int program : {1, 2})
+        for (int n = 1; n <= kStockOuts; ++n)
+            store("CKXSCheck", QStringLiteral("CK%1-%2").arg(program).arg(n), {{"G1", 1, 20, "XS1", 1}},
+                  {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS1'"}});
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kFolderVariable, account.folder().file("Server"));
+    env.remove("KORVEX_STATEMENT_LOG");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SalesTwoPrograms.ChildAuditsItsStockOuts"});
+    ASSERT_TRUE(child.waitForStarted());
+    auditStockOuts(c(), 1);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(output.contains("audited")) << output.toStdString();
+
+    const double shipped = 2 * kStockOuts;
+    EXPECT_EQ(number("Select OutStoreQty From XSOrderDetail Where OrderNo='XS1'"), shipped);
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 100 - shipped);
+    EXPECT_EQ(number("Select WillOutQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 50 - shipped);
+    EXPECT_EQ(number("Select NeedRecive From JBClient Where ClientNo='C1'"), 800 + 20 * shipped);
 }
 
 } // namespace
