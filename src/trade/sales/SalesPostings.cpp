@@ -143,6 +143,12 @@ bool refusesBelowCostSale(db::Connection& connection, const QString& orderNo)
 // Sign conventions: the order reserves (+) what it ships out; the return
 // gives back (-) what it takes in; the order's balances rise, the return's fall.
 
+void SettledDocumentPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    if (!document_.isReturn)
+        framework::UpdateLineQtyCheckOK(connection, document_.detailTable, QStringLiteral("XSQtyCheck"), orderNo);
+}
+
 void SettledDocumentPostings::audit(db::Connection& connection, const QString& orderNo)
 {
     const SettledDocument& d = document_;

@@ -36,6 +36,8 @@ const SettledDocument& saleReturnDocument();
 class SettledDocumentPostings : public framework::DocumentPostings {
 public:
     explicit SettledDocumentPostings(const SettledDocument& document) : document_(document) {}
+    // The order's lines: 免检 ones free to ship (QtyCheckOK 0), the others awaiting inspection.
+    void saved(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;

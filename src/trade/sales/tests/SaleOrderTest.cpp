@@ -5,6 +5,7 @@
 
 #include "common/ProcessValues.h"
 #include "trade/sales/SaleOrder.h"
+#include "trade/sales/SalesPostings.h"
 
 #include <QLabel>
 
@@ -107,6 +108,15 @@ TEST_F(SalesFixture, ASettledOrderGeneratesAnAuditedStockOutAtCostAndAReceiptPay
                              "From XSReceiveDetail Where OrderNo='" + receipt + "'"),
               QStringList{stockOut + "|1|90.00"})
         << "the receipt's line names the kind of document it pays";
+}
+
+TEST_F(SalesFixture, TheSaveLeavesLinesToBeInspectedAwaitingTheirInspection)
+{
+    store("XSOrder", "XS1", kLines);
+    account.exec("Update XSOrderDetail Set XSQtyCheck='全检' Where SerialNo=2");
+    sales::SettledDocumentPostings(sales::saleOrderDocument()).saved(c(), "XS1");
+    EXPECT_EQ(account.column("Select Convert(varchar(9),QtyCheckOK) From XSOrderDetail Order By SerialNo"),
+              (QStringList{"0", "1"}));
 }
 
 TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
