@@ -148,6 +148,13 @@ void TfrmSalesBill::refuseInput(QString& errorText, const QString& text, const Q
 
 bool TfrmSalesBill::FillFromSource(const SourceFill& fill, int* linesFilled)
 {
+    const bool filled = fillLines(fill, linesFilled);
+    lineHandlers->bind(QStringLiteral("Unit"), QStringLiteral("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
+    return filled;
+}
+
+bool TfrmSalesBill::fillLines(const SourceFill& fill, int* linesFilled)
+{
     if (linesFilled)
         *linesFilled = 0;
     framework::FieldHandlers::Detached quietMaster(

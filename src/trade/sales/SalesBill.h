@@ -65,7 +65,8 @@ public:
     static double stored(double value, int decimals);
     // Every line deleted, then the header and the lines from the source
     // (no lookup or arithmetic runs meanwhile); false when there is no such
-    // source. The line counter continues above the highest line filled.
+    // source. The line counter continues above the highest line filled; a
+    // changed unit then converts the filled quantity (ConvertUnit).
     bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
 
     // 查询单: the finder of that name with the condition; the chosen document shown.
@@ -84,6 +85,9 @@ protected:
     // with more decimals than their columns keep read as stored, so that an
     // audit right after the save posts what it sees.
     void SaveDocument(int flag, QString& errorText) override;
+
+private:
+    bool fillLines(const SourceFill& fill, int* linesFilled);
 };
 
 } // namespace sales
