@@ -6,6 +6,7 @@
 // in one transaction.
 
 #include "GuiBenchMain.h"
+#include "PlainStatements.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
@@ -16,13 +17,12 @@
 
 namespace {
 
-constexpr int lineCount = 100;
+using bench::check;
+using bench::Plain;
+using bench::stepDone;
+using bench::stepDouble;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+constexpr int lineCount = 100;
 
 QString goods(int n)
 {
@@ -79,38 +79,6 @@ void audit(benchmark::State& state)
     }
 }
 [[maybe_unused]] const bool auditRegistered = bench::firstInProcessAndWarm("BM_AuditStockIn100Lines", audit);
-
-struct Plain {
-    sqlite3* h;
-    std::vector<sqlite3_stmt*> statements;
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
-        statements.push_back(s);
-        return s;
-    }
-    ~Plain()
-    {
-        for (sqlite3_stmt* s : statements)
-            sqlite3_finalize(s);
-    }
-};
-
-double stepDouble(sqlite3_stmt* s, sqlite3* h)
-{
-    const int rc = sqlite3_step(s);
-    check(rc, h);
-    const double v = rc == SQLITE_ROW ? sqlite3_column_double(s, 0) : 0;
-    sqlite3_reset(s);
-    return v;
-}
-
-void stepDone(sqlite3_stmt* s, sqlite3* h)
-{
-    check(sqlite3_step(s), h);
-    sqlite3_reset(s);
-}
 
 void plainAudit(benchmark::State& state)
 {

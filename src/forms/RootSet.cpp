@@ -351,7 +351,8 @@ void TfrmRootSet::EnableEditControls()
 {
     const bool enabled = EditMode != ViewMode;
     for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<ui::DBEdit*>(w) || qobject_cast<QCheckBox*>(w))
+        if (qobject_cast<ui::DBEdit*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<ui::DBDateEdit*>(w)
+            || qobject_cast<ui::DBMemo*>(w))
             w->setEnabled(enabled);
 }
 
@@ -447,9 +448,27 @@ void TfrmRootSet::ShowSaveError(const std::exception& error)
         common::ShowError(QStringLiteral("保存失败：") + QString::fromUtf8(error.what()));
 }
 
+bool TfrmRootSet::refuseUnstorableInputs()
+{
+    for (ui::DBEdit* box : findChildren<ui::DBEdit*>()) {
+        if (!box->holdsRefusedText())
+            continue;
+        // The caption the form shows beside the box names it.
+        QString caption = box->dataField();
+        for (const QLabel* label : findChildren<QLabel*>())
+            if (label->buddy() == box)
+                caption = label->text().remove(QLatin1Char('&')).remove(QChar(0xFF1A)).remove(QLatin1Char(':')).trimmed();
+        common::ShowInfo(QStringLiteral("%1的值“%2”无法保存，请重新输入！").arg(caption, box->text()));
+        if (box->isVisible())
+            box->setFocus();
+        return true;
+    }
+    return false;
+}
+
 void TfrmRootSet::suibtSaveClick()
 {
-    if (!suibtSave->isEnabled() || !CheckInputs())
+    if (!suibtSave->isEnabled() || refuseUnstorableInputs() || !CheckInputs())
         return;
     auto failed = [this](const std::function<void()>& show) {
         show();

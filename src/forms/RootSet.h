@@ -100,6 +100,9 @@ protected:
     // first missing one shows its message, takes the focus where the setup
     // says and gives false.
     virtual bool CheckInputs();
+    // A box holding text its field refused stops the save with a message
+    // naming the box by its caption; true when it did.
+    bool refuseUnstorableInputs();
     // Fills what the record must not leave empty (a null category, StopFlag 0).
     virtual void FillDefaults();
     // After continued entry made the new record: clears the inputs that are

@@ -38,6 +38,11 @@
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QVBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
 
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
@@ -262,6 +267,41 @@ TEST_F(Screenshots, MessageBoxes)
         {u("错误"), u("该商品已被单据使用，不能删除！"), ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok});
     error->show();
     shoot(*error, QStringLiteral("message-error"));
+}
+
+// The file dialog shows its columns whole: no header is cut, and the dates
+// of the files listed fit their column.
+TEST_F(Screenshots, FileDialogColumnsShowWhole)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"商品资料导入模板.xlsx", "2026年采购订单.xls", "backup.bak"}) {
+        QFile file(folder.filePath(u(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+    }
+    const std::unique_ptr<QFileDialog> dialog = ui::makeFileDialog(
+        {ui::FileChoice::Open, u("打开"), folder.path(), u("Excel 文件 (*.xls *.xlsx);;所有文件 (*)")});
+    dialog->show();
+    auto* view = dialog->findChild<QTreeView*>();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 200 && view->model()->rowCount(view->rootIndex()) < 2; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_GE(view->model()->rowCount(view->rootIndex()), 2);
+    QApplication::processEvents();
+    const QHeaderView* header = view->header();
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        SCOPED_TRACE(section);
+        EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section)) << "the column's title shows whole";
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            const QString value = view->model()->index(row, section, view->rootIndex()).data().toString();
+            EXPECT_GE(header->sectionSize(section), view->fontMetrics().horizontalAdvance(value)) << value.toStdString();
+        }
+    }
+    shoot(*dialog, QStringLiteral("file-dialog"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/FormHost.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
 
@@ -20,6 +21,17 @@ void typeInto(QLineEdit* box, const QString& text)
     box->setFocus();
     box->setText(text);
     emit box->textEdited(text);
+}
+
+void typeKeys(QWidget* widget, const QString& text)
+{
+    widget->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)

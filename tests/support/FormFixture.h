@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 class QLineEdit;
+class QWidget;
 class QTreeWidgetItem;
 
 namespace testing_support {
@@ -22,6 +23,9 @@ void settle();
 
 // Types text into the box as the user would: focus, text, and the edit signal.
 void typeInto(QLineEdit* box, const QString& text);
+// Types the text key by key into the widget, focused first, as a user does:
+// validators and key handlers see every key.
+void typeKeys(QWidget* widget, const QString& text);
 
 // The category-tree node under node (itself included) whose record id is id.
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id);

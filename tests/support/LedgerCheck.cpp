@@ -157,7 +157,7 @@ void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps
     if (!steps.reverse)
         return;
     steps.audit();
-    EXPECT_EQ(audited.differencesTo(snap()).join('\n').toStdString(), "") << "a second audit";
+    EXPECT_EQ(audited.differencesTo(snap(), redKeeps).join('\n').toStdString(), "") << "a second audit";
     steps.reverse();
     EXPECT_EQ(saved.differencesTo(snap(), redKeeps).join('\n').toStdString(), "") << "audit -> red reversal";
 }

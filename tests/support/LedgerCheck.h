@@ -14,7 +14,8 @@
 //
 // A test's own tables join with `extra`; figures a red reversal leaves
 // changed on purpose are named in `redKeeps` (the start of a figure's name,
-// "Table|key|Column").
+// "Table|key|Column"); they also hold the documents and links a second
+// audit writes under new numbers.
 
 #include <QString>
 #include <QStringList>

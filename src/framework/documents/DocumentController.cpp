@@ -161,11 +161,43 @@ DocumentController::DocumentController(DocumentSetup setup, DocumentHooks& hooks
     dtsMain->setAfterInsert([this](db::DataSet&) { hooks_.dtsMainAfterInsert(); });
     dtsDetail->setAfterOpen([this](db::DataSet&) { hooks_.dtsDetailAfterOpen(); });
     dtsDetail->setAfterInsert([this](db::DataSet&) { hooks_.dtsDetailAfterInsert(); });
+    details_.push_back(dtsDetail);
+    for (std::size_t i = 0; i < setup_.moreDetails.size() && i < 3; ++i) {
+        auto* set = new db::DataSet(nullptr, this);
+        const int number = int(i) + 2;
+        set->setObjectName(QStringLiteral("dtsDetail%1").arg(number));
+        set->setLockType(db::LockType::BatchOptimistic);
+        set->setAfterOpen([this, number](db::DataSet& lines) { hooks_.detailAfterOpen(number, lines); });
+        set->setAfterInsert([this, number](db::DataSet& lines) { hooks_.detailAfterInsert(number, lines); });
+        details_.push_back(set);
+        moreSql_.push_back({});
+    }
     tags_.fill(1);
     enabled_.fill(true);
 }
 
 DocumentController::~DocumentController() = default;
+
+QString DocumentController::detailDataNo(int index) const
+{
+    return index == 0 ? setup_.detailDataNo : setup_.moreDetails[std::size_t(index - 1)].dataNo;
+}
+
+QString DocumentController::detailTable(int index) const
+{
+    return index == 0 ? setup_.detailTable : setup_.moreDetails[std::size_t(index - 1)].table;
+}
+
+QStringList DocumentController::detailSumFields(int index) const
+{
+    return index == 0 ? setup_.sumFields : setup_.moreDetails[std::size_t(index - 1)].sumFields;
+}
+
+QString DocumentController::detailLineKeyField(int index) const
+{
+    const QString own = index == 0 ? QString() : setup_.moreDetails[std::size_t(index - 1)].lineKeyField;
+    return own.isEmpty() ? setup_.lineKeyField : own;
+}
 
 void DocumentController::setEnabled(DocumentAction action, bool on)
 {
@@ -218,6 +250,17 @@ void DocumentController::openDocument()
             return;
         dtsDetail->setConnection(&connection());
     }
+    // Details 2 to n: a missing template leaves that detail out; they are
+    // attached only when detail 1 is.
+    for (int i = 1; i < detailCount(); ++i) {
+        moreSql_[std::size_t(i - 1)] = {};
+        if (detailDataNo(i).isEmpty())
+            continue;
+        const std::optional<QString> sql = common::GetModuleSql(connection(), detailDataNo(i));
+        moreSql_[std::size_t(i - 1)] = {sql.value_or(QString()), common::GetModuleKeyField(connection(), detailDataNo(i))};
+        if (detailInUse(0))
+            detail(i).setConnection(&connection());
+    }
     try {
         if (CurrentOrderNo.isEmpty())
             openMaster(MainSql + QStringLiteral(" where 1=2"), {});
@@ -247,26 +290,35 @@ void DocumentController::reloadDocument()
     openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), CurrentOrderNo);
 }
 
+void DocumentController::openDetail(int index)
+{
+    db::DataSet& lines = detail(index);
+    try {
+        ControlsSuspended suspended(lines);
+        if (lines.isOpen())
+            lines.close();
+        lines.parameters() = db::Parameters();
+        if (hasMasterRow()) {
+            lines.setCommandText(detailSql(index) + QStringLiteral(" where ") + detailKeyField(index) + QStringLiteral("=:OrderNo"));
+            lines.parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
+        } else {
+            lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
+        }
+        lines.open();
+    } catch (const std::exception&) {
+        common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
+    }
+    if (index == 0)
+        emit linesReopened();
+    emit detailReopened(index);
+}
+
 void DocumentController::afterMasterOpen()
 {
-    if (!DetailSql.isEmpty() && !DetailKeyField.isEmpty()) {
-        try {
-            ControlsSuspended suspended(*dtsDetail);
-            if (dtsDetail->isOpen())
-                dtsDetail->close();
-            dtsDetail->parameters() = db::Parameters();
-            if (hasMasterRow()) {
-                dtsDetail->setCommandText(DetailSql + QStringLiteral(" where ") + DetailKeyField + QStringLiteral("=:OrderNo"));
-                dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
-            } else {
-                dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2"));
-            }
-            dtsDetail->open();
-        } catch (const std::exception&) {
-            common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
-        }
-        emit linesReopened();
-    }
+    // Each detail in its turn; one that fails to open leaves the others.
+    for (int i = 0; i < detailCount(); ++i)
+        if (detailInUse(i) && (i == 0 || detail(i).connection()))
+            openDetail(i);
     applyStoredState();
     hooks_.dtsMainAfterOpen();
 }
@@ -303,11 +355,13 @@ void DocumentController::applyEditMode(int mode)
             setEnabled(a, browse);
         for (A a : {A::Cancel, A::Save, A::DeleteLine})
             setEnabled(a, !browse);
-        setEnabled(A::Copy, true);
+        setEnabled(A::Copy, setup_.form.offersCopy);
         setEnabled(A::Quit, true);
         setEnabled(A::Red, false);
         setEnabled(A::UnCheck, false);
     }
+    if (!setup_.form.offersCopy)
+        setEnabled(A::Copy, false);
     for (A a : {A::Add, A::Edit, A::DeleteOrder, A::Print, A::Excel, A::Check, A::Red, A::UnCheck})
         if (tag(a) == 0)
             setEnabled(a, false);
@@ -318,10 +372,13 @@ void DocumentController::newDocument()
 {
     if (dtsMain->isOpen())
         common::DeleteAllRows(*dtsMain);
-    if (dtsDetail->isOpen()) {
-        ControlsSuspended suspended(*dtsDetail);
-        common::DeleteAllRows(*dtsDetail);
-        common::PadRows(*dtsDetail, PaddedLineCount);
+    for (int i = 0; i < detailCount(); ++i) {
+        db::DataSet& lines = detail(i);
+        if (!lines.isOpen() || (i > 0 && detailKeyField(i).isEmpty()))
+            continue;
+        ControlsSuspended suspended(lines);
+        common::DeleteAllRows(lines);
+        common::PadRows(lines, PaddedLineCount);
     }
     hooks_.SetEditMode(NewMode);
     EditMode = NewMode;
@@ -349,8 +406,9 @@ void DocumentController::cancelDocument()
 
 void DocumentController::deleteLine()
 {
-    if (dtsDetail->isOpen() && !dtsDetail->isEmpty())
-        dtsDetail->deleteRecord();
+    db::DataSet& lines = activeDetailSet();
+    if (lines.isOpen() && !lines.isEmpty())
+        lines.deleteRecord();
 }
 
 // ---- Transactions and logs ------------------------------------------------------------------------
@@ -405,24 +463,28 @@ bool DocumentController::saveAction()
 
 QString DocumentController::typedLineWithoutKey()
 {
-    if (!dtsDetail->isOpen() || !hasField(*dtsDetail, setup_.lineKeyField))
-        return {};
-    QStringList ignored = setup_.lineDefaultFields;
-    ignored << setup_.lineKeyField << QStringLiteral("SerialNo") << OrderNoField;
-    std::vector<int> typedColumns;
-    for (int i = 0; i < dtsDetail->fieldCount(); ++i)
-        if (!ignored.contains(dtsDetail->field(i).name(), Qt::CaseInsensitive))
-            typedColumns.push_back(i);
-    const int key = dtsDetail->fieldIndex(setup_.lineKeyField);
-    for (int row = 0; row < dtsDetail->rowCount(); ++row) {
-        if (!dtsDetail->value(row, key).toString().trimmed().isEmpty())
+    for (int i = 0; i < detailCount(); ++i) {
+        db::DataSet& lines = detail(i);
+        const QString lineKey = detailLineKeyField(i);
+        if (!lines.isOpen() || !hasField(lines, lineKey))
             continue;
-        for (int column : typedColumns) {
-            const db::Value v = dtsDetail->value(row, column);
-            if (!v.isNull() && !v.toString().trimmed().isEmpty())
-                return QStringLiteral("第%1行已录入内容，但没有有效的%2，请重新选择%2或清空该行后再保存！")
-                    .arg(row + 1)
-                    .arg(setup_.lineKeyCaption);
+        QStringList ignored = setup_.lineDefaultFields;
+        ignored << lineKey << QStringLiteral("SerialNo") << OrderNoField;
+        std::vector<int> typedColumns;
+        for (int c = 0; c < lines.fieldCount(); ++c)
+            if (!ignored.contains(lines.field(c).name(), Qt::CaseInsensitive))
+                typedColumns.push_back(c);
+        const int key = lines.fieldIndex(lineKey);
+        for (int row = 0; row < lines.rowCount(); ++row) {
+            if (!lines.value(row, key).toString().trimmed().isEmpty())
+                continue;
+            for (int column : typedColumns) {
+                const db::Value v = lines.value(row, column);
+                if (!v.isNull() && !v.toString().trimmed().isEmpty())
+                    return QStringLiteral("第%1行已录入内容，但没有有效的%2，请重新选择%2或清空该行后再保存！")
+                        .arg(row + 1)
+                        .arg(setup_.lineKeyCaption);
+            }
         }
     }
     return {};
@@ -432,24 +494,36 @@ void DocumentController::RunSaveFrame(QString& errorText)
 {
     errorText.clear();
     postPending(*dtsMain);
-    postPending(*dtsDetail);
+    // The details that take part: detail 1, and the others in use.
+    std::vector<int> saved;
+    for (int i = 0; i < detailCount(); ++i)
+        if (i == 0 || (detail(i).isOpen() && !detailTable(i).isEmpty()))
+            saved.push_back(i);
+    for (int i : saved)
+        postPending(detail(i));
     if (const QString refusal = typedLineWithoutKey(); !refusal.isEmpty()) {
         refuse(errorText, refusal);
         return;
     }
     // Blank lines are dropped for the save and padded back whatever happens.
-    dtsDetail->disableControls();
     struct Repad {
-        db::DataSet& lines;
+        std::vector<db::DataSet*> lines;
         ~Repad()
         {
-            if (lines.isOpen())
-                common::PadRows(lines, PaddedLineCount);
-            lines.enableControls();
+            for (db::DataSet* set : lines) {
+                if (set->isOpen())
+                    common::PadRows(*set, PaddedLineCount);
+                set->enableControls();
+            }
         }
-    } repad{*dtsDetail};
-    if (dtsDetail->isOpen())
-        common::DeleteEmptyRows(*dtsDetail, setup_.lineKeyField);
+    } repad;
+    for (int i : saved) {
+        db::DataSet& lines = detail(i);
+        lines.disableControls();
+        repad.lines.push_back(&lines);
+        if (lines.isOpen())
+            common::DeleteEmptyRows(lines, detailLineKeyField(i));
+    }
 
     // A new document whose window added no master row yet gets it here, so
     // that its totals are stored too.
@@ -472,13 +546,15 @@ void DocumentController::RunSaveFrame(QString& errorText)
         dtsMain->post();
     }
 
-    hooks_.ValidateDocument(*dtsMain, *dtsDetail, errorText);
+    hooks_.ValidateDocumentDetails(*dtsMain, details_, errorText);
     if (!errorText.isEmpty())
         return;
-    QString mainInsert, detailInsert;
+    QString mainInsert;
+    std::vector<QString> detailInserts;
     try {
         mainInsert = common::BuildInsertSql(connection(), setup_.mainTable, *dtsMain);
-        detailInsert = common::BuildInsertSql(connection(), setup_.detailTable, *dtsDetail);
+        for (int i : saved)
+            detailInserts.push_back(common::BuildInsertSql(connection(), detailTable(i), detail(i)));
     } catch (const std::exception& e) {
         ShowSaveError(e);
         errorText = messageOf(e);
@@ -488,9 +564,11 @@ void DocumentController::RunSaveFrame(QString& errorText)
         errorText = QStringLiteral("生成主表SQL时为空");
         return;
     }
-    if (detailInsert.isEmpty()) {
-        errorText = QStringLiteral("生成细表SQL时为空");
-        return;
+    for (const QString& insert : detailInserts) {
+        if (insert.isEmpty()) {
+            errorText = QStringLiteral("生成细表SQL时为空");
+            return;
+        }
     }
 
     QString number = masterOrderNo();
@@ -507,14 +585,16 @@ void DocumentController::RunSaveFrame(QString& errorText)
         dtsMain->fieldByName(OrderNoField).setAsString(number);
         dtsMain->post();
     }
-    StampDetailOrderNo(*dtsDetail, number);
+    for (int i : saved)
+        StampDetailOrderNo(detail(i), number);
 
     try {
         inTransaction([&] {
             if (EditMode == EditingMode)
                 hooks_.DeleteDocument(number, 1);
             common::ExecInsertRows(connection(), mainInsert, *dtsMain);
-            common::ExecInsertRows(connection(), detailInsert, *dtsDetail);
+            for (std::size_t k = 0; k < saved.size(); ++k)
+                common::ExecInsertRows(connection(), detailInserts[k], detail(saved[k]));
             if (postings())
                 postings()->saved(connection(), number);
         });
@@ -534,14 +614,19 @@ void DocumentController::DeleteOrderRows(const QString& mainTable, const QString
     if (how == RowDeletion::RefuseAudited && setup_.deletesGeneratedFollowUps
         && mainTable.compare(setup_.mainTable, Qt::CaseInsensitive) != 0)
         how = RowDeletion::AuditedToo;
-    framework::DeleteOrderRows(connection(), mainTable, detailTables, keyField, orderNo, how);
+    framework::DeleteOrderRows(connection(), mainTable, detailTables, keyField, orderNo, how,
+                               setup_.form.deletesTableByTable);
 }
 
 void DocumentController::RunDeleteFrame(const QString& orderNo)
 {
     if (postings())
         postings()->deleting(connection(), orderNo);
-    DeleteOrderRows(setup_.mainTable, {setup_.detailTable}, setup_.keyField, orderNo);
+    QStringList tables;
+    for (int i = 0; i < detailCount(); ++i)
+        if (i == 0 || detailInUse(i))
+            tables << detailTable(i);
+    DeleteOrderRows(setup_.mainTable, tables, setup_.keyField, orderNo);
 }
 
 // ---- Delete -----------------------------------------------------------------------------------------------
@@ -591,13 +676,13 @@ bool DocumentController::runStatusAction(const QString& word, const std::functio
 bool DocumentController::auditAction()
 {
     return runStatusAction(QStringLiteral("审核["),
-                           [this](QString& e) { hooks_.AuditDocument(*dtsMain, *dtsDetail, e); }, true);
+                           [this](QString& e) { hooks_.AuditDocumentDetails(*dtsMain, details_, e); }, true);
 }
 
 bool DocumentController::unauditAction()
 {
     return runStatusAction(QStringLiteral("反审核["),
-                           [this](QString& e) { hooks_.UnauditDocument(*dtsMain, *dtsDetail, e); }, false);
+                           [this](QString& e) { hooks_.UnauditDocumentDetails(*dtsMain, details_, e); }, false);
 }
 
 bool DocumentController::redAction()
@@ -608,25 +693,38 @@ bool DocumentController::redAction()
                            [this](QString& e) { hooks_.ReverseDocument(*dtsMain, *dtsDetail, e); }, true);
 }
 
+QString DocumentController::lineFilter(int index) const
+{
+    db::DataSet& lines = detail(index);
+    const QString lineKey = detailLineKeyField(index);
+    QStringList conditions;
+    // Goods lines by their goods; the lines of a further detail keyed by
+    // something else (a process) by that key.
+    if (index == 0 || lineKey.compare(QStringLiteral("GoodsNo"), Qt::CaseInsensitive) == 0)
+        for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")})
+            if (lines.fieldIndex(name) >= 0)
+                conditions << name + QStringLiteral("<>Null");
+    if (conditions.isEmpty() && lines.fieldIndex(lineKey) >= 0)
+        conditions << lineKey + QStringLiteral("<>Null");
+    return conditions.join(QStringLiteral(" And "));
+}
+
 QString DocumentController::auditLineFilter()
 {
-    QStringList conditions;
-    for (const QString& name : {QStringLiteral("GoodsCode"), QStringLiteral("GoodsNo")})
-        if (dtsDetail->fieldIndex(name) >= 0)
-            conditions << name + QStringLiteral("<>Null");
-    if (conditions.isEmpty() && dtsDetail->fieldIndex(setup_.lineKeyField) >= 0)
-        conditions << setup_.lineKeyField + QStringLiteral("<>Null");
-    return conditions.join(QStringLiteral(" And "));
+    return lineFilter(0);
 }
 
 DocumentController::BlankLinesHidden::BlankLinesHidden(DocumentController& document)
 {
-    if (!document.dtsDetail->isOpen())
-        return;
-    lines_ = document.dtsDetail;
-    lines_->disableControls();
-    if (const QString filter = document.auditLineFilter(); !filter.isEmpty())
-        common::SetDataSetFilter(*lines_, filter);
+    for (int i = 0; i < document.detailCount(); ++i) {
+        db::DataSet& lines = document.detail(i);
+        if (!lines.isOpen())
+            continue;
+        lines_.push_back(&lines);
+        lines.disableControls();
+        if (const QString filter = document.lineFilter(i); !filter.isEmpty())
+            common::SetDataSetFilter(lines, filter);
+    }
 }
 
 DocumentController::BlankLinesHidden::~BlankLinesHidden()
@@ -636,12 +734,12 @@ DocumentController::BlankLinesHidden::~BlankLinesHidden()
 
 void DocumentController::BlankLinesHidden::showAll()
 {
-    if (!lines_)
-        return;
-    lines_->setFiltered(false);
-    lines_->setFilter(QString());
-    lines_->enableControls();
-    lines_ = nullptr;
+    for (db::DataSet* lines : lines_) {
+        lines->setFiltered(false);
+        lines->setFilter(QString());
+        lines->enableControls();
+    }
+    lines_.clear();
 }
 
 void DocumentController::RunAuditFrame(QString& errorText)
@@ -661,14 +759,24 @@ void DocumentController::RunAuditFrame(QString& errorText)
     // changed or deleted since is refused, here by reading it again and in
     // the transaction by its stored rows under the write lock.
     const QString changed = QStringLiteral("该单据已被其他用户修改，请刷新后再操作。");
-    const auto stored = [&](QStringList& masterColumns, QStringList& lineColumns) {
-        return storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns)
-            + storedRows(connection(), setup_.detailTable, setup_.keyField, number, lineColumns);
+    std::vector<int> compared;   // the details whose rows are compared
+    for (int i = 0; i < detailCount(); ++i)
+        if (i == 0 || (detailInUse(i) && detail(i).isOpen()))
+            compared.push_back(i);
+    std::vector<QStringList> lineColumns(compared.size());
+    const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns) {
+        QStringList rows = storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns);
+        for (std::size_t k = 0; k < compared.size(); ++k)
+            rows += storedRows(connection(), detailTable(compared[k]), setup_.keyField, number, columns[k]);
+        return rows;
     };
-    QStringList masterColumns, lineColumns;
+    QStringList masterColumns;
     const QStringList before = stored(masterColumns, lineColumns);
     const auto shown = [&] {
-        return shownRows(*dtsMain, masterColumns) + shownRows(*dtsDetail, lineColumns, setup_.lineKeyField);
+        QStringList rows = shownRows(*dtsMain, masterColumns);
+        for (std::size_t k = 0; k < compared.size(); ++k)
+            rows += shownRows(detail(compared[k]), lineColumns[k], detailLineKeyField(compared[k]));
+        return rows;
     };
     const QStringList shownBefore = shown();
     CurrentOrderNo = number;
@@ -685,7 +793,8 @@ void DocumentController::RunAuditFrame(QString& errorText)
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(audited);
             QStringList ignored;
-            if (stored(ignored, ignored) != before)
+            std::vector<QStringList> ignoredLines(compared.size());
+            if (stored(ignored, ignoredLines) != before)
                 throw DocumentRefusal(changed);
             if (postings())
                 postings()->audit(connection(), number);
@@ -953,7 +1062,9 @@ bool DocumentController::closeQuery(bool noRight)
         return true;
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("数据没有保存，确实要退出吗？")) != ui::Answer::Yes)
         return false;
-    for (db::DataSet* set : {dtsMain, dtsDetail})
+    if (dtsMain->isOpen() && editing(*dtsMain))
+        dtsMain->cancel();
+    for (db::DataSet* set : details_)
         if (set->isOpen() && editing(*set))
             set->cancel();
     return true;

@@ -56,6 +56,9 @@ private:
     QString text_;
 };
 
+// The data sets of a document's line tables, detail 1 first.
+using DetailSets = std::vector<db::DataSet*>;
+
 // The operations a concrete document overrides, and the window's own hooks.
 class DocumentHooks {
 public:
@@ -83,6 +86,24 @@ public:
     virtual void dtsDetailAfterOpen() {}
     virtual void dtsDetailAfterInsert() {}
     virtual void dtsMainAfterInsert() {}
+    // The same two events of details 2 to n (detail is 1-based: 2, 3, 4).
+    virtual void detailAfterOpen(int /*detail*/, db::DataSet& /*lines*/) {}
+    virtual void detailAfterInsert(int /*detail*/, db::DataSet& /*lines*/) {}
+    // The validation, audit and un-audit hooks with every detail of the
+    // document (the frames call these); a document of one detail overrides
+    // the one-detail hooks they pass detail 1 to.
+    virtual void ValidateDocumentDetails(db::DataSet& master, const DetailSets& details, QString& errorText)
+    {
+        ValidateDocument(master, *details.front(), errorText);
+    }
+    virtual void AuditDocumentDetails(db::DataSet& master, const DetailSets& details, QString& errorText)
+    {
+        AuditDocument(master, *details.front(), errorText);
+    }
+    virtual void UnauditDocumentDetails(db::DataSet& master, const DetailSets& details, QString& errorText)
+    {
+        UnauditDocument(master, *details.front(), errorText);
+    }
     // One line of the current operator's user log.
     virtual void WriteDocumentLog(const QString& content) = 0;
 };
@@ -106,6 +127,28 @@ public:
 
     db::DataSet* const dtsMain;
     db::DataSet* const dtsDetail;
+
+    // ---- The details ----------------------------------------------------------------
+    // Every line table's data set, detail 1 (dtsDetail) first, then one per
+    // setup's moreDetails (dtsDetail2, dtsDetail3, dtsDetail4).
+    const DetailSets& details() const { return details_; }
+    int detailCount() const { return int(details_.size()); }
+    db::DataSet& detail(int index) const { return *details_[std::size_t(index)]; }
+    // Template key, table, footer and SELECT text and key column of a detail (0-based).
+    QString detailDataNo(int index) const;
+    QString detailTable(int index) const;
+    QStringList detailSumFields(int index) const;
+    QString detailLineKeyField(int index) const;
+    QString detailSql(int index) const { return index == 0 ? DetailSql : moreSql_[std::size_t(index - 1)].sql; }
+    QString detailKeyField(int index) const
+    {
+        return index == 0 ? DetailKeyField : moreSql_[std::size_t(index - 1)].keyField;
+    }
+    // A detail whose SELECT text and key column were found: it is opened with the master.
+    bool detailInUse(int index) const { return !detailSql(index).isEmpty() && !detailKeyField(index).isEmpty(); }
+    // The detail the window shows (its active tab); delete line works on it.
+    int activeDetail = 0;
+    db::DataSet& activeDetailSet() const { return detail(activeDetail); }
 
     // ---- Actions and stamps --------------------------------------------------------
     bool isEnabled(DocumentAction action) const { return enabled_[index(action)]; }
@@ -204,11 +247,12 @@ public:
         BlankLinesHidden(const BlankLinesHidden&) = delete;
         BlankLinesHidden& operator=(const BlankLinesHidden&) = delete;
     private:
-        db::DataSet* lines_ = nullptr;
+        std::vector<db::DataSet*> lines_;
     };
 
 signals:
     void linesReopened();      // the lines were read again: the views rebuild their columns
+    void detailReopened(int index);   // the same for every detail (0-based)
     void actionsChanged();
     void stampsChanged();
 
@@ -226,8 +270,17 @@ private:
     db::Connection& connection() const { return hooks_.documentConnection(); }
     DocumentPostings* postings() const { return setup_.postings.get(); }
 
+    void openDetail(int index);
+    QString lineFilter(int index) const;
+
     DocumentSetup setup_;
     DocumentHooks& hooks_;
+    DetailSets details_;
+    struct DetailTemplate {
+        QString sql;
+        QString keyField;
+    };
+    std::vector<DetailTemplate> moreSql_;
     std::array<bool, static_cast<int>(DocumentAction::Count)> enabled_{};
     std::array<int, static_cast<int>(DocumentAction::Count)> tags_{};
     Stamps stamps_;

@@ -191,18 +191,21 @@ void UpdateLineQtyCheckOK(db::Connection& connection, const QString& detailTable
 }
 
 void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
-                     const QString& keyField, const QString& orderNo, RowDeletion how)
+                     const QString& keyField, const QString& orderNo, RowDeletion how, bool tableByTable)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     const auto remove = [&](const QString& table) {
         return QStringLiteral(" Delete %1 Where %2=:OrderNo").arg(name(table), name(keyField));
     };
-    if (how == RowDeletion::Unchecked) {
+    const auto tableAfterTable = [&] {
         for (auto table = detailTables.crbegin(); table != detailTables.crend(); ++table)
             if (!table->isEmpty())
                 run(connection, remove(*table), params);
         run(connection, remove(mainTable), params);
+    };
+    if (how == RowDeletion::Unchecked) {
+        tableAfterTable();
         return;
     }
     if (how == RowDeletion::RefuseAudited) {
@@ -214,6 +217,10 @@ void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const
         const db::Field checkFlag = stored.findField(status::CheckFlag);
         if (checkFlag.isValid() && !stored.isEmpty() && checkFlag.asInteger() == 1)
             throw std::runtime_error(QStringLiteral("该单已审核，不允许操作！").toStdString());
+    }
+    if (tableByTable) {
+        tableAfterTable();
+        return;
     }
     QString batch = QStringLiteral(" set nocount on ");
     for (const QString& table : detailTables)

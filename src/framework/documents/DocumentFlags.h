@@ -93,9 +93,10 @@ enum class RowDeletion {
     Unchecked,
 };
 // Deletes the rows whose keyField is orderNo from the line tables (empty
-// names skipped), then from the master.
+// names skipped), then from the master. tableByTable: after the test of
+// `how`, the tables go as Unchecked deletes them (the four-detail documents).
 void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
-                     const QString& keyField, const QString& orderNo, RowDeletion how);
+                     const QString& keyField, const QString& orderNo, RowDeletion how, bool tableByTable = false);
 
 // Writes the number into the OrderNo column of every row and posts.
 void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);

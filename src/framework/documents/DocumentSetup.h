@@ -22,6 +22,7 @@
 #include "framework/documents/DocumentPostings.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
 #include <utility>
@@ -45,6 +46,52 @@ struct HeaderInput {
     QString field;
     QString picker;
 };
+
+// A further line table of a document with several, each on its own tab
+// (details 2 to 4 of a four-detail document; detail 1 is the setup's
+// detailDataNo and detailTable).
+struct DetailSetup {
+    QString dataNo;          // line SELECT template and the grid's columns; empty: the detail is not in use
+    QString table;
+    QStringList sumFields;   // its grid's footer, as DocumentSetup::sumFields
+    QString caption;         // its tab's caption; empty: "子件工序", "suitbOther", "suitbOther2"
+    QString lineKeyField;    // a line without it is blank; empty: the document's lineKeyField
+};
+
+// How the window shows the document. The defaults are the one-detail
+// window's; fourDetailForm() gives the four-detail window's.
+struct DocumentForm {
+    // Header inputs in their own panel (pnlMain2) between the header and the
+    // lines: the modes switch that panel and the footer (not pnlMain), and
+    // leave their date edits as they are.
+    bool separateHeaderPanel = false;
+    bool rowNumbers = true;          // the line grids draw row numbers
+    bool offersCopy = true;          // 拷贝单 (the copy of master and first detail)
+    bool cancelOnCtrlC = false;      // 取消 on Ctrl+C instead of Ctrl+B
+    // 冲红 writes the red copy through the reversal frame; false: the
+    // reversal asks, logs and stamps, and moves nothing.
+    bool redCopy = true;
+    // Stored rows go table by table, the last detail first, as separate commands.
+    bool deletesTableByTable = false;
+    QString firstDetailCaption = QStringLiteral("子件物料");   // detail 1's tab (with several details)
+    int startDetail = 0;             // the tab shown first (0 = detail 1)
+    QList<int> disabledDetails;      // tabs that start disabled (0-based)
+    int doubleClickDetails = 4;      // the first n grids have the double-click actions
+};
+
+// The four-detail window's settings.
+inline DocumentForm fourDetailForm()
+{
+    return {.separateHeaderPanel = true,
+            .rowNumbers = false,
+            .offersCopy = false,
+            .cancelOnCtrlC = true,
+            .redCopy = false,
+            .deletesTableByTable = true,
+            .startDetail = 1,
+            .disabledDetails = {0, 2, 3},
+            .doubleClickDetails = 3};
+}
 
 struct DocumentSetup {
     QString formName;       // frmXxx: the module of rights, print templates and the user log
@@ -74,6 +121,9 @@ struct DocumentSetup {
     // What the document moves when it is saved, deleted, audited, un-audited
     // and reversed; null: nothing but its own rows and flags.
     std::shared_ptr<DocumentPostings> postings;
+    // Details 2 to n, each on its own tab beside detail 1 (at most three).
+    std::vector<DetailSetup> moreDetails;
+    DocumentForm form;
 
     // The setup with one more header input.
     DocumentSetup& addHeaderInput(const QString& caption, const QString& field, const QString& picker = {})

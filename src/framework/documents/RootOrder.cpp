@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace framework {
@@ -53,7 +55,7 @@ ui::DBEdit* dataEdit(QWidget* parent, const char* objectName, db::DataSet* maste
 // The inputs the modes switch: the data-aware inputs that are direct
 // children of the panel (edits, check boxes, memos, combo boxes and date
 // edits; those inside nested containers stay as they are).
-void setPanelReadOnly(QWidget* panel, bool readOnly)
+void setPanelReadOnly(QWidget* panel, bool readOnly, bool dateEdits)
 {
     for (QObject* child : panel->children()) {
         if (auto* e = qobject_cast<ui::DBEdit*>(child))
@@ -64,7 +66,7 @@ void setPanelReadOnly(QWidget* panel, bool readOnly)
             m->setReadOnly(readOnly);
         else if (auto* c = qobject_cast<ui::DBLookupCombo*>(child))
             c->setReadOnly(readOnly);
-        else if (auto* d = qobject_cast<ui::DBDateEdit*>(child))
+        else if (auto* d = qobject_cast<ui::DBDateEdit*>(child); d && dateEdits)
             d->setReadOnly(readOnly);
     }
 }
@@ -106,7 +108,7 @@ TfrmRootOrder::TfrmRootOrder(DocumentSetup setup, QWidget* parent)
         {bEdit, "修改", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {bDeleteLine, "删除行", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {bDeleteOrder, "删除单", QKeySequence(Qt::CTRL | Qt::Key_Delete)},
-        {bCancel, "取消", QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {bCancel, "取消", QKeySequence(Qt::CTRL | (s.form.cancelOnCtrlC ? Qt::Key_C : Qt::Key_B))},
         {bSave, "保存", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {bCheck, "审核", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
         {bUnCheck, "反审核", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U)},
@@ -164,7 +166,7 @@ TfrmRootOrder::TfrmRootOrder(DocumentSetup setup, QWidget* parent)
 
     connect(document, &DocumentController::actionsChanged, this, &TfrmRootOrder::syncActions);
     connect(document, &DocumentController::stampsChanged, this, &TfrmRootOrder::syncStamps);
-    connect(document, &DocumentController::linesReopened, this, &TfrmRootOrder::linesReopened);
+    connect(document, &DocumentController::detailReopened, this, &TfrmRootOrder::detailReopened);
     syncActions();
 }
 
@@ -260,27 +262,43 @@ void TfrmRootOrder::buildLayout()
         header->addWidget(new QLabel(QString::fromUtf8(caption), pnlMain), 1, column++, Qt::AlignRight);
         header->addWidget(input, 1, column++);
     }
-    // The setup's inputs, three to a row below them. The picker stays a
-    // name on the input and on its small button beside it, for the
-    // line-editing base that opens it.
+    layout->addWidget(pnlMain);
+    // The setup's inputs, three to a row below them (or in their own panel).
+    // The picker stays a name on the input and on its small button beside
+    // it, for the line-editing base that opens it.
+    QWidget* inputsPanel = pnlMain;
+    QGridLayout* inputs = header;
     int row = 2;
+    if (s.form.separateHeaderPanel) {
+        pnlMain2 = new QFrame(this);
+        pnlMain2->setObjectName(QStringLiteral("pnlMain2"));
+        pnlMain2->setFrameShape(QFrame::StyledPanel);
+        pnlMain2->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(pnlMain2, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { suiOrderMenu->popup(pnlMain2->mapToGlobal(at)); });
+        inputsPanel = pnlMain2;
+        inputs = new QGridLayout(pnlMain2);
+        row = 0;
+        pnlMain2->setVisible(!s.headerInputs.empty());
+        layout->addWidget(pnlMain2);
+    }
     column = 0;
     for (const HeaderInput& input : s.headerInputs) {
-        auto* edit = new ui::DBEdit(pnlMain);
+        auto* edit = new ui::DBEdit(inputsPanel);
         edit->setObjectName(QStringLiteral("dbHeader") + input.field);
         edit->setDataField(dtsMain, input.field);
-        header->addWidget(new QLabel(input.caption, pnlMain), row, column++, Qt::AlignRight);
+        inputs->addWidget(new QLabel(input.caption, inputsPanel), row, column++, Qt::AlignRight);
         if (input.picker.isEmpty()) {
-            header->addWidget(edit, row, column++);
+            inputs->addWidget(edit, row, column++);
         } else {
             edit->setProperty("picker", input.picker);
-            QPushButton* button = pickerButton(pnlMain, QStringLiteral("btHeader") + input.field);
+            QPushButton* button = pickerButton(inputsPanel, QStringLiteral("btHeader") + input.field);
             button->setProperty("picker", input.picker);
             auto* cell = new QHBoxLayout;
             cell->setSpacing(0);
             cell->addWidget(edit, 1);
             cell->addWidget(button);
-            header->addLayout(cell, row, column++);
+            inputs->addLayout(cell, row, column++);
         }
         headerInputs.push_back(edit);
         if (column == 6) {
@@ -288,21 +306,58 @@ void TfrmRootOrder::buildLayout()
             ++row;
         }
     }
-    layout->addWidget(pnlMain);
 
-    // Lines.
+    // Lines: one grid, or a tab of its own for each detail.
     pnlDetail = new QFrame(this);
     pnlDetail->setObjectName(QStringLiteral("pnlDetail"));
     auto* detail = new QVBoxLayout(pnlDetail);
     detail->setContentsMargins(0, 0, 0, 0);
-    dbgDetail = new ui::DataGrid(pnlDetail);
-    dbgDetail->setObjectName(QStringLiteral("dbgDetail"));
-    dbgDetail->setDataSet(dtsDetail);
-    dbgDetail->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dbgDetail, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { suiDetailMenu->popup(dbgDetail->viewport()->mapToGlobal(at)); });
-    DrawRowNumber(dbgDetail);
-    detail->addWidget(dbgDetail);
+    const int detailCount = document->detailCount();
+    if (detailCount > 1) {
+        suiPageControl1 = new QTabWidget(pnlDetail);
+        suiPageControl1->setObjectName(QStringLiteral("suiPageControl1"));
+        detail->addWidget(suiPageControl1);
+    }
+    for (int i = 0; i < detailCount; ++i) {
+        const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+        QWidget* parent = pnlDetail;
+        if (suiPageControl1) {
+            auto* tab = new QWidget(suiPageControl1);
+            tab->setObjectName(QStringLiteral("suitbDetail") + suffix);
+            auto* tabLayout = new QVBoxLayout(tab);
+            tabLayout->setContentsMargins(0, 0, 0, 0);
+            static const char* const baseCaptions[] = {"子件物料", "子件工序", "suitbOther", "suitbOther2"};
+            QString caption = i == 0 ? s.form.firstDetailCaption : s.moreDetails[std::size_t(i - 1)].caption;
+            if (caption.isEmpty())
+                caption = QString::fromUtf8(baseCaptions[std::min(i, 3)]);
+            suiPageControl1->addTab(tab, caption);
+            suiPageControl1->setTabEnabled(i, !s.form.disabledDetails.contains(i));
+            parent = tab;
+        }
+        auto* grid = new ui::DataGrid(parent);
+        grid->setObjectName(QStringLiteral("dbgDetail") + suffix);
+        grid->setDataSet(&document->detail(i));
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid](const QPoint& at) { suiDetailMenu->popup(grid->viewport()->mapToGlobal(at)); });
+        if (s.form.rowNumbers)
+            DrawRowNumber(grid);
+        else
+            grid->setRowNumbersVisible(false);
+        parent->layout()->addWidget(grid);
+        grids_.push_back(grid);
+    }
+    dbgDetail = grids_[0];
+    dbgDetail2 = detailCount > 1 ? grids_[1] : nullptr;
+    dbgDetail3 = detailCount > 2 ? grids_[2] : nullptr;
+    dbgDetail4 = detailCount > 3 ? grids_[3] : nullptr;
+    if (suiPageControl1) {
+        connect(suiPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+            if (index >= 0)
+                document->activeDetail = index;
+        });
+        showDetail(s.form.startDetail);
+    }
     layout->addWidget(pnlDetail, 1);
 
     // Footer.
@@ -361,8 +416,26 @@ void TfrmRootOrder::syncActions()
             button->setEnabled(action->isEnabled());
         else
             button->setEnabled(bPrint->isEnabled());
-    // Sorting by the grid's titles only while nothing is being edited.
-    dbgDetail->setSortOnTitleClick(!bSave->isEnabled());
+    // Sorting by the grids' titles only while nothing is being edited.
+    for (ui::DataGrid* grid : grids_)
+        grid->setSortOnTitleClick(!bSave->isEnabled());
+}
+
+int TfrmRootOrder::detailOfGrid(const QObject* grid) const
+{
+    for (std::size_t i = 0; i < grids_.size(); ++i)
+        if (grids_[i] == grid)
+            return int(i);
+    return -1;
+}
+
+void TfrmRootOrder::showDetail(int index)
+{
+    if (index < 0 || index >= document->detailCount())
+        return;
+    document->activeDetail = index;
+    if (suiPageControl1)
+        suiPageControl1->setCurrentIndex(index);
 }
 
 void TfrmRootOrder::syncStamps()
@@ -401,6 +474,9 @@ void TfrmRootOrder::InitForm()
     CurrentOrderNo = request().orderNo;
     OpenDocument();
     LoadGridLayout(dbgDetail, setup().detailDataNo);
+    for (int i = 1; i < document->detailCount(); ++i)
+        if (!document->detailDataNo(i).isEmpty())
+            LoadGridLayout(detailGrid(i), document->detailDataNo(i));
     BuildPrintMenu();
 }
 
@@ -411,6 +487,12 @@ void TfrmRootOrder::FormShow()
         ShowFooterSums();
     else
         dbgDetail->setFooterVisible(false);
+    for (int i = 1; i < document->detailCount(); ++i) {
+        if (const QStringList sums = document->detailSumFields(i); !sums.isEmpty())
+            ShowFooterSums(detailGrid(i), sums);
+        else
+            detailGrid(i)->setFooterVisible(false);
+    }
 }
 
 bool TfrmRootOrder::FormCloseQuery()
@@ -462,14 +544,21 @@ void TfrmRootOrder::ReloadDocument()
 
 void TfrmRootOrder::ShowFooterSums()
 {
-    std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
-    const QStringList summed = SumFields.mid(1);
+    ShowFooterSums(dbgDetail, SumFields);
+}
+
+void TfrmRootOrder::ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields)
+{
+    if (sumFields.isEmpty())
+        return;
+    std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+    const QStringList summed = sumFields.mid(1);
     for (ui::GridColumn& c : columns) {
-        c.footerCaption = c.fieldName.compare(SumFields.first(), Qt::CaseInsensitive) == 0;
+        c.footerCaption = c.fieldName.compare(sumFields.first(), Qt::CaseInsensitive) == 0;
         c.footerSum = !c.footerCaption && summed.contains(c.fieldName, Qt::CaseInsensitive);
     }
-    dbgDetail->setColumns(std::move(columns));
-    dbgDetail->setFooterVisible(true);
+    grid->setColumns(std::move(columns));
+    grid->setFooterVisible(true);
 }
 
 void TfrmRootOrder::AuditDocument(db::DataSet&, db::DataSet&, QString& errorText)
@@ -479,7 +568,9 @@ void TfrmRootOrder::AuditDocument(db::DataSet&, db::DataSet&, QString& errorText
 
 void TfrmRootOrder::ReverseDocument(db::DataSet&, db::DataSet&, QString& errorText)
 {
-    document->RunReverseFrame(errorText);
+    // A form without the red copy reverses nothing: 冲红 asks, logs and stamps.
+    if (setup().form.redCopy)
+        document->RunReverseFrame(errorText);
 }
 
 void TfrmRootOrder::UnauditDocument(db::DataSet&, db::DataSet&, QString& errorText)
@@ -492,9 +583,13 @@ void TfrmRootOrder::SetEditMode(int mode)
     document->applyEditMode(mode);
     if (mode == NewMode || mode == EditingMode || mode == BrowseMode) {
         const bool readOnly = mode == BrowseMode;
-        setPanelReadOnly(pnlMain, readOnly);
-        setPanelReadOnly(pnlBottom, readOnly);
-        dbgDetail->setReadOnly(readOnly);
+        // A form with its own header-input panel switches that one and the
+        // footer, and leaves their date edits as they are.
+        const bool dateEdits = !setup().form.separateHeaderPanel;
+        setPanelReadOnly(pnlMain2 ? pnlMain2 : pnlMain, readOnly, dateEdits);
+        setPanelReadOnly(pnlBottom, readOnly, dateEdits);
+        for (ui::DataGrid* grid : grids_)
+            grid->setReadOnly(readOnly);
     }
 }
 
@@ -506,6 +601,21 @@ void TfrmRootOrder::linesReopened()
         ShowFooterSums();
     else
         dbgDetail->setFooterVisible(false);
+}
+
+void TfrmRootOrder::detailReopened(int index)
+{
+    if (index == 0) {
+        linesReopened();
+        return;
+    }
+    ui::DataGrid* grid = detailGrid(index);
+    grid->setReadOnly(true);
+    LoadGridLayout(grid, document->detailDataNo(index));
+    if (const QStringList sums = document->detailSumFields(index); !sums.isEmpty())
+        ShowFooterSums(grid, sums);
+    else
+        grid->setFooterVisible(false);
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------------------
@@ -521,12 +631,16 @@ bool TfrmRootOrder::CanPrint()
 
 void TfrmRootOrder::PrintMenuClick(QAction* sender)
 {
-    if (!dtsDetail->isOpen()) {
+    // The active tab's lines are printed (detail 1's key column tells the
+    // blank lines on every tab).
+    db::DataSet& lines = document->activeDetailSet();
+    frDBDataSet1 = &lines;
+    if (!lines.isOpen()) {
         TfrmRootMDI::PrintMenuClick(sender);
         return;
     }
     // The blank lines are not printed; they come back afterwards.
-    dtsDetail->disableControls();
+    lines.disableControls();
     struct Repad {
         db::DataSet& lines;
         ~Repad()
@@ -534,8 +648,8 @@ void TfrmRootOrder::PrintMenuClick(QAction* sender)
             common::PadRows(lines, PaddedLineCount);
             lines.enableControls();
         }
-    } repad{*dtsDetail};
-    common::DeleteEmptyRows(*dtsDetail, DetailKeyField);
+    } repad{lines};
+    common::DeleteEmptyRows(lines, DetailKeyField);
     TfrmRootMDI::PrintMenuClick(sender);
 }
 
@@ -637,12 +751,12 @@ void TfrmRootOrder::bExcelExecute()
     if (fileName.isEmpty())
         return;
     fileName += QStringLiteral(".xls");
-    forms::ExportGridToXls(*dbgDetail, fileName);
+    forms::ExportGridToXls(*activeGrid(), fileName);
 }
 
 void TfrmRootOrder::btSaveDeskClick()
 {
-    SaveGridLayout(dbgDetail, setup().detailDataNo);
+    SaveGridLayout(activeGrid(), document->detailDataNo(document->activeDetail));
 }
 
 void TfrmRootOrder::N15Click()

@@ -36,6 +36,15 @@
 // the setup's names into TfrmRoot's DataNo, DetailDataNo, MainTable and
 // DetailTable for the root form, and the document base itself reads only the
 // setup, so a document sets its names there and nowhere else.
+//
+// A document of several line tables (the setup's moreDetails; the bills of
+// materials and production documents with up to four) shows each in its own
+// grid on its own tab of suiPageControl1: dbgDetail on suitbDetail,
+// dbgDetail2 on suitbDetail2 and so on. Delete line, print, export and
+// 保存列界面 work on the active tab's detail, 修改模块列 always on detail 1;
+// the save, delete, audit and un-audit frames take every detail. Where the
+// four-detail window differs from the one-detail one, its setup's form says
+// so (DocumentForm, fourDetailForm()).
 
 #include "forms/RootMDI.h"
 #include "framework/documents/DocumentController.h"
@@ -48,6 +57,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTabWidget;
 
 namespace ui {
 class DataGrid;
@@ -89,8 +99,21 @@ public:
     ui::DBEdit* dbCheckDate;       // 审核日期
     ui::DBEdit* suidbCheckMan;     // 审核人
     QLineEdit* lbleStatus;         // 状态
+    QFrame* pnlMain2 = nullptr;    // the header inputs of a separateHeaderPanel form
     QFrame* pnlDetail;
     ui::DataGrid* dbgDetail;
+    // With several details: the tabs and the further grids (null otherwise).
+    QTabWidget* suiPageControl1 = nullptr;
+    ui::DataGrid* dbgDetail2 = nullptr;
+    ui::DataGrid* dbgDetail3 = nullptr;
+    ui::DataGrid* dbgDetail4 = nullptr;
+    // The grid of a detail (0-based), and of the active tab.
+    ui::DataGrid* detailGrid(int index) const { return grids_[std::size_t(index)]; }
+    ui::DataGrid* activeGrid() const { return detailGrid(document->activeDetail); }
+    // The detail a grid shows (-1: none of them).
+    int detailOfGrid(const QObject* grid) const;
+    // Shows the active tab of a detail (0-based).
+    void showDetail(int index);
     QLabel* imgCheck;              // audited
     QLabel* imgRed;                // a red copy
     QLabel* imgHasRed;             // reversed
@@ -119,6 +142,8 @@ public:
     void DeleteDocument(const QString& orderNo, int flag) override;
     void ReloadDocument() override;
     virtual void ShowFooterSums();
+    // The footer of one grid: "合计" under the column of item 0, the others summed.
+    void ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields);
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
@@ -163,12 +188,19 @@ private:
     void syncActions();
     void syncStamps();
     void linesReopened();
+    void detailReopened(int index);
     void disableSettlementControls();
     QAction* actionOf(DocumentAction action) const;
 
     std::vector<std::pair<DocumentAction, QAction*>> actions_;
     std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
+    std::vector<ui::DataGrid*> grids_;
 };
+
+// The four-detail document base: this class on a setup with further details
+// (DocumentSetup::moreDetails) and the four-detail window's settings
+// (fourDetailForm()).
+using TfrmRootOrderSC = TfrmRootOrder;
 
 // Registers a document that is its setup alone: the form registry opens
 // className ("TfrmXxxOrder") as a TfrmRootOrder on a fresh setup().

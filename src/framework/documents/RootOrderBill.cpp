@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace framework {
@@ -158,6 +160,13 @@ const HeaderPicker* pickerOfTag(int tag)
 // name handler watches them (EmployeeName by the all-employee picker).
 const int MasterWatchedTags[] = {1, 2, 4, 3, 7, 8, 5, 60, 61};
 
+// The header pickers a form of goods and process lines has not: receiving
+// and issuing employee, process.
+bool lineOnlyPicker(int tag)
+{
+    return tag == 16 || tag == 26 || tag == 61;
+}
+
 int tagOf(const QObject* widget)
 {
     const QVariant tag = widget->property("Tag");
@@ -172,29 +181,54 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     : TfrmRootOrder(setup.document, parent), masterHandlers(new FieldHandlers(*dtsMain)),
       lineHandlers(new FieldHandlers(*dtsDetail)), billSetup_(std::move(setup))
 {
-    pnlBottom->hide();
-    btAA->setText(QStringLiteral("导入"));
-    btAA->show();
-    connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
+    const bool goodsAndProcesses = billSetup_.goodsAndProcessLinesOnly;
+    if (!goodsAndProcesses) {
+        pnlBottom->hide();
+        btAA->setText(QStringLiteral("导入"));
+        btAA->show();
+        connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
+    }
     NQGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));
     NQGoods->setObjectName(QStringLiteral("NQGoods"));
-    NQGoods->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    if (!goodsAndProcesses)
+        NQGoods->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     NQGoods->setVisible(false);
     connect(NQGoods, &QAction::triggered, this, [this] { NQGoodsClick(); });
 
-    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] { dbgDetailDblClick(); });
-    connect(dbgDetail, &ui::DataGrid::editButtonClicked, this, [this](int column) { dbgDetailEditButtonClick(column); });
-    dbgDetail->installEventFilter(this);
+    // Each grid's events on its own detail; grids past the form's
+    // doubleClickDetails have no double-click action.
+    for (int i = 0; i < document->detailCount(); ++i) {
+        ui::DataGrid* grid = detailGrid(i);
+        db::DataSet* set = &document->detail(i);
+        if (i > 0) {
+            moreHandlers_.push_back(new FieldHandlers(*set));
+            moreLastSerialNos_.push_back(0);
+        }
+        if (i < document->setup().form.doubleClickDetails)
+            connect(grid, &QAbstractItemView::doubleClicked, this, [this, set] {
+                OnLines on(*this, *set);
+                dbgDetailDblClick();
+            });
+        connect(grid, &ui::DataGrid::editButtonClicked, this, [this, set](int column) {
+            OnLines on(*this, *set);
+            dbgDetailEditButtonClick(column);
+        });
+        grid->installEventFilter(this);
+    }
 
     // The setup's header inputs with a picker get its Tag; they write what
     // was typed once the user has finished, so the lookup runs on the whole text.
-    for (QWidget* w : pnlMain->findChildren<QWidget*>()) {
-        const QString picker = w->property("picker").toString();
-        if (picker.isEmpty())
+    for (QWidget* panel : {static_cast<QWidget*>(pnlMain), static_cast<QWidget*>(pnlMain2)}) {
+        if (!panel)
             continue;
-        for (const HeaderPicker& p : headerPickers())
-            if (picker == QLatin1String(p.pickerName))
-                w->setProperty("Tag", p.tag);
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            const QString picker = w->property("picker").toString();
+            if (picker.isEmpty())
+                continue;
+            for (const HeaderPicker& p : headerPickers())
+                if (picker == QLatin1String(p.pickerName) && !(goodsAndProcesses && lineOnlyPicker(p.tag)))
+                    w->setProperty("Tag", p.tag);
+        }
     }
     if (billSetup_.settlement != SettlementOptions::None)
         buildSettlementOptions();
@@ -206,8 +240,31 @@ TfrmRootOrderBill::~TfrmRootOrderBill()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    for (FieldHandlers* h : moreHandlers_)
+        delete h;
     delete lineHandlers;
     delete masterHandlers;
+}
+
+int TfrmRootOrderBill::lastSerialNo(int detail) const
+{
+    return detail == 0 ? LastSerialNo : moreLastSerialNos_[std::size_t(detail - 1)];
+}
+
+FieldHandlers* TfrmRootOrderBill::handlersOf(const db::DataSet& set) const
+{
+    for (int i = 1; i < document->detailCount(); ++i)
+        if (&document->detail(i) == &set)
+            return moreHandlers_[std::size_t(i - 1)];
+    return lineHandlers;
+}
+
+ui::DataGrid* TfrmRootOrderBill::linesGrid() const
+{
+    for (int i = 0; i < document->detailCount(); ++i)
+        if (&document->detail(i) == &lines())
+            return detailGrid(i);
+    return dbgDetail;
 }
 
 LineDocument TfrmRootOrderBill::lineDocument() const
@@ -271,7 +328,7 @@ void TfrmRootOrderBill::wireTags()
     tagsWired_ = true;
     for (QWidget* w : findChildren<QWidget*>()) {
         const int tag = tagOf(w);
-        if (!pickerOfTag(tag))
+        if (!pickerOfTag(tag) || (billSetup_.goodsAndProcessLinesOnly && lineOnlyPicker(tag)))
             continue;
         if (auto* button = qobject_cast<QPushButton*>(w))
             connect(button, &QPushButton::clicked, this, [this, tag] {
@@ -315,6 +372,7 @@ void TfrmRootOrderBill::enableSettlementControls(bool enabled)
 void TfrmRootOrderBill::bAddExecute()
 {
     LastSerialNo = 0;
+    std::fill(moreLastSerialNos_.begin(), moreLastSerialNos_.end(), 0);
     TfrmRootOrder::bAddExecute();
     if (!dtsMain->isOpen())
         return;
@@ -340,14 +398,14 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 {
     // A goods line whose quantity is 0 would store its old amounts in the
     // totals; the stocktake counts 0 on purpose.
-    if (dtsDetail->isOpen() && lineDocument() != LineDocument::Stocktake && hasField(*dtsDetail, s("Quantity"))
-        && hasField(*dtsDetail, setup().lineKeyField)) {
-        if (dtsDetail->state() != db::DataSetState::Browse)
-            dtsDetail->post();
-        const int key = dtsDetail->fieldIndex(setup().lineKeyField);
-        const int quantity = dtsDetail->fieldIndex(s("Quantity"));
-        for (int row = 0; row < dtsDetail->rowCount(); ++row) {
-            if (dtsDetail->value(row, key).toString().trimmed().isEmpty() || dtsDetail->value(row, quantity).toDouble() != 0)
+    if (lines().isOpen() && lineDocument() != LineDocument::Stocktake && hasField(lines(), s("Quantity"))
+        && hasField(lines(), setup().lineKeyField)) {
+        if (lines().state() != db::DataSetState::Browse)
+            lines().post();
+        const int key = lines().fieldIndex(setup().lineKeyField);
+        const int quantity = lines().fieldIndex(s("Quantity"));
+        for (int row = 0; row < lines().rowCount(); ++row) {
+            if (lines().value(row, key).toString().trimmed().isEmpty() || lines().value(row, quantity).toDouble() != 0)
                 continue;
             errorText = QStringLiteral("第%1行的数量为0，请输入数量后再保存！").arg(row + 1);
             common::ShowInfo(errorText);
@@ -380,6 +438,8 @@ void TfrmRootOrderBill::dtsMainAfterOpen()
 void TfrmRootOrderBill::bindMasterHandlers()
 {
     for (int tag : MasterWatchedTags) {
+        if (billSetup_.goodsAndProcessLinesOnly && lineOnlyPicker(tag))
+            continue;
         const HeaderPicker* p = pickerOfTag(tag);
         masterHandlers->bind(QString::fromLatin1(p->nameColumn), QString::fromLatin1(p->handlerName), [this, tag](db::Field) {
             const HeaderPicker* row = pickerOfTag(tag);
@@ -394,38 +454,70 @@ void TfrmRootOrderBill::bindMasterHandlers()
 void TfrmRootOrderBill::bindLineHandler(const QString& field, const QString& name,
                                         void (TfrmRootOrderBill::*handler)(db::Field))
 {
-    lineHandlers->bind(field, name, [this, handler](db::Field f) { (this->*handler)(f); });
+    // The handler runs on the detail it was bound on.
+    db::DataSet* set = &lines();
+    handlers().bind(field, name, [this, set, handler](db::Field f) {
+        OnLines on(*this, *set);
+        (this->*handler)(f);
+    });
 }
 
 void TfrmRootOrderBill::dtsDetailAfterOpen()
 {
     TfrmRootOrder::dtsDetailAfterOpen();
+    bindDetail(0);
+}
+
+void TfrmRootOrderBill::detailAfterOpen(int detail, db::DataSet& lines)
+{
+    TfrmRootOrder::detailAfterOpen(detail, lines);
+    bindDetail(detail - 1);
+}
+
+void TfrmRootOrderBill::bindDetail(int index)
+{
+    OnLines on(*this, document->detail(index));
+    const bool all = !billSetup_.goodsAndProcessLinesOnly;
     const struct {
         const char* field;
         const char* name;
         void (TfrmRootOrderBill::*handler)(db::Field);
+        bool always;   // also on a form of goods and process lines only
     } bindings[] = {
-        {"GoodsName", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods},
-        {"GoodsCode", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods},
-        {"ExpenseName", "ResolveExpense", &TfrmRootOrderBill::ResolveExpense},
-        {"OutRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount},
-        {"InRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount},
-        {"NowCollated", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine},
-        {"Adjust", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine},
-        {"ProcessName", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess},
-        {"ProcessCode", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess},
-        {"DepartmentName", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment},
-        {"DepartmentCode", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment},
-        {"EmployeeName", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee},
-        {"EmployeeCode", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee},
-        {"LotNo", "ResolveLotNo", &TfrmRootOrderBill::ResolveLotNo},
+        {"GoodsName", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods, true},
+        {"GoodsCode", "ResolveGoods", &TfrmRootOrderBill::ResolveGoods, true},
+        {"ExpenseName", "ResolveExpense", &TfrmRootOrderBill::ResolveExpense, false},
+        {"OutRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount, false},
+        {"InRePayName", "ResolveRePayAccount", &TfrmRootOrderBill::ResolveRePayAccount, false},
+        {"NowCollated", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine, false},
+        {"Adjust", "RecalcPaymentLine", &TfrmRootOrderBill::RecalcPaymentLine, false},
+        {"ProcessName", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess, true},
+        {"ProcessCode", "ResolveProcess", &TfrmRootOrderBill::ResolveProcess, true},
+        {"DepartmentName", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment, false},
+        {"DepartmentCode", "ResolveLineDepartment", &TfrmRootOrderBill::ResolveLineDepartment, false},
+        {"EmployeeName", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee, false},
+        {"EmployeeCode", "ResolveEmployee", &TfrmRootOrderBill::ResolveEmployee, false},
+        {"LotNo", "ResolveLotNo", &TfrmRootOrderBill::ResolveLotNo, false},
     };
     for (const auto& b : bindings)
-        bindLineHandler(QString::fromLatin1(b.field), QString::fromLatin1(b.name), b.handler);
-    lineHandlers->bind(s("StoreName"), s("ResolveLineStore"), [this](db::Field) { ResolveLineStore(); });
-    NQGoods->setVisible(hasField(*dtsDetail, s("GoodsCode")));
-    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
-    common::PadRows(*dtsDetail, PaddedLineCount);
+        if (all || b.always)
+            bindLineHandler(QString::fromLatin1(b.field), QString::fromLatin1(b.name), b.handler);
+    db::DataSet* set = &lines();
+    handlers().bind(s("StoreName"), s("ResolveLineStore"), [this, set](db::Field) {
+        OnLines on(*this, *set);
+        ResolveLineStore();
+    });
+    // 查找商品 shows once a detail has goods (it searches detail 1).
+    if (index == 0)
+        NQGoods->setVisible(hasField(lines(), s("GoodsCode")));
+    else if (hasField(lines(), s("GoodsCode")))
+        NQGoods->setVisible(true);
+    const int last = int(common::MaxIntInColumn(lines(), s("SerialNo")));
+    if (index == 0)
+        LastSerialNo = last;
+    else
+        moreLastSerialNos_[std::size_t(index - 1)] = last;
+    common::PadRows(lines(), PaddedLineCount);
     bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
     BindAmountHandlers();
 }
@@ -437,19 +529,32 @@ void TfrmRootOrderBill::dtsDetailAfterInsert()
         serial.setAsInteger(LastSerialNo);
 }
 
+void TfrmRootOrderBill::detailAfterInsert(int detail, db::DataSet& lines)
+{
+    TfrmRootOrder::detailAfterInsert(detail, lines);
+    int& last = moreLastSerialNos_[std::size_t(detail - 2)];
+    ++last;
+    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
+        serial.setAsInteger(last);
+}
+
 void TfrmRootOrderBill::dbgDetailExit()
 {
-    if (dtsDetail->isOpen() && dtsDetail->state() != db::DataSetState::Browse)
-        dtsDetail->post();
+    if (lines().isOpen() && lines().state() != db::DataSetState::Browse)
+        lines().post();
 }
 
 bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving the grid (not for its own cell editor) posts the line.
-    if (watched == dbgDetail && event->type() == QEvent::FocusOut) {
-        QWidget* to = QApplication::focusWidget();
-        if (!to || !dbgDetail->isAncestorOf(to))
-            dbgDetailExit();
+    // Leaving a grid (not for its own cell editor) posts its line.
+    if (event->type() == QEvent::FocusOut) {
+        if (const int detail = detailOfGrid(watched); detail >= 0) {
+            QWidget* to = QApplication::focusWidget();
+            if (!to || !detailGrid(detail)->isAncestorOf(to)) {
+                OnLines on(*this, document->detail(detail));
+                dbgDetailExit();
+            }
+        }
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -466,7 +571,7 @@ bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmRootOrderBill::columnEditable(const QString& field) const
 {
-    for (const ui::GridColumn& c : dbgDetail->columnsInViewOrder())
+    for (const ui::GridColumn& c : linesGrid()->columnsInViewOrder())
         if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
             return !c.readOnly;
     return false;
@@ -474,10 +579,13 @@ bool TfrmRootOrderBill::columnEditable(const QString& field) const
 
 void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
 {
-    if (grid != dbgDetail) {
+    const int detail = detailOfGrid(grid);
+    if (detail < 0) {
         TfrmRootOrder::LoadGridLayout(grid, dataNo);
         return;
     }
+    OnLines on(*this, document->detail(detail));
+    const bool all = !billSetup_.goodsAndProcessLinesOnly;
     grid->setFrozenColumns(0);
     TfrmRootOrder::LoadGridLayout(grid, dataNo);
     std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
@@ -490,26 +598,29 @@ void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo
     for (ui::GridColumn& c : columns) {
         const QString f = c.fieldName;
         const auto is = [&](const char* name) { return f.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-        if (!c.readOnly && (is("GoodsCode") || is("EmployeeCode") || is("Unit") || is("ExpenseName") || is("LotNo")
-                            || (is("StoreName") && goodsEditable)))
+        if (!c.readOnly
+            && (is("GoodsCode") || is("Unit") || is("ExpenseName") || (is("StoreName") && goodsEditable)
+                || (all ? is("EmployeeCode") || is("LotNo") : is("ProcessCode"))))
             c.ellipsisButton = true;
         for (const QString& inspection : InspectionColumns)
-            if (f.compare(inspection, Qt::CaseInsensitive) == 0)
+            if (all && f.compare(inspection, Qt::CaseInsensitive) == 0)
                 c.pickList = InspectionWords;
     }
     const int count = int(columns.size());
     grid->setColumns(std::move(columns));
     // The buttons' fields are served again by their handlers.
-    if (dtsDetail->isOpen()) {
+    if (lines().isOpen()) {
         if (columnEditable(s("GoodsCode")))
             bindLineHandler(s("GoodsCode"), s("ResolveGoods"), &TfrmRootOrderBill::ResolveGoods);
-        if (columnEditable(s("EmployeeCode")))
+        if (all && columnEditable(s("EmployeeCode")))
             bindLineHandler(s("EmployeeCode"), s("ResolveEmployee"), &TfrmRootOrderBill::ResolveEmployee);
+        if (!all && columnEditable(s("ProcessCode")))
+            bindLineHandler(s("ProcessCode"), s("ResolveProcess"), &TfrmRootOrderBill::ResolveProcess);
         if (columnEditable(s("Unit")))
             bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
         if (columnEditable(s("ExpenseName")))
             bindLineHandler(s("ExpenseName"), s("ResolveExpense"), &TfrmRootOrderBill::ResolveExpense);
-        if (columnEditable(s("LotNo")))
+        if (all && columnEditable(s("LotNo")))
             bindLineHandler(s("LotNo"), s("ResolveLotNo"), &TfrmRootOrderBill::ResolveLotNo);
     }
     if (count > 2)
@@ -518,28 +629,30 @@ void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo
 
 void TfrmRootOrderBill::clearLineField(const QString& field)
 {
-    if (!hasField(*dtsDetail, field))
+    if (!hasField(lines(), field))
         return;
-    ui::beginEditing(*dtsDetail);
-    dtsDetail->findField(field).clear();
+    ui::beginEditing(lines());
+    lines().findField(field).clear();
 }
 
 void TfrmRootOrderBill::dbgDetailEditButtonClick(int column)
 {
-    if (dbgDetail->isReadOnly() || column < 0)
+    ui::DataGrid* grid = linesGrid();
+    if (grid->isReadOnly() || column < 0)
         return;
-    const std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
+    const std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
     QString field;
     for (const ui::GridColumn& c : columns)
-        if (dbgDetail->columnOfField(c.fieldName) == column)
+        if (grid->columnOfField(c.fieldName) == column)
             field = c.fieldName;
     const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    if (is("GoodsCode") || is("Unit") || is("StoreName") || is("ExpenseName")) {
+    if (is("GoodsCode") || is("Unit") || is("StoreName") || is("ExpenseName")
+        || (billSetup_.goodsAndProcessLinesOnly && is("ProcessCode"))) {
         clearLineField(field);
     } else if (is("EmployeeCode")) {
         clearLineField(s("EmployeeName"));
     } else if (is("LotNo")) {
-        PickLotNo(dtsDetail->findField(field));
+        PickLotNo(lines().findField(field));
     } else if ((EditMode == NewMode || EditMode == EditingMode) && field == QLatin1String("StoreNAme")) {
         ResolveLineStore();
     }
@@ -547,28 +660,36 @@ void TfrmRootOrderBill::dbgDetailEditButtonClick(int column)
 
 void TfrmRootOrderBill::dbgDetailDblClick()
 {
-    if (dbgDetail->isReadOnly() || !dtsDetail->isOpen())
+    ui::DataGrid* grid = linesGrid();
+    if (grid->isReadOnly() || !lines().isOpen())
         return;
-    const int column = dbgDetail->currentColumn();
+    const int column = grid->currentColumn();
     QString field;
-    for (const ui::GridColumn& c : dbgDetail->columnsInViewOrder())
-        if (dbgDetail->columnOfField(c.fieldName) == column)
+    for (const ui::GridColumn& c : grid->columnsInViewOrder())
+        if (grid->columnOfField(c.fieldName) == column)
             field = c.fieldName;
+    const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    // A process line: the code is cleared when the name's column is editable.
+    if (billSetup_.goodsAndProcessLinesOnly && is("ProcessCode")) {
+        if (columnEditable(s("ProcessName")))
+            clearLineField(field);
+        return;
+    }
     if (field.isEmpty() || !columnEditable(field))
         return;
-    const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const bool all = !billSetup_.goodsAndProcessLinesOnly;
     if (is("GoodsCode") || is("Unit") || is("ExpenseName") || is("OutRePayName") || is("InRePayName")
-        || is("DepartmentName") || is("EmployeeCode") || (is("StoreName") && columnEditable(s("GoodsCode"))))
+        || (all && (is("DepartmentName") || is("EmployeeCode"))) || (is("StoreName") && columnEditable(s("GoodsCode"))))
         clearLineField(field);
-    else if (is("LotNo"))
-        PickLotNo(dtsDetail->findField(field));
+    else if (all && is("LotNo"))
+        PickLotNo(lines().findField(field));
 }
 
 // ---- Line arithmetic ---------------------------------------------------------------------------------------
 
 LineRules TfrmRootOrderBill::currentLineRules()
 {
-    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
+    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
     LineRules rules = ReadLineRules(connection(), lineDocument(), goods);
     return rules;
 }
@@ -584,7 +705,7 @@ void TfrmRootOrderBill::BindAmountHandlers()
 
 void TfrmRootOrderBill::applyLineEdit(const LineFigures& before, const LineEdit& edit)
 {
-    writeLineFigures(*dtsDetail, before, edit.after);
+    writeLineFigures(lines(), before, edit.after);
     for (const LineMessage& m : edit.messages) {
         if (m.kind == LineMessage::Kind::Error)
             common::ShowError(m.text);
@@ -598,8 +719,8 @@ void TfrmRootOrderBill::applyTypedField(db::Field field, const QStringList& deta
     const std::optional<LineField> typed = lineFieldOfColumn(field.name());
     if (!typed)
         return;
-    FieldHandlers::Detached quiet(*lineHandlers, detached);
-    const LineFigures before = readLineFigures(*dtsDetail);
+    FieldHandlers::Detached quiet(handlers(), detached);
+    const LineFigures before = readLineFigures(lines());
     applyLineEdit(before, applyEdit(before, *typed, field.asFloat(), currentLineRules()));
 }
 
@@ -620,16 +741,16 @@ void TfrmRootOrderBill::RecalcPaymentLine(db::Field field)
 
 void TfrmRootOrderBill::ConvertUnit(db::Field)
 {
-    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
-    FieldHandlers::Detached quiet(*lineHandlers, AmountFields + QStringList{s("Unit")});
-    const LineFigures before = readLineFigures(*dtsDetail);
-    writeLineFigures(*dtsDetail, before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
+    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
+    FieldHandlers::Detached quiet(handlers(), AmountFields + QStringList{s("Unit")});
+    const LineFigures before = readLineFigures(lines());
+    writeLineFigures(lines(), before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
 }
 
 void TfrmRootOrderBill::ApplyUnitChange(db::Field)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("Unit")});
-    const QString goods = valueOf(*dtsDetail, s("GoodsNo")).toString();
+    FieldHandlers::Detached quiet(handlers(), {s("Unit")});
+    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
     const std::optional<GoodsUnits> units = ReadGoodsUnits(connection(), goods);
     if (!units)
         return;
@@ -640,12 +761,12 @@ void TfrmRootOrderBill::ApplyUnitChange(db::Field)
     picker.ShowModal();
     if (!picker.Selected)
         return;
-    ui::beginEditing(*dtsDetail);
-    dtsDetail->fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
-    FieldHandlers::Detached amounts(*lineHandlers, AmountFields);
+    ui::beginEditing(lines());
+    lines().fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
+    FieldHandlers::Detached amounts(handlers(), AmountFields);
     LineRules rules = currentLineRules();
     rules.units = units;
-    const LineFigures before = readLineFigures(*dtsDetail);
+    const LineFigures before = readLineFigures(lines());
     applyLineEdit(before, applyUnitChoice(before, picker.SelectedUnit, rules));
 }
 
@@ -683,10 +804,10 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
 
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Unit")});
+    FieldHandlers::Detached quiet(handlers(), {s("GoodsCode"), s("GoodsName"), s("Unit")});
     db::DataSet goods(&connection());
     openQuery(goods, s("Select* From JBGoods Where GoodsNo=:goodsNo"), s("goodsNo"), goodsNo);
-    db::DataSet& line = *dtsDetail;
+    db::DataSet& line = lines();
     ui::beginEditing(line);
     if (goods.isEmpty()) {
         clearIf(line, s("GoodsNo"));
@@ -708,7 +829,7 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
         setIf(line, s("MixUnit"), QStringLiteral("1") + base);
     }
     for (const QString& column : InspectionColumns) {
-        if (!hasField(line, column))
+        if (billSetup_.goodsAndProcessLinesOnly || !hasField(line, column))
             continue;
         setIf(line, s("QtyCheckOK"), 1);
         const db::Field kind = goods.findField(column);
@@ -721,8 +842,10 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
         if (code == 0)
             setIf(line, s("QtyCheckOK"), 0);
     }
-    setIf(line, s("IsLotLotNo"), valueOf(goods, s("IsLotLotNo")));
-    setIf(line, s("ValiDay"), valueOf(goods, s("ValiDay")));
+    if (!billSetup_.goodsAndProcessLinesOnly) {
+        setIf(line, s("IsLotLotNo"), valueOf(goods, s("IsLotLotNo")));
+        setIf(line, s("ValiDay"), valueOf(goods, s("ValiDay")));
+    }
     // Through the arithmetic, once per write.
     setIf(line, s("UnitQuantity"), 1);
     setIf(line, s("Quantity"), 1);
@@ -749,13 +872,19 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
     AfterFillGoodsLine();
 }
 
+void TfrmRootOrderBill::FillGoodsLine(db::DataSet& lines, const QString& goodsNo, const QString& barCode)
+{
+    OnLines on(*this, lines);
+    FillGoodsLine(goodsNo, barCode);
+}
+
 void TfrmRootOrderBill::AfterFillGoodsLine() {}
 
 void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
 {
     if (!hasField(lines, s("StoreNo")) || !hasField(lines, s("StoreName")))
         return;
-    FieldHandlers::Detached quiet(*lineHandlers, {s("StoreName")});
+    FieldHandlers::Detached quiet(handlers(), {s("StoreName")});
     setIf(lines, s("StoreNo"), valueOf(*dtsMain, s("StoreNo")));
     if (hasField(lines, s("StoreCode")) && hasField(*dtsMain, s("StoreCode")))
         setIf(lines, s("StoreCode"), valueOf(*dtsMain, s("StoreCode")));
@@ -764,17 +893,19 @@ void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
 
 void TfrmRootOrderBill::moveToNextLine()
 {
-    if (dtsDetail->state() != db::DataSetState::Browse)
-        dtsDetail->post();
-    if (dtsDetail->recNo() >= dtsDetail->recordCount())
-        dtsDetail->append();
+    if (lines().state() != db::DataSetState::Browse)
+        lines().post();
+    if (lines().recNo() >= lines().recordCount())
+        lines().append();
     else
-        dtsDetail->next();
+        lines().next();
 }
 
 bool TfrmRootOrderBill::handleMessage(int message, qint64 wParam, qint64 lParam)
 {
     if (message == ui::GoodsPicked) {
+        // The goods go into the active tab's detail.
+        OnLines on(*this, document->activeDetailSet());
         FillGoodsLine(QString::number(wParam), QString());
         if (lParam == 1)
             moveToNextLine();
@@ -805,34 +936,34 @@ QString lotStore(db::DataSet& master)
 
 void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("LotNo")});
+    FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNo(connection(), field.asString(), lotStore(*dtsMain), valueOf(*dtsDetail, s("GoodsNo")).toString(),
+    masterdata::LookupLotNo(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), s("GoodsNo")).toString(),
                             lot);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
         return;
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
-        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+        setIf(lines(), QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
 }
 
 void TfrmRootOrderBill::PickLotNo(db::Field)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("LotNo")});
+    FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNoOrPick(connection(), valueOf(*dtsDetail, s("LotNo")).toString(), lotStore(*dtsMain),
-                                  valueOf(*dtsDetail, s("GoodsNo")).toString(), lot);
+    masterdata::LookupLotNoOrPick(connection(), valueOf(lines(), s("LotNo")).toString(), lotStore(*dtsMain),
+                                  valueOf(lines(), s("GoodsNo")).toString(), lot);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
         return;
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
-        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
+        setIf(lines(), QString::fromLatin1(name), valueOf(lot, QString::fromLatin1(name)));
 }
 
 void TfrmRootOrderBill::ResolveProcess(db::Field field)
 {
     db::DataSet& set = *field.dataSet();
-    FieldHandlers* handlers = &set == dtsDetail ? lineHandlers : nullptr;
+    FieldHandlers* handlers = handlersOf(set);
     std::optional<FieldHandlers::Detached> quiet;
     if (handlers)
         quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
@@ -859,7 +990,7 @@ void TfrmRootOrderBill::ResolveProcess(db::Field field)
 
 void TfrmRootOrderBill::FillProcessLine(db::DataSet& dataSet, const QString& processNo)
 {
-    FieldHandlers* handlers = &dataSet == dtsDetail ? lineHandlers : nullptr;
+    FieldHandlers* handlers = handlersOf(dataSet);
     std::optional<FieldHandlers::Detached> quiet;
     if (handlers)
         quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
@@ -908,7 +1039,7 @@ void TfrmRootOrderBill::ResolveEmployee(db::Field field)
 
 bool TfrmRootOrderBill::FillEmployeeLine(const QString& employeeNo)
 {
-    db::DataSet& lines = *dtsDetail;
+    db::DataSet& lines = this->lines();
     const db::Bookmark line = lines.bookmark();
     lines.disableControls();
     struct Restore {
@@ -921,7 +1052,7 @@ bool TfrmRootOrderBill::FillEmployeeLine(const QString& employeeNo)
             lines.enableControls();
         }
     } restore{lines, line};
-    FieldHandlers::Detached quiet(*lineHandlers, {s("EmployeeCode"), s("EmployeeName")});
+    FieldHandlers::Detached quiet(handlers(), {s("EmployeeCode"), s("EmployeeName")});
     db::DataSet employee(&connection());
     openQuery(employee,
               s("Select a.*,b.DepartMentCode,b.DepartMentName  From JBEmployee a left join JBDepartMent b on "
@@ -955,27 +1086,27 @@ void TfrmRootOrderBill::AfterFillEmployeeLine() {}
 
 void TfrmRootOrderBill::ResolveLineStore()
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("StoreName")});
+    FieldHandlers::Detached quiet(handlers(), {s("StoreName")});
     db::DataSet store(&connection());
     masterdata::LookupStore(connection(), s("StoreName"), QString(), QString(), store);
     if (!store.isOpen() || store.isEmpty())
         return;
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     for (const char* name : {"StoreNo", "StoreCode", "StoreName"})
-        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(store, QString::fromLatin1(name)));
+        setIf(lines(), QString::fromLatin1(name), valueOf(store, QString::fromLatin1(name)));
 }
 
 void TfrmRootOrderBill::ResolveExpense(db::Field field)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("ExpenseName")});
+    FieldHandlers::Detached quiet(handlers(), {s("ExpenseName")});
     common::ExpensePickIncome = billSetup_.incomeExpenses;
     db::DataSet expense(&connection());
     masterdata::LookupExpense(connection(), s("ExpenseName"), field.asString(), QString(), expense);
     if (!expense.isOpen() || expense.isEmpty())
         return;
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     for (const char* name : {"ExpenseNo", "ExpenseCode", "ExpenseName"})
-        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(expense, QString::fromLatin1(name)));
+        setIf(lines(), QString::fromLatin1(name), valueOf(expense, QString::fromLatin1(name)));
 }
 
 void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
@@ -988,13 +1119,13 @@ void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
         name = s("InRePayName");
         type = s("InRePayType");
     }
-    FieldHandlers::Detached quiet(*lineHandlers, {name});
+    FieldHandlers::Detached quiet(handlers(), {name});
     db::DataSet account(&connection());
     masterdata::LookupSettleAccount(connection(), s("AccSubjectName"), QString(), QString(), account);
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     const auto clearSide = [&] {
-        clearIf(*dtsDetail, type);
-        setIf(*dtsDetail, name, QString());
+        clearIf(lines(), type);
+        setIf(lines(), name, QString());
     };
     if (!account.isOpen() || account.isEmpty()) {
         clearSide();
@@ -1004,18 +1135,18 @@ void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
     const QString other = name == QLatin1String("InRePayName") ? s("OutRePayName")
                         : name == QLatin1String("OutRePayName") ? s("InRePayName")
                                                                 : QString();
-    if (!other.isEmpty() && valueOf(*dtsDetail, other).toString() == chosen) {
+    if (!other.isEmpty() && valueOf(lines(), other).toString() == chosen) {
         clearSide();
         common::ShowInfo(QStringLiteral("转出帐户与转入帐户不能相同！"));
         return;
     }
-    setIf(*dtsDetail, type, valueOf(account, s("AccSubjectNo")));
-    setIf(*dtsDetail, name, chosen);
+    setIf(lines(), type, valueOf(account, s("AccSubjectNo")));
+    setIf(lines(), name, chosen);
 }
 
 void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
 {
-    FieldHandlers::Detached quiet(*lineHandlers, {s("DepartmentName"), s("DepartmentCode")});
+    FieldHandlers::Detached quiet(handlers(), {s("DepartmentName"), s("DepartmentCode")});
     const QString text = field.asString();
     db::DataSet department(&connection());
     for (const char* column : {"DepartMentCode", "DepartMentName"}) {
@@ -1030,9 +1161,9 @@ void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
     }
     if (!department.isOpen() || department.isEmpty())
         return;
-    ui::beginEditing(*dtsDetail);
+    ui::beginEditing(lines());
     for (const char* name : {"DepartmentNo", "DepartmentCode", "DepartmentName"})
-        setIf(*dtsDetail, QString::fromLatin1(name), valueOf(department, QString::fromLatin1(name)));
+        setIf(lines(), QString::fromLatin1(name), valueOf(department, QString::fromLatin1(name)));
 }
 
 // ---- Header pickers ---------------------------------------------------------------------------------------
@@ -1073,7 +1204,9 @@ void TfrmRootOrderBill::RunHeaderPicker(int tag)
         ui::beginEditing(*dtsMain);
         if (result.isOpen() && !result.isEmpty()) {
             for (const auto& [target, source] : row->hits)
-                if (hasField(*dtsMain, QString::fromLatin1(target)))
+                if (hasField(*dtsMain, QString::fromLatin1(target))
+                    && !(billSetup_.goodsAndProcessLinesOnly && tag == 2 && std::strcmp(target, "ClientNo") != 0
+                         && std::strcmp(target, "ClientName") != 0))
                     setIf(*dtsMain, QString::fromLatin1(target), valueOf(result, QString::fromLatin1(source)));
         } else {
             for (const auto& [target, cleared] : row->misses) {
@@ -1230,18 +1363,18 @@ void TfrmRootOrderBill::btAAClick()
     framework::LineImportHooks hooks;
     hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
     const auto kind = lineDocument() == LineDocument::Stocktake ? framework::ImportKind::Stocktake : framework::ImportKind::Lines;
-    framework::ImportLinesFromSpreadsheet(connection(), *dtsDetail, kind, bSave->isEnabled(), hooks);
+    framework::ImportLinesFromSpreadsheet(connection(), lines(), kind, bSave->isEnabled(), hooks);
 }
 
 void TfrmRootOrderBill::NQGoodsClick()
 {
-    framework::FindGoodsLineAsked(*dtsDetail);
+    framework::FindGoodsLineAsked(lines());
 }
 
 void TfrmRootOrderBill::SetReportVariables(print::ReportVariables& variables)
 {
     TfrmRootOrder::SetReportVariables(variables);
-    if (!variables.contains(QStringLiteral("StortStr")) || !dtsDetail->isOpen())
+    if (!variables.contains(QStringLiteral("StortStr")) || !lines().isOpen())
         return;
     QString sort = variables.expression(QStringLiteral("StortStr")).trimmed();
     if (sort.size() >= 2 && sort.startsWith(QLatin1Char('\'')) && sort.endsWith(QLatin1Char('\'')))
@@ -1249,7 +1382,7 @@ void TfrmRootOrderBill::SetReportVariables(print::ReportVariables& variables)
     if (sort.trimmed().isEmpty())
         return;
     printSort_ = sort;
-    dtsDetail->setSort(sort);
+    lines().setSort(sort);
 }
 
 void TfrmRootOrderBill::PrintMenuClick(QAction* sender)
@@ -1259,8 +1392,8 @@ void TfrmRootOrderBill::PrintMenuClick(QAction* sender)
         TfrmRootOrderBill& form;
         ~SortBack()
         {
-            if (!form.printSort_.isEmpty() && form.dtsDetail->isOpen())
-                form.dtsDetail->setSort(form.dtsDetail->fieldIndex(QStringLiteral("SerialNo")) >= 0 ? QStringLiteral("SerialNo")
+            if (!form.printSort_.isEmpty() && form.lines().isOpen())
+                form.lines().setSort(form.lines().fieldIndex(QStringLiteral("SerialNo")) >= 0 ? QStringLiteral("SerialNo")
                                                                                                      : QString());
             form.printSort_.clear();
         }

@@ -42,6 +42,13 @@
 // setup's header inputs with a picker name (Supplier, Client, Store,
 // RePayAccount, Department, Salesman, OutStore, InStore, InEmployee,
 // OutEmployee, Employee, Process) get their Tag from it.
+//
+// A document of several details binds the same handlers on each (its own
+// FieldHandlers, serial counter and grid): every handler works on the detail
+// its event belongs to, the data set of the changed field, the grid that
+// raised the event, or, for a goods chosen in the picker, the active tab's
+// detail. lines() and handlers() are that detail while a handler runs
+// (detail 1 otherwise); OnLines sets them for a scope.
 
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrder.h"
@@ -79,6 +86,12 @@ struct BillSetup {
     QString prepayment = QStringLiteral("预付");
     // The expense picker offers income items first (the other-income document).
     bool incomeExpenses = false;
+    // Goods and process lines only (the four-detail documents): no lot,
+    // employee, department, settlement-account or payment lines, no
+    // inspection columns, no receiving, issuing or process picker in the
+    // header, the client picker writing only ClientNo and ClientName, the
+    // footer shown, 查找商品 without its key and no import.
+    bool goodsAndProcessLinesOnly = false;
 };
 
 class TfrmRootOrderBill : public TfrmRootOrder {
@@ -92,6 +105,27 @@ public:
 
     // The last SerialNo given to a line of the shown document.
     int LastSerialNo = 0;
+    // The same for any detail (0-based; 0 is LastSerialNo).
+    int lastSerialNo(int detail) const;
+
+    // The detail the running handler works on, its handlers and its grid.
+    db::DataSet& lines() const { return linesScope_ ? *linesScope_ : *dtsDetail; }
+    FieldHandlers& handlers() const { return *handlersOf(lines()); }
+    FieldHandlers* handlersOf(const db::DataSet& set) const;
+    ui::DataGrid* linesGrid() const;
+    class OnLines {
+    public:
+        OnLines(TfrmRootOrderBill& form, db::DataSet& lines) : form_(form), previous_(form.linesScope_)
+        {
+            form_.linesScope_ = &lines;
+        }
+        ~OnLines() { form_.linesScope_ = previous_; }
+        OnLines(const OnLines&) = delete;
+        OnLines& operator=(const OnLines&) = delete;
+    private:
+        TfrmRootOrderBill& form_;
+        db::DataSet* previous_;
+    };
 
     FieldHandlers* const masterHandlers;
     FieldHandlers* const lineHandlers;
@@ -118,6 +152,8 @@ public:
     virtual void RecalcPaymentLine(db::Field field);
     virtual void PickClient();
     virtual void FillGoodsLine(const QString& goodsNo, const QString& barCode);
+    // Fills the current line of the given detail.
+    void FillGoodsLine(db::DataSet& lines, const QString& goodsNo, const QString& barCode);
     virtual void AfterFillGoodsLine();
     virtual void ResolveGoods(db::Field field);
     virtual void ResolveLotNo(db::Field field);
@@ -140,6 +176,8 @@ public:
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
     void dtsDetailAfterInsert() override;
+    void detailAfterOpen(int detail, db::DataSet& lines) override;
+    void detailAfterInsert(int detail, db::DataSet& lines) override;
     void dtsMainAfterInsert() override;
     void PrintMenuClick(QAction* sender) override;
     // A print template's variable "StortStr" (a sort text such as a column
@@ -198,6 +236,7 @@ protected:
 
 private:
     void buildSettlementOptions();
+    void bindDetail(int index);
     void wireTags();
     void bindMasterHandlers();
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
@@ -212,8 +251,15 @@ private:
     void enableSettlementControls(bool enabled);
 
     BillSetup billSetup_;
+    db::DataSet* linesScope_ = nullptr;
+    std::vector<FieldHandlers*> moreHandlers_;   // details 2 to n
+    std::vector<int> moreLastSerialNos_;
     bool tagsWired_ = false;
     QString printSort_;
 };
+
+// The four-detail line-editing base: this class on a setup with further
+// details, the four-detail window's settings and goodsAndProcessLinesOnly.
+using TfrmRootOrderBillSC = TfrmRootOrderBill;
 
 } // namespace framework

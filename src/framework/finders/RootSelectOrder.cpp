@@ -248,7 +248,8 @@ void TfrmRootSelectOrder::OpenDetailLines()
     if (dtsMain->isEmpty()) {
         dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2 "));
     } else {
-        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where OrderNo=:OrderNo"));
+        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where OrderNo=:OrderNo")
+                                  + (DetailCondition.trimmed().isEmpty() ? QString() : QStringLiteral(" And ") + DetailCondition));
         dtsDetail->parameters().set(QStringLiteral("OrderNo"),
                                     dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
     }

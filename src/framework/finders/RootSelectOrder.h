@@ -43,6 +43,7 @@ public:
     // ---- Fields -------------------------------------------------------------------
     QString SelectedOrderNo;   // the chosen document's OrderNo; empty when nothing was chosen
     QString MainCondition;     // the caller's fixed condition; " 1=1 " when empty
+    QString DetailCondition;   // the caller's condition on the lines shown (alias a); empty: every line
     QString ConditionText;     // description of the last advanced filter
     QString MainSql, DetailSql;
     QString BeginDate, EndDate;

@@ -5,7 +5,6 @@
 #include "common/ServerAccess.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Rows.h"
 
 namespace posting {
 
@@ -196,64 +195,6 @@ QString returnQuantity(const Line& line, bool increase)
 }
 
 } // namespace
-
-Source readSource(db::Connection& connection, const QString& masterTable, const QString& orderNo)
-{
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    const QString table = checkedName(QStringLiteral("table name"), masterTable,
-                                      {"JHOrder", "JHReOrder", "XSOrder", "XSReOrder", "WWOrder", "CKJHCheck", "CKXSCheck"});
-    const auto result = db::query(connection, QStringLiteral("Select * From %1 Where OrderNo=:OrderNo").arg(table), &p);
-    Source source;
-    if (!result || result->rows.empty())
-        return source;
-    const auto value = [&](const char* name) { return result->value(0, QString::fromLatin1(name)); };
-    const auto text = [&](const char* name) { return value(name).toString().trimmed(); };
-    const auto date = [&](const char* name) {
-        const db::Value v = value(name);
-        return v.isNull() ? QDateTime() : v.toDateTime();
-    };
-    source.orderNo = text("OrderNo");
-    source.orderDate = date("OrderDate");
-    source.storeNo = text("StoreNo");
-    source.partnerNo = result->column(QStringLiteral("SupplierNo")) >= 0 ? text("SupplierNo") : text("ClientNo");
-    source.settleTypeFlag = static_cast<int>(value("SettleTypeFlag").toInt());
-    source.departmentNo = text("DepartmentNo");
-    source.employeeNo = text("EmployeeNo");
-    source.operatorName = value("Operator").toString();
-    source.amount = value("Amount").toDouble();
-    source.preAmount = value("PreAmount").toDouble();
-    source.ckAmount = result->column(QStringLiteral("BuyAmount")) >= 0 ? value("BuyAmount").toDouble()
-                                                                       : value("CKAmount").toDouble();
-    source.rePayType = text("RePayType");
-    source.recordCount = static_cast<int>(value("RecordCount").toInt());
-    source.redFlag = value("RedFlag").toInt() == 1;
-    source.redDate = date("RedDate");
-    source.redMan = value("RedMan").toString();
-    return source;
-}
-
-QString generatedDocumentsRefusal(db::Connection& connection, const QString& stockTable, const QString& payTable,
-                                  const QString& stockNo, const QString& payNo)
-{
-    const QString stock = checkedName(QStringLiteral("table name"), stockTable, {"CKJHCheck", "CKXSCheck"});
-    const QString pay = checkedName(QStringLiteral("table name"), payTable, {"JHPay", "XSReceive"});
-    db::Parameters p;
-    p.set(QStringLiteral("StockNo"), stockNo);
-    p.set(QStringLiteral("PayNo"), payNo);
-    const auto any = [&](const QString& sql) {
-        bool found = false;
-        db::forEachRow(connection, sql, [&](const db::Row&) { found = true; }, &p);
-        return found;
-    };
-    if (!stockNo.isEmpty()
-        && any(QStringLiteral("Select OrderNo From %1Detail Where PayOrderNo=:StockNo And OrderNo<>IsNull(:PayNo,'')").arg(pay)))
-        return QStringLiteral("该单已结款，不能反审核。");
-    if ((!stockNo.isEmpty() && any(QStringLiteral("Select OrderNo From %1 Where OrderNo=:StockNo And IsNull(HasRed,0)=1").arg(stock)))
-        || (!payNo.isEmpty() && any(QStringLiteral("Select OrderNo From %1 Where OrderNo=:PayNo And IsNull(HasRed,0)=1").arg(pay))))
-        return QStringLiteral("该单已冲红，不能再次冲红。");
-    return {};
-}
 
 void insertCKJHCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
                      const QString& memo)

@@ -79,8 +79,14 @@ TfrmEmployeeEdit::TfrmEmployeeEdit(QWidget* owner) : TfrmRootSet(QStringLiteral(
     place(2, 1, QStringLiteral("学历"), cbxDiploma);
     bindTextChoice(cbxDiploma, QStringLiteral("Diploma"));
 
-    edit(3, 0, QStringLiteral("出生日期"), QStringLiteral("BirthDay"), "edtBirthDay");
-    edit(3, 1, QStringLiteral("入职日期"), QStringLiteral("JoinDate"), "edtJoinDate");
+    auto date = [&](int row, int column, const QString& caption, const QString& field, const char* name) {
+        auto* box = new ui::DBDateEdit(grid);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setDataField(dtsBaseInfo, field);
+        place(row, column, caption, box);
+    };
+    date(3, 0, QStringLiteral("出生日期"), QStringLiteral("BirthDay"), "edtBirthDay");
+    date(3, 1, QStringLiteral("入职日期"), QStringLiteral("JoinDate"), "edtJoinDate");
     edit(4, 0, QStringLiteral("联系电话"), QStringLiteral("Telephoe"), "edtTelephoe");
     edit(4, 1, QStringLiteral("传真"), QStringLiteral("Fax"), "edtFax");
     edit(5, 0, QStringLiteral("身份证号"), QStringLiteral("IdCard"), "edtIdCard");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <new>
 
 namespace db {
@@ -82,6 +83,8 @@ Value coerce(const Value& v, FieldType type)
             const double d = text.toDouble(&ok);
             if (!ok)
                 throw conversionError(v.toString(), "整数值");
+            if (!(std::fabs(d) < 9.2e18))
+                throw Error(ErrorCode::General, QStringLiteral("'%1' 超出整数能保存的范围").arg(v.toString()), 8115);
             return Value(static_cast<std::int64_t>(std::llround(d)));
         }
         return v.type() == Value::Type::Blob ? throw conversionError(v.toString(), "整数值") : Value(v.toInt());
@@ -118,6 +121,43 @@ Value coerce(const Value& v, FieldType type)
     default:
         return v;
     }
+}
+
+// The numbers a column of this declared type holds, as an open interval (a
+// number strictly between the ends fits once rounded to the column's scale);
+// none for the types the set leaves to the server (bigint, float, real).
+struct NumberRange { double below; double above; };
+
+std::optional<NumberRange> columnRange(const ColumnInfo& info)
+{
+    const QString type = info.declaredType.toLower();
+    if (type == QLatin1String("int") || type == QLatin1String("integer"))
+        return NumberRange{-2147483648.5, 2147483647.5};
+    if (type == QLatin1String("smallint"))
+        return NumberRange{-32768.5, 32767.5};
+    if (type == QLatin1String("tinyint"))
+        return NumberRange{-0.5, 255.5};
+    if ((type == QLatin1String("numeric") || type == QLatin1String("decimal")) && info.precision > info.scale) {
+        const double bound = std::pow(10.0, info.precision - info.scale) - 0.5 * std::pow(10.0, -info.scale);
+        return NumberRange{-bound, bound};
+    }
+    return std::nullopt;
+}
+
+// The value as the column stores it: a number its column cannot hold is
+// refused here, where the user typed it, rather than saved as something else
+// or failing at the server with no field named.
+Value coerceToColumn(const Value& v, const ColumnInfo& info)
+{
+    const Value converted = coerce(v, info.type);
+    if (converted.isNull() || (info.type != FieldType::Integer && info.type != FieldType::Float))
+        return converted;
+    const double number = converted.toDouble();
+    const std::optional<NumberRange> range = columnRange(info);
+    if (!std::isfinite(number) || (range && !(number > range->below && number < range->above)))
+        throw Error(ErrorCode::General, QStringLiteral("'%1' 超出字段 '%2' 能保存的范围").arg(v.toString(), info.name),
+                    8115);   // the server's arithmetic overflow
+    return converted;
 }
 
 QString boolText(bool b)
@@ -709,7 +749,7 @@ void DataSet::setFieldValue(int column, const Value& value)
     if (column < 0 || column >= fieldCount())
         throw Error(ErrorCode::BadArgument, QStringLiteral("字段序号 %1 超出范围").arg(column));
     const FieldDef& def = fields_[static_cast<std::size_t>(column)];
-    const Value converted = coerce(value, def.info.type);
+    const Value converted = coerceToColumn(value, def.info);
     if (state_ == DataSetState::Browse) {
         if (current_ < 0)
             throw Error(ErrorCode::General, QStringLiteral("数据集为空，不能修改字段 '%1'").arg(def.info.name));

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetDisplayFormat.h"
 #include "platform/ui/DataBinding.h"
+#include "platform/ui/NumberEdit.h"
 
 namespace ui {
 
@@ -58,6 +59,10 @@ void DBEdit::refresh()
     if (updating_)
         return;
     const db::Field field = boundField(dataSet_, fieldName_);
+    // A number field takes digits only, as a number box does.
+    const bool numeric = field.isValid() && (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer);
+    if (numeric && !validator())
+        setValidator(newNumberValidator(field.type() == db::FieldType::Integer, this));
     QString shown = field.isValid() ? field.asString() : QString();
     // A number shows its column's decimal places, as the grid does.
     if (field.isValid() && !field.isNull() && !hasFocus()
@@ -68,14 +73,15 @@ void DBEdit::refresh()
         updating_ = true;
         setText(shown);
         updating_ = false;
+        refused_ = false;
     }
 }
 
 void DBEdit::write(const QString& value)
 {
-    // Text the field cannot take (letters in a number) stays in the box and
-    // is not written.
-    writeField(dataSet_, fieldName_, updating_, [&](db::Field field) { field.setAsString(value); });
+    // Text the field cannot take (a number too big for its column) stays in
+    // the box and is not written.
+    refused_ = !writeField(dataSet_, fieldName_, updating_, [&](db::Field field) { field.setAsString(value); });
 }
 
 // ---- DBMemo ---------------------------------------------------------------------------

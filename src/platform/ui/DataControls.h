@@ -36,6 +36,10 @@ public:
     void setWritesWhenFinished(bool on) { writesWhenFinished_ = on; }
     bool writesWhenFinished() const { return writesWhenFinished_; }
 
+    // The box holds text its field refused (a number the column cannot
+    // hold): the field keeps its value, and a save should stop here.
+    bool holdsRefusedText() const { return refused_; }
+
 private:
     void refresh();
     void write(const QString& text);
@@ -45,6 +49,7 @@ private:
     QString fieldName_;
     bool updating_ = false;
     bool writesWhenFinished_ = false;
+    bool refused_ = false;
 };
 
 // A memo: several lines of text, written as the user types.

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -89,18 +91,42 @@ int QtDialogProvider::runModal(QDialog& dialog)
     return dialog.exec();
 }
 
-QString QtDialogProvider::chooseFile(const FileRequest& request)
+std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest& request, QWidget* parent)
 {
-    QWidget* parent = QApplication::activeWindow();
+    auto dialog = std::make_unique<QFileDialog>(parent, request.caption, request.directory, request.filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     switch (request.kind) {
     case FileChoice::Open:
-        return QFileDialog::getOpenFileName(parent, request.caption, request.directory, request.filter);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        break;
     case FileChoice::Save:
-        return QFileDialog::getSaveFileName(parent, request.caption, request.directory, request.filter);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        break;
     case FileChoice::Directory:
-        return QFileDialog::getExistingDirectory(parent, request.caption, request.directory);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    return {};
+    dialog->setViewMode(QFileDialog::Detail);
+    // The name takes the room left; size, type and date show whole.
+    if (auto* view = dialog->findChild<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dialog->resize(860, 500);
+    return dialog;
+}
+
+QString QtDialogProvider::chooseFile(const FileRequest& request)
+{
+    const std::unique_ptr<QFileDialog> dialog = makeFileDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
 }
 
 bool QtDialogProvider::openExternal(const QString& target)

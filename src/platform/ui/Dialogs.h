@@ -9,6 +9,7 @@
 #include <memory>
 
 class QDialog;
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -64,6 +65,10 @@ public:
 // The box QtDialogProvider shows for a request: caption, text, icon, buttons
 // and the default button.
 std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
+
+// The file dialog QtDialogProvider shows for a request: the toolkit's own
+// dialog in its detail view, wide enough that its columns show whole.
+std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest& request, QWidget* parent = nullptr);
 
 // Shorthands used all over the program.
 Answer ask(const QString& caption, const QString& text, MessageIcon icon = MessageIcon::Question,

@@ -47,9 +47,14 @@ private:
 
 } // namespace
 
+QValidator* newNumberValidator(bool integersOnly, QObject* parent)
+{
+    return new NumberValidator(integersOnly, parent);
+}
+
 NumberEdit::NumberEdit(QWidget* parent, bool integersOnly) : QLineEdit(parent)
 {
-    setValidator(new NumberValidator(integersOnly, this));
+    setValidator(newNumberValidator(integersOnly, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 

@@ -5,7 +5,12 @@
 
 #include <QLineEdit>
 
+class QValidator;
+
 namespace ui {
+
+// The validator of NumberEdit, for other boxes that take numbers only.
+QValidator* newNumberValidator(bool integersOnly, QObject* parent);
 
 class NumberEdit : public QLineEdit {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "production/orders/ProductionProgress.h"
 
+#include "framework/finders/FinderRegistry.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
@@ -65,6 +66,9 @@ void registerModule()
         db::ProcedureRegistry::add(QStringLiteral("UpdateSCOrder"),
                                    {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}},
                                    updateMaterialTaken);
+        // The finder the production documents pick an order with.
+        framework::registerFinder({.name = "frmSelectSCOrder", .caption = "选择生产订单", .dataNo = "SQLSelectSCOrder",
+                                   .detailDataNo = "SQLSelectSCOrderDetail"});
     });
 }
 

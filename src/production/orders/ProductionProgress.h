@@ -1,5 +1,6 @@
 #pragma once
-// The production order's procedures.
+// The production order's procedures, and its finder frmSelectSCOrder
+// (选择生产订单), registered with them.
 //
 // P_UpdateSCOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:SCFlag: the
 // received quantity (InStoreQty) of a production order line (SCFlag 0) or an

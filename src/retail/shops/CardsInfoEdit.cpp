@@ -2,9 +2,9 @@
 
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
-#include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -28,14 +28,14 @@ TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRootSet(QStringLitera
     bindTextChoice(cbxSalesType, QStringLiteral("SalesType"));
     edtPassword = addEdit(QStringLiteral("卡密码"), QStringLiteral("Password"), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtSendDate = new ui::DateEdit;
+    edtSendDate = new ui::DBDateEdit;
     edtSendDate->setObjectName(QStringLiteral("edtSendDate"));
     addInput(QStringLiteral("发卡日期"), edtSendDate);
-    bindDate(edtSendDate, QStringLiteral("SendDate"));
-    edtBeginDate = new ui::DateEdit;
+    edtSendDate->setDataField(dtsBaseInfo, QStringLiteral("SendDate"));
+    edtBeginDate = new ui::DBDateEdit;
     edtBeginDate->setObjectName(QStringLiteral("edtBeginDate"));
     addInput(QStringLiteral("有效日期"), edtBeginDate);
-    bindDate(edtBeginDate, QStringLiteral("BeginDate"));
+    edtBeginDate->setDataField(dtsBaseInfo, QStringLiteral("BeginDate"));
     edtTelephone = addEdit(QStringLiteral("电  话"), QStringLiteral("Telephone"), "edtTelephone");
     edtAddress = addEdit(QStringLiteral("地  址"), QStringLiteral("Address"), "edtAddress");
     edtDiscount = addEdit(QStringLiteral("折扣率"), QStringLiteral("Discount"), "edtDiscount");
@@ -53,34 +53,11 @@ void TfrmCardsInfoEdit::bindTextChoice(QComboBox* box, const QString& fieldName)
     });
 }
 
-void TfrmCardsInfoEdit::bindDate(ui::DateEdit* box, const QString& fieldName)
-{
-    connect(box, &QDateEdit::dateChanged, this, [this, box, fieldName] {
-        if (loading_ || !dtsBaseInfo->isOpen() || EditMode == ViewMode)
-            return;
-        ui::beginEditing(*dtsBaseInfo);
-        const QDate date = box->dateOrNull();
-        db::Field field = dtsBaseInfo->fieldByName(fieldName);
-        if (date.isValid())
-            field.setAsDateTime(date.startOfDay());
-        else
-            field.clear();
-    });
-}
-
 void TfrmCardsInfoEdit::showRecord()
 {
     loading_ = true;
     cbxCardType->setCurrentIndex(cbxCardType->findText(fieldText(QStringLiteral("CardType"))));
     cbxSalesType->setCurrentIndex(cbxSalesType->findText(fieldText(QStringLiteral("SalesType"))));
-    auto date = [this](const QString& name) {
-        if (!dtsBaseInfo->isOpen() || dtsBaseInfo->isEmpty())
-            return QDate();
-        const db::Field f = dtsBaseInfo->fieldByName(name);
-        return f.isNull() ? QDate() : f.asDateTime().date();
-    };
-    edtSendDate->setDateOrNull(date(QStringLiteral("SendDate")));
-    edtBeginDate->setDateOrNull(date(QStringLiteral("BeginDate")));
     loading_ = false;
 }
 
@@ -89,13 +66,13 @@ void TfrmCardsInfoEdit::InitForm()
     TfrmRootSet::InitForm();
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
-        dtsBaseInfo->fieldByName(QStringLiteral("SendDate")).setAsDateTime(QDate::currentDate().startOfDay());
+        dtsBaseInfo->fieldByName(QStringLiteral("SendDate")).setAsDateTime(common::GetServerTime(connection()).date().startOfDay());
         dtsBaseInfo->fieldByName(QStringLiteral("Amount")).setAsFloat(0);
         dtsBaseInfo->fieldByName(QStringLiteral("Password")).setAsString(QString());
         dtsBaseInfo->fieldByName(QStringLiteral("SendOperator")).setAsString(common::CurrentUserName);
     }
     showRecord();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType, edtSendDate, edtBeginDate})
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType})
         w->setEnabled(EditMode != ViewMode);
 }
 

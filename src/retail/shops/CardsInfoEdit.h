@@ -5,7 +5,7 @@
 
 class QComboBox;
 
-namespace ui { class DBEdit; class DBCheckBox; class DateEdit; }
+namespace ui { class DBEdit; class DBCheckBox; class DBDateEdit; }
 
 namespace shops {
 
@@ -19,8 +19,8 @@ public:
     QComboBox* cbxCardType;       // 普通会员卡, 储值卡
     QComboBox* cbxSalesType;      // 会员价消费, 累计积分折扣, 固定折扣
     ui::DBEdit* edtPassword;
-    ui::DateEdit* edtSendDate;
-    ui::DateEdit* edtBeginDate;
+    ui::DBDateEdit* edtSendDate;
+    ui::DBDateEdit* edtBeginDate;
     ui::DBEdit* edtTelephone;
     ui::DBEdit* edtAddress;
     ui::DBEdit* edtDiscount;
@@ -33,7 +33,6 @@ protected:
 
 private:
     void bindTextChoice(QComboBox* box, const QString& fieldName);
-    void bindDate(ui::DateEdit* box, const QString& fieldName);
     void showRecord();
     bool loading_ = false;
 };

@@ -1,6 +1,10 @@
 #include "trade/purchase/PurchaseModule.h"
 
+#include "forms/registry/FormRegistry.h"
+#include "trade/purchase/BuyOrder.h"
+#include "trade/purchase/CKJHOrder.h"
 #include "trade/purchase/OrderFinish.h"
+#include "trade/purchase/PurchaseFinders.h"
 
 #include <mutex>
 
@@ -10,6 +14,10 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] { registerOrderFinish(); });
+    forms::registerForm<TfrmBuyOrder>();
+    forms::registerForm<TfrmBuyReturnOrder>();
+    forms::registerForm<TfrmCKJHOrder>();
+    registerPurchaseFinders();
 }
 
 } // namespace purchase

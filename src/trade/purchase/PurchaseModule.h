@@ -2,7 +2,7 @@
 
 namespace purchase {
 
-// Registers the module's procedures.
+// Registers the module's procedures, its document windows and its finders.
 void registerModule();
 
 } // namespace purchase

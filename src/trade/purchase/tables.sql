@@ -262,7 +262,7 @@ Create Table JHPayDetail (
     OrderNo varchar(30) Not Null,
     SerialNo int Not Null,
     PayOrderNo varchar(30) Null,
-    TableType smallint Null Default 1,
+    TableType smallint Null,
     NowCollated numeric(18,2) Null Default 0,
     Adjust numeric(18,2) Null Default 0,
     Amount numeric(18,2) Null Default 0,

@@ -4,11 +4,11 @@
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/documents/DocumentController.h"
+#include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
-#include <map>
 
 namespace sales {
 
@@ -63,28 +63,20 @@ void deleteGenerated(db::Connection& connection, const QString& table, const QSt
                                    framework::RowDeletion::AuditedToo);
 }
 
+// The stored master as the generated documents copy it.
+posting::Source readSource(db::Connection& connection, const QString& table, const QString& orderNo)
+{
+    posting::Source source = posting::readSource(connection, table, QStringLiteral("ClientNo"), orderNo,
+                                                 QStringLiteral("CKAmount"));
+    source.storeNo = source.storeNo.trimmed();
+    source.partnerNo = source.partnerNo.trimmed();
+    source.rePayType = source.rePayType.trimmed();
+    return source;
+}
+
 posting::StockPosting at(const QString& moduleNo, const QString& storeNo)
 {
     return posting::withAccountOptions(moduleNo, storeNo);
-}
-
-// A line's quantity not yet shipped (or taken back) by stock-outs.
-posting::Lines openRemainder(db::Connection& connection, const QString& lineTable, const QString& orderNo)
-{
-    posting::Lines lines = storedLines(connection, lineTable, orderNo);
-    std::map<int, double> done;
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    db::forEachRow(connection,
-                   QStringLiteral("Select SerialNo,IsNull(OutStoreQty,0) From %1 Where OrderNo=:OrderNo").arg(lineTable),
-                   [&](const db::Row& row) { done[static_cast<int>(row.toInt(0))] = row.toDouble(1); }, &p);
-    posting::Lines open;
-    for (posting::Line& line : lines) {
-        line.quantity -= done[line.serialNo];
-        if (line.quantity > 0)
-            open.push_back(std::move(line));
-    }
-    return open;
 }
 
 bool hasReturnOrder(db::Connection& connection, const SettledDocument& document, const QString& orderNo)
@@ -152,7 +144,7 @@ void SettledDocumentPostings::saved(db::Connection& connection, const QString& o
 void SettledDocumentPostings::audit(db::Connection& connection, const QString& orderNo)
 {
     const SettledDocument& d = document_;
-    const posting::Source source = posting::readSource(connection, d.mainTable, orderNo);
+    const posting::Source source = readSource(connection, d.mainTable, orderNo);
     const posting::Lines lines = storedLines(connection, d.detailTable, orderNo);
     const posting::StockPosting store = at(d.moduleNo, source.storeNo);
     const int reserve = d.isReturn ? posting::Issue : posting::Receipt;
@@ -203,7 +195,7 @@ void SettledDocumentPostings::audit(db::Connection& connection, const QString& o
 QString SettledDocumentPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
     const SettledDocument& d = document_;
-    const posting::Source source = posting::readSource(connection, d.mainTable, orderNo);
+    const posting::Source source = readSource(connection, d.mainTable, orderNo);
     const int settle = source.settleTypeFlag;
     // Lines a stock-out shipped keep their progress on the lines; without a
     // generated stock-out of its own the document cannot take that back.
@@ -211,8 +203,8 @@ QString SettledDocumentPostings::unauditRefusal(db::Connection& connection, cons
         return QStringLiteral("该单已出库，不能反审核！");
     if (!d.isReturn && framework::IsDocumentFlagSet(connection, d.mainTable, QStringLiteral("PlanFlag"), orderNo))
         return QStringLiteral("该单已转主生产计划单，不能反审核！");
-    return posting::generatedDocumentsRefusal(
-        connection, StockOutTable, ReceiptTable,
+    return posting::followUpRefusal(
+        connection, posting::SalesFollowUps,
         framework::GetDocumentField(connection, d.mainTable, StockOutLink, orderNo).trimmed(),
         framework::GetDocumentField(connection, d.mainTable, ReceiptLink, orderNo).trimmed());
 }
@@ -220,7 +212,7 @@ QString SettledDocumentPostings::unauditRefusal(db::Connection& connection, cons
 void SettledDocumentPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
     const SettledDocument& d = document_;
-    const posting::Source source = posting::readSource(connection, d.mainTable, orderNo);
+    const posting::Source source = readSource(connection, d.mainTable, orderNo);
     const posting::Lines lines = storedLines(connection, d.detailTable, orderNo);
     const posting::StockPosting store = at(d.moduleNo, source.storeNo);
     const int reserve = d.isReturn ? posting::Issue : posting::Receipt;
@@ -263,7 +255,7 @@ void SettledDocumentPostings::unaudit(db::Connection& connection, const QString&
 void SettledDocumentPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
     const SettledDocument& d = document_;
-    const posting::Source source = posting::readSource(connection, d.mainTable, red.redNo);
+    const posting::Source source = readSource(connection, d.mainTable, red.redNo);
     const posting::Lines lines = storedLines(connection, d.detailTable, red.redNo);
     const posting::StockPosting store = at(d.moduleNo, source.storeNo);
     const int goods = d.isReturn ? posting::Receipt : posting::Issue;
@@ -274,7 +266,7 @@ void SettledDocumentPostings::reverse(db::Connection& connection, const framewor
 
     // What no stock-out shipped stays reserved by nobody once the document is reversed.
     if (settle == 0 || settle == 2)
-        posting::postStockMovement(connection, openRemainder(connection, d.detailTable, red.orderNo), store, goods, false,
+        posting::postStockMovement(connection, posting::readOpenLines(connection, d.detailTable, red.orderNo, QStringLiteral("OutStoreQty")), store, goods, false,
                                    posting::WillOutQty);
 
     QString redStockOut;
@@ -336,7 +328,7 @@ struct StockOut {
 StockOut readStockOut(db::Connection& connection, const QString& orderNo)
 {
     StockOut s;
-    s.source = posting::readSource(connection, StockOutTable, orderNo);
+    s.source = readSource(connection, StockOutTable, orderNo);
     db::Parameters p;
     p.set(QStringLiteral("OrderNo"), orderNo);
     db::forEachRow(connection,
@@ -354,31 +346,17 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo)
 
 // The expected outgoing quantity of the lines, each in the store it was
 // reserved in: a line from a sales order or return in that document's store
-// (nothing when it had none), another in the stock-out's own store.
+// (nothing when it holds none), another in the stock-out's own store.
 void postReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
 {
-    const QString sourceTable = stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder");
-    std::map<QString, posting::Lines> byStore;
-    std::map<QString, QString> sourceStores;
-    for (const posting::Line& line : lines) {
-        QString store = stockOut.source.storeNo;
-        if (!line.relatedOrderNo.isEmpty()) {
-            auto known = sourceStores.find(line.relatedOrderNo);
-            if (known == sourceStores.end())
-                known = sourceStores
-                            .emplace(line.relatedOrderNo, framework::GetDocumentField(connection, sourceTable,
-                                                                                      QStringLiteral("StoreNo"),
-                                                                                      line.relatedOrderNo)
-                                                              .trimmed())
-                            .first;
-            store = known->second;
-        }
-        if (!store.isEmpty())
-            byStore[store].push_back(line);
-    }
-    for (const auto& [store, storeLines] : byStore)
-        posting::postStockMovement(connection, storeLines, at(QStringLiteral("frmCKXSOrder"), store), inOutFlag, false,
-                                   posting::WillOutQty);
+    posting::postSourceReservations(connection, lines, stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
+                                    QStringLiteral("frmCKXSOrder"), inOutFlag, posting::WillOutQty);
+    posting::Lines typed;
+    for (const posting::Line& line : lines)
+        if (line.relatedOrderNo.isEmpty())
+            typed.push_back(line);
+    posting::postStockMovement(connection, typed, at(QStringLiteral("frmCKXSOrder"), stockOut.source.storeNo), inOutFlag,
+                               false, posting::WillOutQty);
 }
 
 void postSavedReservation(db::Connection& connection, const QString& orderNo, bool taking)

@@ -30,6 +30,18 @@ void writeOff(db::ProcedureCall& call)
                          call.in("OrderNo").toString(), call.in("SerialNo"), call.in("Quantity").toDouble());
 }
 
+// The goods' cost price on every line of the inspection, as it stands at the audit.
+void recordCostPrices(db::ProcedureCall& call)
+{
+    const auto [master, lines] = inspectionTables(call);
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), call.in("OrderNo").toString());
+    call.connection().execute(QStringLiteral("Update %1 Set CostPrice=IsNull((Select g.CostPrice From JBGoods g "
+                                             "Where g.GoodsNo=%1.GoodsNo),0) Where OrderNo=:OrderNo")
+                                  .arg(lines),
+                              &params);
+}
+
 // Registers one of the order write-backs: HGQty moves on passColumn, the
 // inspected quantity on HasChQty.
 void registerOrderFinish(const QString& name, const QString& lines, const QString& order, const QString& kindColumn,
@@ -61,7 +73,7 @@ void registerOrderFinish(const QString& name, const QString& lines, const QStrin
 
 } // namespace
 
-void registerModule()
+void registerProcedures()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -74,7 +86,7 @@ void registerModule()
                                    writeOff);
         db::ProcedureRegistry::add(QStringLiteral("UpZJCheckOrder"),
                                    {{QStringLiteral("TableName")}, {QStringLiteral("OrderNo")}, {QStringLiteral("DeTableName")}},
-                                   [](db::ProcedureCall& call) { inspectionTables(call); });
+                                   recordCostPrices);
         registerOrderFinish(QStringLiteral("UpZJJHOrderFinish"), QStringLiteral("JHOrderDetail"), QStringLiteral("JHOrder"),
                             QStringLiteral("CGQtyCheck"), QStringLiteral("HGQty"));
         registerOrderFinish(QStringLiteral("UpZJSCOrderFinish"), QStringLiteral("SCOrderDetail"), QStringLiteral("SCOrder"),

@@ -6,8 +6,9 @@
 // line (OrderNo, SerialNo) of DeTableName; the inspection's LoseFlag (in
 // TableName) is set once no line has unqualified quantity left to write off.
 // UpZJCheckOrder :TableName,:OrderNo,:DeTableName: called at an inspection's
-// audit before its lines are written back; it checks the names and changes
-// nothing.
+// audit before its lines are written back; it records on every line of the
+// inspection the goods' cost price (JBGoods.CostPrice) at the audit, the
+// price at which a loss document later writes the unqualified goods off.
 // The names must be one of the five inspections (ZJJHCheck, ZJXSCheck,
 // ZJSCCheck, ZJCKCheck, ZJWWCheck) with its own line table; anything else is
 // an error naming it.
@@ -22,6 +23,7 @@
 
 namespace inspection {
 
-void registerModule();
+// Adds the procedures to the procedure registry (once).
+void registerProcedures();
 
 } // namespace inspection

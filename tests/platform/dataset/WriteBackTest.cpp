@@ -413,3 +413,40 @@ TEST_F(WriteBack, WrittenValuesAreStoredInTheColumnsForm)
     set.post();
     EXPECT_EQ(scalar(QStringLiteral("Select Price From Goods Where GoodsNo='G5'")), QStringLiteral("2.35"));
 }
+
+// A number its column cannot hold is refused when it is set, with the
+// server's overflow error, and the field keeps what it held; a number that
+// fits once rounded to the column's scale is taken.
+TEST_F(WriteBack, ANumberItsColumnCannotHoldIsRefusedWhenSet)
+{
+    connection.execute(QStringLiteral("Create Table Ranges(K int Primary Key, I int Null, S smallint Null, T tinyint Null,"
+                                      " D numeric(4,2) Null)"));
+    connection.execute(QStringLiteral("Insert Into Ranges(K) Values(1)"));
+    DataSet set(&connection);
+    set.setCommandText(QStringLiteral("Select * From Ranges"));
+    set.open();
+    const struct {
+        const char* field;
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"I", "2147483647", true},  {"I", "2147483648", false}, {"I", "-2147483648", true},
+        {"I", "1e20", false},       {"I", "99999999999999999999", false},
+        {"S", "-32768", true},      {"S", "32768", false},
+        {"T", "255", true},         {"T", "-1", false},
+        {"D", "99.99", true},       {"D", "99.994", true},      {"D", "99.995", false}, {"D", "-100", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        db::Field field = set.fieldByName(QString::fromLatin1(c.field));
+        field.clear();
+        try {
+            field.setAsString(QString::fromLatin1(c.typed));
+            EXPECT_TRUE(c.taken);
+        } catch (const db::Error& error) {
+            EXPECT_FALSE(c.taken);
+            EXPECT_EQ(error.nativeError(), 8115);
+            EXPECT_TRUE(field.isNull()) << "the field keeps what it held";
+        }
+    }
+}

@@ -507,7 +507,8 @@ TEST_F(ConnectionRun, ValuesTheServerRefusesFailEveryWritePath)
     EXPECT_EQ(kept.rows[0][6].toString(), QStringLiteral("一二三四"));
     EXPECT_EQ(kept.rows[1][0].toString(), "x    ");
 
-    // The data sets' write-back stores through the same forms.
+    // The data sets refuse what the column cannot hold when it is set, with
+    // the server's error; what passes is stored through the same forms.
     const struct {
         const char* field;
         db::Value value;
@@ -523,8 +524,8 @@ TEST_F(ConnectionRun, ValuesTheServerRefusesFailEveryWritePath)
         db::DataSet set(c.get());
         set.setCommandText("select * from Line order by K");
         set.open();
-        set.fieldByName(e.field).setValue(e.value);
         try {
+            set.fieldByName(e.field).setValue(e.value);
             set.post();
             ADD_FAILURE() << "written";
         } catch (const db::Error& error) {

@@ -169,3 +169,50 @@ TEST_F(EmployeesFixture, PickedDepartmentIsTakenAndTheHandOffEmptied)
     EXPECT_EQ(account.scalar(QStringLiteral("Select DepartmentNo From JBEmployee Where EmployeeCode='007'")).toString(),
               QStringLiteral("111100002"));
 }
+
+// Letters never reach a number box, dates are picked in a date edit, and a
+// number its column cannot hold stops the save with the box's caption named:
+// nothing is saved then, and the typed text stays to be corrected.
+TEST_F(EmployeesFixture, BadInputIsRefusedAtTheBoxAndNothingIsSaved)
+{
+    ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("EmployeeCode"), db::Value(QStringLiteral("007"))));
+    account.exec(QStringLiteral("Update JBEmployee Set QTEmployeeFlag=0,Age=30,Wage=1000 Where EmployeeCode='007'"));
+    expected << QStringLiteral("年龄的值“99999999999”无法保存，请重新输入！");
+    expected << QStringLiteral("工资的值“12345678901234567890”无法保存，请重新输入！");
+    expected << QStringLiteral("保存成功");
+    runEditor([&](TfrmEmployeeEdit& e) {
+        auto* age = e.findChild<ui::DBEdit*>(QStringLiteral("edtAge"));
+        auto* wage = e.findChild<ui::DBEdit*>(QStringLiteral("edtWage"));
+        auto* birthDay = e.findChild<ui::DBDateEdit*>(QStringLiteral("edtBirthDay"));
+        ASSERT_TRUE(age && wage && birthDay);
+
+        age->setFocus();
+        age->selectAll();
+        testing_support::typeKeys(age, QStringLiteral("abc"));
+        EXPECT_EQ(age->text(), QStringLiteral("30")) << "letters are not taken by a number box";
+        wage->setFocus();
+        wage->setCursorPosition(wage->text().size());
+        testing_support::typeKeys(wage, QStringLiteral("x5"));
+        EXPECT_EQ(wage->text(), QStringLiteral("1000.005")) << "only the digit joins what was there";
+
+        e.edtName->setFocus();
+        typeInto(age, QStringLiteral("99999999999"));
+        e.suibtSave->click();
+        EXPECT_EQ(age->text(), QStringLiteral("99999999999")) << "the refused text stays to be corrected";
+        age->clear();
+        typeInto(age, QStringLiteral("31"));
+        wage->clear();
+        typeInto(wage, QStringLiteral("12345678901234567890"));
+        e.suibtSave->click();
+        wage->clear();
+        typeInto(wage, QStringLiteral("2500.5"));
+
+        birthDay->setDate(QDate(1990, 2, 28));
+        testing_support::saveScreenshot(&e, QStringLiteral("frmEmployeeEdit-dates"));
+        e.suibtSave->click();
+    }, [this] { list->bEditClick(); });
+    EXPECT_EQ(script.messageTexts().size(), 3);
+    EXPECT_EQ(account.column(QStringLiteral("Select Cast(Age As varchar)+'|'+Cast(Wage As varchar)+'|'+"
+                                            "Convert(varchar(10),BirthDay,120) From JBEmployee Where EmployeeCode='007'")),
+              QStringList{QStringLiteral("31|2500.50|1990-02-28")});
+}

@@ -1,6 +1,7 @@
 // The shop, cashier and card editors as the pickers' 新 增 opens them: the
 // checks in their order with their texts, then the saved record listed.
 
+#include "common/ServerAccess.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/RecordChoice.h"
 #include "masterdata/lookups/tests/LookupFixture.h"
@@ -78,9 +79,10 @@ TEST_F(ShopsFixture, CashierEditorChecksInOrderAndSaves)
 TEST_F(ShopsFixture, CardEditorChecksDatesAndDiscount)
 {
     ScriptedDialogs script;
+    const QDate today = common::GetServerTime(account.connection()).date();
     const QStringList listed = ShopsFixture::addThroughPicker<masterdata::TfrmSelectCards, shops::TfrmCardsInfoEdit>(
         script, [&](shops::TfrmCardsInfoEdit& editor) {
-            EXPECT_EQ(editor.edtSendDate->dateOrNull(), QDate::currentDate()) << "a new card is issued today";
+            EXPECT_EQ(editor.edtSendDate->dateOrNull(), today) << "a new card is issued today by the server's clock";
             script.answer(ui::Answer::Ok, QStringLiteral("卡编号不能为空"));
             editor.suibtSave->click();
             typeInto(editor.edtCardsCode, QStringLiteral("K03"));
@@ -90,10 +92,10 @@ TEST_F(ShopsFixture, CardEditorChecksDatesAndDiscount)
             script.answer(ui::Answer::Ok, QStringLiteral("优惠方式不能为空"));
             editor.suibtSave->click();
             editor.cbxSalesType->setCurrentIndex(2);   // 固定折扣
-            editor.edtBeginDate->setDateOrNull(QDate::currentDate());
+            editor.edtBeginDate->setDateOrNull(today.addDays(-1));
             script.answer(ui::Answer::Ok, QStringLiteral("有效日期不能小于发卡日期！"));
             editor.suibtSave->click();
-            editor.edtBeginDate->setDateOrNull(QDate::currentDate().addYears(1));
+            editor.edtBeginDate->setDateOrNull(today.addYears(1));
             script.answer(ui::Answer::Ok, QStringLiteral("折扣率不能为空！"));
             editor.suibtSave->click();
             typeInto(editor.edtDiscount, QStringLiteral("0"));

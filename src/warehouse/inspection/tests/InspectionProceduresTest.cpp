@@ -32,7 +32,27 @@ TEST_F(InspectionProcedures, WriteOffsMoveLoseQtyAndTheInspectionsLoseFlag)
             EXPECT_DOUBLE_EQ(value(QStringLiteral("Select LoseQty From %1Detail Where SerialNo=1").arg(t)), s.lost);
             EXPECT_EQ(value(QStringLiteral("Select LoseFlag From %1").arg(t)), s.flag);
         }
-        EXPECT_NO_THROW(account.exec(QStringLiteral("Exec UpZJCheckOrder '%1','Z1','%1Detail' ").arg(t)));
+    }
+}
+
+// The audit's record: the goods' cost price as it stands then goes on every
+// line of that inspection, for the loss documents that write it off later.
+TEST_F(InspectionProcedures, TheAuditRecordsTheCostPriceOnTheInspectionsLines)
+{
+    account.exec("Update JBGoods Set CostPrice=7.5 Where GoodsNo='G1'");
+    account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G2','G2','G2',3)");
+    for (const QString t : {"ZJJHCheck", "ZJXSCheck", "ZJSCCheck", "ZJCKCheck", "ZJWWCheck"}) {
+        SCOPED_TRACE(t.toStdString());
+        for (const char* order : {"Z1", "Z2"}) {
+            account.exec(QStringLiteral("Insert Into %1(OrderNo) Values('%2')").arg(t, order));
+            account.exec(QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,Quantity) Values('%2',1,'G1',10)").arg(t, order));
+            account.exec(QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,Quantity) Values('%2',2,'G2',10)").arg(t, order));
+        }
+        account.exec(QStringLiteral("Exec UpZJCheckOrder '%1','Z1','%1Detail' ").arg(t));
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("Select CostPrice From %1Detail Where OrderNo='Z1' And SerialNo=1").arg(t)), 7.5);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("Select CostPrice From %1Detail Where OrderNo='Z1' And SerialNo=2").arg(t)), 3);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("Select Sum(CostPrice) From %1Detail Where OrderNo='Z2'").arg(t)), 0)
+            << "another inspection keeps its lines";
     }
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// What the orders and returns of purchasing and sales share around the
+// documents their audit generates and the reservations they hold: the
+// stored master read as the Source the writers copy, the open remainder of
+// their lines, the refusal to take back a follow-up document someone else
+// has paid or reversed since, and the release of a source's reservation by
+// the stock document that receives its lines. Like the other postings they
+// join the caller's transaction.
+
+#include "framework/posting/GeneratedDocuments.h"
+
+namespace posting {
+
+// The tables of one side's follow-up documents.
+struct FollowUpTables {
+    QString stockTable;       // CKJHCheck / CKXSCheck
+    QString payTable;         // JHPay / XSReceive
+    QString payDetailTable;   // JHPayDetail / XSReceiveDetail
+};
+inline const FollowUpTables PurchaseFollowUps{QStringLiteral("CKJHCheck"), QStringLiteral("JHPay"),
+                                              QStringLiteral("JHPayDetail")};
+inline const FollowUpTables SalesFollowUps{QStringLiteral("CKXSCheck"), QStringLiteral("XSReceive"),
+                                           QStringLiteral("XSReceiveDetail")};
+
+// The stored master of a document (table: its master table; partnerColumn:
+// SupplierNo or ClientNo) as the generated documents copy it; ckAmount is
+// read from ckAmountColumn (BuyAmount, SaleAmount or CKAmount). A missing
+// column reads as empty or 0.
+Source readSource(db::Connection& connection, const QString& table, const QString& partnerColumn,
+                  const QString& orderNo, const QString& ckAmountColumn = QStringLiteral("BuyAmount"));
+
+// The goods lines of a document with the part not yet moved by follow-up
+// documents: Quantity less progressColumn (InStoreQty, OutStoreQty); lines
+// with nothing open are left out. What an order's red reversal releases of
+// its reservation.
+Lines readOpenLines(db::Connection& connection, const QString& lineTable, const QString& orderNo,
+                    const QString& progressColumn);
+
+// Why an order or return may not take back what its audit generated: the
+// stock document (stockNo) or the payment (payNo) was reversed on its own
+// ("该单已冲红，不能再次冲红。"), or a payment other than payNo settles the
+// stock document ("该单已结款，不能反审核。"); empty when nothing stands in
+// the way. Empty numbers are skipped.
+QString followUpRefusal(db::Connection& connection, const FollowUpTables& tables, const QString& stockNo,
+                        const QString& payNo);
+
+// The reservation of the lines a stock document took from a source document
+// (their RelatedOrderNo in sourceTable), posted on `column` in the source's
+// store, for the sources that hold one: audited, neither reversed nor a red
+// copy, with a store, and settled later (SettleTypeFlag 0 or 2; types 1 and 3
+// received everything at their own audit). Lines without a source are
+// skipped.
+void postSourceReservations(db::Connection& connection, const Lines& lines, const QString& sourceTable,
+                            const QString& moduleNo, int inOutFlag, const QString& column);
+
+} // namespace posting

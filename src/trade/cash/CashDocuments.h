@@ -1,0 +1,148 @@
+#pragma once
+// The cash documents on the line-editing base: purchase and sales expenses
+// (TfrmJHExpense, TfrmXSExpense), supplier payments (TfrmJHPay) and client
+// receipts (TfrmXSPay), other expenses and income (TfrmCWExpense,
+// TfrmCWIncome) and bank deposits and withdrawals (TfrmCWBank). Each is its
+// setup, a few rules and its postings (CashPostings.h); a twin pair shares
+// one class told apart by its partner side.
+
+#include "framework/documents/RootOrderBill.h"
+#include "trade/cash/CashPostings.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace ui { class DBLookupCombo; }
+
+namespace cash {
+
+// What the cash documents share: lines without arithmetic, a finder opened
+// by 查询单, and validation messages shown as errors.
+class TfrmCashBill : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmCashBill(framework::BillSetup setup, QString finder);
+    // The line Amount is typed: no quantity or price arithmetic.
+    void BindAmountHandlers() override {}
+    void bQueryExecute() override;
+
+protected:
+    // Shows the rule's text as an error and returns it in errorText.
+    static void fail(QString& errorText, const QString& text);
+    // A row of controls below the header inputs.
+    void addHeaderRow(const std::vector<std::pair<QString, QWidget*>>& cells);
+    bool isEditing() const;
+
+private:
+    QString finder_;
+};
+
+// ---- purchase and sales expenses ------------------------------------------------------------
+
+class TfrmExpenseBill : public TfrmCashBill {
+    Q_OBJECT
+public:
+    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+
+    ui::DBLookupCombo* suidbExpenseType;   // 对方垫付 / 我方垫付 / 自营费用
+
+    void bAddExecute() override;
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+
+private:
+    const PartnerSide& side_;
+};
+
+class TfrmJHExpense : public TfrmExpenseBill {
+    Q_OBJECT
+public:
+    TfrmJHExpense();
+};
+
+class TfrmXSExpense : public TfrmExpenseBill {
+    Q_OBJECT
+public:
+    TfrmXSExpense();
+};
+
+// ---- payments and receipts ------------------------------------------------------------------
+
+class TfrmPayBill : public TfrmCashBill {
+    Q_OBJECT
+public:
+    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+
+    QComboBox* suicmbPayType;   // PayType − 1
+    QPushButton* spbtAutoPay;   // 自动付款 / 自动收款
+
+    int payType() const;        // PayType of the combo (1–5)
+
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void bCancelExecute() override;
+    void dtsMainAfterOpen() override;
+    void SaveDocument(int flag, QString& errorText) override;
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+
+    void suicmbPayTypeChange();
+    // 选单: the picking dialog's documents appended as lines.
+    void btBBClick();
+    // Runs the picking dialog for the partner and appends the chosen
+    // documents not on the lines yet.
+    void PickPayLines(const QString& partnerNo);
+    // 自动付款: the header amount spread over the lines in their order.
+    void spbtAutoPayClick();
+
+private:
+    const PartnerSide& side_;
+    PaymentPostings* postings_;
+};
+
+class TfrmJHPay : public TfrmPayBill {
+    Q_OBJECT
+public:
+    TfrmJHPay();
+};
+
+class TfrmXSPay : public TfrmPayBill {
+    Q_OBJECT
+public:
+    TfrmXSPay();
+};
+
+// ---- other expense, other income, bank --------------------------------------------------
+
+class TfrmAccountBill : public TfrmCashBill {
+    Q_OBJECT
+public:
+    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup, QString finder);
+    void SaveDocument(int flag, QString& errorText) override;
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+
+private:
+    AccountPostings::Kind kind_;
+};
+
+class TfrmCWExpense : public TfrmAccountBill {
+    Q_OBJECT
+public:
+    TfrmCWExpense();
+};
+
+class TfrmCWIncome : public TfrmAccountBill {
+    Q_OBJECT
+public:
+    TfrmCWIncome();
+};
+
+class TfrmCWBank : public TfrmAccountBill {
+    Q_OBJECT
+public:
+    TfrmCWBank();
+};
+
+// "header amount = line total" at the amount column's two decimals.
+bool sameAmount(double a, double b);
+
+} // namespace cash

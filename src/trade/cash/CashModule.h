@@ -1,0 +1,8 @@
+#pragma once
+
+namespace cash {
+
+// The cash documents' windows and finders.
+void registerModule();
+
+} // namespace cash

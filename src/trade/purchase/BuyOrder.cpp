@@ -1,0 +1,405 @@
+#include "trade/purchase/BuyOrder.h"
+
+#include "common/DataSetRows.h"
+#include "common/SqlTemplates.h"
+#include "common/Messages.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "trade/purchase/PurchaseFinders.h"
+#include "trade/purchase/SettledOrderPostings.h"
+
+#include <QPushButton>
+#include <QGridLayout>
+#include <cmath>
+
+namespace purchase {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+// What the order and the return share of their setup.
+framework::DocumentSetup settledSetup(bool isReturn)
+{
+    framework::DocumentSetup document{
+        .formName = isReturn ? s("frmBuyReturnOrder") : s("frmBuyOrder"),
+        .caption = isReturn ? QStringLiteral("进货退回单") : QStringLiteral("进货订单"),
+        .billTitle = isReturn ? QStringLiteral("进 货 退 回 单") : QStringLiteral("进  货  订  单"),
+        .dataNo = isReturn ? s("SQLJHReOrder") : s("SQLJHOrder"),
+        .detailDataNo = isReturn ? s("SQLJHReORderDetail") : s("SQLJHOrderDetail"),
+        .mainTable = isReturn ? s("JHReOrder") : s("JHOrder"),
+        .detailTable = isReturn ? s("JHReOrderDetail") : s("JHOrderDetail"),
+        .sumFields = {s("GoodsCode"), s("Quantity"), s("BuyAmount"), s("TaxAmount"), s("Amount")},
+        .totalFields = {{s("Amount"), s("Amount")}, {s("BuyAmount"), s("BuyAmount")}, {s("TaxAmount"), s("TaxAmount")}},
+        .copyColumns = {.masterNegated = {s("Amount"), s("PreAmount"), s("TaxAmount"), s("BuyAmount")},
+                        .masterProgress = {s("FinishFlag")},
+                        .lineNegated = {s("Quantity"), s("Amount"), s("TaxAmount"), s("BuyAmount")},
+                        .lineProgress = {s("InStoreQty"), s("ReturnQty")}},
+        .goodsFilter = QStringLiteral(" IsNull(IsBuy,0)=1 "),
+        .deletesGeneratedFollowUps = true,
+        .postings = std::make_shared<SettledOrderPostings>(isReturn),
+    };
+    document.addHeaderInput(QStringLiteral("供应商"), s("SupplierName"), s("Supplier"))
+        .addHeaderInput(isReturn ? QStringLiteral("仓  库") : QStringLiteral("订货仓库"), s("StoreName"), s("Store"));
+    if (isReturn)
+        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"));
+    else
+        document.addHeaderInput(QStringLiteral("收货日期"), s("DeliveryDate"));
+    document.addHeaderInput(QStringLiteral("部  门"), s("DepartmentName"), s("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
+        .addHeaderInput(QStringLiteral("备  注"), s("Memo"));
+    return document;
+}
+
+bool emptyField(db::DataSet& master, const char* name)
+{
+    const db::Field f = master.findField(s(name));
+    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
+}
+
+} // namespace
+
+framework::BillSetup buyOrderSetup()
+{
+    return {.document = settledSetup(false),
+            .lineDocument = framework::LineDocument::PurchaseOrder,
+            .settlement = framework::SettlementOptions::SettleType};
+}
+
+framework::BillSetup buyReturnOrderSetup()
+{
+    framework::BillSetup setup{.document = settledSetup(true),
+                               .lineDocument = framework::LineDocument::Purchase,
+                               .settlement = framework::SettlementOptions::SettleType};
+    // The return's own rows go through the audited test like any other
+    // document's; its un-audit deletes its generated documents by itself.
+    setup.document.deletesGeneratedFollowUps = false;
+    return setup;
+}
+
+// ---- TfrmSettledOrder ----------------------------------------------------------------------------------
+
+void TfrmSettledOrder::focusField(const QString& field)
+{
+    for (ui::DBEdit* edit : headerInputs)
+        if (edit->objectName() == QStringLiteral("dbHeader") + field) {
+            edit->setFocus();
+            return;
+        }
+    if (field == s("RePayName") && suidbRePayType)
+        suidbRePayType->setFocus();
+    else if (field == s("OrderDate"))
+        dbOrderDate->setFocus();
+}
+
+bool TfrmSettledOrder::refuse(QString& errorText, const QString& text, const QString& field)
+{
+    errorText = text;
+    common::ShowError(text);
+    if (!field.isEmpty())
+        focusField(field);
+    return false;
+}
+
+bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText,
+                                       const QString& storeText, const QString& linesText, const QString& preAmountText)
+{
+    const int settle = static_cast<int>(master.fieldByName(s("SettleTypeFlag")).asInteger());
+    if ((settle == 1 || settle == 3) && emptyField(master, "StoreNo"))
+        return refuse(errorText, storeText, s("StoreName"));
+    bool anyLine = false;
+    const int goods = lines.fieldIndex(s("GoodsNo"));
+    for (int row = 0; goods >= 0 && row < lines.rowCount() && !anyLine; ++row)
+        anyLine = !lines.value(row, goods).toString().trimmed().isEmpty();
+    if (!anyLine)
+        return refuse(errorText, linesText);
+    // The control's text is tested: a prepayment of 0 passes while it shows.
+    if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty()))
+        return refuse(errorText, preAmountText, s("RePayName"));
+    if ((settle == 2 || settle == 3) && emptyField(master, "RePayType"))
+        return refuse(errorText, QStringLiteral("货款结清或预付时,请选择结算帐户！ "), s("RePayName"));
+    return true;
+}
+
+void TfrmSettledOrder::findDocument(const QString& finder)
+{
+    const QString number =
+        framework::SelectOrder(connection(), finder, QStringLiteral(" ISNull(a.StopFlag,0)=0 "), this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
+}
+
+// ---- TfrmBuyOrder ----------------------------------------------------------------------------------------
+
+TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
+{
+    btBB->setText(QStringLiteral("选单"));
+    btBB->show();
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+}
+
+void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    if (emptyField(master, "OrderDate")) {
+        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
+        return;
+    }
+    const db::Field delivery = master.fieldByName(s("DeliveryDate"));
+    if (delivery.isNull() || !delivery.asDateTime().isValid()) {
+        refuse(errorText, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
+        return;
+    }
+    if (emptyField(master, "SupplierNo")) {
+        refuse(errorText, QStringLiteral("供应商不能为空！"), s("SupplierName"));
+        return;
+    }
+    checkSettlement(master, lines, errorText, QStringLiteral("清货或货款结清时请选择仓库！"),
+                    QStringLiteral("单据明细不能为空！"), QStringLiteral("预付时,请先输入预付金额！"));
+}
+
+void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
+{
+    TfrmSettledOrder::RecalcLineAmounts(field);
+    if (field.name().compare(s("Quantity"), Qt::CaseInsensitive) != 0)
+        return;
+    const db::Field received = dtsDetail->findField(s("InStoreQty"));
+    if (!received.isValid() || received.asFloat() <= field.asFloat())
+        return;
+    common::ShowInfo(QStringLiteral("订货数量不能小于入库数量!"));
+    field.setAsFloat(received.asFloat());
+}
+
+void TfrmBuyOrder::bQueryExecute()
+{
+    TfrmSettledOrder::bQueryExecute();
+    findDocument(s("frmSelectBOrder"));
+}
+
+// ---- TfrmBuyReturnOrder -----------------------------------------------------------------------------------
+
+TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmSettledOrder(buyReturnOrderSetup())
+{
+    bt = pickerButton(pnlMain, s("bt"));
+    bt->setToolTip(QStringLiteral("选择进货订单"));
+    for (ui::DBEdit* edit : headerInputs)
+        if (edit->objectName() == QStringLiteral("dbHeaderReturnOrderNo")) {
+            edit->setReadOnly(true);
+            if (auto* cell = edit->parentWidget()->layout())
+                if (auto* grid = qobject_cast<QGridLayout*>(cell)) {
+                    int index = grid->indexOf(edit), row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+                    auto* box = new QHBoxLayout;
+                    box->setSpacing(0);
+                    grid->removeWidget(edit);
+                    box->addWidget(edit, 1);
+                    box->addWidget(bt);
+                    grid->addLayout(box, row, column);
+                }
+        }
+    connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
+}
+
+void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    if (emptyField(master, "OrderDate")) {
+        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
+        return;
+    }
+    if (emptyField(master, "SupplierNo")) {
+        refuse(errorText, QStringLiteral("供应商不能为空！ "), s("SupplierName"));
+        return;
+    }
+    checkSettlement(master, lines, errorText, QStringLiteral("清货或或货款结清时请选择仓库！"),
+                    QStringLiteral("单据明细不能为空！ "), QStringLiteral("预付时,请选输入预付金额！ "));
+}
+
+void TfrmBuyReturnOrder::bQueryExecute()
+{
+    TfrmSettledOrder::bQueryExecute();
+    findDocument(s("frmSelectReBOrder"));
+}
+
+void TfrmBuyReturnOrder::btClick()
+{
+    // A saved document is browsed, whatever mode it was added in.
+    if (EditMode != framework::NewMode || !document->isEnabled(framework::DocumentAction::Save)) {
+        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    QString condition = QStringLiteral(" 1=1 ");
+    const QString supplier = dtsMain->fieldByName(s("SupplierNo")).asString().trimmed();
+    if (!supplier.isEmpty())
+        condition = QStringLiteral(" a.SupplierNo=") + db::quoted(supplier) + QStringLiteral(" ");
+    const QString store = dtsMain->fieldByName(s("StoreNo")).asString().trimmed();
+    if (!store.isEmpty())
+        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(store) + QStringLiteral(" ");
+    condition += QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
+    const QString number = framework::SelectOrder(connection(), s("frmSelectBOrder"), condition, this);
+    if (!number.isEmpty())
+        FillFromPurchaseOrder(number);
+}
+
+// ---- Lines from other documents ------------------------------------------------------------------------
+
+namespace {
+
+const QStringList HeaderNames = {QStringLiteral("SupplierName"), QStringLiteral("StoreName"),
+                                 QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
+const QStringList LineFigures = {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"),
+                                 QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"),
+                                 QStringLiteral("Unit"), QStringLiteral("Discount"), QStringLiteral("TaxRate"),
+                                 QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"),
+                                 QStringLiteral("Amount")};
+const QStringList GoodsColumns = {QStringLiteral("GoodsNo"), QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
+                                  QStringLiteral("BarCode"), QStringLiteral("Model"), QStringLiteral("BaseUnit"),
+                                  QStringLiteral("SmallUnit"), QStringLiteral("SmallUnitQty"), QStringLiteral("BigUnit"),
+                                  QStringLiteral("BigUnitQty"), QStringLiteral("ProduceArea"), QStringLiteral("ProduceName")};
+
+// The stored rows of a template's SELECT with a bound condition.
+std::optional<db::Result> templateRows(db::Connection& connection, const QString& dataNo, const QString& condition,
+                                       const QString& orderNo)
+{
+    const std::optional<QString> sql = common::GetModuleSql(connection, dataNo);
+    if (!sql || sql->isEmpty())
+        return std::nullopt;
+    db::Parameters p;
+    p.set(QStringLiteral("OrderNo"), orderNo);
+    return db::query(connection, *sql + QStringLiteral(" Where a.OrderNo=:OrderNo") + condition, &p);
+}
+
+void setIf(db::DataSet& target, const QString& field, const db::Value& value)
+{
+    if (db::Field f = target.findField(field); f.isValid())
+        f.setValue(value);
+}
+
+} // namespace
+
+void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
+{
+    framework::FieldHandlers::Detached header(*masterHandlers, HeaderNames);
+    framework::FieldHandlers::Detached figures(*lineHandlers, LineFigures);
+    common::DeleteAllRows(*dtsDetail);
+    LastSerialNo = 0;
+    if (const auto order = templateRows(connection(), s("SQLJHOrder"), QString(), orderNo); order && !order->rows.empty()) {
+        for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
+                                 "EmployeeNo", "EmployeeName", "Discount", "TaxRate"})
+            setIf(*dtsMain, s(name), order->value(0, s(name)));
+        dtsMain->fieldByName(s("ReturnOrderNo")).setAsString(orderNo);
+        dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成"));
+    }
+    const auto lines = templateRows(connection(), s("SQLJHOrderDetail"), QStringLiteral(" And ISNull(InStoreQty,0)<>0"), orderNo);
+    if (!lines || lines->rows.empty()) {
+        common::ShowInfo(QStringLiteral("该进货订单商品未入库！"));
+    } else {
+        for (std::size_t row = 0; row < lines->rows.size(); ++row) {
+            const auto value = [&](const char* name) { return lines->value(row, s(name)); };
+            dtsDetail->append();
+            for (const QString& column : GoodsColumns)
+                setIf(*dtsDetail, column, lines->value(row, column));
+            for (const char* name : {"OrigPrice", "Price", "DisCount", "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
+                setIf(*dtsDetail, s(name), value(name));
+            // Everything received, whatever was returned before.
+            const double quantity = value("InStoreQty").toDouble();
+            const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
+            const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
+            setIf(*dtsDetail, s("Quantity"), quantity);
+            setIf(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+            setIf(*dtsDetail, s("BuyAmount"), buyAmount);
+            setIf(*dtsDetail, s("TaxAmount"), tax);
+            setIf(*dtsDetail, s("Amount"), tax + buyAmount);
+            setIf(*dtsDetail, s("RelateOrderNo"), orderNo);
+            setIf(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
+            setIf(*dtsDetail, s("SerialNo"), value("SerialNo"));
+            dtsDetail->post();
+        }
+    }
+    // The copied serials stand: lines added by hand go on above them.
+    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
+    common::PadRows(*dtsDetail, 20);
+    dtsDetail->first();
+}
+
+void TfrmBuyOrder::btBBClick()
+{
+    if (dbgDetail->isReadOnly())
+        return;
+    if (EditMode != framework::NewMode && EditMode != framework::EditingMode) {
+        common::ShowError(QStringLiteral("单据不是编辑状态，不能选单号"));
+        return;
+    }
+    if (dtsMain->state() != db::DataSetState::Browse)
+        dtsMain->post();
+    auto picker = std::make_unique<TfrmSelectCGOrder>(this);
+    picker->WorkOn(connection());
+    if (const db::Field delivery = dtsMain->fieldByName(s("DeliveryDate")); !delivery.isNull())
+        picker->SuggestDateFilter = delivery.asDateTime().date();
+    picker->MainCondition = QStringLiteral("  isnull(CGFinishFlag,0)=0 and MrpCGCheckFlag=1  ");
+    picker->ShowModal();
+    const QString source = picker->SelectedOrderNo;
+    db::DataSet* picked = picker->PickedLines();
+    if (!picked || picked->isEmpty())
+        return;
+    dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
+    AddMrpLines(source, *picked);
+}
+
+void TfrmBuyOrder::AddMrpLines(const QString&, db::DataSet& pickedLines)
+{
+    common::DeleteEmptyRows(*dtsDetail, s("GoodsNo"));
+    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Quantity"), s("Unit")});
+        db::Field delivery = dtsMain->fieldByName(s("DeliveryDate"));
+        const int bill = dtsDetail->fieldIndex(s("OrderBill"));
+        const int serial = dtsDetail->fieldIndex(s("SerialBill"));
+        for (pickedLines.first(); !pickedLines.eof(); pickedLines.next()) {
+            const auto value = [&](const char* name) { return pickedLines.fieldByName(s(name)).value(); };
+            const QString sourceNo = value("OrderNo").toString();
+            const int sourceSerial = static_cast<int>(value("SerialNo").toDouble());
+            bool taken = false;
+            for (int row = 0; row < dtsDetail->rowCount() && !taken; ++row)
+                taken = dtsDetail->value(row, bill).toString() == sourceNo
+                        && !dtsDetail->isNull(row, serial) && dtsDetail->value(row, serial).toDouble() == sourceSerial;
+            if (taken) {
+                common::ShowInfo(QStringLiteral("(") + value("GoodsName").toString() + QStringLiteral(")已经选择，不能再选"));
+                continue;
+            }
+            const QDateTime suggested = value("Suggestdate").toDateTime();
+            if (suggested.isValid() && (delivery.isNull() || suggested < delivery.asDateTime()))
+                delivery.setAsDateTime(suggested);
+            dtsDetail->append();
+            for (const QString& column : GoodsColumns)
+                setIf(*dtsDetail, column, pickedLines.fieldByName(column).value());
+            const QString baseUnit = value("BaseUnit").toString();
+            setIf(*dtsDetail, s("Unit"), baseUnit);
+            setIf(*dtsDetail, s("UnitRate"), 1);
+            setIf(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
+            setIf(*dtsDetail, s("Price"), value("Price"));
+            setIf(*dtsDetail, s("OrigPrice"), value("Price"));
+            setIf(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
+            setIf(*dtsDetail, s("Quantity"), value("Quantity"));
+            setIf(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
+            setIf(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
+            setIf(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
+            setIf(*dtsDetail, s("Discount"), 100);
+            setIf(*dtsDetail, s("OrderBill"), sourceNo);
+            setIf(*dtsDetail, s("SerialBill"), sourceSerial);
+            dtsDetail->post();
+        }
+    }
+    common::PadRows(*dtsDetail, 20);
+    dtsDetail->first();
+}
+
+} // namespace purchase

@@ -1,0 +1,68 @@
+#pragma once
+// The purchase order (进货订单) and the purchase return (进货退回单): what the
+// company orders from a supplier and what it sends back, on the
+// line-editing base with the settlement options 清货 / 预付 / 货款结清. Their
+// postings are SettledOrderPostings. The order pulls lines from MRP
+// purchase suggestions (选单, TfrmSelectCGOrder); the return takes the
+// received lines of a purchase order (the button beside 订单号).
+
+#include "framework/documents/RootOrderBill.h"
+
+class QPushButton;
+
+namespace db { class DataSet; }
+
+namespace purchase {
+
+framework::BillSetup buyOrderSetup();
+framework::BillSetup buyReturnOrderSetup();
+
+// What the order and the return share: the rules of their header and the
+// finder of 查找.
+class TfrmSettledOrder : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    using TfrmRootOrderBill::TfrmRootOrderBill;
+
+protected:
+    // Puts the focus on the header input of the master column.
+    void focusField(const QString& field);
+    // Refuses with the error box, the text as the error and the focus.
+    bool refuse(QString& errorText, const QString& text, const QString& field = {});
+    // The settlement rules both share (store, prepaid amount, account); the
+    // texts differ by a character or two between them.
+    bool checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText, const QString& storeText,
+                         const QString& linesText, const QString& preAmountText);
+    // 查找: the finder by name on the documents not stopped.
+    void findDocument(const QString& finder);
+};
+
+class TfrmBuyOrder : public TfrmSettledOrder {
+    Q_OBJECT
+public:
+    TfrmBuyOrder();
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void RecalcLineAmounts(db::Field field) override;
+    void bQueryExecute() override;
+
+    // 选单: lines from MRP purchase suggestions.
+    void btBBClick();
+    void AddMrpLines(const QString& sourceOrderNo, db::DataSet& pickedLines);
+};
+
+class TfrmBuyReturnOrder : public TfrmSettledOrder {
+    Q_OBJECT
+public:
+    TfrmBuyReturnOrder();
+
+    QPushButton* bt;   // beside 订单号: the purchase order to return against
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void bQueryExecute() override;
+
+    void btClick();
+    void FillFromPurchaseOrder(const QString& orderNo);
+};
+
+} // namespace purchase

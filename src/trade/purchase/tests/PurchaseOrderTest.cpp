@@ -1,0 +1,139 @@
+// The purchase order on its window: a ledger row per settlement type, the
+// generated stock-in and payment, and the refusals of its guards.
+#include "PurchaseFixture.h"
+
+using namespace purchasetest;
+using purchase::TfrmBuyOrder;
+
+namespace {
+
+struct PurchaseOrder : PurchaseFixture {};
+
+} // namespace
+
+TEST_F(PurchaseOrder, EachSettlementTypeKeepsTheLedgerThroughUnauditAndRedReversal)
+{
+    const struct {
+        int settle;
+        const char* store;
+        double preAmount;
+        QStringList redKeeps;   // what a reversed order keeps besides the red copy's own rows
+    } cases[] = {
+        {0, "S1", 0, {}},
+        {1, "S1", 0, {"JHOrder|CG", "JHOrderDetail|CG", "CKJHCheck|RK"}},
+        {2, "", 30, {"JHOrder|CG", "JHPay|FK"}},
+        {2, "S1", 30, {"JHOrder|CG", "JHPay|FK"}},
+        {3, "S1", 0, {"JHOrder|CG", "JHOrderDetail|CG", "CKJHCheck|RK"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.settle);
+        auto* form = added<TfrmBuyOrder>(k.settle, {{"G1", 5, 12}, {"G2", 2, 4}}, QString::fromLatin1(k.store), k.preAmount);
+        testing_support::expectLedgerRoundTrips(c(), steps(form, script), {}, k.redKeeps);
+        EXPECT_TRUE(script.allUsed());
+    }
+}
+
+TEST_F(PurchaseOrder, SettlementWritesOneAuditedStockInAndAPaymentThatSettlesIt)
+{
+    // 货款结清 of 5 G1 at 12 and 2 G2 at 4: Amount 68.
+    auto* form = added<TfrmBuyOrder>(3, {{"G1", 5, 12}, {"G2", 2, 4}});
+    form->bSave->trigger();
+    const QString order = form->CurrentOrderNo;
+    form->bCheck->trigger();
+    const QString ck = text("Select CKJHCheckOrderNO From JHOrder Where OrderNo='" + order + "'");
+    const QString pay = text("Select JHPayOrderNO From JHOrder Where OrderNo='" + order + "'");
+    ASSERT_FALSE(ck.isEmpty());
+    EXPECT_EQ(account.column("Select BillOrderNo+'|'+Convert(varchar(5),InOutTypeNo)+'|'+Convert(varchar(5),CheckFlag)+'|'"
+                             "+Convert(varchar(5),CollateType)+'|'+Convert(varchar(20),PayAmount)+'|'+JHPayOrderNO+'|'+Memo "
+                             "From CKJHCheck"),
+              QStringList{order + "|1|1|1|68.00|" + pay + u("|由进货订单《") + order + u("》的<货款结清>方式生成")});
+    EXPECT_EQ(account.column("Select RelatedOrderNo+'|'+Convert(varchar(5),OrderSerialNo)+'|'+GoodsNo From CKJHCheckDetail "
+                             "Order By SerialNo"),
+              (QStringList{order + "|1|G1", order + "|2|G2"}));
+    EXPECT_EQ(account.column("Select Convert(varchar(5),PayType)+'|'+Convert(varchar(20),Amount)+'|'+BillOrderNo From JHPay"),
+              QStringList{"1|68.00|" + order});
+    EXPECT_EQ(account.column("Select PayOrderNo+'|'+Convert(varchar(5),TableType)+'|'+Convert(varchar(20),NowCollated) "
+                             "From JHPayDetail"),
+              QStringList{ck + "|1|68.00"});
+    // Goods in at their price, the expected receipt back where it was, the
+    // account paid, the supplier's balances untouched.
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 15);
+    EXPECT_NEAR(number("Select CostPrice From JBGoods Where GoodsNo='G1'"), (100 + 60) / 15.0, 1e-4);
+    EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+    EXPECT_EQ(number("Select Amount From JBAccountDetail Where AccSubjectNo='AC1'"), 932);
+    EXPECT_EQ(number("Select NeedPay From JBSupplier"), 100);
+    EXPECT_EQ(number("Select AdvanceAmount From JBSupplier"), 20);
+    EXPECT_EQ(number("Select LastBuyPrice From JBGoods Where GoodsNo='G1'"), 12);
+    EXPECT_EQ(number("Select Sum(InStoreQty) From JHOrderDetail"), 7);
+
+    // The red copy: negated, received nothing, and its own red follow-ups.
+    script.answer(ui::Answer::Yes);
+    form->bRed->trigger();
+    const QString red = form->CurrentOrderNo;
+    EXPECT_NE(red, order);
+    EXPECT_EQ(text("Select Memo From JHOrder Where OrderNo='" + red + "'"), u("冲红单据[") + order + "]");
+    EXPECT_EQ(number("Select Amount From JHOrder Where OrderNo='" + red + "'"), -68);
+    EXPECT_EQ(number("Select IsNull(RedFlag,0) From JHOrder Where OrderNo='" + red + "'"), 1);
+    EXPECT_EQ(number("Select IsNull(HasRed,0) From JHOrder Where OrderNo='" + order + "'"), 1);
+    EXPECT_EQ(number("Select IsNull(HasRed,0) From CKJHCheck Where OrderNo='" + ck + "'"), 1);
+    EXPECT_EQ(number("Select IsNull(HasRed,0) From JHPay Where OrderNo='" + pay + "'"), 1);
+    EXPECT_EQ(number("Select Count(*) From CKJHCheck Where BillOrderNo='" + red + "' And Amount=-68"), 1);
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 10);
+    EXPECT_EQ(number("Select Amount From JBAccountDetail Where AccSubjectNo='AC1'"), 1000);
+    EXPECT_EQ(number("Select LastBuyPrice From JBGoods Where GoodsNo='G1'"), 12) << "kept by the red reversal";
+    EXPECT_FALSE(form->bRed->isEnabled());
+    EXPECT_FALSE(form->bUnCheck->isEnabled());
+}
+
+TEST_F(PurchaseOrder, WithoutAStoreTypes0And2ReserveNothing)
+{
+    for (int settle : {0, 2}) {
+        auto* form = added<TfrmBuyOrder>(settle, {{"G1", 5, 12}}, QString(), 30);
+        form->bSave->trigger();
+        form->bCheck->trigger();
+        EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+        form->bUnCheck->trigger();
+        EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+    }
+    EXPECT_EQ(number("Select Count(*) From JHPay"), 0) << "the prepayment went with the un-audit";
+}
+
+TEST_F(PurchaseOrder, ValidationStopsAtTheFirstRuleWithItsText)
+{
+    const struct {
+        int settle;
+        const char* store;
+        bool supplier;
+        bool lines;
+        bool account;
+        const char* text;
+    } cases[] = {
+        {0, "S1", false, true, true, "供应商不能为空！"},
+        {1, "", true, true, true, "清货或货款结清时请选择仓库！"},
+        {3, "", true, true, true, "清货或货款结清时请选择仓库！"},
+        {0, "S1", true, false, true, "单据明细不能为空！"},
+        {3, "S1", true, true, false, "货款结清或预付时,请选择结算帐户！ "},
+    };
+    for (const auto& k : cases) {
+        auto* form = added<TfrmBuyOrder>(k.settle, k.lines ? std::vector<TypedLine>{{"G1", 1, 1}} : std::vector<TypedLine>{},
+                                         QString::fromLatin1(k.store));
+        if (!k.supplier)
+            setMaster(form, {{"SupplierNo", db::Value()}});
+        if (!k.account)
+            setMaster(form, {{"RePayType", db::Value()}});
+        script.answer(ui::Answer::Ok, u(k.text));
+        form->bSave->trigger();
+    }
+    EXPECT_EQ(number("Select Count(*) From JHOrder"), 0);
+}
+
+TEST_F(PurchaseOrder, AQuantityBelowTheReceivedOneGoesBackToIt)
+{
+    auto* form = added<TfrmBuyOrder>(0, {{"G1", 5, 12}});
+    form->dtsDetail->setRecNo(1);
+    form->dtsDetail->fieldByName("InStoreQty").setAsFloat(4);
+    script.answer(ui::Answer::Ok, u("订货数量不能小于入库数量!"));
+    form->dtsDetail->fieldByName("Quantity").setAsString("3");
+    EXPECT_EQ(form->dtsDetail->fieldByName("Quantity").asFloat(), 4);
+    EXPECT_EQ(form->dtsDetail->fieldByName("BuyAmount").asFloat(), 48);
+}

@@ -1,0 +1,262 @@
+// The purchase stock-in and the purchase return on their windows: a ledger
+// row per kind and settlement type, lines taken from an order or a return,
+// and what they move on their sources.
+#include "PurchaseFixture.h"
+
+#include "framework/finders/RootSelectOrder.h"
+#include "platform/ui/DateEdit.h"
+
+using namespace purchasetest;
+using purchase::TfrmBuyOrder;
+using purchase::TfrmBuyReturnOrder;
+using purchase::TfrmCKJHOrder;
+
+namespace {
+
+struct StockIn : PurchaseFixture {
+    // A saved and audited order of the settlement type, its number.
+    QString auditedOrder(int settle, const std::vector<TypedLine>& lines, const QString& store = QStringLiteral("S1"))
+    {
+        auto* form = added<TfrmBuyOrder>(settle, lines, store, 30);
+        form->bSave->trigger();
+        form->bCheck->trigger();
+        return form->CurrentOrderNo;
+    }
+};
+
+} // namespace
+
+TEST_F(StockIn, EachKindKeepsTheLedgerThroughUnauditAndRedReversal)
+{
+    // The red reversal leaves the reservation of the typed lines released:
+    // the document is done with.
+    const QStringList released = {"CKCurrStore|G1,S1|WillInQty", "CKCurrStore|G2,S1|WillInQty"};
+    const struct {
+        int kind;
+        bool collate;
+        QStringList redKeeps;
+    } cases[] = {
+        {1, false, released},
+        {1, true, released + QStringList{"CKJHCheck|RK", "JHPay|FK"}},
+        {2, false, released},
+        {2, true, released + QStringList{"CKJHCheck|RK", "JHPay|FK"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kind * 10 + k.collate);
+        auto* form = addedStockIn(k.kind, k.kind == 1 ? std::vector<TypedLine>{{"G1", 3, 12}, {"G2", 2, 4}}
+                                                      : std::vector<TypedLine>{{"G1", 3, 12}},
+                                  k.collate);
+        testing_support::expectLedgerRoundTrips(c(), steps(form, script), {}, k.redKeeps);
+    }
+}
+
+TEST_F(StockIn, ATypedLineReservesAtSaveAnOrderLineThroughItsOrder)
+{
+    const QString order = auditedOrder(0, {{"G2", 10, 4}});
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G2' And StoreNo='S1'"), 10);
+    auto* form = addedStockIn(1, {});
+    script.modal([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        auto& finder = *dialog.findChild<framework::TfrmRootSelectOrder*>();
+        finder.dbtBeginDate->setDateOrNull(QDate(2024, 1, 1));
+        finder.btQueryClick();
+        EXPECT_EQ(finder.dtsMain->recordCount(), 1);
+        EXPECT_EQ(finder.dtsDetail->recordCount(), 1);
+        finder.btSelectClick();
+        return 1;
+    });
+    form->btClick();
+    EXPECT_EQ(form->dtsMain->fieldByName("BillOrderNo").asString(), order);
+    // A typed line beside the order's: 4 more of G1.
+    db::DataSet& lines = *form->dtsDetail;
+    lines.setRecNo(2);
+    lines.fieldByName("GoodsCode").setAsString("G1");
+    lines.fieldByName("Quantity").setAsString("4");
+    lines.post();
+    lines.setRecNo(1);
+    EXPECT_EQ(lines.fieldByName("Quantity").asFloat(), 10);
+    EXPECT_EQ(lines.fieldByName("RelatedOrderNo").asString(), order);
+    form->bSave->trigger();
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 4) << "the typed line";
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G2' And StoreNo='S1'"), 10) << "the order's";
+    form->bCheck->trigger();
+    EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G2' And StoreNo='S1'"), 10);
+    EXPECT_EQ(number("Select InStoreQty From JHOrderDetail Where OrderNo='" + order + "'"), 10);
+    EXPECT_EQ(number("Select FinishFlag From JHOrder Where OrderNo='" + order + "'"), 1);
+    EXPECT_EQ(number("Select NeedPay From JBSupplier"), 100 + 40 + 40);
+    // Un-audit puts the expected receipts back, the order's and the typed line's.
+    form->bUnCheck->trigger();
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 4);
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G2' And StoreNo='S1'"), 10);
+    EXPECT_EQ(number("Select InStoreQty From JHOrderDetail Where OrderNo='" + order + "'"), 0);
+}
+
+TEST_F(StockIn, AnOrderOffersWhatPassedInspectionLessWhatWasReceived)
+{
+    const QString order = auditedOrder(0, {{"G1", 10, 12}, {"G2", 10, 4}, {"G1", 5, 12}});
+    // Line 1 全检 with 6 passed and 4 received; line 2 免检 with 4 received;
+    // line 3 has nothing open.
+    account.exec("Update JHOrderDetail Set CGQtyCheck='全检',HGQty=6,InStoreQty=4 Where SerialNo=1");
+    account.exec("Update JHOrderDetail Set InStoreQty=4 Where SerialNo=2");
+    account.exec("Update JHOrderDetail Set InStoreQty=5 Where SerialNo=3");
+    auto* form = addedStockIn(1, {});
+    form->FillFromPurchaseOrder(order);
+    db::DataSet& lines = *form->dtsDetail;
+    QStringList offered;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (!lines.fieldByName("GoodsNo").asString().isEmpty())
+            offered << lines.fieldByName("OrderSerialNo").asString() + ":" + lines.fieldByName("Quantity").asString()
+                           + ":" + lines.fieldByName("SerialNo").asString();
+    EXPECT_EQ(offered, (QStringList{"1:2:1", "2:6:2"})) << "numbered from 1";
+    EXPECT_EQ(lines.rowCount(), 20);
+}
+
+TEST_F(StockIn, AStockInWithoutAKindIsRefused)
+{
+    auto* form = addedStockIn(1, {{"G1", 3, 12}});
+    form->suiCmbInStoreType->setCurrentIndex(-1);
+    script.answer(ui::Answer::Ok, u("请选择入库类型"));
+    form->bSave->trigger();
+    EXPECT_EQ(number("Select Count(*) From CKJHCheck"), 0);
+    EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+}
+
+TEST_F(StockIn, ReturnsKeepTheLedgerForEachSettlementType)
+{
+    const QString order = auditedOrder(1, {{"G1", 5, 12}});
+    for (int settle : {0, 1, 2, 3}) {
+        SCOPED_TRACE(settle);
+        auto* form = added<TfrmBuyReturnOrder>(settle, {}, QStringLiteral("S1"), 15);
+        form->FillFromPurchaseOrder(order);
+        form->dtsDetail->setRecNo(1);
+        form->dtsDetail->fieldByName("Quantity").setAsString("3");
+        QStringList keeps = {"JHReOrder|CT", "JHReOrderDetail|CT", "CKJHCheck|RK", "JHOrderDetail|CG"};
+        testing_support::expectLedgerRoundTrips(c(), steps(form, script), {}, keeps);
+    }
+}
+
+TEST_F(StockIn, AReturnOf3ShipsAtCostLowersThePayableAndRaisesReturnQty)
+{
+    const QString order = auditedOrder(1, {{"G1", 5, 12}, {"G2", 2, 4}});
+    const double willIn = number("Select WillInQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'");
+    auto* form = added<TfrmBuyReturnOrder>(1, {});
+    form->FillFromPurchaseOrder(order);
+    EXPECT_EQ(form->dtsMain->fieldByName("ReturnOrderNo").asString(), order);
+    db::DataSet& lines = *form->dtsDetail;
+    lines.setRecNo(1);
+    EXPECT_EQ(lines.fieldByName("Quantity").asFloat(), 5) << "the whole received quantity";
+    lines.fieldByName("Quantity").setAsString("3");
+    lines.post();
+    lines.setRecNo(2);
+    lines.deleteRecord();
+    form->bSave->trigger();
+    ASSERT_EQ(number("Select Count(*) From JHReOrder"), 1);
+    const double needPay = number("Select NeedPay From JBSupplier");
+    const double amount = number("Select Amount From JHReOrder");
+    const double cost = number("Select CostPrice From JBGoods Where GoodsNo='G1'");
+    form->bCheck->trigger();
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 15 - 3);
+    EXPECT_EQ(number("Select NeedPay From JBSupplier"), needPay - amount);
+    EXPECT_EQ(number("Select ReturnQty From JHOrderDetail Where OrderNo='" + order + "' And SerialNo=1"), 3);
+    EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), willIn);
+    const QString back = text("Select CKJHCheckOrderNO From JHReOrder");
+    EXPECT_EQ(number("Select InOutTypeNo From CKJHCheck Where OrderNo='" + back + "'"), 2);
+    EXPECT_EQ(text("Select BillOrderNo From CKJHCheck Where OrderNo='" + back + "'"), form->CurrentOrderNo);
+    EXPECT_NEAR(number("Select CKPrice From CKJHCheckDetail Where OrderNo='" + back + "' And GoodsNo='G1'"), cost, 1e-4);
+}
+
+TEST_F(StockIn, ReturnPrepaymentAndSettlementMoveTheAccountNotTheBalances)
+{
+    const QString order = auditedOrder(1, {{"G1", 5, 12}});
+    auto* prepaid = added<TfrmBuyReturnOrder>(2, {{"G1", 1, 12}}, QStringLiteral("S1"), 15);
+    prepaid->bSave->trigger();
+    prepaid->bCheck->trigger();
+    EXPECT_EQ(account.column("Select Convert(varchar(5),PayType)+'|'+Convert(varchar(20),Amount) From JHPay"),
+              QStringList{"2|-15.00"});
+    EXPECT_EQ(number("Select Amount From JBAccountDetail Where AccSubjectNo='AC1'"), 1015);
+    EXPECT_EQ(number("Select AdvanceAmount From JBSupplier"), 5);
+
+    auto* settled = added<TfrmBuyReturnOrder>(3, {});
+    settled->FillFromPurchaseOrder(order);
+    settled->bSave->trigger();
+    const double needPay = number("Select NeedPay From JBSupplier");
+    settled->bCheck->trigger();
+    EXPECT_EQ(number("Select NeedPay From JBSupplier"), needPay);
+    EXPECT_EQ(number("Select AdvanceAmount From JBSupplier"), 5);
+    EXPECT_EQ(number("Select Amount From JBAccountDetail Where AccSubjectNo='AC1'"), 1015 + 60);
+    const QString back = text("Select CKJHCheckOrderNO From JHReOrder Where OrderNo='" + settled->CurrentOrderNo + "'");
+    // The stock document is paid by the sign of its paying line.
+    EXPECT_EQ(number("Select PayAmount From CKJHCheck Where OrderNo='" + back + "'"), -60);
+    EXPECT_EQ(number("Select NowCollated From JHPayDetail Where PayOrderNo='" + back + "'"), -60);
+    EXPECT_EQ(number("Select CollateType From CKJHCheck Where OrderNo='" + back + "'"), 1);
+}
+
+TEST_F(StockIn, LinesTypedAfterAReturnsFillGoOnAboveTheCopiedSerials)
+{
+    // Only the order's second line was received: the fill copies serial 2.
+    const QString order = auditedOrder(0, {{"G1", 5, 12}, {"G2", 2, 4}});
+    account.exec("Update JHOrderDetail Set InStoreQty=2 Where SerialNo=2");
+    auto* form = added<TfrmBuyReturnOrder>(0, {});
+    form->FillFromPurchaseOrder(order);
+    db::DataSet& lines = *form->dtsDetail;
+    lines.setRecNo(2);
+    lines.fieldByName("GoodsCode").setAsString("G1");
+    lines.fieldByName("Quantity").setAsString("1");
+    lines.post();
+    QStringList serials;
+    for (lines.first(); !lines.eof(); lines.next())
+        if (!lines.fieldByName("GoodsNo").asString().isEmpty())
+            serials << lines.fieldByName("SerialNo").asString();
+    EXPECT_EQ(serials, (QStringList{"2", "3"}));
+    form->bSave->trigger();
+    EXPECT_EQ(number("Select Count(*) From JHReOrderDetail"), 2);
+}
+
+TEST_F(StockIn, TheSourcePickerTakesTheHeadersSupplierAndStoreAsValues)
+{
+    // A supplier number with a quote lists its own orders and nothing else.
+    account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('S''Q','SQ','引号五金',0)");
+    const QString theirs = auditedOrder(0, {{"G2", 3, 4}});
+    account.exec("Update JHOrder Set SupplierNo='S''Q' Where OrderNo='" + theirs + "'");
+    auditedOrder(0, {{"G2", 2, 4}});
+    auto* form = addedStockIn(1, {});
+    setMaster(form, {{"SupplierNo", "S'Q"}, {"SupplierName", u("引号五金")}});
+    QStringList listed;
+    script.modal([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        auto& finder = *dialog.findChild<framework::TfrmRootSelectOrder*>();
+        finder.dbtBeginDate->setDateOrNull(QDate(2024, 1, 1));
+        finder.btQueryClick();
+        for (finder.dtsMain->first(); !finder.dtsMain->eof(); finder.dtsMain->next())
+            listed << finder.dtsMain->fieldByName("OrderNo").asString();
+        finder.btQuitClick();
+        return 0;
+    });
+    form->btClick();
+    EXPECT_EQ(listed, QStringList{theirs});
+}
+
+TEST_F(StockIn, LinesFromAnOrderOrAReturnKeepTheLedger)
+{
+    // The red reversal releases the source's reservation for good.
+    const QStringList released = {"CKCurrStore|G1,S1|WillInQty", "CKCurrStoreDetail|G1,S1"};
+    const QString order = auditedOrder(0, {{"G1", 6, 12}});
+    auto* receipt = addedStockIn(1, {});
+    receipt->FillFromPurchaseOrder(order);
+    testing_support::expectLedgerRoundTrips(c(), steps(receipt, script), {}, released);
+    EXPECT_EQ(number("Select IsNull(InStoreQty,0) From JHOrderDetail Where OrderNo='" + order + "'"), 0)
+        << "the red copy took the receipt back";
+
+    const QString received = auditedOrder(1, {{"G1", 5, 12}});
+    auto* back = added<TfrmBuyReturnOrder>(0, {});
+    back->FillFromPurchaseOrder(received);
+    back->bSave->trigger();
+    back->bCheck->trigger();
+    auto* shipment = addedStockIn(2, {});
+    shipment->FillFromPurchaseReturn(back->CurrentOrderNo);
+    testing_support::expectLedgerRoundTrips(c(), steps(shipment, script), {}, released);
+    EXPECT_EQ(number("Select IsNull(ReturnQty,0) From JHOrderDetail Where OrderNo='" + received + "'"), 0);
+}

@@ -1,0 +1,424 @@
+#include "warehouse/inspection/ZJCheck.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "warehouse/inspection/SelectZJStore.h"
+
+#include <QPushButton>
+
+namespace inspection {
+
+namespace {
+
+QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+// The line columns of the inspection fields.
+struct FieldName {
+    LineField field;
+    const char* column;
+};
+const FieldName FieldNames[] = {
+    {LineField::Kind, "CGQtycheck"},       {LineField::Sample, "CJQuantity"},       {LineField::AcceptRate, "CGYSRate"},
+    {LineField::RejectRate, "CGJSRate"},   {LineField::Bad, "badQty"},              {LineField::Qualified, "QualifiedQty"},
+    {LineField::Unqualified, "UnQualifiedQty"}, {LineField::Quantity, "Quantity"}, {LineField::Verdict, "QtyCheckOK"},
+    {LineField::Handling, "IsLose"},
+};
+
+std::optional<LineField> lineFieldOf(const QString& column)
+{
+    for (const FieldName& f : FieldNames)
+        if (column.compare(QLatin1String(f.column), Qt::CaseInsensitive) == 0)
+            return f.field;
+    return std::nullopt;
+}
+
+QStringList inspectionColumns()
+{
+    QStringList out;
+    for (const FieldName& f : FieldNames)
+        out << s(f.column);
+    return out << s("LoseName");
+}
+
+const QStringList GoodsColumns = {s("GoodsNo"),  s("GoodsCode"), s("GoodsName"), s("BarCode"),    s("Model"),
+                                  s("BaseUnit"), s("SmallUnit"), s("BigUnit"),   s("BigUnitQty"), s("SmallUnitQty")};
+
+void setIf(db::DataSet& set, const QString& name, const db::Value& value)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.setValue(value);
+}
+
+db::Value optional(const std::optional<double>& v)
+{
+    return v ? db::Value(*v) : db::Value();
+}
+
+std::optional<double> optionalOf(db::DataSet& set, const char* name)
+{
+    const db::Field f = set.findField(s(name));
+    if (!f.isValid() || f.isNull())
+        return std::nullopt;
+    return f.asFloat();
+}
+
+double numberOf(db::DataSet& set, const char* name)
+{
+    const db::Field f = set.findField(s(name));
+    return f.isValid() ? f.asFloat() : 0;
+}
+
+} // namespace
+
+TfrmZJCheck::TfrmZJCheck(InspectionSetup setup)
+    : TfrmRootOrderBill(setup.bill), inspection_(std::move(setup))
+{
+    btAA->hide();
+    btBB->setText(inspection_.source.finder.isEmpty() ? QStringLiteral("选仓库商品") : QStringLiteral("选订单"));
+    btBB->show();
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+}
+
+void TfrmZJCheck::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
+{
+    TfrmRootOrderBill::LoadGridLayout(grid, dataNo);
+    if (grid != dbgDetail)
+        return;
+    std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+    const int frozen = grid->frozenColumns();
+    for (ui::GridColumn& c : columns) {
+        if (c.fieldName.compare(s("CGQtyCheck"), Qt::CaseInsensitive) == 0)
+            c.pickList = {FullInspection, SampleInspection};
+        if (c.fieldName.compare(s("LoseName"), Qt::CaseInsensitive) == 0)
+            c.pickList = inspection_.handlingWords;
+    }
+    grid->setColumns(std::move(columns));
+    grid->setFrozenColumns(frozen);
+}
+
+void TfrmZJCheck::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    bindInspectionHandlers();
+}
+
+void TfrmZJCheck::bindInspectionHandlers()
+{
+    for (const FieldName& f : FieldNames) {
+        const bool verdict = f.field == LineField::Verdict || f.field == LineField::Handling;
+        if (verdict && inspection_.rules != RuleFamily::Sales)
+            lineHandlers->bind(s(f.column), s("VerdictChange"), [this](db::Field field) { VerdictChange(field); });
+        else
+            lineHandlers->bind(s(f.column), s("RecalcLineAmounts"), [this](db::Field field) { RecalcLineAmounts(field); });
+    }
+    lineHandlers->bind(s("LoseName"), s("LoseNameChange"), [this](db::Field field) { LoseNameChange(field); });
+}
+
+void TfrmZJCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    const auto refuse = [&](const QString& text) {
+        errorText = text;
+        common::ShowError(text);
+    };
+    if (master.findField(s("OrderDate")).isNull()) {
+        refuse(QStringLiteral("开单日期不能为空！"));
+        dbOrderDate->setFocus();
+        return;
+    }
+    if (lines.isEmpty()) {
+        refuse(QStringLiteral("单据明细不能为空！"));
+        return;
+    }
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lots.ok)
+        refuse(lots.message);
+}
+
+void TfrmZJCheck::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+// ---- Lines -------------------------------------------------------------------------------------------------
+
+InspectionLine TfrmZJCheck::readLine()
+{
+    db::DataSet& d = *dtsDetail;
+    InspectionLine l;
+    if (const db::Field kind = d.findField(s("CGQtycheck")); kind.isValid())
+        l.kind = kind.asString().trimmed();
+    l.quantity = numberOf(d, "Quantity");
+    l.oldQty = numberOf(d, "OldQty");
+    l.sample = optionalOf(d, "CJQuantity");
+    l.acceptRate = optionalOf(d, "CGYSRate");
+    l.rejectRate = optionalOf(d, "CGJSRate");
+    l.bad = optionalOf(d, "badQty");
+    l.qualified = numberOf(d, "QualifiedQty");
+    l.unqualified = numberOf(d, "UnQualifiedQty");
+    if (const db::Field ok = d.findField(s("QtyCheckOK")); ok.isValid())
+        l.passed = ok.asBoolean();
+    if (const db::Field lose = d.findField(s("IsLose")); lose.isValid())
+        l.handling = int(lose.asInteger());
+    return l;
+}
+
+void TfrmZJCheck::writeLine(const InspectionLine& before, const InspectionLine& after)
+{
+    if (before == after)
+        return;
+    db::DataSet& d = *dtsDetail;
+    ui::beginEditing(d);
+    if (after.quantity != before.quantity)
+        setIf(d, s("Quantity"), after.quantity);
+    if (after.sample != before.sample)
+        setIf(d, s("CJQuantity"), optional(after.sample));
+    if (after.acceptRate != before.acceptRate)
+        setIf(d, s("CGYSRate"), optional(after.acceptRate));
+    if (after.rejectRate != before.rejectRate)
+        setIf(d, s("CGJSRate"), optional(after.rejectRate));
+    if (after.bad != before.bad)
+        setIf(d, s("badQty"), optional(after.bad));
+    if (after.qualified != before.qualified)
+        setIf(d, s("QualifiedQty"), after.qualified);
+    if (after.unqualified != before.unqualified)
+        setIf(d, s("UnQualifiedQty"), after.unqualified);
+    if (after.passed != before.passed)
+        setIf(d, s("QtyCheckOK"), after.passed);
+    if (after.handling != before.handling) {
+        setIf(d, s("IsLose"), after.handling);
+        if (!inspection_.handlingWords.isEmpty())
+            setIf(d, s("LoseName"), inspection_.handlingWords.value(after.handling));
+    }
+}
+
+void TfrmZJCheck::RecalcLineAmounts(db::Field field)
+{
+    const std::optional<LineField> changed = lineFieldOf(field.name());
+    // The line arithmetic first, for the fields it serves.
+    if (!changed || *changed == LineField::Quantity)
+        TfrmRootOrderBill::RecalcLineAmounts(field);
+    if (!changed)
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, inspectionColumns());
+    const InspectionLine before = readLine();
+    const RuleResult result = applyFieldRule(inspection_.rules, *changed, before);
+    for (const QString& message : result.messages)
+        common::ShowInfo(message);
+    writeLine(before, result.line);
+}
+
+void TfrmZJCheck::VerdictChange(db::Field field)
+{
+    const std::optional<LineField> changed = lineFieldOf(field.name());
+    if (!changed)
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, inspectionColumns());
+    const InspectionLine before = readLine();
+    writeLine(before, verdictChange(inspection_.rules, *changed, before));
+}
+
+void TfrmZJCheck::LoseNameChange(db::Field field)
+{
+    const int handling = int(inspection_.handlingWords.indexOf(field.asString()));
+    if (handling < 0)
+        return;
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {s("IsLose")});
+        setIf(*dtsDetail, s("IsLose"), handling);
+    }
+    const db::Field lose = dtsDetail->findField(s("IsLose"));
+    if (lose.isValid())
+        inspection_.rules == RuleFamily::Sales ? RecalcLineAmounts(lose) : VerdictChange(lose);
+}
+
+// ---- Picking the source ------------------------------------------------------------------------------------
+
+void TfrmZJCheck::btBBClick()
+{
+    if (EditMode != framework::NewMode && EditMode != framework::EditingMode)
+        return;
+    const LineSource& source = inspection_.source;
+    if (source.finder.isEmpty()) {
+        pickStock();
+        return;
+    }
+    const std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(source.finder, this);
+    if (!finder)
+        return;
+    finder->WorkOn(connection());
+    finder->ConditionText.clear();
+    finder->MainCondition = source.mainCondition;
+    finder->DetailCondition = source.detailCondition;
+    finder->ShowModal();
+    const QString number = finder->SelectedOrderNo;
+    if (number.isEmpty())
+        return;
+    const int column = dtsDetail->fieldIndex(source.orderColumn);
+    for (int row = 0; column >= 0 && row < dtsDetail->rowCount(); ++row)
+        if (dtsDetail->value(row, column).toString() == number) {
+            common::ShowInfo(QStringLiteral("该单已选过！"));
+            return;
+        }
+    FillInspectionLines(number);
+}
+
+void TfrmZJCheck::appendLine(const std::function<void(db::DataSet&)>& fill)
+{
+    dtsDetail->append();
+    fill(*dtsDetail);
+    dtsDetail->post();
+}
+
+void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
+{
+    const LineSource& source = inspection_.source;
+    db::DataSet& lines = *dtsDetail;
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, GoodsColumns + inspectionColumns()
+                                                                    + QStringList{s("UnitQuantity"), s("Unit")});
+        if (lines.state() != db::DataSetState::Browse)
+            lines.post();
+        common::DeleteEmptyRows(lines, setup().lineKeyField);
+        if (source.replacesLines)
+            common::DeleteAllRows(lines);
+        // The new lines go on from the last line kept.
+        LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+        if (!source.headerColumn.isEmpty() || !source.memo.isEmpty()) {
+            ui::beginEditing(*dtsMain);
+            if (!source.headerColumn.isEmpty())
+                setIf(*dtsMain, source.headerColumn, orderNo);
+            if (!source.memo.isEmpty())
+                setIf(*dtsMain, s("Memo"), source.memo.arg(orderNo));
+        }
+        db::DataSet query(&connection());
+        query.setLockType(db::LockType::ReadOnly);
+        query.setCommandText(source.linesSql);
+        query.parameters().set(s("OrderNo"), orderNo);
+        query.open();
+        for (query.first(); !query.eof(); query.next()) {
+            InspectionLine l;
+            l.kind = query.fieldByName(s("Kind")).asString().trimmed();
+            l.quantity = query.fieldByName(s("SendQty")).asFloat();
+            l.oldQty = l.quantity;
+            if (l.kind == SampleInspection) {
+                l.sample = query.fieldByName(s("SampleQty")).asFloat();
+                l.acceptRate = query.fieldByName(s("AcceptRate")).asFloat();
+                l.rejectRate = query.fieldByName(s("RejectRate")).asFloat();
+            }
+            if (source.limitsSend)
+                l.unqualified = l.quantity;
+            l.passed = false;
+            l = verdictChange(inspection_.rules, LineField::Verdict, l);
+            l.handling = source.filledHandling;
+            l = verdictChange(inspection_.rules, LineField::Handling, l);
+            appendLine([&](db::DataSet& d) {
+                for (const QString& column : GoodsColumns)
+                    setIf(d, column, query.fieldByName(column).value());
+                setIf(d, s("Quantity"), l.quantity);
+                if (source.limitsSend) {
+                    setIf(d, s("OldQty"), l.oldQty);
+                    setIf(d, s("QualifiedQty"), l.qualified);
+                    setIf(d, s("UnQualifiedQty"), l.unqualified);
+                }
+                setIf(d, s("CGQtycheck"), l.kind);
+                setIf(d, s("CJQuantity"), optional(l.sample));
+                setIf(d, s("CGYSRate"), optional(l.acceptRate));
+                setIf(d, s("CGJSRate"), optional(l.rejectRate));
+                setIf(d, s("QtyCheckOK"), l.passed);
+                setIf(d, s("IsLose"), l.handling);
+                if (!inspection_.handlingWords.isEmpty())
+                    setIf(d, s("LoseName"), inspection_.handlingWords.value(l.handling));
+                setIf(d, source.orderColumn, query.fieldByName(s("OrderNo")).value());
+                setIf(d, source.serialColumn, query.fieldByName(s("SerialNo")).value());
+            });
+        }
+        common::PadRows(lines, 20);
+    }
+    lines.first();
+}
+
+void TfrmZJCheck::FillStockLines(db::DataSet& picked)
+{
+    db::DataSet& lines = *dtsDetail;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, GoodsColumns + inspectionColumns()
+                                                                + QStringList{s("UnitQuantity"), s("Unit")});
+    if (lines.state() != db::DataSetState::Browse)
+        lines.post();
+    common::DeleteEmptyRows(lines, setup().lineKeyField);
+    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+    const int goodsColumn = lines.fieldIndex(s("GoodsNo"));
+    const db::Field ticked = picked.findField(s("btSelect"));
+    for (picked.first(); !picked.eof(); picked.next()) {
+        if (ticked.isValid() && !ticked.asBoolean())
+            continue;
+        const QString goods = picked.fieldByName(s("GoodsNo")).asString();
+        bool present = false;
+        for (int row = 0; row < lines.rowCount() && !present; ++row)
+            present = lines.value(row, goodsColumn).toString() == goods;
+        if (present) {
+            common::ShowInfo(picked.fieldByName(s("GoodsCode")).asString() + QStringLiteral(" 已选择"));
+            continue;
+        }
+        InspectionLine l;
+        l.kind = picked.fieldByName(s("KCQtycheck")).asString().trimmed();
+        l.quantity = picked.fieldByName(s("Quantity")).asFloat();
+        if (l.kind == SampleInspection) {
+            l.sample = l.quantity;
+            l.acceptRate = picked.fieldByName(s("KCYSRate")).asFloat();
+            l.rejectRate = picked.fieldByName(s("KCJSRate")).asFloat();
+        }
+        l = verdictChange(inspection_.rules, LineField::Verdict, l);
+        l.handling = 0;
+        l = verdictChange(inspection_.rules, LineField::Handling, l);
+        appendLine([&](db::DataSet& d) {
+            for (const QString& column : GoodsColumns)
+                if (picked.findField(column).isValid())
+                    setIf(d, column, picked.fieldByName(column).value());
+            setIf(d, s("Quantity"), l.quantity);
+            setIf(d, s("CGQtycheck"), l.kind);
+            setIf(d, s("CJQuantity"), optional(l.sample));
+            setIf(d, s("CGYSRate"), optional(l.acceptRate));
+            setIf(d, s("CGJSRate"), optional(l.rejectRate));
+            setIf(d, s("QtyCheckOK"), l.passed);
+            setIf(d, s("IsLose"), l.handling);
+            setIf(d, s("LoseName"), inspection_.handlingWords.value(l.handling));
+        });
+    }
+    common::PadRows(lines, 20);
+}
+
+void TfrmZJCheck::pickStock()
+{
+    const QString store = dtsMain->findField(s("StoreNo")).isValid() ? dtsMain->findField(s("StoreNo")).asString() : QString();
+    if (store.trimmed().isEmpty()) {
+        common::ShowInfo(QStringLiteral("请选择仓库"));
+        return;
+    }
+    TfrmSelectZJStore picker(this);
+    picker.WorkOn(connection());
+    picker.PresetStoreNo = store;
+    picker.ShowModal();
+    // Whatever closed it, the ticked rows are taken.
+    if (picker.dtsSelect->isOpen()) {
+        if (picker.dtsSelect->state() != db::DataSetState::Browse)
+            picker.dtsSelect->post();
+        FillStockLines(*picker.dtsSelect);
+    }
+}
+
+// ---- Finding a document ------------------------------------------------------------------------------------
+
+void TfrmZJCheck::bQueryExecute()
+{
+    const QString number = framework::SelectOrder(connection(), inspection_.finder, QStringLiteral(" 1=1 "), this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    document->reloadDocument();
+}
+
+} // namespace inspection

@@ -1,0 +1,355 @@
+#include "warehouse/movement/KitDocument.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "framework/documents/DocumentController.h"
+#include "masterdata/lookups/Lookups.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "common/SingleValues.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace movement {
+
+namespace {
+
+using posting::Issue;
+using posting::Quantity;
+using posting::Receipt;
+using posting::WillInQty;
+using posting::WillOutQty;
+
+const QString GoodsNameField = QStringLiteral("GoodsName");
+const QString QuantityField = QStringLiteral("Quantity");
+const QString LotNoField = QStringLiteral("LotNo");
+
+StockStep product(const QString& column, int inOutFlag, bool updateCost = false)
+{
+    return {.goods = StockGoods::Product, .column = column, .inOutFlag = inOutFlag, .updateCost = updateCost};
+}
+
+StockStep parts(const QString& column, int inOutFlag)
+{
+    return {.column = column, .inOutFlag = inOutFlag};
+}
+
+// What assembly and dismantling post. The product's removal is refused on
+// negative stock wherever it happens, and its lot row follows its store row
+// in every action, the red reversal's included.
+StockActions kitActions(KitKind kind)
+{
+    if (kind == KitKind::Assembly)
+        return {.save = {product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
+                .audit = {product(Quantity, Receipt, true), product(WillInQty, Issue), parts(Quantity, Issue),
+                          parts(WillOutQty, Issue)},
+                .reverse = {product(Quantity, Receipt, true), parts(Quantity, Issue)},
+                .unaudit = {product(Quantity, Issue, true), product(WillInQty, Receipt), parts(WillOutQty, Receipt),
+                            parts(Quantity, Receipt)}};
+    return {.save = {product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
+            .audit = {product(Quantity, Issue), parts(Quantity, Receipt), product(WillOutQty, Issue), parts(WillInQty, Issue)},
+            .reverse = {product(Quantity, Issue), parts(Quantity, Receipt)},
+            .unaudit = {product(Quantity, Receipt), parts(Quantity, Issue), product(WillOutQty, Receipt),
+                        parts(WillInQty, Receipt)}};
+}
+
+double numberOf(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asFloat() : 0;
+}
+
+QString textOf(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+} // namespace
+
+StockDocumentSetup kitSetup(KitKind kind)
+{
+    const bool assembly = kind == KitKind::Assembly;
+    const QString table = assembly ? QStringLiteral("CKCombine") : QStringLiteral("CKDepart");
+    framework::DocumentSetup document = withCostFooter({
+        .formName = QStringLiteral("frm") + table,
+        .caption = assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
+        .billTitle = assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"),
+        .dataNo = QStringLiteral("SQL") + table,
+        .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
+        .mainTable = table,
+        .detailTable = table + QStringLiteral("Detail"),
+        .billName = table,
+    });
+    // The red copy also negates the product quantity.
+    document.copyColumns.masterNegated << QuantityField;
+    document.addHeaderInput(assembly ? QStringLiteral("组装仓库") : QStringLiteral("拆卸仓库"), QStringLiteral("StoreName"),
+                            QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("商品名称"), GoodsNameField, QStringLiteral("Product"))
+        .addHeaderInput(QStringLiteral("规  格"), QStringLiteral("Model"))
+        .addHeaderInput(assembly ? QStringLiteral("单 位") : QStringLiteral("单  位"), QStringLiteral("BaseUnit"))
+        .addHeaderInput(assembly ? QStringLiteral("组装数量") : QStringLiteral("拆卸数量"), QuantityField)
+        .addHeaderInput(QStringLiteral("单  价"), QStringLiteral("CKPrice"))
+        .addHeaderInput(assembly ? QStringLiteral("金 额") : QStringLiteral("金  额"), QStringLiteral("CKAmount"))
+        .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    return {.bill = {.document = std::move(document)},
+            .schedule = {.moduleNo = QStringLiteral("frm") + table,
+                         .mainTable = table,
+                         .detailTable = table + QStringLiteral("Detail"),
+                         .actions = kitActions(kind)},
+            .finderName = assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart")};
+}
+
+TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind)), kind_(kind)
+{
+    for (const char* field : {"Model", "BaseUnit", "CKPrice", "CKAmount"})
+        headerEdit(QString::fromLatin1(field))->setReadOnly(true);
+    headerEdit(QuantityField)->setWritesWhenFinished(true);
+    headerEdit(GoodsNameField)->setWritesWhenFinished(true);
+    suitbGoodsName = findChild<QPushButton*>(QStringLiteral("btHeaderGoodsName"));
+    connect(suitbGoodsName, &QPushButton::clicked, this, [this] {
+        if (editing() && !headerEdit(GoodsNameField)->isReadOnly() && dtsMain->isOpen()
+            && !dtsMain->isEmpty())
+            PickProduct(dtsMain->fieldByName(GoodsNameField));
+    });
+
+    gdpLotNo = new QGroupBox(pnlMain);
+    gdpLotNo->setObjectName(QStringLiteral("gdpLotNo"));
+    auto* lot = new QHBoxLayout(gdpLotNo);
+    suiDBLotNo = new ui::DBEdit(gdpLotNo);
+    suiDBLotNo->setObjectName(QStringLiteral("suiDBLotNo"));
+    suiDBLotNo->setDataField(dtsMain, LotNoField);
+    suiDBLotNo->setWritesWhenFinished(true);
+    suiButton1 = pickerButton(gdpLotNo, QStringLiteral("suiButton1"));
+    dtInDate = new ui::DBDateEdit(gdpLotNo);
+    dtInDate->setObjectName(QStringLiteral("dtInDate"));
+    dtInDate->setDataField(dtsMain, QStringLiteral("InDate"));
+    suiDBValiDay = new ui::DBEdit(gdpLotNo);
+    suiDBValiDay->setObjectName(QStringLiteral("suiDBValiDay"));
+    suiDBValiDay->setDataField(dtsMain, QStringLiteral("ValiDay"));
+    lot->addWidget(new QLabel(QStringLiteral("批  号"), gdpLotNo));
+    lot->addWidget(suiDBLotNo, 1);
+    lot->addWidget(suiButton1);
+    lot->addWidget(new QLabel(QStringLiteral("采购/生产日期"), gdpLotNo));
+    lot->addWidget(dtInDate);
+    lot->addWidget(new QLabel(QStringLiteral("有效期"), gdpLotNo));
+    lot->addWidget(suiDBValiDay);
+    auto* header = static_cast<QGridLayout*>(pnlMain->layout());
+    header->addWidget(gdpLotNo, header->rowCount(), 0, 1, 6);
+    gdpLotNo->hide();
+    connect(suiButton1, &QPushButton::clicked, this, [this] {
+        if (editing() && !suiDBLotNo->isReadOnly() && dtsMain->isOpen() && !dtsMain->isEmpty())
+            PickHeaderLotNo(dtsMain->fieldByName(LotNoField));
+    });
+
+    // The product's cost follows the parts' cost amount.
+    for (auto signal : {&db::DataSet::rowChanged, &db::DataSet::rowRemoved, &db::DataSet::rowInserted})
+        connect(dtsDetail, signal, this, [this](int) { dbSumListSumListChanged(); });
+    connect(dtsDetail, &db::DataSet::reset, this, [this] { dbSumListSumListChanged(); });
+}
+
+QString TfrmKitDocument::word() const
+{
+    return kind_ == KitKind::Assembly ? QStringLiteral("组装") : QStringLiteral("拆卸");
+}
+
+void TfrmKitDocument::dtsMainAfterOpen()
+{
+    TfrmStockDocument::dtsMainAfterOpen();
+    masterHandlers->bind(GoodsNameField, QStringLiteral("PickProduct"), [this](db::Field f) { PickProduct(f); });
+    masterHandlers->bind(QuantityField, QStringLiteral("RescaleParts"), [this](db::Field f) { RescaleParts(f); });
+    masterHandlers->bind(LotNoField, QStringLiteral("ResolveHeaderLotNo"), [this](db::Field f) { ResolveHeaderLotNo(f); });
+    LastQuantity = numberOf(*dtsMain, QuantityField);
+    lastPartsCost_ = partsCostAmount();
+    showLotGroup();
+}
+
+void TfrmKitDocument::showLotGroup()
+{
+    gdpLotNo->setVisible(dtsMain->isOpen() && !dtsMain->isEmpty() && numberOf(*dtsMain, QStringLiteral("IsLotLotNo")) == 1);
+}
+
+void TfrmKitDocument::PickProduct(db::Field field)
+{
+    if (textOf(*dtsMain, QStringLiteral("StoreNo")).isEmpty()) {
+        common::ShowInfo(QStringLiteral("请先选择组装仓库！"));
+        // The typed name goes: the product stays what it was.
+        framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
+        const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
+        dtsMain->fieldByName(GoodsNameField)
+            .setAsString(goodsNo.isEmpty() ? QString()
+                                           : common::LookupValue(connection(), QStringLiteral("JBGoods"),
+                                                                 QStringLiteral("GoodsNo"), GoodsNameField, goodsNo));
+        return;
+    }
+    gdpLotNo->hide();
+    db::DataSet goods(&connection());
+    masterdata::LookupGoods(connection(), GoodsNameField, field.asString().trimmed(),
+                            QStringLiteral("IsNull(CombineFlag,0)=1"), goods);
+    {
+        framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
+        ui::beginEditing(*dtsMain);
+        const auto set = [&](const QString& name, const db::Value& value) { dtsMain->fieldByName(name).setValue(value); };
+        if (!goods.isOpen() || goods.isEmpty()) {
+            set(QStringLiteral("GoodsNo"), db::Value());
+            for (const char* name : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
+                set(QString::fromLatin1(name), QString());
+            set(QStringLiteral("CKPrice"), db::Value());
+            dtsMain->fieldByName(QuantityField).setAsFloat(1);
+        } else {
+            for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
+                set(QString::fromLatin1(name), goods.fieldByName(QString::fromLatin1(name)).value());
+            set(QStringLiteral("CKPrice"), goods.fieldByName(QStringLiteral("CostPrice")).value());
+            dtsMain->fieldByName(QuantityField).setAsFloat(1);
+            db::DataSet parts(&connection());
+            parts.setLockType(db::LockType::ReadOnly);
+            parts.setCommandText(QStringLiteral(
+                "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
+                "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
+            parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
+            parts.open();
+            FillParts(parts);
+            showLotGroup();
+        }
+    }
+    if (numberOf(*dtsMain, QStringLiteral("CKAmount")) != 0)
+        dbSumListSumListChanged();
+}
+
+void TfrmKitDocument::FillParts(db::DataSet& parts)
+{
+    dtsDetail->disableControls();
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {GoodsNameField, QStringLiteral("GoodsCode")});
+        common::DeleteAllRows(*dtsDetail);
+        for (parts.first(); !parts.eof(); parts.next()) {
+            dtsDetail->append();
+            const auto set = [&](const char* name, const db::Value& value) {
+                if (db::Field f = dtsDetail->findField(QString::fromLatin1(name)); f.isValid())
+                    f.setValue(value);
+            };
+            set("GoodsNo", parts.fieldByName(QStringLiteral("CGoodsNo")).value());
+            for (const char* name : {"GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit"})
+                set(name, parts.fieldByName(QString::fromLatin1(name)).value());
+            set("CKPrice", parts.fieldByName(QStringLiteral("CostPrice")).value());
+            set("Quantity", parts.fieldByName(QuantityField).value());
+            dtsDetail->post();
+        }
+        common::PadRows(*dtsDetail, framework::PaddedLineCount);
+    }
+    dtsDetail->first();
+    dtsDetail->enableControls();
+}
+
+void TfrmKitDocument::RescaleParts(db::Field)
+{
+    const double quantity = numberOf(*dtsMain, QuantityField);
+    if (quantity == 0) {
+        common::ShowInfo(QStringLiteral("成品数量不能为0！"));
+        headerEdit(QuantityField)->setFocus();
+    }
+    if (LastQuantity != 0) {
+        // The parts' quantities are the product's, not typed: no line
+        // arithmetic runs on them (a zero would be refused there), only the
+        // cost amount follows.
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {QuantityField, QStringLiteral("CKAmount")});
+        dtsDetail->disableControls();
+        for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
+            if (textOf(*dtsDetail, QStringLiteral("GoodsCode")).isEmpty())
+                continue;
+            dtsDetail->edit();
+            const double part = quantity * (numberOf(*dtsDetail, QuantityField) / LastQuantity);
+            dtsDetail->fieldByName(QuantityField).setAsFloat(part);
+            if (db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount")); amount.isValid())
+                amount.setAsFloat(part * numberOf(*dtsDetail, QStringLiteral("CKPrice")));
+            dtsDetail->post();
+        }
+        dtsDetail->first();
+        dtsDetail->enableControls();
+    }
+    LastQuantity = quantity;
+    dbSumListSumListChanged();
+}
+
+double TfrmKitDocument::partsCostAmount() const
+{
+    const int column = dtsDetail->isOpen() ? dtsDetail->fieldIndex(QStringLiteral("CKAmount")) : -1;
+    double sum = 0;
+    if (column >= 0)
+        for (int row = 0; row < dtsDetail->rowCount(); ++row)
+            sum += dtsDetail->value(row, column).toDouble();
+    return sum;
+}
+
+void TfrmKitDocument::dbSumListSumListChanged()
+{
+    const double sum = partsCostAmount();
+    const bool changed = sum != lastPartsCost_;
+    lastPartsCost_ = sum;
+    if (!editing() || !dtsMain->isOpen() || dtsMain->isEmpty())
+        return;
+    const double quantity = numberOf(*dtsMain, QuantityField);
+    if (quantity == 0)
+        return;
+    if (!changed && numberOf(*dtsMain, QStringLiteral("CKAmount")) == sum)
+        return;
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(QStringLiteral("CKAmount")).setAsFloat(sum);
+    dtsMain->fieldByName(QStringLiteral("CKPrice")).setAsFloat(sum / quantity);
+}
+
+void TfrmKitDocument::takeHeaderLot(db::DataSet& lot)
+{
+    if (!lot.isOpen() || lot.isEmpty() || textOf(lot, LotNoField).isEmpty())
+        return;
+    ui::beginEditing(*dtsMain);
+    for (const char* name : {"LotNo", "InDate", "ValiDay"})
+        dtsMain->fieldByName(QString::fromLatin1(name)).setValue(lot.fieldByName(QString::fromLatin1(name)).value());
+}
+
+void TfrmKitDocument::ResolveHeaderLotNo(db::Field field)
+{
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNo(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
+                            textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
+    takeHeaderLot(lot);
+}
+
+void TfrmKitDocument::PickHeaderLotNo(db::Field field)
+{
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
+    db::DataSet lot(&connection());
+    masterdata::LookupLotNoOrPick(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
+                                  textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
+    takeHeaderLot(lot);
+}
+
+QString TfrmKitDocument::headerRefusal(QWidget*& focus)
+{
+    focus = headerEdit(QStringLiteral("StoreName"));
+    if (masterText(QStringLiteral("StoreNo")).isEmpty())
+        return word() + QStringLiteral("仓库不能为空！ ");
+    focus = headerEdit(GoodsNameField);
+    if (masterText(QStringLiteral("GoodsNo")).isEmpty())
+        return word() + QStringLiteral("商品不能为空！ ");
+    focus = headerEdit(QuantityField);
+    if (masterText(QuantityField).isEmpty())
+        return word() + QStringLiteral("数量不能为空！ ");
+    return {};
+}
+
+QString TfrmKitDocument::afterLinesRefusal()
+{
+    if (numberOf(*dtsMain, QStringLiteral("IsLotLotNo")) == 1 && masterText(LotNoField).isEmpty())
+        return word() + QStringLiteral("商品的批号不能为空！ ");
+    return {};
+}
+
+} // namespace movement

@@ -1,0 +1,107 @@
+#include "warehouse/movement/StockDocument.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "common/Rights.h"
+#include "framework/finders/FinderRegistry.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+
+namespace movement {
+
+framework::DocumentSetup withCostFooter(framework::DocumentSetup document)
+{
+    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount")},
+                            .masterProgress = {},
+                            .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount")},
+                            .lineProgress = {}};
+    return document;
+}
+
+framework::BillSetup withStockPostings(StockDocumentSetup setup)
+{
+    setup.bill.document.postings = std::make_shared<StockPostings>(std::move(setup.schedule));
+    return std::move(setup.bill);
+}
+
+TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
+    : TfrmRootOrderBill(withStockPostings(setup), parent), finderName_(setup.finderName)
+{
+}
+
+bool TfrmStockDocument::editing() const
+{
+    return bSave->isEnabled();
+}
+
+ui::DBEdit* TfrmStockDocument::headerEdit(const QString& field) const
+{
+    for (ui::DBEdit* edit : headerInputs)
+        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
+            return edit;
+    return nullptr;
+}
+
+QString TfrmStockDocument::headerText(const QString& field) const
+{
+    const ui::DBEdit* edit = headerEdit(field);
+    return edit ? edit->text().trimmed() : QString();
+}
+
+QString TfrmStockDocument::masterText(const QString& field) const
+{
+    if (!dtsMain->isOpen() || dtsMain->isEmpty())
+        return {};
+    const db::Field f = dtsMain->findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+void TfrmStockDocument::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
+{
+    const auto refuse = [&](const QString& text, QWidget* focus) {
+        errorText = text;
+        common::ShowError(text);
+        if (focus)
+            focus->setFocus();
+    };
+    if (masterText(QStringLiteral("OrderDate")).isEmpty())
+        return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    QWidget* focus = nullptr;
+    if (const QString text = headerRefusal(focus); !text.isEmpty())
+        return refuse(text, focus);
+    if (!lines.isOpen() || lines.isEmpty())
+        return refuse(QStringLiteral("单据明细不能为空！ "), nullptr);
+    if (const QString text = afterLinesRefusal(); !text.isEmpty())
+        return refuse(text, nullptr);
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
+        !lots.ok)
+        return refuse(lots.message, nullptr);
+}
+
+void TfrmStockDocument::SaveDocument(int flag, QString& errorText)
+{
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    if (errorText.isEmpty() && !editing()) {
+        CurrentOrderNo = document->masterOrderNo();
+        ReloadDocument();
+    }
+}
+
+void TfrmStockDocument::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    common::ApplyCostVisibility(connection(), *dtsDetail, QStringLiteral("CKPrice"), QStringLiteral("CKAmount"));
+}
+
+void TfrmStockDocument::bQueryExecute()
+{
+    const QString number = framework::SelectOrder(connection(), finderName_, QStringLiteral(" 1=1 "), this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
+}
+
+} // namespace movement

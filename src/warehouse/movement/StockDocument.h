@@ -1,0 +1,68 @@
+#pragma once
+// TfrmStockDocument: the window the warehouse's own documents share. It is
+// the line-editing document base with the stock postings (StockPostings.h)
+// as its postings part; what it adds is what they all do alike: the
+// validation frame (date, the document's header rules, at least one line,
+// the document's rules after the lines, the lots), the cost columns masked
+// for an operator without the cost right, and the document's finder on
+// 查询单. A document gives its setup and overrides the two rule hooks; the
+// save, delete, audit, red reversal and un-audit are the base's frames.
+
+#include "framework/documents/RootOrderBill.h"
+#include "warehouse/movement/StockPostings.h"
+
+namespace ui { class DBEdit; }
+
+namespace movement {
+
+// One stock document: its line-editing setup, its steps and its finder.
+struct StockDocumentSetup {
+    framework::BillSetup bill;
+    StockSchedule schedule;
+    QString finderName;   // the finder 查询单 opens (FinderRegistry)
+};
+
+// A document of one store whose lines carry a cost amount: the footer
+// (goods, quantity, cost amount), the master's CKAmount from the lines, and
+// the red copy's negated cost amounts and quantities.
+framework::DocumentSetup withCostFooter(framework::DocumentSetup document);
+
+// The bill setup with the document's stock postings part.
+framework::BillSetup withStockPostings(StockDocumentSetup setup);
+
+class TfrmStockDocument : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    explicit TfrmStockDocument(StockDocumentSetup setup, QWidget* parent = nullptr);
+
+    const QString& finderName() const { return finderName_; }
+
+    // A new or edited document not saved yet (the save action is on).
+    bool editing() const;
+
+    // The header input bound to the master column (null when none).
+    ui::DBEdit* headerEdit(const QString& field) const;
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    // The base's save, then the stored document shown again: figures the
+    // columns round (a cost price of many decimals) show as stored, so the
+    // audit that follows finds what it shows.
+    void SaveDocument(int flag, QString& errorText) override;
+    void dtsDetailAfterOpen() override;
+    void bQueryExecute() override;
+
+protected:
+    // The document's header rules, after the date: the refusal text (empty:
+    // none) and the control that takes the focus.
+    virtual QString headerRefusal(QWidget*& focus) { (void)focus; return {}; }
+    // Its rules once the lines are known to be there.
+    virtual QString afterLinesRefusal() { return {}; }
+    // The text shown in the header input of the column, trimmed.
+    QString headerText(const QString& field) const;
+    QString masterText(const QString& field) const;
+
+private:
+    QString finderName_;
+};
+
+} // namespace movement

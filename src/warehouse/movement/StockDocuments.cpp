@@ -1,0 +1,343 @@
+#include "warehouse/movement/StockDocuments.h"
+
+#include "framework/documents/lines/LineArithmetic.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace movement {
+
+namespace {
+
+using posting::Issue;
+using posting::MoveInQty;
+using posting::MoveOutQty;
+using posting::Quantity;
+using posting::Receipt;
+using posting::WillInQty;
+using posting::WillOutQty;
+
+const QString InStore = QStringLiteral("InStoreNo");
+const QString OutStore = QStringLiteral("OutStoreNo");
+
+StockStep lines(const QString& column, int inOutFlag, bool updateCost = false)
+{
+    return {.column = column, .inOutFlag = inOutFlag, .updateCost = updateCost};
+}
+
+StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
+{
+    return {.column = column, .inOutFlag = inOutFlag, .storeField = store};
+}
+
+} // namespace
+
+// ---- Opening stock ------------------------------------------------------------------------
+
+StockDocumentSetup initStoreSetup()
+{
+    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmInitStoreGoods"),
+                                                          .caption = QStringLiteral("初始化库存商品录入"),
+                                                          .billTitle = QStringLiteral("初始化库存商品"),
+                                                          .dataNo = QStringLiteral("SQLCKInitStore"),
+                                                          .detailDataNo = QStringLiteral("SQLCKInitStoreDetail"),
+                                                          .mainTable = QStringLiteral("CKInitStore"),
+                                                          .detailTable = QStringLiteral("CKInitStoreDetail"),
+                                                          .billName = QStringLiteral("CKInitStore")});
+    document.addHeaderInput(QStringLiteral("仓   库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    // The un-audit takes the cost price back with the stock, at the price
+    // the audit brought in.
+    StockActions actions{.save = {lines(WillInQty, Receipt)},
+                         .audit = {lines(Quantity, Receipt, true), lines(WillInQty, Issue)},
+                         .reverse = {lines(Quantity, Receipt, true)},
+                         .unaudit = {lines(Quantity, Issue, true), lines(WillInQty, Receipt)}};
+    return {.bill = {.document = std::move(document)},
+            .schedule = {.moduleNo = QStringLiteral("frmInitStoreGoods"),
+                         .mainTable = QStringLiteral("CKInitStore"),
+                         .detailTable = QStringLiteral("CKInitStoreDetail"),
+                         .costAtStockValue = true,
+                         .actions = std::move(actions)},
+            .finderName = QStringLiteral("frmSelectCKInitStore")};
+}
+
+void TfrmInitStoreGoods::RecalcLineAmounts(db::Field field)
+{
+    TfrmStockDocument::RecalcLineAmounts(field);
+    const db::Field quantity = dtsDetail->findField(QStringLiteral("Quantity"));
+    const db::Field price = dtsDetail->findField(QStringLiteral("CKPrice"));
+    db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount"));
+    if (!quantity.isValid() || !price.isValid() || !amount.isValid())
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("CKAmount")});
+    amount.setAsFloat(quantity.asFloat() * price.asFloat());
+}
+
+void TfrmInitStoreGoods::dtsDetailAfterOpen()
+{
+    TfrmStockDocument::dtsDetailAfterOpen();
+    lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"),
+                       [this](db::Field field) { RecalcLineAmounts(field); });
+}
+
+QString TfrmInitStoreGoods::headerRefusal(QWidget*& focus)
+{
+    focus = headerEdit(QStringLiteral("StoreName"));
+    return headerText(QStringLiteral("StoreName")).isEmpty() ? QStringLiteral("仓库不能为空！ ") : QString();
+}
+
+// ---- Transfer -------------------------------------------------------------------------------
+
+StockDocumentSetup transferSetup()
+{
+    framework::DocumentSetup document{
+        .formName = QStringLiteral("frmCKMove"),
+        .caption = QStringLiteral("仓库调拨单"),
+        .billTitle = QStringLiteral("仓  库 调 拨 单"),
+        .dataNo = QStringLiteral("SQLCKMove"),
+        .detailDataNo = QStringLiteral("SQLCKMoveDetail"),
+        .mainTable = QStringLiteral("CKMove"),
+        .detailTable = QStringLiteral("CKMoveDetail"),
+        .billName = QStringLiteral("CKMove"),
+        .sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"),
+                      QStringLiteral("Amount")},
+        .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
+        .copyColumns = {.masterNegated = {QStringLiteral("CKAmount"), QStringLiteral("Amount")},
+                        .masterProgress = {},
+                        .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")},
+                        .lineProgress = {}},
+    };
+    document.addHeaderInput(QStringLiteral("调出仓库"), QStringLiteral("OutStoreName"), QStringLiteral("OutStore"))
+        .addHeaderInput(QStringLiteral("调入仓库"), QStringLiteral("InStoreName"), QStringLiteral("InStore"))
+        .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    const StockSteps reserve = {linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
+                                linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)};
+    const StockSteps release = {linesIn(InStore, MoveInQty, Issue), linesIn(InStore, WillInQty, Issue),
+                                linesIn(OutStore, MoveOutQty, Issue), linesIn(OutStore, WillOutQty, Issue)};
+    const StockSteps move = {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)};
+    const StockSteps moveBack = {linesIn(InStore, Quantity, Issue), linesIn(OutStore, Quantity, Receipt)};
+    StockActions actions{.save = reserve, .audit = move, .reverse = move, .unaudit = moveBack};
+    actions.audit.insert(actions.audit.end(), release.begin(), release.end());
+    actions.unaudit.insert(actions.unaudit.end(), reserve.begin(), reserve.end());
+    return {.bill = {.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
+            .schedule = {.moduleNo = QStringLiteral("frmCKMove"),
+                         .mainTable = QStringLiteral("CKMove"),
+                         .detailTable = QStringLiteral("CKMoveDetail"),
+                         .route = LineRoute::NamedStore,
+                         .actions = std::move(actions)},
+            .finderName = QStringLiteral("frmSelectCKMove")};
+}
+
+QString TfrmCKMove::headerRefusal(QWidget*& focus)
+{
+    const QString out = masterText(OutStore);
+    const QString in = masterText(InStore);
+    focus = headerEdit(QStringLiteral("OutStoreName"));
+    if (out.isEmpty())
+        return QStringLiteral("调出仓库不能为空！ ");
+    focus = headerEdit(QStringLiteral("InStoreName"));
+    if (in.isEmpty())
+        return QStringLiteral("调入仓库不能为空！ ");
+    if (in == out)
+        return QStringLiteral("调入仓库与调出仓库不能相同！ ");
+    return {};
+}
+
+// ---- Other receipts and issues -------------------------------------------------------------
+
+namespace {
+const QString ReceiptKind = QStringLiteral("入库类");
+const QString IssueKind = QStringLiteral("出库类");
+}
+
+StockDocumentSetup otherInOutSetup()
+{
+    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmCKOtherInOut"),
+                                                          .caption = QStringLiteral("其他收发货单"),
+                                                          .billTitle = QStringLiteral("其 他 收 发 货 单"),
+                                                          .dataNo = QStringLiteral("SQLCKOtherInOut"),
+                                                          .detailDataNo = QStringLiteral("SQLCKOtherInOutDetail"),
+                                                          .mainTable = QStringLiteral("CKOtherInOut"),
+                                                          .detailTable = QStringLiteral("CKOtherInOutDetail"),
+                                                          .billName = QStringLiteral("CKOtherInOut")});
+    document.addHeaderInput(QStringLiteral("仓     库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
+    StockActions receipt{.save = {lines(WillInQty, Receipt)},
+                         .audit = {lines(Quantity, Receipt), lines(WillInQty, Issue)},
+                         .reverse = {lines(Quantity, Receipt)},
+                         .unaudit = {lines(Quantity, Issue), lines(WillInQty, Receipt)}};
+    StockActions issue{.save = {lines(WillOutQty, Receipt)},
+                       .audit = {lines(Quantity, Issue), lines(WillOutQty, Issue)},
+                       .reverse = {lines(Quantity, Issue)},
+                       .unaudit = {lines(Quantity, Receipt), lines(WillOutQty, Receipt)}};
+    return {.bill = {.document = std::move(document)},
+            .schedule = {.moduleNo = QStringLiteral("frmCKOtherInOut"),
+                         .mainTable = QStringLiteral("CKOtherInOut"),
+                         .detailTable = QStringLiteral("CKOtherInOutDetail"),
+                         .actions = std::move(receipt),
+                         .issueActions = std::move(issue)},
+            .finderName = QStringLiteral("frmSelecCKOtherInOut")};
+}
+
+TfrmCKOtherInOut::TfrmCKOtherInOut()
+    : TfrmStockDocument(otherInOutSetup()),
+      suiCmbStoreType(new QComboBox(pnlMain)),
+      suidblkbInOutType(new QComboBox(pnlMain)),
+      dtsListType(new db::DataSet(nullptr, this))
+{
+    suiCmbStoreType->setObjectName(QStringLiteral("suiCmbStoreType"));
+    suiCmbStoreType->addItems({ReceiptKind, IssueKind});
+    suiCmbStoreType->setCurrentIndex(-1);
+    suidblkbInOutType->setObjectName(QStringLiteral("suidblkbInOutType"));
+    auto* header = static_cast<QGridLayout*>(pnlMain->layout());
+    const int row = header->rowCount();
+    header->addWidget(new QLabel(QStringLiteral("出入库类型"), pnlMain), row, 0, Qt::AlignRight);
+    header->addWidget(suiCmbStoreType, row, 1);
+    header->addWidget(new QLabel(QStringLiteral("收发货类型"), pnlMain), row, 2, Qt::AlignRight);
+    header->addWidget(suidblkbInOutType, row, 3);
+    connect(suiCmbStoreType, &QComboBox::currentTextChanged, this, [this] { suiCmbStoreTypeChange(); });
+    connect(suidblkbInOutType, &QComboBox::activated, this, [this](int index) { typeChosen(index); });
+    disableBoxes();
+    openTypes(QStringLiteral("1=1"));
+}
+
+TfrmCKOtherInOut::~TfrmCKOtherInOut() = default;
+
+void TfrmCKOtherInOut::openTypes(const QString& condition)
+{
+    dtsListType->close();
+    dtsListType->setConnection(&connection());
+    dtsListType->setLockType(db::LockType::ReadOnly);
+    dtsListType->setCommandText(QStringLiteral("Select* From JBSTInOutType Where %1").arg(condition));
+    dtsListType->open();
+    const QSignalBlocker quiet(suidblkbInOutType);
+    suidblkbInOutType->clear();
+    for (dtsListType->first(); !dtsListType->eof(); dtsListType->next())
+        suidblkbInOutType->addItem(dtsListType->fieldByName(QStringLiteral("Name")).asString(),
+                                   dtsListType->fieldByName(QStringLiteral("STInOutTypeNo")).asString());
+    showType();
+}
+
+// The name of the master's type when it is in the list, else nothing.
+void TfrmCKOtherInOut::showType()
+{
+    const QSignalBlocker quiet(suidblkbInOutType);
+    suidblkbInOutType->setCurrentIndex(suidblkbInOutType->findData(masterText(QStringLiteral("InOutTypeNo"))));
+}
+
+void TfrmCKOtherInOut::typeChosen(int index)
+{
+    if (!dtsMain->isOpen() || index < 0)
+        return;
+    if (dtsMain->isEmpty())
+        dtsMain->append();
+    dtsMain->fieldByName(QStringLiteral("InOutTypeNo")).setAsString(suidblkbInOutType->itemData(index).toString());
+}
+
+void TfrmCKOtherInOut::disableBoxes()
+{
+    suiCmbStoreType->setEnabled(false);
+    suidblkbInOutType->setEnabled(false);
+}
+
+void TfrmCKOtherInOut::dtsMainAfterOpen()
+{
+    TfrmStockDocument::dtsMainAfterOpen();
+    const QString flag = masterText(QStringLiteral("InOutFlag"));
+    const QSignalBlocker quiet(suiCmbStoreType);
+    suiCmbStoreType->setCurrentIndex(flag.isEmpty() || flag == QLatin1String("0") ? 0
+                                     : flag == QLatin1String("1")                 ? 1
+                                                                                  : -1);
+    showType();
+}
+
+void TfrmCKOtherInOut::bAddExecute()
+{
+    TfrmStockDocument::bAddExecute();
+    suiCmbStoreType->setEnabled(true);
+    const QSignalBlocker quiet(suiCmbStoreType);
+    suiCmbStoreType->setCurrentIndex(-1);
+    showType();   // the new document has none
+}
+
+void TfrmCKOtherInOut::bEditExecute()
+{
+    TfrmStockDocument::bEditExecute();
+    suiCmbStoreType->setEnabled(true);
+    suidblkbInOutType->setEnabled(false);
+}
+
+void TfrmCKOtherInOut::bCancelExecute()
+{
+    TfrmStockDocument::bCancelExecute();
+    disableBoxes();
+    const QSignalBlocker quiet(suiCmbStoreType);
+    suiCmbStoreType->setCurrentIndex(-1);
+}
+
+void TfrmCKOtherInOut::suiCmbStoreTypeChange()
+{
+    if (!editing())
+        return;
+    const QString kind = suiCmbStoreType->currentText().trimmed();
+    if (kind != ReceiptKind && kind != IssueKind)
+        return;
+    suidblkbInOutType->setEnabled(true);
+    // The chosen type stays; one of the other direction shows empty.
+    openTypes(kind == ReceiptKind ? QStringLiteral("InOutFlag=0") : QStringLiteral("InOutFlag=1"));
+}
+
+void TfrmCKOtherInOut::SaveDocument(int flag, QString& errorText)
+{
+    const QString kind = suiCmbStoreType->currentText().trimmed();
+    if ((kind == ReceiptKind || kind == IssueKind) && dtsMain->isOpen()) {
+        if (dtsMain->isEmpty())
+            dtsMain->append();
+        else
+            dtsMain->edit();
+        dtsMain->fieldByName(QStringLiteral("InOutFlag")).setAsInteger(kind == ReceiptKind ? 0 : 1);
+    }
+    TfrmStockDocument::SaveDocument(flag, errorText);
+    if (errorText.isEmpty())
+        disableBoxes();
+}
+
+void TfrmCKOtherInOut::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    TfrmStockDocument::AuditDocument(master, lines, errorText);
+    if (errorText.isEmpty())
+        disableBoxes();
+}
+
+void TfrmCKOtherInOut::UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    TfrmStockDocument::UnauditDocument(master, lines, errorText);
+    if (errorText.isEmpty())
+        disableBoxes();
+}
+
+QString TfrmCKOtherInOut::headerRefusal(QWidget*& focus)
+{
+    focus = suiCmbStoreType;
+    if (suiCmbStoreType->currentText().trimmed().isEmpty())
+        return QStringLiteral("出入库类型不能为空！ ");
+    focus = suidblkbInOutType;
+    if (suidblkbInOutType->currentText().trimmed().isEmpty())
+        return QStringLiteral("收发货类型不能为空！ ");
+    focus = headerEdit(QStringLiteral("StoreName"));
+    if (headerText(QStringLiteral("StoreName")).isEmpty())
+        return QStringLiteral("仓库不能为空！ ");
+    return {};
+}
+
+} // namespace movement

@@ -1,0 +1,166 @@
+#include "warehouse/movement/StockPostings.h"
+
+#include "common/ProcessValues.h"
+#include "common/SingleValues.h"
+#include "platform/db/Rows.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace movement {
+
+namespace {
+
+// The stored master row of a document, by column name.
+class StoredMaster {
+public:
+    StoredMaster(db::Connection& connection, const QString& table, const QString& orderNo)
+    {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        result_ = db::query(connection, QStringLiteral("Select * From %1 Where OrderNo=:OrderNo").arg(table), &params);
+    }
+    bool exists() const { return result_ && !result_->rows.empty(); }
+    db::Value value(const QString& column) const { return exists() ? result_->value(0, column) : db::Value(); }
+    QString text(const QString& column) const { return value(column).toString().trimmed(); }
+    double number(const QString& column) const { return value(column).toDouble(); }
+
+private:
+    std::optional<db::Result> result_;
+};
+
+[[noreturn]] void refuse(const QString& goodsName, double stock)
+{
+    throw posting::StockRefusal(namedStoreRefusalText(goodsName, stock));
+}
+
+// The transfer's posting: each line to the store of the named master column,
+// whether or not it names one.
+void postToNamedStore(db::Connection& connection, const posting::Lines& lines, const QString& storeNo,
+                      const StockStep& step)
+{
+    const bool book = step.column == posting::Quantity;
+    const bool allowNegative = common::AllowNegativeStock;
+    const int negInFlag = allowNegative && book ? 0 : 1;
+    for (const posting::Line& line : lines) {
+        if (step.updateCost)
+            posting::callUpdateCostPrice(connection, line.goodsNo, step.inOutFlag, line.quantity, line.price.value_or(0));
+        double stock = 0;
+        int answer = posting::callInOutCurrStock(connection, line.goodsNo, storeNo, line.quantity, negInFlag,
+                                                 step.inOutFlag, step.column, stock);
+        if (answer != 1) {
+            double lotStock = 0;
+            answer = posting::callInOutCurrStockDetail(connection, line.goodsNo, storeNo, line.lotNo, line.inDate,
+                                                       line.valiDay, line.quantity, negInFlag, step.inOutFlag,
+                                                       step.column, lotStock);
+        }
+        if (answer == 1 && !allowNegative && book)
+            refuse(common::LookupValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
+                                       QStringLiteral("GoodsName"), line.goodsNo),
+                   stock);
+    }
+}
+
+// The product of the header: its store row and its lot row. A removal that
+// would take its stock below zero is refused while the account does not
+// allow negative stock.
+void postProduct(db::Connection& connection, const StoredMaster& master, const StockStep& step)
+{
+    const QString goodsNo = master.text(QStringLiteral("GoodsNo"));
+    const QString storeNo = master.text(step.storeField);
+    const double quantity = master.number(QStringLiteral("Quantity"));
+    if (step.updateCost)
+        posting::callUpdateCostPrice(connection, goodsNo, step.inOutFlag, quantity, master.number(QStringLiteral("CKPrice")));
+    if (step.column.isEmpty())
+        return;
+    const bool book = step.column == posting::Quantity;
+    const bool allowNegative = common::AllowNegativeStock;
+    const int negInFlag = allowNegative && book ? 0 : 1;
+    double stock = 0;
+    const int answer =
+        posting::callInOutCurrStock(connection, goodsNo, storeNo, quantity, negInFlag, step.inOutFlag, step.column, stock);
+    if (answer == 1 && !allowNegative && book)
+        refuse(master.text(QStringLiteral("GoodsName")), stock);
+    const db::Value inDate = master.value(QStringLiteral("InDate"));
+    double lotStock = 0;
+    posting::callInOutCurrStockDetail(connection, goodsNo, storeNo, master.text(QStringLiteral("LotNo")),
+                                      inDate.isNull() ? QDate() : inDate.toDateTime().date(),
+                                      static_cast<int>(master.number(QStringLiteral("ValiDay"))), quantity, negInFlag,
+                                      step.inOutFlag, step.column, lotStock);
+}
+
+} // namespace
+
+QString namedStoreRefusalText(const QString& goodsName, double stock)
+{
+    return QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！，该商品当前库存为%2\r\n\r\n"
+                          "如果允许负库存，请在帐套参数中设置。")
+        .arg(goodsName, QString::number(stock, 'g', 15));
+}
+
+void StockPostings::run(db::Connection& connection, const QString& orderNo, Which which)
+{
+    const StoredMaster master(connection, schedule_.mainTable, orderNo);
+    if (!master.exists())
+        return;
+    const bool issue = schedule_.issueActions && master.value(QStringLiteral("InOutFlag")).toInt() == 1;
+    const StockActions& actions = issue ? *schedule_.issueActions : schedule_.actions;
+    StockSteps steps;
+    switch (which) {
+    case Which::Save: steps = actions.save; break;
+    case Which::Delete:
+        steps = actions.save;
+        for (StockStep& step : steps)
+            step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
+        break;
+    case Which::Audit: steps = actions.audit; break;
+    case Which::Reverse: steps = actions.reverse; break;
+    case Which::Unaudit: steps = actions.unaudit; break;
+    }
+    // The save and the delete move every stored line; the audit, the
+    // reversal and the un-audit the lines with a goods code.
+    const bool everyLine = which == Which::Save || which == Which::Delete;
+    const posting::Lines lines = posting::readLines(connection, schedule_.detailTable, orderNo,
+                                                    everyLine ? QString() : QStringLiteral("GoodsCode Is Not Null"));
+    for (const StockStep& step : steps) {
+        if (step.goods == StockGoods::Product) {
+            postProduct(connection, master, step);
+            continue;
+        }
+        const QString storeNo = master.text(step.storeField);
+        if (schedule_.route == LineRoute::NamedStore) {
+            postToNamedStore(connection, lines, storeNo, step);
+            continue;
+        }
+        posting::StockPosting where = posting::withAccountOptions(schedule_.moduleNo, storeNo);
+        where.costAtStockValue = schedule_.costAtStockValue;
+        posting::postStockMovement(connection, lines, where, step.inOutFlag, step.updateCost, step.column);
+    }
+}
+
+void StockPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, orderNo, Which::Save);
+}
+
+void StockPostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, orderNo, Which::Delete);
+}
+
+void StockPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, orderNo, Which::Audit);
+}
+
+void StockPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, orderNo, Which::Unaudit);
+}
+
+void StockPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
+{
+    run(connection, red.redNo, Which::Reverse);
+}
+
+} // namespace movement

@@ -1,0 +1,96 @@
+#pragma once
+// What the warehouse's own documents move: one postings part for all of
+// them, driven by a table of steps per action. A step moves one stock column
+// (Quantity or a reservation) of either the document's lines or the product
+// of its header, in one direction, in the store named by a master column,
+// optionally after the moving cost price. The delete gives back what the
+// save reserved: the save's steps in the other direction, over the stored
+// lines and in the stores of the stored master.
+//
+//   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
+//                          .route = LineRoute::NamedStore,
+//                          .actions = {.save = {{.column = MoveInQty, .storeField = "InStoreNo"}, ...}}};
+//
+// Every step reads the stored rows on the connection it is given, inside
+// the frame's transaction; a stock refusal raises posting::StockRefusal and
+// the frame rolls back.
+
+#include "framework/documents/DocumentPostings.h"
+#include "framework/posting/Posting.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace movement {
+
+// Whose stock a step moves.
+enum class StockGoods {
+    Lines,     // every line of the document
+    Product,   // the goods of the header (assembly, dismantling), with its quantity, cost price and lot
+};
+
+struct StockStep {
+    StockGoods goods = StockGoods::Lines;
+    QString column = posting::Quantity;     // the CKCurrStore column
+    int inOutFlag = posting::Receipt;
+    QString storeField = QStringLiteral("StoreNo");   // the master column naming the store
+    // The moving cost price first: lines at their price (CKPrice where the
+    // schedule says so), the product at the header's CKPrice.
+    bool updateCost = false;
+};
+using StockSteps = std::vector<StockStep>;
+
+// The steps of each action; the delete is the save's, turned round.
+struct StockActions {
+    StockSteps save;
+    StockSteps audit;
+    StockSteps reverse;   // over the red copy (negated quantities)
+    StockSteps unaudit;
+};
+
+// How the lines reach their store.
+enum class LineRoute {
+    // The store in StoreNo of the master (a line step's storeField); nothing
+    // moves without one. The refusal reads "…！该商品当前库存为…".
+    HeaderStore,
+    // The store in the named master column, posted even when it is empty;
+    // the lot row follows only when the store's answer is not 1, and the
+    // refusal reads "…！，该商品当前库存为…" (the transfer).
+    NamedStore,
+};
+
+struct StockSchedule {
+    QString moduleNo;      // frmXxx: the window's module, as the cost rule reads it
+    QString mainTable;
+    QString detailTable;
+    LineRoute route = LineRoute::HeaderStore;
+    bool costAtStockValue = false;   // line cost updates at CKPrice (the opening stock)
+    StockActions actions;            // the document's, or its receipts' (InOutFlag 0)
+    // A document with a direction (InOutFlag of the master): its issues' steps.
+    std::optional<StockActions> issueActions;
+};
+
+class StockPostings : public framework::DocumentPostings {
+public:
+    explicit StockPostings(StockSchedule schedule) : schedule_(std::move(schedule)) {}
+    const StockSchedule& schedule() const { return schedule_; }
+
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    void deleting(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+    void reverse(db::Connection& connection, const framework::RedCopy& red) override;
+
+private:
+    enum class Which { Save, Delete, Audit, Reverse, Unaudit };
+    void run(db::Connection& connection, const QString& orderNo, Which which);
+
+    StockSchedule schedule_;
+};
+
+// The refusal of a movement that would take the goods' stock below zero, in
+// the words of the transfer and of the product of a kit document.
+QString namedStoreRefusalText(const QString& goodsName, double stock);
+
+} // namespace movement
