@@ -289,10 +289,11 @@ void TfrmRootOrderBill::buildSettlementOptions()
             group->addWidget(b);
         };
         box(chkSelectStore, "chkSelectStore", "清货");
-        box(chkSelectPay, "chkSelectPay", "预付");
+        box(chkSelectPay, "chkSelectPay", "");
+        chkSelectPay->setText(billSetup_.prepayment);
         box(chkSelectPayNStore, "chkSelectPayNStore", "货款结清");
         place(grbSelectType);
-        lblPreAmount = new QLabel(QStringLiteral("预付金额"), pnlBottom);
+        lblPreAmount = new QLabel(billSetup_.prepayment + QStringLiteral("金额"), pnlBottom);
         lblPreAmount->setObjectName(QStringLiteral("lblPreAmount"));
         suidbPreAmount = new ui::DBEdit(pnlBottom);
         suidbPreAmount->setObjectName(QStringLiteral("suidbPreAmount"));

@@ -81,6 +81,9 @@ struct BillSetup {
     // treat it as (purchase order, sale, stocktake…).
     LineDocument lineDocument = LineDocument::Other;
     SettlementOptions settlement = SettlementOptions::None;
+    // What the prepayment box and its amount are called: 预付 on the
+    // purchase side, 预收 on the sales side.
+    QString prepayment = QStringLiteral("预付");
     // The expense picker offers income items first (the other-income document).
     bool incomeExpenses = false;
     // Goods and process lines only (the four-detail documents): no lot,
@@ -135,7 +138,7 @@ public:
     // The settlement options (null unless the setup asks for them).
     QGroupBox* grbSelectType = nullptr;
     QCheckBox* chkSelectStore = nullptr;      // 清货
-    QCheckBox* chkSelectPay = nullptr;        // 预付
+    QCheckBox* chkSelectPay = nullptr;        // 预付 (the setup's prepayment)
     QCheckBox* chkSelectPayNStore = nullptr;  // 货款结清
     QCheckBox* chkCollateMoney = nullptr;     // 结款
     QLabel* lblPreAmount = nullptr;

@@ -1,0 +1,279 @@
+// 300 sales orders of 10 lines each saved and audited with the stock-outs
+// their settlement (清货) generates: each order's rows inserted in one
+// transaction, then its audit in another: the reservation of every line in
+// store and lot, the order's inspection flag, a generated audited stock-out
+// with its lines at cost and its totals, the goods leaving store and lot,
+// the reservation released, the client's debt, the lines' shipped quantity
+// with the order's finish flag, the order marked audited. The plain side
+// makes the same reads and writes straight through SQLite, statements
+// prepared once and reused.
+
+#include "GuiBenchMain.h"
+#include "common/ProcessValues.h"
+#include "framework/documents/DocumentFlags.h"
+#include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
+#include "trade/sales/SalesPostings.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int orderCount = 300;
+constexpr int lineCount = 10;
+
+void check(int rc, sqlite3* handle)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+}
+
+QString goods(int n)
+{
+    return QStringLiteral("G%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// An account with 10 goods in plenty in store S1 and a client.
+struct Account : bench::Held<Account> {
+    testing_support::AccountFixture account;
+    int round = 0;
+
+    Account()
+    {
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
+        account.exec("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C1','C1','C1')");
+        for (int n = 1; n <= lineCount; ++n) {
+            const QString g = goods(n);
+            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('%1','%1','%1',10)").arg(g));
+            account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','S1',1000000000)").arg(g));
+            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
+                                        "Values('%1','S1','无','1999-01-01',1000000000)").arg(g));
+        }
+    }
+};
+
+// oneCommit: every save and audit of a round in one transaction, which
+// leaves out the cost of making each commit durable.
+void saveAndAuditIn(benchmark::State& state, bool oneCommit)
+{
+    Account& a = Account::instance();
+    db::Connection& c = a.account.connection();
+    sales::SettledDocumentPostings postings(sales::saleOrderDocument());
+    const QDateTime today(QDate(2024, 3, 5), QTime(0, 0));
+    const QString master = QStringLiteral(
+        "Insert Into XSOrder(OrderNo,OrderDate,Operator,ClientNo,ClientName,StoreNo,StoreName,SettleTypeFlag,Amount,"
+        "SaleAmount,CheckFlag) Values(:OrderNo,:OrderDate,:Operator,'C1','C1','S1','S1',1,:Amount,:Amount,0)");
+    const QString line = QStringLiteral(
+        "Insert Into XSOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,UnitQuantity,UnitPrice,"
+        "Quantity,OrigPrice,Price,SaleAmount,TaxRate,TaxAmount,Amount,XSQtyCheck,QtyCheckOK) Values(:OrderNo,:SerialNo,"
+        ":GoodsNo,:GoodsNo,:GoodsNo,'个',1,2,25,2,25,25,50,0,0,50,'免检',0)");
+    const auto begin = [&] {
+        if (!oneCommit)
+            c.beginTrans();
+    };
+    const auto commit = [&] {
+        if (!oneCommit)
+            c.commitTrans();
+    };
+    for (auto _ : state) {
+        ++a.round;
+        if (oneCommit)
+            c.beginTrans();
+        for (int o = 1; o <= orderCount; ++o) {
+            const QString number = QStringLiteral("XS%1-%2").arg(a.round).arg(o, 4, 10, QLatin1Char('0'));
+            db::Parameters p;
+            p.set("OrderNo", number);
+            p.set("OrderDate", db::Value(today));
+            p.set("Operator", common::CurrentUserName);
+            p.set("Amount", 50.0 * lineCount);
+            begin();
+            c.execute(master, &p);
+            for (int n = 1; n <= lineCount; ++n) {
+                db::Parameters l;
+                l.set("OrderNo", number);
+                l.set("SerialNo", n);
+                l.set("GoodsNo", goods(n));
+                c.execute(line, &l);
+            }
+            commit();
+            begin();
+            postings.audit(c, number);
+            framework::MarkAudited(c, "XSOrder", number, common::CurrentUserName, today);
+            commit();
+        }
+        if (oneCommit)
+            c.commitTrans();
+    }
+}
+void saveAndAudit(benchmark::State& state)
+{
+    saveAndAuditIn(state, false);
+}
+void saveAndAuditOneCommit(benchmark::State& state)
+{
+    saveAndAuditIn(state, true);
+}
+[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrders", saveAndAudit);
+[[maybe_unused]] const bool registeredOne =
+    bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrdersOneCommit", saveAndAuditOneCommit);
+
+struct Plain {
+    sqlite3* h;
+    std::vector<sqlite3_stmt*> statements;
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+        statements.push_back(s);
+        return s;
+    }
+    ~Plain()
+    {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+    }
+};
+
+void run(sqlite3_stmt* s, sqlite3* h, std::initializer_list<QByteArray> texts = {}, std::initializer_list<double> numbers = {})
+{
+    int i = 1;
+    for (const QByteArray& t : texts)
+        sqlite3_bind_text(s, i++, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    for (double d : numbers)
+        sqlite3_bind_double(s, i++, d);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_double(s, 0));
+    check(rc, h);
+    sqlite3_reset(s);
+}
+
+void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
+{
+    Account& a = Account::instance();
+    Plain p{a.account.connection().handle(), {}};
+    sqlite3* h = p.h;
+    sqlite3_stmt* master = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,Operator,ClientNo,ClientName,StoreNo,StoreName,"
+                                     "SettleTypeFlag,Amount,SaleAmount,CheckFlag) VALUES(?1,'2024-03-05','a','C1','C1','S1',"
+                                     "'S1',1,?2,?2,0)");
+    sqlite3_stmt* line = p.prepare("INSERT INTO XSOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,"
+                                   "UnitQuantity,UnitPrice,Quantity,OrigPrice,Price,SaleAmount,TaxRate,TaxAmount,Amount,"
+                                   "XSQtyCheck,QtyCheckOK) VALUES(?1,?3,?2,?2,?2,'个',1,2,25,2,25,25,50,0,0,50,'免检',0)");
+    sqlite3_stmt* readLines = p.prepare("SELECT GoodsNo,Quantity,SerialNo FROM XSOrderDetail WHERE OrderNo=?1 ORDER BY SerialNo");
+    sqlite3_stmt* storeRead = p.prepare("SELECT Quantity FROM CKCurrStore WHERE GoodsNo=?1 AND StoreNo='S1'");
+    sqlite3_stmt* storeAdd = p.prepare("UPDATE CKCurrStore SET WillOutQty=ROUND(IFNULL(WillOutQty,0)+?2,4), "
+                                       "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE GoodsNo=?1 AND StoreNo='S1'");
+    sqlite3_stmt* lotAdd = p.prepare("UPDATE CKCurrStoreDetail SET WillOutQty=ROUND(IFNULL(WillOutQty,0)+?2,4), "
+                                     "Quantity=ROUND(IFNULL(Quantity,0)+?3,4) WHERE GoodsNo=?1 AND StoreNo='S1' "
+                                     "AND LotNo='无' AND InDate='1999-01-01'");
+    sqlite3_stmt* qtyCheck = p.prepare("UPDATE XSOrder SET QtyCheckFlag=CASE WHEN EXISTS(SELECT 1 FROM XSOrderDetail WHERE "
+                                       "OrderNo=?1 AND QtyCheckOK=1) THEN 1 ELSE 0 END WHERE OrderNo=?1");
+    sqlite3_stmt* numbering = p.prepare("UPDATE JBBill SET BillCount=IFNULL(BillCount,0)+1 WHERE BillName='CKXSCheck'");
+    sqlite3_stmt* stockOut = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,InOutTypeNo,BillOrderNo,"
+                                       "Operator,PayAmount,Amount,CKAmount,CheckFlag,CheckDate,CheckMan,Memo,CollateType) "
+                                       "VALUES(?1,'2024-03-05','C1','S1',1,?2,'a',0,0,0,1,'2024-03-05','a','m',0)");
+    sqlite3_stmt* cost = p.prepare("SELECT CostPrice FROM JBGoods WHERE GoodsNo=?1");
+    sqlite3_stmt* stockOutLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,"
+                                           "SaleAmount,Amount,CKPrice,CKAmount,RelatedOrderNo,OrderSerialNo) "
+                                           "VALUES(?1,?4,?2,2,25,25,50,50,?5,?6,?3,?4)");
+    sqlite3_stmt* totals = p.prepare("UPDATE CKXSCheck SET CKAmount=(SELECT SUM(CKAmount) FROM CKXSCheckDetail b WHERE "
+                                     "b.OrderNo=?1),Amount=(SELECT SUM(Amount) FROM CKXSCheckDetail c WHERE c.OrderNo=?1) "
+                                     "WHERE OrderNo=?1");
+    sqlite3_stmt* link = p.prepare("UPDATE XSOrder SET CKXSCheckOrderNO=?2 WHERE OrderNo=?1");
+    sqlite3_stmt* client = p.prepare("UPDATE JBClient SET NeedRecive=IFNULL(NeedRecive,0)+?1 WHERE ClientNo='C1'");
+    sqlite3_stmt* progress = p.prepare("UPDATE XSOrderDetail SET OutStoreQty=ROUND(IFNULL(OutStoreQty,0)+?3,4) "
+                                       "WHERE OrderNo=?1 AND SerialNo=?2");
+    sqlite3_stmt* finish = p.prepare("UPDATE XSOrder SET FinishFlag=CASE WHEN EXISTS(SELECT 1 FROM XSOrderDetail WHERE "
+                                     "OrderNo=?1 AND IFNULL(OutStoreQty,0)<IFNULL(Quantity,0)) THEN 0 ELSE 1 END "
+                                     "WHERE OrderNo=?1");
+    sqlite3_stmt* audited = p.prepare("UPDATE XSOrder SET CheckFlag=1,CheckMan='a',CheckDate='2024-03-05' WHERE OrderNo=?1");
+    const auto begin = [&] {
+        if (!oneCommit)
+            check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+    };
+    const auto commit = [&] {
+        if (!oneCommit)
+            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    };
+    for (auto _ : state) {
+        ++a.round;
+        if (oneCommit)
+            check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+        for (int o = 1; o <= orderCount; ++o) {
+            const QByteArray number = QStringLiteral("XP%1-%2").arg(a.round).arg(o, 4, 10, QLatin1Char('0')).toUtf8();
+            begin();
+            run(master, h, {number}, {50.0 * lineCount});
+            for (int n = 1; n <= lineCount; ++n)
+                run(line, h, {number, goods(n).toUtf8()}, {double(n)});
+            commit();
+
+            begin();
+            std::vector<std::pair<QByteArray, double>> lines;
+            sqlite3_bind_text(readLines, 1, number.constData(), int(number.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(readLines) == SQLITE_ROW)
+                lines.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(readLines, 0))),
+                                   sqlite3_column_double(readLines, 1));
+            sqlite3_reset(readLines);
+            for (const auto& [g, q] : lines) {   // reserved
+                run(storeRead, h, {g});
+                run(storeAdd, h, {g}, {q, 0});
+                run(lotAdd, h, {g}, {q, 0});
+            }
+            run(qtyCheck, h, {number});
+            run(numbering, h);
+            const QByteArray out = "C" + number;
+            run(stockOut, h, {out, number});
+            int serial = 0;
+            for (const auto& [g, q] : lines) {
+                sqlite3_bind_text(cost, 1, g.constData(), int(g.size()), SQLITE_TRANSIENT);
+                check(sqlite3_step(cost), h);
+                const double price = sqlite3_column_double(cost, 0);
+                sqlite3_reset(cost);
+                ++serial;
+                sqlite3_bind_double(stockOutLine, 4, serial);
+                sqlite3_bind_double(stockOutLine, 5, price);
+                sqlite3_bind_double(stockOutLine, 6, price * q);
+                run(stockOutLine, h, {out, g, number});
+            }
+            run(totals, h, {out});
+            run(link, h, {number, out});
+            for (const auto& [g, q] : lines) {   // shipped, and the reservation released
+                run(storeRead, h, {g});
+                run(storeAdd, h, {g}, {-q, -q});
+                run(lotAdd, h, {g}, {-q, -q});
+            }
+            run(client, h, {}, {50.0 * lineCount});
+            serial = 0;
+            for (const auto& [g, q] : lines) {
+                ++serial;
+                run(progress, h, {number}, {double(serial), q});
+                run(finish, h, {number});
+            }
+            run(audited, h, {number});
+            commit();
+        }
+        if (oneCommit)
+            check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+}
+void plainSaveAndAudit(benchmark::State& state)
+{
+    plainSaveAndAuditIn(state, false);
+}
+void plainSaveAndAuditOneCommit(benchmark::State& state)
+{
+    plainSaveAndAuditIn(state, true);
+}
+[[maybe_unused]] const bool plainRegistered =
+    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrders", plainSaveAndAudit);
+[[maybe_unused]] const bool plainRegisteredOne =
+    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrdersOneCommit", plainSaveAndAuditOneCommit);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
+}

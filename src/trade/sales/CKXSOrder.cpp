@@ -1,0 +1,236 @@
+#include "trade/sales/CKXSOrder.h"
+
+#include "common/DataSetRows.h"
+#include "common/GoodsQueries.h"
+#include "common/Messages.h"
+#include "framework/documents/DocumentFlags.h"
+#include "framework/finders/RootSelectOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "trade/sales/SalesFinders.h"
+#include "trade/sales/SalesPostings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace sales {
+
+namespace {
+
+const QString Ship = QStringLiteral("销售出货");
+const QString TakeBack = QStringLiteral("销售退回");
+} // namespace
+
+framework::BillSetup stockOutSetup()
+{
+    framework::DocumentSetup document{
+        .formName = QStringLiteral("frmCKXSOrder"),
+        .caption = QStringLiteral("销售出库单"),
+        .billTitle = QStringLiteral("销 售 出 库 单"),
+        .dataNo = QStringLiteral("SQLCKXSCheck"),
+        .detailDataNo = QStringLiteral("SQLCKXSCheckeDetail"),
+        .mainTable = QStringLiteral("CKXSCheck"),
+        .detailTable = QStringLiteral("CKXSCheckDetail"),
+        .billName = QStringLiteral("CKXSCheck"),
+        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
+        .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
+        .copyColumns = {.masterNegated = fieldNames({"Amount", "CKAmount", "PayAmount", "AdjustAmount"}),
+                        .masterProgress = {},
+                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .lineProgress = {}},
+        .postings = std::make_shared<StockOutPostings>(),
+    };
+    document.addHeaderInput(QStringLiteral("客    户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
+        .addHeaderInput(QStringLiteral("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("订 单 号"), QStringLiteral("BillOrderNo"), QStringLiteral("SourceDocument"))
+        .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    return {.document = std::move(document),
+            .lineDocument = framework::LineDocument::Sale,
+            .settlement = framework::SettlementOptions::Collate};
+}
+
+TfrmCKXSOrder::TfrmCKXSOrder() : TfrmSalesBill(stockOutSetup())
+{
+    auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
+    suiCmbInStoreType = new QComboBox(pnlMain);
+    suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
+    suiCmbInStoreType->addItems({Ship, TakeBack});
+    suiCmbInStoreType->setEnabled(false);
+    // After the setup's inputs, three to a row from the grid's third row.
+    const int row = 2 + int(setup().headerInputs.size() / 3);
+    const int column = int(setup().headerInputs.size() % 3) * 2;
+    grid->addWidget(new QLabel(QStringLiteral("出库类型"), pnlMain), row, column, Qt::AlignRight);
+    grid->addWidget(suiCmbInStoreType, row, column + 1);
+    bt = findChild<QPushButton*>(QStringLiteral("btHeaderBillOrderNo"));
+    bt->setObjectName(QStringLiteral("bt"));
+    connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
+    addCreditDisplay();
+}
+
+int TfrmCKXSOrder::shownType() const
+{
+    const QString text = suiCmbInStoreType->currentText().trimmed();
+    return text == Ship ? 1 : text == TakeBack ? 2 : 0;
+}
+
+void TfrmCKXSOrder::SetEditMode(int mode)
+{
+    TfrmSalesBill::SetEditMode(mode);
+    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
+}
+
+void TfrmCKXSOrder::bAddExecute()
+{
+    TfrmSalesBill::bAddExecute();
+    suiCmbInStoreType->setCurrentIndex(0);
+    if (chkCollateMoney)
+        chkCollateMoney->setChecked(false);
+}
+
+void TfrmCKXSOrder::dtsMainAfterOpen()
+{
+    TfrmSalesBill::dtsMainAfterOpen();
+    if (!document->hasMasterRow())
+        return;
+    const db::Field type = dtsMain->findField(QStringLiteral("InOutTypeNo"));
+    if (type.isValid() && !type.isNull())
+        suiCmbInStoreType->setCurrentIndex(type.asInteger() == 1 ? 0 : type.asInteger() == 2 ? 1 : -1);
+}
+
+void TfrmCKXSOrder::btClick()
+{
+    if (EditMode != framework::NewMode) {
+        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    if (suiCmbInStoreType->currentText().trimmed().isEmpty()) {
+        common::ShowError(QStringLiteral("请选择出库类型"));
+        suiCmbInStoreType->setFocus();
+        return;
+    }
+    const QString client = dtsMain->findField(QStringLiteral("ClientNo")).asString().trimmed();
+    const QString store = dtsMain->findField(QStringLiteral("StoreNo")).asString().trimmed();
+    const bool fromReturn = shownType() == 2;
+    const QString number = selectSourceDocument(
+        connection(), fromReturn ? QStringLiteral("frmSelectReSOrder") : QStringLiteral("frmSelectSOrder"),
+        openSourceCondition(client, store), fromReturn ? QString() : QStringLiteral(" QtyCheckOK=0 And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0 "),
+        this);
+    if (number.isEmpty())
+        return;
+    fill(fromReturn, number);
+    ShowClientCredit();
+}
+
+void TfrmCKXSOrder::FillFromSalesOrder(const QString& orderNo)
+{
+    fill(false, orderNo);
+}
+
+void TfrmCKXSOrder::FillFromSalesReturn(const QString& orderNo)
+{
+    fill(true, orderNo);
+}
+
+void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
+{
+    SourceFill f;
+    f.dataNo = fromReturn ? QStringLiteral("SQLXSReOrder") : QStringLiteral("SQLXSOrder");
+    f.detailDataNo = fromReturn ? QStringLiteral("SQLXSReOrderDetail") : QStringLiteral("SQLXSOderDetail");
+    f.number = orderNo;
+    f.lineCondition = fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0")
+                                 : QStringLiteral(" And ISNull(QtyCheckOk,0)=0 And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0");
+    f.headerFields = fieldNames({"ClientNo", "ClientName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName",
+                            "EmployeeNo", "EmployeeName"});
+    f.linkField = QStringLiteral("BillOrderNo");
+    f.memo = (fromReturn ? QStringLiteral("由销售退回单《") : QStringLiteral("由销售订单《")) + orderNo + QStringLiteral("》生成");
+    f.lineFields = fieldNames({"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
+                          "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "Price", "DisCount",
+                          "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"});
+    f.fillLine = [this, orderNo](const SourceLine& source, db::DataSet& line) {
+        const auto number = [&](const char* name) { return source.value(QString::fromLatin1(name)).toDouble(); };
+        const auto set = [&](const char* name, const db::Value& value) {
+            if (db::Field field = line.findField(QString::fromLatin1(name)); field.isValid())
+                field.setValue(value);
+        };
+        const double cost = stored(common::GetGoodsPrice(connection(), QString(), source.value(QStringLiteral("GoodsNo")).toString(), 1), 4);
+        const double quantity = number("Quantity") - number("OutStoreQty");
+        const double saleAmount = stored(quantity * number("Price"), 2);
+        const double taxAmount = stored(number("TaxRate") * saleAmount / 100, 2);
+        set("CKPrice", cost);
+        set("Quantity", quantity);
+        set("UnitQuantity", number("Quantity") * number("UnitRate"));
+        set("SaleAmount", saleAmount);
+        set("TaxAmount", taxAmount);
+        set("Amount", saleAmount + taxAmount);
+        set("CKAmount", stored(quantity * cost, 2));
+        set("RelatedOrderNo", orderNo);
+        set("OrderSerialNo", source.value(QStringLiteral("SerialNo")));
+    };
+    FillFromSource(f);
+}
+
+void TfrmCKXSOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    errorText.clear();
+    if (isBlank(master, "OrderDate")) {
+        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
+        dbOrderDate->setFocus();
+    } else if (isBlank(master, "ClientNo")) {
+        refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
+    } else if (isBlank(master, "StoreNo")) {
+        refuseInput(errorText, QStringLiteral("仓库不能为空！"), QStringLiteral("StoreName"));
+    } else if (lines.rowCount() == 0) {
+        refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
+    } else if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && isBlank(master, "RePayType")) {
+        refuseInput(errorText, QStringLiteral("结款时,请选择结算帐户！ "));
+        suidbRePayType->setFocus();
+    } else if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
+               !lots.ok) {
+        refuseInput(errorText, lots.message);
+    }
+}
+
+void TfrmCKXSOrder::SaveDocument(int flag, QString& errorText)
+{
+    errorText.clear();
+    if (dtsMain->isOpen() && document->hasMasterRow())
+        if (db::Field type = dtsMain->findField(QStringLiteral("InOutTypeNo")); type.isValid() && shownType() != 0) {
+            ui::beginEditing(*dtsMain);
+            type.setAsInteger(shownType());
+        }
+    TfrmSalesBill::SaveDocument(flag, errorText);
+}
+
+void TfrmCKXSOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    errorText.clear();
+    if (document->hasMasterRow()) {
+        const QString refusal = stockOutSourceRefusal(
+            connection(), shownType(), dtsMain->findField(QStringLiteral("BillOrderNo")).asString());
+        if (!refusal.isEmpty()) {
+            common::ShowInfo(refusal);
+            errorText = refusal;
+            return;
+        }
+    }
+    TfrmSalesBill::AuditDocument(master, lines, errorText);
+}
+
+void TfrmCKXSOrder::bCheckExecute()
+{
+    TfrmSalesBill::bCheckExecute();
+    ShowClientCredit(true);
+}
+
+void TfrmCKXSOrder::bQueryExecute()
+{
+    ShowFound(QStringLiteral("frmSelectCKXSOrder"), QStringLiteral(" 1=1 "));
+}
+
+} // namespace sales

@@ -1,0 +1,122 @@
+#include "trade/sales/SaleOrder.h"
+
+#include "common/ServerAccess.h"
+#include "framework/documents/DocumentFlags.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "trade/sales/SalesPostings.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace sales {
+
+framework::BillSetup saleOrderSetup()
+{
+    framework::DocumentSetup document{
+        .formName = QStringLiteral("frmSaleOrder"),
+        .caption = QStringLiteral("销售订单"),
+        .billTitle = QStringLiteral("销   售  订 单  "),
+        .dataNo = QStringLiteral("SQLXSOrder"),
+        .detailDataNo = QStringLiteral("SQLXSOderDetail"),
+        .mainTable = QStringLiteral("XSOrder"),
+        .detailTable = QStringLiteral("XSOrderDetail"),
+        .billName = QStringLiteral("XSOrder"),
+        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
+        .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                        {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
+                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
+                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
+        .copyColumns = {.masterNegated = fieldNames({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .masterProgress = fieldNames({"FinishFlag"}),
+                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                        .lineProgress = fieldNames({"OutStoreQty", "ReturnQty"})},
+        .deletesGeneratedFollowUps = true,
+        .postings = std::make_shared<SettledDocumentPostings>(saleOrderDocument()),
+    };
+    document.addHeaderInput(QStringLiteral("客  户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
+        .addHeaderInput(QStringLiteral("订货仓库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    return {.document = std::move(document),
+            .lineDocument = framework::LineDocument::Sale,
+            .settlement = framework::SettlementOptions::SettleType,
+            .prepayment = QStringLiteral("预收")};
+}
+
+TfrmSaleOrder::TfrmSaleOrder() : TfrmSalesBill(saleOrderSetup())
+{
+    auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
+    dbDtDeleryDate = new ui::DBDateEdit(pnlMain);
+    dbDtDeleryDate->setObjectName(QStringLiteral("dbDtDeleryDate"));
+    dbDtDeleryDate->setDataField(dtsMain, QStringLiteral("DeliveryDate"));
+    // After the setup's inputs, three to a row from the grid's third row.
+    const int row = 2 + int(setup().headerInputs.size() / 3);
+    const int column = int(setup().headerInputs.size() % 3) * 2;
+    grid->addWidget(new QLabel(QStringLiteral("发货日期"), pnlMain), row, column, Qt::AlignRight);
+    grid->addWidget(dbDtDeleryDate, row, column + 1);
+    addCreditDisplay();
+}
+
+void TfrmSaleOrder::bAddExecute()
+{
+    TfrmSalesBill::bAddExecute();
+    // The delivery date proposed is the order's, as the date box shows it.
+    if (dtsMain->isOpen())
+        if (db::Field f = dtsMain->findField(QStringLiteral("DeliveryDate")); f.isValid() && f.isNull())
+            f.setValue(dtsMain->findField(QStringLiteral("OrderDate")).value());
+}
+
+void TfrmSaleOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    errorText.clear();
+    const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
+    if (isBlank(master, "OrderDate")) {
+        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
+        dbOrderDate->setFocus();
+    } else if (isBlank(master, "DeliveryDate")) {
+        refuseInput(errorText, QStringLiteral("发货日期不能为空！"));
+        dbDtDeleryDate->setFocus();
+    } else if (isBlank(master, "ClientNo")) {
+        refuseInput(errorText, QStringLiteral("客户不能为空！"), QStringLiteral("ClientName"));
+    } else if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo")) {
+        refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
+    } else if (lines.rowCount() == 0) {
+        refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
+        refuseInput(errorText, QStringLiteral("预付时,请选输入预收额！"));
+        suidbRePayType->setFocus();
+    } else if ((settle == 2 || settle == 3) && isBlank(master, "RePayType")) {
+        refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
+        suidbRePayType->setFocus();
+    }
+}
+
+void TfrmSaleOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    errorText.clear();
+    const QString number = document->masterOrderNo();
+    // A sale below cost is refused after the empty and audited tests, which
+    // the frame makes, and before anything moves.
+    if (document->hasMasterRow()
+        && !framework::IsDocumentFlagSet(connection(), setup().mainTable, framework::status::CheckFlag, number)
+        && refusesBelowCostSale(connection(), number)) {
+        errorText = QStringLiteral("不允许单价低于成本销售");
+        return;
+    }
+    TfrmSalesBill::AuditDocument(master, lines, errorText);
+}
+
+void TfrmSaleOrder::bCheckExecute()
+{
+    TfrmSalesBill::bCheckExecute();
+    ShowClientCredit(true);
+}
+
+void TfrmSaleOrder::bQueryExecute()
+{
+    ShowFound(QStringLiteral("frmSelectSOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
+}
+
+} // namespace sales

@@ -1,0 +1,19 @@
+#include "trade/sales/SalesModule.h"
+
+#include "forms/registry/FormRegistry.h"
+#include "trade/sales/CKXSOrder.h"
+#include "trade/sales/SaleOrder.h"
+#include "trade/sales/SaleReturnOrder.h"
+#include "trade/sales/SalesFinders.h"
+
+namespace sales {
+
+void registerModule()
+{
+    forms::registerForm<TfrmSaleOrder>();
+    forms::registerForm<TfrmCKXSOrder>();
+    forms::registerForm<TfrmSaleReturnOrder>();
+    registerSalesFinders();
+}
+
+} // namespace sales

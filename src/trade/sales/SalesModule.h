@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sales {
+
+// The sales documents' windows and finders.
+void registerModule();
+
+} // namespace sales

@@ -1,0 +1,242 @@
+// The sales order: its audit by settlement type, with the figures it moves
+// and the documents it generates; un-audit and red reversal keep the ledger;
+// the refusals; the credit figures.
+#include "SalesFixture.h"
+
+#include "common/ProcessValues.h"
+#include "trade/sales/SaleOrder.h"
+#include "trade/sales/SalesPostings.h"
+
+#include <QLabel>
+
+namespace salestest {
+namespace {
+
+const std::vector<DocLine> kLines = {{"G1", 3, 20}, {"G2", 2, 15}};   // 60 + 30 = 90
+
+struct OrderCase {
+    const char* name;
+    int settle;
+    // The figures the audit moves, besides the order's own.
+    QStringList audited;
+};
+
+class SaleOrderLedger : public SalesFixture, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SaleOrderLedger, TheAuditMovesWhatItsSettlementSaysAndUnauditAndRedReversalTakeItBack)
+{
+    const OrderCase& k = GetParam();
+    const QString no = "XS1";
+    store("XSOrder", no, kLines,
+          {{"SettleTypeFlag", QString::number(k.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
+    const auto before = ledger();
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", no);
+    keepNumbering();
+    ASSERT_EQ(audit(form), "");
+    EXPECT_EQ(changes(before), lines(k.audited));
+
+    // Un-audit takes back every figure; a second audit, then the red reversal.
+    testing_support::LedgerSteps steps;
+    steps.save = [] {};
+    steps.audit = [&] {
+        form->CurrentOrderNo = no;
+        form->ReloadDocument();
+        restoreNumbering();
+        EXPECT_EQ(audit(form), "");
+    };
+    steps.unaudit = [&] { EXPECT_EQ(unaudit(form), ""); };
+    steps.reverse = [&] { EXPECT_EQ(reverse(form), ""); };
+    EXPECT_EQ(unaudit(form), "");
+    // The order's own progress and links stay on the reversed order and its
+    // red copy, and so do the red stock-out's paid amount: the documents are done.
+    testing_support::expectLedgerRoundTrips(c(), steps, {},
+                                            {"XSOrder|", "XSOrderDetail|", "CKXSCheck|"});
+    EXPECT_TRUE(script.allUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySettlement, SaleOrderLedger,
+    ::testing::Values(
+        OrderCase{"none", 0,
+                  {"CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: - -> 3.000",
+                   "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: - -> 2.000",
+                   "CKCurrStore|G1,S1|WillOutQty: - -> 3.000", "CKCurrStore|G2,S1|WillOutQty: - -> 2.000"}},
+        OrderCase{"goods", 1,
+                  {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 97.000",
+                   "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 48.000",
+                   "CKCurrStore|G1,S1|Quantity: 100.000 -> 97.000", "CKCurrStore|G2,S1|Quantity: 50.000 -> 48.000",
+                   "JBClient|C1|NeedRecive: 800.000 -> 890.000", "XSOrderDetail|XS1,1|OutStoreQty: - -> 3.000",
+                   "XSOrderDetail|XS1,2|OutStoreQty: - -> 2.000", "XSOrder|XS1|CKXSCheckOrderNO: - -> CK20240305-0001",
+                   "XSOrder|XS1|FinishFlag: - -> 1.000"}},
+        OrderCase{"money", 2,
+                  {"CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: - -> 3.000",
+                   "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: - -> 2.000",
+                   "CKCurrStore|G1,S1|WillOutQty: - -> 3.000", "CKCurrStore|G2,S1|WillOutQty: - -> 2.000",
+                   "JBAccountDetail|AC1|Amount: 1000.000 -> 1050.000", "JBClient|C1|AdvanceAmount: 300.000 -> 350.000",
+                   "XSOrder|XS1|XSReceiveOrderNO: - -> SK20240305-0001"}},
+        OrderCase{"goodsAndMoney", 3,
+                  {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 97.000",
+                   "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 48.000",
+                   "CKCurrStore|G1,S1|Quantity: 100.000 -> 97.000", "CKCurrStore|G2,S1|Quantity: 50.000 -> 48.000",
+                   "CKXSCheck|CK20240305-0001|PayAmount: - -> 90.000",
+                   "CKXSCheck|CK20240305-0001|XSReceiveOrderNO: - -> SK20240305-0001",
+                   "JBAccountDetail|AC1|Amount: 1000.000 -> 1090.000", "XSOrderDetail|XS1,1|OutStoreQty: - -> 3.000",
+                   "XSOrderDetail|XS1,2|OutStoreQty: - -> 2.000", "XSOrder|XS1|CKXSCheckOrderNO: - -> CK20240305-0001",
+                   "XSOrder|XS1|FinishFlag: - -> 1.000", "XSOrder|XS1|XSReceiveOrderNO: - -> SK20240305-0001"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SalesFixture, ASettledOrderGeneratesAnAuditedStockOutAtCostAndAReceiptPayingIt)
+{
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "3"}, {"RePayType", "'AC1'"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    const QString stockOut = text("Select CKXSCheckOrderNO From XSOrder Where OrderNo='XS1'");
+    const QString receipt = text("Select XSReceiveOrderNO From XSOrder Where OrderNo='XS1'");
+    EXPECT_EQ(account.column("Select Convert(varchar(9),InOutTypeNo)+'|'+BillOrderNo+'|'+Convert(varchar(9),CollateType)+'|'"
+                             "+Convert(varchar(9),CheckFlag)+'|'+Convert(varchar(20),PayAmount)+'|'+Convert(varchar(20),Amount)"
+                             "+'|'+Memo From CKXSCheck Where OrderNo='" + stockOut + "'"),
+              QStringList{"1|XS1|1|1|90.00|90.00|由销售订单《XS1》的<货款结清>方式生成"});
+    EXPECT_EQ(account.column("Select GoodsNo+'|'+Convert(varchar(20),CKPrice)+'|'+Convert(varchar(20),CKAmount)+'|'"
+                             "+RelatedOrderNo+'|'+Convert(varchar(9),OrderSerialNo) From CKXSCheckDetail Where OrderNo='"
+                             + stockOut + "' Order By SerialNo"),
+              (QStringList{"G1|10.0000|30.00|XS1|1", "G2|4.0000|8.00|XS1|2"}))
+        << "the lines go at the goods' cost price";
+    EXPECT_EQ(account.column("Select Convert(varchar(9),PayType)+'|'+Convert(varchar(20),Amount)+'|'+BillOrderNo+'|'"
+                             "+Convert(varchar(9),CheckFlag) From XSReceive Where OrderNo='" + receipt + "'"),
+              QStringList{"1|90.00|XS1|1"});
+    EXPECT_EQ(account.column("Select PayOrderNo+'|'+Convert(varchar(9),TableType)+'|'+Convert(varchar(20),NowCollated) "
+                             "From XSReceiveDetail Where OrderNo='" + receipt + "'"),
+              QStringList{stockOut + "|1|90.00"})
+        << "the receipt's line names the kind of document it pays";
+}
+
+TEST_F(SalesFixture, TheSaveLeavesLinesToBeInspectedAwaitingTheirInspection)
+{
+    store("XSOrder", "XS1", kLines);
+    account.exec("Update XSOrderDetail Set XSQtyCheck='全检' Where SerialNo=2");
+    sales::SettledDocumentPostings(sales::saleOrderDocument()).saved(c(), "XS1");
+    EXPECT_EQ(account.column("Select Convert(varchar(9),QtyCheckOK) From XSOrderDetail Order By SerialNo"),
+              (QStringList{"0", "1"}));
+}
+
+TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
+{
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "0"}, {"RePayType", "'AC1'"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    EXPECT_EQ(account.column("Select Convert(varchar(9),PayType)+'|'+Convert(varchar(20),Amount) From XSReceive"),
+              QStringList{"2|0.00"});
+}
+
+TEST_F(SalesFixture, ASaleBelowCostIsRefusedUnlessTheAccountAllowsIt)
+{
+    store("XSOrder", "XS1", {{"G1", 3, 20}, {"G2", 2, 3.5}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    common::AllowSaleBelowCost = false;
+    script.answer(ui::Answer::Ok, "商品【螺母】的销售价低于成本价！");
+    const auto before = ledger();
+    EXPECT_EQ(audit(form), "不允许单价低于成本销售");
+    EXPECT_EQ(changes(before), "");
+    EXPECT_EQ(number("Select IsNull(CheckFlag,0) From XSOrder Where OrderNo='XS1'"), 0);
+
+    common::AllowSaleBelowCost = true;
+    EXPECT_EQ(audit(form), "");
+    common::AllowSaleBelowCost = false;
+    EXPECT_EQ(number("Select CheckFlag From XSOrder Where OrderNo='XS1'"), 1);
+    EXPECT_TRUE(script.allUsed());
+}
+
+struct Refusal {
+    const char* name;
+    int settle;
+    const char* setUp;    // SQL run after the audit
+    const char* text;
+};
+
+class SaleOrderUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(SaleOrderUnauditRefusal, LeavesEveryFigureAsItWas)
+{
+    const Refusal& r = GetParam();
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    account.exec(QString::fromUtf8(r.setUp));
+    const auto before = ledger();
+    script.answer(ui::Answer::Ok, QString::fromUtf8(r.text));
+    EXPECT_EQ(unaudit(form), QString::fromUtf8(r.text));
+    EXPECT_EQ(changes(before), "");
+    EXPECT_EQ(number("Select CheckFlag From XSOrder Where OrderNo='XS1'"), 1);
+    EXPECT_TRUE(script.allUsed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Guards, SaleOrderUnauditRefusal,
+    ::testing::Values(
+        Refusal{"shippedUnsettled", 0, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
+        // A prepaid order whose lines a stock-out shipped cannot give back the whole reservation.
+        Refusal{"shippedPrepaid", 2, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
+        Refusal{"planned", 0, "Update XSOrder Set PlanFlag=1", "该单已转主生产计划单，不能反审核！"},
+        // The generated stock-out was paid by a receipt of its own, or reversed on its own.
+        Refusal{"stockOutPaidElsewhere", 1,
+                "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
+                "Select 'SK9',1,CKXSCheckOrderNO,1,10,10 From XSOrder Where OrderNo='XS1'",
+                "该单已结款，不能反审核。"},
+        Refusal{"stockOutReversed", 3, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"receiptReversed", 2, "Update XSReceive Set HasRed=1", "该单已冲红，不能再次冲红。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNoStock)
+{
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "1"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    account.exec("Update CKXSCheck Set HasRed=1");
+    const auto before = ledger();
+    EXPECT_EQ(reverse(form), "");
+    EXPECT_EQ(number("Select Count(*) From CKXSCheck"), 1) << "no further red stock-out";
+    EXPECT_EQ(text("Select Max(OrderNo) From XSOrder"), form->CurrentOrderNo) << "the window shows the red copy";
+    EXPECT_EQ(number("Select HasRed From XSOrder Where OrderNo='XS1'"), 1);
+    EXPECT_EQ(account.column("Select Memo+'|'+Convert(varchar(20),Amount)+'|'+Convert(varchar(9),RedFlag)+'|'"
+                             "+Convert(varchar(9),CheckFlag) From XSOrder Where OrderNo<>'XS1'"),
+              QStringList{"冲红单据[XS1]|-90.00|1|1"});
+    EXPECT_EQ(account.column("Select Convert(varchar(20),Quantity)+'|'+Convert(varchar(20),IsNull(ReturnQty,0)) "
+                             "From XSOrderDetail Where OrderNo<>'XS1' Order By SerialNo"),
+              (QStringList{"-3.0000|0.0000", "-2.0000|0.0000"}));
+    for (const QString& figure : before.differencesTo(ledger()))
+        EXPECT_FALSE(figure.startsWith("CKCurrStore") || figure.startsWith("JBClient")) << figure.toStdString();
+}
+
+TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
+{
+    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    ASSERT_EQ(audit(form), "");
+    ASSERT_EQ(reverse(form), "");
+    const QString red = form->CurrentOrderNo;
+    // The order's red prepayment names the red copy without "冲红", as every
+    // order's always has.
+    EXPECT_EQ(account.column("Select Memo+'|'+Convert(varchar(20),Amount)+'|'+BillOrderNo From XSReceive "
+                             "Where BillOrderNo='" + red + "'"),
+              QStringList{"由销售订单《" + red + "》的<预收>方式生成|-50.00|" + red});
+    EXPECT_EQ(number("Select HasRed From XSReceive Where BillOrderNo='XS1'"), 1);
+}
+
+TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
+{
+    store("XSOrder", "XS1", kLines);
+    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    EXPECT_EQ(form->lblNeedRecive->text(), "500");
+    EXPECT_EQ(form->lblMaxDay->text(), "30");
+    EXPECT_EQ(form->lblMaxAmount->text(), "5000");
+    // An order far above the credit limit audits all the same.
+    account.exec("Update JBClient Set SAmountMax=10");
+    ASSERT_EQ(audit(form), "");
+    form->bAdd->trigger();
+    EXPECT_EQ(form->lblNeedRecive->text(), "0") << "no client, no figures";
+    EXPECT_EQ(form->lblMaxAmount->text(), "0");
+    form->bCancel->trigger();
+}
+
+} // namespace
+} // namespace salestest
