@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <climits>
 #include <memory>
 #include <string>
@@ -95,15 +96,19 @@ struct Connection::Impl {
     // ---- the handle and the databases on it (Connection.cpp)
     QString msdbSchema() const;
     std::shared_ptr<const tsql::Batch> translate(const QString& text, bool parseParameters);
-    // The text translated last and its batch: a program that runs the same
-    // text again and again has it without looking it up.
-    struct LastTranslation {
+    // The texts translated last and their batches: a program that runs the
+    // same few texts again and again (a posting's statements, line by line)
+    // has them without hashing the text for the process-wide cache.
+    struct RecentTranslation {
         QString text;
         bool parseParameters = true;
         QString database;
         std::uint64_t generation = 0;
         std::shared_ptr<const tsql::Batch> batch;
-    } lastTranslation;
+    };
+    static constexpr std::size_t kRecentTranslations = 32;
+    std::array<RecentTranslation, kRecentTranslations> recentTranslations;
+    std::size_t nextRecentTranslation = 0;
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;

@@ -26,10 +26,11 @@ Parameter& Parameters::operator[](const QString& name)
 {
     if (Parameter* p = find(name))
         return *p;
-    Parameter p;
+    if (items_.empty())
+        items_.reserve(8);
+    Parameter& p = items_.emplace_back();
     p.name = parameterKey(name);
-    items_.push_back(p);
-    return items_.back();
+    return p;
 }
 
 namespace {
@@ -53,19 +54,37 @@ bool sameParameterName(QStringView a, QStringView b)
             ++j;
         if (i == a.size() || j == b.size())
             return i == a.size() && j == b.size();
-        const QChar x = a[i++], y = b[j++];
-        if (x != y && x.toCaseFolded() != y.toCaseFolded())
+        const char16_t x = a[i++].unicode(), y = b[j++].unicode();
+        if (x == y)
+            continue;
+        if (x < 0x80 && y < 0x80) {
+            const char16_t lx = x | 0x20;
+            if (lx != (y | 0x20) || lx < u'a' || lx > u'z')
+                return false;
+        } else if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) {
             return false;
+        }
     }
 }
 } // namespace
 
 const Parameter* Parameters::find(const QString& name) const
 {
-    // Names are mostly written as they were set: those compare at once.
-    for (const Parameter& p : items_)
-        if (p.name == name)
-            return &p;
+    // The names held are as parameterKey() leaves them. A name asked for
+    // without blanks inside compares only with those of its length.
+    QStringView key = name;
+    while (!key.isEmpty() && key.front() == QLatin1Char(' '))
+        key = key.mid(1);
+    if (!key.isEmpty() && (key.front() == QLatin1Char(':') || key.front() == QLatin1Char('@')))
+        key = key.mid(1);
+    while (!key.isEmpty() && key.back() == QLatin1Char(' '))
+        key.chop(1);
+    if (!key.contains(QLatin1Char(' '))) {
+        for (const Parameter& p : items_)
+            if (p.name.size() == key.size() && sameParameterName(p.name, key))
+                return &p;
+        return nullptr;
+    }
     for (const Parameter& p : items_)
         if (sameParameterName(p.name, name))
             return &p;

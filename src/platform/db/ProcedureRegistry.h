@@ -34,7 +34,9 @@ public:
         : connection_(connection), parameters_(parameters), values_(parameters.size()), sink_(sink) {}
     Connection& connection() { return connection_; }
     const Value& in(const QString& name) const { return values_[indexOf(name)]; }
+    const Value& in(const char* name) const { return values_[indexOf(QLatin1StringView(name))]; }
     void setOut(const QString& name, const Value& value) { values_[indexOf(name)] = value; }
+    void setOut(const char* name, const Value& value) { values_[indexOf(QLatin1StringView(name))] = value; }
     // Returns the rows of a SQLite query (parameters :Name from `params`) as
     // the procedure's result set, when the caller wants one. For the layer's
     // own procedures and tests.
@@ -48,6 +50,7 @@ public:
 
 private:
     std::size_t indexOf(const QString& name) const;
+    std::size_t indexOf(QLatin1StringView name) const;   // a body's own names, without allocating
     // The caller's sink for a result set, or null when it wants none (more).
     RowSink* takeSink();
     Connection& connection_;
