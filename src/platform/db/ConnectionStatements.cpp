@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionImpl.h"
 
+#include "platform/db/NameCompare.h"
 #include "platform/db/SqliteError.h"
 
 #include <QHash>
@@ -54,16 +55,8 @@ bool sameParameterName(QStringView a, QStringView b)
             ++j;
         if (i == a.size() || j == b.size())
             return i == a.size() && j == b.size();
-        const char16_t x = a[i++].unicode(), y = b[j++].unicode();
-        if (x == y)
-            continue;
-        if (x < 0x80 && y < 0x80) {
-            const char16_t lx = x | 0x20;
-            if (lx != (y | 0x20) || lx < u'a' || lx > u'z')
-                return false;
-        } else if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) {
+        if (!sameNameChar(a[i++].unicode(), b[j++].unicode()))
             return false;
-        }
     }
 }
 } // namespace
@@ -81,7 +74,7 @@ const Parameter* Parameters::find(const QString& name) const
         key.chop(1);
     if (!key.contains(QLatin1Char(' '))) {
         for (const Parameter& p : items_)
-            if (p.name.size() == key.size() && sameParameterName(p.name, key))
+            if (sameName(p.name, key))
                 return &p;
         return nullptr;
     }

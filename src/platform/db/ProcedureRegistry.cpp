@@ -1,6 +1,7 @@
 #include "platform/db/ProcedureRegistry.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 
@@ -70,28 +71,6 @@ QStringView parameterKey(QStringView name)
     return name.trimmed();
 }
 
-// Whether a declared parameter name (stored without '@') is the one named:
-// case-insensitive, without allocating (this runs for every argument a body
-// reads).
-bool sameParameter(const QString& declared, QStringView key)
-{
-    if (declared.size() != key.size())
-        return false;
-    const QChar* a = declared.constData();
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        const char16_t x = a[i].unicode(), y = key[i].unicode();
-        if (x == y)
-            continue;
-        if (x < 0x80 && y < 0x80) {
-            if ((x | 0x20) != (y | 0x20) || !((x | 0x20) >= u'a' && (x | 0x20) <= u'z'))
-                return false;
-        } else if (QChar::toCaseFolded(x) != QChar::toCaseFolded(y)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 const std::string kSavepoint = "SAVEPOINT korvex_procedure";
 const std::string kRelease = "RELEASE korvex_procedure";
 
@@ -101,7 +80,7 @@ std::size_t ProcedureCall::indexOf(const QString& name) const
 {
     const QStringView key = parameterKey(name);
     for (std::size_t i = 0; i < parameters_.size(); ++i)
-        if (sameParameter(parameters_[i].name, key))
+        if (sameName(parameters_[i].name, key))
             return i;
     throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
 }
@@ -186,7 +165,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         if (!QStringView(arguments[a].name).trimmed().isEmpty()) {
             const QStringView key = parameterKey(arguments[a].name);
             for (std::size_t p = 0; p < parameters.size(); ++p)
-                if (sameParameter(parameters[p].name, key))
+                if (sameName(parameters[p].name, key))
                     slot = static_cast<int>(p);
             if (slot < 0)
                 throw Error(ErrorCode::BadArgument, QStringLiteral("@%1 is not a parameter for procedure %2.")
