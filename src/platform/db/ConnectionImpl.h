@@ -70,7 +70,15 @@ struct Connection::Impl {
     // rollback keeps them together with the registry rows the transaction kept.
     QStringList pendingDrops;
     TypeCatalogue catalogue;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // The prepared statements by their text, each with when it was last
+    // used: beyond kCachedStatements the one used longest ago goes.
+    struct CachedStatement {
+        sqlite3_stmt* st = nullptr;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kCachedStatements = 256;
+    std::unordered_map<std::string, CachedStatement> statements;
+    std::uint64_t statementUses = 0;
     // Other databases of the server attached on demand (reach()), by name.
     QStringList reached;
 

@@ -95,11 +95,12 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     auto it = statements.find(sql);
     // A cached statement still stepping (a nested call running the same
     // text from a sink or a procedure) is left alone: prepare another.
-    const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second);
+    const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second.st);
     if (it != statements.end() && !inUse) {
         cached = true;
         *tail = nullptr;
-        return it->second;
+        it->second.used = ++statementUses;
+        return it->second.st;
     }
     sqlite3_stmt* st = nullptr;
     const char* rest = nullptr;
@@ -112,17 +113,18 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     for (const char* p = rest; p && *p; ++p)
         if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { onlyStatement = false; break; }
     if (onlyStatement && st && !inUse) {
-        if (statements.size() > 256) {
-            for (auto i = statements.begin(); i != statements.end();) {
-                if (sqlite3_stmt_busy(i->second)) {
-                    ++i;
-                } else {
-                    sqlite3_finalize(i->second);
-                    i = statements.erase(i);
-                }
+        if (statements.size() >= kCachedStatements) {
+            // The one used longest ago (and not stepping) makes room.
+            auto oldest = statements.end();
+            for (auto i = statements.begin(); i != statements.end(); ++i)
+                if (!sqlite3_stmt_busy(i->second.st) && (oldest == statements.end() || i->second.used < oldest->second.used))
+                    oldest = i;
+            if (oldest != statements.end()) {
+                sqlite3_finalize(oldest->second.st);
+                statements.erase(oldest);
             }
         }
-        statements.emplace(sql, st);
+        statements.emplace(sql, CachedStatement{st, ++statementUses});
         cached = true;
         *tail = nullptr;
     } else {
@@ -134,8 +136,8 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
 
 void Connection::Impl::finalizeStatements()
 {
-    for (auto& [text, st] : statements)
-        sqlite3_finalize(st);
+    for (auto& [text, statement] : statements)
+        sqlite3_finalize(statement.st);
     statements.clear();
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;
