@@ -17,6 +17,7 @@ struct Procedure {
     QString name;
     std::vector<ProcedureParameter> parameters;
     ProcedureBody body;
+    ProcedureWrites writes = ProcedureWrites::Several;
 };
 
 QMutex& registryMutex()
@@ -116,14 +117,15 @@ void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* param
         connection_.execute(tsqlSelect, params, sink);
 }
 
-void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body)
+void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,
+                            ProcedureWrites writes)
 {
     for (auto& p : parameters) {
         p.name = p.name.trimmed();
         if (p.name.startsWith(QLatin1Char('@')))
             p.name = p.name.mid(1).trimmed();
     }
-    auto procedure = std::make_shared<Procedure>(Procedure{name, std::move(parameters), std::move(body)});
+    auto procedure = std::make_shared<Procedure>(Procedure{name, std::move(parameters), std::move(body), writes});
     QMutexLocker lock(&registryMutex());
     procedures().insert(name.trimmed().toLower(), procedure);
     spellings().clear();
@@ -201,10 +203,13 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
     // Inside the caller's transaction a savepoint; on its own, a write transaction
     // taken up front (a read that later wants to write could deadlock).
+    // A body writing with one statement at most needs no savepoint: that
+    // statement undoes itself when it fails.
     const bool ownTransaction = !connection.inTransaction();
+    const bool savepoint = !ownTransaction && procedure->writes == ProcedureWrites::Several;
     if (ownTransaction)
         connection.beginTrans();
-    else
+    else if (savepoint)
         connection.executeSqlite(kSavepoint);   // prepared once, from the connection's statements
     try {
         procedure->body(call);
@@ -212,7 +217,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         if (ownTransaction) {
             if (connection.inTransaction())
                 connection.rollbackTrans();
-        } else {
+        } else if (savepoint) {
             sqlite3_exec(handle, "ROLLBACK TO korvex_procedure", nullptr, nullptr, nullptr);
             sqlite3_exec(handle, "RELEASE korvex_procedure", nullptr, nullptr, nullptr);
         }
@@ -220,7 +225,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     }
     if (ownTransaction)
         connection.commitTrans();
-    else
+    else if (savepoint)
         connection.executeSqlite(kRelease);
 
     for (std::size_t a = 0; a < arguments.size(); ++a)

@@ -4,11 +4,13 @@
 // may carry '@' and blanks: "@ValiDay ") or by position, runs the body on the
 // caller's connection inside the caller's transaction (it sees the caller's
 // temp tables), and hands back the output parameters. A body that fails
-// leaves nothing behind: each call runs under a savepoint.
+// leaves nothing behind: each call runs under a savepoint, unless its body
+// writes with one statement at most (a statement that fails undoes itself).
 
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -61,9 +63,14 @@ private:
 
 using ProcedureBody = std::function<void(ProcedureCall&)>;
 
+// How many statements of a body write: with one at most, a call inside the
+// caller's transaction needs no savepoint of its own.
+enum class ProcedureWrites : std::uint8_t { Several, AtMostOne };
+
 class ProcedureRegistry {
 public:
-    static void add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body);
+    static void add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,
+                    ProcedureWrites writes = ProcedureWrites::Several);
     static bool contains(const QString& name);
     // Throws db::Error for an unknown procedure, an unknown parameter name, a
     // missing input or too many arguments. `sink` may be null.

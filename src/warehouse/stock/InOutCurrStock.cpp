@@ -111,14 +111,15 @@ void registerInOutCurrStock()
                                                 {QStringLiteral("QTYFieldName"), false, Value(QStringLiteral("Quantity"))}};
     auto store = head;
     store.insert(store.end(), std::begin(out), std::end(out));
-    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"), store, inOutCurrStock);
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"), store, inOutCurrStock, db::ProcedureWrites::AtMostOne);
 
     auto lot = head;
     lot.push_back({QStringLiteral("LotNo"), false, Value(QString())});
     lot.push_back({QStringLiteral("InDate"), false, Value()});
     lot.push_back({QStringLiteral("ValiDay"), false, Value(0)});
     lot.insert(lot.end(), std::begin(out), std::end(out));
-    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStockDetail"), lot, inOutCurrStockDetail);
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStockDetail"), lot, inOutCurrStockDetail,
+                               db::ProcedureWrites::AtMostOne);
 }
 
 } // namespace stock
