@@ -7,6 +7,7 @@
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "masterdata/baseimport/BaseImport.h"
+#include "masterdata/baseimport/ImportBaseInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/files/TableSource.h"
 #include "support/AccountFixture.h"
@@ -55,8 +56,9 @@ void importGoods(benchmark::State& state)
 {
     Account& a = Account::instance();
     const baseimport::ImportTarget& goods = *baseimport::FindImportTarget(QStringLiteral("商品资料"));
-    baseimport::ImportReport report{[&a] { a.resultBox.clear(); }, [&a](const QString& line) { a.resultBox.appendPlainText(line); }};
     for (auto _ : state) {
+        // the window's own report: the box shows its lines a batch at a time
+        baseimport::ResultBoxWriter results(&a.resultBox);
         const auto source = files::TableSource::openWorkbook(workbook());
         const files::SourceTable sheet = source->read(source->tableNames().first());
         std::vector<std::pair<QString, QString>> mapping;
@@ -64,7 +66,8 @@ void importGoods(benchmark::State& state)
             = baseimport::AutoMapImportFields(sheet.columns, baseimport::TargetColumns(a.account.connection(), goods));
         for (int i = 0; i < sheet.columns.size(); ++i)
             mapping.emplace_back(sheet.columns.at(i), mapped.value(i));
-        const baseimport::ImportOutcome outcome = baseimport::ImportRows(a.account.connection(), goods, sheet, mapping, report);
+        const baseimport::ImportOutcome outcome = baseimport::ImportRows(a.account.connection(), goods, sheet, mapping, results.report());
+        results.flush();
         state.PauseTiming();
         if (outcome.imported != rowCount) {
             state.SkipWithError("not every row was imported");
@@ -80,8 +83,9 @@ void importGoods(benchmark::State& state)
 [[maybe_unused]] const bool importRegistered = bench::firstInProcessAndWarm("BM_ImportGoodsXlsx", importGoods);
 
 
-// The same rows through one reused statement in one transaction.
-void BM_PlainSqliteInsert(benchmark::State& state)
+// The same rows through one reused statement in one committed transaction
+// (taken out again outside the timing).
+void plainInsert(benchmark::State& state)
 {
     sqlite3* h = Account::instance().account.connection().handle();
     sqlite3_stmt* s = nullptr;
@@ -104,11 +108,14 @@ void BM_PlainSqliteInsert(benchmark::State& state)
             check(sqlite3_step(s), h);
             sqlite3_reset(s);
         }
-        check(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), h);
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        state.PauseTiming();
+        check(sqlite3_exec(h, "DELETE FROM JBGoods WHERE GoodsNo LIKE 'P%'", nullptr, nullptr, nullptr), h);
+        state.ResumeTiming();
     }
     sqlite3_finalize(s);
 }
-BENCHMARK(BM_PlainSqliteInsert)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteInsert", plainInsert);
 
 } // namespace
 

@@ -48,9 +48,8 @@ std::vector<Marker> parameterMarkers(const QString& sql)
     return markers;
 }
 
-db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
+db::Value fieldValue(const db::Field& field)
 {
-    const db::Field field = dataSet.fieldByName(fieldName);
     if (field.isNull())
         return {};
     switch (field.type()) {
@@ -61,6 +60,11 @@ db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
     default:
         return field.value();
     }
+}
+
+db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
+{
+    return fieldValue(dataSet.fieldByName(fieldName));
 }
 
 } // namespace
@@ -101,9 +105,25 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
     // The statements run one after the other on the connection, each with its
     // row's values bound: the same effect as one framed batch, and the
     // template is translated once however many rows there are.
+    // The markers and their fields are found once; each row sets the values
+    // of the same parameters.
+    struct Bound {
+        QString name;
+        int field;   // -1: the data set has no such field (fieldByName's error)
+    };
+    std::vector<Bound> bound;
+    for (const Marker& marker : parameterMarkers(sqlTemplate)) {
+        bool seen = false;
+        for (const Bound& b : bound)
+            seen = seen || b.name.compare(marker.name, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            bound.push_back({marker.name, dataSet.fieldIndex(marker.name)});
+    }
     connection.execute(QStringLiteral(" set nocount on "));
+    db::Parameters params;
     for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
-        db::Parameters params = BindRowParams(sqlTemplate, dataSet);
+        for (const Bound& b : bound)
+            params.set(b.name, b.field < 0 ? rowValue(dataSet, b.name) : fieldValue(dataSet.field(b.field)));
         connection.execute(sqlTemplate, &params);
     }
     connection.execute(QStringLiteral(" set nocount off "));

@@ -29,8 +29,16 @@ QString NextCode(db::Connection& connection, const QString& tableName, const QSt
         ShowError(QStringLiteral("表序号超过6位"));
         return {};
     }
-    const db::Value highest =
-        firstValue(connection, QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
+    return NextCodeAfter(HighestCode(connection, tableName, fieldName), width);
+}
+
+db::Value HighestCode(db::Connection& connection, const QString& tableName, const QString& fieldName)
+{
+    return firstValue(connection, QStringLiteral("Select Max(Cast(%1 As Int))As MField From %2").arg(fieldName, tableName));
+}
+
+QString NextCodeAfter(const db::Value& highest, int width)
+{
     const int length = int(OrganisationMark.size()) + width;
     if (!highest.isNull()) {
         const std::int64_t value = highest.toInt();

@@ -4,6 +4,8 @@
 // mark itself. Table and column names come from the program, never from the
 // user. Record keys are 64-bit: a long mark or a high counter does not wrap.
 
+#include "platform/db/Value.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -17,6 +19,13 @@ namespace common {
 // keys under it still count and the next one is padded back to full length.
 // A width above 6 shows "表序号超过6位" and gives an empty key.
 QString NextCode(db::Connection& connection, const QString& tableName, const QString& fieldName, int width);
+
+// NextCode in two steps, for a program that makes many keys in one
+// transaction: the highest key as NextCode reads it (null: none), and the key
+// that follows a highest key. After inserting a key, its number
+// (key.toLongLong()) is the highest when greater than the one held.
+db::Value HighestCode(db::Connection& connection, const QString& tableName, const QString& fieldName);
+QString NextCodeAfter(const db::Value& highest, int width);
 
 // A numeric code of width digits: the highest numeric code of that length plus
 // one, left-padded with zeros (not cut when longer); "0…01" on none.

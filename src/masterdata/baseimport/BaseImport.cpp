@@ -7,6 +7,8 @@
 #include "platform/db/Rows.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <algorithm>
 #include <optional>
 
 namespace baseimport {
@@ -50,6 +52,10 @@ QString CreateMissingType(db::Connection& connection, const ImportTarget& target
                        &params);
     return id;
 }
+
+void importInTransaction(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
+                         const QStringList& targetFields, const QStringList& sourceFields,
+                         const std::function<void(const QString&)>& line, const ImportReport& report, ImportOutcome& outcome);
 
 int indexOf(const QStringList& list, const QString& name)
 {
@@ -191,8 +197,6 @@ ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target,
     if (report.clear)
         report.clear();
     line(QStringLiteral("------------系统开始检查数据--------------"));
-    const QString table = utf8(target.table);
-    const QString keyField = utf8(target.keyField);
     const QString codeField = utf8(target.codeField);
     const QString nameField = utf8(target.nameField);
     for (const auto& [field, caption] : {std::pair{codeField, target.codeCaption}, std::pair{nameField, target.nameCaption}})
@@ -204,6 +208,38 @@ ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target,
     line(QStringLiteral("------------检查数据完毕！--------------"));
     outcome.started = true;
 
+    // One transaction for the whole import (unless the caller holds one):
+    // each row still stands alone, its failed insert undone by itself.
+    const bool ownTransaction = !connection.inTransaction();
+    if (ownTransaction)
+        connection.beginTrans();
+    const auto finish = [&] {
+        if (ownTransaction && connection.inTransaction())
+            connection.commitTrans();
+    };
+    try {
+        importInTransaction(connection, target, source, targetFields, sourceFields, line, report, outcome);
+    } catch (...) {
+        // What was imported before the failure stays, as each row did alone.
+        try {
+            finish();
+        } catch (const db::Error&) {
+        }
+        throw;
+    }
+    finish();
+    return outcome;
+}
+
+namespace {
+
+void importInTransaction(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
+                         const QStringList& targetFields, const QStringList& sourceFields,
+                         const std::function<void(const QString&)>& line, const ImportReport& report, ImportOutcome& outcome)
+{
+    const QString table = utf8(target.table);
+    const QString keyField = utf8(target.keyField);
+    const QString nameField = utf8(target.nameField);
     // The source column mapped to a target column, -1 when none.
     const auto sourceOf = [&](const QString& targetField) {
         const int i = indexOf(targetFields, targetField);
@@ -212,33 +248,43 @@ ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target,
     std::vector<QStringList> rows = source.rows;
 
     // Names into numbers: a category or department missing is created once,
-    // a brand only looked up.
+    // a brand only looked up. Each spelling is looked up once; one the
+    // account lacks is asked for again (a category made for another
+    // spelling may answer it).
     const QString typeNameField = utf8(target.typeNameField);
     const int typeColumn = typeNameField.isEmpty() ? -1 : sourceOf(typeNameField);
     const int brandColumn = target.kind == TargetKind::Goods ? sourceOf(QStringLiteral("BrandName")) : -1;
+    QHash<QString, QString> brands, types;
     for (QStringList& row : rows) {
         if (brandColumn >= 0) {
             const QString brand = row.value(brandColumn);
-            row[brandColumn] = numberOfName(connection, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
-                                            QStringLiteral("BrandName"), brand)
-                                   .value_or(QString());
+            auto known = brands.constFind(brand);
+            if (known == brands.constEnd())
+                known = brands.insert(brand, numberOfName(connection, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
+                                                          QStringLiteral("BrandName"), brand)
+                                                 .value_or(QString()));
+            row[brandColumn] = *known;
         }
         if (typeColumn >= 0) {
             const QString name = row.value(typeColumn);
             if (name.isEmpty())
                 continue;
-            std::optional<QString> number;
-            try {
-                number = numberOfName(connection, utf8(target.typeTable), utf8(target.typeNoField), typeNameField, name);
-                if (!number)
-                    number = CreateMissingType(connection, target, name);
-            } catch (const db::Error& e) {
-                // The rows after it would need the category too: the import stops here.
-                outcome.error = QStringLiteral("【") + name + QStringLiteral("】类别创建失败！\r\n      原因：") + e.message();
-                line(outcome.error);
-                return outcome;
+            auto known = types.constFind(name);
+            if (known == types.constEnd()) {
+                std::optional<QString> number;
+                try {
+                    number = numberOfName(connection, utf8(target.typeTable), utf8(target.typeNoField), typeNameField, name);
+                    if (!number)
+                        number = CreateMissingType(connection, target, name);
+                } catch (const db::Error& e) {
+                    // The rows after it would need the category too: the import stops here.
+                    outcome.error = QStringLiteral("【") + name + QStringLiteral("】类别创建失败！\r\n      原因：") + e.message();
+                    line(outcome.error);
+                    return;
+                }
+                known = types.insert(name, *number);
             }
-            row[typeColumn] = *number;
+            row[typeColumn] = *known;
         }
     }
 
@@ -284,51 +330,97 @@ ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target,
     const QString insert
         = QStringLiteral("insert into %1(%2) values(%3) ").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
 
+    // What each column takes, worked out once.
+    enum class From { Key, DownLog, ParentNo, AutoCode, Brand, TypeNo, Source };
+    struct Plan {
+        QString column;
+        From from = From::Source;
+        int sourceColumn = -1;
+        bool numeric = false;   // a blank value is stored as 0
+    };
+    const QString typeNoField = utf8(target.typeNoField);
+    std::vector<Plan> plans;
+    for (const QString& column : columns) {
+        Plan plan{column};
+        if (column.compare(keyField, Qt::CaseInsensitive) == 0)
+            plan.from = From::Key;
+        else if (column.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) == 0)
+            plan.from = From::DownLog;
+        else if (target.kind == TargetKind::Category && column == QLatin1String("ParentNo"))
+            plan.from = From::ParentNo;
+        else if (target.kind == TargetKind::Category && column == QLatin1String("AutoCode"))
+            plan.from = From::AutoCode;
+        else if (column == QLatin1String("BrandNo") && brandColumn >= 0)
+            plan.from = From::Brand;
+        else if (!typeNoField.isEmpty() && column == typeNoField && typeColumn >= 0)
+            plan.from = From::TypeNo;
+        else
+            plan.sourceColumn = sourceOf(column);
+        const int index = shape.fieldIndex(column);
+        plan.numeric = index >= 0 && shape.columnInfo(index).type == db::FieldType::Float;
+        plans.push_back(plan);
+    }
+    // Keys and download numbers run on from the table's highest, read once:
+    // the transaction keeps other programs from writing the table meanwhile.
+    // A row that fails leaves them where they were, as its insert does.
+    std::optional<db::Value> highestKey;
+    std::optional<std::int64_t> highestDownLog;
+    const auto nextKey = [&](int width) {
+        if (!highestKey)
+            highestKey = common::HighestCode(connection, table, keyField);
+        return common::NextCodeAfter(*highestKey, width);
+    };
+
     if (report.clear)
         report.clear();
     line(QStringLiteral("--------------系统开始导入数据------------"));
     const int nameColumn = sourceOf(nameField);
-    const QString typeNoField = utf8(target.typeNoField);
+    db::Parameters params;
     for (const QStringList& row : rows) {
-        db::Parameters params;
         QString key;
-        for (const QString& column : columns) {
+        std::int64_t downLog = 0;
+        for (const Plan& plan : plans) {
             QString value;
-            if (column.compare(keyField, Qt::CaseInsensitive) == 0) {
-                value = key = common::NextCode(connection, table, keyField, target.keyWidth);
-            } else if (column.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) == 0) {
-                value = QString::number(common::MaxOfField(connection, table, column) + 1);
-            } else if (target.kind == TargetKind::Category && column == QLatin1String("ParentNo")) {
-                value = QStringLiteral("0");
-            } else if (target.kind == TargetKind::Category && column == QLatin1String("AutoCode")) {
-                value = common::NextCode(connection, table, keyField, 4);
-            } else if (column == QLatin1String("BrandNo") && brandColumn >= 0) {
-                value = row.value(brandColumn);
-            } else if (!typeNoField.isEmpty() && column == typeNoField && typeColumn >= 0) {
-                value = row.value(typeColumn);
-            } else {
-                const int from = sourceOf(column);
-                value = from < 0 ? QString() : row.value(from);
+            switch (plan.from) {
+            case From::Key: value = key = nextKey(target.keyWidth); break;
+            case From::DownLog:
+                if (!highestDownLog)
+                    highestDownLog = common::MaxOfField(connection, table, plan.column);
+                downLog = *highestDownLog + 1;
+                value = QString::number(downLog);
+                break;
+            case From::ParentNo: value = QStringLiteral("0"); break;
+            case From::AutoCode: value = nextKey(4); break;
+            case From::Brand: value = row.value(brandColumn); break;
+            case From::TypeNo: value = row.value(typeColumn); break;
+            case From::Source: value = plan.sourceColumn < 0 ? QString() : row.value(plan.sourceColumn); break;
             }
-            const int index = shape.fieldIndex(column);
-            if (index >= 0 && shape.columnInfo(index).type == db::FieldType::Float && value.trimmed().isEmpty())
+            if (plan.numeric && value.trimmed().isEmpty())
                 value = QStringLiteral("0");
-            params.set(column, value.isEmpty() ? db::Value() : db::Value(value));
+            params.set(plan.column, value.isEmpty() ? db::Value() : db::Value(value));
         }
         const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
         try {
             connection.execute(insert, &params);
             ++outcome.imported;
+            const std::int64_t number = key.toLongLong();
+            if (highestKey && (highestKey->isNull() || number > highestKey->toInt()))
+                highestKey = db::Value(number);
+            if (highestDownLog)
+                highestDownLog = std::max(*highestDownLog, downLog);
             line(QStringLiteral("【") + name + QStringLiteral("】导入成功！"));
         } catch (const db::Error& e) {
             ++outcome.failed;
             line(QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message());
+            if (!connection.inTransaction())
+                connection.beginTrans();   // the server ended it (a full disk): the next rows go on in a new one
         }
     }
     if (target.kind == TargetKind::Cards)
         ApplyMemberCardDefaults(connection);
     line(QStringLiteral("--------------系统开始导入数据完毕！------------"));
-    return outcome;
 }
+
+} // namespace
 
 } // namespace baseimport

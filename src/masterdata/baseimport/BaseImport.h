@@ -5,7 +5,8 @@
 // department and brand names into their numbers (creating missing
 // categories and departments; brands are only looked up), gives every row
 // its key (and DownLogNo where the table has one) and inserts the rows one
-// by one, each standing alone, telling each row's outcome as a line.
+// by one in one transaction, each standing alone (a row that fails leaves
+// the others in), telling each row's outcome as a line.
 //
 // Sources are tables of text (files::SourceTable): a sheet of a workbook, a
 // table of an Access file, or a table of another account (ReadAccountTable).

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -369,6 +370,39 @@ void TfrmImportBaseInfo::AutoMapImportFields()
     }
 }
 
+ResultBoxWriter::ResultBoxWriter(QPlainTextEdit* box) : box_(box) {}
+
+ResultBoxWriter::~ResultBoxWriter()
+{
+    flush();
+}
+
+ImportReport ResultBoxWriter::report()
+{
+    ImportReport report;
+    report.clear = [this] {
+        pending_.clear();
+        box_->clear();
+    };
+    report.line = [this](const QString& text) {
+        pending_ << text;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - shownAt_ >= 100)
+            flush();
+    };
+    return report;
+}
+
+void ResultBoxWriter::flush()
+{
+    shownAt_ = QDateTime::currentMSecsSinceEpoch();
+    if (pending_.isEmpty())
+        return;
+    box_->appendPlainText(pending_.join(QLatin1Char('\n')));
+    pending_.clear();
+    box_->repaint();
+}
+
 void TfrmImportBaseInfo::suibtBeginImportClick()
 {
     if (!target_ || !dtsFields->isOpen())
@@ -385,13 +419,11 @@ void TfrmImportBaseInfo::suibtBeginImportClick()
         common::ShowError(e.message());
         return;
     }
-    ImportReport report;
-    report.clear = [this] { memResult->clear(); };
-    report.line = [this](const QString& text) {
-        memResult->appendPlainText(text);
-        memResult->repaint();
-    };
-    const ImportOutcome outcome = ImportRows(connection(), *target_, sourceTable_, mapping, report);
+    ImportOutcome outcome;
+    {
+        ResultBoxWriter results(memResult);
+        outcome = ImportRows(connection(), *target_, sourceTable_, mapping, results.report());
+    }
     if (!outcome.started && !outcome.error.isEmpty())
         ui::dialogs().message({QString(), outcome.error, ui::MessageIcon::Information});
 }

@@ -29,6 +29,24 @@ namespace ui { class DataGrid; }
 
 namespace baseimport {
 
+// The result box as an import's report: its lines are shown as they come,
+// a batch at a time (at most every tenth of a second, and the rest when the
+// writer goes), so that ten thousand rows do not paint ten thousand times.
+class ResultBoxWriter {
+public:
+    explicit ResultBoxWriter(QPlainTextEdit* box);
+    ~ResultBoxWriter();
+    ResultBoxWriter(const ResultBoxWriter&) = delete;
+    ResultBoxWriter& operator=(const ResultBoxWriter&) = delete;
+    ImportReport report();
+    void flush();
+
+private:
+    QPlainTextEdit* box_;
+    QStringList pending_;
+    qint64 shownAt_ = 0;
+};
+
 class TfrmImportBaseInfo : public forms::TfrmRootDialog {
     Q_OBJECT
 public:

@@ -25,16 +25,18 @@ QString Connection::Impl::msdbSchema() const
 // The one place where T-SQL text becomes a batch of steps.
 std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& text, bool parseParameters)
 {
-    LastTranslation& last = lastTranslation;
     const std::uint64_t generation = tsql::translationCacheGeneration();
-    if (last.batch && parseParameters == last.parseParameters && generation == last.generation && text == last.text
-        && currentDatabase == last.database)
-        return last.batch;
+    for (const RecentTranslation& recent : recentTranslations)
+        if (recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
+            && generation == recent.generation && recent.text == text && currentDatabase == recent.database)
+            return recent.batch;
     tsql::TranslateOptions options;
     options.parseParameters = parseParameters;
     options.currentDatabase = currentDatabase;
-    last = {text, parseParameters, currentDatabase, generation, tsql::translate(text, &catalogue, options)};
-    return last.batch;
+    RecentTranslation& slot = recentTranslations[nextRecentTranslation];
+    nextRecentTranslation = (nextRecentTranslation + 1) % kRecentTranslations;
+    slot = {text, parseParameters, currentDatabase, generation, tsql::translate(text, &catalogue, options)};
+    return slot.batch;
 }
 
 void Connection::Impl::requireOpen() const
@@ -160,7 +162,7 @@ void Connection::Impl::closeHandle()
     reached.clear();
     spid = 0;
     msdbVersion = -1;
-    lastTranslation = {};
+    recentTranslations = {};
     catalogue.attach(nullptr, QString());
 }
 

@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <climits>
 #include <memory>
 #include <string>
@@ -69,7 +70,15 @@ struct Connection::Impl {
     // rollback keeps them together with the registry rows the transaction kept.
     QStringList pendingDrops;
     TypeCatalogue catalogue;
-    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // The prepared statements by their text, each with when it was last
+    // used: beyond kCachedStatements the one used longest ago goes.
+    struct CachedStatement {
+        sqlite3_stmt* st = nullptr;
+        std::uint64_t used = 0;
+    };
+    static constexpr std::size_t kCachedStatements = 256;
+    std::unordered_map<std::string, CachedStatement> statements;
+    std::uint64_t statementUses = 0;
     // Other databases of the server attached on demand (reach()), by name.
     QStringList reached;
 
@@ -95,15 +104,19 @@ struct Connection::Impl {
     // ---- the handle and the databases on it (Connection.cpp)
     QString msdbSchema() const;
     std::shared_ptr<const tsql::Batch> translate(const QString& text, bool parseParameters);
-    // The text translated last and its batch: a program that runs the same
-    // text again and again has it without looking it up.
-    struct LastTranslation {
+    // The texts translated last and their batches: a program that runs the
+    // same few texts again and again (a posting's statements, line by line)
+    // has them without hashing the text for the process-wide cache.
+    struct RecentTranslation {
         QString text;
         bool parseParameters = true;
         QString database;
         std::uint64_t generation = 0;
         std::shared_ptr<const tsql::Batch> batch;
-    } lastTranslation;
+    };
+    static constexpr std::size_t kRecentTranslations = 32;
+    std::array<RecentTranslation, kRecentTranslations> recentTranslations;
+    std::size_t nextRecentTranslation = 0;
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;

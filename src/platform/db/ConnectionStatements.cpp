@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionImpl.h"
 
+#include "platform/db/NameCompare.h"
 #include "platform/db/SqliteError.h"
 
 #include <QHash>
@@ -26,10 +27,11 @@ Parameter& Parameters::operator[](const QString& name)
 {
     if (Parameter* p = find(name))
         return *p;
-    Parameter p;
+    if (items_.empty())
+        items_.reserve(8);
+    Parameter& p = items_.emplace_back();
     p.name = parameterKey(name);
-    items_.push_back(p);
-    return items_.back();
+    return p;
 }
 
 namespace {
@@ -53,8 +55,7 @@ bool sameParameterName(QStringView a, QStringView b)
             ++j;
         if (i == a.size() || j == b.size())
             return i == a.size() && j == b.size();
-        const QChar x = a[i++], y = b[j++];
-        if (x != y && x.toCaseFolded() != y.toCaseFolded())
+        if (!sameNameChar(a[i++].unicode(), b[j++].unicode()))
             return false;
     }
 }
@@ -62,10 +63,21 @@ bool sameParameterName(QStringView a, QStringView b)
 
 const Parameter* Parameters::find(const QString& name) const
 {
-    // Names are mostly written as they were set: those compare at once.
-    for (const Parameter& p : items_)
-        if (p.name == name)
-            return &p;
+    // The names held are as parameterKey() leaves them. A name asked for
+    // without blanks inside compares only with those of its length.
+    QStringView key = name;
+    while (!key.isEmpty() && key.front() == QLatin1Char(' '))
+        key = key.mid(1);
+    if (!key.isEmpty() && (key.front() == QLatin1Char(':') || key.front() == QLatin1Char('@')))
+        key = key.mid(1);
+    while (!key.isEmpty() && key.back() == QLatin1Char(' '))
+        key.chop(1);
+    if (!key.contains(QLatin1Char(' '))) {
+        for (const Parameter& p : items_)
+            if (sameName(p.name, key))
+                return &p;
+        return nullptr;
+    }
     for (const Parameter& p : items_)
         if (sameParameterName(p.name, name))
             return &p;
@@ -83,11 +95,12 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     auto it = statements.find(sql);
     // A cached statement still stepping (a nested call running the same
     // text from a sink or a procedure) is left alone: prepare another.
-    const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second);
+    const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second.st);
     if (it != statements.end() && !inUse) {
         cached = true;
         *tail = nullptr;
-        return it->second;
+        it->second.used = ++statementUses;
+        return it->second.st;
     }
     sqlite3_stmt* st = nullptr;
     const char* rest = nullptr;
@@ -100,17 +113,18 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     for (const char* p = rest; p && *p; ++p)
         if (!isspace(static_cast<unsigned char>(*p)) && *p != ';') { onlyStatement = false; break; }
     if (onlyStatement && st && !inUse) {
-        if (statements.size() > 256) {
-            for (auto i = statements.begin(); i != statements.end();) {
-                if (sqlite3_stmt_busy(i->second)) {
-                    ++i;
-                } else {
-                    sqlite3_finalize(i->second);
-                    i = statements.erase(i);
-                }
+        if (statements.size() >= kCachedStatements) {
+            // The one used longest ago (and not stepping) makes room.
+            auto oldest = statements.end();
+            for (auto i = statements.begin(); i != statements.end(); ++i)
+                if (!sqlite3_stmt_busy(i->second.st) && (oldest == statements.end() || i->second.used < oldest->second.used))
+                    oldest = i;
+            if (oldest != statements.end()) {
+                sqlite3_finalize(oldest->second.st);
+                statements.erase(oldest);
             }
         }
-        statements.emplace(sql, st);
+        statements.emplace(sql, CachedStatement{st, ++statementUses});
         cached = true;
         *tail = nullptr;
     } else {
@@ -122,8 +136,8 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
 
 void Connection::Impl::finalizeStatements()
 {
-    for (auto& [text, st] : statements)
-        sqlite3_finalize(st);
+    for (auto& [text, statement] : statements)
+        sqlite3_finalize(statement.st);
     statements.clear();
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;

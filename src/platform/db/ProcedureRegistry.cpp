@@ -1,6 +1,7 @@
 #include "platform/db/ProcedureRegistry.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
 
@@ -16,6 +17,7 @@ struct Procedure {
     QString name;
     std::vector<ProcedureParameter> parameters;
     ProcedureBody body;
+    ProcedureWrites writes = ProcedureWrites::Several;
 };
 
 QMutex& registryMutex()
@@ -42,6 +44,13 @@ QHash<QString, std::shared_ptr<const Procedure>>& procedures()
     return map;
 }
 
+// The procedures by the names callers wrote, as they wrote them.
+QHash<QString, std::shared_ptr<const Procedure>>& spellings()
+{
+    static QHash<QString, std::shared_ptr<const Procedure>> map;
+    return map;
+}
+
 // sp_attach_db: the data file becomes the database's file (copied in); the
 // log file means nothing here.
 void attachDatabase(ProcedureCall& call)
@@ -53,21 +62,37 @@ void attachDatabase(ProcedureCall& call)
                           DatabaseFiles::localPath(call.in(QStringLiteral("filename1")).toString()));
 }
 
-QString parameterKey(QString name)
+// A parameter name as a caller writes it, without its '@' or ':' and the
+// blanks around it ("@ValiDay " names ValiDay).
+QStringView parameterKey(QStringView name)
 {
     name = name.trimmed();
     if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')))
         name = name.mid(1);
-    return name.trimmed().toLower();
+    return name.trimmed();
 }
+
+const std::string kSavepoint = "SAVEPOINT korvex_procedure";
+const std::string kRelease = "RELEASE korvex_procedure";
 
 } // namespace
 
 std::size_t ProcedureCall::indexOf(const QString& name) const
 {
-    const QString key = parameterKey(name);
+    const QStringView key = parameterKey(name);
     for (std::size_t i = 0; i < parameters_.size(); ++i)
-        if (parameters_[i].name.toLower() == key)
+        if (sameName(parameters_[i].name, key))
+            return i;
+    throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
+}
+
+std::size_t ProcedureCall::indexOf(QLatin1StringView name) const
+{
+    QLatin1StringView key = name.trimmed();
+    if (key.startsWith('@') || key.startsWith(':'))
+        key = key.mid(1).trimmed();
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        if (parameters_[i].name.compare(key, Qt::CaseInsensitive) == 0)
             return i;
     throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
 }
@@ -92,16 +117,18 @@ void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* param
         connection_.execute(tsqlSelect, params, sink);
 }
 
-void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body)
+void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,
+                            ProcedureWrites writes)
 {
     for (auto& p : parameters) {
         p.name = p.name.trimmed();
         if (p.name.startsWith(QLatin1Char('@')))
             p.name = p.name.mid(1).trimmed();
     }
-    auto procedure = std::make_shared<Procedure>(Procedure{name, std::move(parameters), std::move(body)});
+    auto procedure = std::make_shared<Procedure>(Procedure{name, std::move(parameters), std::move(body), writes});
     QMutexLocker lock(&registryMutex());
     procedures().insert(name.trimmed().toLower(), procedure);
+    spellings().clear();
 }
 
 bool ProcedureRegistry::contains(const QString& name)
@@ -116,10 +143,17 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     std::shared_ptr<const Procedure> procedure;
     {
         QMutexLocker lock(&registryMutex());
-        QString key = name.trimmed().toLower();
-        if (key.startsWith(QLatin1String("dbo.")))
-            key = key.mid(4);
-        procedure = procedures().value(key);
+        // Callers name a procedure the same way each time: the spelling is
+        // looked up as given first.
+        procedure = spellings().value(name);
+        if (!procedure) {
+            QString key = name.trimmed().toLower();
+            if (key.startsWith(QLatin1String("dbo.")))
+                key = key.mid(4);
+            procedure = procedures().value(key);
+            if (procedure && spellings().size() < 1024)
+                spellings().insert(name, procedure);
+        }
     }
     if (!procedure)
         throw Error(ErrorCode::General, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
@@ -130,14 +164,14 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     std::size_t position = 0;
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         int slot = -1;
-        if (!arguments[a].name.trimmed().isEmpty()) {
-            const QString key = parameterKey(arguments[a].name);
+        if (!QStringView(arguments[a].name).trimmed().isEmpty()) {
+            const QStringView key = parameterKey(arguments[a].name);
             for (std::size_t p = 0; p < parameters.size(); ++p)
-                if (parameters[p].name.toLower() == key)
+                if (sameName(parameters[p].name, key))
                     slot = static_cast<int>(p);
             if (slot < 0)
-                throw Error(ErrorCode::BadArgument,
-                            QStringLiteral("@%1 is not a parameter for procedure %2.").arg(key, procedure->name));
+                throw Error(ErrorCode::BadArgument, QStringLiteral("@%1 is not a parameter for procedure %2.")
+                                                        .arg(key.toString().toLower(), procedure->name));
         } else {
             if (position >= parameters.size())
                 throw Error(ErrorCode::BadArgument,
@@ -169,18 +203,21 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
     // Inside the caller's transaction a savepoint; on its own, a write transaction
     // taken up front (a read that later wants to write could deadlock).
+    // A body writing with one statement at most needs no savepoint: that
+    // statement undoes itself when it fails.
     const bool ownTransaction = !connection.inTransaction();
+    const bool savepoint = !ownTransaction && procedure->writes == ProcedureWrites::Several;
     if (ownTransaction)
         connection.beginTrans();
-    else
-        execSql(handle, QStringLiteral("SAVEPOINT korvex_procedure"));
+    else if (savepoint)
+        connection.executeSqlite(kSavepoint);   // prepared once, from the connection's statements
     try {
         procedure->body(call);
     } catch (...) {
         if (ownTransaction) {
             if (connection.inTransaction())
                 connection.rollbackTrans();
-        } else {
+        } else if (savepoint) {
             sqlite3_exec(handle, "ROLLBACK TO korvex_procedure", nullptr, nullptr, nullptr);
             sqlite3_exec(handle, "RELEASE korvex_procedure", nullptr, nullptr, nullptr);
         }
@@ -188,8 +225,8 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     }
     if (ownTransaction)
         connection.commitTrans();
-    else
-        execSql(handle, QStringLiteral("RELEASE korvex_procedure"));
+    else if (savepoint)
+        connection.executeSqlite(kRelease);
 
     for (std::size_t a = 0; a < arguments.size(); ++a)
         if (parameters[slotOf[a]].output)

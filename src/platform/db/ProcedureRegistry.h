@@ -4,11 +4,13 @@
 // may carry '@' and blanks: "@ValiDay ") or by position, runs the body on the
 // caller's connection inside the caller's transaction (it sees the caller's
 // temp tables), and hands back the output parameters. A body that fails
-// leaves nothing behind: each call runs under a savepoint.
+// leaves nothing behind: each call runs under a savepoint, unless its body
+// writes with one statement at most (a statement that fails undoes itself).
 
 #include "platform/db/Connection.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -34,7 +36,9 @@ public:
         : connection_(connection), parameters_(parameters), values_(parameters.size()), sink_(sink) {}
     Connection& connection() { return connection_; }
     const Value& in(const QString& name) const { return values_[indexOf(name)]; }
+    const Value& in(const char* name) const { return values_[indexOf(QLatin1StringView(name))]; }
     void setOut(const QString& name, const Value& value) { values_[indexOf(name)] = value; }
+    void setOut(const char* name, const Value& value) { values_[indexOf(QLatin1StringView(name))] = value; }
     // Returns the rows of a SQLite query (parameters :Name from `params`) as
     // the procedure's result set, when the caller wants one. For the layer's
     // own procedures and tests.
@@ -48,6 +52,7 @@ public:
 
 private:
     std::size_t indexOf(const QString& name) const;
+    std::size_t indexOf(QLatin1StringView name) const;   // a body's own names, without allocating
     // The caller's sink for a result set, or null when it wants none (more).
     RowSink* takeSink();
     Connection& connection_;
@@ -58,9 +63,14 @@ private:
 
 using ProcedureBody = std::function<void(ProcedureCall&)>;
 
+// How many statements of a body write: with one at most, a call inside the
+// caller's transaction needs no savepoint of its own.
+enum class ProcedureWrites : std::uint8_t { Several, AtMostOne };
+
 class ProcedureRegistry {
 public:
-    static void add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body);
+    static void add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,
+                    ProcedureWrites writes = ProcedureWrites::Several);
     static bool contains(const QString& name);
     // Throws db::Error for an unknown procedure, an unknown parameter name, a
     // missing input or too many arguments. `sink` may be null.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 namespace db {
 
@@ -24,16 +25,95 @@ QDateTime roundedToDatetime(const QDateTime& dt)
     return r;
 }
 
+namespace {
+
+// Writes n as `width` decimal digits.
+QChar* putDigits(QChar* out, int n, int width)
+{
+    for (int i = width - 1; i >= 0; --i, n /= 10)
+        out[i] = QChar(u'0' + n % 10);
+    return out + width;
+}
+
+// The value of `width` ASCII digits at `at`, or -1.
+int digitsAt(QStringView t, qsizetype at, int width)
+{
+    int n = 0;
+    for (qsizetype i = at; i < at + width; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The canonical texts this layer writes ("yyyy-MM-dd", with " HH:mm:ss" and
+// ".zzz"), read without the general pattern; anything else gives nullopt.
+std::optional<QDateTime> parseCanonical(QStringView t)
+{
+    const qsizetype n = t.size();
+    if ((n != 10 && n != 19 && n != 23) || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const int year = digitsAt(t, 0, 4), month = digitsAt(t, 5, 2), day = digitsAt(t, 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate d(year, month, day);
+    if (!d.isValid())
+        return QDateTime();
+    if (n == 10)
+        return QDateTime(d, QTime(0, 0));
+    if (t[10] != u' ' || t[13] != u':' || t[16] != u':' || (n == 23 && t[19] != u'.'))
+        return std::nullopt;
+    const int hour = digitsAt(t, 11, 2), minute = digitsAt(t, 14, 2), second = digitsAt(t, 17, 2);
+    const int ms = n == 23 ? digitsAt(t, 20, 3) : 0;
+    if (hour < 0 || minute < 0 || second < 0 || ms < 0)
+        return std::nullopt;
+    const QTime time(hour, minute, second, ms);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(d, time);
+}
+
+} // namespace
+
 QString canonicalDateTime(const QDateTime& value)
 {
     if (!value.isValid())
         return {};
     const QDateTime dt = roundedToDatetime(value);
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (dt.time().msec() != 0)
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    if (date.year() < 1 || date.year() > 9999) {
+        if (time == QTime(0, 0))
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        if (time.msec() != 0)
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    // Written by hand: this runs for every date bound or stored.
+    const bool midnight = time == QTime(0, 0);
+    const bool ms = !midnight && time.msec() != 0;
+    QString text(midnight ? 10 : ms ? 23 : 19, Qt::Uninitialized);
+    QChar* out = text.data();
+    out = putDigits(out, date.year(), 4);
+    *out++ = u'-';
+    out = putDigits(out, date.month(), 2);
+    *out++ = u'-';
+    out = putDigits(out, date.day(), 2);
+    if (!midnight) {
+        *out++ = u' ';
+        out = putDigits(out, time.hour(), 2);
+        *out++ = u':';
+        out = putDigits(out, time.minute(), 2);
+        *out++ = u':';
+        out = putDigits(out, time.second(), 2);
+        if (ms) {
+            *out++ = u'.';
+            putDigits(out, time.msec(), 3);
+        }
+    }
+    return text;
 }
 
 QDateTime parseDateTime(const QString& text)
@@ -41,6 +121,8 @@ QDateTime parseDateTime(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
+    if (const auto canonical = parseCanonical(t))
+        return *canonical;
     static const QRegularExpression re(
         QStringLiteral(R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,3}))?)?)?$)"));
     static const QRegularExpression compact(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})$)"));

@@ -17,41 +17,47 @@ using db::Value;
 
 const QString kDefaultLot = QStringLiteral("无");
 
-// The stock row a movement goes to: the store row, or a lot row under it.
+const QStringList kColumns = {"Quantity", "WillInQty", "WillOutQty", "WillTakeQty", "MoveInQty", "MoveOutQty"};
+
+// The stock row a movement goes to: the store row, or a lot row under it,
+// with its statements for each column (made once: they run for every line
+// of every posting).
 struct StockRow {
-    QString table;
-    QString key;       // Where text over the parameters
-    QString columns;   // key columns of an Insert
-    QString values;
+    struct Statements {
+        QString read, update, insert;
+    };
+    StockRow(const QString& table, const QString& key, const QString& columns, const QString& values)
+    {
+        for (const QString& column : kColumns)
+            statements.push_back(
+                {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
+                 QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, table, key),
+                 QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, table, columns, values)});
+    }
+    std::vector<Statements> statements;   // by the column's place in kColumns
 };
 
 void bookMovement(db::ProcedureCall& call, const StockRow& row, Parameters& params)
 {
-    static const QStringList columns = {"Quantity", "WillInQty", "WillOutQty", "WillTakeQty", "MoveInQty", "MoveOutQty"};
-    QString column = call.in("QTYFieldName").toString().trimmed();
-    column = posting::checkedName(QStringLiteral("column name"), column.isEmpty() ? columns.first() : column, columns);
+    const QString asked = call.in("QTYFieldName").toString().trimmed();
+    // The column is one of the names above, never the caller's text.
+    const QString column = posting::checkedName(QStringLiteral("column name"), asked.isEmpty() ? kColumns.first() : asked,
+                                                kColumns);
+    const StockRow::Statements& statements = row.statements[static_cast<std::size_t>(kColumns.indexOf(column))];
 
     const double quantity = call.in("Quantity").toDouble();
     const double delta = call.in("InOutFlag").toInt() == 1 ? -quantity : quantity;
 
     bool found = false;
     double before = 0;
-    db::forEachRow(call.connection(),
-                   QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, row.table, row.key),
+    db::forEachRow(call.connection(), statements.read,
                    [&](const db::Row& r) {
                        found = true;
                        before = r.toDouble(0);
                    },
                    &params);
     params.set(QStringLiteral("Delta"), Value(delta));
-    // The column is one of the names above, never the caller's text.
-    if (found)
-        call.connection().execute(
-            QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, row.table, row.key), &params);
-    else
-        call.connection().execute(
-            QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, row.table, row.columns, row.values),
-            &params);
+    call.connection().execute(found ? statements.update : statements.insert, &params);
     const bool negative = delta < 0 && before + delta < -1e-9;
     call.setOut("ReturnMsg", Value(call.in("NegInFlag").toInt() == 1 && negative ? 1 : 0));
     call.setOut("ReturnQty", Value(before));
@@ -67,11 +73,10 @@ Parameters storeKey(const db::ProcedureCall& call)
 
 void inOutCurrStock(db::ProcedureCall& call)
 {
+    static const StockRow storeRow(QStringLiteral("CKCurrStore"), QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
+                                QStringLiteral("GoodsNo,StoreNo"), QStringLiteral(":GoodsNo,:StoreNo"));
     Parameters params = storeKey(call);
-    bookMovement(call,
-                 {QStringLiteral("CKCurrStore"), QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
-                  QStringLiteral("GoodsNo,StoreNo"), QStringLiteral(":GoodsNo,:StoreNo")},
-                 params);
+    bookMovement(call, storeRow, params);
 }
 
 void inOutCurrStockDetail(db::ProcedureCall& call)
@@ -85,12 +90,11 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
         date = QDateTime(QDate(1999, 1, 1), QTime(0, 0));
     params.set(QStringLiteral("InDate"), Value(QDateTime(date.date(), QTime(0, 0))));
     params.set(QStringLiteral("ValiDay"), Value(call.in("ValiDay").toInt()));
-    bookMovement(call,
-                 {QStringLiteral("CKCurrStoreDetail"),
-                  QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
-                  QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
-                  QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay")},
-                 params);
+    static const StockRow lotRow(QStringLiteral("CKCurrStoreDetail"),
+                              QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
+                              QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
+                              QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay"));
+    bookMovement(call, lotRow, params);
 }
 
 } // namespace
@@ -107,14 +111,15 @@ void registerInOutCurrStock()
                                                 {QStringLiteral("QTYFieldName"), false, Value(QStringLiteral("Quantity"))}};
     auto store = head;
     store.insert(store.end(), std::begin(out), std::end(out));
-    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"), store, inOutCurrStock);
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStock"), store, inOutCurrStock, db::ProcedureWrites::AtMostOne);
 
     auto lot = head;
     lot.push_back({QStringLiteral("LotNo"), false, Value(QString())});
     lot.push_back({QStringLiteral("InDate"), false, Value()});
     lot.push_back({QStringLiteral("ValiDay"), false, Value(0)});
     lot.insert(lot.end(), std::begin(out), std::end(out));
-    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStockDetail"), lot, inOutCurrStockDetail);
+    db::ProcedureRegistry::add(QStringLiteral("P_InOutCurrStockDetail"), lot, inOutCurrStockDetail,
+                               db::ProcedureWrites::AtMostOne);
 }
 
 } // namespace stock

@@ -51,7 +51,7 @@ void registerUpdateCostPrice()
                                 {QStringLiteral("BuyQty")},
                                 {QStringLiteral("BuyPrice")},
                                 {QStringLiteral("InOutFlag"), false, db::Value(0)}},
-                               updateCostPrice);
+                               updateCostPrice, db::ProcedureWrites::AtMostOne);
 }
 
 } // namespace stock

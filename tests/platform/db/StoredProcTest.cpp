@@ -91,5 +91,29 @@ TEST_F(StoredProcs, AFailingProcedureLeavesNothingBehind)
     }
 }
 
+// A body writing with one statement at most runs without a savepoint of its
+// own: its failing statement undoes itself, the caller's writes stay and its
+// transaction goes on.
+TEST_F(StoredProcs, ABodyOfOneWriteFailsAsCleanlyWithoutASavepoint)
+{
+    db::ProcedureRegistry::add(
+        "P_TestOneWrite", {{"GoodsNo"}},
+        [](db::ProcedureCall& call) {
+            db::Parameters params;
+            params.set("GoodsNo", call.in("GoodsNo"));
+            call.connection().execute("insert into CKCurrStore(StoreNo, GoodsNo, Quantity) values('S1', :GoodsNo, 5)", &params);
+        },
+        db::ProcedureWrites::AtMostOne);
+    c->beginTrans();
+    c->execute("update CKCurrStore set Quantity=12 where GoodsNo='G1'");
+    c->execute("Exec P_TestOneWrite 'G2'");
+    EXPECT_EQ(errorOf([&] { c->execute("Exec P_TestOneWrite 'G1'"); }), ErrorCode::DuplicateKey);
+    ASSERT_TRUE(c->inTransaction());
+    c->commitTrans();
+    EXPECT_DOUBLE_EQ(stock("G1", "Quantity"), 12);
+    EXPECT_DOUBLE_EQ(stock("G2", "Quantity"), 5);
+    EXPECT_EQ(scalar(*c, "select Count(*) from CKCurrStore").toInt(), 2);
+}
+
 } // namespace
 } // namespace dbtest

@@ -7,6 +7,7 @@
 #include "masterdata/baseimport/ImportBaseInfo.h"
 
 #include "common/ProcessValues.h"
+#include "common/RecordKeys.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -130,6 +131,35 @@ TEST_F(BaseImportTest, AMissingCodeMappingWritesNothingAndAFailedCategoryStopsTh
     EXPECT_TRUE(stopped.error.startsWith(QStringLiteral("【五金】类别创建失败！"))) << stopped.error.toStdString();
     EXPECT_TRUE(stopped.error.contains(QStringLiteral("类别已锁定")));
     EXPECT_EQ(account.scalar(QStringLiteral("select Count(*) from JBGoods")).toInt(), before);
+}
+
+TEST_F(BaseImportTest, KeysAndDownloadNumbersRunOnFromTheTableAndAFailedRowTakesNone)
+{
+    const QString existing = common::NextCode(account.connection(), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"), 6);
+    account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,DownLogNo) Values('%1','E1','旧',41)").arg(existing));
+    account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
+                                "Values('11110001','T1','Tools','0','11110001')"));
+    account.connection().executeSqlite("CREATE TRIGGER TNoBad BEFORE INSERT ON JBGoods WHEN NEW.GoodsName='坏' "
+                                       "BEGIN SELECT RAISE(ABORT,'不收'); END");
+    const files::SourceTable source{{"商品编号", "商品名称", "商品类别"},
+                                    {{"A1", "甲", "tools"}, {"A2", "坏", "新类"}, {"A3", "乙", "新类"}, {"A4", "丙", "新类"}}};
+    const baseimport::ImportOutcome outcome
+        = baseimport::ImportRows(account.connection(), target("商品资料"), source, autoMapping(target("商品资料"), source), report);
+    EXPECT_EQ(outcome.imported, 3);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("【坏】导入失败！"))) << lines.join('\n').toStdString();
+    EXPECT_FALSE(account.connection().inTransaction());
+    // Each key the next after the table's highest, the failed row's given to
+    // the row after it; the download numbers likewise. A category name finds
+    // its category whatever its letter case; a new one is made once.
+    const qlonglong first = existing.toLongLong() + 1;
+    const QString newType = account.scalar(QStringLiteral("select GoodsTypeNo from JBGoodsType where GoodsTypeName='新类'")).toString();
+    EXPECT_EQ(account.column(QStringLiteral("select GoodsCode+'|'+GoodsNo+'|'+Convert(varchar(10),DownLogNo)+'|'+GoodsTypeNo "
+                                            "from JBGoods where GoodsCode Like 'A%' Order By GoodsCode")),
+              (QStringList{QStringLiteral("A1|%1|42|11110001").arg(first, existing.size(), 10, QLatin1Char('0')),
+                           QStringLiteral("A3|%1|43|%2").arg(first + 1, existing.size(), 10, QLatin1Char('0')).arg(newType),
+                           QStringLiteral("A4|%1|44|%2").arg(first + 2, existing.size(), 10, QLatin1Char('0')).arg(newType)}));
+    EXPECT_EQ(account.scalar(QStringLiteral("select Count(*) from JBGoodsType where GoodsTypeName='新类'")).toInt(), 1);
 }
 
 TEST_F(BaseImportTest, MemberCardsGetTheDefaultsAsEveryCardLackingThemDoes)
