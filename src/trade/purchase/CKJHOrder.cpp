@@ -264,13 +264,15 @@ void TfrmCKJHOrder::btClick()
         condition += QStringLiteral(" and a.OrderNo in(Select OrderNo from JHOrderDetail where a.OrderNo=OrderNo and "
                                     "(Case when CGQtyCheck='免检' then Quantity-isnull(InStoreQty,0) else "
                                     "isnull(HGQty,0)-isnull(InStoreQty,0)end) >0)");
-        TfrmSelectBOrder finder(this);
-        finder.WorkOn(connection());
-        finder.MainCondition = condition;
-        finder.DetailCondition = QStringLiteral("  ") + OpenQuantity;
-        finder.ShowModal();
-        if (!finder.SelectedOrderNo.isEmpty())
-            FillFromPurchaseOrder(finder.SelectedOrderNo);
+        const std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(s("frmSelectBOrder"), this);
+        if (!finder)
+            return;
+        finder->WorkOn(connection());
+        finder->MainCondition = condition;
+        finder->DetailCondition = OpenQuantity;
+        finder->ShowModal();
+        if (!finder->SelectedOrderNo.isEmpty())
+            FillFromPurchaseOrder(finder->SelectedOrderNo);
     } else {
         const QString number = framework::SelectOrder(connection(), s("frmSelectReBOrder"), condition, this);
         if (!number.isEmpty())

@@ -35,24 +35,6 @@ const QString Tick = QStringLiteral("btSelect");
 
 } // namespace
 
-TfrmSelectBOrder::TfrmSelectBOrder(QWidget* owner) : TfrmRootSelectOrder(BOrderFinder, owner) {}
-
-void TfrmSelectBOrder::OpenDetailLines()
-{
-    dtsDetail->close();
-    if (!dtsMain->isOpen() || DetailSql.isEmpty())
-        return;
-    dtsDetail->setConnection(&connection());
-    dtsDetail->setLockType(db::LockType::ReadOnly);
-    if (dtsMain->isEmpty()) {
-        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2 "));
-    } else {
-        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where OrderNo=:OrderNo And ") + DetailCondition);
-        dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
-    }
-    dtsDetail->open();
-}
-
 TfrmSelectCGOrder::TfrmSelectCGOrder(QWidget* owner) : TfrmRootSelectOrder(CGOrderFinder, owner)
 {
     suiButton1 = new QPushButton(QStringLiteral("全选"), pnlButtons);
@@ -124,8 +106,7 @@ void TfrmSelectCGOrder::suiButton2Click()
 
 void registerPurchaseFinders()
 {
-    framework::registerFinder(QString::fromUtf8(BOrderFinder.name),
-                              [](QWidget* owner) { return std::make_unique<TfrmSelectBOrder>(owner); });
+    framework::registerFinder(BOrderFinder);
     framework::registerFinder(ReBOrderFinder);
     framework::registerFinder(CKJHFinder);
     framework::registerFinder(QString::fromUtf8(CGOrderFinder.name),

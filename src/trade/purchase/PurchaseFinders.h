@@ -12,15 +12,6 @@ namespace db { class DataSet; }
 
 namespace purchase {
 
-// TfrmSelectBOrder (选择进货订单): the order's lines narrowed by DetailCondition.
-class TfrmSelectBOrder : public framework::TfrmRootSelectOrder {
-    Q_OBJECT
-public:
-    explicit TfrmSelectBOrder(QWidget* owner);
-    QString DetailCondition = QStringLiteral(" 1=1 ");
-    void OpenDetailLines() override;
-};
-
 // TfrmSelectCGOrder (选择采购建议单): audited MRP runs and their purchase
 // suggestion lines, ticked with 全选 / 全清 or one by one; with a
 // SuggestDateFilter only the lines suggested for exactly that date.

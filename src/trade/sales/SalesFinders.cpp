@@ -23,28 +23,9 @@ const framework::FinderSetup CKXSOrderFinder{.name = "frmSelectCKXSOrder",
 
 } // namespace
 
-TfrmSelectSOrder::TfrmSelectSOrder(QWidget* owner) : TfrmRootSelectOrder(SOrderFinder, owner) {}
-
-void TfrmSelectSOrder::OpenDetailLines()
-{
-    dtsDetail->close();
-    if (!dtsMain->isOpen() || DetailSql.isEmpty())
-        return;
-    dtsDetail->setConnection(&connection());
-    dtsDetail->setLockType(db::LockType::ReadOnly);
-    if (dtsMain->isEmpty()) {
-        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where 1=2 "));
-    } else {
-        dtsDetail->setCommandText(DetailSql + QStringLiteral(" where OrderNo=:OrderNo And ") + DetailCondition);
-        dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
-    }
-    dtsDetail->open();
-}
-
 void registerSalesFinders()
 {
-    framework::registerFinder(QString::fromLatin1(SOrderFinder.name),
-                              [](QWidget* owner) { return std::make_unique<TfrmSelectSOrder>(owner); });
+    framework::registerFinder(SOrderFinder);
     framework::registerFinder(ReSOrderFinder);
     framework::registerFinder(CKXSOrderFinder);
 }
@@ -68,8 +49,7 @@ QString selectSourceDocument(db::Connection& connection, const QString& finder, 
     std::unique_ptr<framework::TfrmRootSelectOrder> form = framework::createFinder(finder, owner);
     if (!form)
         return {};
-    if (auto* orders = dynamic_cast<TfrmSelectSOrder*>(form.get()); orders && !detailCondition.isEmpty())
-        orders->DetailCondition = detailCondition;
+    form->DetailCondition = detailCondition;
     form->MainCondition = condition;
     form->ConditionText.clear();
     form->WorkOn(connection);

@@ -9,15 +9,6 @@ namespace db { class Connection; }
 
 namespace sales {
 
-class TfrmSelectSOrder : public framework::TfrmRootSelectOrder {
-    Q_OBJECT
-public:
-    explicit TfrmSelectSOrder(QWidget* owner);
-    // What the lines of the current order must meet, besides being its lines.
-    QString DetailCondition = QStringLiteral(" 1=1 ");
-    void OpenDetailLines() override;
-};
-
 void registerSalesFinders();
 
 // Audited source documents a new document may be filled from: of the client
@@ -25,8 +16,8 @@ void registerSalesFinders();
 // nor reversed. Finished ones too when withFinished.
 QString openSourceCondition(const QString& clientNo, const QString& storeNo, bool withFinished = false);
 
-// The finder of that name opened with the condition (and, on the sales-order
-// finder, the line condition); the chosen number, empty when none.
+// The finder of that name opened with the condition and the line condition;
+// the chosen number, empty when none.
 QString selectSourceDocument(db::Connection& connection, const QString& finder, const QString& condition,
                              const QString& detailCondition, QWidget* owner);
 

@@ -2,6 +2,7 @@
 // lines, at their real size with the program's skin.
 #include "PurchaseFixture.h"
 
+#include "framework/finders/FinderRegistry.h"
 #include "platform/ui/DateEdit.h"
 #include "support/Screenshots.h"
 #include "trade/purchase/PurchaseFinders.h"
@@ -36,7 +37,10 @@ TEST_F(PurchaseScreens, OrderStockInAndFinderWithLines)
     testing_support::settle();
     EXPECT_FALSE(testing_support::saveScreenshot(stockIn, QStringLiteral("frmCKJHOrder")).isEmpty());
 
-    purchase::TfrmSelectBOrder finder(nullptr);
+    const std::unique_ptr<framework::TfrmRootSelectOrder> finderForm =
+        framework::createFinder(QStringLiteral("frmSelectBOrder"), nullptr);
+    ASSERT_TRUE(finderForm);
+    framework::TfrmRootSelectOrder& finder = *finderForm;
     finder.WorkOn(c());
     script.modal([&](QDialog& dialog) {
         dialog.show();
