@@ -4,31 +4,25 @@
 // audit's transaction.
 
 #include "DocumentTestFixture.h"
-
-#include <QCoreApplication>
-#include <QProcess>
+#include "support/SecondProgram.h"
 
 using namespace documents_test;
 
 namespace {
 
-const char* ServerVariable = "KORVEX_DOCUMENT_CHILD_SERVER";
 const char* StatementVariable = "KORVEX_DOCUMENT_CHILD_SQL";
 
 // The other program: runs the statements (";"-separated) in one transaction
 // on the account, as its save or delete would.
 TEST(DocumentConcurrencyChild, ChangesTheDocument)
 {
-    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
-    if (server.isEmpty())
+    const auto connection = testing_support::secondProgramConnection();
+    if (!connection)
         GTEST_SKIP() << "runs only as a child of the DocumentConcurrency tests";
-    db::Connection connection;
-    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    connection.open();
-    connection.beginTrans();
+    connection->beginTrans();
     for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
-        connection.execute(statement);
-    connection.commitTrans();
+        connection->execute(statement);
+    connection->commitTrans();
 }
 
 // The fixture window with a moment after its document was read again.
@@ -46,16 +40,8 @@ public:
 struct DocumentConcurrency : DocumentFixture {
     void otherProgram(const QString& statements)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
-        env.insert(QString::fromLatin1(StatementVariable), statements);
-        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DocumentConcurrencyChild.ChangesTheDocument")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        testing_support::SecondProgram child(account, "DocumentConcurrencyChild.ChangesTheDocument", {{StatementVariable, statements}});
+        ASSERT_TRUE(child.finished(60000));
     }
 };
 

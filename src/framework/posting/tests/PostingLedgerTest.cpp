@@ -5,13 +5,10 @@
 #include "FixtureStockIn.h"
 
 #include "common/ProcessValues.h"
-#include "common/ServerAccess.h"
 #include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
+#include "support/SecondProgram.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace postingtest {
@@ -107,7 +104,6 @@ TEST_F(PostingLedger, ARefusalHalfwayLeavesEveryFigureAsBefore)
 
 // ---- two programs
 
-const char* kFolderVariable = "KORVEX_POSTING_CHILD_FOLDER";
 constexpr int kDocuments = 15;   // per program
 
 // Audits the documents of one program: RK<program>-<n>, each in its own transaction.
@@ -121,14 +117,11 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsAuditingTheSameGoodsLoseNoMovement in a second process.
 TEST(PostingTwoPrograms, ChildAuditsItsDocuments)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
         GTEST_SKIP() << "run by the two-program test";
     shell::registerModules();
-    db::Connection c;
-    c.setConnectionString(common::BuildConnectionString(folder, "sa", QString(), "KvTest"));
-    c.open();
-    auditAll(c, 2);
+    auditAll(*c, 2);
     printf("audited\n");
     fflush(stdout);
 }
@@ -141,18 +134,11 @@ TEST_F(PostingLedger, TwoProgramsAuditingTheSameGoodsLoseNoMovement)
             storeFixtureDocument(c(), QStringLiteral("RK%1-%2").arg(program).arg(n), {{"G1", double(n), 10}, {"G2", 1, 5}});
             total += n;
         }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kFolderVariable, account.folder().file("Server"));
-    env.remove("KORVEX_STATEMENT_LOG");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PostingTwoPrograms.ChildAuditsItsDocuments"});
-    ASSERT_TRUE(child.waitForStarted());
+    testing_support::SecondProgram child(account, "PostingTwoPrograms.ChildAuditsItsDocuments");
+    ASSERT_TRUE(child.started());
     auditAll(c(), 1);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("audited")) << output.toStdString();
+    ASSERT_TRUE(child.finished(120000));
+    ASSERT_TRUE(child.output().contains("audited")) << child.output().toStdString();
 
     EXPECT_DOUBLE_EQ(account.stock("G1"), 10 + total);
     EXPECT_DOUBLE_EQ(account.stock("G2"), 2 * kDocuments);

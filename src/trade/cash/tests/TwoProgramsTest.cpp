@@ -2,20 +2,16 @@
 // time: every payment's amounts reach the stock-in, the supplier and the
 // account, as the postings add to them instead of writing them.
 
-#include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
+#include "support/SecondProgram.h"
 #include "trade/cash/CashPostings.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
 
-const char* kFolderVariable = "KORVEX_CASH_CHILD_FOLDER";
 constexpr int kPayments = 12;   // per program
 
 QString paymentNo(int program, int n)
@@ -41,14 +37,11 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsPayingTheSameStockInLoseNoAmount in a second process.
 TEST(CashTwoPrograms, ChildAuditsItsPayments)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
         GTEST_SKIP() << "run by the two-program test";
     shell::registerModules();
-    db::Connection c;
-    c.setConnectionString(common::BuildConnectionString(folder, "sa", QString(), "KvTest"));
-    c.open();
-    auditAll(c, 2);
+    auditAll(*c, 2);
     printf("audited\n");
     fflush(stdout);
 }
@@ -67,18 +60,11 @@ TEST(CashTwoPrograms, TwoProgramsPayingTheSameStockInLoseNoAmount)
             account.exec("Insert Into JHPayDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Adjust,Amount) Values('" + no
                          + "',1,'RK1',1,2,1,3)");
         }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kFolderVariable, account.folder().file("Server"));
-    env.remove("KORVEX_STATEMENT_LOG");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashTwoPrograms.ChildAuditsItsPayments"});
-    ASSERT_TRUE(child.waitForStarted());
+    testing_support::SecondProgram child(account, "CashTwoPrograms.ChildAuditsItsPayments");
+    ASSERT_TRUE(child.started());
     auditAll(account.connection(), 1);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("audited")) << output.toStdString();
+    ASSERT_TRUE(child.finished(120000));
+    ASSERT_TRUE(child.output().contains("audited")) << child.output().toStdString();
 
     const int payments = 2 * kPayments;
     EXPECT_EQ(account.scalar("Select PayAmount From CKJHCheck").toDouble(), 2 * payments);

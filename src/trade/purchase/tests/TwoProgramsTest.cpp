@@ -3,20 +3,16 @@
 // movement of stock, cost, progress or payable is lost.
 #include "PurchaseFixture.h"
 
-#include "common/ServerAccess.h"
 #include "framework/documents/DocumentFlags.h"
 #include "shell/ModuleRegistry.h"
+#include "support/SecondProgram.h"
 #include "trade/purchase/SettledOrderPostings.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 using namespace purchasetest;
 
 namespace {
 
-const char* FolderVariable = "KORVEX_PURCHASE_CHILD_FOLDER";
 constexpr int Orders = 12;   // per program
 
 // The orders of one program, JH<program>-<n>: n of G1 at 12 each.
@@ -42,14 +38,11 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsAuditingOrdersLoseNoMovement in a second process.
 TEST(PurchaseTwoPrograms, ChildAuditsItsOrders)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv(FolderVariable));
-    if (folder.isEmpty())
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
         GTEST_SKIP() << "run by the two-program test";
     shell::registerModules();
-    db::Connection c;
-    c.setConnectionString(common::BuildConnectionString(folder, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    c.open();
-    auditAll(c, 2);
+    auditAll(*c, 2);
     printf("audited\n");
     fflush(stdout);
 }
@@ -71,18 +64,11 @@ TEST_F(PurchaseFixture, TwoProgramsAuditingOrdersLoseNoMovement)
                              .arg(12 * n));
             total += n;
         }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(FolderVariable), account.folder().file(QStringLiteral("Server")));
-    env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PurchaseTwoPrograms.ChildAuditsItsOrders")});
-    ASSERT_TRUE(child.waitForStarted());
+    testing_support::SecondProgram child(account, "PurchaseTwoPrograms.ChildAuditsItsOrders");
+    ASSERT_TRUE(child.started());
     auditAll(c(), 1);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("audited")) << output.toStdString();
+    ASSERT_TRUE(child.finished(120000));
+    ASSERT_TRUE(child.output().contains("audited")) << child.output().toStdString();
 
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 10 + total);
     EXPECT_EQ(number("Select Sum(Quantity) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1'"), 10 + total);

@@ -4,16 +4,13 @@
 // refusals; two programs shipping the same order.
 #include "SalesFixture.h"
 
-#include "common/ServerAccess.h"
 #include "framework/documents/DocumentFlags.h"
 #include "shell/ModuleRegistry.h"
+#include "support/SecondProgram.h"
 #include "trade/sales/CKXSOrder.h"
 #include "trade/sales/SaleOrder.h"
 #include "trade/sales/SalesPostings.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace salestest {
 namespace {
@@ -237,7 +234,6 @@ TEST_F(SalesFixture, TheRedReversalOfAPaidReturnWhoseReceiptWasReversedBooksTheC
 namespace salestest {
 namespace {
 
-const char* kFolderVariable = "KORVEX_SALES_CHILD_FOLDER";
 constexpr int kStockOuts = 10;   // per program
 
 // Audits the stock-outs of one program, CK<program>-<n>, each in its own transaction.
@@ -256,14 +252,11 @@ void auditStockOuts(db::Connection& c, int program)
 // Run by TwoProgramsShippingTheSameOrderLoseNoQuantity in a second process.
 TEST(SalesTwoPrograms, ChildAuditsItsStockOuts)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
         GTEST_SKIP() << "run by the two-program test";
     shell::registerModules();
-    db::Connection c;
-    c.setConnectionString(common::BuildConnectionString(folder, "sa", QString(), "KvTest"));
-    c.open();
-    auditStockOuts(c, 2);
+    auditStockOuts(*c, 2);
     printf("audited\n");
     fflush(stdout);
 }
@@ -276,18 +269,11 @@ TEST_F(SalesFixture, TwoProgramsShippingTheSameOrderLoseNoQuantity)
         for (int n = 1; n <= kStockOuts; ++n)
             store("CKXSCheck", QStringLiteral("CK%1-%2").arg(program).arg(n), {{"G1", 1, 20, "XS1", 1}},
                   {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS1'"}});
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kFolderVariable, account.folder().file("Server"));
-    env.remove("KORVEX_STATEMENT_LOG");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SalesTwoPrograms.ChildAuditsItsStockOuts"});
-    ASSERT_TRUE(child.waitForStarted());
+    testing_support::SecondProgram child(account, "SalesTwoPrograms.ChildAuditsItsStockOuts");
+    ASSERT_TRUE(child.started());
     auditStockOuts(c(), 1);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    ASSERT_TRUE(output.contains("audited")) << output.toStdString();
+    ASSERT_TRUE(child.finished(120000));
+    ASSERT_TRUE(child.output().contains("audited")) << child.output().toStdString();
 
     const double shipped = 2 * kStockOuts;
     EXPECT_EQ(number("Select OutStoreQty From XSOrderDetail Where OrderNo='XS1'"), shipped);

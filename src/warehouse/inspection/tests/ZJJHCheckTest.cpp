@@ -5,15 +5,13 @@
 // and the window as the inspector sees it.
 #include "InspectionFixture.h"
 
-#include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/reports/DocumentTypes.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
+#include "support/SecondProgram.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 
 using namespace inspection_tests;
 using inspection::TfrmZJJHCheck;
@@ -291,21 +289,17 @@ TEST_F(ZJJHCheckTest, TheWindowWithItsVerdicts)
 
 namespace {
 
-const char* ServerVariable = "KORVEX_INSPECTION_CHILD_SERVER";
 const char* StatementVariable = "KORVEX_INSPECTION_CHILD_SQL";
 
 // The other program: its stock-in receives on the order line, in one transaction.
 TEST(InspectionConcurrencyChild, ReceivesTheOrder)
 {
-    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
-    if (server.isEmpty())
+    const auto connection = testing_support::secondProgramConnection();
+    if (!connection)
         GTEST_SKIP() << "runs only as a child of the purchase inspection tests";
-    db::Connection connection;
-    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    connection.open();
-    connection.beginTrans();
-    connection.execute(QString::fromUtf8(qgetenv(StatementVariable)));
-    connection.commitTrans();
+    connection->beginTrans();
+    connection->execute(QString::fromUtf8(qgetenv(StatementVariable)));
+    connection->commitTrans();
 }
 
 // The purchase inspection with a moment after its document was read again.
@@ -336,16 +330,10 @@ TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
     // The un-audit's refusals found nothing received; then the stock-in of
     // another program receives the 6 passed before the un-audit's transaction.
     form->afterReload = [&] {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
-        env.insert(QString::fromLatin1(StatementVariable), QStringLiteral("Update JHOrderDetail Set InStoreQty=6 Where OrderNo='JH1' And SerialNo=1"));
-        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=InspectionConcurrencyChild.ReceivesTheOrder")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        testing_support::SecondProgram child(
+            account, "InspectionConcurrencyChild.ReceivesTheOrder",
+            {{StatementVariable, QStringLiteral("Update JHOrderDetail Set InStoreQty=6 Where OrderNo='JH1' And SerialNo=1")}});
+        ASSERT_TRUE(child.finished(60000));
     };
     script.answer(ui::Answer::Ok, u("该单引用的订单已入库，不能反审核！"));
     unaudit(form);

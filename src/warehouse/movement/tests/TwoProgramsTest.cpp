@@ -4,20 +4,16 @@
 // refused and stay unaudited.
 #include "MovementFixture.h"
 
-#include "common/ServerAccess.h"
 #include "framework/documents/DocumentFlags.h"
 #include "shell/ModuleRegistry.h"
+#include "support/SecondProgram.h"
 #include "warehouse/movement/StockDocuments.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace movementtest {
 namespace {
 
-const char* kFolderVariable = "KORVEX_MOVEMENT_CHILD_FOLDER";
 constexpr int kTransfers = 10;   // per program, 6 screws each: 120 asked of 100
 
 // Audits the program's transfers DB<program>-<n>, each in its own
@@ -44,14 +40,11 @@ int auditAll(db::Connection& c, int program)
 // Run by TwoProgramsTransferingTheLastStockNeverGoBelowZero in a second process.
 TEST(MovementTwoPrograms, ChildAuditsItsTransfers)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv(kFolderVariable));
-    if (folder.isEmpty())
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
         GTEST_SKIP() << "run by the two-program test";
     shell::registerModules();
-    db::Connection c;
-    c.setConnectionString(common::BuildConnectionString(folder, "sa", QString(), "KvTest"));
-    c.open();
-    printf("refused %d\n", auditAll(c, 2));
+    printf("refused %d\n", auditAll(*c, 2));
     fflush(stdout);
 }
 
@@ -66,17 +59,11 @@ TEST_F(MovementFixture, TwoProgramsTransferingTheLastStockNeverGoBelowZero)
                 postings.saved(c(), number);
             });
         }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kFolderVariable, account.folder().file("Server"));
-    env.remove("KORVEX_STATEMENT_LOG");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MovementTwoPrograms.ChildAuditsItsTransfers"});
-    ASSERT_TRUE(child.waitForStarted());
+    testing_support::SecondProgram child(account, "MovementTwoPrograms.ChildAuditsItsTransfers");
+    ASSERT_TRUE(child.started());
     const int refusedHere = auditAll(c(), 1);
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromUtf8(child.readAll());
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    ASSERT_TRUE(child.finished(120000));
+    const QString output = QString::fromUtf8(child.output());
     const qsizetype at = output.indexOf("refused ");
     ASSERT_GE(at, 0) << output.toStdString();
     const int refusedThere = output.mid(at + 8).section('\n', 0, 0).trimmed().toInt();

@@ -5,16 +5,14 @@
 
 #include "StocktakeFixture.h"
 
-#include "common/ServerAccess.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
+#include "support/SecondProgram.h"
 #include "warehouse/inspection/InspectionProcedures.h"
 #include "warehouse/stock/StockModule.h"
 #include "warehouse/stocktake/CKLose.h"
 #include "warehouse/stocktake/StocktakePostings.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -22,26 +20,22 @@ using stocktaketest::u;
 
 namespace {
 
-const char* ServerVariable = "KORVEX_LOSS_CHILD_SERVER";
 const char* OrderVariable = "KORVEX_LOSS_CHILD_ORDER";
 
 // The other program: audits a stored loss, as its audit frame does.
 TEST(LossConcurrencyChild, AuditsTheLoss)
 {
-    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
-    if (server.isEmpty())
+    const auto connection = testing_support::secondProgramConnection();
+    if (!connection)
         GTEST_SKIP() << "runs only as a child of the LossConcurrency test";
     stock::registerModule();
     inspection::registerProcedures();
     const QString orderNo = QString::fromLocal8Bit(qgetenv(OrderVariable));
-    db::Connection connection;
-    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    connection.open();
-    connection.beginTrans();
-    stocktake::LossPostings().audit(connection, orderNo);
-    framework::MarkAudited(connection, QStringLiteral("CKLose"), orderNo, QStringLiteral("other"),
+    connection->beginTrans();
+    stocktake::LossPostings().audit(*connection, orderNo);
+    framework::MarkAudited(*connection, QStringLiteral("CKLose"), orderNo, QStringLiteral("other"),
                            QDateTime(QDate(2024, 3, 5), QTime()));
-    connection.commitTrans();
+    connection->commitTrans();
 }
 
 // The loss window with a moment after its document was read again.
@@ -59,15 +53,8 @@ public:
 struct LossConcurrency : stocktaketest::StocktakeFixture {
     void otherProgramAudits(const QString& orderNo)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
-        env.insert(QString::fromLatin1(OrderVariable), orderNo);
-        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LossConcurrencyChild.AuditsTheLoss")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        testing_support::SecondProgram child(account, "LossConcurrencyChild.AuditsTheLoss", {{OrderVariable, orderNo}});
+        ASSERT_TRUE(child.finished(60000));
     }
 
     // A saved loss of S1 writing off the inspection line ZJCK001/1 (3 left of 4 unqualified).

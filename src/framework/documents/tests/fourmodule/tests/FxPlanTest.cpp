@@ -20,17 +20,16 @@
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
+#include "support/SecondProgram.h"
 #include "support/TemplateModule.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -41,7 +40,6 @@ using fourmodule::TfrmFxPlan;
 namespace {
 
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/documents/tests/fourmodule");
-const char* ServerVariable = "KORVEX_FXPLAN_CHILD_SERVER";
 const char* StatementVariable = "KORVEX_FXPLAN_CHILD_SQL";
 
 QString u(const char* utf8)
@@ -53,16 +51,13 @@ QString u(const char* utf8)
 // on the account.
 TEST(FxPlanChild, ChangesThePlan)
 {
-    const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
-    if (server.isEmpty())
+    const auto connection = testing_support::secondProgramConnection();
+    if (!connection)
         GTEST_SKIP() << "runs only as a child of the FxPlan tests";
-    db::Connection connection;
-    connection.setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    connection.open();
-    connection.beginTrans();
+    connection->beginTrans();
     for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
-        connection.execute(statement);
-    connection.commitTrans();
+        connection->execute(statement);
+    connection->commitTrans();
 }
 
 struct FxPlanTest : testing_support::FormFixture {
@@ -153,15 +148,8 @@ struct FxPlanTest : testing_support::FormFixture {
 
     void otherProgram(const QString& statements)
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
-        env.insert(QString::fromLatin1(StatementVariable), statements);
-        env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FxPlanChild.ChangesThePlan")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        testing_support::SecondProgram child(account, "FxPlanChild.ChangesThePlan", {{StatementVariable, statements}});
+        ASSERT_TRUE(child.finished(60000));
     }
 
     // The rows of the plan in its three tables, as "plan/materials/processes".
