@@ -1,6 +1,7 @@
 #include "support/FormFixture.h"
 
 #include "forms/CategoryTree.h"
+#include "platform/db/Value.h"
 #include "platform/ui/FormHost.h"
 
 #include <QApplication>
@@ -56,6 +57,24 @@ void FormFixture::TearDown()
     area.closeAllSubWindows();
     settle();
     ui::setMdiArea(nullptr);
+}
+
+void WindowFixture::TearDown()
+{
+    for (const QPointer<QWidget>& form : forms)
+        delete form.data();
+    settle();
+    FormFixture::TearDown();
+}
+
+double WindowFixture::number(const QString& sql)
+{
+    return account.scalar(sql).toDouble();
+}
+
+QString WindowFixture::text(const QString& sql)
+{
+    return account.scalar(sql).toString();
 }
 
 } // namespace testing_support

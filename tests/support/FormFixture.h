@@ -8,13 +8,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 class QLineEdit;
 class QWidget;
 class QTreeWidgetItem;
+namespace db { class Connection; }
 
 namespace testing_support {
 
@@ -53,6 +56,31 @@ struct FormFixture : ::testing::Test {
 
     void SetUp() override;
     void TearDown() override;
+};
+
+// A FormFixture whose windows the test opens by their class, on a request
+// for a document number (empty: none), and which are deleted on tear-down
+// without their close question; with queries on the account's connection.
+struct WindowFixture : FormFixture {
+    std::vector<QPointer<QWidget>> forms;
+
+    void TearDown() override;
+
+    template <class Form>
+    Form* open(const QString& orderNo = {})
+    {
+        auto* form = new Form;
+        form->setRequest({.orderNo = orderNo});
+        forms.emplace_back(form);
+        form->Open();
+        settle();
+        return form;
+    }
+
+    db::Connection& c() { return account.connection(); }
+    // The first column of the first row of a query, as a number or as text.
+    double number(const QString& sql);
+    QString text(const QString& sql);
 };
 
 } // namespace testing_support

@@ -12,7 +12,7 @@ namespace cashtest {
 
 void CashFixture::SetUp()
 {
-    FormFixture::SetUp();
+    WindowFixture::SetUp();
     const char* statements[] = {
         "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('SP1','S01','华东钢材',0)",
         "Insert Into JBClient(ClientNo,ClientCode,ClientName,StopFlag) Values('KH1','C01','宏达商贸',0)",
@@ -24,14 +24,6 @@ void CashFixture::SetUp()
     };
     for (const char* sql : statements)
         account.exec(QString::fromUtf8(sql));
-}
-
-void CashFixture::TearDown()
-{
-    for (const auto& form : forms)
-        delete form.data();
-    testing_support::settle();
-    FormFixture::TearDown();
 }
 
 void CashFixture::storeStockDocument(const QString& table, const QString& orderNo, double amount, int collateType,

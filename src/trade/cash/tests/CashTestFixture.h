@@ -21,30 +21,12 @@ inline QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
-struct CashFixture : testing_support::FormFixture {
-    std::vector<QPointer<framework::TfrmRootOrderBill>> forms;
-
+struct CashFixture : testing_support::WindowFixture {
     void SetUp() override;
-    void TearDown() override;
-
-    db::Connection& c() { return account.connection(); }
-    double number(const QString& sql) { return account.scalar(sql).toDouble(); }
-    QString text(const QString& sql) { return account.scalar(sql).toString(); }
 
     // An audited stock document (CKJHCheck or CKXSCheck) of the amount.
     void storeStockDocument(const QString& table, const QString& orderNo, double amount, int collateType = 0,
                             const QString& link = {});
-
-    template <class Form>
-    Form* open(const QString& orderNo = {})
-    {
-        auto* form = new Form;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
-    }
 
     // Writes master fields without their lookups.
     static void setMaster(framework::TfrmRootOrderBill* form, const std::vector<std::pair<const char*, db::Value>>& values);

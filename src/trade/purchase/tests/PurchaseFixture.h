@@ -32,12 +32,10 @@ struct TypedLine {
     double price;
 };
 
-struct PurchaseFixture : testing_support::FormFixture {
-    std::vector<QPointer<QWidget>> forms;
-
+struct PurchaseFixture : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         const char* statements[] = {
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag) "
             "Values('G1','G1','螺钉','个',10,10,1,0,0)",
@@ -55,29 +53,6 @@ struct PurchaseFixture : testing_support::FormFixture {
             account.exec(QString::fromUtf8(sql));
         common::PurchasePriceSource = 0;
         common::AllowNegativeStock = false;
-    }
-
-    void TearDown() override
-    {
-        for (const QPointer<QWidget>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        FormFixture::TearDown();
-    }
-
-    db::Connection& c() { return account.connection(); }
-    double number(const QString& sql) { return account.scalar(sql).toDouble(); }
-    QString text(const QString& sql) { return account.scalar(sql).toString(); }
-
-    template <class Form>
-    Form* open(const QString& orderNo = {})
-    {
-        auto* form = new Form;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
     }
 
     // Writes master fields without their pickers.

@@ -21,12 +21,10 @@ inline QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-struct InspectionFixture : testing_support::FormFixture {
-    std::vector<QPointer<QWidget>> forms;
-
+struct InspectionFixture : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         // G1 inspected in full, G2 by sample (10 % accepted, 20 % rejected), G3 exempt.
         const char* statements[] = {
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,CGYSRate,CGJSRate,XSYSRate,XSJSRate,"
@@ -39,25 +37,6 @@ struct InspectionFixture : testing_support::FormFixture {
         };
         for (const char* sql : statements)
             account.exec(QString::fromUtf8(sql));
-    }
-
-    void TearDown() override
-    {
-        for (const QPointer<QWidget>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        FormFixture::TearDown();
-    }
-
-    template <class Form>
-    Form* open(const QString& orderNo = {})
-    {
-        auto* form = new Form;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
     }
 
     // Types text into a field of a line (0-based), as the grid's editor writes it.

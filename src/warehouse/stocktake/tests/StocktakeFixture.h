@@ -25,12 +25,10 @@ inline QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-struct StocktakeFixture : testing_support::FormFixture {
-    std::vector<QPointer<QWidget>> forms;
-
+struct StocktakeFixture : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         const char* statements[] = {
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,CostPrice,"
             "IsLotLotNo,StopFlag) Values('G1','G01','螺钉','M6','个','只',2,'盒',100,2,1,0)",
@@ -55,25 +53,6 @@ struct StocktakeFixture : testing_support::FormFixture {
         };
         for (const char* sql : statements)
             account.exec(u(sql));
-    }
-
-    void TearDown() override
-    {
-        for (const QPointer<QWidget>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        FormFixture::TearDown();
-    }
-
-    template <class Form>
-    Form* open(const QString& orderNo = {})
-    {
-        auto* form = new Form;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
     }
 
     // A picture of the window alone in the MDI area, at its size.
