@@ -28,7 +28,7 @@ QString s(const char* latin)
 
 framework::BillSetup wholeStocktakeSetup()
 {
-    framework::DocumentSetup document{
+    return countSetup({
         .formName = s("frmCKAllCheck"),
         .caption = QStringLiteral("仓库盘点单（方法2）"),
         .billTitle = QStringLiteral("仓 库 盘 点 单 （方法2）"),
@@ -36,17 +36,7 @@ framework::BillSetup wholeStocktakeSetup()
         .detailDataNo = s("SQLCKWholeCheckDetail"),
         .mainTable = s("CKWholeCheck"),
         .detailTable = s("CKWholeCheckDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
-        .totalFields = {{s("Amount"), s("CKAmount")}},
-        .postings = std::make_shared<CountPostings>(s("frmCKAllCheck"), s("CKWholeCheck"), s("CKWholeCheckDetail")),
-    };
-    document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
-        .addHeaderInput(QStringLiteral("开始时间"), s("BeginTime"))
-        .addHeaderInput(QStringLiteral("结束时间"), s("EndTime"))
-        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
-    return {.document = std::move(document), .lineDocument = framework::LineDocument::Stocktake};
+    });
 }
 
 TfrmCKAllCheck::TfrmCKAllCheck()

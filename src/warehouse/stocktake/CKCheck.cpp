@@ -46,7 +46,7 @@ double number(db::DataSet& set, const char* name)
 
 framework::BillSetup stocktakeSetup()
 {
-    framework::DocumentSetup document{
+    return countSetup({
         .formName = s("frmCKCheck"),
         .caption = QStringLiteral("仓库盘点单（方法1）"),
         .billTitle = QStringLiteral("仓 库 盘 点 单"),
@@ -54,17 +54,7 @@ framework::BillSetup stocktakeSetup()
         .detailDataNo = s("SQLCKCheckeDetail"),
         .mainTable = s("CKCheck"),
         .detailTable = s("CKCheckDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
-        .totalFields = {{s("Amount"), s("CKAmount")}},
-        .postings = std::make_shared<CountPostings>(s("frmCKCheck"), s("CKCheck"), s("CKCheckDetail")),
-    };
-    document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
-        .addHeaderInput(QStringLiteral("开始时间"), s("BeginTime"))
-        .addHeaderInput(QStringLiteral("结束时间"), s("EndTime"))
-        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
-    return {.document = std::move(document), .lineDocument = framework::LineDocument::Stocktake};
+    });
 }
 
 TfrmCKCheck::TfrmCKCheck()

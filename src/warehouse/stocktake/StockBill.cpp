@@ -7,11 +7,36 @@
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "warehouse/stocktake/StocktakePostings.h"
 
 #include <QAction>
 #include <QWidget>
 
 namespace stocktake {
+
+framework::BillSetup countSetup(CountNames names)
+{
+    const auto s = [](const char* latin) { return QString::fromLatin1(latin); };
+    framework::DocumentSetup document{
+        .formName = names.formName,
+        .caption = names.caption,
+        .billTitle = names.billTitle,
+        .dataNo = names.dataNo,
+        .detailDataNo = names.detailDataNo,
+        .mainTable = names.mainTable,
+        .detailTable = names.detailTable,
+        .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
+        .totalFields = {{s("Amount"), s("CKAmount")}},
+        .postings = std::make_shared<CountPostings>(names.formName, names.mainTable, names.detailTable),
+    };
+    document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
+        .addHeaderInput(QStringLiteral("开始时间"), s("BeginTime"))
+        .addHeaderInput(QStringLiteral("结束时间"), s("EndTime"))
+        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    return {.document = std::move(document), .lineDocument = framework::LineDocument::Stocktake};
+}
 
 TfrmStockBill::TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent)
     : TfrmRootOrderBill(std::move(setup), parent), options_(std::move(options))

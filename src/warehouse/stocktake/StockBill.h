@@ -21,6 +21,17 @@ struct Rule {
     QWidget* focus = nullptr;
 };
 
+// What sets one stocktake document apart from the other (by lots, or the
+// whole store counted on count sheets): its form, caption, printed title,
+// templates and tables.
+struct CountNames {
+    QString formName, caption, billTitle, dataNo, detailDataNo, mainTable, detailTable;
+};
+// A stocktake document: the count columns summed and CKAmount its total,
+// the counts posted by CountPostings, the store, the count's times, the
+// department, salesman and memo in its header.
+framework::BillSetup countSetup(CountNames names);
+
 class TfrmStockBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
