@@ -70,27 +70,17 @@ void TfrmSaleOrder::bAddExecute()
 
 void TfrmSaleOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    errorText.clear();
-    const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isBlank(master, "OrderDate")) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (isBlank(master, "DeliveryDate")) {
-        refuseInput(errorText, QStringLiteral("发货日期不能为空！"));
-        dbDtDeleryDate->setFocus();
-    } else if (isBlank(master, "ClientNo")) {
-        refuseInput(errorText, QStringLiteral("客户不能为空！"), QStringLiteral("ClientName"));
-    } else if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo")) {
-        refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
-    } else if (lines.rowCount() == 0) {
-        refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
-    } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
-        refuseInput(errorText, QStringLiteral("预付时,请选输入预收额！"));
-        suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && isBlank(master, "RePayType")) {
-        refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
-        suidbRePayType->setFocus();
-    }
+    ValidateSettledOrder(master, lines, errorText,
+                         {.noClient = QStringLiteral("客户不能为空！"),
+                          .noLines = QStringLiteral("单据明细不能为空！"),
+                          .noPreAmount = QStringLiteral("预付时,请选输入预收额！"),
+                          .afterDate = [&](QString& error) {
+                              if (!isBlank(master, "DeliveryDate"))
+                                  return false;
+                              refuseInput(error, QStringLiteral("发货日期不能为空！"));
+                              dbDtDeleryDate->setFocus();
+                              return true;
+                          }});
 }
 
 void TfrmSaleOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)

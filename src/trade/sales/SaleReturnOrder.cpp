@@ -108,24 +108,10 @@ void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
 
 void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    errorText.clear();
-    const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isBlank(master, "OrderDate")) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (isBlank(master, "ClientNo")) {
-        refuseInput(errorText, QStringLiteral("客户不能为空！ "), QStringLiteral("ClientName"));
-    } else if ((settle == 3 || settle == 1) && isBlank(master, "StoreNo")) {
-        refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
-    } else if (lines.rowCount() == 0) {
-        refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
-    } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
-        refuseInput(errorText, QStringLiteral("预收时,请选输入预付金额！ "));
-        suidbRePayType->setFocus();
-    } else if ((settle == 3 || settle == 2) && isBlank(master, "RePayType")) {
-        refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
-        suidbRePayType->setFocus();
-    }
+    ValidateSettledOrder(master, lines, errorText,
+                         {.noClient = QStringLiteral("客户不能为空！ "),
+                          .noLines = QStringLiteral("单据明细不能为空！ "),
+                          .noPreAmount = QStringLiteral("预收时,请选输入预付金额！ ")});
 }
 
 void TfrmSaleReturnOrder::bQueryExecute()

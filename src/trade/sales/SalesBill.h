@@ -78,6 +78,19 @@ protected:
     // Shows the text as a validation error, moves the focus to the input of
     // the field (when given) and returns it as the error text.
     void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // The texts of a settled order's refusals, as each order words them.
+    struct SettledOrderTexts {
+        QString noClient;
+        QString noLines;
+        QString noPreAmount;   // 预收 without its amount
+        // A check after the order date's (true when it refused).
+        std::function<bool(QString& errorText)> afterDate;
+    };
+    // The validation of an order settled by its SettleTypeFlag, the first
+    // failing check refusing: the order date, the client, the store for 清货
+    // and 货款结清, the lines, the advance amount for 预收 and the settlement
+    // account for 预收 and 货款结清.
+    void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
     void dtsMainAfterOpen() override;
     void PickClient() override;
     void bAddExecute() override;
