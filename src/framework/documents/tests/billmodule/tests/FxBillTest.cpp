@@ -35,12 +35,10 @@ QString u(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-struct FxBillTest : testing_support::FormFixture {
-    std::vector<QPointer<TfrmFxBill>> forms;
-
+struct FxBillTest : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         testing_support::loadModule(account, ModuleFolder);
         const char* statements[] = {
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
@@ -63,24 +61,7 @@ struct FxBillTest : testing_support::FormFixture {
         common::PurchasePriceSource = 0;
     }
 
-    void TearDown() override
-    {
-        // Windows go without their close question.
-        for (const QPointer<TfrmFxBill>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        FormFixture::TearDown();
-    }
-
-    TfrmFxBill* open(const QString& orderNo = {})
-    {
-        auto* form = new TfrmFxBill;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
-    }
+    TfrmFxBill* open(const QString& orderNo = {}) { return WindowFixture::open<TfrmFxBill>(orderNo); }
 
     // A new document with the header's store chosen.
     TfrmFxBill* added()

@@ -60,12 +60,10 @@ TEST(FxPlanChild, ChangesThePlan)
     connection->commitTrans();
 }
 
-struct FxPlanTest : testing_support::FormFixture {
-    std::vector<QPointer<TfrmFxPlan>> forms;
-
+struct FxPlanTest : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         testing_support::loadModule(account, ModuleFolder);
         const char* statements[] = {
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,StopFlag) Values('1111000001','G01','钢板','2mm','张',0)",
@@ -79,24 +77,7 @@ struct FxPlanTest : testing_support::FormFixture {
             account.exec(QString::fromUtf8(sql));
     }
 
-    void TearDown() override
-    {
-        // Windows go without their close question.
-        for (const QPointer<TfrmFxPlan>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        FormFixture::TearDown();
-    }
-
-    TfrmFxPlan* open(const QString& orderNo = {})
-    {
-        auto* form = new TfrmFxPlan;
-        form->setRequest({.orderNo = orderNo});
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
-    }
+    TfrmFxPlan* open(const QString& orderNo = {}) { return WindowFixture::open<TfrmFxPlan>(orderNo); }
 
     // A stored plan: two materials and, in its processes, serial numbers up
     // to 7 (the second process uses material 1).
