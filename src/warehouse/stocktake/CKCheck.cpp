@@ -314,12 +314,8 @@ void TfrmCKCheck::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& er
                  findChild<QWidget*>(s("dbHeaderStoreName"))},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
-    if (!errorText.isEmpty())
-        return;
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lots.ok) {
-        errorText = lots.message;
-        common::ShowError(errorText);
-    }
+    if (errorText.isEmpty())
+        checkLotNumbers(lines, errorText);
 }
 
 void TfrmCKCheck::AddUncountedGoods()

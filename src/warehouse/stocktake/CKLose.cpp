@@ -183,12 +183,8 @@ void TfrmCKLose::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& err
                 {[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
-    if (!errorText.isEmpty())
-        return;
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lots.ok) {
-        errorText = lots.message;
-        common::ShowError(errorText);
-    }
+    if (errorText.isEmpty())
+        checkLotNumbers(lines, errorText);
 }
 
 void TfrmCKLose::SaveDocument(int flag, QString& errorText)

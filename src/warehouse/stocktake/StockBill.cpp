@@ -1,5 +1,6 @@
 #include "warehouse/stocktake/StockBill.h"
 
+#include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
@@ -91,6 +92,14 @@ void TfrmStockBill::checkRules(std::initializer_list<Rule> rules, QString& error
         if (rule.focus)
             rule.focus->setFocus();
         return;
+    }
+}
+
+void TfrmStockBill::checkLotNumbers(db::DataSet& lines, QString& errorText)
+{
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName")); !lots.ok) {
+        errorText = lots.message;
+        common::ShowError(errorText);
     }
 }
 

@@ -51,6 +51,9 @@ public:
 protected:
     // The first rule that fails: its text shown as an error and returned.
     void checkRules(std::initializer_list<Rule> rules, QString& errorText);
+    // The lines' lot numbers as their goods need them: the first fault shown
+    // as an error and returned.
+    void checkLotNumbers(db::DataSet& lines, QString& errorText);
     // A master column of the shown document ("" when none).
     QString masterText(const QString& field);
     // An audit of no document or of an audited one: refused with its text.
