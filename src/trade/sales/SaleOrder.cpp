@@ -22,15 +22,6 @@ framework::BillSetup saleOrderSetup()
         .mainTable = QStringLiteral("XSOrder"),
         .detailTable = QStringLiteral("XSOrderDetail"),
         .billName = QStringLiteral("XSOrder"),
-        .sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"}),
-        .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
-                        {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
-                        {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
-                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = fieldNames({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .masterProgress = fieldNames({"FinishFlag"}),
-                        .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
-                        .lineProgress = fieldNames({"OutStoreQty", "ReturnQty"})},
         .deletesGeneratedFollowUps = true,
         .postings = std::make_shared<SettledDocumentPostings>(saleOrderDocument()),
     };
@@ -39,10 +30,7 @@ framework::BillSetup saleOrderSetup()
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
-    return {.document = std::move(document),
-            .lineDocument = framework::LineDocument::Sale,
-            .settlement = framework::SettlementOptions::SettleType,
-            .prepayment = QStringLiteral("预收")};
+    return settledOrderSetup(std::move(document), fieldNames({"OutStoreQty", "ReturnQty"}));
 }
 
 TfrmSaleOrder::TfrmSaleOrder() : TfrmSalesBill(saleOrderSetup())

@@ -31,6 +31,23 @@ QString plainNumber(double value)
 
 } // namespace
 
+framework::BillSetup settledOrderSetup(framework::DocumentSetup document, QStringList lineProgress)
+{
+    document.sumFields = fieldNames({"GoodsCode", "Quantity", "SaleAmount", "TaxAmount", "Amount"});
+    document.totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                            {QStringLiteral("SaleAmount"), QStringLiteral("SaleAmount")},
+                            {QStringLiteral("TaxAmount"), QStringLiteral("TaxAmount")},
+                            {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.copyColumns = {.masterNegated = fieldNames({"Amount", "PreAmount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                            .masterProgress = fieldNames({"FinishFlag"}),
+                            .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
+                            .lineProgress = std::move(lineProgress)};
+    return {.document = std::move(document),
+            .lineDocument = framework::LineDocument::Sale,
+            .settlement = framework::SettlementOptions::SettleType,
+            .prepayment = QStringLiteral("预收")};
+}
+
 QStringList fieldNames(std::initializer_list<const char*> list)
 {
     QStringList out;

@@ -25,6 +25,12 @@ QStringList fieldNames(std::initializer_list<const char*> list);
 // The master field is missing, null or blank.
 bool isBlank(db::DataSet& set, const char* name);
 
+// The setup of an order settled by its settlement type (the sales order, its
+// return) around its names, postings and header: the sale, tax and amount
+// columns summed, totalled and negated by a copy, which starts the order's
+// finish flag and the lines' progress columns again.
+framework::BillSetup settledOrderSetup(framework::DocumentSetup document, QStringList lineProgress);
+
 class TfrmSalesBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
