@@ -196,6 +196,18 @@ QStringList columnOf(db::Connection& connection, const QString& sql)
     return values;
 }
 
+void inTransaction(db::Connection& connection, const std::function<void()>& step)
+{
+    connection.beginTrans();
+    try {
+        step();
+        connection.commitTrans();
+    } catch (...) {
+        connection.rollbackTrans();
+        throw;
+    }
+}
+
 QStringList AccountFixture::column(const QString& sql)
 {
     return columnOf(connection(), sql);

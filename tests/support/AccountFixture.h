@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace common { class TDMFM; }
@@ -27,6 +28,10 @@ std::unique_ptr<db::DataSet> openReadOnly(db::Connection& connection, const QStr
 
 // The first column of every row of a query on the connection, as text.
 QStringList columnOf(db::Connection& connection, const QString& sql);
+
+// Runs a step in a transaction of its own on the connection, as the document
+// frames do: committed, or rolled back and the failure thrown on.
+void inTransaction(db::Connection& connection, const std::function<void()>& step);
 
 struct AccountOptions {
     QString dbName = QStringLiteral("KvTest");

@@ -122,18 +122,6 @@ private:
     int direction_;
 };
 
-// Runs a step in a transaction of its own, as the document frames do.
-template <typename F>
-void inTransaction(db::Connection& c, F&& step)
-{
-    c.beginTrans();
-    try {
-        step();
-        c.commitTrans();
-    } catch (...) {
-        c.rollbackTrans();
-        throw;
-    }
-}
+using testing_support::inTransaction;
 
 } // namespace postingtest

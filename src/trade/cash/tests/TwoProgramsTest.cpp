@@ -22,16 +22,8 @@ QString paymentNo(int program, int n)
 void auditAll(db::Connection& c, int program)
 {
     cash::PaymentPostings postings(cash::purchaseSide());
-    for (int n = 1; n <= kPayments; ++n) {
-        c.beginTrans();
-        try {
-            postings.audit(c, paymentNo(program, n));
-            c.commitTrans();
-        } catch (...) {
-            c.rollbackTrans();
-            throw;
-        }
-    }
+    for (int n = 1; n <= kPayments; ++n)
+        testing_support::inTransaction(c, [&] { postings.audit(c, paymentNo(program, n)); });
 }
 
 // Run by TwoProgramsPayingTheSameStockInLoseNoAmount in a second process.

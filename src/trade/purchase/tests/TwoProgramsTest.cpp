@@ -21,15 +21,10 @@ void auditAll(db::Connection& c, int program)
     purchase::SettledOrderPostings postings(false);
     for (int n = 1; n <= Orders; ++n) {
         const QString orderNo = QStringLiteral("JH%1-%2").arg(program).arg(n);
-        c.beginTrans();
-        try {
+        testing_support::inTransaction(c, [&] {
             postings.audit(c, orderNo);
             framework::MarkAudited(c, QStringLiteral("JHOrder"), orderNo, QStringLiteral("op"), QDateTime(QDate(2024, 3, 5), QTime()));
-            c.commitTrans();
-        } catch (...) {
-            c.rollbackTrans();
-            throw;
-        }
+        });
     }
 }
 
