@@ -2,10 +2,12 @@
 
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
+#include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <cstdio>
 
 namespace testing_support {
 
@@ -51,6 +53,17 @@ std::unique_ptr<db::Connection> secondProgramConnection()
     connection->setConnectionString(common::BuildConnectionString(server, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
     connection->open();
     return connection;
+}
+
+void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit)
+{
+    const auto connection = secondProgramConnection();
+    if (!connection)
+        GTEST_SKIP() << "run by the two-program test";
+    shell::registerModules();
+    audit(*connection);
+    printf("audited\n");
+    fflush(stdout);
 }
 
 } // namespace testing_support

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,5 +57,11 @@ private:
 // In the second program, a connection to the account it was started on,
 // open; none in a program not started as a second program.
 std::unique_ptr<db::Connection> secondProgramConnection();
+
+// The child of a test of several programs auditing at once: with the
+// program's modules registered, runs `audit` on the account's connection and
+// tells the first program "audited"; skipped in a program not started as a
+// second program.
+void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit);
 
 } // namespace testing_support

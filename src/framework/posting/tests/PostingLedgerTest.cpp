@@ -5,7 +5,6 @@
 #include "FixtureStockIn.h"
 
 #include "common/ProcessValues.h"
-#include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
 #include "support/SecondProgram.h"
 
@@ -117,13 +116,7 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsAuditingTheSameGoodsLoseNoMovement in a second process.
 TEST(PostingTwoPrograms, ChildAuditsItsDocuments)
 {
-    const auto c = testing_support::secondProgramConnection();
-    if (!c)
-        GTEST_SKIP() << "run by the two-program test";
-    shell::registerModules();
-    auditAll(*c, 2);
-    printf("audited\n");
-    fflush(stdout);
+    testing_support::auditAsSecondProgram([](db::Connection& c) { auditAll(c, 2); });
 }
 
 TEST_F(PostingLedger, TwoProgramsAuditingTheSameGoodsLoseNoMovement)

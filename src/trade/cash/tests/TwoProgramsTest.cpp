@@ -3,7 +3,6 @@
 // account, as the postings add to them instead of writing them.
 
 #include "platform/db/Connection.h"
-#include "shell/ModuleRegistry.h"
 #include "support/AccountFixture.h"
 #include "support/SecondProgram.h"
 #include "trade/cash/CashPostings.h"
@@ -29,13 +28,7 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsPayingTheSameStockInLoseNoAmount in a second process.
 TEST(CashTwoPrograms, ChildAuditsItsPayments)
 {
-    const auto c = testing_support::secondProgramConnection();
-    if (!c)
-        GTEST_SKIP() << "run by the two-program test";
-    shell::registerModules();
-    auditAll(*c, 2);
-    printf("audited\n");
-    fflush(stdout);
+    testing_support::auditAsSecondProgram([](db::Connection& c) { auditAll(c, 2); });
 }
 
 TEST(CashTwoPrograms, TwoProgramsPayingTheSameStockInLoseNoAmount)

@@ -4,7 +4,6 @@
 #include "PurchaseFixture.h"
 
 #include "framework/documents/DocumentFlags.h"
-#include "shell/ModuleRegistry.h"
 #include "support/SecondProgram.h"
 #include "trade/purchase/SettledOrderPostings.h"
 
@@ -33,13 +32,7 @@ void auditAll(db::Connection& c, int program)
 // Run by TwoProgramsAuditingOrdersLoseNoMovement in a second process.
 TEST(PurchaseTwoPrograms, ChildAuditsItsOrders)
 {
-    const auto c = testing_support::secondProgramConnection();
-    if (!c)
-        GTEST_SKIP() << "run by the two-program test";
-    shell::registerModules();
-    auditAll(*c, 2);
-    printf("audited\n");
-    fflush(stdout);
+    testing_support::auditAsSecondProgram([](db::Connection& c) { auditAll(c, 2); });
 }
 
 TEST_F(PurchaseFixture, TwoProgramsAuditingOrdersLoseNoMovement)

@@ -5,7 +5,6 @@
 #include "SalesFixture.h"
 
 #include "framework/documents/DocumentFlags.h"
-#include "shell/ModuleRegistry.h"
 #include "support/SecondProgram.h"
 #include "trade/sales/CKXSOrder.h"
 #include "trade/sales/SaleOrder.h"
@@ -252,13 +251,7 @@ void auditStockOuts(db::Connection& c, int program)
 // Run by TwoProgramsShippingTheSameOrderLoseNoQuantity in a second process.
 TEST(SalesTwoPrograms, ChildAuditsItsStockOuts)
 {
-    const auto c = testing_support::secondProgramConnection();
-    if (!c)
-        GTEST_SKIP() << "run by the two-program test";
-    shell::registerModules();
-    auditStockOuts(*c, 2);
-    printf("audited\n");
-    fflush(stdout);
+    testing_support::auditAsSecondProgram([](db::Connection& c) { auditStockOuts(c, 2); });
 }
 
 TEST_F(SalesFixture, TwoProgramsShippingTheSameOrderLoseNoQuantity)
