@@ -66,4 +66,15 @@ void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit)
     fflush(stdout);
 }
 
+void changeAsSecondProgram(const char* variable)
+{
+    const auto connection = secondProgramConnection();
+    if (!connection)
+        GTEST_SKIP() << "runs only as the other program of a test";
+    connection->beginTrans();
+    for (const QString& statement : QString::fromUtf8(qgetenv(variable)).split(QLatin1Char(';')))
+        connection->execute(statement);
+    connection->commitTrans();
+}
+
 } // namespace testing_support

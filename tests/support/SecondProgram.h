@@ -64,4 +64,9 @@ std::unique_ptr<db::Connection> secondProgramConnection();
 // second program.
 void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit);
 
+// The child of a test in which another program changes the account: runs
+// the statements of the setting `variable` (";"-separated) in one
+// transaction; skipped in a program not started as a second program.
+void changeAsSecondProgram(const char* variable);
+
 } // namespace testing_support

@@ -16,13 +16,7 @@ const char* StatementVariable = "KORVEX_DOCUMENT_CHILD_SQL";
 // on the account, as its save or delete would.
 TEST(DocumentConcurrencyChild, ChangesTheDocument)
 {
-    const auto connection = testing_support::secondProgramConnection();
-    if (!connection)
-        GTEST_SKIP() << "runs only as a child of the DocumentConcurrency tests";
-    connection->beginTrans();
-    for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
-        connection->execute(statement);
-    connection->commitTrans();
+    testing_support::changeAsSecondProgram(StatementVariable);
 }
 
 // The fixture window with a moment after its document was read again.

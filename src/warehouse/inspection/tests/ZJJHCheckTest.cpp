@@ -294,12 +294,7 @@ const char* StatementVariable = "KORVEX_INSPECTION_CHILD_SQL";
 // The other program: its stock-in receives on the order line, in one transaction.
 TEST(InspectionConcurrencyChild, ReceivesTheOrder)
 {
-    const auto connection = testing_support::secondProgramConnection();
-    if (!connection)
-        GTEST_SKIP() << "runs only as a child of the purchase inspection tests";
-    connection->beginTrans();
-    connection->execute(QString::fromUtf8(qgetenv(StatementVariable)));
-    connection->commitTrans();
+    testing_support::changeAsSecondProgram(StatementVariable);
 }
 
 // The purchase inspection with a moment after its document was read again.

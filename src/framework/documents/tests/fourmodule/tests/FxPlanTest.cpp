@@ -51,13 +51,7 @@ QString u(const char* utf8)
 // on the account.
 TEST(FxPlanChild, ChangesThePlan)
 {
-    const auto connection = testing_support::secondProgramConnection();
-    if (!connection)
-        GTEST_SKIP() << "runs only as a child of the FxPlan tests";
-    connection->beginTrans();
-    for (const QString& statement : QString::fromUtf8(qgetenv(StatementVariable)).split(QLatin1Char(';')))
-        connection->execute(statement);
-    connection->commitTrans();
+    testing_support::changeAsSecondProgram(StatementVariable);
 }
 
 struct FxPlanTest : testing_support::WindowFixture {
