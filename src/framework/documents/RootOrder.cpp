@@ -593,8 +593,38 @@ void TfrmRootOrder::SetEditMode(int mode)
     }
 }
 
+void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
+{
+    if (table.isEmpty() || !lines.isOpen())
+        return;
+    auto known = tableFormats_.find(table.toLower());
+    if (known == tableFormats_.end()) {
+        QHash<QString, QString> formats;
+        try {
+            db::DataSet columns(&connection());
+            columns.setLockType(db::LockType::ReadOnly);
+            columns.setCommandText(QStringLiteral("Select * From ") + table + QStringLiteral(" Where 1=2"));
+            columns.open();
+            for (int i = 0; i < columns.fieldCount(); ++i)
+                if (const db::Field f = columns.field(i); !f.displayFormat().isEmpty())
+                    formats.insert(f.name().toLower(), f.displayFormat());
+        } catch (const std::exception&) {
+            // A detail over no table of its own shows its lines as they come.
+        }
+        known = tableFormats_.insert(table.toLower(), formats);
+    }
+    for (int i = 0; i < lines.fieldCount(); ++i) {
+        db::Field f = lines.field(i);
+        if (f.type() != db::FieldType::Float || !f.displayFormat().isEmpty())
+            continue;
+        if (const auto format = known->constFind(f.name().toLower()); format != known->constEnd())
+            f.setDisplayFormat(*format);
+    }
+}
+
 void TfrmRootOrder::linesReopened()
 {
+    giveTableScales(*dtsDetail, setup().detailTable);
     dbgDetail->setReadOnly(true);
     LoadGridLayout(dbgDetail, setup().detailDataNo);
     if (!SumFields.isEmpty())
@@ -609,6 +639,7 @@ void TfrmRootOrder::detailReopened(int index)
         linesReopened();
         return;
     }
+    giveTableScales(document->detail(index), document->detailTable(index));
     ui::DataGrid* grid = detailGrid(index);
     grid->setReadOnly(true);
     LoadGridLayout(grid, document->detailDataNo(index));

@@ -49,6 +49,7 @@
 #include "forms/RootMDI.h"
 #include "framework/documents/DocumentController.h"
 
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -189,12 +190,18 @@ private:
     void syncStamps();
     void linesReopened();
     void detailReopened(int index);
+    // Numbers a line template works out (a Case, an IsNull) carry no column
+    // type of their own: a line field without a display format takes the
+    // decimal places of the line table's column of its name, as a stored one
+    // does.
+    void giveTableScales(db::DataSet& lines, const QString& table);
     void disableSettlementControls();
     QAction* actionOf(DocumentAction action) const;
 
     std::vector<std::pair<DocumentAction, QAction*>> actions_;
     std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
     std::vector<ui::DataGrid*> grids_;
+    QHash<QString, QHash<QString, QString>> tableFormats_;   // lower-case table -> field -> format
 };
 
 // The four-detail document base: this class on a setup with further details

@@ -334,6 +334,12 @@ void TfrmPayBill::dtsMainAfterOpen()
     suicmbPayType->setCurrentIndex(stored >= 1 && stored <= 5 ? stored - 1 : 0);
 }
 
+void TfrmPayBill::dtsDetailAfterOpen()
+{
+    TfrmCashBill::dtsDetailAfterOpen();
+    ShowSettleAmounts(*dtsDetail);
+}
+
 void TfrmPayBill::suicmbPayTypeChange()
 {
     if (!bSave->isEnabled())

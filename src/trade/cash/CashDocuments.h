@@ -81,6 +81,7 @@ public:
     void bEditExecute() override;
     void bCancelExecute() override;
     void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
     void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;

@@ -44,6 +44,13 @@ const SettleDetailSetup ReciveDetail{"frmSelectReciveDetail", "收款选择销�
 
 } // namespace
 
+void ShowSettleAmounts(db::DataSet& documents)
+{
+    for (const QString& name : {QStringLiteral("NeedPayAmount"), QStringLiteral("RealPayAmount")})
+        if (db::Field field = documents.findField(name); field.isValid())
+            field.setDisplayFormat(QStringLiteral("0.00"));
+}
+
 TfrmSelectSettleDetail::TfrmSelectSettleDetail(const SettleDetailSetup& setup, QWidget* owner)
     : TfrmRootDialog(utf8(setup.name), nullptr), setup_(setup)
 {
@@ -142,6 +149,7 @@ bool TfrmSelectSettleDetail::openDocuments(const QString& condition, const QStri
     dtsMain->setCommandText(MainSql + separator + QStringLiteral(" where ") + condition);
     try {
         dtsMain->open();
+        ShowSettleAmounts(*dtsMain);
     } catch (const db::Error&) {
         common::ShowError(QStringLiteral("SQL语句存在语法错误！"));
         return false;

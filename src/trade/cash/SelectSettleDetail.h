@@ -68,6 +68,12 @@ private:
     const SettleDetailSetup& setup_;
 };
 
+// The amounts owed and settled of the documents a payment settles
+// (NeedPayAmount, RealPayAmount), which their templates work out as
+// numeric(18,2), shown with their two places in the dialogs' lists and on the
+// payments' lines.
+void ShowSettleAmounts(db::DataSet& documents);
+
 // 付款选择进货单: the purchase stock-ins, purchase expenses and outsourcing receipts of a supplier.
 class TfrmSelectPayDetail : public TfrmSelectSettleDetail {
     Q_OBJECT

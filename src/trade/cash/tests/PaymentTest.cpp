@@ -244,8 +244,14 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
             offered.clear();
             for (int r = 0; r < dialog->dtsMain->rowCount(); ++r)
                 offered << dialog->dtsMain->value(r, dialog->dtsMain->fieldIndex("PDOrderNo")).toString();
-            if (rows.size() == 2)
+            if (rows.size() == 2) {
+                // The worked-out amounts show their places, the settled flag a tick.
+                dialog->dtsMain->first();
+                EXPECT_EQ(dialog->dtsMain->fieldByName("NeedPayAmount").displayText(), "60.00");
+                EXPECT_EQ(dialog->dtsMain->fieldByName("RealPayAmount").displayText(), "0.00");
+                EXPECT_EQ(dialog->dtsMain->fieldByName("CollateType").type(), db::FieldType::Boolean);
                 testing_support::saveScreenshot(dialog, QStringLiteral("frmSelectPayDetail"));
+            }
             for (int r : rows)
                 dialog->dbgMain->selectionModel()->select(dialog->dbgMain->model()->index(r, 0),
                                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -261,6 +267,9 @@ TEST_F(PaymentTest, PickingOffersTheOutstandingDocumentsAndAutomaticPaymentSprea
     EXPECT_EQ(form->dtsDetail->value(0, form->dtsDetail->fieldIndex("NowCollated")).toDouble(), 60);
     EXPECT_EQ(form->dtsDetail->value(1, form->dtsDetail->fieldIndex("TableType")).toInt(), 1);
     EXPECT_EQ(form->dtsDetail->rowCount(), 20);
+    form->dtsDetail->setRecNo(2);
+    EXPECT_EQ(form->dtsDetail->fieldByName("NeedPayAmount").displayText(), "70.00");
+    EXPECT_EQ(form->dtsDetail->fieldByName("CollateType").type(), db::FieldType::Boolean);
 
     // Picked again: refused by name, the others of the pick still added. The
     // typed number is a bound text: a quote is matched, not pasted.

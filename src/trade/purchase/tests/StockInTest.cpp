@@ -260,3 +260,22 @@ TEST_F(StockIn, LinesFromAnOrderOrAReturnKeepTheLedger)
     testing_support::expectLedgerRoundTrips(c(), steps(shipment, script), {}, released);
     EXPECT_EQ(number("Select IsNull(ReturnQty,0) From JHOrderDetail Where OrderNo='" + received + "'"), 0);
 }
+
+TEST_F(StockIn, LinesShowTheirNumbersWithTheirColumnsPlaces)
+{
+    // The quantity and price the lines show are worked out by the lines'
+    // template (taken from the base quantity when none was stored); they show
+    // as many places as the columns they stand for, as the stored ones do.
+    auto* form = addedStockIn(1, {{"G1", 5, 12.5}});
+    form->bSave->trigger();
+    form->ReloadDocument();
+    const db::DataSet& lines = *form->dtsDetail;
+    const struct {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"UnitQuantity", "5.0000"}, {"UnitPrice", "12.5000"}, {"Quantity", "5.0000"}, {"BuyAmount", "62.50"}};
+    for (const auto& k : cases)
+        EXPECT_EQ(const_cast<db::DataSet&>(lines).fieldByName(QString::fromLatin1(k.field)).displayText(),
+                  QString::fromLatin1(k.shown))
+            << k.field;
+}
