@@ -260,6 +260,7 @@ void TfrmRootOrder::buildLayout()
     int column = 0;
     for (const auto& [caption, input] : headerFields) {
         header->addWidget(new QLabel(QString::fromUtf8(caption), pnlMain), 1, column++, Qt::AlignRight);
+        header->setColumnStretch(column, 1);   // the three input columns share the width alike
         header->addWidget(input, 1, column++);
     }
     layout->addWidget(pnlMain);

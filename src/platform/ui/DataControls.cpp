@@ -72,6 +72,10 @@ void DBEdit::refresh()
     if (shown != text()) {
         updating_ = true;
         setText(shown);
+        // A value longer than the box shows its beginning, not its end,
+        // unless it is being typed.
+        if (!hasFocus())
+            setCursorPosition(0);
         updating_ = false;
         refused_ = false;
     }

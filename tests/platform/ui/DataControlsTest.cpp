@@ -76,3 +76,12 @@ TEST_F(DataControls, AnEditThatWritesWhenFinishedShowsWhatItsFieldTookAfterwards
     emit edit.editingFinished();
     EXPECT_EQ(changes, 1) << "the same text again writes nothing";
 }
+
+TEST_F(DataControls, AnEditShowsTheBeginningOfAValueLongerThanItsBox)
+{
+    ui::DBEdit edit;
+    edit.resize(80, edit.sizeHint().height());
+    edit.setDataField(&record, QStringLiteral("Memo"));
+    record.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由进货订单《CG20240305-0001》的<货款结清>方式生成"));
+    EXPECT_EQ(edit.cursorPosition(), 0) << "the note is read from its start";
+}

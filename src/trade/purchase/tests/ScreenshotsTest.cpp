@@ -20,7 +20,9 @@ struct PurchaseScreens : PurchaseFixture {};
 
 TEST_F(PurchaseScreens, OrderStockInAndFinderWithLines)
 {
-    auto* order = added<purchase::TfrmBuyOrder>(3, {{"G1", 5, 12}, {"G2", 2, 4}});
+    account.exec(u("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag) "
+                   "Values('G3','G3','不锈钢垫片','M8×16','个',0,0.35,1,0,0)"));
+    auto* order = added<purchase::TfrmBuyOrder>(3, {{"G1", 1200, 12.35}, {"G2", 2, 4}, {"G3", 5000, 0.365}});
     setMaster(order, {{"Memo", u("三月备货")}, {"StoreName", u("一号仓")}});
     // The settlement type as the box writes it, so that the box shows it.
     order->dtsMain->fieldByName("SettleTypeFlag").setAsInteger(0);
@@ -49,7 +51,7 @@ TEST_F(PurchaseScreens, OrderStockInAndFinderWithLines)
         finder.suicmbStatus->setCurrentText(u("全部"));
         finder.btQueryClick();
         testing_support::settle();
-        EXPECT_EQ(finder.dtsDetail->recordCount(), 2);
+        EXPECT_EQ(finder.dtsDetail->recordCount(), 3);
         EXPECT_FALSE(testing_support::saveScreenshot(&finder, QStringLiteral("frmSelectBOrder")).isEmpty());
         return 0;
     });

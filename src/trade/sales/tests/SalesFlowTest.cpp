@@ -249,9 +249,11 @@ namespace {
 
 TEST_F(SalesFlow, TheOrderWithItsCreditAsTheClerkSeesIt)
 {
-    store("XSOrder", "XS1", {{"G1", 8, 25}, {"G2", 5, 10}},
+    account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,CostPrice) Values('G3','G3','不锈钢垫片','M8×16',0.2)");
+    store("XSOrder", "XS1", {{"G1", 1200, 12.35}, {"G2", 5, 10}, {"G3", 5000, 0.365}},
           {{"SettleTypeFlag", "2"}, {"PreAmount", "100"}, {"RePayType", "'AC1'"}, {"RePayName", "'现金'"},
-           {"DeliveryDate", "'2024-03-12'"}, {"Memo", "'三月备货'"}});
+           {"DeliveryDate", "'2024-03-12'"}, {"Memo", "'三月备货'"}, {"Operator", "'系统管理员'"}});
+    account.exec("Update XSOrderDetail Set GoodsName='不锈钢垫片', Model='M8×16' Where GoodsNo='G3'");
     auto* order = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(order), "");
     EXPECT_EQ(order->lblNeedRecive->text(), "400");
