@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QWidget>
 
@@ -15,7 +16,14 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QDir dir(QStringLiteral(KORVEX_SCREENSHOT_DIR));
     dir.mkpath(QStringLiteral("."));
     const QString file = dir.absoluteFilePath(name + QStringLiteral(".png"));
-    if (!widget->window()->grab().save(file))
+    // A form in the MDI area is its sub-window, not the area with the others over it.
+    QWidget* shown = widget->window();
+    for (QWidget* w = widget; w && w != shown; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
+            shown = frame;
+            break;
+        }
+    if (!shown->grab().save(file))
         return {};
     return file;
 }

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace testing_support {
 
-// Grabs the widget (its whole window when it is inside one) and returns the
-// file written; empty when nothing could be written.
+// Grabs the widget's window (the MDI sub-window of a form in the forms' MDI
+// area) and returns the file written; empty when nothing could be written.
 QString saveScreenshot(QWidget* widget, const QString& name);
 
 } // namespace testing_support

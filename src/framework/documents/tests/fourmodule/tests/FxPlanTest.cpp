@@ -456,11 +456,17 @@ TEST_F(FxPlanTest, TheWindowWithItsTwoTabsOfLines)
 {
     store(QStringLiteral("FP001"));
     account.exec("Update FxPlan Set ClientName='华东机械', Memo='三月批次', Operator='管理员' Where OrderNo='FP001'");
+    account.exec("Update FxPlanGoods Set Model=(Case GoodsNo When '1111000001' Then '2mm' Else 'M8' End),"
+                 " Unit=(Case GoodsNo When '1111000001' Then '张' Else '个' End) Where OrderNo='FP001'");
+    account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,StopFlag) "
+                 "Values('1111000003','G03','不锈钢垫片','M8×16','个',0)");
+    account.exec("Insert Into FxPlanGoods(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,Unit,Quantity) "
+                 "Values('FP001',3,'1111000003','G03','不锈钢垫片','M8×16','个',1250.5)");
     TfrmFxPlan* form = open(QStringLiteral("FP001"));
     form->resize(1000, 600);
     form->showDetail(0);
     testing_support::settle();
-    EXPECT_TRUE(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).contains(QStringLiteral("14")));
+    EXPECT_TRUE(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("Quantity"))).contains(QStringLiteral("1264.5")));
     testing_support::saveScreenshot(form, QStringLiteral("frmFxPlan-materials"));
     form->showDetail(1);
     testing_support::settle();
