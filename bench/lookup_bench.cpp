@@ -12,6 +12,24 @@
 // own: the same table such a program would make), and as SQLite's built-in
 // LIKE scanning the goods, the reference without an index.
 
+#include "BenchServer.h"
+#include "GuiBenchMain.h"
+#include "masterdata/lookups/Lookups.h"
+#include "masterdata/lookups/SelectGoods.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 constexpr int rowCount = 100000;
