@@ -18,6 +18,7 @@
 #include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -91,16 +93,28 @@ struct MillionAccount : bench::Held<MillionAccount> {
     MillionAccount() { fillGoods(account, millionRows); }
 };
 
+// The one account of the two that the benchmark runs on: the shared
+// connection of the program serves one account at a time.
+template <class Fixture>
+Fixture& only()
+{
+    if constexpr (std::is_same_v<Fixture, Account>)
+        MillionAccount::release();
+    else
+        Account::release();
+    return Fixture::instance();
+}
+
 // ---- Lookup by code ------------------------------------------------------------------
 
 void lookupByCode(benchmark::State& state)
 {
-    Account::instance();
+    only<Account>();
     int n = 0;
     for (auto _ : state) {
         const QString code = QStringLiteral("G") + QString::number(1 + (n++ * 7919) % rowCount).rightJustified(6, QLatin1Char('0'));
         db::DataSet rows;
-        if (!masterdata::LookupGoods(Account::instance().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
+        if (!masterdata::LookupGoods(only<Account>().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
             state.SkipWithError("the goods was not found");
             break;
         }
@@ -114,7 +128,7 @@ void lookupByCode(benchmark::State& state)
 // connection of SQLite's own.
 void BM_PlainSqliteByCode(benchmark::State& state)
 {
-    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    bench::PlainSqlite plain(only<Account>().account.connection().handle());
     sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h, "SELECT * FROM JBGoods a WHERE a.StopFlag=0 AND a.GoodsCode=?", -1, &s, nullptr), h);
@@ -139,22 +153,24 @@ BENCHMARK(BM_PlainSqliteByCode)->Unit(benchmark::kMillisecond);
 template <class Fixture>
 void openPicker(benchmark::State& state, const QString& text, int expectedRows)
 {
-    Fixture::instance();
+    only<Fixture>();
     for (auto _ : state) {
-        QWidget owner;
-        masterdata::TfrmSelectGoods picker(&owner);
-        picker.CodeText = text;
-        picker.NameText = text;
+        auto owner = std::make_unique<QWidget>();
+        auto picker = std::make_unique<masterdata::TfrmSelectGoods>(owner.get());
+        picker->CodeText = text;
+        picker->NameText = text;
         int listed = -1;
         testing_support::ScriptedDialogs script;
         script.modal([&](QDialog& frame) {
             frame.show();
             benchmark::DoNotOptimize(frame.grab());
             state.PauseTiming();
-            listed = picker.dtsSelect->recordCount();
+            listed = picker->dtsSelect->recordCount();
             return 0;
         });
-        picker.ShowModal();
+        picker->ShowModal();
+        picker.reset();
+        owner.reset();
         if (expectedRows >= 0 && listed != expectedRows) {
             state.SkipWithError("the picker lists other rows");
             break;
@@ -169,12 +185,6 @@ void openPickerWithTypedText(benchmark::State& state)
 }
 [[maybe_unused]] const bool typedTextRegistered = bench::firstInProcessAndWarm("BM_GoodsPickerTypedText", openPickerWithTypedText);
 
-void openPickerWithTypedTextOverAMillion(benchmark::State& state)
-{
-    openPicker<MillionAccount>(state, QStringLiteral("G099999"), 10);
-}
-[[maybe_unused]] const bool typedTextMillionRegistered =
-    bench::firstInProcessAndWarm("BM_GoodsPickerTypedText1M", openPickerWithTypedTextOverAMillion);
 
 void BM_GoodsPickerAllGoods_Warm(benchmark::State& state)
 {
@@ -221,26 +231,79 @@ constexpr const char* plainTrigram = "a.rowid IN (SELECT rowid FROM __fts_JBGood
 
 void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
 {
-    plainPickerFirstScreen(state, Account::instance().account.connection().handle(), plainLike, "%G09999%");
+    plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainLike, "%G09999%");
 }
 BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSqliteTrigramPickerFirstScreen(benchmark::State& state)
 {
-    plainPickerFirstScreen(state, Account::instance().account.connection().handle(), plainTrigram,
+    plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainTrigram,
                            "{GoodsCode GoodsName}: \"G09999\"");
 }
 BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen)->Unit(benchmark::kMillisecond);
 
+// The picker's statement alone, through the layer: the T-SQL the picker
+// sends with the typed text, its first screen read from the data set.
+const QString pickerStatement = QStringLiteral(
+    "Select a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,a.BRefPrice,a.SRefPrice,"
+    "a.StopFlag,b.GoodsTypeName,b.AutoCode From JBGoods a Left Join JBGoodsType b On a.GoodsTypeNo=b.GoodsTypeNo "
+    "Where IsNull(a.StopFlag,0)=0 And  1=1  and (GoodsCode like :Code Or GoodsName like :Name)");
+
+template <class Fixture>
+void layerPickerStatement(benchmark::State& state, const QString& text)
+{
+    db::Connection& connection = only<Fixture>().account.connection();
+    int listed = 0;
+    for (auto _ : state) {
+        db::DataSet rows;
+        rows.setConnection(&connection);
+        rows.setCommandText(pickerStatement);
+        rows.parameters().set(QStringLiteral("Code"), db::likeContains(text));
+        rows.parameters().set(QStringLiteral("Name"), db::likeContains(text));
+        rows.open();
+        std::vector<QString> cells;
+        listed = 0;
+        for (rows.first(); !rows.eof() && listed < 40; rows.next(), ++listed)
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                cells.push_back(rows.field(c).asString());
+        benchmark::DoNotOptimize(cells.data());
+    }
+    if (listed != 10)
+        state.SkipWithError("the statement lists other rows");
+}
+
+void layerPickerStatement100k(benchmark::State& state)
+{
+    layerPickerStatement<Account>(state, QStringLiteral("G09999"));
+}
+[[maybe_unused]] const bool layerStatementRegistered =
+    bench::firstInProcessAndWarm("BM_LayerPickerStatement", layerPickerStatement100k);
+
+// ---- Over a million goods (registered last: they make their account once) -----------
+
+void openPickerWithTypedTextOverAMillion(benchmark::State& state)
+{
+    openPicker<MillionAccount>(state, QStringLiteral("G099999"), 10);
+}
+[[maybe_unused]] const bool typedTextMillionRegistered =
+    bench::firstInProcessAndWarm("BM_GoodsPickerTypedText1M", openPickerWithTypedTextOverAMillion);
+
+void layerPickerStatement1M(benchmark::State& state)
+{
+    layerPickerStatement<MillionAccount>(state, QStringLiteral("G099999"));
+}
+[[maybe_unused]] const bool layerStatementMillionRegistered =
+    bench::firstInProcessAndWarm("BM_LayerPickerStatement1M", layerPickerStatement1M);
+
 void BM_PlainSqlitePickerFirstScreen1M(benchmark::State& state)
 {
-    plainPickerFirstScreen(state, MillionAccount::instance().account.connection().handle(), plainLike, "%G099999%");
+    plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainLike, "%G099999%");
 }
 BENCHMARK(BM_PlainSqlitePickerFirstScreen1M)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSqliteTrigramPickerFirstScreen1M(benchmark::State& state)
 {
-    plainPickerFirstScreen(state, MillionAccount::instance().account.connection().handle(), plainTrigram,
+    plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainTrigram,
                            "{GoodsCode GoodsName}: \"G099999\"");
 }
 BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen1M)->Unit(benchmark::kMillisecond);

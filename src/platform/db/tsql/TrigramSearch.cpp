@@ -22,29 +22,38 @@ class TrigramFolding {
 public:
     TrigramFolding()
     {
+        // A character alone in its class (no other folds with it) is found by
+        // itself in both: only the members of larger classes are read.
+        std::vector<char16_t> key(0x10000, 0);
+        std::vector<std::uint8_t> members(0x10000, 0);
+        for (char32_t u = 1; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            key[u] = QChar(char16_t(u)).toCaseFolded().unicode();
+            if (members[key[u]] < 2)
+                ++members[key[u]];
+        }
+        std::vector<char32_t> shared;
+        for (char32_t u = 1; u < 0x10000; ++u)
+            if (key[u] != 0 && members[key[u]] > 1)
+                shared.push_back(u);
         std::vector<char32_t> tokenizerFolded(0x10000, 0);
-        readTokenizerFolding(tokenizerFolded);
+        readTokenizerFolding(shared, tokenizerFolded);
         constexpr char32_t unset = 0xFFFFFFFF;
         std::vector<char32_t> byClass(0x10000, unset);
         std::bitset<0x10000> mixed;
-        for (char32_t u = 1; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            const char16_t key = QChar(char16_t(u)).toCaseFolded().unicode();
+        for (const char32_t u : shared) {
             const char32_t f = tokenizerFolded[u];
             if (f == 0)
-                mixed.set(key);   // not read from the tokenizer: not trusted
-            else if (byClass[key] == unset)
-                byClass[key] = f;
-            else if (byClass[key] != f)
-                mixed.set(key);
+                mixed.set(key[u]);   // not read from the tokenizer: not trusted
+            else if (byClass[key[u]] == unset)
+                byClass[key[u]] = f;
+            else if (byClass[key[u]] != f)
+                mixed.set(key[u]);
         }
-        for (char32_t u = 1; u < 0x10000; ++u) {
-            if (u >= 0xD800 && u <= 0xDFFF)
-                continue;
-            if (!mixed.test(QChar(char16_t(u)).toCaseFolded().unicode()))
+        for (char32_t u = 1; u < 0x10000; ++u)
+            if (key[u] != 0 && !mixed.test(key[u]))
                 safe_.set(u);
-        }
         // what a malformed byte and a byte order mark decode to in the LIKE
         safe_.reset(0xFFFD);
         safe_.reset(0xFEFF);
@@ -58,15 +67,26 @@ private:
         const std::vector<char32_t>* byOffset;   // the character starting at each byte
     };
 
+    // The first character of a token (the tokenizer writes well-formed UTF-8).
     static char32_t firstCodePoint(const char* utf8, int bytes)
     {
-        const QString s = QString::fromUtf8(utf8, bytes);
-        if (s.isEmpty())
+        const auto* b = reinterpret_cast<const unsigned char*>(utf8);
+        if (bytes < 1)
             return 0;
-        return s.at(0).isHighSurrogate() && s.size() > 1 ? QChar::surrogateToUcs4(s.at(0), s.at(1)) : s.at(0).unicode();
+        if (b[0] < 0x80)
+            return b[0];
+        if ((b[0] & 0xE0) == 0xC0 && bytes >= 2)
+            return char32_t(b[0] & 0x1F) << 6 | (b[1] & 0x3F);
+        if ((b[0] & 0xF0) == 0xE0 && bytes >= 3)
+            return char32_t(b[0] & 0x0F) << 12 | char32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+        if ((b[0] & 0xF8) == 0xF0 && bytes >= 4)
+            return char32_t(b[0] & 0x07) << 18 | char32_t(b[1] & 0x3F) << 12 | char32_t(b[2] & 0x3F) << 6 | (b[3] & 0x3F);
+        return 0;
     }
 
-    static void readTokenizerFolding(std::vector<char32_t>& folded)
+    // How the trigram tokenizer folds each of `characters`: the first
+    // character of the trigram it gives at each one's place in a text of them all.
+    static void readTokenizerFolding(const std::vector<char32_t>& characters, std::vector<char32_t>& folded)
     {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
@@ -86,17 +106,26 @@ private:
         const char* arguments[] = {"case_sensitive", "0"};
         if (api && api->iVersion >= 2 && api->xFindTokenizer(api, "trigram", &userData, &tokenizer) == SQLITE_OK
             && tokenizer.xCreate(userData, arguments, 2, &instance) == SQLITE_OK) {
-            // Every character once, two more after the last for its trigram.
+            // Each character once, two more after the last for its trigram.
             QByteArray text;
             std::vector<char32_t> byOffset;
-            text.reserve(0x30000);
-            byOffset.reserve(0x30000);
-            for (char32_t u = 1; u < 0x10000; ++u) {
-                if (u >= 0xD800 && u <= 0xDFFF)
-                    continue;
-                const QByteArray c = QString(QChar(char16_t(u))).toUtf8();
-                byOffset.insert(byOffset.end(), std::size_t(c.size()), u);
-                text += c;
+            text.reserve(qsizetype(characters.size() * 3 + 2));
+            byOffset.reserve(characters.size() * 3 + 2);
+            for (const char32_t u : characters) {
+                char c[3];
+                int n = 0;
+                if (u < 0x80) {
+                    c[n++] = char(u);
+                } else if (u < 0x800) {
+                    c[n++] = char(0xC0 | (u >> 6));
+                    c[n++] = char(0x80 | (u & 0x3F));
+                } else {
+                    c[n++] = char(0xE0 | (u >> 12));
+                    c[n++] = char(0x80 | ((u >> 6) & 0x3F));
+                    c[n++] = char(0x80 | (u & 0x3F));
+                }
+                byOffset.insert(byOffset.end(), std::size_t(n), u);
+                text.append(c, n);
             }
             text += "..";
             byOffset.insert(byOffset.end(), 2, 0);
