@@ -1,9 +1,16 @@
 // Lookups on a real account with 100,000 goods: a lookup by code that finds
 // its goods (the caller's data set opened on it), and the goods picker from
 // its creation to its first screen painted, preset with typed text as a
-// lookup that missed opens it and with no text at all. The plain side runs
-// the same queries as hand-written statements on a connection of SQLite's
-// own (bench::PlainSqlite: its built-in LIKE), prepared once and reused.
+// lookup that missed opens it and with no text at all; the picker with typed
+// text again over 1,000,000 goods. The typed text goes through the goods'
+// search index (a trigram index the layer keeps in step with JBGoods).
+//
+// The plain side runs the same queries as hand-written statements on a
+// connection of SQLite's own (bench::PlainSqlite), prepared once and reused:
+// the picker's contains-search as a plain program would best write it, one
+// MATCH over the code and the name in an FTS5 trigram table (the account's
+// own: the same table such a program would make), and as SQLite's built-in
+// LIKE scanning the goods, the reference without an index.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -11,6 +18,7 @@
 #include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -21,11 +29,13 @@
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 constexpr int rowCount = 100000;
+constexpr int millionRows = 1000000;
 
 void check(int rc, sqlite3* handle)
 {
@@ -33,58 +43,78 @@ void check(int rc, sqlite3* handle)
         throw std::runtime_error(sqlite3_errmsg(handle));
 }
 
-// An account with 100k goods in five categories.
+// An account with `rows` goods in five categories, coded G and six digits
+// (seven for a million).
+void fillGoods(testing_support::AccountFixture& account, int rows)
+{
+    for (int t = 1; t <= 5; ++t)
+        account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
+                                    "Values('1111000%1','00%1','类别%1','0','1111000%1')").arg(t));
+    sqlite3* h = account.connection().handle();
+    const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
+    const QByteArray unit = QStringLiteral("个").toUtf8();
+    const int digits = rows > rowCount ? 7 : 6;
+    check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h,
+                             "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,"
+                             "SRefPrice,BarCode,StopFlag) VALUES(?,?,?,?,?,?,?,?,?,0)",
+                             -1, &s, nullptr),
+          h);
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray key = "1111" + QByteArray::number(r).rightJustified(digits, '0');
+        const QByteArray code = "G" + QByteArray::number(r).rightJustified(digits, '0');
+        const QByteArray type = "1111000" + QByteArray::number(r % 5 + 1);
+        const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
+        const QByteArray barcode = "690" + QByteArray::number(r).rightJustified(10, '0');
+        sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 4, type.constData(), int(type.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 5, model.constData(), int(model.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 6, unit.constData(), int(unit.size()), SQLITE_STATIC);
+        sqlite3_bind_double(s, 7, 0.35 + r % 7);
+        sqlite3_bind_double(s, 8, 1.2 + r % 11);
+        sqlite3_bind_text(s, 9, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(s), h);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+}
+
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
-
-    Account()
-    {
-        for (int t = 1; t <= 5; ++t)
-            account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
-                                        "Values('1111000%1','00%1','类别%1','0','1111000%1')").arg(t));
-        sqlite3* h = account.connection().handle();
-        const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
-        const QByteArray unit = QStringLiteral("个").toUtf8();
-        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h,
-                                 "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,"
-                                 "SRefPrice,BarCode,StopFlag) VALUES(?,?,?,?,?,?,?,?,?,0)",
-                                 -1, &s, nullptr),
-              h);
-        for (int r = 1; r <= rowCount; ++r) {
-            const QByteArray key = "1111" + QByteArray::number(r).rightJustified(6, '0');
-            const QByteArray code = "G" + QByteArray::number(r).rightJustified(6, '0');
-            const QByteArray type = "1111000" + QByteArray::number(r % 5 + 1);
-            const QByteArray model = "M8x30-" + QByteArray::number(r % 97);
-            const QByteArray barcode = "690" + QByteArray::number(r).rightJustified(10, '0');
-            sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_STATIC);
-            sqlite3_bind_text(s, 4, type.constData(), int(type.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 5, model.constData(), int(model.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 6, unit.constData(), int(unit.size()), SQLITE_STATIC);
-            sqlite3_bind_double(s, 7, 0.35 + r % 7);
-            sqlite3_bind_double(s, 8, 1.2 + r % 11);
-            sqlite3_bind_text(s, 9, barcode.constData(), int(barcode.size()), SQLITE_TRANSIENT);
-            check(sqlite3_step(s), h);
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
-    }
+    Account() { fillGoods(account, rowCount); }
 };
+
+struct MillionAccount : bench::Held<MillionAccount> {
+    testing_support::AccountFixture account;
+    MillionAccount() { fillGoods(account, millionRows); }
+};
+
+// The one account of the two that the benchmark runs on: the shared
+// connection of the program serves one account at a time.
+template <class Fixture>
+Fixture& only()
+{
+    if constexpr (std::is_same_v<Fixture, Account>)
+        MillionAccount::release();
+    else
+        Account::release();
+    return Fixture::instance();
+}
 
 // ---- Lookup by code ------------------------------------------------------------------
 
 void lookupByCode(benchmark::State& state)
 {
-    Account::instance();
+    only<Account>();
     int n = 0;
     for (auto _ : state) {
         const QString code = QStringLiteral("G") + QString::number(1 + (n++ * 7919) % rowCount).rightJustified(6, QLatin1Char('0'));
         db::DataSet rows;
-        if (!masterdata::LookupGoods(Account::instance().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
+        if (!masterdata::LookupGoods(only<Account>().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
             state.SkipWithError("the goods was not found");
             break;
         }
@@ -98,7 +128,7 @@ void lookupByCode(benchmark::State& state)
 // connection of SQLite's own.
 void BM_PlainSqliteByCode(benchmark::State& state)
 {
-    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    bench::PlainSqlite plain(only<Account>().account.connection().handle());
     sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h, "SELECT * FROM JBGoods a WHERE a.StopFlag=0 AND a.GoodsCode=?", -1, &s, nullptr), h);
@@ -120,24 +150,27 @@ BENCHMARK(BM_PlainSqliteByCode)->Unit(benchmark::kMillisecond);
 // ---- The goods picker's first screen -------------------------------------------------
 
 // Creation to first screen painted; the picker closes outside the timing.
+template <class Fixture>
 void openPicker(benchmark::State& state, const QString& text, int expectedRows)
 {
-    Account::instance();
+    only<Fixture>();
     for (auto _ : state) {
-        QWidget owner;
-        masterdata::TfrmSelectGoods picker(&owner);
-        picker.CodeText = text;
-        picker.NameText = text;
+        auto owner = std::make_unique<QWidget>();
+        auto picker = std::make_unique<masterdata::TfrmSelectGoods>(owner.get());
+        picker->CodeText = text;
+        picker->NameText = text;
         int listed = -1;
         testing_support::ScriptedDialogs script;
         script.modal([&](QDialog& frame) {
             frame.show();
             benchmark::DoNotOptimize(frame.grab());
             state.PauseTiming();
-            listed = picker.dtsSelect->recordCount();
+            listed = picker->dtsSelect->recordCount();
             return 0;
         });
-        picker.ShowModal();
+        picker->ShowModal();
+        picker.reset();
+        owner.reset();
         if (expectedRows >= 0 && listed != expectedRows) {
             state.SkipWithError("the picker lists other rows");
             break;
@@ -148,32 +181,33 @@ void openPicker(benchmark::State& state, const QString& text, int expectedRows)
 
 void openPickerWithTypedText(benchmark::State& state)
 {
-    openPicker(state, QStringLiteral("G09999"), 10);
+    openPicker<Account>(state, QStringLiteral("G09999"), 10);
 }
 [[maybe_unused]] const bool typedTextRegistered = bench::firstInProcessAndWarm("BM_GoodsPickerTypedText", openPickerWithTypedText);
 
+
 void BM_GoodsPickerAllGoods_Warm(benchmark::State& state)
 {
-    openPicker(state, QString(), rowCount);
+    openPicker<Account>(state, QString(), rowCount);
 }
 BENCHMARK(BM_GoodsPickerAllGoods_Warm)->Unit(benchmark::kMillisecond);
 
 // The picker's query written by hand: the goods whose code or name contains
 // the text, with their category, the first screen's worth of rows, on a
-// connection of SQLite's own (its built-in LIKE).
-void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
+// connection of SQLite's own. `where` finds them; ?1 is the text.
+void plainPickerFirstScreen(benchmark::State& state, sqlite3* layerHandle, const char* where, const QByteArray& bound)
 {
-    bench::PlainSqlite plain(Account::instance().account.connection().handle());
+    bench::PlainSqlite plain(layerHandle);
     sqlite3* h = plain.handle();
     sqlite3_stmt* s = nullptr;
-    check(sqlite3_prepare_v2(h,
-                             "SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,a.BRefPrice,"
-                             "a.SRefPrice,a.StopFlag,b.GoodsTypeName,b.AutoCode FROM JBGoods a LEFT JOIN JBGoodsType b "
-                             "ON a.GoodsTypeNo=b.GoodsTypeNo WHERE a.StopFlag=0 AND (a.GoodsCode LIKE ?1 OR a.GoodsName LIKE ?1)",
-                             -1, &s, nullptr),
-          h);
+    const std::string sql = std::string("SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,"
+                                        "a.BRefPrice,a.SRefPrice,a.StopFlag,b.GoodsTypeName,b.AutoCode FROM JBGoods a "
+                                        "LEFT JOIN JBGoodsType b ON a.GoodsTypeNo=b.GoodsTypeNo WHERE a.StopFlag=0 AND ")
+                            + where;
+    check(sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr), h);
+    int listed = 0;
     for (auto _ : state) {
-        sqlite3_bind_text(s, 1, "%G09999%", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
         std::vector<QString> cells;
         int rows = 0;
         while (rows < 40 && sqlite3_step(s) == SQLITE_ROW) {
@@ -182,15 +216,104 @@ void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
             ++rows;
         }
         sqlite3_reset(s);
+        listed = rows;
         benchmark::DoNotOptimize(cells.data());
     }
     sqlite3_finalize(s);
+    if (listed != 10)
+        state.SkipWithError("the plain query lists other rows");
+}
+
+// SQLite's built-in LIKE over every goods.
+constexpr const char* plainLike = "(a.GoodsCode LIKE ?1 OR a.GoodsName LIKE ?1)";
+// One MATCH of the text as a phrase in either column of the trigram table.
+constexpr const char* plainTrigram = "a.rowid IN (SELECT rowid FROM __fts_JBGoods WHERE __fts_JBGoods MATCH ?1)";
+
+void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
+{
+    plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainLike, "%G09999%");
 }
 BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSqliteTrigramPickerFirstScreen(benchmark::State& state)
+{
+    plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainTrigram,
+                           "{GoodsCode GoodsName}: \"G09999\"");
+}
+BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The picker's statement alone, through the layer: the T-SQL the picker
+// sends with the typed text, its first screen read from the data set.
+const QString pickerStatement = QStringLiteral(
+    "Select a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,a.BRefPrice,a.SRefPrice,"
+    "a.StopFlag,b.GoodsTypeName,b.AutoCode From JBGoods a Left Join JBGoodsType b On a.GoodsTypeNo=b.GoodsTypeNo "
+    "Where IsNull(a.StopFlag,0)=0 And  1=1  and (GoodsCode like :Code Or GoodsName like :Name)");
+
+template <class Fixture>
+void layerPickerStatement(benchmark::State& state, const QString& text)
+{
+    db::Connection& connection = only<Fixture>().account.connection();
+    int listed = 0;
+    for (auto _ : state) {
+        db::DataSet rows;
+        rows.setConnection(&connection);
+        rows.setCommandText(pickerStatement);
+        rows.parameters().set(QStringLiteral("Code"), db::likeContains(text));
+        rows.parameters().set(QStringLiteral("Name"), db::likeContains(text));
+        rows.open();
+        std::vector<QString> cells;
+        listed = 0;
+        for (rows.first(); !rows.eof() && listed < 40; rows.next(), ++listed)
+            for (int c = 0; c < rows.fieldCount(); ++c)
+                cells.push_back(rows.field(c).asString());
+        benchmark::DoNotOptimize(cells.data());
+    }
+    if (listed != 10)
+        state.SkipWithError("the statement lists other rows");
+}
+
+void layerPickerStatement100k(benchmark::State& state)
+{
+    layerPickerStatement<Account>(state, QStringLiteral("G09999"));
+}
+[[maybe_unused]] const bool layerStatementRegistered =
+    bench::firstInProcessAndWarm("BM_LayerPickerStatement", layerPickerStatement100k);
+
+// ---- Over a million goods (registered last: they make their account once) -----------
+
+void openPickerWithTypedTextOverAMillion(benchmark::State& state)
+{
+    openPicker<MillionAccount>(state, QStringLiteral("G099999"), 10);
+}
+[[maybe_unused]] const bool typedTextMillionRegistered =
+    bench::firstInProcessAndWarm("BM_GoodsPickerTypedText1M", openPickerWithTypedTextOverAMillion);
+
+void layerPickerStatement1M(benchmark::State& state)
+{
+    layerPickerStatement<MillionAccount>(state, QStringLiteral("G099999"));
+}
+[[maybe_unused]] const bool layerStatementMillionRegistered =
+    bench::firstInProcessAndWarm("BM_LayerPickerStatement1M", layerPickerStatement1M);
+
+void BM_PlainSqlitePickerFirstScreen1M(benchmark::State& state)
+{
+    plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainLike, "%G099999%");
+}
+BENCHMARK(BM_PlainSqlitePickerFirstScreen1M)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSqliteTrigramPickerFirstScreen1M(benchmark::State& state)
+{
+    plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainTrigram,
+                           "{GoodsCode GoodsName}: \"G099999\"");
+}
+BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen1M)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
+    return bench::runGuiBenchmarks(argc, argv, [] {
+        Account::release();
+        MillionAccount::release();
+    });
 }

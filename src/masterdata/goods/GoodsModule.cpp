@@ -5,11 +5,14 @@
 #include "masterdata/goods/GoodsEdit.h"
 #include "masterdata/goods/GoodsInfo.h"
 #include "masterdata/goods/GoodsType.h"
+#include "platform/db/SearchIndex.h"
 
 namespace goods {
 
 void registerModule()
 {
+    // The goods picker and the goods list find goods by a part of the code or name.
+    db::SearchIndex::declare(QStringLiteral("JBGoods"), {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")});
     forms::registerForm<TfrmGoodsInfo>();
     forms::registerForm<TfrmGoodsType>();
     // The editor, opened by the goods picker by name.

@@ -4,6 +4,7 @@
 #include "platform/db/ConnectionImpl.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Server.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/SessionWatcher.h"
@@ -89,9 +90,23 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
         throw;
     }
     dropStorageTriggers(h, QStringLiteral("main"));
-    if (!Server::isMsdb(database))
+    if (!Server::isMsdb(database)) {
         dropStorageTriggers(h, QStringLiteral("MSDB"));
+        ensureSearchIndexes(h, QStringLiteral("main"));
+    }
     return h;
+}
+
+// The search indexes the modules declare that a database lacks (one made
+// before they were) are built when it is first opened or reached. Where it
+// is busy they wait for the next time: searches meanwhile read every row.
+void Connection::Impl::ensureSearchIndexes(sqlite3* h, const QString& schema)
+{
+    try {
+        if (SearchIndex::ensure(h, schema))
+            tsql::clearTranslationCache();
+    } catch (const Error&) {
+    }
 }
 
 // The rounding triggers an older database carries go when it is first
@@ -201,6 +216,13 @@ bool Connection::Impl::reach(const QString& database)
         // busy: the statement meets the lock itself and says so
     }
     dropStorageTriggers(handle, database);
+    // (its tables' searches are not run through the indexes: nothing translated changes)
+    if (sqlite3_get_autocommit(handle)) {
+        try {
+            SearchIndex::ensure(handle, database);
+        } catch (const Error&) {
+        }
+    }
     lockReachedForTransaction(database);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionImpl.h"
 
 #include "platform/db/ProcedureRegistry.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/StatementLog.h"
@@ -58,6 +59,8 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
         bool forgot = false;
         try {
             runStatements(step.sql, &step.hints, run);
+            if (facts.object.schema != QLatin1String("temp"))
+                SearchIndex::dropFor(handle, facts.object.schema, facts.object.name);
             forgot = catalogue.forgetTable(facts.object);
             execSql(handle, QStringLiteral("RELEASE korvex_drop"));
         } catch (...) {
@@ -92,7 +95,8 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
     lockForTransaction(step.facts);
     const char* tail = nullptr;
     bool cached = false;
-    sqlite3_stmt* st = prepare(step.sql, &tail, cached);
+    std::string chosen;
+    sqlite3_stmt* st = prepare(chooseSearchForms(step.sql, run.params, chosen), &tail, cached);
     if (!st)
         return false;
     Bindings bindings(st);

@@ -3,6 +3,7 @@
 #include "platform/db/ConnectionImpl.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/SearchIndex.h"
 #include "platform/db/Server.h"
 #include "platform/db/SessionRegistry.h"
 #include "platform/db/SessionWatcher.h"
@@ -46,10 +47,15 @@ void Connection::Impl::runServer(Connection& self, const tsql::ServerStep& step,
     case Kind::Use:
         self.use(step.database);
         break;
-    case Kind::CreateTable:
+    case Kind::CreateTable: {
         catalogue.createTable(step.definition);
+        // a table with a declared search index gets it as it is made
+        const TypeCatalogue::TableName table = catalogue.resolve(step.table);
+        if (table.schema != QLatin1String("temp"))
+            SearchIndex::ensureTable(handle, table.schema, table.name);
         tsql::clearTranslationCache();
         break;
+    }
     case Kind::AlterTableAdd:
         catalogue.alterTableAdd(step.table, step.definition);
         tsql::clearTranslationCache();

@@ -4,6 +4,7 @@
 
 #include "platform/db/NameCompare.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/tsql/TrigramSearch.h"
 
 #include <QHash>
 #include <sqlite3.h>
@@ -89,6 +90,19 @@ Parameter* Parameters::find(const QString& name)
     return const_cast<Parameter*>(static_cast<const Parameters*>(this)->find(name));
 }
 
+
+// Text with contains-searches in two forms (tsql/TrigramSearch.h) runs the
+// indexed form of each where its parameter's value lets the index serve it.
+const std::string& Connection::Impl::chooseSearchForms(const std::string& sql, const Parameters* params, std::string& chosen)
+{
+    if (!tsql::hasSearchForms(sql))
+        return sql;
+    chosen = tsql::chooseSearchForms(sql, [params](const QString& name) {
+        const Parameter* p = params ? params->find(name) : nullptr;
+        return p && p->type != FieldType::DateTime && tsql::trigramPhrase(p->value).has_value();
+    });
+    return chosen;
+}
 
 sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tail, bool& cached)
 {
@@ -345,9 +359,11 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
 }
 
 // Runs SQLite text (one or more statements) as it stands.
-void Connection::Impl::runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run)
+void Connection::Impl::runStatements(const std::string& sqlText, const std::vector<tsql::ColumnHint>* hints, Run& run)
 {
     // The usual text is one statement: no copies on that path.
+    std::string chosen;
+    const std::string& sql = chooseSearchForms(sqlText, run.params, chosen);
     const std::string* text = &sql;
     std::string rest;
     for (;;) {

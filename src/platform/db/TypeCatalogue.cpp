@@ -1,5 +1,7 @@
 #include "platform/db/TypeCatalogue.h"
 
+#include "platform/db/SearchIndex.h"
+
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
@@ -463,8 +465,10 @@ void TypeCatalogue::endBatch() const
 
 void TypeCatalogue::dropCache() const
 {
-    for (SchemaCache& cache : caches_)
+    for (SchemaCache& cache : caches_) {
         cache.tables.clear();
+        cache.searchColumns.clear();
+    }
 }
 
 namespace {
@@ -508,12 +512,14 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
     }
     if (!file || version < 0) {
         cache.tables.clear();
+        cache.searchColumns.clear();
         cache.checkedInBatch = false;
         return nullptr;
     }
     cache.checkedInBatch = batches_ > 0;
     if (cache.file != file || cache.dataVersion != version) {
         cache.tables.clear();
+        cache.searchColumns.clear();
         cache.file = file;
         cache.dataVersion = version;
     }
@@ -581,6 +587,35 @@ void TypeCatalogue::ensureCatalogue(sqlite3* handle, const QString& schema)
                                     "prec INTEGER, scale INTEGER, identity INTEGER, nullable INTEGER, pk INTEGER, "
                                     "PRIMARY KEY(tbl, col))")
                          .arg(quoteIdentifier(schema)));
+}
+
+bool TypeCatalogue::searchIndexed(const QString& tableText, const QString& column) const
+{
+    if (!handle_)
+        return false;
+    const TableName table = resolve(tableText);
+    if (table.schema == QLatin1String("temp"))
+        return false;
+    SchemaCache* cache = currentCache(table.schema.toLower(), table.schema);
+    const QString key = table.name.toLower();
+    QStringList columns;
+    if (cache && cache->searchColumns.contains(key)) {
+        columns = cache->searchColumns.value(key);
+    } else {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(handle_, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray index = SearchIndex::indexName(table.name).toUtf8();
+            const QByteArray schema = table.schema.toUtf8();
+            sqlite3_bind_text(st, 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, schema.constData(), int(schema.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+        if (cache)
+            cache->searchColumns.insert(key, columns);
+    }
+    return columns.contains(column, Qt::CaseInsensitive);
 }
 
 std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema, const QString& table) const
@@ -904,10 +939,13 @@ void TypeCatalogue::dropColumn(const TableName& table, const QString& column)
     const QString schema = quoteIdentifier(table.schema);
     // the rounding triggers of older databases name the columns
     dropStorageTriggers(handle_, table.schema);
+    // and so do the search index's triggers: the index is made again over the columns left
+    SearchIndex::dropFor(handle_, table.schema, table.name);
     execSql(handle_, QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(schema, quoteIdentifier(table.name), quoteIdentifier(column)));
     ensureCatalogue(table.schema);
     execSql(handle_, QStringLiteral("DELETE FROM %1.__columns WHERE tbl=%2 AND col=%3")
                          .arg(schema, quoted(table.name), quoted(column)));
+    SearchIndex::ensureTable(handle_, table.schema, table.name);
     savepoint.release();
 }
 

@@ -52,6 +52,7 @@ public:
 
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
+    bool searchIndexed(const QString& table, const QString& column) const override;
     // Within a batch, each schema's data version is read once.
     void beginBatch() const override { ++batches_; }
     void endBatch() const override;
@@ -108,6 +109,7 @@ private:
         sqlite3_stmt* versionLookup = nullptr;
         bool checkedInBatch = false;   // dataVersion was read during the batch being translated
         QHash<QString, std::vector<tsql::CatalogColumn>> tables;   // by lower-case name
+        QHash<QString, QStringList> searchColumns;   // the columns of each table's search index, by lower-case name
     };
     // The cache of the schema (key: lower-case name) as it stands now, emptied
     // when the database changed since it was filled; null when SQLite cannot

@@ -18,6 +18,7 @@ Application::ExceptionHandler& handler()
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     db::DataSet::setFetchProgress(fetchProgressWindow());
+    db::SearchIndex::setBuildProgress(searchIndexProgressWindow());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

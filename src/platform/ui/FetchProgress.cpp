@@ -31,4 +31,29 @@ db::FetchProgress fetchProgressWindow()
     };
 }
 
+db::SearchIndex::Progress searchIndexProgressWindow()
+{
+    auto window = std::make_shared<QPointer<QProgressDialog>>();
+    return [window](const QString& table, std::int64_t done, std::int64_t total) {
+        QPointer<QProgressDialog>& dialog = *window;
+        if (done >= total) {
+            delete dialog.data();
+            return;
+        }
+        if (!dialog) {
+            dialog = new QProgressDialog(QApplication::activeWindow());
+            dialog->setWindowTitle(QStringLiteral("建立搜索索引"));
+            dialog->setCancelButton(nullptr);   // the account opens with its index
+            dialog->setMinimumDuration(0);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->show();
+        }
+        // rows in thousands: the range of the dialog is an int
+        dialog->setRange(0, int((total + 999) / 1000));
+        dialog->setValue(int(done / 1000));
+        dialog->setLabelText(QStringLiteral("正在为 %1 建立搜索索引，已完成 %2 / %3 行……").arg(table).arg(done).arg(total));
+        QApplication::processEvents();
+    };
+}
+
 } // namespace ui

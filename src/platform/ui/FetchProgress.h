@@ -4,10 +4,16 @@
 // button that stops the read.
 
 #include "platform/db/DataSetFetcher.h"
+#include "platform/db/SearchIndex.h"
 
 namespace ui {
 
 // A handler for db::DataSet::setFetchProgress that shows the window.
 db::FetchProgress fetchProgressWindow();
+
+// A handler for db::SearchIndex::setBuildProgress: the rows indexed so far
+// while an account opened for the first time since its search index was
+// declared gets it.
+db::SearchIndex::Progress searchIndexProgressWindow();
 
 } // namespace ui

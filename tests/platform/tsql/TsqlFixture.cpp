@@ -1,6 +1,9 @@
 #include "TsqlFixture.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/SearchIndex.h"
+#include "platform/db/tsql/TrigramSearch.h"
+#include "shell/ModuleRegistry.h"
 
 #include "AccountSource.h"
 
@@ -99,6 +102,10 @@ TsqlFixture::TsqlFixture(Schema schema)
                                             .arg(e.message()));
                 }
             }
+        // and the search indexes the modules declare, as an account opened gets them
+        shell::registerModules();
+        db::SearchIndex::ensure(db_, QStringLiteral("main"));
+        tsql::clearTranslationCache();
         return;
     }
     for (const char* ddl : kSchema)
@@ -183,8 +190,20 @@ void TsqlFixture::runSteps(const Steps& steps, const QMap<QString, Value>& param
 
 bool TsqlFixture::runSql(const SqlStep& step, const QMap<QString, Value>& params, RunResult& result, bool probe)
 {
+    // A contains-search in both forms (TrigramSearch.h): the indexed form must
+    // be good SQL whatever the values; the one the values choose runs.
+    std::string sql = step.sql;
+    if (tsql::hasSearchForms(sql)) {
+        const std::string indexed = tsql::chooseSearchForms(sql, [](const QString&) { return true; });
+        sqlite3_stmt* check = nullptr;
+        const int checked = sqlite3_prepare_v2(db_, indexed.c_str(), -1, &check, nullptr);
+        sqlite3_finalize(check);
+        if (checked != SQLITE_OK)
+            throw Error(ErrorCode::Syntax, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" in: ") + QString::fromStdString(indexed));
+        sql = tsql::chooseSearchForms(sql, [&](const QString& name) { return tsql::trigramPhrase(params.value(name)).has_value(); });
+    }
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, step.sql.c_str(), -1, &st, nullptr);
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
         sqlite3_finalize(st);

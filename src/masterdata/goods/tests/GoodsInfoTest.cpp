@@ -8,6 +8,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/tsql/TrigramSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +86,28 @@ TEST_F(GoodsFixture, CategoryTreeAndQuickSearchNarrowTheList)
     EXPECT_EQ(list->SelectedTypeName, QStringLiteral("成品")) << "the preset stays the last category clicked";
     list->bQuickQuery->trigger();
     EXPECT_FALSE(list->pnlQuickQuery->isVisible());
+}
+
+TEST_F(GoodsFixture, QuickSearchFindsAPartOfTheNameThroughTheSearchIndex)
+{
+    // A new account has the goods' search index, in step with the goods added since.
+    EXPECT_TRUE(account.connection().catalogue().searchIndexed(QStringLiteral("JBGoods"), QStringLiteral("GoodsName")));
+    EXPECT_TRUE(account.connection().catalogue().searchIndexed(QStringLiteral("JBGoods"), QStringLiteral("GoodsCode")));
+    const auto batch = account.connection().translate(QStringLiteral("Select * From JBGoods Where GoodsName like :QueryName"));
+    EXPECT_TRUE(db::tsql::hasSearchForms(batch->steps.front().sql.sql));
+
+    auto* list = openList();
+    list->bQuickQuery->trigger();
+    list->edtQueryName->setText(QStringLiteral("角螺栓"));
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list), QStringList{"B001"});
+    account.exec(QStringLiteral("Update JBGoods Set GoodsName='六角螺栓（加长）' Where GoodsNo='1111000002'"));
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list), (QStringList{"B001", "B002"}));
+    // two characters read every goods, as before
+    list->edtQueryName->setText(QStringLiteral("螺栓"));
+    list->btnQuickQuery->click();
+    EXPECT_EQ(codesShown(list), (QStringList{"B001", "B002"}));
 }
 
 TEST_F(GoodsFixture, DeletingRemovesComponentsBarcodesAndEmptyStockOrNothing)

@@ -6,6 +6,9 @@
 #include "platform/db/Value.h"
 #include "platform/db/tsql/CatalogViews.h"
 #include "platform/db/tsql/LikePattern.h"
+#ifndef KORVEX_SQLITE_EXTENSION
+#include "platform/db/tsql/TrigramSearch.h"
+#endif
 
 #include <QUuid>
 #ifdef KORVEX_SQLITE_EXTENSION
@@ -1477,6 +1480,23 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, pattern->matches(valueText(argv[1])) ? 1 : 0);
 }
 
+#ifndef KORVEX_SQLITE_EXTENSION
+// tsql_search(pattern): the trigram index's query for a LIKE pattern (see
+// TrigramSearch.h). The connection runs the indexed form only for a pattern
+// that has one; any other is an error, never rows the LIKE would not give.
+void fnSearch(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (auto* phrase = static_cast<QByteArray*>(sqlite3_get_auxdata(ctx, 0)))
+        return sqlite3_result_text(ctx, phrase->constData(), int(phrase->size()), SQLITE_TRANSIENT);
+    const std::optional<QString> phrase = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? trigramPhrase(text(argv[0])) : std::nullopt;
+    if (!phrase)
+        return error(ctx, QStringLiteral("The search index cannot serve the pattern."));
+    auto* utf8 = new QByteArray(phrase->toUtf8());
+    sqlite3_result_text(ctx, utf8->constData(), int(utf8->size()), SQLITE_TRANSIENT);
+    sqlite3_set_auxdata(ctx, 0, utf8, [](void* p) { delete static_cast<QByteArray*>(p); });
+}
+#endif
+
 int compareTsqlCi(void*, int n1, const void* p1, int n2, const void* p2)
 {
     const auto* a = static_cast<const unsigned char*>(p1);
@@ -1558,6 +1578,9 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
     sqlite3_create_function_v2(db, "tsql_sum", 1, pure, nullptr, nullptr, decimalSumStep, decimalSumFinal, nullptr);
     for (const int argc : {1, 2})
         sqlite3_create_function_v2(db, "tsql_avg", argc, pure, nullptr, nullptr, decimalSumStep, decimalAverageFinal, nullptr);
+#ifndef KORVEX_SQLITE_EXTENSION
+    sqlite3_create_function_v2(db, "tsql_search", 1, pure, nullptr, fnSearch, nullptr, nullptr, nullptr);
+#endif
 }
 
 } // namespace db::tsql

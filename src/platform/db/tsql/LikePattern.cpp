@@ -138,6 +138,24 @@ LikePattern::LikePattern(const QString& p, QChar escape)
     literal_ = startsAny ? Literal::Contains : Literal::StartsWith;
 }
 
+std::optional<QString> LikePattern::containsLiteral() const
+{
+    if (elements_.size() < 3 || elements_.front().kind != Element::Kind::Any || elements_.back().kind != Element::Kind::Any)
+        return std::nullopt;
+    QString literal;
+    for (auto e = elements_.begin() + 1; e != elements_.end() - 1; ++e) {
+        if (e->kind == Element::Kind::Char) {
+            literal += e->c;
+        } else if (e->kind == Element::Kind::Set && !e->negate && e->ranges.size() == 1
+                   && e->ranges.front().first == e->ranges.front().second) {
+            literal += e->ranges.front().first;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return literal;
+}
+
 bool LikePattern::matchOne(const Element& e, QChar c) const
 {
     switch (e.kind) {

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <optional>
 #include <vector>
 
 namespace db::tsql {
@@ -17,6 +18,10 @@ public:
     // The same for text in UTF-8 (as SQLite hands it over), as
     // QString::fromUtf8 decodes it; a literal pattern compares the bytes.
     bool matchesUtf8(const char* text, qsizetype bytes) const;
+    // The text a contains pattern ('%text%': % on both sides, between them
+    // characters each matched by itself, [_] and [%] included) looks for,
+    // case-folded; none for any other pattern.
+    std::optional<QString> containsLiteral() const;
 
 private:
     struct Element {

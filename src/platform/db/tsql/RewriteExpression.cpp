@@ -3,6 +3,9 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
+#include "platform/db/SearchIndex.h"
+#include "platform/db/tsql/TrigramSearch.h"
+
 namespace db::tsql {
 
 using K = Token::Kind;
@@ -324,8 +327,30 @@ void Rewriter::units(int b, int e, const Scope* scope, std::vector<Unit>& out)
             out[n - 2].sql = dateLiteral(t_[out[n - 2].token].value);
         if (t_[u.token].is(K::Number) && endsOperand(t_, i, e) && dayDiffAsDateComparison(out, u))
             continue;
+        const bool parameter = t_[u.token].is(K::Parameter);
         out.push_back(std::move(u));
+        if (parameter && searchable_)
+            searchThroughIndex(out, i, e);
     }
+}
+
+void Rewriter::searchThroughIndex(std::vector<Unit>& out, int next, int e)
+{
+    const std::size_t n = out.size();
+    if (n < 3 || negations_ > 0 || out[n - 3].search < 0 || out[n - 2].atom || out[n - 2].sql != QLatin1String("LIKE"))
+        return;
+    // alone between AND and OR: nothing binds it closer (NOT, ESCAPE, arithmetic)
+    const auto andOr = [](const Unit& w) { return !w.atom && (w.sql == QLatin1String("AND") || w.sql == QLatin1String("OR")); };
+    if ((n > 3 && !andOr(out[n - 4])) || (next < e && !t_.isWord(next, "and") && !t_.isWord(next, "or")))
+        return;
+    const SearchColumn& c = searchColumns_[std::size_t(out[n - 3].search)];
+    Unit search;
+    search.sql = searchCondition(c.column, t_[out[n - 1].token].value, c.rowid, c.index, c.indexColumn);
+    search.atom = true;
+    search.type = ExprType::Boolean;
+    search.token = out[n - 3].token;
+    out.resize(n - 3);
+    out.push_back(std::move(search));
 }
 
 // DateDiff(day, col, '<date>') compared with a whole number is a comparison
@@ -471,6 +496,16 @@ int Rewriter::columnOperand(int i, int e, const Scope* scope, Unit& u)
         u.unicode = lastColumn_->unicode;
         u.decimal = lastColumn_->decimal;   // none unless numeric
     }
+    // a text column of the current database that a search index covers
+    if (searchable_ && catalog_ && lastEntry_ && lastFromCatalogue_ && lastColumn_ && lastColumn_->exprType == ExprType::Text
+        && !lastEntry_->key.contains(QLatin1Char('.')) && catalog_->searchIndexed(lastEntry_->key, lastColumn_->name)) {
+        const Scope::Entry& en = *lastEntry_;
+        const QString index = quoteName(SearchIndex::indexName(en.name));
+        searchColumns_.push_back({u.sql, quoteName(en.alias.isEmpty() ? en.name : en.alias) + QStringLiteral(".rowid"),
+                                  en.qualifier.isEmpty() ? index : en.qualifier + QLatin1Char('.') + index,
+                                  index + QLatin1Char('.') + quoteName(lastColumn_->name)});
+        u.search = int(searchColumns_.size() - 1);
+    }
     u.atom = true;
     u.direct = true;
     return i;
@@ -487,6 +522,9 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
     if (first < close && t_.isWord(first, "select")) {
         // a sub-select is governed by the column it gives, not by those its conditions name
         const int caseSensitiveOuter = caseSensitiveRefs_;
+        // and its rows are its own, whatever NOT stands over the condition it is in
+        const Restore<int> keepNegations(negations_);
+        negations_ = 0;
         Query q = query(i + 1, close, scope);
         caseSensitiveRefs_ = caseSensitiveOuter + (!q.columns.empty() && q.columns.front().caseSensitive ? 1 : 0);
         u.sql = inParentheses(q.sql);
@@ -508,6 +546,9 @@ int Rewriter::parenthesised(int i, const Scope* scope, const std::vector<Unit>& 
         u.sql = inList(i, scope, x, &u.type);
     } else {
         ExprType inner = ExprType::Unknown;
+        const Restore<int> keepNegations(negations_);
+        if (!before.empty() && !before.back().atom && before.back().sql == QLatin1String("NOT"))
+            ++negations_;
         u.sql = inParentheses(expr(i + 1, close, scope, &inner));
         u.type = inner;
         u.unicode = lastUnicode_;
@@ -622,6 +663,7 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
     const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
     lastColumn_.reset();
     lastFromCatalogue_ = false;
+    lastEntry_ = nullptr;
     if (type)
         *type = columnType(qualifier, column, scope);
     if (qualifier.isEmpty())

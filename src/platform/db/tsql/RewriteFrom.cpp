@@ -42,7 +42,7 @@ std::vector<Rewriter::FromItem> Rewriter::parseFrom(int b, int e, Scope& scope, 
             i = j;
         }
         scope.entries.push_back({it.alias, it.isTable ? it.ref.name : it.alias, it.isTable ? it.ref.key : QString(),
-                                 it.isTable && it.ref.temp, it.derived});
+                                 it.isTable && it.ref.temp, it.derived, nullptr, it.isTable ? it.ref.qualifier : QString()});
         items.push_back(std::move(it));
         if (i >= e)
             break;

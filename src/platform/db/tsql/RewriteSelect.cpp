@@ -308,6 +308,8 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     Query q;
     Scope scope;
     scope.parent = outer;
+    const Restore<bool> keepSearchable(searchable_);
+    searchable_ = false;   // the WHERE's own (appendClauses)
     QString fromSql;
     if (parts.from.present()) {
         const std::vector<FromItem> items = parseFrom(parts.from.b, parts.from.e, scope, outer);
@@ -343,8 +345,11 @@ void Rewriter::appendClauses(const SelectParts& parts, Query& q, const Scope& sc
             unsupported(r.b - words, r.e, QString::fromLatin1(what));
         return r;
     };
-    if (parts.where.present())
+    if (parts.where.present()) {
+        const Restore<bool> keepSearchable(searchable_);
+        searchable_ = true;
         q.sql += QStringLiteral(" WHERE ") + expr(body(parts.where, 1, "empty WHERE"), &scope);
+    }
     if (parts.groupBy.present()) {
         const TokenRange r = body(parts.groupBy, 2, "empty GROUP BY");
         q.sql += QStringLiteral(" GROUP BY ") + byList(r.b, r.e, &scope);

@@ -349,8 +349,11 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
                 return ExprType::Unknown;
             if (!en.table)
                 en.table = catalogTable(en.key);
-            if (const std::optional<ExprType> type = catalogueColumnType(*en.table, column))
+            if (const std::optional<ExprType> type = catalogueColumnType(*en.table, column)) {
+                if (!en.temp)
+                    lastEntry_ = &en;
                 return *type;
+            }
             if (!qualifier.isEmpty())
                 return ExprType::Unknown;
         }

@@ -105,6 +105,7 @@ struct ExprUnit {
     bool caseSensitive = false; // refers to a case-sensitive column
     bool unicode = false;  // gives Unicode text (N'...', an nvarchar column, a call over one)
     Decimal decimal;       // of a decimal operand
+    int search = -1;       // a column a search index covers: its place in Rewriter::searchColumns_
 };
 // How a term was made, which decides where it needs parentheses.
 enum class TermKind : std::uint8_t { Plain, Concat, Arithmetic, Call };
@@ -170,6 +171,17 @@ private:
     std::vector<std::vector<T>> spare_;
 };
 
+// Gives a variable back its value when the scope ends.
+template <typename T>
+struct Restore {
+    T& variable;
+    T saved;
+    explicit Restore(T& v) : variable(v), saved(v) {}
+    ~Restore() { variable = saved; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+};
+
 class Rewriter {
 public:
     Rewriter(const TokenList& tokens, const Catalog* catalog, const TranslateOptions& options, TempHints& tempHints);
@@ -226,10 +238,11 @@ private:
             bool temp = false;
             std::shared_ptr<const Query> derived; // set for derived tables
             mutable std::shared_ptr<const CatalogTable> table; // the catalogue's columns, once looked up
+            QString qualifier; // the schema the table's SQLite text names it in ("temp", ...); empty when bare
         };
         std::vector<Entry> entries;
         const Scope* parent = nullptr;
-        void add(const TableRef& table) { entries.push_back({QString(), table.name, table.key, table.temp, nullptr}); }
+        void add(const TableRef& table) { entries.push_back({QString(), table.name, table.key, table.temp, nullptr, nullptr, table.qualifier}); }
     };
     struct FromItem {
         QString join;        // "" for the first item, ", ", " JOIN ", " LEFT JOIN ", ...
@@ -412,6 +425,19 @@ private:
     // the column the last identifier() named, and whether the catalogue knows it
     std::optional<OutColumn> lastColumn_;
     bool lastFromCatalogue_ = false;
+    // the table of the current database the last identifier() found its column in; null for others
+    const Scope::Entry* lastEntry_ = nullptr;
+    // Contains-searches through a search index (TrigramSearch.h): whether the
+    // expression being written is a SELECT's WHERE (where a condition's NULL
+    // and false both drop the row), how many NOTs stand over the part being
+    // written, and the indexed columns met.
+    bool searchable_ = false;
+    int negations_ = 0;
+    struct SearchColumn { QString column, rowid, index, indexColumn; };
+    std::vector<SearchColumn> searchColumns_;
+    // `col LIKE :Param` at the end of `out`, an indexed column in a WHERE
+    // under no NOT, becomes one operand in both forms.
+    void searchThroughIndex(std::vector<Unit>& out, int next, int e);
     // whether the last expression or call written gives Unicode text; read
     // right after expr(), combine() or function() returns
     bool lastUnicode_ = false;

@@ -100,6 +100,9 @@ public:
     virtual ~Catalog();
     virtual std::optional<CatalogColumn> column(const QString& table, const QString& column) const = 0;
     virtual std::vector<CatalogColumn> columns(const QString& table) const = 0;
+    // Whether the table's search index covers the column (see SearchIndex.h):
+    // `column LIKE :Param` then runs through it where the value allows.
+    virtual bool searchIndexed(const QString& /*table*/, const QString& /*column*/) const { return false; }
     // A batch is translated between these two calls (nested pairs count
     // once): the catalogue may check once per batch, not once per table,
     // whether its database changed.
