@@ -1,12 +1,20 @@
 #pragma once
 // The main of a benchmark program that opens windows: Qt's offscreen
-// platform unless another is asked for, a dialog script that fails on any
-// unexpected dialog, and the shared fixture released before the application
-// goes.
+// platform unless another is asked for, the program's application object and
+// skin, a dialog script that fails on any unexpected dialog, and the shared
+// fixture released before the application goes.
+//
+// A window's first run in a fresh process is measured in a program that has
+// started as the real one has by the time a clerk opens any window: its skin
+// applied and its main window painted once, with Chinese text, so the fonts
+// are loaded. The window's own caches (templates, statements, rows) are cold.
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Skin.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -47,7 +55,13 @@ inline int runGuiBenchmarks(int argc, char** argv, const std::function<void()>& 
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
+    ui::applySkin(app);
+    {
+        QLabel started(QStringLiteral("资料管理 进销存管理 生产管理 0123456789.00"));
+        started.show();
+        started.grab();
+    }
     testing_support::ScriptedDialogs noDialogs;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -56,7 +56,7 @@ TfrmSelect::TfrmSelect(const PickerSetup& setup, QWidget* owner) : TfrmSelect(ut
     TypeTreeCaption = utf8(setup.treeCaption);
     EditModuleNo = utf8(setup.editModuleNo);
     EditDataNo = utf8(setup.editDataNo);
-    EditForm = CreateEditor(utf8(setup.editorClass), this);
+    EditorClass = utf8(setup.editorClass);
     if (!setup.showsAdd)
         btnAdd->setVisible(false);
     if (!setup.showsEdit)
@@ -306,6 +306,13 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Adding and editing through the list's editor ---------------------------------------------
 
+TfrmRootSet* TfrmSelect::Editor()
+{
+    if (!EditForm && !EditorClass.isEmpty())
+        EditForm = CreateEditor(EditorClass, this);
+    return EditForm;
+}
+
 void TfrmSelect::setEditorRecord(int mode, const QString& key)
 {
     const QString condition = mode == TfrmRootSet::AddMode ? QStringLiteral("1=2") : QStringLiteral("1=1");
@@ -335,7 +342,7 @@ void TfrmSelect::bAddClick()
         common::ShowInfo(QStringLiteral("请在本单位信息中设置机构标志号！"));
         return;
     }
-    if (!EditForm)
+    if (!Editor())
         return;
     setEditorRecord(TfrmRootSet::AddMode, QString());
     EditForm->ShowModal();
@@ -349,7 +356,7 @@ void TfrmSelect::bEditClick()
         common::ShowInfo(QStringLiteral("对不起，你没有权限使用该功能！"));
         return;
     }
-    if (!EditForm || !dtsSelect->isOpen() || dtsSelect->isEmpty())
+    if (!Editor() || !dtsSelect->isOpen() || dtsSelect->isEmpty())
         return;
     const db::Field keyField = dtsSelect->findField(KeyField);
     if (!keyField.isValid() || keyField.isNull())

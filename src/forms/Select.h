@@ -46,7 +46,11 @@ public:
     QString KeyField, CodeField, NameField;
     QString TypeTable, TypeIdField, TypeCodeField, TypeNameField, TypeParentField;
     QString TypeTreeCaption;   // the tree's top node; with TypeTable the tree is shown
-    TfrmRootSet* EditForm = nullptr;
+    // The editor of 新增 and 修改, made the first time one of them is used
+    // (most pickers are opened to pick, and an editor costs as much to make
+    // as the picker itself).
+    TfrmRootSet* Editor();
+    TfrmRootSet* EditForm = nullptr;   // a descendant may make its own
 
     // ---- Fields the caller sets -------------------------------------------------------
     QString CodeText;
@@ -98,6 +102,7 @@ private:
     // "(field like :Code)": typed text is bound, its % and _ keep their meaning.
     QString likeCondition(const QString& field, const QString& parameter) const;
     void setEditorRecord(int mode, const QString& key);
+    QString EditorClass;
 };
 
 } // namespace forms

@@ -241,12 +241,12 @@ TEST_F(LookupFixture, PickersAddAndEditThroughTheirListsEditors)
         SCOPED_TRACE(c.picker);
         std::unique_ptr<forms::TfrmSelect> picker = c.make();
         if (!c.editor) {
-            EXPECT_EQ(picker->EditForm, nullptr);
+            EXPECT_EQ(picker->Editor(), nullptr);
             continue;
         }
-        ASSERT_NE(picker->EditForm, nullptr);
-        EXPECT_EQ(picker->EditForm->objectName(), QString::fromLatin1(c.editor));
-        forms::TfrmRootSet* editor = picker->EditForm;
+        ASSERT_NE(picker->Editor(), nullptr);
+        EXPECT_EQ(picker->Editor()->objectName(), QString::fromLatin1(c.editor));
+        forms::TfrmRootSet* editor = picker->Editor();
         ScriptedDialogs script;
         script.modal([&](QDialog& frame) {
             frame.show();
