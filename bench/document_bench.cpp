@@ -1,7 +1,8 @@
 // The document base's save of a 1,000-line document and its audit frame,
 // driven through the document controller on a fixture document (no window),
-// against the plain alternative: the same rows written by one prepared SQLite
-// statement reused in one transaction.
+// against the plain alternative: the document's number drawn in a
+// transaction of its own as the save draws it, then the same rows and
+// columns written by one prepared SQLite statement reused in one transaction.
 //
 // The first benchmark of each pair runs once in a fresh process (nothing
 // translated or prepared yet); the others report the warm figure.
