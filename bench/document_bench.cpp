@@ -1,7 +1,8 @@
 // The document base's save of a 1,000-line document and its audit frame,
 // driven through the document controller on a fixture document (no window),
-// against the plain alternative: the same rows written by one prepared SQLite
-// statement reused in one transaction.
+// against the plain alternative: the document's number drawn in a
+// transaction of its own as the save draws it, then the same rows and
+// columns written by one prepared SQLite statement reused in one transaction.
 //
 // The first benchmark of each pair runs once in a fresh process (nothing
 // translated or prepared yet); the others report the warm figure.
@@ -15,6 +16,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 namespace {
 
@@ -166,24 +168,66 @@ BENCHMARK(BM_SaveDocument1000Lines_FirstRun)->Iterations(1)->Unit(benchmark::kMi
 void BM_SaveDocument1000Lines(benchmark::State& state) { saveDocument(state); }
 BENCHMARK(BM_SaveDocument1000Lines)->Unit(benchmark::kMillisecond);
 
+// The document's number drawn as the document base draws it: the type's
+// JBBill row moved on and read back in a transaction of its own (a number
+// taken is never given back, whatever becomes of the save).
+QByteArray plainNextNumber(sqlite3* h, const char* today)
+{
+    bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+    sqlite3_stmt* take = nullptr;
+    bench::check(sqlite3_prepare_v2(h, "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
+                                       "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2",
+                                    -1, &take, nullptr),
+                 h);
+    sqlite3_bind_text(take, 1, today, -1, SQLITE_STATIC);
+    sqlite3_bind_text(take, 2, "TstOrder", -1, SQLITE_STATIC);
+    bench::check(sqlite3_step(take), h);
+    sqlite3_finalize(take);
+    sqlite3_stmt* read = nullptr;
+    bench::check(sqlite3_prepare_v2(h, "SELECT PreNo,BillLine,BillDate FROM JBBill WHERE BillName=?", -1, &read, nullptr), h);
+    sqlite3_bind_text(read, 1, "TstOrder", -1, SQLITE_STATIC);
+    bench::check(sqlite3_step(read), h);
+    const QByteArray prefix = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
+    const QByteArray serial = QByteArray::number(sqlite3_column_int64(read, 1)).rightJustified(4, '0');
+    QByteArray date = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
+    sqlite3_finalize(read);
+    bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    return prefix + date.left(10).replace("-", "") + '-' + serial;
+}
+
+// The plain side of the save: the number drawn as above, then the master
+// row and the lines (the same columns the save writes) inserted by
+// statements prepared once, in one transaction.
 void rawInsert(benchmark::State& state)
 {
     sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
-    int round = 0;
+    const QByteArray operatorName = common::CurrentUserName.toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         clearDocuments();
-        ++round;
         state.ResumeTiming();
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+        const QByteArray number = plainNextNumber(h, today.constData());
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
-        const QByteArray number = QByteArray("RAW") + QByteArray::number(round);
-        bench::check(sqlite3_exec(h, ("INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount) VALUES('" + number
-                                      + "','2024-03-05','op',0)").constData(),
-                                  nullptr, nullptr, nullptr),
+        sqlite3_stmt* master = nullptr;
+        bench::check(sqlite3_prepare_v2(h, "INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount,Memo,CheckFlag,CheckMan,"
+                                           "CheckDate,RedFlag,HasRed) VALUES(?,?,?,?,?,?,?,?,?,?)",
+                                        -1, &master, nullptr),
                      h);
+        double total = 0;
+        for (int i = 1; i <= LineCount; ++i)
+            total += (i % 7 + 1) * 2.5;
+        sqlite3_bind_text(master, 1, number.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(master, 2, "2024-03-05", -1, SQLITE_STATIC);
+        sqlite3_bind_text(master, 3, operatorName.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_double(master, 4, total);
+        for (int k = 5; k <= 10; ++k)
+            sqlite3_bind_null(master, k);
+        bench::check(sqlite3_step(master), h);
+        sqlite3_finalize(master);
         sqlite3_stmt* s = nullptr;
         bench::check(sqlite3_prepare_v2(h, "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,"
-                                           "Quantity,Price,Amount) VALUES(?,?,?,?,?,?,?,?)",
+                                           "Quantity,Price,Amount,Memo) VALUES(?,?,?,?,?,?,?,?,?)",
                                         -1, &s, nullptr),
                      h);
         for (int i = 1; i <= LineCount; ++i) {
@@ -198,6 +242,7 @@ void rawInsert(benchmark::State& state)
             sqlite3_bind_double(s, 6, i % 7 + 1);
             sqlite3_bind_double(s, 7, 2.5);
             sqlite3_bind_double(s, 8, (i % 7 + 1) * 2.5);
+            sqlite3_bind_null(s, 9);
             bench::check(sqlite3_step(s), h);
             sqlite3_reset(s);
         }

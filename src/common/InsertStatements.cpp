@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 
 #include <QStringList>
+#include <new>
+#include <type_traits>
 
 namespace common {
 
@@ -48,18 +50,35 @@ std::vector<Marker> parameterMarkers(const QString& sql)
     return markers;
 }
 
+db::Value fieldValue(const db::Field& field, db::FieldType type)
+{
+    db::Value value = field.value();
+    if (value.isNull())
+        return value;
+    switch (type) {
+    case db::FieldType::Boolean:
+        return db::Value(value.toBool() ? 1 : 0);
+    case db::FieldType::DateTime:
+        return db::Value(value.toDateTime());
+    default:
+        return value;
+    }
+}
+
 db::Value fieldValue(const db::Field& field)
 {
-    if (field.isNull())
-        return {};
-    switch (field.type()) {
-    case db::FieldType::Boolean:
-        return db::Value(field.asBoolean() ? 1 : 0);
-    case db::FieldType::DateTime:
-        return db::Value(field.asDateTime());
-    default:
-        return field.value();
-    }
+    return fieldValue(field, field.type());
+}
+
+// A parameter's value for the next row, made in the place of the last one.
+// Not assigned: GCC leaves an inlined assignment of a Value an empty cold
+// part, whose unwind entry lld puts where the next function's cold part
+// starts, and an exception unwinding through that function then aborts.
+void setValue(db::Parameter& parameter, db::Value&& value)
+{
+    static_assert(std::is_nothrow_move_constructible_v<db::Value>);
+    parameter.value.~Value();
+    new (&parameter.value) db::Value(std::move(value));
 }
 
 db::Value rowValue(db::DataSet& dataSet, const QString& fieldName)
@@ -104,28 +123,40 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
         return;
     // The statements run one after the other on the connection, each with its
     // row's values bound: the same effect as one framed batch, and the
-    // template is translated once however many rows there are.
-    // The markers and their fields are found once; each row sets the values
-    // of the same parameters.
+    // template is translated, prepared and matched to its parameters once
+    // however many rows there are.
+    // The markers, their fields and the fields' types are found once; each
+    // parameter is made once, and each row sets its value in place.
     struct Bound {
         QString name;
         int field;   // -1: the data set has no such field (fieldByName's error)
+        db::FieldType type;
+        std::size_t parameter;
     };
     std::vector<Bound> bound;
+    db::Parameters params;
     for (const Marker& marker : parameterMarkers(sqlTemplate)) {
-        bool seen = false;
-        for (const Bound& b : bound)
-            seen = seen || b.name.compare(marker.name, Qt::CaseInsensitive) == 0;
-        if (!seen)
-            bound.push_back({marker.name, dataSet.fieldIndex(marker.name)});
+        if (params.find(marker.name))
+            continue;
+        const int field = dataSet.fieldIndex(marker.name);
+        params.set(marker.name, db::Value());
+        bound.push_back({marker.name, field, field < 0 ? db::FieldType::Unknown : dataSet.field(field).type(),
+                         params.items().size() - 1});
     }
     connection.execute(QStringLiteral(" set nocount on "));
-    db::Parameters params;
-    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+    dataSet.first();
+    bool started = false;
+    connection.executeEach(sqlTemplate, params, [&] {
+        if (started)
+            dataSet.next();
+        started = true;
+        if (dataSet.eof())
+            return false;
         for (const Bound& b : bound)
-            params.set(b.name, b.field < 0 ? rowValue(dataSet, b.name) : fieldValue(dataSet.field(b.field)));
-        connection.execute(sqlTemplate, &params);
-    }
+            setValue(params.items()[b.parameter],
+                     b.field < 0 ? rowValue(dataSet, b.name) : fieldValue(dataSet.field(b.field), b.type));
+        return true;
+    });
     connection.execute(QStringLiteral(" set nocount off "));
 }
 

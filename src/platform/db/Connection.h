@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -134,6 +135,13 @@ public:
     // are written back into params. Returns the rows changed by the last statement.
     std::int64_t execute(const QString& tsql, Parameters* params = nullptr, RowSink* sink = nullptr,
                          bool parseParameters = true);
+
+    // Runs one T-SQL text again and again, each run as execute() runs it,
+    // while nextRow() sets the values of params for another run and says
+    // true (it sets values only: the parameters' names stay as they are).
+    // A text that is one statement is translated, prepared and matched to
+    // its parameters once, not for every run. Returns the runs made.
+    std::int64_t executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
 
     // Errors of the last failed call, newest last (ADO's Errors collection).
     const QStringList& errors() const;

@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionImpl.h"
 
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/SearchIndex.h"
 #include "platform/db/SqlQuote.h"
@@ -81,10 +82,16 @@ bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Para
 {
     if (step.sqlAsGiven.empty() || !params)
         return false;
+    // The parameters come mostly in the order the statement names them:
+    // each is looked for after the one found last first.
+    const std::vector<Parameter>& items = params->items();
+    std::size_t next = 0;
     for (const tsql::SqlStep::StoredParameter& stored : step.storedParameters) {
-        const Parameter* p = params->find(stored.name);
+        const Parameter* p = next < items.size() && sameName(items[next].name, stored.name) ? &items[next]
+                                                                                             : params->find(stored.name);
         if (!p || !tsql::isStoredAsGiven(*stored.column, p->value))
             return false;
+        next = std::size_t(p - items.data()) + 1;
     }
     return true;
 }

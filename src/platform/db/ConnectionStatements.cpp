@@ -4,9 +4,12 @@
 
 #include "platform/db/NameCompare.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/StatementLog.h"
 #include "platform/db/tsql/TrigramSearch.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -73,7 +76,7 @@ const Parameter* Parameters::find(const QString& name) const
         key = key.mid(1);
     while (!key.isEmpty() && key.back() == QLatin1Char(' '))
         key.chop(1);
-    if (!key.contains(QLatin1Char(' '))) {
+    if (std::find(key.begin(), key.end(), QLatin1Char(' ')) == key.end()) {
         for (const Parameter& p : items_)
             if (sameName(p.name, key))
                 return &p;
@@ -153,6 +156,7 @@ void Connection::Impl::finalizeStatements()
     for (auto& [text, statement] : statements)
         sqlite3_finalize(statement.st);
     statements.clear();
+    ++statementUses;   // what was looked up before is gone (see executeEach)
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;
 }
@@ -413,6 +417,188 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
         rest = std::move(next);
         text = &rest;
     }
+}
+
+// ---- One text run for each row ----------------------------------------------
+
+namespace {
+
+// A statement of the repeated text as the connection's cache holds it, with
+// the parameter (its place in Parameters::items(), -1: none) that each of
+// its markers takes.
+struct RepeatedStatement {
+    const std::string* sql = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::uint64_t lookedUp = 0;       // the cache's use count when st was looked up
+    std::vector<int> places;
+    const Parameter* matchedItems = nullptr;
+    std::size_t matchedCount = 0;
+};
+
+// What stays the same from one run to the next: the batch, and, when it is
+// one statement that runs as it stands, its statements.
+struct RepeatedPlan {
+    std::shared_ptr<const tsql::Batch> batch;
+    std::uint64_t generation = 0;
+    QString database;
+    const tsql::SqlStep* step = nullptr;   // null: each run goes as execute() runs it
+    RepeatedStatement full, asGiven;
+    std::vector<int> storedSlots;          // per stored parameter of the step
+    const Parameter* matchedItems = nullptr;
+    std::size_t matchedCount = 0;
+};
+
+int slotOf(const Parameters& params, const Parameter* p)
+{
+    return p ? int(p - params.items().data()) : -1;
+}
+
+} // namespace
+
+std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+{
+    RepeatedPlan plan;
+    bool recorded = false;
+    std::int64_t runs = 0;
+    Impl& c = *d;
+
+    // The batch of the text now; a step that runs as it stands gets a plan.
+    const auto makePlan = [&] {
+        plan = RepeatedPlan{};
+        plan.batch = c.translate(tsql, true);
+        plan.generation = tsql::translationCacheGeneration();
+        plan.database = c.currentDatabase;
+        const tsql::Steps& steps = plan.batch->steps;
+        if (steps.size() != 1 || steps.front().kind != tsql::Step::Kind::Sql)
+            return;
+        const tsql::SqlStep& step = steps.front().sql;
+        // Text whose contains-searches come in two forms chooses one per
+        // run from the values: it runs as execute() runs it.
+        if (step.facts.ddl != tsql::StatementFacts::Ddl::None || !step.createsTable.isEmpty() || step.returnsRows
+            || tsql::hasSearchForms(step.sql))
+            return;
+        plan.step = &step;
+        plan.full.sql = &step.sql;
+        plan.asGiven.sql = &step.sqlAsGiven;
+    };
+    // Finds the parameters of the stored values and the markers again when
+    // the parameters were made anew.
+    const auto matchStored = [&] {
+        const std::vector<Parameter>& items = params.items();
+        if (plan.matchedItems == items.data() && plan.matchedCount == items.size())
+            return;
+        plan.storedSlots.clear();
+        for (const tsql::SqlStep::StoredParameter& stored : plan.step->storedParameters)
+            plan.storedSlots.push_back(slotOf(params, params.find(stored.name)));
+        plan.matchedItems = items.data();
+        plan.matchedCount = items.size();
+    };
+    // The statement prepared and its markers matched, or null when the
+    // cache would not keep it (more than one statement of SQLite, or the
+    // statement still stepping in an outer call).
+    const auto statementOf = [&](RepeatedStatement& s) -> sqlite3_stmt* {
+        if (!s.st || s.lookedUp != c.statementUses) {
+            const char* tail = nullptr;
+            bool cached = false;
+            sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached);
+            if (!cached) {
+                sqlite3_finalize(st);
+                s.st = nullptr;
+                return nullptr;
+            }
+            s.st = st;
+            s.lookedUp = c.statementUses;
+            s.matchedItems = nullptr;
+        }
+        const std::vector<Parameter>& items = params.items();
+        if (s.matchedItems != items.data() || s.matchedCount != items.size()) {
+            const int count = sqlite3_bind_parameter_count(s.st);
+            s.places.assign(std::size_t(count), -1);
+            for (int i = 1; i <= count; ++i)
+                if (const char* name = sqlite3_bind_parameter_name(s.st, i))
+                    s.places[std::size_t(i - 1)] = slotOf(params, Impl::boundParameter(params, name + 1, std::size_t(i - 1)));
+            s.matchedItems = items.data();
+            s.matchedCount = items.size();
+        }
+        return s.st;
+    };
+
+    while (nextRow()) {
+        std::lock_guard inUse(c.killSwitch.inUse);
+        c.errors.clear();
+        try {
+            c.requireOpen();
+            c.checkKilled();
+            c.letGoOfMovedDatabases();
+            c.reportingKill([&] {
+                if (!plan.batch || plan.generation != tsql::translationCacheGeneration() || plan.database != c.currentDatabase)
+                    makePlan();
+                sqlite3_stmt* st = nullptr;
+                if (plan.step) {
+                    // As runSql() runs the step.
+                    const tsql::SqlStep& step = *plan.step;
+                    c.reachNamedDatabases(step.facts);
+                    c.lockForTransaction(step.facts);
+                    bool asGiven = !step.sqlAsGiven.empty();
+                    if (asGiven) {
+                        matchStored();
+                        const std::vector<Parameter>& items = params.items();
+                        for (std::size_t k = 0; asGiven && k < plan.storedSlots.size(); ++k) {
+                            const int slot = plan.storedSlots[k];
+                            asGiven = slot >= 0 && tsql::isStoredAsGiven(*step.storedParameters[k].column,
+                                                                         items[std::size_t(slot)].value);
+                        }
+                    }
+                    st = statementOf(asGiven ? plan.asGiven : plan.full);
+                    if (!st)
+                        plan.step = nullptr;   // more than one statement of SQLite: run as execute() runs them
+                    if (st) {
+                        const RepeatedStatement& s = asGiven ? plan.asGiven : plan.full;
+                        Impl::Bindings bindings(st);
+                        struct Finish {
+                            Impl::Bindings& bindings;
+                            ~Finish()
+                            {
+                                sqlite3_reset(bindings.st);
+                                bindings.release();
+                            }
+                        } finish{bindings};
+                        const std::vector<Parameter>& items = params.items();
+                        for (std::size_t i = 0; i < s.places.size(); ++i) {
+                            const int slot = s.places[i];
+                            if (slot < 0) {
+                                const char* rawName = sqlite3_bind_parameter_name(st, int(i + 1));
+                                throw Error(ErrorCode::BadArgument,
+                                            QStringLiteral("No value given for the parameter %1.")
+                                                .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+                            }
+                            const Parameter& p = items[std::size_t(slot)];
+                            Impl::bindValue(bindings, int(i + 1), p.value, p.type);
+                        }
+                        int rc;
+                        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                        }
+                        if (rc != SQLITE_DONE)
+                            throw sqliteError(c.handle, rc, st);
+                    }
+                }
+                if (!st) {
+                    Impl::Run run;
+                    run.params = &params;
+                    c.runSteps(*this, plan.batch->steps, run);
+                }
+                if (!recorded) {
+                    StatementLog::record(tsql, true);
+                    recorded = true;
+                }
+            });
+        } catch (const Error& e) {
+            c.errors << e.message();
+            throw;
+        }
+        ++runs;
+    }
+    return runs;
 }
 
 } // namespace db

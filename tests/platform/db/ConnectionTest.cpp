@@ -742,6 +742,107 @@ TEST_F(ConnectionRun, ParametersBindAsTypedValues)
     EXPECT_EQ(errorOf([&] { c->execute("select * from T where N=:Missing", &none); }), ErrorCode::BadArgument);
 }
 
+// A text run for each row writes every row as execute() writes it: values
+// in their columns' stored form whether they are in it already or not, a
+// value the server refuses failing at its row with the message execute()
+// gives, a text of two statements, and the new form of a column another
+// connection changed between two rows.
+TEST_F(ConnectionRun, ATextRunForEachRowWritesEachRowAsExecuteDoes)
+{
+    auto c = connect("Acc1");
+    for (const char* table : {"Each", "Single"})
+        c->execute(QStringLiteral("Create Table %1(Code varchar(5), Q numeric(18,2), N int, D datetime)").arg(table));
+    const std::vector<std::vector<db::Value>> rows = {
+        {"a", 1.5, 1, "2024-03-05"},
+        {"b", 1.23456, QStringLiteral("7"), "2024/3/5"},
+        {"c", db::Value(), db::Value(), db::Value()},
+        {"d", QStringLiteral("2.345"), 3, "2024-03-05 10:20:30"},
+    };
+    const QString names[] = {"Code", "Q", "N", "D"};
+    db::Parameters params;
+    for (const QString& name : names)
+        params.set(name, db::Value());
+    params["D"].type = db::FieldType::DateTime;
+    const auto setRow = [&](const std::vector<db::Value>& row) {
+        for (std::size_t k = 0; k < row.size(); ++k)
+            params.items()[k].value = row[k];
+    };
+    const QString insert = QStringLiteral("insert into %1(Code, Q, N, D) values(:Code, :Q, :N, :D)");
+    std::size_t next = 0;
+    EXPECT_EQ(c->executeEach(insert.arg("Each"), params, [&] {
+        if (next == rows.size())
+            return false;
+        setRow(rows[next++]);
+        return true;
+    }), 4);
+    for (const auto& row : rows) {
+        setRow(row);
+        c->execute(insert.arg("Single"), &params);
+    }
+    const Rows each = query(*c, "select Code, Q, N, D from Each order by Code");
+    EXPECT_EQ(each.rows, query(*c, "select Code, Q, N, D from Single order by Code").rows);
+    ASSERT_EQ(each.rows.size(), 4u);
+    EXPECT_DOUBLE_EQ(each.rows[1][1].toDouble(), 1.23);
+    EXPECT_EQ(each.rows[1][3].toString(), "2024-03-05");
+
+    // A refused value fails its row as execute() fails it; the rows before
+    // it are written (no transaction), those after it are not run.
+    c->execute("delete from Each");
+    const std::vector<std::vector<db::Value>> refused = {{"e", 1, 1, db::Value()}, {"toolong", 1, 1, db::Value()},
+                                                         {"f", 1, 1, db::Value()}};
+    next = 0;
+    QString eachMessage;
+    try {
+        c->executeEach(insert.arg("Each"), params, [&] {
+            if (next == refused.size())
+                return false;
+            setRow(refused[next++]);
+            return true;
+        });
+    } catch (const db::Error& e) {
+        eachMessage = e.message();
+    }
+    EXPECT_EQ(next, 2u);
+    EXPECT_EQ(c->errors(), QStringList{eachMessage});
+    QString singleMessage;
+    try {
+        c->execute(insert.arg("Single"), &params);
+    } catch (const db::Error& e) {
+        singleMessage = e.message();
+    }
+    EXPECT_FALSE(eachMessage.isEmpty());
+    EXPECT_EQ(eachMessage, singleMessage);
+    EXPECT_EQ(query(*c, "select Code from Each").rows, (std::vector<std::vector<db::Value>>{{"e"}}));
+
+    // Nothing to run: not even a text that cannot run is looked at.
+    EXPECT_EQ(c->executeEach("insert into Missing(X) values(:X)", params, [] { return false; }), 0);
+    // A parameter the rows do not give is named.
+    next = 0;
+    EXPECT_EQ(errorOf([&] {
+        c->executeEach("insert into Each(Code) values(:Other)", params, [&] { return next++ == 0; });
+    }), ErrorCode::BadArgument);
+
+    // Two statements, and a scale changed by another connection after the
+    // second row: the third is written in the new form.
+    c->execute("delete from Each");
+    c->execute("delete from Single");
+    auto other = connect("Acc1");
+    next = 0;
+    EXPECT_EQ(c->executeEach("insert into Each(Code, Q) values(:Code, :Q) insert into Single(Code, Q) values(:Code, :Q)",
+                             params, [&] {
+                                 if (next == 2)
+                                     other->execute("alter table Each alter column Q numeric(18,3)");
+                                 if (next == 3)
+                                     return false;
+                                 setRow({QString::number(next++), 1.23456, 1, db::Value()});
+                                 return true;
+                             }),
+              3);
+    EXPECT_EQ(query(*c, "select Q from Each order by Code").rows,
+              (std::vector<std::vector<db::Value>>{{1.23}, {1.23}, {1.235}}));
+    EXPECT_EQ(scalar(*c, "select count(*) from Single").toInt(), 3);
+}
+
 // Two programs writing MSDB in transactions: the one that read MSDB first
 // must still be able to write it once the other is done, not fail at once.
 TEST_F(ConnectionRun, ATransactionThatReadsMsdbCanStillWriteItWhileAnotherWaits)

@@ -10,16 +10,24 @@ namespace db::tsql {
 
 namespace {
 
+// Whether the type's name is this one, compared in place: the type of a
+// column is asked for every value bound.
+template <std::size_t N>
+bool isType(const QString& type, const char (&name)[N])
+{
+    if (type.size() != qsizetype(N - 1))
+        return false;
+    const QChar* chars = type.constData();
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (chars[i].unicode() != static_cast<unsigned char>(name[i]))
+            return false;
+    return true;
+}
+
 bool isNumeric(const CatalogColumn& col)
 {
-    // asked for every value bound: the lengths tell most types apart at once
     const QString& type = col.type;
-    switch (type.size()) {
-    case 5: return type == QLatin1String("money");
-    case 7: return type == QLatin1String("numeric") || type == QLatin1String("decimal");
-    case 10: return type == QLatin1String("smallmoney");
-    default: return false;
-    }
+    return isType(type, "numeric") || isType(type, "decimal") || isType(type, "money") || isType(type, "smallmoney");
 }
 
 // round(x, scale) gives x itself: x is the double nearest to a decimal
@@ -38,22 +46,21 @@ bool isRoundedTo(double x, int scale)
 bool isInteger(const CatalogColumn& col)
 {
     const QString& type = col.type;
-    return type == QLatin1String("int") || type == QLatin1String("smallint") || type == QLatin1String("tinyint")
-        || type == QLatin1String("bigint");
+    return isType(type, "int") || isType(type, "smallint") || isType(type, "tinyint") || isType(type, "bigint");
 }
 
 // varchar(n), nvarchar(n): text of a bounded length (max and text are not).
 bool isBoundedText(const CatalogColumn& col)
 {
-    return col.length > 0 && (col.type == QLatin1String("varchar") || col.type == QLatin1String("nvarchar"));
+    return col.length > 0 && (isType(col.type, "varchar") || isType(col.type, "nvarchar"));
 }
 
 // The magnitude a numeric column's values stay below (money: up to).
 double numericLimit(const CatalogColumn& col)
 {
-    if (col.type == QLatin1String("money"))
+    if (isType(col.type, "money"))
         return 922337203685477.5807;
-    if (col.type == QLatin1String("smallmoney"))
+    if (isType(col.type, "smallmoney"))
         return 214748.3647;
     return std::pow(10.0, (col.precision > 0 ? col.precision : 18) - col.scale);
 }
