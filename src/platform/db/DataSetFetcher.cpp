@@ -1,5 +1,6 @@
 #include "platform/db/DataSetFetcher.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -112,31 +113,36 @@ std::string DataSetFetcher::windowText(const QString& orderBy) const
     return text;
 }
 
-std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t limit)
+std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t offset, std::int64_t limit)
 {
-    if (finished_)
-        return 0;
     Parameters window = parameters_;
     window.set(limitName, Value(static_cast<std::int64_t>(limit < 0 ? -1 : limit)));
-    window.set(offsetName, Value(offset_));
+    window.set(offsetName, Value(std::max<std::int64_t>(offset, 0)));
     CountingSink counting(sink);
-    try {
-        connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
-    } catch (...) {
-        offset_ += counting.rows;   // the rows the sink took stay read
-        throw;
-    }
-    offset_ += counting.rows;
-    if (limit < 0 || counting.rows < limit)
-        finished_ = true;
+    connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
     return counting.rows;
 }
 
 void DataSetFetcher::setOrder(const QString& orderBy)
 {
     orderBy_ = orderBy;
-    offset_ = 0;
-    finished_ = false;
+}
+
+std::string DataSetFetcher::wholeText() const
+{
+    return unordered_.empty() ? select_ : unordered_;
+}
+
+std::int64_t DataSetFetcher::count()
+{
+    if (count_ < 0) {
+        // Only a constant is asked of the rows, so SQLite leaves out the
+        // outer-joined tables; LIMIT -1 keeps the inner SELECT apart.
+        ValuesSink values;
+        connection_.executeSqlite("SELECT count(*) FROM (SELECT 1 FROM (" + wholeText() + ") LIMIT -1)", &parameters_, &values);
+        count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());
+    }
+    return count_;
 }
 
 bool DataSetFetcher::orderUsesIndex(const QString& orderBy)
@@ -159,7 +165,7 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
 {
     if (columnNames.isEmpty())
         return {};
-    QStringList totals, columns;
+    QStringList totals{QStringLiteral("count(*)")}, columns;
     for (const QString& name : columnNames) {
         totals << QStringLiteral("total(%1)").arg(quotedResultColumn(name));
         columns << quotedResultColumn(name);
@@ -168,12 +174,12 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
     // leaves out the outer-joined tables it does not read; LIMIT -1 keeps it
     // from being merged into the aggregate.
     const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM (SELECT "
-                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + (unordered_.empty() ? select_ : unordered_)
-                             + ") LIMIT -1)";
+                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + wholeText() + ") LIMIT -1)";
     ValuesSink values;
     connection_.executeSqlite(text, &parameters_, &values);
-    values.values.resize(static_cast<std::size_t>(columnNames.size()), 0.0);
-    return values.values;
+    values.values.resize(static_cast<std::size_t>(columnNames.size()) + 1, 0.0);
+    count_ = static_cast<std::int64_t>(values.values.front());   // the same rows: counted on the way
+    return std::vector<double>(values.values.begin() + 1, values.values.end());
 }
 
 } // namespace db
