@@ -548,6 +548,12 @@ void DataSet::open()
     storage_ = std::move(loader.storage);
     resultColumns_ = loader.resultColumns();
     fetcher_ = std::move(fetcher);
+    if (fetcher_) {
+        std::vector<ColumnInfo> columns;
+        for (int i = 0; i < resultColumns_; ++i)
+            columns.push_back(fields_[static_cast<std::size_t>(i)].info);
+        fetcher_->setColumns(std::move(columns));
+    }
     serverOrdered_ = false;
     windowed_ = false;
     windowFirst_ = 0;

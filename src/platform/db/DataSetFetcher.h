@@ -4,7 +4,11 @@
 // around any position the user goes to, every row at once when something
 // needs them all. Each window is a statement of its own ("SELECT * FROM
 // (<query>) LIMIT n OFFSET k"), so no statement stays open between reads and
-// no lock is held while the list is only shown. The number of rows and the
+// no lock is held while the list is only shown. When the rows are ordered by
+// result columns, ascending, through an index, a window far down is found by
+// its first row's key instead: the key is read from the key columns alone
+// (which SQLite steps over in the index without the other tables) and the
+// window is the rows from that key on. The number of rows and the
 // sums over all rows come from one aggregate query over the same SELECT; an
 // order asked for by the user is given to SQLite when an index can deliver it.
 
@@ -39,6 +43,11 @@ public:
     // Reads up to `limit` rows (all the rest when limit < 0) from position
     // `offset` (0-based) of the result into the sink; returns the number read.
     std::int64_t fetch(RowSink& sink, std::int64_t offset, std::int64_t limit);
+    // The result's columns, for finding the key of the order (before the
+    // first fetch from a position past the first row).
+    void setColumns(std::vector<ColumnInfo> columns);
+    // Whether windows are found by key (decided at the first such fetch).
+    bool readsByKey();
 
     // The number of rows of the result, counted once (the sums count them too).
     std::int64_t count();
@@ -58,6 +67,12 @@ private:
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
     std::string windowText(const QString& orderBy) const;
+    std::string orderedText() const;   // the query in the order read
+    bool planSorts(const std::string& text, const Parameters& parameters);
+    QStringList findKey() const;
+    // The key of row `offset`, when the row before it has another one; empty otherwise.
+    std::vector<Value> keyAt(std::int64_t offset);
+    std::string keyedText() const;
     std::string wholeText() const;   // the result in any order, for aggregates
 
     Connection& connection_;
@@ -67,6 +82,9 @@ private:
     Parameters parameters_;                   // the values bound when the dataset opened
     QString orderBy_;
     std::int64_t count_ = -1;                 // rows of the result; -1 until counted
+    std::vector<ColumnInfo> columns_;
+    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown;
+    QStringList key_;                         // the quoted result columns of the order
 };
 
 // Quotes a result column name for the window and aggregate texts.

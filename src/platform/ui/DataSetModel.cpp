@@ -57,6 +57,7 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
         });
     }
     resolveFields();
+    sumsBeforeCount();
     endResetModel();
     invalidateSums();
 }
@@ -67,9 +68,19 @@ void DataSetModel::dataSetReset()
         beginResetModel();
     readFailed_ = false;
     resolveFields();
+    sumsBeforeCount();
     resetting_ = false;
     endResetModel();
     invalidateSums();
+}
+
+void DataSetModel::sumsBeforeCount()
+{
+    // A dataset reading on demand counts its rows with the sums' query: the
+    // sums taken before the views ask for the rows cost one pass, not two.
+    sumsValid_ = false;
+    if (dataSet_ && dataSet_->hasMoreRows())
+        columnSum(-1);
 }
 
 void DataSetModel::setColumns(std::vector<GridColumn> columns)
@@ -79,6 +90,7 @@ void DataSetModel::setColumns(std::vector<GridColumn> columns)
     columns_ = std::move(columns);
     sortMarks_.clear();
     resolveFields();
+    sumsBeforeCount();
     endResetModel();
     invalidateSums();
 }

@@ -64,6 +64,7 @@ private:
     void fieldChanged(int row, int field);
     void dataSetReset();
     void invalidateSums();
+    void sumsBeforeCount();
     bool isBooleanColumn(int column) const;
     QVariant cellData(const QModelIndex& index, int field, int role) const;
     void readFailed(const db::Error& e) const;

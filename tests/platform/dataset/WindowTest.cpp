@@ -31,30 +31,33 @@ protected:
                 p.set(QStringLiteral("Name"), Value(QStringLiteral("六角螺栓 M%1").arg(i)));
                 p.set(QStringLiteral("Price"), i % 9 == 0 ? Value() : Value(i * 0.25));
                 p.set(QStringLiteral("Memo"), Value(QStringLiteral("批%1").arg(i % 7)));
-                c.execute(QStringLiteral("Insert Into JBGoods(GoodsNo, GoodsCode, GoodsName, BRefPrice, Memo)"
-                                         " Values(:No, :No, :Name, :Price, :Memo)"), &p);
+                // Three goods to a model, the models running against the numbers.
+                p.set(QStringLiteral("Model"), Value(QStringLiteral("型%1").arg((goodsCount - i) / 3, 4, 10, QLatin1Char('0'))));
+                c.execute(QStringLiteral("Insert Into JBGoods(GoodsNo, GoodsCode, GoodsName, BRefPrice, Memo, Model)"
+                                         " Values(:No, :No, :Name, :Price, :Memo, :Model)"), &p);
             }
         });
         whole = testing_support::openReadOnly(c, goodsList);
         ASSERT_EQ(whole->recordCount(), goodsCount);
     }
 
-    std::unique_ptr<DataSet> list(db::LockType lock = db::LockType::ReadOnly)
+    std::unique_ptr<DataSet> list(db::LockType lock = db::LockType::ReadOnly, const QString& sql = goodsList)
     {
         auto set = std::make_unique<DataSet>(&account.connection());
         set->setLockType(lock);
         set->setFetchOnDemand(true);
         set->setWindowRows(window);
-        set->setCommandText(goodsList);
+        set->setCommandText(sql);
         set->open();
         return set;
     }
 
     // Every field of the row as the whole read has it.
-    void expectRowAsRead(const DataSet& set, int row)
+    void expectRowAsRead(const DataSet& set, int row, const DataSet* read = nullptr)
     {
-        for (int c = 0; c < whole->fieldCount(); ++c)
-            ASSERT_EQ(set.value(row, c), whole->value(row, c)) << "row " << row << ", field " << c;
+        read = read ? read : whole.get();
+        for (int c = 0; c < read->fieldCount(); ++c)
+            ASSERT_EQ(set.value(row, c), read->value(row, c)) << "row " << row << ", field " << c;
     }
 
     testing_support::AccountFixture account;
@@ -197,4 +200,40 @@ TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
     EXPECT_EQ(set->recordCount(), goodsCount);
     for (int row = 0; row < goodsCount; row += 97)
         expectRowAsRead(*set, row);
+}
+
+// A window far down is found by the key of the order where an index gives
+// it, else by its position: with ties in the order, a descending order, an
+// order no index gives and columns of a join, every row is the row a whole
+// read has there.
+TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
+{
+    account.exec(QStringLiteral("Create Index IX_JBGoods_Model On JBGoods(Model)"));
+    const char* queries[] = {
+        "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By Model",
+        "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By Model, GoodsNo",
+        "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By GoodsNo Desc",
+        "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By GoodsName",
+        "Select g.GoodsNo, g.Model, t.GoodsNo As Other From JBGoods g Left Join JBGoods t On t.GoodsNo = g.GoodsCode"
+        " Order By g.Model",
+        "Select g.GoodsNo, g.GoodsName, g.Model From JBGoods As g Order By g.GoodsNo",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const QString text = QString::fromUtf8(sql);
+        const auto read = testing_support::openReadOnly(account.connection(), text);
+        auto set = list(db::LockType::ReadOnly, text);
+        for (const int row : {2999, 1500, 1501, 1502, 64, 65, 700, 701, 0, 2000, 2998, 1, 999})
+            expectRowAsRead(*set, row, read.get());
+        set->last();
+        EXPECT_EQ(set->value(goodsCount - 1, 0), read->value(goodsCount - 1, 0));
+        set->setRecNo(1300);
+        for (int row = 1299; row > 1299 - 2 * window; --row) {
+            ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(),
+                      read->value(row, read->fieldIndex(QStringLiteral("GoodsNo"))).toString()) << "row " << row;
+            set->prior();
+        }
+        EXPECT_TRUE(set->hasMoreRows());
+        EXPECT_LE(set->rowsHeld(), window);
+    }
 }
