@@ -1344,9 +1344,32 @@ void DataSet::readWindow(int row) const
     std::int64_t first = std::max<std::int64_t>(0, row - (upwards ? size * 3 / 4 : size / 4));
     if (windowTotal_ >= 0)
         first = std::min(first, std::max<std::int64_t>(0, windowTotal_ - size));
+    // Reading on down from the rows held, the window starts at the last
+    // change of key among them: the server finds that key without counting
+    // the rows before it.
+    std::vector<Value> key;
+    const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
+    if (!upwards && first > windowFirst_ && first <= heldEnd) {
+        const std::vector<int>& columns = fetcher_->keyColumns();
+        for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
+            const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
+            const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
+            bool another = false, nullKey = false;
+            for (const int c : columns) {
+                nullKey = nullKey || at[c].isNull();
+                another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
+            }
+            if (nullKey || !another)
+                continue;
+            first = j;
+            for (const int c : columns)
+                key.push_back(at[c].toValue());
+            break;
+        }
+    }
     auto window = std::make_unique<DataSetStorage>(fieldCount());
     DataSetLoader loader(*window, resultColumns_);
-    const std::int64_t read = fetcher_->fetch(loader, first, size);
+    const std::int64_t read = key.empty() ? fetcher_->fetch(loader, first, size) : fetcher_->fetchFromKey(loader, key, size);
     auto* self = const_cast<DataSet*>(this);
     self->storage_ = std::move(window);
     windowFirst_ = static_cast<std::uint32_t>(first);

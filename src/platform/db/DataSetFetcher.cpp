@@ -88,9 +88,9 @@ public:
     bool usable = true;
 };
 
-// Whether two key values are surely different in the server's order (text
-// equal but for case or trailing blanks counts as the same).
-bool differ(const Value& a, const Value& b)
+} // namespace
+
+bool DataSetFetcher::keysDiffer(const Value& a, const Value& b)
 {
     if (a.isNull() != b.isNull())
         return true;
@@ -103,6 +103,8 @@ bool differ(const Value& a, const Value& b)
         return compareText(a.toString(), b.toString()) != 0;
     return a.toDouble() != b.toDouble();
 }
+
+namespace {
 
 // The SELECT's text without the blanks and semicolons after it.
 std::string trimmedStatement(std::string text)
@@ -208,21 +210,32 @@ std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t offset, std::int6
 {
     Parameters window = parameters_;
     window.set(limitName, Value(static_cast<std::int64_t>(limit < 0 ? -1 : limit)));
-    std::string text;
     if (offset > 0 && limit > 0 && readsByKey()) {
         const std::vector<Value> key = keyAt(offset);
-        for (std::size_t i = 0; i < key.size(); ++i)
-            window.set(keyName(static_cast<qsizetype>(i)), key[i]);
         if (!key.empty())
-            text = keyedText();
+            return fetchFromKey(sink, key, limit);
     }
-    if (text.empty()) {
-        window.set(offsetName, Value(std::max<std::int64_t>(offset, 0)));
-        text = windowText(orderBy_);
-    }
+    window.set(offsetName, Value(std::max<std::int64_t>(offset, 0)));
     CountingSink counting(sink);
-    connection_.executeSqlite(text, &window, &counting, &hints_);
+    connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
     return counting.rows;
+}
+
+std::int64_t DataSetFetcher::fetchFromKey(RowSink& sink, const std::vector<Value>& key, std::int64_t limit)
+{
+    Parameters window = parameters_;
+    window.set(limitName, Value(limit));
+    for (std::size_t i = 0; i < key.size(); ++i)
+        window.set(keyName(static_cast<qsizetype>(i)), key[i]);
+    CountingSink counting(sink);
+    connection_.executeSqlite(keyedText(), &window, &counting, &hints_);
+    return counting.rows;
+}
+
+const std::vector<int>& DataSetFetcher::keyColumns()
+{
+    static const std::vector<int> none;
+    return readsByKey() ? keyColumns_ : none;
 }
 
 void DataSetFetcher::setOrder(const QString& orderBy)
@@ -251,8 +264,9 @@ std::string DataSetFetcher::keyedText() const
            + names.join(QLatin1Char(',')).toStdString() + ") LIMIT :" + limitName.toStdString();
 }
 
-QStringList DataSetFetcher::findKey() const
+QStringList DataSetFetcher::findKey(std::vector<int>& keyColumns) const
 {
+    keyColumns.clear();
     // The query's own order names its tables' columns: each must be a result
     // column of that name taken straight from the one table the name can mean.
     const bool own = orderBy_.isEmpty();
@@ -298,6 +312,7 @@ QStringList DataSetFetcher::findKey() const
             }
         }
         key << quotedResultColumn(column.name);
+        keyColumns.push_back(found);
     }
     return key;
 }
@@ -306,7 +321,7 @@ bool DataSetFetcher::readsByKey()
 {
     if (keyState_ == Key::Unknown) {
         keyState_ = Key::None;
-        key_ = findKey();
+        key_ = findKey(keyColumns_);
         if (!key_.isEmpty()) {
             // Ordered by an index whether read from the start or from a key,
             // rows of the same key come in the same order both ways.
@@ -339,7 +354,7 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
     for (std::size_t i = 0; i < keys.rows[1].size(); ++i) {
         if (keys.rows[1][i].isNull())
             return {};   // a null key is not found by comparing
-        another = another || differ(keys.rows[0][i], keys.rows[1][i]);
+        another = another || keysDiffer(keys.rows[0][i], keys.rows[1][i]);
     }
     return another ? keys.rows[1] : std::vector<Value>{};
 }

@@ -48,6 +48,14 @@ public:
     void setColumns(std::vector<ColumnInfo> columns);
     // Whether windows are found by key (decided at the first such fetch).
     bool readsByKey();
+    // The result columns of that key (empty when windows are found by position).
+    const std::vector<int>& keyColumns();
+    // Reads up to `limit` rows from the row with this key on; the caller
+    // knows the row before it has another key.
+    std::int64_t fetchFromKey(RowSink& sink, const std::vector<Value>& key, std::int64_t limit);
+    // Whether two values of a key column surely differ in the server's order
+    // (text equal but for case or trailing blanks counts as the same).
+    static bool keysDiffer(const Value& a, const Value& b);
 
     // The number of rows of the result, counted once (the sums count them too).
     std::int64_t count();
@@ -69,7 +77,7 @@ private:
     std::string windowText(const QString& orderBy) const;
     std::string orderedText() const;   // the query in the order read
     bool planSorts(const std::string& text, const Parameters& parameters);
-    QStringList findKey() const;
+    QStringList findKey(std::vector<int>& columns) const;
     // The key of row `offset`, when the row before it has another one; empty otherwise.
     std::vector<Value> keyAt(std::int64_t offset);
     std::string keyedText() const;
@@ -85,6 +93,7 @@ private:
     std::vector<ColumnInfo> columns_;
     enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown;
     QStringList key_;                         // the quoted result columns of the order
+    std::vector<int> keyColumns_;             // and their numbers
 };
 
 // Quotes a result column name for the window and aggregate texts.

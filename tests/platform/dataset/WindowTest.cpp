@@ -227,11 +227,18 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
             expectRowAsRead(*set, row, read.get());
         set->last();
         EXPECT_EQ(set->value(goodsCount - 1, 0), read->value(goodsCount - 1, 0));
+        const int goodsNo = read->fieldIndex(QStringLiteral("GoodsNo"));
         set->setRecNo(1300);
         for (int row = 1299; row > 1299 - 2 * window; --row) {
-            ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(),
-                      read->value(row, read->fieldIndex(QStringLiteral("GoodsNo"))).toString()) << "row " << row;
+            ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), read->value(row, goodsNo).toString()) << "row " << row;
             set->prior();
+        }
+        // On down through several windows, each read on from the rows held
+        // (their starts fall inside groups of goods of one model).
+        set->setRecNo(2002);
+        for (int row = 2001; row < 2001 + 5 * window; ++row) {
+            ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), read->value(row, goodsNo).toString()) << "row " << row;
+            set->next();
         }
         EXPECT_TRUE(set->hasMoreRows());
         EXPECT_LE(set->rowsHeld(), window);
