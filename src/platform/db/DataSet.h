@@ -348,7 +348,6 @@ private:
     DataSetCell* windowCells(int row) const;      // windowed: the row's cells, its window read when needed; null past the end
     void readWindow(int row) const;               // windowed: holds the rows around row
     DataSetCell* keepRow(int row);                // windowed: the row's cells, kept from now on
-    void enterWindowed(std::unique_ptr<DataSetStorage> firstRows, std::int64_t asked);
     bool readAllFor(const char* purpose);         // fetchAll(); throws when stopped and purpose is set
     QString serverOrder(const std::vector<SortKey>& keys) const;
     void reorderOnServer(const QString& orderBy);
