@@ -1,9 +1,12 @@
 // A list of 1,000,000 document lines, 12 columns with a join to the goods,
 // ordered by the lines' key: the grid's first screen with its footer sums
-// (goal: at most 200 ms, under 50 MB before scrolling), and Ctrl+End to the
-// last line. The raw side is what a developer would write by hand in SQLite
-// for the same screen: the first 60 rows of the same join read into structs
-// and one sum over the table, both statements prepared once and reused.
+// (goal: at most 200 ms, under 50 MB before scrolling), Ctrl+End to the last
+// line and the scroll bar dragged to the middle (goals: at most 300 ms and
+// 100 MB resident each). The raw side is what a developer would write by
+// hand in SQLite for the same screen: the first 60 rows of the same join read
+// into structs and one sum over the table; for the jumps, the count of the
+// lines and the 60 rows at the end or in the middle by LIMIT/OFFSET; every
+// statement prepared once and reused.
 //
 // The account is an existing one: the first process writes it to a kept
 // folder (bench::keptFolder), and every process opens it with the file out
@@ -16,6 +19,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <string>
@@ -220,34 +224,143 @@ void BM_List1M_FirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_List1M_FirstScreen)->Unit(benchmark::kMillisecond);
 
-// From the first screen, Ctrl+End: every line read, the cursor on the last.
-void BM_List1M_CtrlEndToLastLine(benchmark::State& state)
+// The order number the fill gives line `row` (0-based) of the list.
+QString orderNoOf(int row)
+{
+    return QStringLiteral("R%1").arg(row / 10, 7, 10, QLatin1Char('0'));
+}
+
+// From the first screen, a jump made by `jump`: the grid painted at the
+// rows it then shows, which must be the lines there, with the cursor on line
+// `expectedRecNo` (0: anywhere).
+template <class Jump>
+void measureJump(benchmark::State& state, bench::FirstRun& first, Jump jump, int expectedRecNo)
 {
     ListServer::instance();
-    static bench::FirstRun first;
-    double dataSetBytes = 0;
+    double dataSetBytes = 0, resident = 0, held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto under = std::make_unique<ListUnderTest>();
         under->openAndPaint();
         under->grid.setFocus();
+        QApplication::processEvents();
         state.ResumeTiming();
         first.start();
-        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-        QApplication::sendEvent(&under->grid, &end);
+        jump(*under);
         benchmark::DoNotOptimize(under->grid.grab());
         first.stop();
         state.PauseTiming();
         dataSetBytes = static_cast<double>(under->dataSet.memoryUsage());
-        if (under->dataSet.recNo() != lineCount || under->grid.model()->rowCount() != lineCount)
-            state.SkipWithError("the cursor did not reach the last line");
+        resident = bench::residentBytes();
+        held = under->dataSet.rowsHeld();
+        const int top = under->grid.rowAt(0);
+        const QModelIndex shown = under->grid.model()->index(top, 0);
+        if (under->grid.model()->rowCount() != lineCount || (expectedRecNo > 0 && under->dataSet.recNo() != expectedRecNo))
+            state.SkipWithError("the cursor did not reach the line");
+        else if (top < 0 || shown.data().toString() != orderNoOf(top))
+            state.SkipWithError("the grid does not show the lines there");
         under.reset();
         state.ResumeTiming();
     }
     first.report(state);
     state.counters["dataset_MB"] = dataSetBytes / 1e6;
+    state.counters["rss_MB"] = resident / 1e6;
+    state.counters["rows_held"] = held;
+}
+
+// From the first screen, Ctrl+End: the last lines read directly, the
+// cursor on the last.
+void BM_List1M_CtrlEndToLastLine(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    measureJump(state, first, [](ListUnderTest& under) {
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(&under.grid, &end);
+    }, lineCount);
 }
 BENCHMARK(BM_List1M_CtrlEndToLastLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the first screen, the scroll bar dragged to the middle: the lines
+// there read directly and painted.
+void BM_List1M_DragToMiddle(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    measureJump(state, first, [](ListUnderTest& under) {
+        QScrollBar* bar = under.grid.verticalScrollBar();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum() / 2);
+        bar->setSliderDown(false);
+    }, 0);
+}
+BENCHMARK(BM_List1M_DragToMiddle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The plain side of both jumps: the lines counted, then a screen of the
+// join read at the end or in the middle by LIMIT/OFFSET into structs.
+void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
+{
+    sqlite3* h = ListServer::instance().connection.handle();
+    sqlite3_stmt* count = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    first.start();
+    bench::check(sqlite3_prepare_v2(h, "SELECT count(*) FROM CKLines", -1, &count, nullptr), h);
+    bench::check(sqlite3_prepare_v2(h,
+                                    "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
+                                    " a.Quantity, a.Price, a.Amount, a.TaxRate, a.Memo FROM CKLines a"
+                                    " LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo ORDER BY a.OrderNo, a.SerialNo LIMIT ? OFFSET ?",
+                                    -1, &rows, nullptr), h);
+    std::string firstShown;
+    for (auto _ : state) {
+        std::int64_t lines = 0;
+        if (sqlite3_step(count) == SQLITE_ROW)
+            lines = sqlite3_column_int64(count, 0);
+        sqlite3_reset(count);
+        std::vector<LineRow> screen;
+        screen.reserve(screenRows);
+        sqlite3_bind_int(rows, 1, screenRows);
+        sqlite3_bind_int64(rows, 2, toEnd ? lines - screenRows : lines / 2);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            LineRow r;
+            r.orderNo = text(rows, 0);
+            r.serialNo = sqlite3_column_int(rows, 1);
+            r.orderDate = text(rows, 2);
+            r.goodsNo = text(rows, 3);
+            r.goodsName = text(rows, 4);
+            r.model = text(rows, 5);
+            r.unit = text(rows, 6);
+            r.quantity = sqlite3_column_double(rows, 7);
+            r.price = sqlite3_column_double(rows, 8);
+            r.amount = sqlite3_column_double(rows, 9);
+            r.taxRate = sqlite3_column_double(rows, 10);
+            r.memo = text(rows, 11);
+            screen.push_back(std::move(r));
+        }
+        sqlite3_reset(rows);
+        first.stop();
+        if (screen.size() != screenRows)
+            state.SkipWithError("the screen is not full");
+        else
+            firstShown = screen.front().orderNo;
+        benchmark::DoNotOptimize(screen.data());
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(rows);
+    first.report(state);
+    state.SetLabel(firstShown);
+}
+
+void BM_List1M_CtrlEndRawSqlite(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    rawPage(state, first, true);
+}
+BENCHMARK(BM_List1M_CtrlEndRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_List1M_DragToMiddleRawSqlite(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    rawPage(state, first, false);
+}
+BENCHMARK(BM_List1M_DragToMiddleRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

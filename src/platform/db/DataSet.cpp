@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <new>
 
@@ -495,6 +496,8 @@ void DataSet::open()
 
     DataSetLoader loader(locals);
     std::unique_ptr<DataSetFetcher> fetcher;
+    const std::int64_t firstAsked = std::min<std::int64_t>(firstWindow, windowRows_);
+    bool whole = true;   // every row of the result is read
     if (commandText_.trimmed().isEmpty()) {
         loader.begin({});
     } else {
@@ -504,7 +507,7 @@ void DataSet::open()
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
         if (fetcher) {
             try {
-                fetcher->fetch(loader, firstWindow);
+                whole = fetcher->fetch(loader, 0, firstAsked) < firstAsked;
             } catch (const Error& e) {
                 // Text that cannot be read in windows (more than one
                 // statement after all) is read whole.
@@ -521,8 +524,10 @@ void DataSet::open()
             bool readWhole = filtered_ && !filterText_.trimmed().isEmpty();
             for (const auto& def : loader.fields)
                 readWhole = readWhole || def.info.database.compare(QLatin1String("temp"), Qt::CaseInsensitive) == 0;
-            if (readWhole)
-                fetcher->fetch(loader, -1);
+            if (readWhole && !whole) {
+                fetcher->fetch(loader, static_cast<std::int64_t>(loader.rows), -1);
+                whole = true;
+            }
         }
         if (!loader.began)
             throw Error(ErrorCode::General, QStringLiteral("命令没有返回结果集：%1").arg(commandText_));
@@ -543,7 +548,18 @@ void DataSet::open()
     storage_ = std::move(loader.storage);
     resultColumns_ = loader.resultColumns();
     fetcher_ = std::move(fetcher);
+    if (fetcher_) {
+        std::vector<ColumnInfo> columns;
+        for (int i = 0; i < resultColumns_; ++i)
+            columns.push_back(fields_[static_cast<std::size_t>(i)].info);
+        fetcher_->setColumns(std::move(columns));
+    }
     serverOrdered_ = false;
+    windowed_ = false;
+    windowFirst_ = 0;
+    windowTotal_ = -1;
+    kept_.reset();
+    keptRows_.clear();
     ++opened_;
     editBuffer_.reset();
     ++generation_;
@@ -551,26 +567,29 @@ void DataSet::open()
     try {
         // A sort set before opening (a list queried again) is asked of the
         // server when an index delivers it; otherwise every row is read.
-        if (hasMoreRows() && !sortText_.trimmed().isEmpty()) {
+        if (fetcher_ && !whole && !sortText_.trimmed().isEmpty()) {
             const QString orderBy = serverOrder(parseSort(sortText_));
             if (!orderBy.isEmpty() && fetcher_->orderUsesIndex(orderBy)) {
                 auto ordered = std::make_unique<DataSetStorage>(fieldCount());
                 fetcher_->setOrder(orderBy);
                 DataSetLoader first(*ordered, resultColumns_);
-                fetcher_->fetch(first, firstWindow);
+                whole = fetcher_->fetch(first, 0, firstAsked) < firstAsked;
                 storage_ = std::move(ordered);
                 serverOrdered_ = true;
             } else {
                 DataSetLoader rest(*storage_, resultColumns_);
-                fetcher_->fetch(rest, -1);
+                fetcher_->fetch(rest, storage_->size(), -1);
+                whole = true;
             }
         }
         compileFilterAndSort();
         if (serverOrdered_)
             sortKeys_.clear();
+        windowed_ = fetcher_ && !whole;
     } catch (...) {
         storage_.reset();
         fetcher_.reset();
+        windowed_ = false;
         view_.clear();
         current_ = -1;
         state_ = DataSetState::Inactive;
@@ -580,7 +599,7 @@ void DataSet::open()
     }
     rebuildView(false);
     bof_ = true;
-    eof_ = view_.empty();
+    eof_ = isEmpty();
     if (live()) {
         emit reset();
         emit stateChanged(state_);
@@ -600,6 +619,9 @@ void DataSet::close()
         emit aboutToReset();
     storage_.reset();
     fetcher_.reset();
+    windowed_ = false;
+    kept_.reset();
+    keptRows_.clear();
     editBuffer_.reset();
     view_.clear();
     view_.shrink_to_fit();
@@ -691,6 +713,8 @@ Field DataSet::addLocalField(const QString& name, FieldType type, int size)
         if (live())
             emit aboutToReset();
         storage_->addColumn();
+        if (kept_)
+            kept_->addColumn();
         fields_.push_back(std::move(def));
         if (live())
             emit reset();
@@ -705,16 +729,16 @@ Field DataSet::addLocalField(const QString& name, FieldType type, int size)
 
 const DataSetCell* DataSet::currentCells() const
 {
-    if (!isOpen() || current_ < 0 || current_ >= static_cast<int>(view_.size()))
-        return nullptr;
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
-        return editBuffer_.get();
-    return storage_->record(view_[static_cast<std::size_t>(current_)]);
+    return isOpen() ? rowCells(current_) : nullptr;
 }
 
 const DataSetCell* DataSet::rowCells(int row) const
 {
-    if (!isOpen() || row < 0 || row >= static_cast<int>(view_.size()))
+    if (!isOpen() || row < 0)
+        return nullptr;
+    if (windowed_)
+        return windowCells(row);   // no edits while windowed
+    if (row >= static_cast<int>(view_.size()))
         return nullptr;
     if (row == current_ && (state_ == DataSetState::Edit || state_ == DataSetState::Insert))
         return editBuffer_.get();
@@ -735,6 +759,10 @@ Value DataSet::oldFieldValue(int column) const
     requireOpen();
     if (current_ < 0 || column < 0 || column >= fieldCount())
         return {};
+    if (windowed_) {
+        const DataSetCell* cells = windowCells(current_);   // unchanged while windowed
+        return cells ? cells[column].toValue() : Value();
+    }
     const std::uint32_t id = view_[static_cast<std::size_t>(current_)];
     if (const DataSetCell* original = storage_->original(id))
         return original[column].toValue();
@@ -756,7 +784,15 @@ void DataSet::setFieldValue(int column, const Value& value)
         if (def.local && lockType_ == LockType::ReadOnly) {
             // A local field of a read-only set is working memory of the form
             // (a selection flag): set in place, no edit, no change recorded.
-            storage_->assign(storage_->record(view_[static_cast<std::size_t>(current_)])[column], converted);
+            // A window keeps the row from then on.
+            if (windowed_) {
+                DataSetCell* cells = keepRow(current_);
+                if (!cells)
+                    throw Error(ErrorCode::General, QStringLiteral("记录已不存在，不能修改字段 '%1'").arg(def.info.name));
+                kept_->assign(cells[column], converted);
+            } else {
+                storage_->assign(storage_->record(view_[static_cast<std::size_t>(current_)])[column], converted);
+            }
             if (live())
                 emit fieldChanged(current_, column);
             fireFieldChange(column);
@@ -813,8 +849,8 @@ void DataSet::first()
     requireOpen();
     checkBrowseMode();
     bof_ = true;
-    eof_ = view_.empty();
-    if (!view_.empty())
+    eof_ = isEmpty();
+    if (!eof_)
         moveTo(0);
 }
 
@@ -822,23 +858,25 @@ void DataSet::last()
 {
     requireOpen();
     checkBrowseMode();
-    readAllFor(nullptr);   // stopped: the last of the rows read
+    const int n = rows();   // a window goes to the end directly
     eof_ = true;
-    bof_ = view_.empty();
-    if (!view_.empty())
-        moveTo(static_cast<int>(view_.size()) - 1);
+    bof_ = n == 0;
+    if (n > 0)
+        moveTo(n - 1);
 }
 
 void DataSet::next()
 {
     requireOpen();
     checkBrowseMode();
-    if (current_ + 1 < static_cast<int>(view_.size()) || ensureRows(current_ + 2)) {
+    // A window walked row by row finds its end without counting.
+    const bool more = windowed_ && windowTotal_ < 0 ? windowCells(current_ + 1) != nullptr : current_ + 1 < rows();
+    if (more) {
         bof_ = eof_ = false;
         moveTo(current_ + 1);
     } else {
         eof_ = true;
-        bof_ = view_.empty();
+        bof_ = isEmpty();
     }
 }
 
@@ -851,7 +889,7 @@ void DataSet::prior()
         moveTo(current_ - 1);
     } else {
         bof_ = true;
-        eof_ = view_.empty();
+        eof_ = isEmpty();
     }
 }
 
@@ -859,14 +897,12 @@ int DataSet::moveBy(int distance)
 {
     requireOpen();
     checkBrowseMode();
-    if (view_.empty() || distance == 0) {
-        if (view_.empty())
+    if (isEmpty() || distance == 0) {
+        if (isEmpty())
             bof_ = eof_ = true;
         return 0;
     }
-    if (distance > 0)
-        ensureRows(current_ + distance + 1);
-    const int n = static_cast<int>(view_.size());
+    const int n = rows();
     const int target = std::clamp(current_ + distance, 0, n - 1);
     const int moved = target - current_;
     bof_ = distance < 0 && current_ + distance < 0;
@@ -885,10 +921,9 @@ void DataSet::setRecNo(int recNo)
 {
     requireOpen();
     checkBrowseMode();
-    if (view_.empty())
+    if (isEmpty())
         return;
-    ensureRows(recNo);
-    const int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
+    const int target = std::clamp(recNo, 1, rows()) - 1;
     bof_ = eof_ = false;
     if (target != current_)
         moveTo(target);
@@ -898,20 +933,20 @@ bool DataSet::eof() const { return !isOpen() || eof_; }
 bool DataSet::bof() const { return !isOpen() || bof_; }
 int DataSet::recordCount() const
 {
-    if (!isOpen())
-        return 0;
-    // Reading the rest of the same result changes nothing a caller sees but the count.
-    const_cast<DataSet*>(this)->readAllFor(nullptr);
-    return static_cast<int>(view_.size());
+    return isOpen() ? rows() : 0;
 }
 
-int DataSet::rowCount() const { return isOpen() ? static_cast<int>(view_.size()) : 0; }
-bool DataSet::isEmpty() const { return rowCount() == 0; }
+int DataSet::rowCount() const { return isOpen() ? rows() : 0; }
+
+// A window is never opened on an empty result.
+bool DataSet::isEmpty() const { return !isOpen() || (windowed_ ? windowTotal_ == 0 : view_.empty()); }
 
 Bookmark DataSet::bookmark() const
 {
     if (!isOpen() || current_ < 0)
         return {};
+    if (windowed_)
+        return {generation_, current_};   // the record number is the position
     return {generation_, view_[static_cast<std::size_t>(current_)]};
 }
 
@@ -923,8 +958,11 @@ int DataSet::rowOfRecord(std::uint32_t record) const
 
 bool DataSet::bookmarkValid(const Bookmark& bookmark) const
 {
-    if (!isOpen() || bookmark.isNull() || bookmark.generation != generation_
-        || bookmark.record >= static_cast<std::int64_t>(storage_->size()))
+    if (!isOpen() || bookmark.isNull() || bookmark.generation != generation_)
+        return false;
+    if (windowed_)
+        return bookmark.record < rows();
+    if (bookmark.record >= static_cast<std::int64_t>(storage_->size()))
         return false;
     const auto record = static_cast<std::uint32_t>(bookmark.record);
     return isVisibleStatus(storage_->status(record)) && rowOfRecord(record) >= 0;
@@ -937,7 +975,7 @@ bool DataSet::gotoBookmark(const Bookmark& bookmark)
     if (!bookmarkValid(bookmark))
         return false;
     bof_ = eof_ = false;
-    moveTo(rowOfRecord(static_cast<std::uint32_t>(bookmark.record)));
+    moveTo(windowed_ ? static_cast<int>(bookmark.record) : rowOfRecord(static_cast<std::uint32_t>(bookmark.record)));
     return true;
 }
 
@@ -954,6 +992,7 @@ bool DataSet::locate(const QString& fieldNames, const std::vector<Value>& values
         throw Error(ErrorCode::BadArgument,
                     QStringLiteral("查找的字段（%1）与值的个数不一致").arg(fieldNames));
     checkBrowseMode();
+    readAllFor(nullptr);   // stopped: the rows held are searched
 
     struct Key {
         int column;
@@ -1010,7 +1049,8 @@ bool DataSet::locate(const QString& fieldNames, const std::vector<Value>& values
         }
         return true;
     };
-    for (std::size_t row = 0; row < view_.size() || (row == view_.size() && fetchMore()); ++row) {
+    const std::size_t searched = windowed_ ? 0 : view_.size();
+    for (std::size_t row = 0; row < searched; ++row) {
         if (matches(storage_->record(view_[row]))) {
             bof_ = eof_ = false;
             moveTo(static_cast<int>(row));
@@ -1048,7 +1088,7 @@ QString DataSet::displayText(int row, int column) const
 
 RowStatus DataSet::rowStatus(int row) const
 {
-    if (!isOpen() || row < 0 || row >= static_cast<int>(view_.size()))
+    if (!isOpen() || windowed_ || row < 0 || row >= static_cast<int>(view_.size()))
         return RowStatus::Unchanged;
     switch (storage_->status(view_[static_cast<std::size_t>(row)])) {
     case DataSetStorage::Modified: return RowStatus::Modified;
@@ -1062,7 +1102,7 @@ RowStatus DataSet::rowStatus(int row) const
 void DataSet::setValue(int row, int column, const Value& value)
 {
     requireOpen();
-    if (row < 0 || row >= static_cast<int>(view_.size()))
+    if (row < 0 || row >= rows())
         throw Error(ErrorCode::BadArgument, QStringLiteral("行号 %1 超出范围").arg(row));
     if (row != current_) {
         checkBrowseMode();
@@ -1117,6 +1157,13 @@ void DataSet::compileFilterAndSort()
 
 void DataSet::rebuildView(bool keepCurrent)
 {
+    if (windowed_) {
+        // Neither a filter nor a sort of the client's is in force while windowed.
+        view_.clear();
+        if (!keepCurrent || current_ < 0)
+            current_ = 0;
+        return;
+    }
     const std::int64_t currentRecord = keepCurrent && current_ >= 0 && current_ < static_cast<int>(view_.size())
                                            ? view_[static_cast<std::size_t>(current_)] : -1;
     view_.clear();
@@ -1157,7 +1204,7 @@ void DataSet::applyView(bool keepCurrent)
         emit aboutToReset();
     rebuildView(keepCurrent);
     bof_ = current_ <= 0;
-    eof_ = view_.empty();
+    eof_ = isEmpty();
     announceNewRows();
 }
 
@@ -1246,64 +1293,157 @@ void DataSet::setFetchProgress(FetchProgress progress, int noticeAfterMs)
 
 bool DataSet::hasMoreRows() const
 {
-    return isOpen() && fetcher_ && !fetcher_->finished();
+    return isOpen() && windowed_;
 }
 
-std::int64_t DataSet::readRows(std::int64_t limit, bool reportProgress)
+void DataSet::setWindowRows(int rows)
 {
-    if (!hasMoreRows())
+    windowRows_ = std::max(rows, 16);
+}
+
+int DataSet::rowsHeld() const
+{
+    if (!isOpen())
         return 0;
-    auto& order = storage_->order();
-    const std::size_t before = order.size();
-    DataSetLoader loader(*storage_, resultColumns_);
-    if (reportProgress && fetchProgressHandler())
-        loader.reportProgress(fetchProgressHandler(), fetcher_->rowsRead());
-    bool stopped = false;
-    std::exception_ptr failure;
-    try {
-        fetcher_->fetch(loader, limit);
-    } catch (const FetchCancelled&) {
-        stopped = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    loader.finishProgress();
-    // While rows remain unread nothing filters or sorts the view: the new
-    // rows go at its end.
-    const int first = static_cast<int>(view_.size());
-    const int added = static_cast<int>(order.size() - before);
-    if (added > 0) {
-        if (live())
-            emit rowsAboutToBeFetched(first, first + added - 1);
-        view_.insert(view_.end(), order.begin() + static_cast<std::ptrdiff_t>(before), order.end());
-        if (live())
-            emit rowsFetched(first, first + added - 1);
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return stopped ? -1 : added;
+    return static_cast<int>(storage_->order().size() + keptRows_.size());
 }
 
-bool DataSet::fetchMore()
+int DataSet::rows() const
 {
-    if (!hasMoreRows())
-        return false;
-    const std::int64_t window = std::max<std::int64_t>(firstWindow, fetcher_->rowsRead());
-    return readRows(window, true) > 0;
+    if (!windowed_)
+        return static_cast<int>(view_.size());
+    if (windowTotal_ < 0)
+        windowTotal_ = fetcher_->count();
+    return static_cast<int>(std::min<std::int64_t>(windowTotal_, std::numeric_limits<int>::max()));
+}
+
+DataSetCell* DataSet::windowCells(int row) const
+{
+    if (row < 0)
+        return nullptr;
+    if (const auto kept = keptRows_.find(static_cast<std::uint32_t>(row)); kept != keptRows_.end())
+        return kept_->record(kept->second);
+    const auto held = [this, row]() -> DataSetCell* {
+        const std::int64_t at = static_cast<std::int64_t>(row) - windowFirst_;
+        return at >= 0 && at < storage_->size() ? storage_->record(static_cast<std::uint32_t>(at)) : nullptr;
+    };
+    if (DataSetCell* cells = held())
+        return cells;
+    if (windowTotal_ >= 0 && row >= windowTotal_)
+        return nullptr;
+    readWindow(row);
+    return held();
+}
+
+void DataSet::readWindow(int row) const
+{
+    // Rows around the one asked for, more of them on the side the reader
+    // is going: paging down reads on below it, paging up above it.
+    const std::int64_t size = windowRows_;
+    const bool upwards = static_cast<std::uint32_t>(row) < windowFirst_;
+    std::int64_t first = std::max<std::int64_t>(0, row - (upwards ? size * 3 / 4 : size / 4));
+    if (windowTotal_ >= 0)
+        first = std::min(first, std::max<std::int64_t>(0, windowTotal_ - size));
+    // Reading on down from the rows held, the window starts at the last
+    // change of key among them: the server finds that key without counting
+    // the rows before it.
+    std::vector<Value> key;
+    const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
+    if (!upwards && first > windowFirst_ && first <= heldEnd) {
+        const std::vector<int>& columns = fetcher_->keyColumns();
+        for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
+            const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
+            const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
+            bool another = false, nullKey = false;
+            for (const int c : columns) {
+                nullKey = nullKey || at[c].isNull();
+                another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
+            }
+            if (nullKey || !another)
+                continue;
+            first = j;
+            for (const int c : columns)
+                key.push_back(at[c].toValue());
+            break;
+        }
+    }
+    auto window = std::make_unique<DataSetStorage>(fieldCount());
+    DataSetLoader loader(*window, resultColumns_);
+    const std::int64_t read = key.empty() ? fetcher_->fetch(loader, first, size) : fetcher_->fetchFromKey(loader, key, size);
+    auto* self = const_cast<DataSet*>(this);
+    self->storage_ = std::move(window);
+    windowFirst_ = static_cast<std::uint32_t>(first);
+    if (read < size && read > 0 && windowTotal_ < 0)
+        windowTotal_ = first + read;
+}
+
+DataSetCell* DataSet::keepRow(int row)
+{
+    if (const auto kept = keptRows_.find(static_cast<std::uint32_t>(row)); kept != keptRows_.end())
+        return kept_->record(kept->second);
+    const DataSetCell* from = windowCells(row);
+    if (!from)
+        return nullptr;
+    if (!kept_)
+        kept_ = std::make_unique<DataSetStorage>(fieldCount());
+    const std::uint32_t id = kept_->addRecord();
+    DataSetCell* to = kept_->record(id);
+    for (int c = 0; c < fieldCount(); ++c)
+        kept_->assignCell(to[c], from[c]);
+    keptRows_.emplace(static_cast<std::uint32_t>(row), id);
+    return to;
 }
 
 bool DataSet::fetchAll()
 {
     if (!hasMoreRows())
         return true;
-    return readRows(-1, true) >= 0;
-}
-
-bool DataSet::ensureRows(int rows)
-{
-    while (static_cast<int>(view_.size()) < rows && fetchMore()) {
+    // Every row anew from the first: record n is row n, as while windowed,
+    // so bookmarks and row numbers stay.
+    auto whole = std::make_unique<DataSetStorage>(fieldCount());
+    DataSetLoader loader(*whole, resultColumns_);
+    if (fetchProgressHandler())
+        loader.reportProgress(fetchProgressHandler(), 0);
+    bool stopped = false;
+    std::exception_ptr failure;
+    try {
+        fetcher_->fetch(loader, 0, -1);
+    } catch (const FetchCancelled&) {
+        stopped = true;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    return static_cast<int>(view_.size()) >= rows;
+    loader.finishProgress();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (stopped)
+        return false;
+    for (const auto& [row, id] : keptRows_) {
+        if (row >= whole->size())
+            continue;
+        for (int c = resultColumns_; c < fieldCount(); ++c)
+            whole->assignCell(whole->record(row)[c], kept_->record(id)[c]);
+    }
+    // The same rows as counted, unless the table changed meanwhile.
+    const bool sameRows = windowTotal_ == static_cast<std::int64_t>(whole->size());
+    if (!sameRows && live())
+        emit aboutToReset();
+    storage_ = std::move(whole);
+    kept_.reset();
+    keptRows_.clear();
+    windowed_ = false;
+    windowFirst_ = 0;
+    windowTotal_ = -1;
+    view_.assign(storage_->order().begin(), storage_->order().end());
+    if (!sameRows) {
+        current_ = std::min(current_, static_cast<int>(view_.size()) - 1);
+        eof_ = eof_ || view_.empty();
+        if (live()) {
+            emit reset();
+            emit currentRowChanged(current_);
+        }
+    }
+    return true;
 }
 
 bool DataSet::readAllFor(const char* purpose)
@@ -1335,15 +1475,23 @@ void DataSet::reorderOnServer(const QString& orderBy)
     auto storage = std::make_unique<DataSetStorage>(fieldCount());
     fetcher_->setOrder(orderBy);
     DataSetLoader loader(*storage, resultColumns_);
-    fetcher_->fetch(loader, firstWindow);
+    const std::int64_t asked = std::min<std::int64_t>(firstWindow, windowRows_);
+    const bool more = fetcher_->fetch(loader, 0, asked) == asked;
     if (live())
         emit aboutToReset();
     storage_ = std::move(storage);
     ++generation_;
-    view_.assign(storage_->order().begin(), storage_->order().end());
-    current_ = view_.empty() ? -1 : 0;
+    windowed_ = more;
+    windowFirst_ = 0;
+    kept_.reset();
+    keptRows_.clear();
+    if (windowed_)
+        view_.clear();
+    else
+        view_.assign(storage_->order().begin(), storage_->order().end());
+    current_ = storage_->size() == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = view_.empty();
+    eof_ = isEmpty();
     announceNewRows();
 }
 
@@ -1384,7 +1532,8 @@ std::vector<double> DataSet::sums(const std::vector<int>& fields)
             }
         }
     }
-    const int rows = rowCount();
+    // Local fields while windowed: only the rows kept hold a value.
+    const int rows = windowed_ ? 0 : rowCount();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int f = fields[i];
         if (done[i] || f < 0 || f >= fieldCount())
@@ -1392,6 +1541,9 @@ std::vector<double> DataSet::sums(const std::vector<int>& fields)
         double sum = 0.0;
         for (int r = 0; r < rows; ++r)
             sum += value(r, f).toDouble();
+        if (windowed_)
+            for (const auto& [row, id] : keptRows_)
+                sum += kept_->record(id)[f].toValue().toDouble();
         result[i] = sum;
     }
     return result;
@@ -1743,7 +1895,7 @@ void DataSet::enableControls()
 std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
 {
     if (isOpen())
-        const_cast<DataSet*>(this)->readAllFor(nullptr);
+        const_cast<DataSet*>(this)->readAllFor("复制");
     auto copy = std::make_unique<DataSet>(nullptr, parent);
     copy->localOnly_ = true;
     copy->fields_ = fields_;
@@ -1769,7 +1921,8 @@ std::unique_ptr<DataSet> DataSet::clone(QObject* parent) const
 
 std::size_t DataSet::memoryUsage() const
 {
-    return (storage_ ? storage_->memoryUsage() : 0) + view_.capacity() * sizeof(std::uint32_t);
+    return (storage_ ? storage_->memoryUsage() : 0) + (kept_ ? kept_->memoryUsage() : 0)
+        + view_.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace db

@@ -11,11 +11,18 @@
 // set (an appended row left empty disappears).
 //
 // A list or report dataset may take its rows as they are needed
-// (setFetchOnDemand): open() reads the first rows only, the cursor and the
-// grid read more as they reach the end of what was read, and whatever needs
-// every row (recordCount(), last(), locate(), a filter, a sort no index
-// delivers, clone(), an edit) reads the rest first. Rows already read keep their
-// positions, so bookmarks and row numbers stay valid while more arrive.
+// (setFetchOnDemand): open() reads the first rows only and the dataset then
+// holds a window of rows around the rows asked for (what the grid shows, the
+// current record), reading the window anew from the server wherever the
+// cursor or the grid goes; the end of the list and any row in the middle are
+// read directly, so memory stays bounded at any position. The number of rows
+// is counted by the server once (recordCount(), rowCount()); sums come from
+// the server too. Row numbers, recNo() and bookmarks are positions in the
+// whole result and stay valid while windows come and go. A row whose local
+// fields were set is kept, never dropped with its window. Whatever needs
+// every row in memory (locate(), a filter, a sort no index delivers,
+// clone(), fetchAll(), an edit, insert or delete) reads them all first and
+// the dataset holds every row from then on, as one read whole does.
 //
 // Row numbers in the row-access functions (value(row, column), rowStatus(row)
 // and the grid signals) are 0-based positions among the visible rows, i.e.
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -158,14 +166,17 @@ public:
     // before; so is every row before the first edit, insert or delete.
     void setFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool fetchOnDemand() const { return fetchOnDemand_; }
-    // Whether rows of the result remain unread.
+    // Whether the dataset holds only a window of the result's rows.
     bool hasMoreRows() const;
-    // Reads the next rows (a window as large as what was read so far, at
-    // least a screenful); false when none remained.
-    bool fetchMore();
-    // Reads every remaining row; a long read shows progress through the
+    // Rows held around the rows asked for while reading on demand (1024 by
+    // default; at least 16).
+    void setWindowRows(int rows);
+    int windowRows() const { return windowRows_; }
+    // Rows the dataset holds in memory (a window and the kept rows, or all).
+    int rowsHeld() const;
+    // Reads every row into memory; a long read shows progress through the
     // fetch progress handler and returns false when the user stopped it (the
-    // rows read so far stay).
+    // dataset then stays as it was).
     bool fetchAll();
     // Who is told how long reads go (the UI layer installs a window): a
     // read is reported once it has run noticeAfterMs.
@@ -202,7 +213,7 @@ public:
     void setRecNo(int recNo);
     bool eof() const;
     bool bof() const;
-    int recordCount() const;      // visible records (reads every row first)
+    int recordCount() const;      // visible records (counted by the server while reading on demand)
     bool isEmpty() const;
 
     Bookmark bookmark() const;
@@ -216,7 +227,8 @@ public:
     bool locate(const QString& fieldName, const Value& value, LocateOptions options = {});
 
     // ---- Row access for the grid (no cursor movement on reads) ---------------
-    // The rows read so far (recordCount() reads them all first).
+    // The visible rows, as recordCount(). Reading a row outside the window
+    // held moves the window there (a read that fails throws db::Error).
     int rowCount() const;
     Value value(int row, int column) const;    // the edit buffer for the current edited row
     bool isNull(int row, int column) const;
@@ -299,9 +311,6 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
-    // Rows first..last were read and added at the end (fetch on demand).
-    void rowsAboutToBeFetched(int first, int last);
-    void rowsFetched(int first, int last);
     void fieldChanged(int row, int column);
     void currentRowChanged(int row);      // -1 when there is none
     void stateChanged(db::DataSetState state);
@@ -335,8 +344,10 @@ private:
     std::vector<ColumnInfo> columnInfos() const;
     void acceptChanges();
     void writeRecordNow(bool inserting);
-    std::int64_t readRows(std::int64_t limit, bool reportProgress);   // -1: the rest
-    bool ensureRows(int rows);                    // reads until that many rows are visible or none remain
+    int rows() const;                             // visible rows (counted while windowed)
+    DataSetCell* windowCells(int row) const;      // windowed: the row's cells, its window read when needed; null past the end
+    void readWindow(int row) const;               // windowed: holds the rows around row
+    DataSetCell* keepRow(int row);                // windowed: the row's cells, kept from now on
     bool readAllFor(const char* purpose);         // fetchAll(); throws when stopped and purpose is set
     QString serverOrder(const std::vector<SortKey>& keys) const;
     void reorderOnServer(const QString& orderBy);
@@ -350,6 +361,16 @@ private:
     QString updateTable_;
     bool fetchOnDemand_ = false;
     std::unique_ptr<DataSetFetcher> fetcher_;    // the query read in windows, while open
+    // Reading on demand: storage_ holds the rows from position windowFirst_;
+    // kept_ the rows kept whatever the window (their record by position).
+    // Record numbers (bookmarks) are positions while windowed, and stay so
+    // when every row is read (record n is row n).
+    bool windowed_ = false;
+    int windowRows_ = 1024;
+    mutable std::uint32_t windowFirst_ = 0;
+    mutable std::int64_t windowTotal_ = -1;      // rows of the result, -1 until counted
+    std::unique_ptr<DataSetStorage> kept_;
+    std::unordered_map<std::uint32_t, std::uint32_t> keptRows_;
     int resultColumns_ = 0;                      // fields that come from the query
     bool serverOrdered_ = false;                 // the rows were read in an order the user asked for
     std::uint32_t opened_ = 0;                   // counts open()s

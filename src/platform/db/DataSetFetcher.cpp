@@ -1,5 +1,9 @@
 #include "platform/db/DataSetFetcher.h"
 
+#include "platform/db/DataSetCell.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -11,6 +15,96 @@ namespace {
 
 const QString limitName = QStringLiteral("korvex_window_limit");
 const QString offsetName = QStringLiteral("korvex_window_offset");
+
+QString keyName(qsizetype i)
+{
+    return QStringLiteral("korvex_window_key%1").arg(i);
+}
+
+// One term of an ORDER BY naming a column: [qualifier.]column, ascending.
+struct OrderTerm {
+    QString qualifier;
+    QString column;
+};
+
+QString unquoted(const QString& part)
+{
+    if (part.size() >= 2 && part.startsWith(u'"'))
+        return part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    if (part.size() >= 2 && (part.startsWith(u'[') || part.startsWith(u'`')))
+        return part.mid(1, part.size() - 2);
+    return part;
+}
+
+// The terms of an ORDER BY ("ORDER BY a.Code, [Name] ASC"), or none when a
+// term is anything but a column in ascending order.
+std::vector<OrderTerm> ascendingColumns(QString text)
+{
+    static const QRegularExpression orderBy(QStringLiteral("^ORDER\\s+BY\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression ascending(QStringLiteral("\\s+ASC$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(
+        QStringLiteral("^(\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|`[^`]*`|[A-Za-z_\\x{80}-\\x{FFFF}][\\w$\\x{80}-\\x{FFFF}]*)"
+                       "(?:\\s*\\.\\s*(\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]|`[^`]*`|[A-Za-z_\\x{80}-\\x{FFFF}][\\w$\\x{80}-\\x{FFFF}]*))?$"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    text = text.trimmed().remove(orderBy);
+    if (text.isEmpty() || text.contains(u'(') || text.contains(u'\''))
+        return {};
+    std::vector<OrderTerm> terms;
+    for (QString term : text.split(u',')) {
+        term = term.trimmed().remove(ascending);
+        const QRegularExpressionMatch m = name.match(term);
+        if (!m.hasMatch())
+            return {};
+        if (m.capturedLength(2) > 0)
+            terms.push_back({unquoted(m.captured(1)), unquoted(m.captured(2))});
+        else
+            terms.push_back({QString(), unquoted(m.captured(1))});
+    }
+    return terms;
+}
+
+// Reads key values.
+class KeySink : public RowSink {
+public:
+    void begin(const std::vector<ColumnInfo>&) override {}
+    void row(sqlite3_stmt* statement) override
+    {
+        std::vector<Value> key;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER: key.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i))); break;
+            case SQLITE_FLOAT: key.emplace_back(sqlite3_column_double(statement, i)); break;
+            case SQLITE_TEXT:
+                key.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
+                                                   sqlite3_column_bytes(statement, i)));
+                break;
+            case SQLITE_NULL: key.emplace_back(); break;
+            default: usable = false; key.emplace_back(); break;
+            }
+        }
+        rows.push_back(std::move(key));
+    }
+    std::vector<std::vector<Value>> rows;
+    bool usable = true;
+};
+
+} // namespace
+
+bool DataSetFetcher::keysDiffer(const Value& a, const Value& b)
+{
+    if (a.isNull() != b.isNull())
+        return true;
+    if (a.isNull())
+        return false;
+    const bool aText = a.type() == Value::Type::Text, bText = b.type() == Value::Type::Text;
+    if (aText != bText)
+        return true;
+    if (aText)
+        return compareText(a.toString(), b.toString()) != 0;
+    return a.toDouble() != b.toDouble();
+}
+
+namespace {
 
 // The SELECT's text without the blanks and semicolons after it.
 std::string trimmedStatement(std::string text)
@@ -112,31 +206,174 @@ std::string DataSetFetcher::windowText(const QString& orderBy) const
     return text;
 }
 
-std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t limit)
+std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t offset, std::int64_t limit)
 {
-    if (finished_)
-        return 0;
     Parameters window = parameters_;
     window.set(limitName, Value(static_cast<std::int64_t>(limit < 0 ? -1 : limit)));
-    window.set(offsetName, Value(offset_));
-    CountingSink counting(sink);
-    try {
-        connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
-    } catch (...) {
-        offset_ += counting.rows;   // the rows the sink took stay read
-        throw;
+    if (offset > 0 && limit > 0 && readsByKey()) {
+        const std::vector<Value> key = keyAt(offset);
+        if (!key.empty())
+            return fetchFromKey(sink, key, limit);
     }
-    offset_ += counting.rows;
-    if (limit < 0 || counting.rows < limit)
-        finished_ = true;
+    window.set(offsetName, Value(std::max<std::int64_t>(offset, 0)));
+    CountingSink counting(sink);
+    connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
     return counting.rows;
+}
+
+std::int64_t DataSetFetcher::fetchFromKey(RowSink& sink, const std::vector<Value>& key, std::int64_t limit)
+{
+    Parameters window = parameters_;
+    window.set(limitName, Value(limit));
+    for (std::size_t i = 0; i < key.size(); ++i)
+        window.set(keyName(static_cast<qsizetype>(i)), key[i]);
+    CountingSink counting(sink);
+    connection_.executeSqlite(keyedText(), &window, &counting, &hints_);
+    return counting.rows;
+}
+
+const std::vector<int>& DataSetFetcher::keyColumns()
+{
+    static const std::vector<int> none;
+    return readsByKey() ? keyColumns_ : none;
 }
 
 void DataSetFetcher::setOrder(const QString& orderBy)
 {
     orderBy_ = orderBy;
-    offset_ = 0;
-    finished_ = false;
+    keyState_ = Key::Unknown;
+}
+
+void DataSetFetcher::setColumns(std::vector<ColumnInfo> columns)
+{
+    columns_ = std::move(columns);
+    keyState_ = Key::Unknown;
+}
+
+std::string DataSetFetcher::orderedText() const
+{
+    return orderBy_.isEmpty() ? select_ : "SELECT * FROM (" + select_ + ") ORDER BY " + orderBy_.toStdString();
+}
+
+std::string DataSetFetcher::keyedText() const
+{
+    QStringList names;
+    for (qsizetype i = 0; i < key_.size(); ++i)
+        names << QLatin1Char(':') + keyName(i);
+    return "SELECT * FROM (" + orderedText() + ") WHERE (" + key_.join(QLatin1Char(',')).toStdString() + ") >= ("
+           + names.join(QLatin1Char(',')).toStdString() + ") LIMIT :" + limitName.toStdString();
+}
+
+QStringList DataSetFetcher::findKey(std::vector<int>& keyColumns) const
+{
+    keyColumns.clear();
+    // The query's own order names its tables' columns: each must be a result
+    // column of that name taken straight from the one table the name can mean.
+    const bool own = orderBy_.isEmpty();
+    QString text = orderBy_;
+    const QString query = QString::fromStdString(unordered_);
+    if (own) {
+        if (unordered_.empty() || select_.compare(0, unordered_.size(), unordered_) != 0)
+            return {};
+        text = QString::fromStdString(select_.substr(unordered_.size()));
+    }
+    QStringList key;
+    for (const OrderTerm& term : ascendingColumns(text)) {
+        int found = -1;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (columns_[i].name.compare(term.column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (found >= 0)
+                return {};
+            found = static_cast<int>(i);
+        }
+        if (found < 0)
+            return {};
+        const ColumnInfo& column = columns_[static_cast<std::size_t>(found)];
+        if (own) {
+            if (column.origin.compare(term.column, Qt::CaseInsensitive) != 0 || column.table.isEmpty())
+                return {};
+            // The table named once in the query, under the qualifier when there is one.
+            const QString table = QRegularExpression::escape(column.table);
+            const QRegularExpression tableName(QStringLiteral("(?<![\\w$])[\"\\[`]?%1[\"\\]`]?(?![\\w$])").arg(table),
+                                           QRegularExpression::CaseInsensitiveOption);
+            int named = 0;
+            for (auto it = tableName.globalMatch(query); it.hasNext(); it.next())
+                ++named;
+            if (named != 1)
+                return {};
+            if (!term.qualifier.isEmpty() && term.qualifier.compare(column.table, Qt::CaseInsensitive) != 0) {
+                const QRegularExpression alias(
+                    QStringLiteral("(?<![\\w$])[\"\\[`]?%1[\"\\]`]?\\s+(?:AS\\s+)?[\"\\[`]?%2[\"\\]`]?(?![\\w$])")
+                        .arg(table, QRegularExpression::escape(term.qualifier)),
+                    QRegularExpression::CaseInsensitiveOption);
+                if (!alias.match(query).hasMatch())
+                    return {};
+            }
+        }
+        key << quotedResultColumn(column.name);
+        keyColumns.push_back(found);
+    }
+    return key;
+}
+
+bool DataSetFetcher::readsByKey()
+{
+    if (keyState_ == Key::Unknown) {
+        keyState_ = Key::None;
+        key_ = findKey(keyColumns_);
+        if (!key_.isEmpty()) {
+            // Ordered by an index whether read from the start or from a key,
+            // rows of the same key come in the same order both ways.
+            Parameters plan = parameters_;
+            plan.set(limitName, Value(std::int64_t(1)));
+            plan.set(offsetName, Value(std::int64_t(0)));
+            for (qsizetype i = 0; i < key_.size(); ++i)
+                plan.set(keyName(i), Value());
+            if (!planSorts(windowText(orderBy_), plan) && !planSorts(keyedText(), plan))
+                keyState_ = Key::Found;
+        }
+    }
+    return keyState_ == Key::Found;
+}
+
+std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
+{
+    // The keys of the row before and of the row itself, read from the key
+    // columns alone: the rows from that key on are the rows from there on
+    // unless the two share it.
+    Parameters rows = parameters_;
+    rows.set(offsetName, Value(offset - 1));
+    KeySink keys;
+    connection_.executeSqlite("SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText()
+                                  + ") LIMIT 2 OFFSET :" + offsetName.toStdString(),
+                              &rows, &keys);
+    if (keys.rows.size() != 2 || !keys.usable)
+        return {};
+    bool another = false;
+    for (std::size_t i = 0; i < keys.rows[1].size(); ++i) {
+        if (keys.rows[1][i].isNull())
+            return {};   // a null key is not found by comparing
+        another = another || keysDiffer(keys.rows[0][i], keys.rows[1][i]);
+    }
+    return another ? keys.rows[1] : std::vector<Value>{};
+}
+
+std::string DataSetFetcher::wholeText() const
+{
+    return unordered_.empty() ? select_ : unordered_;
+}
+
+std::int64_t DataSetFetcher::count()
+{
+    if (count_ < 0) {
+        // Only a constant is asked of the rows, so SQLite leaves out the
+        // outer-joined tables; LIMIT -1 keeps the inner SELECT apart.
+        ValuesSink values;
+        connection_.executeSqlite("SELECT count(*) FROM (SELECT 1 FROM (" + wholeText() + ") LIMIT -1)", &parameters_, &values);
+        count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());
+    }
+    return count_;
 }
 
 bool DataSetFetcher::orderUsesIndex(const QString& orderBy)
@@ -146,20 +383,25 @@ bool DataSetFetcher::orderUsesIndex(const QString& orderBy)
     Parameters window = parameters_;
     window.set(limitName, Value(std::int64_t(1)));
     window.set(offsetName, Value(std::int64_t(0)));
+    return !planSorts(windowText(orderBy), window);
+}
+
+bool DataSetFetcher::planSorts(const std::string& text, const Parameters& parameters)
+{
     PlanSink plan;
     try {
-        connection_.executeSqlite("EXPLAIN QUERY PLAN " + windowText(orderBy), &window, &plan);
+        connection_.executeSqlite("EXPLAIN QUERY PLAN " + text, &parameters, &plan);
     } catch (const Error&) {
-        return false;
+        return true;
     }
-    return !plan.sorts;
+    return plan.sorts;
 }
 
 std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
 {
     if (columnNames.isEmpty())
         return {};
-    QStringList totals, columns;
+    QStringList totals{QStringLiteral("count(*)")}, columns;
     for (const QString& name : columnNames) {
         totals << QStringLiteral("total(%1)").arg(quotedResultColumn(name));
         columns << quotedResultColumn(name);
@@ -168,12 +410,12 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
     // leaves out the outer-joined tables it does not read; LIMIT -1 keeps it
     // from being merged into the aggregate.
     const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM (SELECT "
-                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + (unordered_.empty() ? select_ : unordered_)
-                             + ") LIMIT -1)";
+                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + wholeText() + ") LIMIT -1)";
     ValuesSink values;
     connection_.executeSqlite(text, &parameters_, &values);
-    values.values.resize(static_cast<std::size_t>(columnNames.size()), 0.0);
-    return values.values;
+    values.values.resize(static_cast<std::size_t>(columnNames.size()) + 1, 0.0);
+    count_ = static_cast<std::int64_t>(values.values.front());   // the same rows: counted on the way
+    return std::vector<double>(values.values.begin() + 1, values.values.end());
 }
 
 } // namespace db

@@ -1,12 +1,16 @@
 #pragma once
-// Reads the result of one SELECT in windows, for a read-only dataset that
-// takes its rows as they are needed: the first screen from the first rows,
-// more as the user scrolls, the rest at once when something needs them all.
-// Each window is a statement of its own ("SELECT * FROM (<query>) LIMIT n
-// OFFSET k"), so no statement stays open between reads and no lock is held
-// while the list is only shown. Sums over all rows come from one aggregate
-// query over the same SELECT; an order asked for by the user is given to
-// SQLite when an index can deliver it.
+// Reads the result of one SELECT in windows, for a dataset that takes its
+// rows as they are needed: the first screen from the first rows, the rows
+// around any position the user goes to, every row at once when something
+// needs them all. Each window is a statement of its own ("SELECT * FROM
+// (<query>) LIMIT n OFFSET k"), so no statement stays open between reads and
+// no lock is held while the list is only shown. When the rows are ordered by
+// result columns, ascending, through an index, a window far down is found by
+// its first row's key instead: the key is read from the key columns alone
+// (which SQLite steps over in the index without the other tables) and the
+// window is the rows from that key on. The number of rows and the
+// sums over all rows come from one aggregate query over the same SELECT; an
+// order asked for by the user is given to SQLite when an index can deliver it.
 
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Batch.h"
@@ -36,15 +40,29 @@ public:
     static std::unique_ptr<DataSetFetcher> make(Connection& connection, const QString& tsql,
                                                 const Parameters& parameters, bool parseParameters);
 
-    // Reads up to `limit` further rows (all of them when limit < 0) into the
-    // sink; returns the number read. The sink counts rows itself.
-    std::int64_t fetch(RowSink& sink, std::int64_t limit);
-    std::int64_t rowsRead() const { return offset_; }
-    bool finished() const { return finished_; }
+    // Reads up to `limit` rows (all the rest when limit < 0) from position
+    // `offset` (0-based) of the result into the sink; returns the number read.
+    std::int64_t fetch(RowSink& sink, std::int64_t offset, std::int64_t limit);
+    // The result's columns, for finding the key of the order (before the
+    // first fetch from a position past the first row).
+    void setColumns(std::vector<ColumnInfo> columns);
+    // Whether windows are found by key (decided at the first such fetch).
+    bool readsByKey();
+    // The result columns of that key (empty when windows are found by position).
+    const std::vector<int>& keyColumns();
+    // Reads up to `limit` rows from the row with this key on; the caller
+    // knows the row before it has another key.
+    std::int64_t fetchFromKey(RowSink& sink, const std::vector<Value>& key, std::int64_t limit);
+    // Whether two values of a key column surely differ in the server's order
+    // (text equal but for case or trailing blanks counts as the same).
+    static bool keysDiffer(const Value& a, const Value& b);
+
+    // The number of rows of the result, counted once (the sums count them too).
+    std::int64_t count();
 
     // An ORDER BY over the result's column names ("[Code] DESC, [Name]")
-    // replacing the query's own order for the next reads, which start again
-    // from the first row. Empty: the query's own order.
+    // replacing the query's own order for the next reads. Empty: the query's
+    // own order.
     void setOrder(const QString& orderBy);
     // Whether SQLite delivers the result in that order by an index, without
     // sorting the whole result first.
@@ -57,6 +75,13 @@ private:
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
     std::string windowText(const QString& orderBy) const;
+    std::string orderedText() const;   // the query in the order read
+    bool planSorts(const std::string& text, const Parameters& parameters);
+    QStringList findKey(std::vector<int>& columns) const;
+    // The key of row `offset`, when the row before it has another one; empty otherwise.
+    std::vector<Value> keyAt(std::int64_t offset);
+    std::string keyedText() const;
+    std::string wholeText() const;   // the result in any order, for aggregates
 
     Connection& connection_;
     std::string select_;                      // the query's SQLite text
@@ -64,8 +89,11 @@ private:
     std::vector<tsql::ColumnHint> hints_;
     Parameters parameters_;                   // the values bound when the dataset opened
     QString orderBy_;
-    std::int64_t offset_ = 0;
-    bool finished_ = false;
+    std::int64_t count_ = -1;                 // rows of the result; -1 until counted
+    std::vector<ColumnInfo> columns_;
+    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown;
+    QStringList key_;                         // the quoted result columns of the order
+    std::vector<int> keyColumns_;             // and their numbers
 };
 
 // Quotes a result column name for the window and aggregate texts.

@@ -743,14 +743,6 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
-    // Ctrl+End goes to the last row of the whole result, not of the rows read so far.
-    if (event->key() == Qt::Key_End && (event->modifiers() & Qt::ControlModifier) && dataSet() && dataSet()->hasMoreRows()) {
-        try {
-            dataSet()->fetchAll();
-        } catch (const db::Error& e) {
-            showError(e.message());
-        }
-    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
         if (!currentIndex().isValid() && model_->rowCount() == 0)
             appendRow();

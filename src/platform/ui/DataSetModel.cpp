@@ -50,15 +50,6 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
             invalidateSums();
         });
         connect(dataSet_, &db::DataSet::fieldChanged, this, &DataSetModel::fieldChanged);
-        // Fetched rows are the same result's: the sums stay.
-        connect(dataSet_, &db::DataSet::rowsAboutToBeFetched, this, [this](int first, int last) {
-            if (!resetting_)
-                beginInsertRows({}, first, last);
-        });
-        connect(dataSet_, &db::DataSet::rowsFetched, this, [this](int, int) {
-            if (!resetting_)
-                endInsertRows();
-        });
         connect(dataSet_, &QObject::destroyed, this, [this] {
             beginResetModel();
             fieldIndexes_.assign(columns_.size(), -1);
@@ -66,6 +57,7 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
         });
     }
     resolveFields();
+    sumsBeforeCount();
     endResetModel();
     invalidateSums();
 }
@@ -74,10 +66,21 @@ void DataSetModel::dataSetReset()
 {
     if (!resetting_)
         beginResetModel();
+    readFailed_ = false;
     resolveFields();
+    sumsBeforeCount();
     resetting_ = false;
     endResetModel();
     invalidateSums();
+}
+
+void DataSetModel::sumsBeforeCount()
+{
+    // A dataset reading on demand counts its rows with the sums' query: the
+    // sums taken before the views ask for the rows cost one pass, not two.
+    sumsValid_ = false;
+    if (dataSet_ && dataSet_->hasMoreRows())
+        columnSum(-1);
 }
 
 void DataSetModel::setColumns(std::vector<GridColumn> columns)
@@ -87,6 +90,7 @@ void DataSetModel::setColumns(std::vector<GridColumn> columns)
     columns_ = std::move(columns);
     sortMarks_.clear();
     resolveFields();
+    sumsBeforeCount();
     endResetModel();
     invalidateSums();
 }
@@ -218,20 +222,13 @@ double DataSetModel::columnSum(int column) const
     return sums_[column];
 }
 
-bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+void DataSetModel::readFailed(const db::Error& e) const
 {
-    return !parent.isValid() && dataSet_ && dataSet_->hasMoreRows();
-}
-
-void DataSetModel::fetchMore(const QModelIndex& parent)
-{
-    if (parent.isValid() || !dataSet_)
+    // Told once, not at every paint of the rows that could not be read.
+    if (readFailed_)
         return;
-    try {
-        dataSet_->fetchMore();
-    } catch (const db::Error& e) {
-        dialogs().message({QStringLiteral("错误"), e.message(), MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
-    }
+    readFailed_ = true;
+    dialogs().message({QStringLiteral("错误"), e.message(), MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
 }
 
 bool DataSetModel::isBooleanColumn(int column) const
@@ -244,7 +241,12 @@ int DataSetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !dataSet_ || !dataSet_->isOpen())
         return 0;
-    return dataSet_->rowCount();
+    try {
+        return dataSet_->rowCount();   // a list read on demand counts its rows once
+    } catch (const db::Error& e) {
+        readFailed(e);
+        return 0;
+    }
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -257,8 +259,18 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !dataSet_ || !dataSet_->isOpen())
         return {};
     const int f = fieldIndex(index.column());
-    if (f < 0 || index.row() >= dataSet_->rowCount())
+    if (f < 0)
         return {};
+    try {
+        return cellData(index, f, role);   // a row outside the window held is read here
+    } catch (const db::Error& e) {
+        readFailed(e);
+        return {};
+    }
+}
+
+QVariant DataSetModel::cellData(const QModelIndex& index, int f, int role) const
+{
     switch (role) {
     case Qt::DisplayRole:
         if (isBooleanColumn(index.column()))

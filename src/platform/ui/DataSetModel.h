@@ -47,10 +47,8 @@ public:
     // A dataset that reads on demand sums its unread rows on the server.
     double columnSum(int column) const;
 
-    // Rows of a dataset that reads on demand arrive as the view scrolls to the end.
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
+    // A dataset that reads on demand has every row of its result here (it
+    // counts them); it reads the rows a view asks for as they are shown.
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -66,7 +64,10 @@ private:
     void fieldChanged(int row, int field);
     void dataSetReset();
     void invalidateSums();
+    void sumsBeforeCount();
     bool isBooleanColumn(int column) const;
+    QVariant cellData(const QModelIndex& index, int field, int role) const;
+    void readFailed(const db::Error& e) const;
 
     QPointer<db::DataSet> dataSet_;
     std::vector<GridColumn> columns_;
@@ -78,6 +79,7 @@ private:
     std::vector<std::pair<int, bool>> sortMarks_;
     mutable std::vector<double> sums_;
     mutable bool sumsValid_ = false;
+    mutable bool readFailed_ = false;   // a failed read was shown since the last reset
 };
 
 } // namespace ui

@@ -1,7 +1,7 @@
 // A dataset that reads its rows as they are needed: the first rows at open,
-// more as the cursor moves on, every row when something needs them all (an
-// edit too), sums from the server, an indexed order asked of the server, and
-// a long read the user stops.
+// a window of rows wherever the cursor goes, every row when something needs
+// them all (an edit too), the count and sums from the server, an indexed
+// order asked of the server, and a long read the user stops.
 
 #include "platform/db/DataSet.h"
 #include "support/NewDatabase.h"
@@ -17,6 +17,7 @@ using db::Value;
 namespace {
 
 constexpr int lineCount = 1000;
+constexpr int window = 200;
 
 class FetchOnDemand : public ::testing::Test {
 protected:
@@ -46,6 +47,7 @@ protected:
         auto set = std::make_unique<DataSet>(&connection);
         set->setLockType(LockType::ReadOnly);
         set->setFetchOnDemand(true);
+        set->setWindowRows(window);
         set->setCommandText(sql);
         set->open();
         return set;
@@ -68,8 +70,9 @@ protected:
 TEST_F(FetchOnDemand, OpensWithTheFirstRowsAndReadsOnAsTheCursorMoves)
 {
     auto set = list();
-    EXPECT_LT(set->rowCount(), lineCount);
-    EXPECT_GT(set->rowCount(), 50);   // more than a screen
+    EXPECT_LT(set->rowsHeld(), lineCount);
+    EXPECT_GT(set->rowsHeld(), 50);   // more than a screen
+    EXPECT_EQ(set->rowCount(), lineCount) << "the rows are counted, not read";
     EXPECT_TRUE(set->hasMoreRows());
     const db::Bookmark tenth = (set->setRecNo(10), set->bookmark());
 
@@ -80,7 +83,8 @@ TEST_F(FetchOnDemand, OpensWithTheFirstRowsAndReadsOnAsTheCursorMoves)
     }
     EXPECT_EQ(seen, lineCount);
     EXPECT_EQ(set->recNo(), lineCount);
-    EXPECT_FALSE(set->hasMoreRows());
+    EXPECT_TRUE(set->hasMoreRows());
+    EXPECT_LE(set->rowsHeld(), window) << "a walk to the end holds a window, not every row";
     // Rows read later do not move the earlier ones.
     ASSERT_TRUE(set->gotoBookmark(tenth));
     EXPECT_EQ(set->recNo(), 10);
@@ -96,30 +100,32 @@ TEST_F(FetchOnDemand, WhatNeedsEveryRowReadsThemFirst)
 {
     struct Case {
         const char* what;
+        bool readsAll;
         std::function<void(DataSet&)> act;
         std::function<void(DataSet&)> check;
     };
     const Case cases[] = {
-        {"record count", [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.recordCount(), lineCount); }},
-        {"last", [](DataSet& s) { s.last(); },
+        {"record count", false, [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.recordCount(), lineCount); }},
+        {"last", false, [](DataSet& s) { s.last(); },
          [](DataSet& s) { EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), lineCount); }},
-        {"locate beyond the first rows", [](DataSet& s) { ASSERT_TRUE(s.locate(QStringLiteral("Code"), Value("C0002"))); },
+        {"locate beyond the first rows", true, [](DataSet& s) { ASSERT_TRUE(s.locate(QStringLiteral("Code"), Value("C0002"))); },
          [](DataSet& s) { EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), lineCount - 1); }},
-        {"filter", [](DataSet& s) { s.setFilter(QStringLiteral("Memo='M3'")); s.setFiltered(true); },
+        {"filter", true, [](DataSet& s) { s.setFilter(QStringLiteral("Memo='M3'")); s.setFiltered(true); },
          [](DataSet& s) { EXPECT_EQ(s.recordCount(), 143); }},
-        {"sort without index", [](DataSet& s) { s.setSort(QStringLiteral("Memo DESC,ID")); },
+        {"sort without index", true, [](DataSet& s) { s.setSort(QStringLiteral("Memo DESC,ID")); },
          [](DataSet& s) {
              s.first();
              EXPECT_EQ(s.fieldByName(QStringLiteral("Memo")).asString(), QStringLiteral("M6"));
              EXPECT_EQ(s.fieldByName(QStringLiteral("ID")).asInteger(), 6);
          }},
-        {"clone", [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.clone()->recordCount(), lineCount); }},
+        {"clone", true, [](DataSet&) {}, [](DataSet& s) { EXPECT_EQ(s.clone()->recordCount(), lineCount); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto set = list();
         c.act(*set);
         c.check(*set);
+        EXPECT_EQ(set->hasMoreRows(), !c.readsAll);
         EXPECT_EQ(set->rowCount(), set->recordCount());
         if (!set->isFiltered())
             EXPECT_EQ(set->rowCount(), lineCount);
@@ -169,7 +175,7 @@ TEST_F(FetchOnDemand, AnIndexedOrderIsAskedOfTheServer)
     EXPECT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), lineCount);
 }
 
-TEST_F(FetchOnDemand, AStoppedReadKeepsItsRowsAndRefusesTheSortThatNeededThemAll)
+TEST_F(FetchOnDemand, AStoppedReadKeepsTheWindowAndRefusesTheSortThatNeededThemAll)
 {
     std::vector<std::pair<std::int64_t, bool>> told;
     DataSet::setFetchProgress([&](std::int64_t rows, bool done) {
@@ -177,13 +183,14 @@ TEST_F(FetchOnDemand, AStoppedReadKeepsItsRowsAndRefusesTheSortThatNeededThemAll
         return false;
     }, 0);
     auto set = list();
-    const int before = set->rowCount();
+    const int before = set->rowsHeld();
     EXPECT_FALSE(set->fetchAll());
     ASSERT_FALSE(told.empty());
     EXPECT_FALSE(told.front().second);
     EXPECT_TRUE(told.back().second) << "the progress window is told the read ended";
-    EXPECT_GT(set->rowCount(), before);
-    EXPECT_TRUE(set->hasMoreRows());
+    EXPECT_TRUE(set->hasMoreRows()) << "a stopped read leaves the window as it was";
+    EXPECT_EQ(set->rowsHeld(), before);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("ID")).asInteger(), 1);
 
     EXPECT_THROW(set->setSort(QStringLiteral("Memo")), db::Error);
     EXPECT_TRUE(set->sort().isEmpty());

@@ -576,16 +576,18 @@ TEST(GridLook, AWindowOpensWithItsFirstScrollingColumnBesideTheFrozenOnes)
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
-// A list that reads its rows on demand: the grid shows the rows read, its
-// footer sums the whole result, scrolling to the end reads on, and Ctrl+End
-// goes to the last row of the result.
-TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
+// A list that reads its rows on demand: the grid has every row of the result
+// at once (counted, not read), shows what is on screen from a bounded window,
+// its footer sums the whole result, the scroll bar dragged to the middle shows
+// the rows there, and Ctrl+End goes to the last row and shows its values.
+TEST(GridOnDemand, ShowsAnyPartOfTheResultFromABoundedWindow)
 {
     QTemporaryDir dir;
     db::Connection connection;
     testsupport::openNewDatabase(connection, dir.path());
     connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Qty numeric(18,2))"));
     constexpr int lines = 3000;
+    constexpr int window = 100;
     db::Parameters p;
     connection.beginTrans();
     for (int i = 1; i <= lines; ++i) {
@@ -597,6 +599,7 @@ TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
     db::DataSet ds(&connection);
     ds.setLockType(db::LockType::ReadOnly);
     ds.setFetchOnDemand(true);
+    ds.setWindowRows(window);
     ds.setCommandText(QStringLiteral("Select ID, Qty From Lines Order By ID"));
     ds.open();
     DataGrid grid;
@@ -609,20 +612,37 @@ TEST(GridOnDemand, ShowsTheRowsReadSumsThemAllAndReadsOnToTheEnd)
     grid.show();
     QApplication::processEvents();
 
-    const int firstRows = grid.model()->rowCount();
-    EXPECT_LT(firstRows, lines);
+    EXPECT_EQ(grid.model()->rowCount(), lines);
+    EXPECT_LE(ds.rowsHeld(), window);
     EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500.00")) << "the footer sums every row, read or not, at the column's decimal places";
 
-    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QScrollBar* bar = grid.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
     QApplication::processEvents();
-    EXPECT_GT(grid.model()->rowCount(), firstRows) << "scrolling to the end reads on";
+    grid.grab();   // paints the rows now on screen
+    const int top = grid.rowAt(0);
+    EXPECT_GT(top, lines / 3);
+    EXPECT_LT(top, lines * 2 / 3);
+    for (const int row : {top, top + 5})
+        EXPECT_EQ(grid.model()->index(row, 0).data().toString(), QString::number(row + 1));
+    EXPECT_EQ(grid.model()->headerData(top, Qt::Vertical).toString(), QString::number(top + 1));
+    EXPECT_LE(ds.rowsHeld(), window);
 
     grid.setFocus();
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(&grid, &end);
-    EXPECT_EQ(grid.model()->rowCount(), lines);
+    QApplication::processEvents();
+    grid.grab();
+    testing_support::saveScreenshot(&grid, QStringLiteral("grid-on-demand-end"));
     EXPECT_EQ(grid.currentIndex().row(), lines - 1);
     EXPECT_EQ(ds.recNo(), lines);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ID")).asInteger(), lines);
+    const QModelIndex last = grid.model()->index(lines - 1, 1);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(last))) << "the last row is on screen";
+    EXPECT_EQ(last.data().toString(), QStringLiteral("3000.00"));
+    EXPECT_EQ(grid.model()->index(lines - 2, 0).data().toString(), QStringLiteral("2999"));
+    EXPECT_TRUE(ds.hasMoreRows()) << "Ctrl+End read the end, not every row";
+    EXPECT_LE(ds.rowsHeld(), window);
     EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500.00"));
 }
 
