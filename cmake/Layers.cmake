@@ -15,6 +15,10 @@ set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit>
 # Measured: adding the platform's most used headers (and more Qt widgets)
 # made a precompiled header a fifth larger and a small source of a business
 # module compile nearly twice as slowly; these lists are the quicker ones.
+# They serve the builds without unity units only: with a folder's files
+# compiled together a layer's header cost as much to precompile as it saved
+# its few units (trade and admin: 134 s of CPU with theirs, 130 s without),
+# and each took 150 MB of the build tree.
 
 set(KORVEX_LAYERS "" CACHE INTERNAL "")
 
@@ -150,7 +154,9 @@ function(korvex_layer name folder)
     target_include_directories(${target}_stringbuilder PRIVATE ${CMAKE_BINARY_DIR}/include/${name})
     target_link_libraries(${target}_stringbuilder PRIVATE ${links} ${others})
     target_compile_options(${target}_stringbuilder PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-    target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
+    if(NOT KORVEX_UNITY_BUILD)
+      target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
+    endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_stringbuilder>)
   endif()
   set(root ${CMAKE_BINARY_DIR}/include/${name})
@@ -163,10 +169,12 @@ function(korvex_layer name folder)
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${links} ${others})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-  if(L_WIDGETS)
-    target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
+  if(NOT KORVEX_UNITY_BUILD)
+    if(L_WIDGETS)
+      target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
+    endif()
   endif()
   korvex_unity(${target} ${KORVEX_UNITY_FILES})
   if(builder_sources)
