@@ -15,8 +15,86 @@ set(KORVEX_PCH_WIDGET_HEADERS <QWidget> <QDialog> <QAction> <QLabel> <QLineEdit>
 # Measured: adding the platform's most used headers (and more Qt widgets)
 # made a precompiled header a fifth larger and a small source of a business
 # module compile nearly twice as slowly; these lists are the quicker ones.
+# They serve the builds without unity units only: with a folder's files
+# compiled together a layer's header cost as much to precompile as it saved
+# its few units (trade and admin: 134 s of CPU with theirs, 130 s without),
+# and each took 150 MB of the build tree.
 
 set(KORVEX_LAYERS "" CACHE INTERNAL "")
+
+# Unity builds: the .cpp files of one folder of a target compile together, a
+# few at a time (KORVEX_UNITY_FILES per unit), so the headers they share are
+# read once. A unit holds files of one folder only: a file added to a module
+# changes no other module's units. Files in one unit share one translation
+# unit, so two of them must not define the same name in an anonymous
+# namespace or as static; a file that cannot share keeps its own unit with
+#   set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# (the property is read at generation, so the call may follow the target),
+# or is named in the list below.
+# -DKORVEX_UNITY_BUILD=OFF compiles every file on its own.
+set(KORVEX_UNITY_ALONE
+  # a helper or a constant of the same name as one of a neighbour's
+  src/admin/rights/UserRightEdit.cpp
+  src/admin/upgrade/UpgradeDatabase.cpp
+  src/forms/Select.cpp
+  src/framework/documents/RootOrderBill.cpp
+  src/framework/finders/RootSelectOrder.cpp
+  src/masterdata/basefamily/CategoryDialogs.cpp
+  src/masterdata/basefamily/RecordEditors.cpp
+  src/masterdata/lookups/Lookups.cpp
+  src/trade/purchase/CKJHOrder.cpp
+  src/trade/purchase/StockInPostings.cpp
+  src/warehouse/stocktake/CKAllCheck.cpp
+  src/warehouse/stocktake/CKCheck.cpp
+  src/warehouse/stocktake/CKInputCheck.cpp
+  src/warehouse/stocktake/CKLose.cpp
+  src/warehouse/stocktake/StocktakeDialogs.cpp
+  tests/forms/PrintMenuTest.cpp
+  tests/forms/SetColumnsTest.cpp
+  tests/platform/files/SpreadsheetExportTest.cpp
+  tests/platform/files/XlsWriterTest.cpp
+  # the test programs' main: an archive member of its own, which a benchmark
+  # linking the test support leaves out for its own main
+  tests/support/main.cpp
+  # a name of its own that a neighbour's "using namespace" makes ambiguous
+  src/framework/documents/tests/DocumentHooksTest.cpp
+  src/warehouse/inspection/tests/InspectionRulesTest.cpp)
+list(TRANSFORM KORVEX_UNITY_ALONE PREPEND ${CMAKE_SOURCE_DIR}/)
+
+function(korvex_unity target size)
+  if(NOT KORVEX_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(REMOVE_ITEM sources ${KORVEX_UNITY_ALONE})
+  set(folders "")
+  foreach(s IN LISTS sources)
+    get_filename_component(folder ${s} DIRECTORY)
+    list(APPEND files_${folder} ${s})
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    set(files ${files_${folder}})
+    list(LENGTH files count)
+    if(count LESS 2)
+      continue()
+    endif()
+    # Even units: 9 files at 8 a unit make units of 5 and 4, not 8 and 1.
+    math(EXPR units "(${count} + ${size} - 1) / ${size}")
+    math(EXPR per "(${count} + ${units} - 1) / ${units}")
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${rel}" group)
+    set(i 0)
+    foreach(s IN LISTS files)
+      math(EXPR unit "${i} / ${per}")
+      set_property(SOURCE ${s} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP ${group}_${unit})
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
 
 function(korvex_layer name folder)
   cmake_parse_arguments(L "WIDGETS" "STRINGBUILDER" "DEPS" ${ARGN})
@@ -76,7 +154,9 @@ function(korvex_layer name folder)
     target_include_directories(${target}_stringbuilder PRIVATE ${CMAKE_BINARY_DIR}/include/${name})
     target_link_libraries(${target}_stringbuilder PRIVATE ${links} ${others})
     target_compile_options(${target}_stringbuilder PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-    target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
+    if(NOT KORVEX_UNITY_BUILD)
+      target_precompile_headers(${target}_stringbuilder PRIVATE ${KORVEX_PCH_HEADERS})
+    endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_stringbuilder>)
   endif()
   set(root ${CMAKE_BINARY_DIR}/include/${name})
@@ -89,10 +169,16 @@ function(korvex_layer name folder)
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${links} ${others})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-  if(L_WIDGETS)
-    target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
+  if(NOT KORVEX_UNITY_BUILD)
+    if(L_WIDGETS)
+      target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS} ${KORVEX_PCH_WIDGET_HEADERS})
+    else()
+      target_precompile_headers(${target} PRIVATE ${KORVEX_PCH_HEADERS})
+    endif()
+  endif()
+  korvex_unity(${target} ${KORVEX_UNITY_FILES})
+  if(builder_sources)
+    korvex_unity(${target}_stringbuilder ${KORVEX_UNITY_FILES})
   endif()
   set(KORVEX_LAYERS ${KORVEX_LAYERS} ${target} CACHE INTERNAL "")
 endfunction()
