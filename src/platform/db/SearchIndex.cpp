@@ -12,7 +12,7 @@ namespace db {
 
 namespace {
 
-std::mutex registryMutex;
+std::mutex declaredIndexesMutex;
 std::vector<SearchIndex::Declared>& registry()
 {
     static std::vector<SearchIndex::Declared> declared;
@@ -187,7 +187,7 @@ void build(sqlite3* handle, const QString& schema, const QString& table, const Q
             total = sqlite3_column_int64(count.get(), 0);
     }
     const SearchIndex::Progress progress = [] {
-        std::lock_guard lock(registryMutex);
+        std::lock_guard lock(declaredIndexesMutex);
         return progressHook();
     }();
     Statement fill(handle, QStringLiteral("INSERT INTO %1.%2(rowid,%3) SELECT rowid,%3 FROM %1.%4 WHERE rowid>?1 ORDER BY rowid LIMIT %5")
@@ -282,7 +282,7 @@ bool ensureDeclared(sqlite3* handle, const QString& schema, const std::vector<Se
 
 void SearchIndex::declare(const QString& table, const QStringList& columns)
 {
-    std::lock_guard lock(registryMutex);
+    std::lock_guard lock(declaredIndexesMutex);
     for (Declared& d : registry()) {
         if (d.table.compare(table, Qt::CaseInsensitive) != 0)
             continue;
@@ -296,7 +296,7 @@ void SearchIndex::declare(const QString& table, const QStringList& columns)
 
 std::vector<SearchIndex::Declared> SearchIndex::declared()
 {
-    std::lock_guard lock(registryMutex);
+    std::lock_guard lock(declaredIndexesMutex);
     return registry();
 }
 
@@ -307,7 +307,7 @@ QString SearchIndex::indexName(const QString& table)
 
 void SearchIndex::setBuildProgress(Progress progress)
 {
-    std::lock_guard lock(registryMutex);
+    std::lock_guard lock(declaredIndexesMutex);
     progressHook() = std::move(progress);
 }
 

@@ -15,7 +15,7 @@ using db::Value;
 namespace {
 
 constexpr int goodsCount = 3000;
-constexpr int window = 64;
+constexpr int windowRows = 64;
 
 const QString goodsList = QStringLiteral("Select GoodsNo, GoodsName, BRefPrice, Memo From JBGoods Order By GoodsNo");
 
@@ -46,7 +46,7 @@ protected:
         auto set = std::make_unique<DataSet>(&account.connection());
         set->setLockType(lock);
         set->setFetchOnDemand(true);
-        set->setWindowRows(window);
+        set->setWindowRows(windowRows);
         set->setCommandText(sql);
         set->open();
         return set;
@@ -77,22 +77,22 @@ TEST_F(DataSetWindow, GoesAnywhereDirectlyAndHoldsABoundedWindow)
     EXPECT_EQ(set->recNo(), goodsCount);
     EXPECT_TRUE(set->eof());
     EXPECT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("W03000"));
-    EXPECT_LE(set->rowsHeld(), window);
+    EXPECT_LE(set->rowsHeld(), windowRows);
 
     set->setRecNo(goodsCount / 2);
     EXPECT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("W01500"));
     // Back up the list a row at a time, past the start of the window read for the middle.
-    for (int recNo = goodsCount / 2; recNo > goodsCount / 2 - 3 * window; --recNo) {
+    for (int recNo = goodsCount / 2; recNo > goodsCount / 2 - 3 * windowRows; --recNo) {
         ASSERT_EQ(set->recNo(), recNo);
         ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsName")).asString(), whole->value(recNo - 1, 1).toString());
         set->prior();
     }
-    EXPECT_LE(set->rowsHeld(), window);
+    EXPECT_LE(set->rowsHeld(), windowRows);
 
     // Rows asked for in any order, without the cursor.
-    for (const int row : {0, 1, window - 1, window, 2999, 1499, 17, 2950, 2000, 2001, 1999, 63, 64})
+    for (const int row : {0, 1, windowRows - 1, windowRows, 2999, 1499, 17, 2950, 2000, 2001, 1999, 63, 64})
         expectRowAsRead(*set, row);
-    EXPECT_LE(set->rowsHeld(), window);
+    EXPECT_LE(set->rowsHeld(), windowRows);
 
     set->setRecNo(10);
     EXPECT_EQ(set->moveBy(-goodsCount), -9);
@@ -159,7 +159,7 @@ TEST_F(DataSetWindow, RowsSetOrChangedSurviveScrollingAway)
     EXPECT_EQ(set->value(1499, picked.index()).toInt(), 1500);
     EXPECT_TRUE(set->value(5, picked.index()).isNull());
     EXPECT_EQ(set->value(2799, 0).toString(), QStringLiteral("W02800"));
-    EXPECT_LE(set->rowsHeld(), window + 3);
+    EXPECT_LE(set->rowsHeld(), windowRows + 3);
     EXPECT_DOUBLE_EQ(set->sums({picked.index()})[0], 5 + 2800 + 1500);
 
     ASSERT_TRUE(set->fetchAll());
@@ -191,7 +191,7 @@ TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
     EXPECT_DOUBLE_EQ(set->sums({price})[0], plain);
     EXPECT_EQ(set->recordCount(), whole->recordCount());
     EXPECT_TRUE(set->hasMoreRows());
-    EXPECT_LE(set->rowsHeld(), window);
+    EXPECT_LE(set->rowsHeld(), windowRows);
 
     // What an export does: every row read, then walked.
     ASSERT_TRUE(set->fetchAll());
@@ -229,18 +229,18 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
         EXPECT_EQ(set->value(goodsCount - 1, 0), read->value(goodsCount - 1, 0));
         const int goodsNo = read->fieldIndex(QStringLiteral("GoodsNo"));
         set->setRecNo(1300);
-        for (int row = 1299; row > 1299 - 2 * window; --row) {
+        for (int row = 1299; row > 1299 - 2 * windowRows; --row) {
             ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), read->value(row, goodsNo).toString()) << "row " << row;
             set->prior();
         }
         // On down through several windows, each read on from the rows held
         // (their starts fall inside groups of goods of one model).
         set->setRecNo(2002);
-        for (int row = 2001; row < 2001 + 5 * window; ++row) {
+        for (int row = 2001; row < 2001 + 5 * windowRows; ++row) {
             ASSERT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), read->value(row, goodsNo).toString()) << "row " << row;
             set->next();
         }
         EXPECT_TRUE(set->hasMoreRows());
-        EXPECT_LE(set->rowsHeld(), window);
+        EXPECT_LE(set->rowsHeld(), windowRows);
     }
 }

@@ -7,6 +7,7 @@
 #include "common/ProcessValues.h"
 #include "forms/TypeBase.h"
 #include "masterdata/lookups/Lookups.h"
+#include "masterdata/lookups/RecordChoice.h"
 #include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DataGrid.h"
@@ -247,3 +248,26 @@ TEST_F(LotFixture, LotNoOrPickAlsoPicksWhenNoLotMatches)
     ScriptedDialogs once;   // exactly one: no dialog
     EXPECT_TRUE(masterdata::LookupLotNoOrPick(account.connection(), QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
 }
+
+namespace lookups_test {
+
+// A list whose rows cannot be read reports it to its caller, and the list
+// still writes the record's column when an item is chosen afterwards.
+TEST_F(LookupFixture, ARecordChoiceWhoseRowsFailReportsItAndKeepsWriting)
+{
+    db::DataSet record(&account.connection());
+    record.setCommandText(QStringLiteral("Select StoreNo,StoreName From JBStore Where StoreNo='1111000001'"));
+    record.open();
+    masterdata::RecordChoice choice(QStringLiteral("Select StoreNo,StoreName From NoSuchTable"));
+    choice.setDataField(&record, QStringLiteral("StoreNo"));
+    EXPECT_THROW(choice.reload(), db::Error);
+
+    db::Parameters none;
+    choice.reload(QStringLiteral("Select StoreNo,StoreName From JBStore Where StopFlag=0 Order By StoreNo"), none);
+    ASSERT_EQ(choice.count(), 2);
+    EXPECT_EQ(choice.currentData().toString(), QStringLiteral("1111000001"));
+    choice.setCurrentIndex(1);
+    EXPECT_EQ(record.fieldByName(QStringLiteral("StoreNo")).asString(), QStringLiteral("1111000002"));
+}
+
+} // namespace lookups_test
