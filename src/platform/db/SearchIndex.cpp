@@ -300,11 +300,6 @@ std::vector<SearchIndex::Declared> SearchIndex::declared()
     return registry();
 }
 
-QString SearchIndex::indexName(const QString& table)
-{
-    return QStringLiteral("__fts_") + table;
-}
-
 void SearchIndex::setBuildProgress(Progress progress)
 {
     std::lock_guard lock(declaredIndexesMutex);

@@ -40,8 +40,9 @@ public:
     static void declare(const QString& table, const QStringList& columns);
     static std::vector<Declared> declared();
 
-    // "__fts_<table>".
-    static QString indexName(const QString& table);
+    // "__fts_<table>" (inline: the translator, built alone into the
+    // fuzzer, names the index too).
+    static QString indexName(const QString& table) { return QStringLiteral("__fts_") + table; }
 
     // Builds or rebuilds the declared indexes that the database of `schema`
     // lacks or holds over other columns. Where the database is busy, nothing
