@@ -14,6 +14,11 @@ namespace forms {
 
 namespace {
 
+[[noreturn]] void catalogueError(int line, const QString& what)
+{
+    throw std::logic_error(QStringLiteral("FormCatalogue.table:%1: %2").arg(line).arg(what).toStdString());
+}
+
 FormKind kindOf(const QString& word, int line)
 {
     static const QHash<QString, FormKind> kinds = {
@@ -22,25 +27,41 @@ FormKind kindOf(const QString& word, int line)
         {QStringLiteral("dialog"), FormKind::Dialog},     {QStringLiteral("editor"), FormKind::Editor}};
     const auto it = kinds.find(word);
     if (it == kinds.end())
-        throw std::logic_error(QStringLiteral("FormCatalogue.table:%1: unknown kind %2").arg(line).arg(word).toStdString());
+        catalogueError(line, QStringLiteral("unknown kind %1").arg(word));
     return *it;
 }
 
 struct Registry {
     std::vector<FormClass> classes;
     QHash<QString, std::size_t> index;
+    QHash<QString, QString> documentTypes;   // 单据类型 -> class
 
     Registry()
     {
         const QStringList lines = formCatalogueTable().split(QLatin1Char('\n'));
-        static const QRegularExpression fields(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(.+)$"));
+        static const QRegularExpression classLine(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(.+)$"));
+        static const QRegularExpression typeLine(QStringLiteral("^(\\S+)\\s+(\\S+)$"));
+        bool inTypes = false;
         for (int i = 0; i < lines.size(); ++i) {
             const QString line = lines.at(i).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
-            const QRegularExpressionMatch m = fields.match(line);
+            if (line == QLatin1String("[document types]")) {
+                inTypes = true;
+                continue;
+            }
+            if (inTypes) {
+                const QRegularExpressionMatch m = typeLine.match(line);
+                if (!m.hasMatch())
+                    catalogueError(i + 1, QStringLiteral("document type and class expected"));
+                if (!find(m.captured(2)))
+                    catalogueError(i + 1, QStringLiteral("class %1 is not catalogued").arg(m.captured(2)));
+                documentTypes.insert(m.captured(1), m.captured(2));
+                continue;
+            }
+            const QRegularExpressionMatch m = classLine.match(line);
             if (!m.hasMatch())
-                throw std::logic_error(QStringLiteral("FormCatalogue.table:%1: class, kind and title expected").arg(i + 1).toStdString());
+                catalogueError(i + 1, QStringLiteral("class, kind and title expected"));
             add({m.captured(1), kindOf(m.captured(2), i + 1), m.captured(3), {}});
         }
     }
@@ -83,6 +104,11 @@ const std::vector<FormClass>& formClasses()
 const FormClass* findFormClass(const QString& className)
 {
     return registry().find(className);
+}
+
+QString documentFormOf(const QString& typeName)
+{
+    return registry().documentTypes.value(typeName.trimmed());
 }
 
 void registerFormFactory(const QString& className, std::function<QWidget*()> create)

@@ -36,6 +36,10 @@ const std::vector<FormClass>& formClasses();
 // The class of that name (case counts); null when it is not catalogued.
 const FormClass* findFormClass(const QString& className);
 
+// The class of the window that opens a document of the type name a report's
+// row carries ("进货订单" -> "TfrmBuyOrder"); empty for a name not listed.
+QString documentFormOf(const QString& typeName);
+
 // Registers the factory of a built form; a class missing from the catalogue
 // is added as a window.
 void registerFormFactory(const QString& className, std::function<QWidget*()> create);

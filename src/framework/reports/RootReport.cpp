@@ -9,7 +9,6 @@
 #include "forms/GridLayoutMenu.h"
 #include "forms/PrintMenu.h"
 #include "forms/registry/FormRegistry.h"
-#include "framework/reports/DocumentTypes.h"
 #include "framework/reports/PeriodMenu.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
@@ -480,7 +479,7 @@ QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QStrin
 
 QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
 {
-    const QString className = DocumentFormOf(typeName);
+    const QString className = forms::documentFormOf(typeName);
     if (className.isEmpty())
         return nullptr;
     bool refused = false;

@@ -6,7 +6,6 @@
 #include "PurchaseFixture.h"
 
 #include "forms/registry/FormRegistry.h"
-#include "framework/reports/DocumentTypes.h"
 
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
@@ -24,7 +23,7 @@ TEST_F(ClerkFlow, OrderReceiveAndReturnOneLine)
     // The menus and the drill-down reach the three windows by name.
     for (const auto& [type, name] : {std::pair{"进货订单", "TfrmBuyOrder"}, std::pair{"进货退回单", "TfrmBuyReturnOrder"},
                                      std::pair{"采购收货入库单", "TfrmCKJHOrder"}}) {
-        EXPECT_EQ(framework::DocumentFormOf(u(type)), QString::fromLatin1(name));
+        EXPECT_EQ(forms::documentFormOf(u(type)), QString::fromLatin1(name));
         QWidget* form = forms::createForm(QString::fromLatin1(name));
         EXPECT_TRUE(qobject_cast<framework::TfrmRootOrderBill*>(form)) << name;
         delete form;

@@ -6,7 +6,6 @@
 #include "InspectionFixture.h"
 
 #include "forms/registry/FormRegistry.h"
-#include "framework/reports/DocumentTypes.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -346,7 +345,7 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
     // Each inspection opens by its type name, as the reports' drill-down and
     // the all-documents list name it.
     for (const char* type : {"采购质检单", "销售质检单", "生产质检单", "库存产品质检单", "委外质检单"}) {
-        const QString name = framework::DocumentFormOf(u(type));
+        const QString name = forms::documentFormOf(u(type));
         const forms::FormClass* form = forms::findFormClass(name);
         ASSERT_NE(form, nullptr) << type;
         EXPECT_TRUE(bool(form->create)) << type << " is built";

@@ -7,7 +7,6 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
-#include "framework/reports/DocumentTypes.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "support/Screenshots.h"
@@ -431,7 +430,7 @@ TEST_F(StockWindows, EachDocumentFindsItsOwnThroughItsFinder)
     int opened = 0;
     db::forEachRow(c(), QStringLiteral("Select OrderType, OrderNo From V_JXCAllOrder"), [&](const db::Row& row) {
         ++opened;
-        const QString form = framework::DocumentFormOf(row.toString(0));
+        const QString form = forms::documentFormOf(row.toString(0));
         SCOPED_TRACE(row.toString(0).toStdString());
         auto* window = qobject_cast<TfrmStockDocument*>(forms::createForm(form, {.orderNo = row.toString(1)}));
         ASSERT_NE(window, nullptr) << form.toStdString();

@@ -7,7 +7,6 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
-#include "framework/reports/DocumentTypes.h"
 #include "platform/ui/DataControls.h"
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/CKLose.h"
@@ -87,7 +86,7 @@ TEST_F(ClerkFlowTest, AFullCountAndALossFromTheMenusShowUpAmongAllDocuments)
     EXPECT_EQ(types, (QStringList{u("报损单"), u("盘点单(方法一)")}));
     for (const QString& type : types) {
         const QString orderNo = account.scalar("Select OrderNo From V_JXCAllOrder Where OrderType='" + type + "'").toString();
-        auto* shown = fromMenu<framework::TfrmRootOrderBill>(framework::DocumentFormOf(type).toLatin1().constData(), orderNo);
+        auto* shown = fromMenu<framework::TfrmRootOrderBill>(forms::documentFormOf(type).toLatin1().constData(), orderNo);
         EXPECT_EQ(shown->CurrentOrderNo, orderNo) << type.toStdString();
         EXPECT_TRUE(shown->imgCheck->isVisible());
     }
