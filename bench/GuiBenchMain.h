@@ -6,15 +6,25 @@
 //
 // A window's first run in a fresh process is measured in a program that has
 // started as the real one has by the time a clerk opens any window: its skin
-// applied and its main window painted once, with Chinese text, so the fonts
-// are loaded. The window's own caches (templates, statements, rows) are cold.
+// applied and a window painted once that stands for the main window and the
+// document a picker is opened from: the menu captions, a button, a line edit,
+// a combo box, a grid with its header and a tree, with Chinese text, so the
+// fonts and the style's drawings are loaded. The measured window's own caches
+// (templates, statements, rows, its texts' glyphs) are cold.
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Skin.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
@@ -51,17 +61,34 @@ inline bool firstInProcessAndWarm(const char* name, void (*run)(benchmark::State
     return true;
 }
 
+inline void paintStartedProgram()
+{
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("资料管理 进销存管理 生产管理 0123456789.00")));
+    layout->addWidget(new QPushButton(QStringLiteral("保存")));
+    layout->addWidget(new QLineEdit(QStringLiteral("CG0001")));
+    auto* kind = new QComboBox;
+    kind->addItem(QStringLiteral("现结"));
+    layout->addWidget(kind);
+    auto* grid = new QTableWidget(3, 3);
+    grid->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("数量"), QStringLiteral("金额")});
+    layout->addWidget(grid);
+    auto* tree = new QTreeWidget;
+    tree->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("全部")}));
+    layout->addWidget(tree);
+    window.resize(680, 460);
+    window.show();
+    window.grab();
+}
+
 inline int runGuiBenchmarks(int argc, char** argv, const std::function<void()>& releaseFixture)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ui::Application app(argc, argv);
     ui::applySkin(app);
-    {
-        QLabel started(QStringLiteral("资料管理 进销存管理 生产管理 0123456789.00"));
-        started.show();
-        started.grab();
-    }
+    paintStartedProgram();
     testing_support::ScriptedDialogs noDialogs;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -11,6 +11,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/tsql/TrigramSearch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -147,6 +148,7 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
         // after the journal is deleted.
         execSql(h, QStringLiteral("PRAGMA main.synchronous=EXTRA"));
         tsql::registerFunctions(h, &Server::now, &catalogue);
+        tsql::prepareTrigramFolding();
     } catch (...) {
         sqlite3_close_v2(h);
         throw;

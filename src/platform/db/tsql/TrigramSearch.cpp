@@ -158,6 +158,11 @@ const char kEnd[] = "/*end*/";
 
 } // namespace
 
+void prepareTrigramFolding()
+{
+    folding();
+}
+
 std::optional<QString> trigramPhrase(const QString& pattern)
 {
     // Cheap refusals first: the fold table is read only for patterns that may use it.

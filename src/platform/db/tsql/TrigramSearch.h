@@ -34,6 +34,10 @@ namespace db::tsql {
 std::optional<QString> trigramPhrase(const QString& pattern);
 // The same for a bound value: none unless it is text.
 std::optional<QString> trigramPhrase(const Value& value);
+// Builds the table of characters the index folds as the collation does (once
+// a process, a few hundred microseconds), so that the first search typed does
+// not wait for it.
+void prepareTrigramFolding();
 
 // `column LIKE :parameter` in both forms, marked. `rowid` is the row's rowid
 // as the statement names it (a.rowid), `index` the index table and
