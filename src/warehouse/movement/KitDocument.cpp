@@ -38,23 +38,17 @@ StockStep parts(const QString& column, int inOutFlag)
     return {.column = column, .inOutFlag = inOutFlag};
 }
 
-// What assembly and dismantling post. The product's removal is refused on
-// negative stock wherever it happens, and its lot row follows its store row
-// in every action, the red reversal's included.
+// What assembly and dismantling post: the product and the parts reserved at
+// the save and moved at the audit, in opposite directions. The product's
+// removal is refused on negative stock wherever it happens, and its lot row
+// follows its store row in every action, the red reversal's included.
 StockActions kitActions(KitKind kind)
 {
     if (kind == KitKind::Assembly)
-        return {.save = {product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
-                .audit = {product(Quantity, Receipt, true), product(WillInQty, Issue), parts(Quantity, Issue),
-                          parts(WillOutQty, Issue)},
-                .reverse = {product(Quantity, Receipt, true), parts(Quantity, Issue)},
-                .unaudit = {product(Quantity, Issue, true), product(WillInQty, Receipt), parts(WillOutQty, Receipt),
-                            parts(Quantity, Receipt)}};
-    return {.save = {product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
-            .audit = {product(Quantity, Issue), parts(Quantity, Receipt), product(WillOutQty, Issue), parts(WillInQty, Issue)},
-            .reverse = {product(Quantity, Issue), parts(Quantity, Receipt)},
-            .unaudit = {product(Quantity, Receipt), parts(Quantity, Issue), product(WillOutQty, Receipt),
-                        parts(WillInQty, Receipt)}};
+        return reservedThenMoved({product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
+                                 {product(Quantity, Receipt, true), parts(Quantity, Issue)});
+    return reservedThenMoved({product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
+                             {product(Quantity, Issue), parts(Quantity, Receipt)});
 }
 
 double numberOf(db::DataSet& set, const QString& field)

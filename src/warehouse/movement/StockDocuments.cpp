@@ -53,10 +53,7 @@ StockDocumentSetup initStoreSetup()
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    StockActions actions{.save = {lines(WillInQty, Receipt)},
-                         .audit = {lines(Quantity, Receipt, true), lines(WillInQty, Issue)},
-                         .reverse = {lines(Quantity, Receipt, true)},
-                         .unaudit = {lines(Quantity, Issue, true), lines(WillInQty, Receipt)}};
+    StockActions actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt, true)});
     return {.bill = {.document = std::move(document)},
             .schedule = {.moduleNo = QStringLiteral("frmInitStoreGoods"),
                          .mainTable = QStringLiteral("CKInitStore"),
@@ -118,15 +115,9 @@ StockDocumentSetup transferSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    const StockSteps reserve = {linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
-                                linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)};
-    const StockSteps release = {linesIn(InStore, MoveInQty, Issue), linesIn(InStore, WillInQty, Issue),
-                                linesIn(OutStore, MoveOutQty, Issue), linesIn(OutStore, WillOutQty, Issue)};
-    const StockSteps move = {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)};
-    const StockSteps moveBack = {linesIn(InStore, Quantity, Issue), linesIn(OutStore, Quantity, Receipt)};
-    StockActions actions{.save = reserve, .audit = move, .reverse = move, .unaudit = moveBack};
-    actions.audit.insert(actions.audit.end(), release.begin(), release.end());
-    actions.unaudit.insert(actions.unaudit.end(), reserve.begin(), reserve.end());
+    StockActions actions = reservedThenMoved({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
+                                              linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)},
+                                             {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)});
     return {.bill = {.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
             .schedule = {.moduleNo = QStringLiteral("frmCKMove"),
                          .mainTable = QStringLiteral("CKMove"),
@@ -172,14 +163,8 @@ StockDocumentSetup otherInOutSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
-    StockActions receipt{.save = {lines(WillInQty, Receipt)},
-                         .audit = {lines(Quantity, Receipt), lines(WillInQty, Issue)},
-                         .reverse = {lines(Quantity, Receipt)},
-                         .unaudit = {lines(Quantity, Issue), lines(WillInQty, Receipt)}};
-    StockActions issue{.save = {lines(WillOutQty, Receipt)},
-                       .audit = {lines(Quantity, Issue), lines(WillOutQty, Issue)},
-                       .reverse = {lines(Quantity, Issue)},
-                       .unaudit = {lines(Quantity, Receipt), lines(WillOutQty, Receipt)}};
+    StockActions receipt = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt)});
+    StockActions issue = reservedThenMoved({lines(WillOutQty, Receipt)}, {lines(Quantity, Issue)});
     return {.bill = {.document = std::move(document)},
             .schedule = {.moduleNo = QStringLiteral("frmCKOtherInOut"),
                          .mainTable = QStringLiteral("CKOtherInOut"),

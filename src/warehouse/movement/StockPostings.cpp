@@ -91,6 +91,25 @@ void postProduct(db::Connection& connection, const StoredMaster& master, const S
 
 } // namespace
 
+StockSteps turnedRound(StockSteps steps)
+{
+    for (StockStep& step : steps)
+        step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
+    return steps;
+}
+
+StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move)
+{
+    const auto joined = [](StockSteps first, const StockSteps& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    return {.save = reserve,
+            .audit = joined(move, turnedRound(reserve)),
+            .reverse = move,
+            .unaudit = joined(turnedRound(move), reserve)};
+}
+
 QString namedStoreRefusalText(const QString& goodsName, double stock)
 {
     return QStringLiteral("商品\"%1\" 的出库数量可能使库存变为负数！，该商品当前库存为%2\r\n\r\n"
@@ -108,11 +127,7 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
     StockSteps steps;
     switch (which) {
     case Which::Save: steps = actions.save; break;
-    case Which::Delete:
-        steps = actions.save;
-        for (StockStep& step : steps)
-            step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
-        break;
+    case Which::Delete: steps = turnedRound(actions.save); break;
     case Which::Audit: steps = actions.audit; break;
     case Which::Reverse: steps = actions.reverse; break;
     case Which::Unaudit: steps = actions.unaudit; break;
