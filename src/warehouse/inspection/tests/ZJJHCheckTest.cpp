@@ -185,11 +185,7 @@ TEST_F(ZJJHCheckTest, TheAuditWritesInspectedAndPassedQuantitiesBackAndTheUnaudi
     const QString number = header(form, "OrderNo");
     ASSERT_EQ(account.scalar(QStringLiteral("Select Count(*) From ZJJHCheckDetail Where OrderNo='%1'").arg(number)).toInt(), 2);
 
-    testing_support::LedgerSteps steps;
-    steps.save = [] {};
-    steps.audit = [&] { audit(form); };
-    steps.unaudit = [&] { unaudit(form); };
-    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    expectAuditRoundTrips(form);
 
     const auto before = testing_support::Ledger::snapshot(account.connection());
     audit(form);
