@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,15 +17,6 @@
 #include <QPushButton>
 
 namespace stocktake {
-
-namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
-
-} // namespace
 
 framework::BillSetup wholeStocktakeSetup()
 {

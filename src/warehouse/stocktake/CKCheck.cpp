@@ -16,6 +16,7 @@
 #include "platform/ui/FormMessages.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,11 +25,6 @@
 namespace stocktake {
 
 namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 void setIf(db::DataSet& set, const QString& name, const db::Value& value)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,11 +29,6 @@ const framework::FinderSetup LossFinder{.name = "frmSelectCKLose",
                                         .caption = "选择报损单",
                                         .dataNo = "SelectSQLCKLose",
                                         .detailDataNo = "SelectSQLCKLoseDetail"};
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 } // namespace
 

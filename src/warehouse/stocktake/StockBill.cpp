@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QAction>
 #include <QWidget>
@@ -17,7 +18,6 @@ namespace stocktake {
 
 framework::BillSetup countSetup(CountNames names)
 {
-    const auto s = [](const char* latin) { return QString::fromLatin1(latin); };
     framework::DocumentSetup document{
         .formName = names.formName,
         .caption = names.caption,

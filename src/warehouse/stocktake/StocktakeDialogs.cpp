@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/FormMessages.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,11 +25,6 @@
 namespace stocktake {
 
 namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
