@@ -92,10 +92,6 @@ TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.finder = s("frmSelectCKL
 void TfrmCKLose::suiCmbInStoreTypeChange()
 {
     const QString kind = suiCmbInStoreType->currentText().trimmed();
-    if (const auto tables = inspectionTables(kind)) {
-        InspectionTable = tables->first;
-        InspectionDetailTable = tables->second;
-    }
     if (!dtsMain->isOpen() || dtsMain->isEmpty() || !bSave->isEnabled())
         return;
     ui::beginEditing(*dtsMain);
@@ -106,12 +102,7 @@ void TfrmCKLose::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
     const QSignalBlocker quiet(suiCmbInStoreType);
-    const QString kind = masterText(s("ZJTypeName"));
-    suiCmbInStoreType->setCurrentText(kind);
-    if (const auto tables = inspectionTables(kind)) {
-        InspectionTable = tables->first;
-        InspectionDetailTable = tables->second;
-    }
+    suiCmbInStoreType->setCurrentText(masterText(s("ZJTypeName")));
 }
 
 void TfrmCKLose::SetEditMode(int mode)
