@@ -9,6 +9,7 @@
 #include "framework/reports/DocumentTypes.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
+#include "support/ReloadProbe.h"
 #include "support/Screenshots.h"
 #include "support/SecondProgram.h"
 
@@ -293,23 +294,11 @@ TEST(InspectionConcurrencyChild, ReceivesTheOrder)
     testing_support::changeAsSecondProgram(StatementVariable);
 }
 
-// The purchase inspection with a moment after its document was read again.
-class ReloadProbed : public TfrmZJJHCheck {
-public:
-    std::function<void()> afterReload;   // once
-    void ReloadDocument() override
-    {
-        TfrmZJJHCheck::ReloadDocument();
-        if (auto probe = std::exchange(afterReload, nullptr))
-            probe();
-    }
-};
-
 } // namespace
 
 TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
 {
-    auto* form = open<ReloadProbed>();
+    auto* form = open<testing_support::ReloadProbed<TfrmZJJHCheck>>();
     form->bAdd->trigger();
     form->FillInspectionLines(QStringLiteral("JH1"));
     type(form, 0, "QualifiedQty", QStringLiteral("6"));
