@@ -69,16 +69,9 @@ StockDocumentSetup kitSetup(KitKind kind)
 {
     const bool assembly = kind == KitKind::Assembly;
     const QString table = assembly ? QStringLiteral("CKCombine") : QStringLiteral("CKDepart");
-    framework::DocumentSetup document = withCostFooter({
-        .formName = QStringLiteral("frm") + table,
-        .caption = assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
-        .billTitle = assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"),
-        .dataNo = QStringLiteral("SQL") + table,
-        .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
-        .mainTable = table,
-        .detailTable = table + QStringLiteral("Detail"),
-        .billName = table,
-    });
+    framework::DocumentSetup document = withCostFooter(
+        documentOfTable(QStringLiteral("frm") + table, assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
+                        assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"), table));
     // The red copy also negates the product quantity.
     document.copyColumns.masterNegated << QuantityField;
     document.addHeaderInput(assembly ? QStringLiteral("组装仓库") : QStringLiteral("拆卸仓库"), QStringLiteral("StoreName"),
@@ -92,12 +85,8 @@ StockDocumentSetup kitSetup(KitKind kind)
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    return {.bill = {.document = std::move(document)},
-            .schedule = {.moduleNo = QStringLiteral("frm") + table,
-                         .mainTable = table,
-                         .detailTable = table + QStringLiteral("Detail"),
-                         .actions = kitActions(kind)},
-            .finderName = assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart")};
+    return stockDocument({.document = std::move(document)}, {.actions = kitActions(kind)},
+                         assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart"));
 }
 
 TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind)), kind_(kind)

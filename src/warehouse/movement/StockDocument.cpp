@@ -9,6 +9,27 @@
 
 namespace movement {
 
+framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
+                                         const QString& table)
+{
+    return {.formName = formName,
+            .caption = caption,
+            .billTitle = billTitle,
+            .dataNo = QStringLiteral("SQL") + table,
+            .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
+            .mainTable = table,
+            .detailTable = table + QStringLiteral("Detail"),
+            .billName = table};
+}
+
+StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName)
+{
+    schedule.moduleNo = bill.document.formName;
+    schedule.mainTable = bill.document.mainTable;
+    schedule.detailTable = bill.document.detailTable;
+    return {.bill = std::move(bill), .schedule = std::move(schedule), .finderName = finderName};
+}
+
 framework::DocumentSetup withCostFooter(framework::DocumentSetup document)
 {
     document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};

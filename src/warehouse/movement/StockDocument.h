@@ -22,6 +22,15 @@ struct StockDocumentSetup {
     QString finderName;   // the finder 查询单 opens (FinderRegistry)
 };
 
+// A document named after its table: the templates SQL<table> and
+// SQL<table>Detail, its lines in <table>Detail, its numbering under <table>.
+framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
+                                         const QString& table);
+
+// The setup of a stock document: its steps work for the document's window
+// module and on its tables (the schedule's names are taken from the document).
+StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName);
+
 // A document of one store whose lines carry a cost amount: the footer
 // (goods, quantity, cost amount), the master's CKAmount from the lines, and
 // the red copy's negated cost amounts and quantities.
