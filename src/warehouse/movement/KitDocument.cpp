@@ -162,13 +162,7 @@ void TfrmKitDocument::PickProduct(db::Field field)
 {
     if (textOf(*dtsMain, QStringLiteral("StoreNo")).isEmpty()) {
         common::ShowInfo(QStringLiteral("请先选择组装仓库！"));
-        // The typed name goes: the product stays what it was.
-        framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
-        const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
-        dtsMain->fieldByName(GoodsNameField)
-            .setAsString(goodsNo.isEmpty() ? QString()
-                                           : common::LookupValue(connection(), QStringLiteral("JBGoods"),
-                                                                 QStringLiteral("GoodsNo"), GoodsNameField, goodsNo));
+        keepProductName();
         return;
     }
     gdpLotNo->hide();
@@ -177,32 +171,52 @@ void TfrmKitDocument::PickProduct(db::Field field)
                             QStringLiteral("IsNull(CombineFlag,0)=1"), goods);
     {
         framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
-        ui::beginEditing(*dtsMain);
-        const auto set = [&](const QString& name, const db::Value& value) { dtsMain->fieldByName(name).setValue(value); };
-        if (!goods.isOpen() || goods.isEmpty()) {
-            set(QStringLiteral("GoodsNo"), db::Value());
-            for (const char* name : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
-                set(QString::fromLatin1(name), QString());
-            set(QStringLiteral("CKPrice"), db::Value());
-            dtsMain->fieldByName(QuantityField).setAsFloat(1);
-        } else {
-            for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
-                set(QString::fromLatin1(name), goods.fieldByName(QString::fromLatin1(name)).value());
-            set(QStringLiteral("CKPrice"), goods.fieldByName(QStringLiteral("CostPrice")).value());
-            dtsMain->fieldByName(QuantityField).setAsFloat(1);
-            db::DataSet parts(&connection());
-            parts.setLockType(db::LockType::ReadOnly);
-            parts.setCommandText(QStringLiteral(
-                "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
-                "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
-            parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
-            parts.open();
-            FillParts(parts);
-            showLotGroup();
-        }
+        if (goods.isOpen() && !goods.isEmpty())
+            takeProduct(goods);
+        else
+            clearProduct();
     }
     if (numberOf(*dtsMain, QStringLiteral("CKAmount")) != 0)
         dbSumListSumListChanged();
+}
+
+void TfrmKitDocument::keepProductName()
+{
+    // The typed name goes: the product stays what it was.
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
+    const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
+    dtsMain->fieldByName(GoodsNameField)
+        .setAsString(goodsNo.isEmpty() ? QString()
+                                       : common::LookupValue(connection(), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
+                                                             GoodsNameField, goodsNo));
+}
+
+void TfrmKitDocument::clearProduct()
+{
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(QStringLiteral("GoodsNo")).setValue(db::Value());
+    for (const char* name : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
+        dtsMain->fieldByName(QString::fromLatin1(name)).setValue(QString());
+    dtsMain->fieldByName(QStringLiteral("CKPrice")).setValue(db::Value());
+    dtsMain->fieldByName(QuantityField).setAsFloat(1);
+}
+
+void TfrmKitDocument::takeProduct(db::DataSet& goods)
+{
+    ui::beginEditing(*dtsMain);
+    for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
+        dtsMain->fieldByName(QString::fromLatin1(name)).setValue(goods.fieldByName(QString::fromLatin1(name)).value());
+    dtsMain->fieldByName(QStringLiteral("CKPrice")).setValue(goods.fieldByName(QStringLiteral("CostPrice")).value());
+    dtsMain->fieldByName(QuantityField).setAsFloat(1);
+    db::DataSet parts(&connection());
+    parts.setLockType(db::LockType::ReadOnly);
+    parts.setCommandText(QStringLiteral(
+        "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
+        "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
+    parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
+    parts.open();
+    FillParts(parts);
+    showLotGroup();
 }
 
 void TfrmKitDocument::FillParts(db::DataSet& parts)
