@@ -100,8 +100,6 @@ struct DefectiveRules : SamplingRules {
                 }
                 if (n(l.sample) > l.quantity) {
                     l.sample = l.quantity;
-                    if (l.unqualified > *l.sample)
-                        l.unqualified = *l.sample;
                     if (l.qualified > *l.sample)
                         l.qualified = *l.sample;
                     l.unqualified = l.quantity - l.qualified;
@@ -115,8 +113,6 @@ struct DefectiveRules : SamplingRules {
                 }
                 if (l.qualified > l.quantity)
                     l.qualified = l.quantity;
-                if (l.unqualified > l.quantity)
-                    l.unqualified = l.quantity;
                 l.unqualified = l.quantity - l.qualified;
             }
             break;
