@@ -7,7 +7,6 @@
 #include "platform/db/Rows.h"
 #include "warehouse/inspection/InspectionRules.h"
 
-#include <QSet>
 #include <map>
 #include <vector>
 

@@ -3,7 +3,6 @@
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "framework/documents/DocumentFlags.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"

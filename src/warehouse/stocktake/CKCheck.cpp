@@ -4,8 +4,6 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
-#include "common/ServerAccess.h"
-#include "framework/documents/DocumentFlags.h"
 #include "framework/documents/lines/LineArithmetic.h"
 #include "framework/documents/lines/LinePrices.h"
 #include "masterdata/lookups/SelectUnit.h"
