@@ -43,9 +43,10 @@ struct SamplingRules {
         }
     }
 
-    // The kind changed, or a sample or a rate typed on a 全检 line: the
-    // sampling fields go (badQty too when clearsBad). True when the change
-    // was one of these.
+    // The kind changed (全检 drops the sampling fields, 抽检 gives the sample
+    // a number), or a sample or a rate typed on a 全检 line (the sampling
+    // fields dropped, with a text); badQty is dropped with them when
+    // clearsBad. True when the change was one of these.
     bool applySamplingFields(LineField changed, bool clearsBad)
     {
         switch (changed) {
