@@ -84,8 +84,6 @@ void postProduct(db::Connection& connection, const StoredMaster& master, const S
     const double quantity = master.number(QStringLiteral("Quantity"));
     if (step.updateCost)
         posting::callUpdateCostPrice(connection, goodsNo, step.inOutFlag, quantity, master.number(QStringLiteral("CKPrice")));
-    if (step.column.isEmpty())
-        return;
     const auto [negInFlag, refuses] = negativeStockRule(step);
     double stock = 0;
     const int answer =
