@@ -281,6 +281,13 @@ void TfrmInpuCheckGoods::suibtSaveClick()
 
 // ---- the whole-store stocktake's check
 
+QString checkListEntry(int recordNo, const QString& goodsName)
+{
+    const QString number = QString::number(recordNo);
+    return QStringLiteral("     ") + number + QString(qMax(0, 6 - int(number.size())), QLatin1Char(' ')) + goodsName
+           + QLatin1Char('\n');
+}
+
 TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(s("frmAllCheckMsg"), nullptr)
 {
     ui::setOwner(this, owner);

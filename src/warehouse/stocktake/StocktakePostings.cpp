@@ -280,11 +280,4 @@ std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString&
     return rows;
 }
 
-QString checkListEntry(int recordNo, const QString& goodsName)
-{
-    const QString number = QString::number(recordNo);
-    return QStringLiteral("     ") + number + QString(qMax(0, 6 - int(number.size())), QLatin1Char(' ')) + goodsName
-           + QLatin1Char('\n');
-}
-
 } // namespace stocktake

@@ -96,8 +96,4 @@ struct ExcessCount {
 };
 std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString& wholeOrderNo);
 
-// One entry of the check dialog's lists: five blanks, the record number,
-// blanks up to six characters, the goods name, a line break.
-QString checkListEntry(int recordNo, const QString& goodsName);
-
 } // namespace stocktake
