@@ -19,8 +19,6 @@ public:
     // columns (at most three) shown to operators with the cost right only.
     TfrmWarehouseBill(framework::BillSetup setup, QString finder, QStringList costColumns, QWidget* parent = nullptr);
 
-    const QString& finderName() const { return finder_; }
-
     void bQueryExecute() override;
     void dtsDetailAfterOpen() override;
 
