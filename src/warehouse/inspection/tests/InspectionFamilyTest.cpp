@@ -47,8 +47,6 @@ struct InspectionFamilyTest : InspectionFixture {
     }
 };
 
-} // namespace
-
 TEST_F(InspectionFamilyTest, SalesReleasesPassedLinesAndItsUnauditBlocksThemAgain)
 {
     order("XSOrder", "XS1", "XSQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 50, "抽检", {}}, {"G3", 5, "免检", {}}});
@@ -227,3 +225,5 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
     EXPECT_EQ(value("Select CheckFlag From ZJCKCheck"), 0);
     EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection(), lines)), QStringList());
 }
+
+} // namespace

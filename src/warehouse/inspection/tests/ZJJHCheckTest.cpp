@@ -13,7 +13,6 @@
 #include "support/Screenshots.h"
 #include "support/SecondProgram.h"
 
-
 using namespace inspection_tests;
 using inspection::TfrmZJJHCheck;
 
@@ -74,8 +73,6 @@ struct ZJJHCheckTest : InspectionFixture {
         return form;
     }
 };
-
-} // namespace
 
 TEST_F(ZJJHCheckTest, AnOrderFillsTheLinesThatStillWaitAndASecondOrderReplacesThem)
 {
@@ -284,8 +281,6 @@ TEST_F(ZJJHCheckTest, TheWindowWithItsVerdicts)
 
 // ---- Another program receives the order while this one un-audits ----------------------------------------------
 
-namespace {
-
 const char* StatementVariable = "KORVEX_INSPECTION_CHILD_SQL";
 
 // The other program: its stock-in receives on the order line, in one transaction.
@@ -293,8 +288,6 @@ TEST(InspectionConcurrencyChild, ReceivesTheOrder)
 {
     testing_support::changeAsSecondProgram(StatementVariable);
 }
-
-} // namespace
 
 TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
 {
@@ -394,3 +387,5 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
     EXPECT_EQ(account.scalar(QStringLiteral("Select OrderType From V_JXCAllOrder Where OrderNo='%1'").arg(number)).toString(),
               u("采购质检单"));
 }
+
+} // namespace

@@ -46,8 +46,6 @@ struct ClerkFlowTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(ClerkFlowTest, AFullCountAndALossFromTheMenusShowUpAmongAllDocuments)
 {
     auto* count = fromMenu<stocktake::TfrmCKCheck>("TfrmCKCheck");
@@ -129,3 +127,5 @@ TEST_F(ClerkFlowTest, EachDocumentsFinderOpensTheChosenDocument)
         EXPECT_TRUE(script.allUsed());
     }
 }
+
+} // namespace

@@ -58,8 +58,6 @@ struct LossConcurrency : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
 {
     account.exec("Insert Into ZJCKCheck(OrderNo,OrderDate,CheckFlag,LoseFlag) Values('ZJCK001','2024-03-05',1,0)");
@@ -92,3 +90,5 @@ TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
         EXPECT_TRUE(script.allUsed());
     }
 }
+
+} // namespace
