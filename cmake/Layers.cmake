@@ -44,11 +44,6 @@ set(KORVEX_UNITY_ALONE
   src/masterdata/lookups/Lookups.cpp
   src/trade/purchase/CKJHOrder.cpp
   src/trade/purchase/StockInPostings.cpp
-  src/warehouse/stocktake/CKAllCheck.cpp
-  src/warehouse/stocktake/CKCheck.cpp
-  src/warehouse/stocktake/CKInputCheck.cpp
-  src/warehouse/stocktake/CKLose.cpp
-  src/warehouse/stocktake/StocktakeDialogs.cpp
   tests/forms/PrintMenuTest.cpp
   tests/forms/SetColumnsTest.cpp
   tests/platform/files/SpreadsheetExportTest.cpp

@@ -53,10 +53,6 @@ QString CreateMissingType(db::Connection& connection, const ImportTarget& target
     return id;
 }
 
-void importInTransaction(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
-                         const QStringList& targetFields, const QStringList& sourceFields,
-                         const std::function<void(const QString&)>& line, const ImportReport& report, ImportOutcome& outcome);
-
 int indexOf(const QStringList& list, const QString& name)
 {
     for (int i = 0; i < list.size(); ++i)
@@ -178,6 +174,235 @@ void ApplyMemberCardDefaults(db::Connection& connection)
     connection.execute(QStringLiteral("Update QTCards Set Discount=100 Where IsNull(Discount,0)=0"));
 }
 
+namespace {
+
+using ReportLine = std::function<void(const QString&)>;
+
+// The category (department) and brand names of the rows turned into their
+// numbers: a category or department missing is created once, a brand only
+// looked up. Each spelling is looked up once; one the account lacks is asked
+// for again (a category made for another spelling may answer it). False when
+// a category could not be made: the rows after it would need it too, so the
+// import stops there (outcome.error says why).
+bool numbersForNames(db::Connection& connection, const ImportTarget& target, std::vector<QStringList>& rows,
+                     int typeColumn, int brandColumn, const ReportLine& line, ImportOutcome& outcome)
+{
+    QHash<QString, QString> brands, types;
+    for (QStringList& row : rows) {
+        if (brandColumn >= 0) {
+            const QString brand = row.value(brandColumn);
+            auto known = brands.constFind(brand);
+            if (known == brands.constEnd())
+                known = brands.insert(brand, numberOfName(connection, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
+                                                          QStringLiteral("BrandName"), brand)
+                                                 .value_or(QString()));
+            row[brandColumn] = *known;
+        }
+        if (typeColumn >= 0) {
+            const QString name = row.value(typeColumn);
+            if (name.isEmpty())
+                continue;
+            auto known = types.constFind(name);
+            if (known == types.constEnd()) {
+                std::optional<QString> number;
+                try {
+                    number = numberOfName(connection, utf8(target.typeTable), utf8(target.typeNoField),
+                                          utf8(target.typeNameField), name);
+                    if (!number)
+                        number = CreateMissingType(connection, target, name);
+                } catch (const db::Error& e) {
+                    outcome.error = QStringLiteral("【") + name + QStringLiteral("】类别创建失败！\r\n      原因：") + e.message();
+                    line(outcome.error);
+                    return false;
+                }
+                known = types.insert(name, *number);
+            }
+            row[typeColumn] = *known;
+        }
+    }
+    return true;
+}
+
+// The columns the insert names: the mapped columns the table has, then the
+// numbers the import fills in, the key last.
+QStringList insertColumns(const ImportTarget& target, const QStringList& targetFields, const QStringList& tableColumns,
+                          int typeColumn)
+{
+    const QString keyField = utf8(target.keyField);
+    const QString typeNameField = utf8(target.typeNameField);
+    QStringList columns;
+    for (const QString& field : targetFields) {
+        const int i = indexOf(tableColumns, field);
+        if (i >= 0)
+            columns << tableColumns.at(i);
+    }
+    const auto addIf = [&](bool mapped, const QString& column) {
+        if (mapped && indexOf(tableColumns, column) >= 0 && indexOf(columns, column) < 0)
+            columns << column;
+    };
+    switch (target.kind) {
+    case TargetKind::Goods:
+        addIf(indexOf(targetFields, QStringLiteral("BrandName")) >= 0, QStringLiteral("BrandNo"));
+        addIf(typeColumn >= 0 || indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
+        // Where the table keeps a download counter, each row takes the next one.
+        addIf(true, QStringLiteral("DownLogNo"));
+        break;
+    case TargetKind::Client:
+    case TargetKind::Supplier:
+    case TargetKind::Employee:
+        addIf(indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
+        break;
+    case TargetKind::Category:
+        addIf(true, QStringLiteral("ParentNo"));
+        addIf(true, QStringLiteral("AutoCode"));
+        break;
+    case TargetKind::Cards: break;
+    }
+    columns.removeAll(keyField);
+    columns << keyField;
+    return columns;
+}
+
+// Where a column of the insert takes its value from.
+enum class ValueFrom { Key, DownLog, ParentNo, AutoCode, Brand, TypeNo, Source };
+
+struct ColumnPlan {
+    QString column;
+    ValueFrom from = ValueFrom::Source;
+    int sourceColumn = -1;   // of ValueFrom::Source; -1: none
+    bool numeric = false;    // a blank value is stored as 0
+};
+
+// What each column takes, worked out once for all rows.
+std::vector<ColumnPlan> columnPlans(const ImportTarget& target, const QStringList& columns, const db::DataSet& shape,
+                                    int typeColumn, int brandColumn, const std::function<int(const QString&)>& sourceOf)
+{
+    const QString keyField = utf8(target.keyField);
+    const QString typeNoField = utf8(target.typeNoField);
+    std::vector<ColumnPlan> plans;
+    for (const QString& column : columns) {
+        ColumnPlan plan{column};
+        if (column.compare(keyField, Qt::CaseInsensitive) == 0)
+            plan.from = ValueFrom::Key;
+        else if (column.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) == 0)
+            plan.from = ValueFrom::DownLog;
+        else if (target.kind == TargetKind::Category && column == QLatin1String("ParentNo"))
+            plan.from = ValueFrom::ParentNo;
+        else if (target.kind == TargetKind::Category && column == QLatin1String("AutoCode"))
+            plan.from = ValueFrom::AutoCode;
+        else if (column == QLatin1String("BrandNo") && brandColumn >= 0)
+            plan.from = ValueFrom::Brand;
+        else if (!typeNoField.isEmpty() && column == typeNoField && typeColumn >= 0)
+            plan.from = ValueFrom::TypeNo;
+        else
+            plan.sourceColumn = sourceOf(column);
+        const int index = shape.fieldIndex(column);
+        plan.numeric = index >= 0 && shape.columnInfo(index).type == db::FieldType::Float;
+        plans.push_back(plan);
+    }
+    return plans;
+}
+
+// Every row inserted on its own, its outcome told as a line. Keys and
+// download numbers run on from the table's highest, read once: the
+// transaction keeps other programs from writing the table meanwhile. A row
+// that fails leaves them where they were, as its insert does.
+void insertRows(db::Connection& connection, const ImportTarget& target, const std::vector<QStringList>& rows,
+                const QStringList& columns, const std::vector<ColumnPlan>& plans, int typeColumn, int brandColumn,
+                int nameColumn, const ReportLine& line, ImportOutcome& outcome)
+{
+    const QString table = utf8(target.table);
+    QStringList values;
+    for (const QString& column : columns)
+        values << QLatin1Char(':') + column;
+    const QString insert
+        = QStringLiteral("insert into %1(%2) values(%3) ").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+
+    std::optional<db::Value> highestKey;
+    std::optional<std::int64_t> highestDownLog;
+    const auto nextKey = [&](int width) {
+        if (!highestKey)
+            highestKey = common::HighestCode(connection, table, utf8(target.keyField));
+        return common::NextCodeAfter(*highestKey, width);
+    };
+    db::Parameters params;
+    for (const QStringList& row : rows) {
+        QString key;
+        std::int64_t downLog = 0;
+        for (const ColumnPlan& plan : plans) {
+            QString value;
+            switch (plan.from) {
+            case ValueFrom::Key: value = key = nextKey(target.keyWidth); break;
+            case ValueFrom::DownLog:
+                if (!highestDownLog)
+                    highestDownLog = common::MaxOfField(connection, table, plan.column);
+                downLog = *highestDownLog + 1;
+                value = QString::number(downLog);
+                break;
+            case ValueFrom::ParentNo: value = QStringLiteral("0"); break;
+            case ValueFrom::AutoCode: value = nextKey(4); break;
+            case ValueFrom::Brand: value = row.value(brandColumn); break;
+            case ValueFrom::TypeNo: value = row.value(typeColumn); break;
+            case ValueFrom::Source: value = plan.sourceColumn < 0 ? QString() : row.value(plan.sourceColumn); break;
+            }
+            if (plan.numeric && value.trimmed().isEmpty())
+                value = QStringLiteral("0");
+            params.set(plan.column, value.isEmpty() ? db::Value() : db::Value(value));
+        }
+        const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
+        try {
+            connection.execute(insert, &params);
+            ++outcome.imported;
+            const std::int64_t number = key.toLongLong();
+            if (highestKey && (highestKey->isNull() || number > highestKey->toInt()))
+                highestKey = db::Value(number);
+            if (highestDownLog)
+                highestDownLog = std::max(*highestDownLog, downLog);
+            line(QStringLiteral("【") + name + QStringLiteral("】导入成功！"));
+        } catch (const db::Error& e) {
+            ++outcome.failed;
+            line(QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message());
+            if (!connection.inTransaction())
+                connection.beginTrans();   // the server ended it (a full disk): the next rows go on in a new one
+        }
+    }
+}
+
+void importInTransaction(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
+                         const QStringList& targetFields, const QStringList& sourceFields, const ReportLine& line,
+                         const ImportReport& report, ImportOutcome& outcome)
+{
+    // The source column mapped to a target column, -1 when none.
+    const auto sourceOf = [&](const QString& targetField) {
+        const int i = indexOf(targetFields, targetField);
+        return i < 0 ? -1 : source.columnIndex(sourceFields.at(i));
+    };
+    const QString typeNameField = utf8(target.typeNameField);
+    const int typeColumn = typeNameField.isEmpty() ? -1 : sourceOf(typeNameField);
+    const int brandColumn = target.kind == TargetKind::Goods ? sourceOf(QStringLiteral("BrandName")) : -1;
+    std::vector<QStringList> rows = source.rows;
+    if (!numbersForNames(connection, target, rows, typeColumn, brandColumn, line, outcome))
+        return;
+
+    db::DataSet shape(&connection);
+    shape.setLockType(db::LockType::ReadOnly);
+    shape.setCommandText(QStringLiteral("select * from %1 where 1=2").arg(utf8(target.table)));
+    shape.open();
+    const QStringList columns = insertColumns(target, targetFields, shape.fieldNames(), typeColumn);
+    const std::vector<ColumnPlan> plans = columnPlans(target, columns, shape, typeColumn, brandColumn, sourceOf);
+
+    if (report.clear)
+        report.clear();
+    line(QStringLiteral("--------------系统开始导入数据------------"));
+    insertRows(connection, target, rows, columns, plans, typeColumn, brandColumn, sourceOf(utf8(target.nameField)), line,
+               outcome);
+    if (target.kind == TargetKind::Cards)
+        ApplyMemberCardDefaults(connection);
+    line(QStringLiteral("--------------系统开始导入数据完毕！------------"));
+}
+
+} // namespace
+
 ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
                          const std::vector<std::pair<QString, QString>>& mapping, const ImportReport& report)
 {
@@ -230,197 +455,5 @@ ImportOutcome ImportRows(db::Connection& connection, const ImportTarget& target,
     finish();
     return outcome;
 }
-
-namespace {
-
-void importInTransaction(db::Connection& connection, const ImportTarget& target, const files::SourceTable& source,
-                         const QStringList& targetFields, const QStringList& sourceFields,
-                         const std::function<void(const QString&)>& line, const ImportReport& report, ImportOutcome& outcome)
-{
-    const QString table = utf8(target.table);
-    const QString keyField = utf8(target.keyField);
-    const QString nameField = utf8(target.nameField);
-    // The source column mapped to a target column, -1 when none.
-    const auto sourceOf = [&](const QString& targetField) {
-        const int i = indexOf(targetFields, targetField);
-        return i < 0 ? -1 : source.columnIndex(sourceFields.at(i));
-    };
-    std::vector<QStringList> rows = source.rows;
-
-    // Names into numbers: a category or department missing is created once,
-    // a brand only looked up. Each spelling is looked up once; one the
-    // account lacks is asked for again (a category made for another
-    // spelling may answer it).
-    const QString typeNameField = utf8(target.typeNameField);
-    const int typeColumn = typeNameField.isEmpty() ? -1 : sourceOf(typeNameField);
-    const int brandColumn = target.kind == TargetKind::Goods ? sourceOf(QStringLiteral("BrandName")) : -1;
-    QHash<QString, QString> brands, types;
-    for (QStringList& row : rows) {
-        if (brandColumn >= 0) {
-            const QString brand = row.value(brandColumn);
-            auto known = brands.constFind(brand);
-            if (known == brands.constEnd())
-                known = brands.insert(brand, numberOfName(connection, QStringLiteral("JBBrand"), QStringLiteral("BrandNo"),
-                                                          QStringLiteral("BrandName"), brand)
-                                                 .value_or(QString()));
-            row[brandColumn] = *known;
-        }
-        if (typeColumn >= 0) {
-            const QString name = row.value(typeColumn);
-            if (name.isEmpty())
-                continue;
-            auto known = types.constFind(name);
-            if (known == types.constEnd()) {
-                std::optional<QString> number;
-                try {
-                    number = numberOfName(connection, utf8(target.typeTable), utf8(target.typeNoField), typeNameField, name);
-                    if (!number)
-                        number = CreateMissingType(connection, target, name);
-                } catch (const db::Error& e) {
-                    // The rows after it would need the category too: the import stops here.
-                    outcome.error = QStringLiteral("【") + name + QStringLiteral("】类别创建失败！\r\n      原因：") + e.message();
-                    line(outcome.error);
-                    return;
-                }
-                known = types.insert(name, *number);
-            }
-            row[typeColumn] = *known;
-        }
-    }
-
-    // The statement: the mapped columns the table has, the numbers, the key last.
-    db::DataSet shape(&connection);
-    shape.setLockType(db::LockType::ReadOnly);
-    shape.setCommandText(QStringLiteral("select * from %1 where 1=2").arg(table));
-    shape.open();
-    const QStringList tableColumns = shape.fieldNames();
-    QStringList columns;
-    for (const QString& field : targetFields) {
-        const int i = indexOf(tableColumns, field);
-        if (i >= 0)
-            columns << tableColumns.at(i);
-    }
-    const auto addIf = [&](bool mapped, const QString& column) {
-        if (mapped && indexOf(tableColumns, column) >= 0 && indexOf(columns, column) < 0)
-            columns << column;
-    };
-    switch (target.kind) {
-    case TargetKind::Goods:
-        addIf(indexOf(targetFields, QStringLiteral("BrandName")) >= 0, QStringLiteral("BrandNo"));
-        addIf(typeColumn >= 0 || indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
-        // Where the table keeps a download counter, each row takes the next one.
-        addIf(true, QStringLiteral("DownLogNo"));
-        break;
-    case TargetKind::Client:
-    case TargetKind::Supplier:
-    case TargetKind::Employee:
-        addIf(indexOf(targetFields, typeNameField) >= 0, utf8(target.typeNoField));
-        break;
-    case TargetKind::Category:
-        addIf(true, QStringLiteral("ParentNo"));
-        addIf(true, QStringLiteral("AutoCode"));
-        break;
-    case TargetKind::Cards: break;
-    }
-    columns.removeAll(keyField);
-    columns << keyField;
-    QStringList values;
-    for (const QString& column : columns)
-        values << QLatin1Char(':') + column;
-    const QString insert
-        = QStringLiteral("insert into %1(%2) values(%3) ").arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
-
-    // What each column takes, worked out once.
-    enum class From { Key, DownLog, ParentNo, AutoCode, Brand, TypeNo, Source };
-    struct Plan {
-        QString column;
-        From from = From::Source;
-        int sourceColumn = -1;
-        bool numeric = false;   // a blank value is stored as 0
-    };
-    const QString typeNoField = utf8(target.typeNoField);
-    std::vector<Plan> plans;
-    for (const QString& column : columns) {
-        Plan plan{column};
-        if (column.compare(keyField, Qt::CaseInsensitive) == 0)
-            plan.from = From::Key;
-        else if (column.compare(QLatin1String("DownLogNo"), Qt::CaseInsensitive) == 0)
-            plan.from = From::DownLog;
-        else if (target.kind == TargetKind::Category && column == QLatin1String("ParentNo"))
-            plan.from = From::ParentNo;
-        else if (target.kind == TargetKind::Category && column == QLatin1String("AutoCode"))
-            plan.from = From::AutoCode;
-        else if (column == QLatin1String("BrandNo") && brandColumn >= 0)
-            plan.from = From::Brand;
-        else if (!typeNoField.isEmpty() && column == typeNoField && typeColumn >= 0)
-            plan.from = From::TypeNo;
-        else
-            plan.sourceColumn = sourceOf(column);
-        const int index = shape.fieldIndex(column);
-        plan.numeric = index >= 0 && shape.columnInfo(index).type == db::FieldType::Float;
-        plans.push_back(plan);
-    }
-    // Keys and download numbers run on from the table's highest, read once:
-    // the transaction keeps other programs from writing the table meanwhile.
-    // A row that fails leaves them where they were, as its insert does.
-    std::optional<db::Value> highestKey;
-    std::optional<std::int64_t> highestDownLog;
-    const auto nextKey = [&](int width) {
-        if (!highestKey)
-            highestKey = common::HighestCode(connection, table, keyField);
-        return common::NextCodeAfter(*highestKey, width);
-    };
-
-    if (report.clear)
-        report.clear();
-    line(QStringLiteral("--------------系统开始导入数据------------"));
-    const int nameColumn = sourceOf(nameField);
-    db::Parameters params;
-    for (const QStringList& row : rows) {
-        QString key;
-        std::int64_t downLog = 0;
-        for (const Plan& plan : plans) {
-            QString value;
-            switch (plan.from) {
-            case From::Key: value = key = nextKey(target.keyWidth); break;
-            case From::DownLog:
-                if (!highestDownLog)
-                    highestDownLog = common::MaxOfField(connection, table, plan.column);
-                downLog = *highestDownLog + 1;
-                value = QString::number(downLog);
-                break;
-            case From::ParentNo: value = QStringLiteral("0"); break;
-            case From::AutoCode: value = nextKey(4); break;
-            case From::Brand: value = row.value(brandColumn); break;
-            case From::TypeNo: value = row.value(typeColumn); break;
-            case From::Source: value = plan.sourceColumn < 0 ? QString() : row.value(plan.sourceColumn); break;
-            }
-            if (plan.numeric && value.trimmed().isEmpty())
-                value = QStringLiteral("0");
-            params.set(plan.column, value.isEmpty() ? db::Value() : db::Value(value));
-        }
-        const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
-        try {
-            connection.execute(insert, &params);
-            ++outcome.imported;
-            const std::int64_t number = key.toLongLong();
-            if (highestKey && (highestKey->isNull() || number > highestKey->toInt()))
-                highestKey = db::Value(number);
-            if (highestDownLog)
-                highestDownLog = std::max(*highestDownLog, downLog);
-            line(QStringLiteral("【") + name + QStringLiteral("】导入成功！"));
-        } catch (const db::Error& e) {
-            ++outcome.failed;
-            line(QStringLiteral("【") + name + QStringLiteral("】导入失败！\r\n      原因：") + e.message());
-            if (!connection.inTransaction())
-                connection.beginTrans();   // the server ended it (a full disk): the next rows go on in a new one
-        }
-    }
-    if (target.kind == TargetKind::Cards)
-        ApplyMemberCardDefaults(connection);
-    line(QStringLiteral("--------------系统开始导入数据完毕！------------"));
-}
-
-} // namespace
 
 } // namespace baseimport

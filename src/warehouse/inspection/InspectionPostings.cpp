@@ -7,7 +7,6 @@
 #include "platform/db/Rows.h"
 #include "warehouse/inspection/InspectionRules.h"
 
-#include <QSet>
 #include <map>
 #include <vector>
 
@@ -53,10 +52,7 @@ void InspectionPostings::audit(db::Connection& connection, const QString& orderN
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("DeTableName"), setup_.detailTable);
     connection.execute(QStringLiteral("Exec UpZJCheckOrder :TableName,:OrderNo,:DeTableName "), &params);
-    if (setup_.writeBack == OrderWriteBack::Progress)
-        writeBack(connection, orderNo, 1);
-    else if (setup_.writeBack == OrderWriteBack::Release)
-        release(connection, orderNo, true);
+    writeBackToOrders(connection, orderNo, true);
 }
 
 void InspectionPostings::unaudit(db::Connection& connection, const QString& orderNo)
@@ -65,10 +61,16 @@ void InspectionPostings::unaudit(db::Connection& connection, const QString& orde
     // received or finished the order since the refusals were read.
     if (const QString refusal = unauditRefusal(connection, orderNo); !refusal.isEmpty())
         throw framework::DocumentRefusal(refusal);
-    if (setup_.writeBack == OrderWriteBack::Progress)
-        writeBack(connection, orderNo, -1);
-    else if (setup_.writeBack == OrderWriteBack::Release)
-        release(connection, orderNo, false);
+    writeBackToOrders(connection, orderNo, false);
+}
+
+void InspectionPostings::writeBackToOrders(db::Connection& connection, const QString& orderNo, bool audit)
+{
+    switch (setup_.writeBack) {
+    case OrderWriteBack::Progress: writeBack(connection, orderNo, audit ? 1 : -1); break;
+    case OrderWriteBack::Release: release(connection, orderNo, audit); break;
+    case OrderWriteBack::None: break;
+    }
 }
 
 void InspectionPostings::writeBack(db::Connection& connection, const QString& orderNo, int sign)
@@ -114,12 +116,14 @@ QString InspectionPostings::unauditRefusal(db::Connection& connection, const QSt
                                                    setup_.sourceHeaderColumn, orderNo);
         db::Parameters params;
         params.set(QStringLiteral("OrderNo"), source);
-        if (!source.isEmpty()
-            && db::query(connection,
-                         QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And IsNull(FinishFlag,0)=1").arg(setup_.orderTable),
-                         &params)
-                   ->rows.size()
-                   > 0)
+        const std::optional<db::Result> finished =
+            source.isEmpty()
+                ? std::nullopt
+                : db::query(connection,
+                            QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And IsNull(FinishFlag,0)=1")
+                                .arg(setup_.orderTable),
+                            &params);
+        if (finished && !finished->rows.empty())
             return QStringLiteral("该单引用的订单已完成，不能反审核！");
     }
     if (setup_.guardReceived) {

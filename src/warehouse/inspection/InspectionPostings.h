@@ -54,6 +54,8 @@ public:
     void unaudit(db::Connection& connection, const QString& orderNo) override;
 
 private:
+    // The lines' write-back to their orders at the audit, or its undoing.
+    void writeBackToOrders(db::Connection& connection, const QString& orderNo, bool audit);
     void writeBack(db::Connection& connection, const QString& orderNo, int sign);
     void release(db::Connection& connection, const QString& orderNo, bool audit);
 

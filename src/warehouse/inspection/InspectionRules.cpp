@@ -14,12 +14,16 @@ bool withDefectives(RuleFamily family)
     return family == RuleFamily::Purchase || family == RuleFamily::Production;
 }
 
-// The rules of the purchase and production families.
-struct DefectiveRules {
-    RuleFamily family;
+// What the rules of every family share: the line being changed, the texts
+// shown, whether a verdict was given, and the rules of the kind and of
+// sampling fields typed on a 全检 line.
+struct SamplingRules {
     InspectionLine l;
     QStringList messages;
     bool verdictAssigned = false;
+
+    bool full() const { return l.kind == FullInspection; }
+    bool sampled() const { return l.kind == SampleInspection; }
 
     void clearSampling(bool alsoBad)
     {
@@ -29,28 +33,65 @@ struct DefectiveRules {
         if (alsoBad)
             l.bad.reset();
     }
-    // A 全检 kind or sample field clears badQty in the purchase family only.
-    bool kindClearsBad() const { return family == RuleFamily::Purchase; }
 
-    void verdict()
+    // The sample's verdict over the count, when it gives one.
+    void judgeSample(double count)
     {
-        if (const std::optional<bool> v = sampleVerdict(n(l.bad), n(l.sample), n(l.acceptRate), n(l.rejectRate))) {
+        if (const std::optional<bool> v = sampleVerdict(count, n(l.sample), n(l.acceptRate), n(l.rejectRate))) {
             l.passed = *v;
             verdictAssigned = true;
         }
     }
 
-    void apply(LineField changed)
+    // The kind changed (全检 drops the sampling fields, 抽检 gives the sample
+    // a number), or a sample or a rate typed on a 全检 line (the sampling
+    // fields dropped, with a text); badQty is dropped with them when
+    // clearsBad. True when the change was one of these.
+    bool applySamplingFields(LineField changed, bool clearsBad)
     {
-        const bool full = l.kind == FullInspection;
-        const bool sampled = l.kind == SampleInspection;
         switch (changed) {
         case LineField::Kind:
-            if (full)
-                clearSampling(kindClearsBad());
-            else if (sampled)
+            if (full())
+                clearSampling(clearsBad);
+            else if (sampled())
                 l.sample = n(l.sample);
-            break;
+            return true;
+        case LineField::Sample:
+            if (!full())
+                return false;
+            messages << QStringLiteral("全检时不需要输入抽检数量！");
+            clearSampling(clearsBad);
+            return true;
+        case LineField::AcceptRate:
+        case LineField::RejectRate:
+            if (full()) {
+                messages << (changed == LineField::AcceptRate ? QStringLiteral("全检时不需要输入抽检允收数！")
+                                                              : QStringLiteral("全检时不需要输入抽检拒收数！"));
+                clearSampling(clearsBad);
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The rules of the purchase and production families.
+struct DefectiveRules : SamplingRules {
+    RuleFamily family;
+
+    // A 全检 kind or sample field clears badQty in the purchase family only.
+    bool kindClearsBad() const { return family == RuleFamily::Purchase; }
+
+    void verdict() { judgeSample(n(l.bad)); }
+
+    void apply(LineField changed)
+    {
+        if (applySamplingFields(changed, kindClearsBad()))
+            return;
+        const bool full = this->full();
+        const bool sampled = this->sampled();
+        switch (changed) {
         case LineField::Quantity:
             if (sampled) {
                 if (l.quantity > l.oldQty) {
@@ -60,8 +101,6 @@ struct DefectiveRules {
                 }
                 if (n(l.sample) > l.quantity) {
                     l.sample = l.quantity;
-                    if (l.unqualified > *l.sample)
-                        l.unqualified = *l.sample;
                     if (l.qualified > *l.sample)
                         l.qualified = *l.sample;
                     l.unqualified = l.quantity - l.qualified;
@@ -75,16 +114,11 @@ struct DefectiveRules {
                 }
                 if (l.qualified > l.quantity)
                     l.qualified = l.quantity;
-                if (l.unqualified > l.quantity)
-                    l.unqualified = l.quantity;
                 l.unqualified = l.quantity - l.qualified;
             }
             break;
         case LineField::Sample:
-            if (full) {
-                messages << QStringLiteral("全检时不需要输入抽检数量！");
-                clearSampling(kindClearsBad());
-            } else if (sampled) {
+            if (sampled) {
                 if (n(l.sample) > l.quantity) {
                     messages << QStringLiteral("抽检时不能大于送检数量！");
                     l.sample = l.quantity;
@@ -96,14 +130,6 @@ struct DefectiveRules {
                     l.unqualified = n(l.sample) - l.qualified;
                     verdict();
                 }
-            }
-            break;
-        case LineField::AcceptRate:
-        case LineField::RejectRate:
-            if (full) {
-                messages << (changed == LineField::AcceptRate ? QStringLiteral("全检时不需要输入抽检允收数！")
-                                                              : QStringLiteral("全检时不需要输入抽检拒收数！"));
-                clearSampling(kindClearsBad());
             }
             break;
         case LineField::Bad:
@@ -143,32 +169,15 @@ struct DefectiveRules {
                 l.qualified = l.quantity - l.unqualified;
             }
             break;
-        case LineField::Verdict:
-        case LineField::Handling:
+        default:
             break;
         }
     }
 };
 
 // The rules of the sales and stock families: nothing is clamped.
-struct UnqualifiedRules {
-    InspectionLine l;
-    QStringList messages;
-    bool verdictAssigned = false;
-
-    void clearSampling()
-    {
-        l.sample.reset();
-        l.acceptRate.reset();
-        l.rejectRate.reset();
-    }
-    void verdict()
-    {
-        if (const std::optional<bool> v = sampleVerdict(l.unqualified, n(l.sample), n(l.acceptRate), n(l.rejectRate))) {
-            l.passed = *v;
-            verdictAssigned = true;
-        }
-    }
+struct UnqualifiedRules : SamplingRules {
+    void verdict() { judgeSample(l.unqualified); }
     void passesWithoutUnqualified()
     {
         l.passed = l.unqualified == 0;
@@ -177,20 +186,13 @@ struct UnqualifiedRules {
 
     void apply(LineField changed)
     {
-        const bool full = l.kind == FullInspection;
-        const bool sampled = l.kind == SampleInspection;
+        if (applySamplingFields(changed, false))
+            return;
+        const bool full = this->full();
+        const bool sampled = this->sampled();
         switch (changed) {
-        case LineField::Kind:
-            if (full)
-                clearSampling();
-            else if (sampled)
-                l.sample = n(l.sample);
-            break;
         case LineField::Sample:
-            if (full) {
-                messages << QStringLiteral("全检时不需要输入抽检数量！");
-                clearSampling();
-            } else if (sampled) {
+            if (sampled) {
                 if (n(l.sample) > l.quantity) {
                     messages << QStringLiteral("抽检时不能大于送检数量！");
                     l.sample = l.quantity;
@@ -201,14 +203,6 @@ struct UnqualifiedRules {
                     l.unqualified = n(l.sample) - l.qualified;
                     verdict();
                 }
-            }
-            break;
-        case LineField::AcceptRate:
-        case LineField::RejectRate:
-            if (full) {
-                messages << (changed == LineField::AcceptRate ? QStringLiteral("全检时不需要输入抽检允收数！")
-                                                              : QStringLiteral("全检时不需要输入抽检拒收数！"));
-                clearSampling();
             }
             break;
         case LineField::Qualified:
@@ -235,9 +229,7 @@ struct UnqualifiedRules {
                 passesWithoutUnqualified();
             }
             break;
-        case LineField::Bad:
-        case LineField::Verdict:
-        case LineField::Handling:
+        default:
             break;
         }
     }
@@ -298,22 +290,21 @@ RuleResult applyFieldRule(RuleFamily family, LineField changed, const Inspection
 {
     if (changed == LineField::Verdict || changed == LineField::Handling)
         return {verdictChange(family, changed, line), {}};
+    SamplingRules result;
     if (withDefectives(family)) {
-        DefectiveRules rules{family, line, {}};
+        DefectiveRules rules{{line}, family};
         rules.apply(changed);
-        if (rules.verdictAssigned)
-            rules.l = verdictChange(family, LineField::Verdict, rules.l);
-        return {rules.l, rules.messages};
+        result = rules;
+    } else {
+        UnqualifiedRules rules{{line}};
+        rules.apply(changed);
+        result = rules;
     }
-    UnqualifiedRules rules{line, {}};
-    rules.apply(changed);
-    if (family == RuleFamily::Stock) {
-        if (rules.verdictAssigned)
-            rules.l = verdictChange(family, LineField::Verdict, rules.l);
-    } else if (rules.l.passed) {
-        rules.l.handling = 0;
-    }
-    return {rules.l, rules.messages};
+    // A verdict given takes its consequences for the handling; a passed
+    // sales line clears IsLose whatever changed.
+    if (result.verdictAssigned || family == RuleFamily::Sales)
+        result.l = verdictChange(family, LineField::Verdict, result.l);
+    return {result.l, result.messages};
 }
 
 } // namespace inspection

@@ -51,6 +51,12 @@ QStringList inspectionColumns()
 const QStringList GoodsColumns = {s("GoodsNo"),  s("GoodsCode"), s("GoodsName"), s("BarCode"),    s("Model"),
                                   s("BaseUnit"), s("SmallUnit"), s("BigUnit"),   s("BigUnitQty"), s("SmallUnitQty")};
 
+// The columns a fill writes, whose handlers stay quiet meanwhile.
+QStringList filledColumns()
+{
+    return GoodsColumns + inspectionColumns() + QStringList{s("UnitQuantity"), s("Unit")};
+}
+
 void setIf(db::DataSet& set, const QString& name, const db::Value& value)
 {
     if (db::Field f = set.findField(name); f.isValid())
@@ -74,6 +80,27 @@ double numberOf(db::DataSet& set, const char* name)
 {
     const db::Field f = set.findField(s(name));
     return f.isValid() ? f.asFloat() : 0;
+}
+
+// A filled line's inspection fields, from the quantity sent to the handling
+// (with its word when the inspection has words); the quantity bounds and the
+// qualified and unqualified quantities only where the line has a limit.
+void writeFilledFields(db::DataSet& d, const InspectionLine& l, bool withLimit, const QStringList& handlingWords)
+{
+    setIf(d, s("Quantity"), l.quantity);
+    if (withLimit) {
+        setIf(d, s("OldQty"), l.oldQty);
+        setIf(d, s("QualifiedQty"), l.qualified);
+        setIf(d, s("UnQualifiedQty"), l.unqualified);
+    }
+    setIf(d, s("CGQtycheck"), l.kind);
+    setIf(d, s("CJQuantity"), optional(l.sample));
+    setIf(d, s("CGYSRate"), optional(l.acceptRate));
+    setIf(d, s("CGJSRate"), optional(l.rejectRate));
+    setIf(d, s("QtyCheckOK"), l.passed);
+    setIf(d, s("IsLose"), l.handling);
+    if (!handlingWords.isEmpty())
+        setIf(d, s("LoseName"), handlingWords.value(l.handling));
 }
 
 } // namespace
@@ -273,20 +300,32 @@ void TfrmZJCheck::appendLine(const std::function<void(db::DataSet&)>& fill)
     dtsDetail->post();
 }
 
+void TfrmZJCheck::keepFilledLines(bool dropAll)
+{
+    db::DataSet& lines = *dtsDetail;
+    if (lines.state() != db::DataSetState::Browse)
+        lines.post();
+    common::DeleteEmptyRows(lines, setup().lineKeyField);
+    if (dropAll)
+        common::DeleteAllRows(lines);
+    // The new lines go on from the last line kept.
+    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+}
+
+InspectionLine TfrmZJCheck::judgedAsFilled(InspectionLine l, int handling) const
+{
+    l = verdictChange(inspection_.rules, LineField::Verdict, l);
+    l.handling = handling;
+    return verdictChange(inspection_.rules, LineField::Handling, l);
+}
+
 void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
 {
     const LineSource& source = inspection_.source;
     db::DataSet& lines = *dtsDetail;
     {
-        framework::FieldHandlers::Detached quiet(*lineHandlers, GoodsColumns + inspectionColumns()
-                                                                    + QStringList{s("UnitQuantity"), s("Unit")});
-        if (lines.state() != db::DataSetState::Browse)
-            lines.post();
-        common::DeleteEmptyRows(lines, setup().lineKeyField);
-        if (source.replacesLines)
-            common::DeleteAllRows(lines);
-        // The new lines go on from the last line kept.
-        LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+        framework::FieldHandlers::Detached quiet(*lineHandlers, filledColumns());
+        keepFilledLines(source.replacesLines);
         if (!source.headerColumn.isEmpty() || !source.memo.isEmpty()) {
             ui::beginEditing(*dtsMain);
             if (!source.headerColumn.isEmpty())
@@ -311,27 +350,11 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
             }
             if (source.limitsSend)
                 l.unqualified = l.quantity;
-            l.passed = false;
-            l = verdictChange(inspection_.rules, LineField::Verdict, l);
-            l.handling = source.filledHandling;
-            l = verdictChange(inspection_.rules, LineField::Handling, l);
+            l = judgedAsFilled(l, source.filledHandling);
             appendLine([&](db::DataSet& d) {
                 for (const QString& column : GoodsColumns)
                     setIf(d, column, query.fieldByName(column).value());
-                setIf(d, s("Quantity"), l.quantity);
-                if (source.limitsSend) {
-                    setIf(d, s("OldQty"), l.oldQty);
-                    setIf(d, s("QualifiedQty"), l.qualified);
-                    setIf(d, s("UnQualifiedQty"), l.unqualified);
-                }
-                setIf(d, s("CGQtycheck"), l.kind);
-                setIf(d, s("CJQuantity"), optional(l.sample));
-                setIf(d, s("CGYSRate"), optional(l.acceptRate));
-                setIf(d, s("CGJSRate"), optional(l.rejectRate));
-                setIf(d, s("QtyCheckOK"), l.passed);
-                setIf(d, s("IsLose"), l.handling);
-                if (!inspection_.handlingWords.isEmpty())
-                    setIf(d, s("LoseName"), inspection_.handlingWords.value(l.handling));
+                writeFilledFields(d, l, source.limitsSend, inspection_.handlingWords);
                 setIf(d, source.orderColumn, query.fieldByName(s("OrderNo")).value());
                 setIf(d, source.serialColumn, query.fieldByName(s("SerialNo")).value());
             });
@@ -344,12 +367,8 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
 void TfrmZJCheck::FillStockLines(db::DataSet& picked)
 {
     db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, GoodsColumns + inspectionColumns()
-                                                                + QStringList{s("UnitQuantity"), s("Unit")});
-    if (lines.state() != db::DataSetState::Browse)
-        lines.post();
-    common::DeleteEmptyRows(lines, setup().lineKeyField);
-    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+    framework::FieldHandlers::Detached quiet(*lineHandlers, filledColumns());
+    keepFilledLines(false);
     const int goodsColumn = lines.fieldIndex(s("GoodsNo"));
     const db::Field ticked = picked.findField(s("btSelect"));
     for (picked.first(); !picked.eof(); picked.next()) {
@@ -371,21 +390,12 @@ void TfrmZJCheck::FillStockLines(db::DataSet& picked)
             l.acceptRate = picked.fieldByName(s("KCYSRate")).asFloat();
             l.rejectRate = picked.fieldByName(s("KCJSRate")).asFloat();
         }
-        l = verdictChange(inspection_.rules, LineField::Verdict, l);
-        l.handling = 0;
-        l = verdictChange(inspection_.rules, LineField::Handling, l);
+        l = judgedAsFilled(l, 0);
         appendLine([&](db::DataSet& d) {
             for (const QString& column : GoodsColumns)
                 if (picked.findField(column).isValid())
                     setIf(d, column, picked.fieldByName(column).value());
-            setIf(d, s("Quantity"), l.quantity);
-            setIf(d, s("CGQtycheck"), l.kind);
-            setIf(d, s("CJQuantity"), optional(l.sample));
-            setIf(d, s("CGYSRate"), optional(l.acceptRate));
-            setIf(d, s("CGJSRate"), optional(l.rejectRate));
-            setIf(d, s("QtyCheckOK"), l.passed);
-            setIf(d, s("IsLose"), l.handling);
-            setIf(d, s("LoseName"), inspection_.handlingWords.value(l.handling));
+            writeFilledFields(d, l, false, inspection_.handlingWords);
         });
     }
     common::PadRows(lines, 20);

@@ -82,6 +82,11 @@ private:
     void pickStock();
     void bindInspectionHandlers();
     void appendLine(const std::function<void(db::DataSet&)>& fill);
+    // Before a fill: the typing stored, the lines without goods removed (all
+    // lines with dropAll), the numbering set to go on from the last line.
+    void keepFilledLines(bool dropAll);
+    // A filled line with its verdict's consequences, then the handling's.
+    InspectionLine judgedAsFilled(InspectionLine l, int handling) const;
     void LoseNameChange(db::Field field);
 
     InspectionSetup inspection_;

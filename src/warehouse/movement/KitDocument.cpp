@@ -38,23 +38,17 @@ StockStep parts(const QString& column, int inOutFlag)
     return {.column = column, .inOutFlag = inOutFlag};
 }
 
-// What assembly and dismantling post. The product's removal is refused on
-// negative stock wherever it happens, and its lot row follows its store row
-// in every action, the red reversal's included.
+// What assembly and dismantling post: the product and the parts reserved at
+// the save and moved at the audit, in opposite directions. The product's
+// removal is refused on negative stock wherever it happens, and its lot row
+// follows its store row in every action, the red reversal's included.
 StockActions kitActions(KitKind kind)
 {
     if (kind == KitKind::Assembly)
-        return {.save = {product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
-                .audit = {product(Quantity, Receipt, true), product(WillInQty, Issue), parts(Quantity, Issue),
-                          parts(WillOutQty, Issue)},
-                .reverse = {product(Quantity, Receipt, true), parts(Quantity, Issue)},
-                .unaudit = {product(Quantity, Issue, true), product(WillInQty, Receipt), parts(WillOutQty, Receipt),
-                            parts(Quantity, Receipt)}};
-    return {.save = {product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
-            .audit = {product(Quantity, Issue), parts(Quantity, Receipt), product(WillOutQty, Issue), parts(WillInQty, Issue)},
-            .reverse = {product(Quantity, Issue), parts(Quantity, Receipt)},
-            .unaudit = {product(Quantity, Receipt), parts(Quantity, Issue), product(WillOutQty, Receipt),
-                        parts(WillInQty, Receipt)}};
+        return reservedThenMoved({product(WillInQty, Receipt), parts(WillOutQty, Receipt)},
+                                 {product(Quantity, Receipt, true), parts(Quantity, Issue)});
+    return reservedThenMoved({product(WillOutQty, Receipt), parts(WillInQty, Receipt)},
+                             {product(Quantity, Issue), parts(Quantity, Receipt)});
 }
 
 double numberOf(db::DataSet& set, const QString& field)
@@ -75,16 +69,9 @@ StockDocumentSetup kitSetup(KitKind kind)
 {
     const bool assembly = kind == KitKind::Assembly;
     const QString table = assembly ? QStringLiteral("CKCombine") : QStringLiteral("CKDepart");
-    framework::DocumentSetup document = withCostFooter({
-        .formName = QStringLiteral("frm") + table,
-        .caption = assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
-        .billTitle = assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"),
-        .dataNo = QStringLiteral("SQL") + table,
-        .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
-        .mainTable = table,
-        .detailTable = table + QStringLiteral("Detail"),
-        .billName = table,
-    });
+    framework::DocumentSetup document = withCostFooter(
+        documentOfTable(QStringLiteral("frm") + table, assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
+                        assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"), table));
     // The red copy also negates the product quantity.
     document.copyColumns.masterNegated << QuantityField;
     document.addHeaderInput(assembly ? QStringLiteral("组装仓库") : QStringLiteral("拆卸仓库"), QStringLiteral("StoreName"),
@@ -98,12 +85,8 @@ StockDocumentSetup kitSetup(KitKind kind)
         .addHeaderInput(QStringLiteral("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    return {.bill = {.document = std::move(document)},
-            .schedule = {.moduleNo = QStringLiteral("frm") + table,
-                         .mainTable = table,
-                         .detailTable = table + QStringLiteral("Detail"),
-                         .actions = kitActions(kind)},
-            .finderName = assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart")};
+    return stockDocument({.document = std::move(document)}, {.actions = kitActions(kind)},
+                         assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart"));
 }
 
 TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind)), kind_(kind)
@@ -179,13 +162,7 @@ void TfrmKitDocument::PickProduct(db::Field field)
 {
     if (textOf(*dtsMain, QStringLiteral("StoreNo")).isEmpty()) {
         common::ShowInfo(QStringLiteral("请先选择组装仓库！"));
-        // The typed name goes: the product stays what it was.
-        framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
-        const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
-        dtsMain->fieldByName(GoodsNameField)
-            .setAsString(goodsNo.isEmpty() ? QString()
-                                           : common::LookupValue(connection(), QStringLiteral("JBGoods"),
-                                                                 QStringLiteral("GoodsNo"), GoodsNameField, goodsNo));
+        keepProductName();
         return;
     }
     gdpLotNo->hide();
@@ -194,32 +171,52 @@ void TfrmKitDocument::PickProduct(db::Field field)
                             QStringLiteral("IsNull(CombineFlag,0)=1"), goods);
     {
         framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
-        ui::beginEditing(*dtsMain);
-        const auto set = [&](const QString& name, const db::Value& value) { dtsMain->fieldByName(name).setValue(value); };
-        if (!goods.isOpen() || goods.isEmpty()) {
-            set(QStringLiteral("GoodsNo"), db::Value());
-            for (const char* name : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
-                set(QString::fromLatin1(name), QString());
-            set(QStringLiteral("CKPrice"), db::Value());
-            dtsMain->fieldByName(QuantityField).setAsFloat(1);
-        } else {
-            for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
-                set(QString::fromLatin1(name), goods.fieldByName(QString::fromLatin1(name)).value());
-            set(QStringLiteral("CKPrice"), goods.fieldByName(QStringLiteral("CostPrice")).value());
-            dtsMain->fieldByName(QuantityField).setAsFloat(1);
-            db::DataSet parts(&connection());
-            parts.setLockType(db::LockType::ReadOnly);
-            parts.setCommandText(QStringLiteral(
-                "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
-                "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
-            parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
-            parts.open();
-            FillParts(parts);
-            showLotGroup();
-        }
+        if (goods.isOpen() && !goods.isEmpty())
+            takeProduct(goods);
+        else
+            clearProduct();
     }
     if (numberOf(*dtsMain, QStringLiteral("CKAmount")) != 0)
         dbSumListSumListChanged();
+}
+
+void TfrmKitDocument::keepProductName()
+{
+    // The typed name goes: the product stays what it was.
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});
+    const QString goodsNo = textOf(*dtsMain, QStringLiteral("GoodsNo"));
+    dtsMain->fieldByName(GoodsNameField)
+        .setAsString(goodsNo.isEmpty() ? QString()
+                                       : common::LookupValue(connection(), QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
+                                                             GoodsNameField, goodsNo));
+}
+
+void TfrmKitDocument::clearProduct()
+{
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(QStringLiteral("GoodsNo")).setValue(db::Value());
+    for (const char* name : {"GoodsCode", "GoodsName", "BaseUnit", "Model"})
+        dtsMain->fieldByName(QString::fromLatin1(name)).setValue(QString());
+    dtsMain->fieldByName(QStringLiteral("CKPrice")).setValue(db::Value());
+    dtsMain->fieldByName(QuantityField).setAsFloat(1);
+}
+
+void TfrmKitDocument::takeProduct(db::DataSet& goods)
+{
+    ui::beginEditing(*dtsMain);
+    for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsCode", "GoodsName", "BaseUnit", "Model"})
+        dtsMain->fieldByName(QString::fromLatin1(name)).setValue(goods.fieldByName(QString::fromLatin1(name)).value());
+    dtsMain->fieldByName(QStringLiteral("CKPrice")).setValue(goods.fieldByName(QStringLiteral("CostPrice")).value());
+    dtsMain->fieldByName(QuantityField).setAsFloat(1);
+    db::DataSet parts(&connection());
+    parts.setLockType(db::LockType::ReadOnly);
+    parts.setCommandText(QStringLiteral(
+        "Select a.CGoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BaseUnit,b.Model,b.BarCode,b.CostPrice "
+        "From JBGoodsCombine a Left Join JBGoods b On a.CGoodsNo=b.GoodsNo Where a.GoodsNo=:GoodsNo"));
+    parts.parameters().set(QStringLiteral("GoodsNo"), textOf(*dtsMain, QStringLiteral("GoodsNo")));
+    parts.open();
+    FillParts(parts);
+    showLotGroup();
 }
 
 void TfrmKitDocument::FillParts(db::DataSet& parts)

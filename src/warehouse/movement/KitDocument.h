@@ -63,6 +63,12 @@ protected:
 private:
     QString word() const;   // 组装 / 拆卸
     void showLotGroup();
+    // The product: the typed name given back when no store is chosen yet;
+    // cleared when no assembled goods has the name; taken with its parts for
+    // one unit when one has.
+    void keepProductName();
+    void clearProduct();
+    void takeProduct(db::DataSet& goods);
     void takeHeaderLot(db::DataSet& lot);
     double partsCostAmount() const;
 

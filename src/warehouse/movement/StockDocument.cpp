@@ -1,13 +1,30 @@
 #include "warehouse/movement/StockDocument.h"
 
-#include "common/DataSetRows.h"
-#include "common/Messages.h"
-#include "common/Rights.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 
 namespace movement {
+
+framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
+                                         const QString& table)
+{
+    return {.formName = formName,
+            .caption = caption,
+            .billTitle = billTitle,
+            .dataNo = QStringLiteral("SQL") + table,
+            .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
+            .mainTable = table,
+            .detailTable = table + QStringLiteral("Detail"),
+            .billName = table};
+}
+
+StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName)
+{
+    schedule.moduleNo = bill.document.formName;
+    schedule.mainTable = bill.document.mainTable;
+    schedule.detailTable = bill.document.detailTable;
+    return {.bill = std::move(bill), .schedule = std::move(schedule), .finderName = finderName};
+}
 
 framework::DocumentSetup withCostFooter(framework::DocumentSetup document)
 {
@@ -27,7 +44,8 @@ framework::BillSetup withStockPostings(StockDocumentSetup setup)
 }
 
 TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
-    : TfrmRootOrderBill(withStockPostings(setup), parent), finderName_(setup.finderName)
+    : TfrmWarehouseBill(withStockPostings(setup), setup.finderName, {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")},
+                        parent)
 {
 }
 
@@ -50,58 +68,27 @@ QString TfrmStockDocument::headerText(const QString& field) const
     return edit ? edit->text().trimmed() : QString();
 }
 
-QString TfrmStockDocument::masterText(const QString& field) const
-{
-    if (!dtsMain->isOpen() || dtsMain->isEmpty())
-        return {};
-    const db::Field f = dtsMain->findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
 void TfrmStockDocument::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text, QWidget* focus) {
-        errorText = text;
-        common::ShowError(text);
-        if (focus)
-            focus->setFocus();
-    };
     if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
+        return refuse(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
     QWidget* focus = nullptr;
     if (const QString text = headerRefusal(focus); !text.isEmpty())
-        return refuse(text, focus);
+        return refuse(errorText, text, focus);
     if (!lines.isOpen() || lines.isEmpty())
-        return refuse(QStringLiteral("单据明细不能为空！ "), nullptr);
+        return refuse(errorText, QStringLiteral("单据明细不能为空！ "));
     if (const QString text = afterLinesRefusal(); !text.isEmpty())
-        return refuse(text, nullptr);
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
-        !lots.ok)
-        return refuse(lots.message, nullptr);
+        return refuse(errorText, text);
+    checkLotNumbers(lines, errorText);
 }
 
 void TfrmStockDocument::SaveDocument(int flag, QString& errorText)
 {
-    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    TfrmWarehouseBill::SaveDocument(flag, errorText);
     if (errorText.isEmpty() && !editing()) {
         CurrentOrderNo = document->masterOrderNo();
         ReloadDocument();
     }
-}
-
-void TfrmStockDocument::dtsDetailAfterOpen()
-{
-    TfrmRootOrderBill::dtsDetailAfterOpen();
-    common::ApplyCostVisibility(connection(), *dtsDetail, QStringLiteral("CKPrice"), QStringLiteral("CKAmount"));
-}
-
-void TfrmStockDocument::bQueryExecute()
-{
-    const QString number = framework::SelectOrder(connection(), finderName_, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
 }
 
 } // namespace movement

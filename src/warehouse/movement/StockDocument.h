@@ -1,15 +1,15 @@
 #pragma once
-// TfrmStockDocument: the window the warehouse's own documents share. It is
-// the line-editing document base with the stock postings (StockPostings.h)
-// as its postings part; what it adds is what they all do alike: the
-// validation frame (date, the document's header rules, at least one line,
-// the document's rules after the lines, the lots), the cost columns masked
-// for an operator without the cost right, and the document's finder on
-// 查询单. A document gives its setup and overrides the two rule hooks; the
-// save, delete, audit, red reversal and un-audit are the base's frames.
+// TfrmStockDocument: the window the stock movements share. It is the
+// warehouse's document window (its finder on 查询单, its cost columns CKPrice
+// and CKAmount masked for an operator without the cost right) with the stock
+// postings (StockPostings.h) as its postings part; what it adds is the
+// validation frame they all follow (date, the document's header rules, at
+// least one line, the document's rules after the lines, the lots). A
+// document gives its setup and overrides the two rule hooks; the save,
+// delete, audit, red reversal and un-audit are the base's frames.
 
-#include "framework/documents/RootOrderBill.h"
 #include "warehouse/movement/StockPostings.h"
+#include "warehouse/stock/WarehouseBill.h"
 
 namespace ui { class DBEdit; }
 
@@ -22,6 +22,15 @@ struct StockDocumentSetup {
     QString finderName;   // the finder 查询单 opens (FinderRegistry)
 };
 
+// A document named after its table: the templates SQL<table> and
+// SQL<table>Detail, its lines in <table>Detail, its numbering under <table>.
+framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
+                                         const QString& table);
+
+// The setup of a stock document: its steps work for the document's window
+// module and on its tables (the schedule's names are taken from the document).
+StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName);
+
 // A document of one store whose lines carry a cost amount: the footer
 // (goods, quantity, cost amount), the master's CKAmount from the lines, and
 // the red copy's negated cost amounts and quantities.
@@ -30,12 +39,10 @@ framework::DocumentSetup withCostFooter(framework::DocumentSetup document);
 // The bill setup with the document's stock postings part.
 framework::BillSetup withStockPostings(StockDocumentSetup setup);
 
-class TfrmStockDocument : public framework::TfrmRootOrderBill {
+class TfrmStockDocument : public stock::TfrmWarehouseBill {
     Q_OBJECT
 public:
     explicit TfrmStockDocument(StockDocumentSetup setup, QWidget* parent = nullptr);
-
-    const QString& finderName() const { return finderName_; }
 
     // A new or edited document not saved yet (the save action is on).
     bool editing() const;
@@ -48,8 +55,6 @@ public:
     // columns round (a cost price of many decimals) show as stored, so the
     // audit that follows finds what it shows.
     void SaveDocument(int flag, QString& errorText) override;
-    void dtsDetailAfterOpen() override;
-    void bQueryExecute() override;
 
 protected:
     // The document's header rules, after the date: the refusal text (empty:
@@ -59,10 +64,6 @@ protected:
     virtual QString afterLinesRefusal() { return {}; }
     // The text shown in the header input of the column, trimmed.
     QString headerText(const QString& field) const;
-    QString masterText(const QString& field) const;
-
-private:
-    QString finderName_;
 };
 
 } // namespace movement

@@ -39,31 +39,19 @@ StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
 
 StockDocumentSetup initStoreSetup()
 {
-    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmInitStoreGoods"),
-                                                          .caption = QStringLiteral("初始化库存商品录入"),
-                                                          .billTitle = QStringLiteral("初始化库存商品"),
-                                                          .dataNo = QStringLiteral("SQLCKInitStore"),
-                                                          .detailDataNo = QStringLiteral("SQLCKInitStoreDetail"),
-                                                          .mainTable = QStringLiteral("CKInitStore"),
-                                                          .detailTable = QStringLiteral("CKInitStoreDetail"),
-                                                          .billName = QStringLiteral("CKInitStore")});
+    framework::DocumentSetup document = withCostFooter(documentOfTable(
+        QStringLiteral("frmInitStoreGoods"), QStringLiteral("初始化库存商品录入"), QStringLiteral("初始化库存商品"),
+        QStringLiteral("CKInitStore")));
     document.addHeaderInput(QStringLiteral("仓   库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    StockActions actions{.save = {lines(WillInQty, Receipt)},
-                         .audit = {lines(Quantity, Receipt, true), lines(WillInQty, Issue)},
-                         .reverse = {lines(Quantity, Receipt, true)},
-                         .unaudit = {lines(Quantity, Issue, true), lines(WillInQty, Receipt)}};
-    return {.bill = {.document = std::move(document)},
-            .schedule = {.moduleNo = QStringLiteral("frmInitStoreGoods"),
-                         .mainTable = QStringLiteral("CKInitStore"),
-                         .detailTable = QStringLiteral("CKInitStoreDetail"),
-                         .costAtStockValue = true,
-                         .actions = std::move(actions)},
-            .finderName = QStringLiteral("frmSelectCKInitStore")};
+    return stockDocument({.document = std::move(document)},
+                         {.costAtStockValue = true,
+                          .actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt, true)})},
+                         QStringLiteral("frmSelectCKInitStore"));
 }
 
 void TfrmInitStoreGoods::RecalcLineAmounts(db::Field field)
@@ -95,45 +83,26 @@ QString TfrmInitStoreGoods::headerRefusal(QWidget*& focus)
 
 StockDocumentSetup transferSetup()
 {
-    framework::DocumentSetup document{
-        .formName = QStringLiteral("frmCKMove"),
-        .caption = QStringLiteral("仓库调拨单"),
-        .billTitle = QStringLiteral("仓  库 调 拨 单"),
-        .dataNo = QStringLiteral("SQLCKMove"),
-        .detailDataNo = QStringLiteral("SQLCKMoveDetail"),
-        .mainTable = QStringLiteral("CKMove"),
-        .detailTable = QStringLiteral("CKMoveDetail"),
-        .billName = QStringLiteral("CKMove"),
-        .sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"),
-                      QStringLiteral("Amount")},
-        .totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
-                        {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}},
-        .copyColumns = {.masterNegated = {QStringLiteral("CKAmount"), QStringLiteral("Amount")},
-                        .masterProgress = {},
-                        .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")},
-                        .lineProgress = {}},
-    };
+    framework::DocumentSetup document = documentOfTable(QStringLiteral("frmCKMove"), QStringLiteral("仓库调拨单"),
+                                                        QStringLiteral("仓  库 调 拨 单"), QStringLiteral("CKMove"));
+    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"),
+                          QStringLiteral("Amount")};
+    document.totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")},
+                            {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount"), QStringLiteral("Amount")},
+                            .masterProgress = {},
+                            .lineNegated = {QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("Amount")},
+                            .lineProgress = {}};
     document.addHeaderInput(QStringLiteral("调出仓库"), QStringLiteral("OutStoreName"), QStringLiteral("OutStore"))
         .addHeaderInput(QStringLiteral("调入仓库"), QStringLiteral("InStoreName"), QStringLiteral("InStore"))
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
-    const StockSteps reserve = {linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
-                                linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)};
-    const StockSteps release = {linesIn(InStore, MoveInQty, Issue), linesIn(InStore, WillInQty, Issue),
-                                linesIn(OutStore, MoveOutQty, Issue), linesIn(OutStore, WillOutQty, Issue)};
-    const StockSteps move = {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)};
-    const StockSteps moveBack = {linesIn(InStore, Quantity, Issue), linesIn(OutStore, Quantity, Receipt)};
-    StockActions actions{.save = reserve, .audit = move, .reverse = move, .unaudit = moveBack};
-    actions.audit.insert(actions.audit.end(), release.begin(), release.end());
-    actions.unaudit.insert(actions.unaudit.end(), reserve.begin(), reserve.end());
-    return {.bill = {.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
-            .schedule = {.moduleNo = QStringLiteral("frmCKMove"),
-                         .mainTable = QStringLiteral("CKMove"),
-                         .detailTable = QStringLiteral("CKMoveDetail"),
-                         .route = LineRoute::NamedStore,
-                         .actions = std::move(actions)},
-            .finderName = QStringLiteral("frmSelectCKMove")};
+    StockActions actions = reservedThenMoved({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
+                                              linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)},
+                                             {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)});
+    return stockDocument({.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
+                         {.route = LineRoute::NamedStore, .actions = std::move(actions)}, QStringLiteral("frmSelectCKMove"));
 }
 
 QString TfrmCKMove::headerRefusal(QWidget*& focus)
@@ -160,33 +129,17 @@ const QString IssueKind = QStringLiteral("出库类");
 
 StockDocumentSetup otherInOutSetup()
 {
-    framework::DocumentSetup document = withCostFooter({.formName = QStringLiteral("frmCKOtherInOut"),
-                                                          .caption = QStringLiteral("其他收发货单"),
-                                                          .billTitle = QStringLiteral("其 他 收 发 货 单"),
-                                                          .dataNo = QStringLiteral("SQLCKOtherInOut"),
-                                                          .detailDataNo = QStringLiteral("SQLCKOtherInOutDetail"),
-                                                          .mainTable = QStringLiteral("CKOtherInOut"),
-                                                          .detailTable = QStringLiteral("CKOtherInOutDetail"),
-                                                          .billName = QStringLiteral("CKOtherInOut")});
+    framework::DocumentSetup document = withCostFooter(documentOfTable(
+        QStringLiteral("frmCKOtherInOut"), QStringLiteral("其他收发货单"), QStringLiteral("其 他 收 发 货 单"),
+        QStringLiteral("CKOtherInOut")));
     document.addHeaderInput(QStringLiteral("仓     库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
-    StockActions receipt{.save = {lines(WillInQty, Receipt)},
-                         .audit = {lines(Quantity, Receipt), lines(WillInQty, Issue)},
-                         .reverse = {lines(Quantity, Receipt)},
-                         .unaudit = {lines(Quantity, Issue), lines(WillInQty, Receipt)}};
-    StockActions issue{.save = {lines(WillOutQty, Receipt)},
-                       .audit = {lines(Quantity, Issue), lines(WillOutQty, Issue)},
-                       .reverse = {lines(Quantity, Issue)},
-                       .unaudit = {lines(Quantity, Receipt), lines(WillOutQty, Receipt)}};
-    return {.bill = {.document = std::move(document)},
-            .schedule = {.moduleNo = QStringLiteral("frmCKOtherInOut"),
-                         .mainTable = QStringLiteral("CKOtherInOut"),
-                         .detailTable = QStringLiteral("CKOtherInOutDetail"),
-                         .actions = std::move(receipt),
-                         .issueActions = std::move(issue)},
-            .finderName = QStringLiteral("frmSelecCKOtherInOut")};
+    return stockDocument({.document = std::move(document)},
+                         {.actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt)}),
+                          .issueActions = reservedThenMoved({lines(WillOutQty, Receipt)}, {lines(Quantity, Issue)})},
+                         QStringLiteral("frmSelecCKOtherInOut"));
 }
 
 TfrmCKOtherInOut::TfrmCKOtherInOut()

@@ -34,14 +34,27 @@ private:
     throw posting::StockRefusal(namedStoreRefusalText(goodsName, stock));
 }
 
+// How a step treats stock going below zero: a reservation always may; the
+// book quantity only while the account allows negative stock, else the
+// procedures' answer 1 refuses the movement.
+struct NegativeStockRule {
+    int negInFlag;   // sent to the procedures
+    bool refuses;    // their answer 1 refuses
+};
+
+NegativeStockRule negativeStockRule(const StockStep& step)
+{
+    const bool book = step.column == posting::Quantity;
+    const bool allowNegative = common::AllowNegativeStock;
+    return {allowNegative && book ? 0 : 1, book && !allowNegative};
+}
+
 // The transfer's posting: each line to the store of the named master column,
 // whether or not it names one.
 void postToNamedStore(db::Connection& connection, const posting::Lines& lines, const QString& storeNo,
                       const StockStep& step)
 {
-    const bool book = step.column == posting::Quantity;
-    const bool allowNegative = common::AllowNegativeStock;
-    const int negInFlag = allowNegative && book ? 0 : 1;
+    const auto [negInFlag, refuses] = negativeStockRule(step);
     for (const posting::Line& line : lines) {
         if (step.updateCost)
             posting::callUpdateCostPrice(connection, line.goodsNo, step.inOutFlag, line.quantity, line.price.value_or(0));
@@ -54,7 +67,7 @@ void postToNamedStore(db::Connection& connection, const posting::Lines& lines, c
                                                        line.valiDay, line.quantity, negInFlag, step.inOutFlag,
                                                        step.column, lotStock);
         }
-        if (answer == 1 && !allowNegative && book)
+        if (answer == 1 && refuses)
             refuse(common::LookupValue(connection, QStringLiteral("JBGoods"), QStringLiteral("GoodsNo"),
                                        QStringLiteral("GoodsName"), line.goodsNo),
                    stock);
@@ -71,15 +84,11 @@ void postProduct(db::Connection& connection, const StoredMaster& master, const S
     const double quantity = master.number(QStringLiteral("Quantity"));
     if (step.updateCost)
         posting::callUpdateCostPrice(connection, goodsNo, step.inOutFlag, quantity, master.number(QStringLiteral("CKPrice")));
-    if (step.column.isEmpty())
-        return;
-    const bool book = step.column == posting::Quantity;
-    const bool allowNegative = common::AllowNegativeStock;
-    const int negInFlag = allowNegative && book ? 0 : 1;
+    const auto [negInFlag, refuses] = negativeStockRule(step);
     double stock = 0;
     const int answer =
         posting::callInOutCurrStock(connection, goodsNo, storeNo, quantity, negInFlag, step.inOutFlag, step.column, stock);
-    if (answer == 1 && !allowNegative && book)
+    if (answer == 1 && refuses)
         refuse(master.text(QStringLiteral("GoodsName")), stock);
     const db::Value inDate = master.value(QStringLiteral("InDate"));
     double lotStock = 0;
@@ -90,6 +99,25 @@ void postProduct(db::Connection& connection, const StoredMaster& master, const S
 }
 
 } // namespace
+
+StockSteps turnedRound(StockSteps steps)
+{
+    for (StockStep& step : steps)
+        step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
+    return steps;
+}
+
+StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move)
+{
+    const auto joined = [](StockSteps first, const StockSteps& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    return {.save = reserve,
+            .audit = joined(move, turnedRound(reserve)),
+            .reverse = move,
+            .unaudit = joined(turnedRound(move), reserve)};
+}
 
 QString namedStoreRefusalText(const QString& goodsName, double stock)
 {
@@ -108,11 +136,7 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
     StockSteps steps;
     switch (which) {
     case Which::Save: steps = actions.save; break;
-    case Which::Delete:
-        steps = actions.save;
-        for (StockStep& step : steps)
-            step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
-        break;
+    case Which::Delete: steps = turnedRound(actions.save); break;
     case Which::Audit: steps = actions.audit; break;
     case Which::Reverse: steps = actions.reverse; break;
     case Which::Unaudit: steps = actions.unaudit; break;

@@ -9,7 +9,7 @@
 //
 //   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
 //                          .route = LineRoute::NamedStore,
-//                          .actions = {.save = {{.column = MoveInQty, .storeField = "InStoreNo"}, ...}}};
+//                          .actions = reservedThenMoved(reservations, moves)};
 //
 // Every step reads the stored rows on the connection it is given, inside
 // the frame's transaction; a stock refusal raises posting::StockRefusal and
@@ -48,6 +48,15 @@ struct StockActions {
     StockSteps reverse;   // over the red copy (negated quantities)
     StockSteps unaudit;
 };
+
+// The same steps, each in the other direction.
+StockSteps turnedRound(StockSteps steps);
+
+// The actions of a document that reserves at the save and moves the stock at
+// the audit: the save makes the reservations; the audit moves the stock, then
+// releases them; the red reversal moves the stock alone; the un-audit moves
+// it back, then reserves again. The reservations are given as receipts.
+StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move);
 
 // How the lines reach their store.
 enum class LineRoute {

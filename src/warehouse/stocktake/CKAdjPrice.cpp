@@ -4,15 +4,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 namespace stocktake {
 
 namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 const QStringList PriceFields = {s("Amount"), s("Quantity"), s("Price"), s("CkNPrice")};
 

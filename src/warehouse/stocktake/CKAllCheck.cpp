@@ -3,12 +3,12 @@
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "framework/documents/DocumentFlags.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,15 +16,6 @@
 #include <QPushButton>
 
 namespace stocktake {
-
-namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
-
-} // namespace
 
 framework::BillSetup wholeStocktakeSetup()
 {
@@ -173,10 +164,25 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
     CurrentOrderNo = orderNo;
     ReloadDocument();
     db::DataSet& lines = *dtsDetail;
-    const QString store = masterText(s("StoreNo"));
     lines.disableControls();
     common::DeleteEmptyRows(lines, s("GoodsCode"));
-    QString missed, excess;
+    const QString missed = takeCounts(counted);
+    const QString excess = addExcessCounts(orderNo);
+    lines.first();
+    lines.enableControls();
+    if (missed.isEmpty() && excess.isEmpty())
+        return true;
+    TfrmAllCheckMsg check(this);
+    check.WorkOn(connection());
+    check.setLists(masterText(s("StoreName")), missed, excess, mode == 2);
+    check.ShowModal();
+    return check.Confirmed;
+}
+
+QString TfrmCKAllCheck::takeCounts(const std::map<QString, double>& counted)
+{
+    db::DataSet& lines = *dtsDetail;
+    QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
         const auto sum = counted.find(lines.fieldByName(s("GoodsNo")).asString());
         lines.edit();
@@ -185,6 +191,14 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         if (sum == counted.end())
             missed += checkListEntry(lines.recNo(), lines.fieldByName(s("GoodsName")).asString());
     }
+    return missed;
+}
+
+QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
+{
+    db::DataSet& lines = *dtsDetail;
+    const QString store = masterText(s("StoreNo"));
+    QString excess;
     for (const ExcessCount& extra : excessCounts(connection(), orderNo)) {
         lines.append();
         const std::pair<const char*, QString> columns[] = {
@@ -201,15 +215,7 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         lines.post();
         excess += checkListEntry(lines.recNo(), extra.goodsName);
     }
-    lines.first();
-    lines.enableControls();
-    if (missed.isEmpty() && excess.isEmpty())
-        return true;
-    TfrmAllCheckMsg check(this);
-    check.WorkOn(connection());
-    check.setLists(masterText(s("StoreName")), missed, excess, mode == 2);
-    check.ShowModal();
-    return check.Confirmed;
+    return excess;
 }
 
 // ---- validation and audit

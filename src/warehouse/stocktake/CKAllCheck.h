@@ -9,6 +9,8 @@
 
 #include "warehouse/stocktake/StockBill.h"
 
+#include <map>
+
 class QGroupBox;
 class QPushButton;
 
@@ -42,6 +44,14 @@ public:
     // Mode 1 the summary of the button, 2 the audit's check (the dialog then
     // asks for confirmation); true when the counts may be posted.
     bool SummarizeCounts(const QString& orderNo, int mode);
+
+private:
+    // The approved counts into the lines (0 where none): the check list of
+    // the goods possibly missed.
+    QString takeCounts(const std::map<QString, double>& counted);
+    // A line for each goods counted without a line of the stocktake: the
+    // check list of the goods possibly counted in excess.
+    QString addExcessCounts(const QString& orderNo);
 };
 
 } // namespace stocktake

@@ -4,8 +4,6 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
-#include "common/ServerAccess.h"
-#include "framework/documents/DocumentFlags.h"
 #include "framework/documents/lines/LineArithmetic.h"
 #include "framework/documents/lines/LinePrices.h"
 #include "masterdata/lookups/SelectUnit.h"
@@ -16,6 +14,7 @@
 #include "platform/ui/FormMessages.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,11 +23,6 @@
 namespace stocktake {
 
 namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 void setIf(db::DataSet& set, const QString& name, const db::Value& value)
 {
@@ -254,26 +248,37 @@ void TfrmCKCheck::MergeCount(const QString& goodsNo, const QString& lotNo, const
     framework::FieldHandlers::Detached quiet(*lineHandlers, {s("RealQuantity"), s("Quantity")});
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
-    const int goods = lines.fieldIndex(s("GoodsNo")), lot = lines.fieldIndex(s("LotNo")),
-              date = lines.fieldIndex(s("InDate")), days = lines.fieldIndex(s("ValiDay"));
-    int found = -1;
-    for (int row = 0; row < lines.rowCount() && found < 0; ++row) {
-        if (lines.value(row, goods).toString() != goodsNo)
-            continue;
-        if (lines.value(row, lot).toString() == lotNo && lines.value(row, date).toDateTime().date() == inDate.date()
-            && lines.value(row, days).toInt() == valiDay)
-            found = row;
-    }
-    if (found >= 0) {
-        lines.setRecNo(found + 1);
+    if (const int row = countedLineRow(goodsNo, lotNo, inDate, valiDay); row >= 0) {
+        lines.setRecNo(row + 1);
         lines.edit();
         lines.fieldByName(s("RealQuantity")).setAsFloat(number(lines, "RealQuantity") + quantity);
         lines.fieldByName(s("Quantity")).setAsFloat(number(lines, "RealQuantity") - number(lines, "AccountQuantity"));
         lines.post();
         return;
     }
-    // A goods and lot without a line: a line of its own whose book quantity is
-    // the lot's stock in the store (0 for a lot the store does not hold).
+    addCountedLine(goodsNo, lotNo, inDate, valiDay, quantity);
+}
+
+int TfrmCKCheck::countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const
+{
+    const db::DataSet& lines = *dtsDetail;
+    const int goods = lines.fieldIndex(s("GoodsNo")), lot = lines.fieldIndex(s("LotNo")),
+              date = lines.fieldIndex(s("InDate")), days = lines.fieldIndex(s("ValiDay"));
+    for (int row = 0; row < lines.rowCount(); ++row)
+        if (lines.value(row, goods).toString() == goodsNo && lines.value(row, lot).toString() == lotNo
+            && lines.value(row, date).toDateTime().date() == inDate.date() && lines.value(row, days).toInt() == valiDay)
+            return row;
+    return -1;
+}
+
+void TfrmCKCheck::addCountedLine(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay,
+                                 double quantity)
+{
+    // A goods and lot without a line: a line of its own (the first blank
+    // one, else a new one) whose book quantity is the lot's stock in the
+    // store (0 for a lot the store does not hold).
+    db::DataSet& lines = *dtsDetail;
+    const int goods = lines.fieldIndex(s("GoodsNo"));
     int blank = -1;
     for (int row = 0; row < lines.rowCount() && blank < 0; ++row)
         if (lines.value(row, goods).toString().trimmed().isEmpty())

@@ -44,6 +44,9 @@ public:
 
 private:
     void setLineDifference();
+    // The row (0-based) of the line of that goods, lot, date and validity; -1 when none.
+    int countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const;
+    void addCountedLine(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay, double quantity);
 };
 
 } // namespace stocktake

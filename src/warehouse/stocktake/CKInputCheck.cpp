@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -10,15 +11,6 @@
 #include <QSignalBlocker>
 
 namespace stocktake {
-
-namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
-
-} // namespace
 
 framework::BillSetup countSheetSetup()
 {

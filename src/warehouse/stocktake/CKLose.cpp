@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,11 +29,6 @@ const framework::FinderSetup LossFinder{.name = "frmSelectCKLose",
                                         .caption = "选择报损单",
                                         .dataNo = "SelectSQLCKLose",
                                         .detailDataNo = "SelectSQLCKLoseDetail"};
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 } // namespace
 
@@ -96,10 +92,6 @@ TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.finder = s("frmSelectCKL
 void TfrmCKLose::suiCmbInStoreTypeChange()
 {
     const QString kind = suiCmbInStoreType->currentText().trimmed();
-    if (const auto tables = inspectionTables(kind)) {
-        InspectionTable = tables->first;
-        InspectionDetailTable = tables->second;
-    }
     if (!dtsMain->isOpen() || dtsMain->isEmpty() || !bSave->isEnabled())
         return;
     ui::beginEditing(*dtsMain);
@@ -110,12 +102,7 @@ void TfrmCKLose::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
     const QSignalBlocker quiet(suiCmbInStoreType);
-    const QString kind = masterText(s("ZJTypeName"));
-    suiCmbInStoreType->setCurrentText(kind);
-    if (const auto tables = inspectionTables(kind)) {
-        InspectionTable = tables->first;
-        InspectionDetailTable = tables->second;
-    }
+    suiCmbInStoreType->setCurrentText(masterText(s("ZJTypeName")));
 }
 
 void TfrmCKLose::SetEditMode(int mode)

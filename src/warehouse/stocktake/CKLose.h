@@ -31,8 +31,6 @@ public:
     TfrmCKLose();
 
     QComboBox* suiCmbInStoreType;   // 选择质检类型
-    QString InspectionTable;
-    QString InspectionDetailTable;
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SaveDocument(int flag, QString& errorText) override;

@@ -1,14 +1,12 @@
 #include "warehouse/stocktake/StockBill.h"
 
-#include "common/DataSetRows.h"
 #include "common/Messages.h"
-#include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "warehouse/stocktake/StocktakePostings.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QAction>
 #include <QWidget>
@@ -17,7 +15,6 @@ namespace stocktake {
 
 framework::BillSetup countSetup(CountNames names)
 {
-    const auto s = [](const char* latin) { return QString::fromLatin1(latin); };
     framework::DocumentSetup document{
         .formName = names.formName,
         .caption = names.caption,
@@ -40,26 +37,9 @@ framework::BillSetup countSetup(CountNames names)
 }
 
 TfrmStockBill::TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent)
-    : TfrmRootOrderBill(std::move(setup), parent), options_(std::move(options))
+    : TfrmWarehouseBill(std::move(setup), options.finder, options.costColumns, parent), options_(std::move(options))
 {
     bRed->setVisible(options_.reversible);
-}
-
-void TfrmStockBill::bQueryExecute()
-{
-    const QString number = framework::SelectOrder(connection(), options_.finder, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
-}
-
-void TfrmStockBill::dtsDetailAfterOpen()
-{
-    TfrmRootOrderBill::dtsDetailAfterOpen();
-    const QStringList& cost = options_.costColumns;
-    if (!cost.isEmpty())
-        common::ApplyCostVisibility(connection(), *dtsDetail, cost.value(0), cost.value(1), cost.value(2));
 }
 
 void TfrmStockBill::SaveDocument(int flag, QString& errorText)
@@ -69,12 +49,12 @@ void TfrmStockBill::SaveDocument(int flag, QString& errorText)
         dtsMain->fieldByName(QStringLiteral("BeginTime"))
             .setAsString(common::GetServerTime(connection()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
-    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    TfrmWarehouseBill::SaveDocument(flag, errorText);
 }
 
 void TfrmStockBill::SetEditMode(int mode)
 {
-    TfrmRootOrderBill::SetEditMode(mode);
+    TfrmWarehouseBill::SetEditMode(mode);
     if (!options_.timed)
         return;
     for (const char* name : {"dbHeaderBeginTime", "dbHeaderEndTime"})
@@ -84,29 +64,9 @@ void TfrmStockBill::SetEditMode(int mode)
 
 void TfrmStockBill::checkRules(std::initializer_list<Rule> rules, QString& errorText)
 {
-    for (const Rule& rule : rules) {
-        if (!rule.fails())
-            continue;
-        errorText = rule.text;
-        common::ShowError(rule.text);
-        if (rule.focus)
-            rule.focus->setFocus();
-        return;
-    }
-}
-
-void TfrmStockBill::checkLotNumbers(db::DataSet& lines, QString& errorText)
-{
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName")); !lots.ok) {
-        errorText = lots.message;
-        common::ShowError(errorText);
-    }
-}
-
-QString TfrmStockBill::masterText(const QString& field)
-{
-    const db::Field f = dtsMain->isOpen() ? dtsMain->findField(field) : db::Field();
-    return f.isValid() ? f.asString().trimmed() : QString();
+    for (const Rule& rule : rules)
+        if (rule.fails())
+            return refuse(errorText, rule.text, rule.focus);
 }
 
 bool TfrmStockBill::auditRefused(QString& errorText)

@@ -1,12 +1,11 @@
 #pragma once
 // TfrmStockBill: what the documents of this module share on the
-// line-editing base: the finder 查询单 opens (by name, every document), the
-// red-reversal entry hidden where a document has none, the validation's
-// first failing rule shown as an error, the lines' cost columns masked for
-// operators without the cost right, and the stocktakes' BeginTime stamped
-// at every save (BeginTime and EndTime shown, never typed).
+// warehouse's document window (its finder on 查询单, its masked cost
+// columns): the red-reversal entry hidden where a document has none, the
+// validation's first failing rule shown as an error, and the stocktakes'
+// BeginTime stamped at every save (BeginTime and EndTime shown, never typed).
 
-#include "framework/documents/RootOrderBill.h"
+#include "warehouse/stock/WarehouseBill.h"
 
 #include <QString>
 #include <functional>
@@ -32,7 +31,7 @@ struct CountNames {
 // department, salesman and memo in its header.
 framework::BillSetup countSetup(CountNames names);
 
-class TfrmStockBill : public framework::TfrmRootOrderBill {
+class TfrmStockBill : public stock::TfrmWarehouseBill {
     Q_OBJECT
 public:
     struct Options {
@@ -43,19 +42,12 @@ public:
     };
     TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent = nullptr);
 
-    void bQueryExecute() override;
-    void dtsDetailAfterOpen() override;
     void SaveDocument(int flag, QString& errorText) override;
     void SetEditMode(int mode) override;
 
 protected:
     // The first rule that fails: its text shown as an error and returned.
     void checkRules(std::initializer_list<Rule> rules, QString& errorText);
-    // The lines' lot numbers as their goods need them: the first fault shown
-    // as an error and returned.
-    void checkLotNumbers(db::DataSet& lines, QString& errorText);
-    // A master column of the shown document ("" when none).
-    QString masterText(const QString& field);
     // An audit of no document or of an audited one: refused with its text.
     bool auditRefused(QString& errorText);
     // The lines with goods (the rules' "no lines").

@@ -7,6 +7,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
 #include "platform/ui/FormMessages.h"
+#include "warehouse/stocktake/StocktakeText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,11 +25,6 @@
 namespace stocktake {
 
 namespace {
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -284,6 +280,13 @@ void TfrmInpuCheckGoods::suibtSaveClick()
 }
 
 // ---- the whole-store stocktake's check
+
+QString checkListEntry(int recordNo, const QString& goodsName)
+{
+    const QString number = QString::number(recordNo);
+    return QStringLiteral("     ") + number + QString(qMax(0, 6 - int(number.size())), QLatin1Char(' ')) + goodsName
+           + QLatin1Char('\n');
+}
 
 TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(s("frmAllCheckMsg"), nullptr)
 {

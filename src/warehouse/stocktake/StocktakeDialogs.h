@@ -73,6 +73,10 @@ private:
     bool resolving_ = false;
 };
 
+// One entry of the check's lists: five blanks, the record number, blanks up
+// to six characters, the goods name, a line break.
+QString checkListEntry(int recordNo, const QString& goodsName);
+
 // 盘点单检查信息框: Confirmed is true only after 确 定.
 class TfrmAllCheckMsg : public forms::TfrmRootDialog {
     Q_OBJECT

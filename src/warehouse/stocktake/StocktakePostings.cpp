@@ -109,14 +109,18 @@ QString storedHeader(db::Connection& connection, const QString& table, const QSt
 
 void LossPostings::saved(db::Connection& connection, const QString& orderNo)
 {
-    posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
-                                         lossStore(connection, orderNo), posting::Receipt, false, posting::WillOutQty);
+    reserve(connection, orderNo, posting::Receipt);
 }
 
 void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
+    reserve(connection, orderNo, posting::Issue);
+}
+
+void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
+{
     posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
-                                         lossStore(connection, orderNo), posting::Issue, false, posting::WillOutQty);
+                                         lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
 }
 
 bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)
@@ -274,13 +278,6 @@ std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString&
         },
         &params);
     return rows;
-}
-
-QString checkListEntry(int recordNo, const QString& goodsName)
-{
-    const QString number = QString::number(recordNo);
-    return QStringLiteral("     ") + number + QString(qMax(0, 6 - int(number.size())), QLatin1Char(' ')) + goodsName
-           + QLatin1Char('\n');
 }
 
 } // namespace stocktake

@@ -48,6 +48,10 @@ public:
     // (LoseFlag 1) or to an inspection line whose LoseQty reached its
     // Quantity.
     static bool isAlreadyLost(db::Connection& connection, const QString& orderNo);
+
+private:
+    // The lines' WillOutQty in the header store, raised (Receipt) or given back (Issue).
+    static void reserve(db::Connection& connection, const QString& orderNo, int inOutFlag);
 };
 
 // Both stocktakes: the differences of mainTable's lines move the stock.
@@ -91,9 +95,5 @@ struct ExcessCount {
     double quantity = 0;
 };
 std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString& wholeOrderNo);
-
-// One entry of the check dialog's lists: five blanks, the record number,
-// blanks up to six characters, the goods name, a line break.
-QString checkListEntry(int recordNo, const QString& goodsName);
 
 } // namespace stocktake

@@ -47,8 +47,6 @@ struct InspectionFamilyTest : InspectionFixture {
     }
 };
 
-} // namespace
-
 TEST_F(InspectionFamilyTest, SalesReleasesPassedLinesAndItsUnauditBlocksThemAgain)
 {
     order("XSOrder", "XS1", "XSQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 50, "抽检", {}}, {"G3", 5, "免检", {}}});
@@ -77,11 +75,7 @@ TEST_F(InspectionFamilyTest, SalesReleasesPassedLinesAndItsUnauditBlocksThemAgai
 
     const std::vector<testing_support::LedgerTable> released = {
         {"XSOrderDetail", {"OrderNo", "SerialNo"}, {"QtyCheckOK"}}, {"XSOrder", {"OrderNo"}, {"QtyCheckFlag"}}};
-    testing_support::LedgerSteps steps;
-    steps.save = [] {};
-    steps.audit = [&] { audit(form); };
-    steps.unaudit = [&] { unaudit(form); };
-    testing_support::expectLedgerRoundTrips(account.connection(), steps, released);
+    expectAuditRoundTrips(form, released);
 
     const auto before = testing_support::Ledger::snapshot(account.connection(), released);
     audit(form);
@@ -116,11 +110,7 @@ TEST_F(InspectionFamilyTest, ProductionSamplesTheWholeLineAndWritesItsPassedQuan
     type(form, 0, "LoseName", u("拒收"));
     save(form);
 
-    testing_support::LedgerSteps steps;
-    steps.save = [] {};
-    steps.audit = [&] { audit(form); };
-    steps.unaudit = [&] { unaudit(form); };
-    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    expectAuditRoundTrips(form);
     const auto before = testing_support::Ledger::snapshot(account.connection());
     audit(form);
     EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())),
@@ -143,11 +133,7 @@ TEST_F(InspectionFamilyTest, OutsourcingFillsEveryLineAcceptedOnConcessionAndARe
     type(form, 0, "LoseName", u("拒收"));   // nothing qualified, all rejected
     save(form);
 
-    testing_support::LedgerSteps steps;
-    steps.save = [] {};
-    steps.audit = [&] { audit(form); };
-    steps.unaudit = [&] { unaudit(form); };
-    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    expectAuditRoundTrips(form);
     audit(form);
     EXPECT_EQ(value("Select HasChQty From WWOrderDetail Where SerialNo=1"), 10);
     EXPECT_EQ(value("Select IsNull(HGQty,0)-IsNull(InStoreQty,0) From WWOrderDetail Where SerialNo=1"), 0)
@@ -239,3 +225,5 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
     EXPECT_EQ(value("Select CheckFlag From ZJCKCheck"), 0);
     EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection(), lines)), QStringList());
 }
+
+} // namespace

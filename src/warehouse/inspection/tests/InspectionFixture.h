@@ -7,6 +7,7 @@
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
+#include "support/LedgerCheck.h"
 #include "warehouse/inspection/Inspections.h"
 
 #include <QPointer>
@@ -110,6 +111,17 @@ struct InspectionFixture : testing_support::WindowFixture {
     static void save(inspection::TfrmZJCheck* form) { form->bSave->trigger(); }
     static void audit(inspection::TfrmZJCheck* form) { form->bCheck->trigger(); }
     static void unaudit(inspection::TfrmZJCheck* form) { form->bUnCheck->trigger(); }
+
+    // The saved inspection's audit changes figures and its un-audit brings
+    // every one of them back (the ledger's tables and extra).
+    void expectAuditRoundTrips(inspection::TfrmZJCheck* form, const std::vector<testing_support::LedgerTable>& extra = {})
+    {
+        testing_support::LedgerSteps steps;
+        steps.save = [] {};
+        steps.audit = [form] { audit(form); };
+        steps.unaudit = [form] { unaudit(form); };
+        testing_support::expectLedgerRoundTrips(account.connection(), steps, extra);
+    }
 };
 
 } // namespace inspection_tests

@@ -49,8 +49,8 @@ TEST(InspectionRules, TheSampleVerdictOfDefectives)
     };
     const Case cases[] = {
         {"5 of 50 within 10 %: passes", 10, 20, 5, false, true, 0, 50, 1},
-        {"7: between the rates, a failed line stays failed", 10, 20, 7, false, false, 0, 50, 1},
-        {"7: between the rates, a passed line stays passed", 10, 20, 7, true, true, 0, 50, 1},
+        {"7: between the rates, a failed line stays failed", 10, 20, 7, false, false, 0, 50, 2},
+        {"7: between the rates, a passed line stays passed", 10, 20, 7, true, true, 0, 50, 2},
         {"10 reaches 20 %: fails, the sample counts unqualified", 10, 20, 10, true, false, 0, 50, 1},
         {"no rates and no defectives: both tests hold, failing wins", 0, 0, 0, true, false, 0, 50, 1},
     };
@@ -64,8 +64,8 @@ TEST(InspectionRules, TheSampleVerdictOfDefectives)
         EXPECT_EQ(r.line.passed, c.passed);
         EXPECT_EQ(r.line.qualified, c.qualified);
         EXPECT_EQ(r.line.unqualified, c.unqualified);
-        // A verdict given sets the handling to 1; one kept leaves it.
-        EXPECT_EQ(r.line.handling, c.ys == 10 && c.bad == 7 ? 2 : c.handling);
+        // A verdict given sets the handling to 1; one kept leaves it at 2.
+        EXPECT_EQ(r.line.handling, c.handling);
         EXPECT_TRUE(r.messages.isEmpty());
     }
     EXPECT_EQ(sampleVerdict(5, 50, 10, 20), std::optional<bool>(true));

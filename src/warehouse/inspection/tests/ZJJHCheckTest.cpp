@@ -8,9 +8,9 @@
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
+#include "support/ReloadProbe.h"
 #include "support/Screenshots.h"
 #include "support/SecondProgram.h"
-
 
 using namespace inspection_tests;
 using inspection::TfrmZJJHCheck;
@@ -72,8 +72,6 @@ struct ZJJHCheckTest : InspectionFixture {
         return form;
     }
 };
-
-} // namespace
 
 TEST_F(ZJJHCheckTest, AnOrderFillsTheLinesThatStillWaitAndASecondOrderReplacesThem)
 {
@@ -184,11 +182,7 @@ TEST_F(ZJJHCheckTest, TheAuditWritesInspectedAndPassedQuantitiesBackAndTheUnaudi
     const QString number = header(form, "OrderNo");
     ASSERT_EQ(account.scalar(QStringLiteral("Select Count(*) From ZJJHCheckDetail Where OrderNo='%1'").arg(number)).toInt(), 2);
 
-    testing_support::LedgerSteps steps;
-    steps.save = [] {};
-    steps.audit = [&] { audit(form); };
-    steps.unaudit = [&] { unaudit(form); };
-    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    expectAuditRoundTrips(form);
 
     const auto before = testing_support::Ledger::snapshot(account.connection());
     audit(form);
@@ -286,8 +280,6 @@ TEST_F(ZJJHCheckTest, TheWindowWithItsVerdicts)
 
 // ---- Another program receives the order while this one un-audits ----------------------------------------------
 
-namespace {
-
 const char* StatementVariable = "KORVEX_INSPECTION_CHILD_SQL";
 
 // The other program: its stock-in receives on the order line, in one transaction.
@@ -296,23 +288,9 @@ TEST(InspectionConcurrencyChild, ReceivesTheOrder)
     testing_support::changeAsSecondProgram(StatementVariable);
 }
 
-// The purchase inspection with a moment after its document was read again.
-class ReloadProbed : public TfrmZJJHCheck {
-public:
-    std::function<void()> afterReload;   // once
-    void ReloadDocument() override
-    {
-        TfrmZJJHCheck::ReloadDocument();
-        if (auto probe = std::exchange(afterReload, nullptr))
-            probe();
-    }
-};
-
-} // namespace
-
 TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
 {
-    auto* form = open<ReloadProbed>();
+    auto* form = open<testing_support::ReloadProbed<TfrmZJJHCheck>>();
     form->bAdd->trigger();
     form->FillInspectionLines(QStringLiteral("JH1"));
     type(form, 0, "QualifiedQty", QStringLiteral("6"));
@@ -408,3 +386,5 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
     EXPECT_EQ(account.scalar(QStringLiteral("Select OrderType From V_JXCAllOrder Where OrderNo='%1'").arg(number)).toString(),
               u("采购质检单"));
 }
+
+} // namespace

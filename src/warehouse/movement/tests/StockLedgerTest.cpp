@@ -283,9 +283,8 @@ TEST_P(StockRefusals, AMovementBelowZeroIsRefusedAndEveryFigureStays)
         posting::callInOutCurrStockDetail(c(), r.takenGoods, store, {}, {}, 0, take, 1, posting::Issue,
                                           posting::Quantity, ignored);
     }
-    const auto before = testing_support::Ledger::snapshot(c());
-    QString text;
-    try {
+    // The case's action, in its own transaction.
+    const auto act = [&] {
         inTransaction([&] {
             switch (r.action) {
             case Refusal::Audit: postings.audit(c(), "D1"); break;
@@ -296,6 +295,11 @@ TEST_P(StockRefusals, AMovementBelowZeroIsRefusedAndEveryFigureStays)
                 break;
             }
         });
+    };
+    const auto before = testing_support::Ledger::snapshot(c());
+    QString text;
+    try {
+        act();
     } catch (const posting::StockRefusal& refusal) {
         text = refusal.text();
     }
@@ -306,16 +310,7 @@ TEST_P(StockRefusals, AMovementBelowZeroIsRefusedAndEveryFigureStays)
 
     // With negative stock allowed the same action goes through.
     common::AllowNegativeStock = true;
-    EXPECT_NO_THROW(inTransaction([&] {
-        switch (r.action) {
-        case Refusal::Audit: postings.audit(c(), "D1"); break;
-        case Refusal::Unaudit: postings.unaudit(c(), "D1"); break;
-        case Refusal::Reverse:
-            store(table, "D1-R", r.master, r.lines, -1);
-            postings.reverse(c(), {.orderNo = "D1", .redNo = "D1-R"});
-            break;
-        }
-    }));
+    EXPECT_NO_THROW(act());
     common::AllowNegativeStock = false;
 }
 

@@ -45,8 +45,6 @@ struct ClerkFlowTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(ClerkFlowTest, AFullCountAndALossFromTheMenusShowUpAmongAllDocuments)
 {
     auto* count = fromMenu<stocktake::TfrmCKCheck>("TfrmCKCheck");
@@ -128,3 +126,5 @@ TEST_F(ClerkFlowTest, EachDocumentsFinderOpensTheChosenDocument)
         EXPECT_TRUE(script.allUsed());
     }
 }
+
+} // namespace

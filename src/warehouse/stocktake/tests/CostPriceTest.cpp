@@ -35,8 +35,6 @@ struct CostPriceTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(CostPriceTest, ANewLineTakesTheStockOfAllStoresAndPriceAndNewPriceFollowEachOther)
 {
     TfrmCKAdjPrice* form = added();
@@ -111,3 +109,5 @@ TEST_F(CostPriceTest, AGoodsWithoutStockMayBeRepricedAndTheRulesRefuseAnEmptyDoc
     EXPECT_EQ(goodsPrice("G5"), 1.2);
     EXPECT_TRUE(script.allUsed());
 }
+
+} // namespace

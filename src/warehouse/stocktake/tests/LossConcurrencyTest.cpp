@@ -7,6 +7,7 @@
 
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
+#include "support/ReloadProbe.h"
 #include "support/SecondProgram.h"
 #include "warehouse/inspection/InspectionProcedures.h"
 #include "warehouse/stock/StockModule.h"
@@ -14,7 +15,6 @@
 #include "warehouse/stocktake/StocktakePostings.h"
 
 #include <gtest/gtest.h>
-#include <utility>
 
 using stocktaketest::u;
 
@@ -38,18 +38,6 @@ TEST(LossConcurrencyChild, AuditsTheLoss)
     connection->commitTrans();
 }
 
-// The loss window with a moment after its document was read again.
-class ReloadProbed : public stocktake::TfrmCKLose {
-public:
-    std::function<void()> afterReload;   // once
-    void ReloadDocument() override
-    {
-        TfrmCKLose::ReloadDocument();
-        if (auto probe = std::exchange(afterReload, nullptr))
-            probe();
-    }
-};
-
 struct LossConcurrency : stocktaketest::StocktakeFixture {
     void otherProgramAudits(const QString& orderNo)
     {
@@ -70,8 +58,6 @@ struct LossConcurrency : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
 {
     account.exec("Insert Into ZJCKCheck(OrderNo,OrderDate,CheckFlag,LoseFlag) Values('ZJCK001','2024-03-05',1,0)");
@@ -82,7 +68,7 @@ TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
         account.exec("Update ZJCKCheckDetail Set LoseQty=1");
         const QString prefix = betweenReadAndTransaction ? QStringLiteral("B") : QStringLiteral("A");
         const QString mine = storedLoss(prefix + QStringLiteral("1")), other = storedLoss(prefix + QStringLiteral("2"));
-        auto* form = new ReloadProbed;
+        auto* form = new testing_support::ReloadProbed<stocktake::TfrmCKLose>;
         form->setRequest({.orderNo = mine});
         forms.emplace_back(form);
         form->Open();
@@ -104,3 +90,5 @@ TEST_F(LossConcurrency, ALossOfALineAnotherProgramWroteOffMeanwhileIsRefused)
         EXPECT_TRUE(script.allUsed());
     }
 }
+
+} // namespace

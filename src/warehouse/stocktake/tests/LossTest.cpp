@@ -70,8 +70,6 @@ struct LossTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
 {
     const struct {
@@ -295,3 +293,5 @@ TEST_F(LossTest, ASecondRedReversalIsRefusedAndTheRedCopyIsAuditedAndNegative)
     EXPECT_EQ(stock("S1", "G2"), 8);
     EXPECT_TRUE(script.allUsed());
 }
+
+} // namespace

@@ -64,8 +64,6 @@ struct StocktakeTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(StocktakeTest, ChoosingTheStoreLoadsEveryLotWithItsBookQuantityCountedZero)
 {
     TfrmCKCheck* form = counting();
@@ -316,3 +314,5 @@ TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)
     EXPECT_EQ(stored("CheckFlag", form->CurrentOrderNo), QStringLiteral("1"));
     EXPECT_TRUE(script.allUsed());
 }
+
+} // namespace

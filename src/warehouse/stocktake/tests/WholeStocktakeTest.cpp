@@ -97,8 +97,6 @@ struct WholeStocktakeTest : stocktaketest::StocktakeFixture {
     }
 };
 
-} // namespace
-
 TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
 {
     TfrmCKAllCheck* form = started();
@@ -232,3 +230,5 @@ TEST_F(WholeStocktakeTest, WithNothingMissedOrInExcessTheAuditAsksNothingAndAnUn
     EXPECT_EQ(stock("S1", "G1"), 15);
     EXPECT_TRUE(script.allUsed());
 }
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "warehouse/stock/WarehouseBill.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "common/Rights.h"
+#include "framework/finders/FinderRegistry.h"
+#include "platform/db/DataSet.h"
+
+namespace stock {
+
+TfrmWarehouseBill::TfrmWarehouseBill(framework::BillSetup setup, QString finder, QStringList costColumns, QWidget* parent)
+    : TfrmRootOrderBill(std::move(setup), parent), finder_(std::move(finder)), costColumns_(std::move(costColumns))
+{
+}
+
+void TfrmWarehouseBill::bQueryExecute()
+{
+    const QString number = framework::SelectOrder(connection(), finder_, QStringLiteral(" 1=1 "), this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
+}
+
+void TfrmWarehouseBill::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    if (!costColumns_.isEmpty())
+        common::ApplyCostVisibility(connection(), *dtsDetail, costColumns_.value(0), costColumns_.value(1),
+                                    costColumns_.value(2));
+}
+
+QString TfrmWarehouseBill::masterText(const QString& field) const
+{
+    if (!dtsMain->isOpen() || dtsMain->isEmpty())
+        return {};
+    const db::Field f = dtsMain->findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+void TfrmWarehouseBill::refuse(QString& errorText, const QString& text, QWidget* focus)
+{
+    errorText = text;
+    common::ShowError(text);
+    if (focus)
+        focus->setFocus();
+}
+
+void TfrmWarehouseBill::checkLotNumbers(db::DataSet& lines, QString& errorText)
+{
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
+        !lots.ok)
+        refuse(errorText, lots.message);
+}
+
+} // namespace stock

@@ -1,0 +1,39 @@
+#pragma once
+// TfrmWarehouseBill: what the warehouse's own document windows (the stock
+// movements, the loss, the stocktakes, the cost price adjustment) share on
+// the line-editing base: the finder 查询单 opens, the lines' cost columns
+// masked for an operator without the cost right, the shown master's columns
+// read as text, and a validation refusal shown as an error.
+
+#include "framework/documents/RootOrderBill.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace stock {
+
+class TfrmWarehouseBill : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    // finder: the finder 查询单 opens (FinderRegistry); costColumns: the line
+    // columns (at most three) shown to operators with the cost right only.
+    TfrmWarehouseBill(framework::BillSetup setup, QString finder, QStringList costColumns, QWidget* parent = nullptr);
+
+    void bQueryExecute() override;
+    void dtsDetailAfterOpen() override;
+
+protected:
+    // A master column of the shown document, trimmed ("" when none).
+    QString masterText(const QString& field) const;
+    // The validation refused: the text shown as an error and kept in
+    // errorText, the focus (if any) on the control to correct.
+    void refuse(QString& errorText, const QString& text, QWidget* focus = nullptr);
+    // The lines' lot numbers as their goods need them; the first fault refused.
+    void checkLotNumbers(db::DataSet& lines, QString& errorText);
+
+private:
+    QString finder_;
+    QStringList costColumns_;
+};
+
+} // namespace stock
