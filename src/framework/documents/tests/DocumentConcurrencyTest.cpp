@@ -4,6 +4,7 @@
 // audit's transaction.
 
 #include "DocumentTestFixture.h"
+#include "support/ReloadProbe.h"
 #include "support/SecondProgram.h"
 
 using namespace documents_test;
@@ -19,17 +20,7 @@ TEST(DocumentConcurrencyChild, ChangesTheDocument)
     testing_support::changeAsSecondProgram(StatementVariable);
 }
 
-// The fixture window with a moment after its document was read again.
-class ReloadProbed : public TfrmTstOrder {
-public:
-    std::function<void()> afterReload;   // once
-    void ReloadDocument() override
-    {
-        TfrmTstOrder::ReloadDocument();
-        if (auto probe = std::exchange(afterReload, nullptr))
-            probe();
-    }
-};
+using ReloadProbed = testing_support::ReloadProbed<TfrmTstOrder>;
 
 struct DocumentConcurrency : DocumentFixture {
     void otherProgram(const QString& statements)
