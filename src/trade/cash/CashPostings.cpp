@@ -1,7 +1,5 @@
 #include "trade/cash/CashPostings.h"
 
-#include "common/DocumentNumbers.h"
-#include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Rows.h"
@@ -288,9 +286,7 @@ QString ExpensePostings::writeSettlement(db::Connection& connection, const QStri
     const StoredRow expense(connection, side_.expenseTable, expenseNo);
     const int typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
     const int sign = typeSign * side_.partnerSign;
-    const QString payNo = common::NextDocumentNumber(connection, side_.payTable, 1);
-    if (payNo.isEmpty())
-        throw framework::DocumentRefusal(s("取单号失败！"));
+    const QString payNo = posting::takeGeneratedNumber(connection, side_.payTable);
     const posting::Source source = sourceOf(expense, side_, expenseNo);
     if (side_.purchase) {
         posting::insertJHPay(connection, source, payNo, memo, SettleDue, sign > 0);
@@ -351,8 +347,7 @@ void ExpensePostings::unaudit(db::Connection& connection, const QString& orderNo
     }
     if (typeSign != 0) {
         // The generated payment goes although it is audited.
-        framework::DeleteOrderRows(connection, side_.payTable, {side_.payLines}, QStringLiteral("OrderNo"),
-                                   expense.text(side_.expenseLink), framework::RowDeletion::AuditedToo);
+        posting::deleteGeneratedDocument(connection, side_.payTable, side_.payLines, expense.text(side_.expenseLink));
         posting::setPaidAmount(connection, side_.expenseTable, orderNo, 0, true);
         moveAccount(connection, expense.text(QStringLiteral("RePayType")), typeSign * amount);
     }

@@ -1,12 +1,9 @@
 #include "trade/purchase/StockInPostings.h"
 
-#include "common/DocumentNumbers.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/FollowUps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-
-#include <stdexcept>
 
 namespace purchase {
 
@@ -67,14 +64,6 @@ void postReservations(db::Connection& connection, const Stored& s, int inOutFlag
     posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
 }
 
-QString take(db::Connection& connection)
-{
-    const QString number = common::NextDocumentNumber(connection, QStringLiteral("JHPay"), 1);
-    if (number.isEmpty())
-        throw std::runtime_error("取单号失败！");
-    return number;
-}
-
 } // namespace
 
 bool IsPaid(db::Connection& connection, const QString& orderNo)
@@ -117,7 +106,7 @@ void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
         const QString memo = QStringLiteral("由进货入库单《") + orderNo
                              + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
                                         : QStringLiteral("》进货进货退回的<结款>方式生成"));
-        const QString pay = take(connection);
+        const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
         posting::insertJHPay(connection, src, pay, memo, 1, receipt);
         posting::insertJHPayDetail(connection, src, pay, orderNo, memo, receipt, posting::StockDocument);
         framework::SetDocumentField(connection, Table, orderNo, PayLink, pay);
@@ -156,9 +145,7 @@ void StockInPostings::unaudit(db::Connection& connection, const QString& orderNo
     postReservations(connection, s, receipt ? Receipt : Issue);
     if (s.collate) {
         const QString pay = GetDocumentField(connection, Table, PayLink, orderNo);
-        if (!pay.isEmpty())
-            framework::DeleteOrderRows(connection, QStringLiteral("JHPay"), {QStringLiteral("JHPayDetail")},
-                                       QStringLiteral("OrderNo"), pay, framework::RowDeletion::AuditedToo);
+        posting::deleteGeneratedDocument(connection, QStringLiteral("JHPay"), QStringLiteral("JHPayDetail"), pay);
         framework::SetDocumentField(connection, Table, orderNo, PayLink, QString());
         posting::updateAccountBalance(connection, src.rePayType, receipt, src.amount);
         posting::addPaidToCKJHCheck(connection, orderNo, receipt ? -src.amount : src.amount, 0);
@@ -191,7 +178,7 @@ void StockInPostings::reverse(db::Connection& connection, const framework::RedCo
             const QString memo = QStringLiteral("由冲红进货入库单《") + red.redNo
                                  + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
                                             : QStringLiteral("》进货退回的<结款>方式生成"));
-            const QString pay = take(connection);
+            const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
             posting::insertJHPay(connection, src, pay, memo, 1, receipt);
             posting::insertJHPayDetail(connection, src, pay, red.redNo, memo, receipt, posting::StockDocument);
             framework::MarkHasRed(connection, QStringLiteral("JHPay"), GetDocumentField(connection, Table, PayLink, red.orderNo));
