@@ -7,14 +7,13 @@
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "trade/purchase/PurchaseBill.h"
 #include "trade/purchase/PurchaseFinders.h"
 #include "trade/purchase/SettledOrderPostings.h"
 
 #include <QPushButton>
-#include <QGridLayout>
 #include <cmath>
 
 namespace purchase {
@@ -50,19 +49,13 @@ framework::DocumentSetup settledSetup(bool isReturn)
     document.addHeaderInput(QStringLiteral("供应商"), s("SupplierName"), s("Supplier"))
         .addHeaderInput(isReturn ? QStringLiteral("仓  库") : QStringLiteral("订货仓库"), s("StoreName"), s("Store"));
     if (isReturn)
-        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"));
+        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"), s("SourceDocument"));
     else
         document.addHeaderInput(QStringLiteral("收货日期"), s("DeliveryDate"));
     document.addHeaderInput(QStringLiteral("部  门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), s("Memo"));
     return document;
-}
-
-bool emptyField(db::DataSet& master, const char* name)
-{
-    const db::Field f = master.findField(s(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
 }
 
 } // namespace
@@ -113,7 +106,7 @@ bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, 
                                        const QString& storeText, const QString& linesText, const QString& preAmountText)
 {
     const int settle = static_cast<int>(master.fieldByName(s("SettleTypeFlag")).asInteger());
-    if ((settle == 1 || settle == 3) && emptyField(master, "StoreNo"))
+    if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo"))
         return refuse(errorText, storeText, s("StoreName"));
     bool anyLine = false;
     const int goods = lines.fieldIndex(s("GoodsNo"));
@@ -124,7 +117,7 @@ bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, 
     // The control's text is tested: a prepayment of 0 passes while it shows.
     if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty()))
         return refuse(errorText, preAmountText, s("RePayName"));
-    if ((settle == 2 || settle == 3) && emptyField(master, "RePayType"))
+    if ((settle == 2 || settle == 3) && isBlank(master, "RePayType"))
         return refuse(errorText, QStringLiteral("货款结清或预付时,请选择结算帐户！ "), s("RePayName"));
     return true;
 }
@@ -150,7 +143,7 @@ TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
 
 void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (emptyField(master, "OrderDate")) {
+    if (isBlank(master, "OrderDate")) {
         refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
         return;
     }
@@ -159,7 +152,7 @@ void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QSt
         refuse(errorText, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
         return;
     }
-    if (emptyField(master, "SupplierNo")) {
+    if (isBlank(master, "SupplierNo")) {
         refuse(errorText, QStringLiteral("供应商不能为空！"), s("SupplierName"));
         return;
     }
@@ -189,33 +182,17 @@ void TfrmBuyOrder::bQueryExecute()
 
 TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmSettledOrder(buyReturnOrderSetup())
 {
-    bt = pickerButton(pnlMain, s("bt"));
-    bt->setToolTip(QStringLiteral("选择进货订单"));
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->objectName() == QStringLiteral("dbHeaderReturnOrderNo")) {
-            edit->setReadOnly(true);
-            if (auto* cell = edit->parentWidget()->layout())
-                if (auto* grid = qobject_cast<QGridLayout*>(cell)) {
-                    int index = grid->indexOf(edit), row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-                    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-                    auto* box = new QHBoxLayout;
-                    box->setSpacing(0);
-                    grid->removeWidget(edit);
-                    box->addWidget(edit, 1);
-                    box->addWidget(bt);
-                    grid->addLayout(box, row, column);
-                }
-        }
+    bt = sourceButton(*this, s("ReturnOrderNo"), QStringLiteral("选择进货订单"));
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
 }
 
 void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (emptyField(master, "OrderDate")) {
+    if (isBlank(master, "OrderDate")) {
         refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
         return;
     }
-    if (emptyField(master, "SupplierNo")) {
+    if (isBlank(master, "SupplierNo")) {
         refuse(errorText, QStringLiteral("供应商不能为空！ "), s("SupplierName"));
         return;
     }
@@ -231,19 +208,11 @@ void TfrmBuyReturnOrder::bQueryExecute()
 
 void TfrmBuyReturnOrder::btClick()
 {
-    // A saved document is browsed, whatever mode it was added in.
-    if (EditMode != framework::NewMode || !document->isEnabled(framework::DocumentAction::Save)) {
-        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+    if (!mayChooseSource(*this))
         return;
-    }
-    QString condition = QStringLiteral(" 1=1 ");
-    const QString supplier = dtsMain->fieldByName(s("SupplierNo")).asString().trimmed();
-    if (!supplier.isEmpty())
-        condition = QStringLiteral(" a.SupplierNo=") + db::quoted(supplier) + QStringLiteral(" ");
-    const QString store = dtsMain->fieldByName(s("StoreNo")).asString().trimmed();
-    if (!store.isEmpty())
-        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(store) + QStringLiteral(" ");
-    condition += QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
+    const QString condition =
+        partnerAndStoreCondition(*dtsMain)
+        + QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
     const QString number = framework::SelectOrder(connection(), s("frmSelectBOrder"), condition, this);
     if (!number.isEmpty())
         FillFromPurchaseOrder(number);
@@ -277,12 +246,6 @@ std::optional<db::Result> templateRows(db::Connection& connection, const QString
     return db::query(connection, *sql + QStringLiteral(" Where a.OrderNo=:OrderNo") + condition, &p);
 }
 
-void setIf(db::DataSet& target, const QString& field, const db::Value& value)
-{
-    if (db::Field f = target.findField(field); f.isValid())
-        f.setValue(value);
-}
-
 } // namespace
 
 void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
@@ -294,7 +257,7 @@ void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
     if (const auto order = templateRows(connection(), s("SQLJHOrder"), QString(), orderNo); order && !order->rows.empty()) {
         for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
                                  "EmployeeNo", "EmployeeName", "Discount", "TaxRate"})
-            setIf(*dtsMain, s(name), order->value(0, s(name)));
+            setIfPresent(*dtsMain, s(name), order->value(0, s(name)));
         dtsMain->fieldByName(s("ReturnOrderNo")).setAsString(orderNo);
         dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成"));
     }
@@ -306,21 +269,21 @@ void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
             const auto value = [&](const char* name) { return lines->value(row, s(name)); };
             dtsDetail->append();
             for (const QString& column : GoodsColumns)
-                setIf(*dtsDetail, column, lines->value(row, column));
+                setIfPresent(*dtsDetail, column, lines->value(row, column));
             for (const char* name : {"OrigPrice", "Price", "DisCount", "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
-                setIf(*dtsDetail, s(name), value(name));
+                setIfPresent(*dtsDetail, s(name), value(name));
             // Everything received, whatever was returned before.
             const double quantity = value("InStoreQty").toDouble();
             const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
             const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
-            setIf(*dtsDetail, s("Quantity"), quantity);
-            setIf(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-            setIf(*dtsDetail, s("BuyAmount"), buyAmount);
-            setIf(*dtsDetail, s("TaxAmount"), tax);
-            setIf(*dtsDetail, s("Amount"), tax + buyAmount);
-            setIf(*dtsDetail, s("RelateOrderNo"), orderNo);
-            setIf(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
-            setIf(*dtsDetail, s("SerialNo"), value("SerialNo"));
+            setIfPresent(*dtsDetail, s("Quantity"), quantity);
+            setIfPresent(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+            setIfPresent(*dtsDetail, s("BuyAmount"), buyAmount);
+            setIfPresent(*dtsDetail, s("TaxAmount"), tax);
+            setIfPresent(*dtsDetail, s("Amount"), tax + buyAmount);
+            setIfPresent(*dtsDetail, s("RelateOrderNo"), orderNo);
+            setIfPresent(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
+            setIfPresent(*dtsDetail, s("SerialNo"), value("SerialNo"));
             dtsDetail->post();
         }
     }
@@ -351,10 +314,10 @@ void TfrmBuyOrder::btBBClick()
     if (!picked || picked->isEmpty())
         return;
     dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
-    AddMrpLines(source, *picked);
+    AddMrpLines(*picked);
 }
 
-void TfrmBuyOrder::AddMrpLines(const QString&, db::DataSet& pickedLines)
+void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
 {
     common::DeleteEmptyRows(*dtsDetail, s("GoodsNo"));
     LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
@@ -380,21 +343,21 @@ void TfrmBuyOrder::AddMrpLines(const QString&, db::DataSet& pickedLines)
                 delivery.setAsDateTime(suggested);
             dtsDetail->append();
             for (const QString& column : GoodsColumns)
-                setIf(*dtsDetail, column, pickedLines.fieldByName(column).value());
+                setIfPresent(*dtsDetail, column, pickedLines.fieldByName(column).value());
             const QString baseUnit = value("BaseUnit").toString();
-            setIf(*dtsDetail, s("Unit"), baseUnit);
-            setIf(*dtsDetail, s("UnitRate"), 1);
-            setIf(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
-            setIf(*dtsDetail, s("Price"), value("Price"));
-            setIf(*dtsDetail, s("OrigPrice"), value("Price"));
-            setIf(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
-            setIf(*dtsDetail, s("Quantity"), value("Quantity"));
-            setIf(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
-            setIf(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
-            setIf(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
-            setIf(*dtsDetail, s("Discount"), 100);
-            setIf(*dtsDetail, s("OrderBill"), sourceNo);
-            setIf(*dtsDetail, s("SerialBill"), sourceSerial);
+            setIfPresent(*dtsDetail, s("Unit"), baseUnit);
+            setIfPresent(*dtsDetail, s("UnitRate"), 1);
+            setIfPresent(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
+            setIfPresent(*dtsDetail, s("Price"), value("Price"));
+            setIfPresent(*dtsDetail, s("OrigPrice"), value("Price"));
+            setIfPresent(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
+            setIfPresent(*dtsDetail, s("Quantity"), value("Quantity"));
+            setIfPresent(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
+            setIfPresent(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
+            setIfPresent(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
+            setIfPresent(*dtsDetail, s("Discount"), 100);
+            setIfPresent(*dtsDetail, s("OrderBill"), sourceNo);
+            setIfPresent(*dtsDetail, s("SerialBill"), sourceSerial);
             dtsDetail->post();
         }
     }

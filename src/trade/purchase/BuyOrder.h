@@ -48,7 +48,7 @@ public:
 
     // 选单: lines from MRP purchase suggestions.
     void btBBClick();
-    void AddMrpLines(const QString& sourceOrderNo, db::DataSet& pickedLines);
+    void AddMrpLines(db::DataSet& pickedLines);
 };
 
 class TfrmBuyReturnOrder : public TfrmSettledOrder {
