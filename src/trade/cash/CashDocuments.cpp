@@ -3,7 +3,6 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -191,11 +190,7 @@ TfrmCashBill::TfrmCashBill(framework::BillSetup setup, QString finder)
 void TfrmCashBill::bQueryExecute()
 {
     TfrmRootOrderBill::bQueryExecute();
-    const QString number = framework::SelectOrder(connection(), finder_, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(finder_);
 }
 
 void TfrmCashBill::fail(QString& errorText, const QString& text)

@@ -122,16 +122,6 @@ bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, 
     return true;
 }
 
-void TfrmSettledOrder::findDocument(const QString& finder)
-{
-    const QString number =
-        framework::SelectOrder(connection(), finder, QStringLiteral(" ISNull(a.StopFlag,0)=0 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
-}
-
 // ---- TfrmBuyOrder ----------------------------------------------------------------------------------------
 
 TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
@@ -175,7 +165,7 @@ void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 void TfrmBuyOrder::bQueryExecute()
 {
     TfrmSettledOrder::bQueryExecute();
-    findDocument(s("frmSelectBOrder"));
+    ShowFound(s("frmSelectBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 // ---- TfrmBuyReturnOrder -----------------------------------------------------------------------------------
@@ -203,7 +193,7 @@ void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& line
 void TfrmBuyReturnOrder::bQueryExecute()
 {
     TfrmSettledOrder::bQueryExecute();
-    findDocument(s("frmSelectReBOrder"));
+    ShowFound(s("frmSelectReBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 void TfrmBuyReturnOrder::btClick()

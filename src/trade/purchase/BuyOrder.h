@@ -17,8 +17,7 @@ namespace purchase {
 framework::BillSetup buyOrderSetup();
 framework::BillSetup buyReturnOrderSetup();
 
-// What the order and the return share: the rules of their header and the
-// finder of 查找.
+// What the order and the return share: the rules of their header.
 class TfrmSettledOrder : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
@@ -33,8 +32,6 @@ protected:
     // texts differ by a character or two between them.
     bool checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText, const QString& storeText,
                          const QString& linesText, const QString& preAmountText);
-    // 查找: the finder by name on the documents not stopped.
-    void findDocument(const QString& finder);
 };
 
 class TfrmBuyOrder : public TfrmSettledOrder {

@@ -175,11 +175,7 @@ void TfrmCKJHOrder::UnauditDocument(db::DataSet& master, db::DataSet& lines, QSt
 void TfrmCKJHOrder::bQueryExecute()
 {
     TfrmRootOrderBill::bQueryExecute();
-    const QString number = framework::SelectOrder(connection(), latin("frmSelectCKJHOrder"), QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(latin("frmSelectCKJHOrder"));
 }
 
 void TfrmCKJHOrder::bAddExecute()

@@ -3,7 +3,6 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
-#include "framework/finders/FinderRegistry.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
@@ -143,15 +142,6 @@ QWidget* TfrmSalesBill::headerInput(const QString& field) const
         if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
             return edit;
     return nullptr;
-}
-
-void TfrmSalesBill::ShowFound(const QString& finder, const QString& condition)
-{
-    const QString number = framework::SelectOrder(connection(), finder, condition, this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
 }
 
 void TfrmSalesBill::refuseInput(QString& errorText, const QString& text, const QString& field)

@@ -75,9 +75,6 @@ public:
     // changed unit then converts the filled quantity (ConvertUnit).
     bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
 
-    // 查询单: the finder of that name with the condition; the chosen document shown.
-    void ShowFound(const QString& finder, const QString& condition);
-
 protected:
     // The three labels in a row below the header inputs.
     void addCreditDisplay();
