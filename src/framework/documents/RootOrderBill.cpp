@@ -1241,6 +1241,63 @@ void TfrmRootOrderBill::HeaderEditEnter(int tag)
 
 // ---- Settlement options ------------------------------------------------------------------------------------
 
+ui::DBEdit* TfrmRootOrderBill::headerInput(const QString& field) const
+{
+    for (ui::DBEdit* edit : headerInputs)
+        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
+            return edit;
+    return nullptr;
+}
+
+void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, const QString& field)
+{
+    common::ShowError(text);
+    errorText = text;
+    if (QWidget* input = field.isEmpty() ? nullptr : headerInput(field))
+        if (input->isEnabled())
+            input->setFocus();
+}
+
+bool TfrmRootOrderBill::anyLineWith(db::DataSet& lines, const QString& field)
+{
+    const int column = lines.fieldIndex(field);
+    for (int row = 0; column >= 0 && row < lines.rowCount(); ++row)
+        if (!lines.value(row, column).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void TfrmRootOrderBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText,
+                                             const SettledOrderTexts& texts)
+{
+    const auto blank = [&](const QString& name) {
+        const db::Field f = master.findField(name);
+        return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
+    };
+    errorText.clear();
+    const int settle = int(master.findField(s("SettleTypeFlag")).asInteger());
+    if (blank(s("OrderDate"))) {
+        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
+        dbOrderDate->setFocus();
+    } else if (texts.afterDate && texts.afterDate(errorText)) {
+        return;
+    } else if (blank(texts.partnerField)) {
+        refuseInput(errorText, texts.noPartner, texts.partnerInput);
+    } else if ((settle == 1 || settle == 3) && blank(s("StoreNo"))) {
+        refuseInput(errorText, texts.noStore, s("StoreName"));
+    } else if (!anyLineWith(lines, s("GoodsNo"))) {
+        refuseInput(errorText, texts.noLines);
+    } else if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
+        refuseInput(errorText, texts.noPreAmount);
+        if (suidbRePayType)
+            suidbRePayType->setFocus();
+    } else if ((settle == 2 || settle == 3) && blank(s("RePayType"))) {
+        refuseInput(errorText, QStringLiteral("货款结清或") + billSetup_.prepayment + QStringLiteral("时,请选择结算帐户！ "));
+        if (suidbRePayType)
+            suidbRePayType->setFocus();
+    }
+}
+
 void TfrmRootOrderBill::SettleTypeChange(db::Field field)
 {
     if (!grbSelectType)

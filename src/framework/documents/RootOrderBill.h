@@ -54,6 +54,7 @@
 #include "framework/documents/RootOrder.h"
 #include "framework/documents/lines/LineArithmetic.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -215,6 +216,32 @@ public:
     void PickProcess() { RunHeaderPicker(61); }
     // Enter in the edit of the Tag: the picker while its id and name are empty.
     void HeaderEditEnter(int tag);
+
+    // ---- Validation ------------------------------------------------------------------------
+    // The header input of a master field (null when none).
+    ui::DBEdit* headerInput(const QString& field) const;
+    // Shows the text as a validation error, moves the focus to the input of
+    // the field (when given and enabled) and returns it as the error text.
+    void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // Some line has a non-blank value in the field (a goods, an expense…).
+    static bool anyLineWith(db::DataSet& lines, const QString& field);
+    // The texts of a settled order's refusals, as each order words them.
+    struct SettledOrderTexts {
+        QString partnerField;    // SupplierNo / ClientNo
+        QString partnerInput;    // the input focused: SupplierName / ClientName
+        QString noPartner;
+        QString noStore;         // 清货 or 货款结清 without a store
+        QString noLines;
+        QString noPreAmount;     // a prepayment without its amount
+        // A check after the order date's (true when it refused).
+        std::function<bool(QString& errorText)> afterDate;
+    };
+    // The validation of an order settled by its SettleTypeFlag, the first
+    // failing check refusing: the order date, the partner, the store for 清货
+    // and 货款结清, a goods line, the amount of a prepayment (the box's text:
+    // 0 passes while it shows) and the settlement account for a prepayment
+    // and 货款结清.
+    void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
 
     // ---- Settlement options ---------------------------------------------------------------
     void SettleTypeChange(db::Field field);

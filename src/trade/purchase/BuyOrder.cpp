@@ -78,53 +78,9 @@ framework::BillSetup buyReturnOrderSetup()
     return setup;
 }
 
-// ---- TfrmSettledOrder ----------------------------------------------------------------------------------
-
-void TfrmSettledOrder::focusField(const QString& field)
-{
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->objectName() == QStringLiteral("dbHeader") + field) {
-            edit->setFocus();
-            return;
-        }
-    if (field == s("RePayName") && suidbRePayType)
-        suidbRePayType->setFocus();
-    else if (field == s("OrderDate"))
-        dbOrderDate->setFocus();
-}
-
-bool TfrmSettledOrder::refuse(QString& errorText, const QString& text, const QString& field)
-{
-    errorText = text;
-    common::ShowError(text);
-    if (!field.isEmpty())
-        focusField(field);
-    return false;
-}
-
-bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText,
-                                       const QString& storeText, const QString& linesText, const QString& preAmountText)
-{
-    const int settle = static_cast<int>(master.fieldByName(s("SettleTypeFlag")).asInteger());
-    if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo"))
-        return refuse(errorText, storeText, s("StoreName"));
-    bool anyLine = false;
-    const int goods = lines.fieldIndex(s("GoodsNo"));
-    for (int row = 0; goods >= 0 && row < lines.rowCount() && !anyLine; ++row)
-        anyLine = !lines.value(row, goods).toString().trimmed().isEmpty();
-    if (!anyLine)
-        return refuse(errorText, linesText);
-    // The control's text is tested: a prepayment of 0 passes while it shows.
-    if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty()))
-        return refuse(errorText, preAmountText, s("RePayName"));
-    if ((settle == 2 || settle == 3) && isBlank(master, "RePayType"))
-        return refuse(errorText, QStringLiteral("货款结清或预付时,请选择结算帐户！ "), s("RePayName"));
-    return true;
-}
-
 // ---- TfrmBuyOrder ----------------------------------------------------------------------------------------
 
-TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
+TfrmBuyOrder::TfrmBuyOrder() : TfrmRootOrderBill(buyOrderSetup())
 {
     btBB->setText(QStringLiteral("选单"));
     btBB->show();
@@ -133,26 +89,25 @@ TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
 
 void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (isBlank(master, "OrderDate")) {
-        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
-        return;
-    }
-    const db::Field delivery = master.fieldByName(s("DeliveryDate"));
-    if (delivery.isNull() || !delivery.asDateTime().isValid()) {
-        refuse(errorText, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
-        return;
-    }
-    if (isBlank(master, "SupplierNo")) {
-        refuse(errorText, QStringLiteral("供应商不能为空！"), s("SupplierName"));
-        return;
-    }
-    checkSettlement(master, lines, errorText, QStringLiteral("清货或货款结清时请选择仓库！"),
-                    QStringLiteral("单据明细不能为空！"), QStringLiteral("预付时,请先输入预付金额！"));
+    ValidateSettledOrder(master, lines, errorText,
+                         {.partnerField = s("SupplierNo"),
+                          .partnerInput = s("SupplierName"),
+                          .noPartner = QStringLiteral("供应商不能为空！"),
+                          .noStore = QStringLiteral("清货或货款结清时请选择仓库！"),
+                          .noLines = QStringLiteral("单据明细不能为空！"),
+                          .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
+                          .afterDate = [&](QString& error) {
+                              const db::Field delivery = master.fieldByName(s("DeliveryDate"));
+                              if (!delivery.isNull() && delivery.asDateTime().isValid())
+                                  return false;
+                              refuseInput(error, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
+                              return true;
+                          }});
 }
 
 void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 {
-    TfrmSettledOrder::RecalcLineAmounts(field);
+    TfrmRootOrderBill::RecalcLineAmounts(field);
     if (field.name().compare(s("Quantity"), Qt::CaseInsensitive) != 0)
         return;
     const db::Field received = dtsDetail->findField(s("InStoreQty"));
@@ -164,13 +119,13 @@ void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 
 void TfrmBuyOrder::bQueryExecute()
 {
-    TfrmSettledOrder::bQueryExecute();
+    TfrmRootOrderBill::bQueryExecute();
     ShowFound(s("frmSelectBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 // ---- TfrmBuyReturnOrder -----------------------------------------------------------------------------------
 
-TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmSettledOrder(buyReturnOrderSetup())
+TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmRootOrderBill(buyReturnOrderSetup())
 {
     bt = sourceButton(*this, s("ReturnOrderNo"), QStringLiteral("选择进货订单"));
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
@@ -178,21 +133,18 @@ TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmSettledOrder(buyReturnOrderSetup(
 
 void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (isBlank(master, "OrderDate")) {
-        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
-        return;
-    }
-    if (isBlank(master, "SupplierNo")) {
-        refuse(errorText, QStringLiteral("供应商不能为空！ "), s("SupplierName"));
-        return;
-    }
-    checkSettlement(master, lines, errorText, QStringLiteral("清货或或货款结清时请选择仓库！"),
-                    QStringLiteral("单据明细不能为空！ "), QStringLiteral("预付时,请选输入预付金额！ "));
+    ValidateSettledOrder(master, lines, errorText,
+                         {.partnerField = s("SupplierNo"),
+                          .partnerInput = s("SupplierName"),
+                          .noPartner = QStringLiteral("供应商不能为空！ "),
+                          .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
+                          .noLines = QStringLiteral("单据明细不能为空！ "),
+                          .noPreAmount = QStringLiteral("预付时,请选输入预付金额！ ")});
 }
 
 void TfrmBuyReturnOrder::bQueryExecute()
 {
-    TfrmSettledOrder::bQueryExecute();
+    TfrmRootOrderBill::bQueryExecute();
     ShowFound(s("frmSelectReBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 

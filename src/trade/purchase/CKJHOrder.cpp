@@ -103,17 +103,10 @@ int TfrmCKJHOrder::chosenKind() const
 
 void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text, QWidget* focus) {
-        errorText = text;
-        common::ShowError(text);
+    const auto refuse = [&](const QString& text, QWidget* focus = nullptr) {
+        refuseInput(errorText, text);
         if (focus)
             focus->setFocus();
-    };
-    const auto input = [&](const QString& field) -> QWidget* {
-        for (ui::DBEdit* edit : headerInputs)
-            if (edit->objectName() == QStringLiteral("dbHeader") + field)
-                return edit;
-        return nullptr;
     };
     if (isBlank(master, "OrderDate"))
         return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
@@ -121,19 +114,15 @@ void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
     if (master.fieldByName(latin("InOutTypeNo")).asInteger() != 1 && master.fieldByName(latin("InOutTypeNo")).asInteger() != 2)
         return refuse(QStringLiteral("请选择入库类型"), suiCmbInStoreType);
     if (isBlank(master, "SupplierNo"))
-        return refuse(QStringLiteral("供应商不能为空！ "), input(latin("SupplierName")));
+        return refuse(QStringLiteral("供应商不能为空！ "), headerInput(latin("SupplierName")));
     if (isBlank(master, "StoreNo"))
-        return refuse(QStringLiteral("仓库不能为空！"), input(latin("StoreName")));
-    bool anyLine = false;
-    const int goods = lines.fieldIndex(latin("GoodsNo"));
-    for (int row = 0; goods >= 0 && row < lines.rowCount() && !anyLine; ++row)
-        anyLine = !lines.value(row, goods).toString().trimmed().isEmpty();
-    if (!anyLine)
-        return refuse(QStringLiteral("单据明细不能为空！ "), nullptr);
+        return refuse(QStringLiteral("仓库不能为空！"), headerInput(latin("StoreName")));
+    if (!anyLineWith(lines, latin("GoodsNo")))
+        return refuse(QStringLiteral("单据明细不能为空！ "));
     if (master.fieldByName(latin("CollateType")).asInteger() == 1 && isBlank(master, "RePayType"))
         return refuse(QStringLiteral("结款时,请选择结算帐户！ "), suidbRePayType);
     if (const common::LotCheck lot = common::CheckLotNumbers(lines, latin("LotNo"), latin("GoodsName")); !lot.ok)
-        return refuse(lot.message, nullptr);
+        return refuse(lot.message);
 }
 
 void TfrmCKJHOrder::SaveDocument(int flag, QString& errorText)

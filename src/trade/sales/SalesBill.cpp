@@ -136,48 +136,6 @@ void TfrmSalesBill::PickClient()
     ShowClientCredit();
 }
 
-QWidget* TfrmSalesBill::headerInput(const QString& field) const
-{
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
-            return edit;
-    return nullptr;
-}
-
-void TfrmSalesBill::refuseInput(QString& errorText, const QString& text, const QString& field)
-{
-    common::ShowError(text);
-    errorText = text;
-    if (QWidget* input = field.isEmpty() ? nullptr : headerInput(field))
-        if (input->isEnabled())
-            input->setFocus();
-}
-
-void TfrmSalesBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText,
-                                         const SettledOrderTexts& texts)
-{
-    errorText.clear();
-    const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isBlank(master, "OrderDate")) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (texts.afterDate && texts.afterDate(errorText)) {
-        return;
-    } else if (isBlank(master, "ClientNo")) {
-        refuseInput(errorText, texts.noClient, QStringLiteral("ClientName"));
-    } else if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo")) {
-        refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
-    } else if (lines.rowCount() == 0) {
-        refuseInput(errorText, texts.noLines);
-    } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
-        refuseInput(errorText, texts.noPreAmount);
-        suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && isBlank(master, "RePayType")) {
-        refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
-        suidbRePayType->setFocus();
-    }
-}
-
 bool TfrmSalesBill::FillFromSource(const SourceFill& fill, int* linesFilled)
 {
     const bool filled = fillLines(fill, linesFilled);

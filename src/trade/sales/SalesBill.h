@@ -1,8 +1,8 @@
 #pragma once
 // What the sales windows share on the line-editing base: the client's credit
 // figures under the header (客户欠款, 信用天数, 信用额度; shown for
-// information only), the validation refusal that moves the focus to its
-// input, and the fill of a new document from a stored source document.
+// information only) and the fill of a new document from a stored source
+// document.
 
 #include "framework/documents/RootOrderBill.h"
 
@@ -44,9 +44,6 @@ public:
     // The figures of the master's client; only the debt when debtOnly.
     void ShowClientCredit(bool debtOnly = false);
 
-    // The header input of a master field (null when none).
-    QWidget* headerInput(const QString& field) const;
-
     // One line of a source document as a fill reads it: its values by column name.
     struct SourceLine {
         const db::Result& rows;
@@ -78,22 +75,6 @@ public:
 protected:
     // The three labels in a row below the header inputs.
     void addCreditDisplay();
-    // Shows the text as a validation error, moves the focus to the input of
-    // the field (when given) and returns it as the error text.
-    void refuseInput(QString& errorText, const QString& text, const QString& field = {});
-    // The texts of a settled order's refusals, as each order words them.
-    struct SettledOrderTexts {
-        QString noClient;
-        QString noLines;
-        QString noPreAmount;   // 预收 without its amount
-        // A check after the order date's (true when it refused).
-        std::function<bool(QString& errorText)> afterDate;
-    };
-    // The validation of an order settled by its SettleTypeFlag, the first
-    // failing check refusing: the order date, the client, the store for 清货
-    // and 货款结清, the lines, the advance amount for 预收 and the settlement
-    // account for 预收 and 货款结清.
-    void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
     void dtsMainAfterOpen() override;
     void PickClient() override;
     void bAddExecute() override;
