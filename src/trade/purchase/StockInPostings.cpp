@@ -50,6 +50,18 @@ posting::Lines ownLines(const posting::Lines& lines)
     return own;
 }
 
+// What the save reserves of the lines typed by hand (a receipt books them
+// as expected, a return lowers them) or, giving back, what the delete
+// takes back.
+void postTypedReservation(db::Connection& connection, const QString& orderNo, bool givingBack)
+{
+    const Stored s = readStored(connection, orderNo);
+    if (s.kind != 1 && s.kind != 2)
+        return;
+    const bool up = (s.kind == 1) != givingBack;
+    posting::postStockMovementSkipLinked(connection, s.lines, s.stock, up ? Receipt : Issue, false, posting::WillInQty);
+}
+
 QString sourceTable(int kind)
 {
     return kind == 2 ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder");
@@ -79,18 +91,12 @@ bool IsPaid(db::Connection& connection, const QString& orderNo)
 
 void StockInPostings::saved(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    if (s.kind == 1 || s.kind == 2)
-        posting::postStockMovementSkipLinked(connection, s.lines, s.stock, s.kind == 1 ? Receipt : Issue, false,
-                                             posting::WillInQty);
+    postTypedReservation(connection, orderNo, false);
 }
 
 void StockInPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    if (s.kind == 1 || s.kind == 2)
-        posting::postStockMovementSkipLinked(connection, s.lines, s.stock, s.kind == 1 ? Issue : Receipt, false,
-                                             posting::WillInQty);
+    postTypedReservation(connection, orderNo, true);
 }
 
 void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
