@@ -513,30 +513,33 @@ void TfrmRootOrderBill::bindDetail(int index)
         NQGoods->setVisible(hasField(lines(), s("GoodsCode")));
     else if (hasField(lines(), s("GoodsCode")))
         NQGoods->setVisible(true);
-    const int last = int(common::MaxIntInColumn(lines(), s("SerialNo")));
-    if (index == 0)
-        LastSerialNo = last;
-    else
-        moreLastSerialNos_[std::size_t(index - 1)] = last;
+    serialCounter(index) = int(common::MaxIntInColumn(lines(), s("SerialNo")));
     common::PadRows(lines(), PaddedLineCount);
     bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
     BindAmountHandlers();
 }
 
+int& TfrmRootOrderBill::serialCounter(int index)
+{
+    return index == 0 ? LastSerialNo : moreLastSerialNos_[std::size_t(index - 1)];
+}
+
+void TfrmRootOrderBill::numberNewLine(int index, db::DataSet& lines)
+{
+    const int serialNo = ++serialCounter(index);
+    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
+        serial.setAsInteger(serialNo);
+}
+
 void TfrmRootOrderBill::dtsDetailAfterInsert()
 {
-    ++LastSerialNo;
-    if (db::Field serial = dtsDetail->findField(s("SerialNo")); serial.isValid())
-        serial.setAsInteger(LastSerialNo);
+    numberNewLine(0, *dtsDetail);
 }
 
 void TfrmRootOrderBill::detailAfterInsert(int detail, db::DataSet& lines)
 {
     TfrmRootOrder::detailAfterInsert(detail, lines);
-    int& last = moreLastSerialNos_[std::size_t(detail - 2)];
-    ++last;
-    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
-        serial.setAsInteger(last);
+    numberNewLine(detail - 1, lines);
 }
 
 void TfrmRootOrderBill::dbgDetailExit()

@@ -267,6 +267,10 @@ protected:
 private:
     void buildSettlementOptions();
     void bindDetail(int index);
+    // The serial counter of a detail (0-based; 0 is LastSerialNo), and the
+    // next serial number given to a line just added to it.
+    int& serialCounter(int index);
+    void numberNewLine(int index, db::DataSet& lines);
     void wireTags();
     void bindMasterHandlers();
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
