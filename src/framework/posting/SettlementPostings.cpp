@@ -20,6 +20,12 @@ QString settleWay(int settleType, bool purchase)
     return QStringLiteral("货款结清");
 }
 
+// The memo of a generated document: "由进货订单《JH…》的<清货>方式生成".
+QString memo(const QString& name, const QString& orderNo, const QString& way)
+{
+    return QStringLiteral("由%1《%2》的<%3>方式生成").arg(name, orderNo, way);
+}
+
 // Some of the document's lines were moved by a stock document (progressColumn not 0).
 bool hasMovedLines(db::Connection& connection, const QString& lineTable, const QString& progressColumn,
                    const QString& orderNo)
@@ -93,12 +99,6 @@ SettlementPostings::Stored SettlementPostings::readStored(db::Connection& connec
         order_.isReturn
         && !GetDocumentField(connection, order_.mainTable, QStringLiteral("ReturnOrderNo"), orderNo).trimmed().isEmpty();
     return s;
-}
-
-// The memo of a generated document: "由进货订单《JH…》的<清货>方式生成".
-QString SettlementPostings::memo(const QString& name, const QString& orderNo, const QString& way) const
-{
-    return QStringLiteral("由%1《%2》的<%3>方式生成").arg(name, orderNo, way);
 }
 
 void SettlementPostings::writeStockDocument(db::Connection& connection, const Stored& s, const QString& number,

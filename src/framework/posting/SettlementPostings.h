@@ -59,7 +59,6 @@ protected:
 private:
     struct Stored;
     Stored readStored(db::Connection& connection, const QString& orderNo) const;
-    QString memo(const QString& name, const QString& orderNo, const QString& way) const;
     void writeStockDocument(db::Connection& connection, const Stored& s, const QString& number,
                             const QString& memo) const;
     void movePartner(db::Connection& connection, const QString& partnerNo, int kind, double amount,

@@ -76,9 +76,8 @@ void postReservations(db::Connection& connection, const Stored& s, int inOutFlag
     posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
 }
 
-} // namespace
-
-bool IsPaid(db::Connection& connection, const QString& orderNo)
+// A payment paid or wrote off part of the stock-in.
+bool isPaid(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters p;
     p.set(QStringLiteral("OrderNo"), orderNo);
@@ -88,6 +87,8 @@ bool IsPaid(db::Connection& connection, const QString& orderNo)
                              &p);
     return r && !r->rows.empty();
 }
+
+} // namespace
 
 void StockInPostings::saved(db::Connection& connection, const QString& orderNo)
 {
@@ -131,7 +132,7 @@ void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
 QString StockInPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
     const bool collate = GetDocumentField(connection, Table, QStringLiteral("CollateType"), orderNo).toDouble() != 0;
-    if (!collate && IsPaid(connection, orderNo))
+    if (!collate && isPaid(connection, orderNo))
         return QStringLiteral("该单已结款，不能反审核。");
     // Written by an order's or a return's settlement: their un-audit takes it away.
     for (const QString& source : {QStringLiteral("JHORder"), QStringLiteral("JHReOrder")})

@@ -25,7 +25,4 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
 
-// "该单已结款" test of the stock-in: a payment paid or wrote off part of it.
-bool IsPaid(db::Connection& connection, const QString& orderNo);
-
 } // namespace purchase

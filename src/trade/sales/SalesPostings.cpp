@@ -17,6 +17,7 @@ const QString ReceiptTable = QStringLiteral("XSReceive");
 const QString ReceiptLines = QStringLiteral("XSReceiveDetail");
 const QString StockOutLink = QStringLiteral("CKXSCheckOrderNO");
 const QString ReceiptLink = QStringLiteral("XSReceiveOrderNO");
+const QString StockOutModule = QStringLiteral("frmCKXSOrder");
 
 // The stored master as the generated documents copy it.
 posting::Source readSource(db::Connection& connection, const QString& table, const QString& orderNo)
@@ -29,9 +30,10 @@ posting::Source readSource(db::Connection& connection, const QString& table, con
     return source;
 }
 
-posting::StockPosting at(const QString& moduleNo, const QString& storeNo)
+// The stock-out's stock options, in the store given.
+posting::StockPosting stockOutStore(const QString& storeNo)
 {
-    return posting::withAccountOptions(moduleNo, storeNo);
+    return posting::withAccountOptions(StockOutModule, storeNo);
 }
 
 } // namespace
@@ -124,12 +126,12 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo)
 void postReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
 {
     posting::postSourceReservations(connection, lines, stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
-                                    QStringLiteral("frmCKXSOrder"), inOutFlag, posting::WillOutQty);
+                                    StockOutModule, inOutFlag, posting::WillOutQty);
     posting::Lines typed;
     for (const posting::Line& line : lines)
         if (line.relatedOrderNo.isEmpty())
             typed.push_back(line);
-    posting::postStockMovement(connection, typed, at(QStringLiteral("frmCKXSOrder"), stockOut.source.storeNo), inOutFlag,
+    posting::postStockMovement(connection, typed, stockOutStore(stockOut.source.storeNo), inOutFlag,
                                false, posting::WillOutQty);
 }
 
@@ -137,7 +139,7 @@ void postSavedReservation(db::Connection& connection, const QString& orderNo, bo
 {
     const StockOut s = readStockOut(connection, orderNo);
     const posting::StockPosting store =
-        posting::withAccountOptions(QStringLiteral("frmCKXSOrder"), s.source.storeNo, posting::LinkedLines::FromSourceOrder);
+        posting::withAccountOptions(StockOutModule, s.source.storeNo, posting::LinkedLines::FromSourceOrder);
     const bool add = s.ship() != taking;   // a shipment reserves, a return gives back
     posting::postStockMovementSkipLinked(connection, storedLines(connection, StockOutLines, orderNo), store,
                                          add ? posting::Receipt : posting::Issue, false, posting::WillOutQty);
@@ -178,7 +180,7 @@ void StockOutPostings::audit(db::Connection& connection, const QString& orderNo)
     const StockOut s = readStockOut(connection, orderNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
     const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), goods, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
                                posting::Quantity);
     postReservation(connection, lines, s, goods);
     if (s.collate) {
@@ -222,7 +224,7 @@ void StockOutPostings::unaudit(db::Connection& connection, const QString& orderN
     const StockOut s = readStockOut(connection, orderNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
     const int back = s.ship() ? posting::Receipt : posting::Issue;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), back, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), back, false,
                                posting::Quantity);
     postReservation(connection, lines, s, back);
     if (s.collate) {
@@ -243,7 +245,7 @@ void StockOutPostings::reverse(db::Connection& connection, const framework::RedC
     const StockOut s = readStockOut(connection, red.redNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, red.redNo);
     const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), goods, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
                                posting::Quantity);
     const auto onAccount = [&] { posting::updateClientBalance(connection, s.source.partnerNo, 0, s.source.amount, s.ship()); };
     if (s.collate) {
