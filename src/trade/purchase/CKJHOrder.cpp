@@ -4,7 +4,6 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
-#include "framework/documents/DocumentFlags.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
@@ -138,17 +137,12 @@ void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QStri
 {
     errorText.clear();
     if (master.isOpen() && !master.isEmpty()) {
-        const QString source = master.fieldByName(latin("BillOrderNo")).asString().trimmed();
-        if (!source.isEmpty()) {
-            const QString table = chosenKind() == 2 ? latin("JHReORder") : latin("JHOrder");
-            const auto refuse = [&](const char* text) {
-                errorText = QString::fromUtf8(text);
-                common::ShowInfo(errorText);
-            };
-            if (framework::IsDocumentFlagSet(connection(), table, latin("FinishFlag"), source))
-                return refuse("该单引用的进货订单已完成!，不能再入库！");
-            if (framework::IsDocumentFlagSet(connection(), table, latin("StopFlag"), source))
-                return refuse("该单引用的进货订单已终止!，不能再入库！");
+        const QString refusal =
+            stockInSourceRefusal(connection(), chosenKind(), master.fieldByName(latin("BillOrderNo")).asString());
+        if (!refusal.isEmpty()) {
+            errorText = refusal;
+            common::ShowInfo(refusal);
+            return;
         }
     }
     TfrmRootOrderBill::AuditDocument(master, lines, errorText);

@@ -90,6 +90,18 @@ bool isPaid(db::Connection& connection, const QString& orderNo)
 
 } // namespace
 
+QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
+{
+    const QString source = billOrderNo.trimmed();
+    if (source.isEmpty())
+        return {};
+    if (framework::IsDocumentFlagSet(connection, sourceTable(kind), QStringLiteral("FinishFlag"), source))
+        return QStringLiteral("该单引用的进货订单已完成!，不能再入库！");
+    if (framework::IsDocumentFlagSet(connection, sourceTable(kind), QStringLiteral("StopFlag"), source))
+        return QStringLiteral("该单引用的进货订单已终止!，不能再入库！");
+    return {};
+}
+
 void StockInPostings::saved(db::Connection& connection, const QString& orderNo)
 {
     postTypedReservation(connection, orderNo, false);

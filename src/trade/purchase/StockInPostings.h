@@ -25,4 +25,8 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
 
+// Why a stock-in of the kind (1 receipt, 2 return) filled from the source
+// document may not be audited: the source is finished or stopped. Empty: it may.
+QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo);
+
 } // namespace purchase
