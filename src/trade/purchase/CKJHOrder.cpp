@@ -129,8 +129,6 @@ void TfrmCKJHOrder::SaveDocument(int flag, QString& errorText)
     if (const int kind = chosenKind(); kind != 0 && dtsMain->isOpen() && !dtsMain->isEmpty())
         dtsMain->fieldByName(latin("InOutTypeNo")).setAsInteger(kind);
     TfrmRootOrderBill::SaveDocument(flag, errorText);
-    if (errorText.isEmpty())
-        suiCmbInStoreType->setEnabled(false);
 }
 
 void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
@@ -146,13 +144,6 @@ void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QStri
         }
     }
     TfrmRootOrderBill::AuditDocument(master, lines, errorText);
-    suiCmbInStoreType->setEnabled(false);
-}
-
-void TfrmCKJHOrder::UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
-{
-    TfrmRootOrderBill::UnauditDocument(master, lines, errorText);
-    suiCmbInStoreType->setEnabled(false);
 }
 
 void TfrmCKJHOrder::bQueryExecute()
@@ -167,19 +158,13 @@ void TfrmCKJHOrder::bAddExecute()
     if (chkCollateMoney)
         chkCollateMoney->setChecked(false);
     suiCmbInStoreType->setCurrentIndex(-1);
-    suiCmbInStoreType->setEnabled(true);
 }
 
-void TfrmCKJHOrder::bEditExecute()
+void TfrmCKJHOrder::SetEditMode(int mode)
 {
-    TfrmRootOrderBill::bEditExecute();
-    suiCmbInStoreType->setEnabled(EditMode == framework::EditingMode);
-}
-
-void TfrmCKJHOrder::bCancelExecute()
-{
-    TfrmRootOrderBill::bCancelExecute();
-    suiCmbInStoreType->setEnabled(false);
+    TfrmRootOrderBill::SetEditMode(mode);
+    // The kind is chosen while the document is being written.
+    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
 }
 
 void TfrmCKJHOrder::dtsMainAfterOpen()
