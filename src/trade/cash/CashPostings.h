@@ -14,6 +14,7 @@
 #include "framework/documents/DocumentPostings.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db { class Connection; }
