@@ -53,6 +53,7 @@
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrder.h"
 #include "framework/documents/lines/LineArithmetic.h"
+#include "platform/db/Value.h"
 
 #include <functional>
 #include <optional>
@@ -60,6 +61,10 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+
+namespace db {
+struct Result;
+}
 
 namespace framework {
 
@@ -217,6 +222,37 @@ public:
     // Enter in the edit of the Tag: the picker while its id and name are empty.
     void HeaderEditEnter(int tag);
 
+    // ---- Fills from a source document ----------------------------------------------------------
+    // One line of a source document as a fill reads it: its values by column name.
+    struct SourceLine {
+        const db::Result& rows;
+        std::size_t row;
+        db::Value value(const QString& field) const;
+    };
+    struct SourceFill {
+        QString dataNo;             // the source's master template
+        QString detailDataNo;       // its lines' template
+        QString number;
+        QString lineCondition;      // appended to " Where OrderNo=:OrderNo"
+        QStringList headerFields;   // copied from the source's master
+        QString linkField;          // the header field that names the source
+        QString memo;
+        QStringList lineFields;     // copied from each source line
+        // The line's own figures, written after the copied ones.
+        std::function<void(const SourceLine&, db::DataSet& line)> fillLine;
+        int padTo = 20;
+        // A unit changed afterwards converts the filled quantity (ConvertUnit)
+        // instead of reloading the goods' unit data.
+        bool unitConvertsQuantity = false;
+    };
+    // A figure at the scale its column stores (4 decimals for quantities and
+    // prices, 2 for amounts), so that what a fill shows is what the save stores.
+    static double stored(double value, int decimals);
+    // Every line deleted, then the header and the lines from the source
+    // (no lookup or arithmetic runs meanwhile); false when there is no such
+    // source. The line counter continues above the highest line filled.
+    bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
+
     // ---- Validation ------------------------------------------------------------------------
     // The header input of a master field (null when none).
     ui::DBEdit* headerInput(const QString& field) const;
@@ -283,6 +319,7 @@ private:
     void setSettleType(int flag);
     bool settleRight(QCheckBox* box, const char* right);
     void enableSettlementControls(bool enabled);
+    bool fillLines(const SourceFill& fill, int* linesFilled);
 
     BillSetup billSetup_;
     db::DataSet* linesScope_ = nullptr;

@@ -140,6 +140,7 @@ void TfrmCKXSOrder::FillFromSalesReturn(const QString& orderNo)
 void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
 {
     SourceFill f;
+    f.unitConvertsQuantity = true;
     f.dataNo = fromReturn ? QStringLiteral("SQLXSReOrder") : QStringLiteral("SQLXSOrder");
     f.detailDataNo = fromReturn ? QStringLiteral("SQLXSReOrderDetail") : QStringLiteral("SQLXSOderDetail");
     f.number = orderNo;

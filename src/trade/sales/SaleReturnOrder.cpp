@@ -57,6 +57,7 @@ void TfrmSaleReturnOrder::btClick()
 void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
 {
     SourceFill f;
+    f.unitConvertsQuantity = true;
     f.dataNo = QStringLiteral("SQLXSOrder");
     f.detailDataNo = QStringLiteral("SQLXSOderDetail");
     f.number = orderNo;
