@@ -1,12 +1,10 @@
 #include "trade/purchase/BuyOrder.h"
 
 #include "common/DataSetRows.h"
-#include "common/SqlTemplates.h"
 #include "common/Messages.h"
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "trade/purchase/PurchaseBill.h"
@@ -164,75 +162,46 @@ void TfrmBuyReturnOrder::btClick()
 
 namespace {
 
-const QStringList HeaderNames = {QStringLiteral("SupplierName"), QStringLiteral("StoreName"),
-                                 QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
-const QStringList LineFigures = {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"),
-                                 QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"),
-                                 QStringLiteral("Unit"), QStringLiteral("Discount"), QStringLiteral("TaxRate"),
-                                 QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"),
-                                 QStringLiteral("Amount")};
 const QStringList GoodsColumns = {QStringLiteral("GoodsNo"), QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
                                   QStringLiteral("BarCode"), QStringLiteral("Model"), QStringLiteral("BaseUnit"),
                                   QStringLiteral("SmallUnit"), QStringLiteral("SmallUnitQty"), QStringLiteral("BigUnit"),
                                   QStringLiteral("BigUnitQty"), QStringLiteral("ProduceArea"), QStringLiteral("ProduceName")};
 
-// The stored rows of a template's SELECT with a bound condition.
-std::optional<db::Result> templateRows(db::Connection& connection, const QString& dataNo, const QString& condition,
-                                       const QString& orderNo)
-{
-    const std::optional<QString> sql = common::GetModuleSql(connection, dataNo);
-    if (!sql || sql->isEmpty())
-        return std::nullopt;
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    return db::query(connection, *sql + QStringLiteral(" Where a.OrderNo=:OrderNo") + condition, &p);
-}
-
 } // namespace
 
 void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
 {
-    framework::FieldHandlers::Detached header(*masterHandlers, HeaderNames);
-    framework::FieldHandlers::Detached figures(*lineHandlers, LineFigures);
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-    if (const auto order = templateRows(connection(), s("SQLJHOrder"), QString(), orderNo); order && !order->rows.empty()) {
-        for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
-                                 "EmployeeNo", "EmployeeName", "Discount", "TaxRate"})
-            setIfPresent(*dtsMain, s(name), order->value(0, s(name)));
-        dtsMain->fieldByName(s("ReturnOrderNo")).setAsString(orderNo);
-        dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成"));
-    }
-    const auto lines = templateRows(connection(), s("SQLJHOrderDetail"), QStringLiteral(" And ISNull(InStoreQty,0)<>0"), orderNo);
-    if (!lines || lines->rows.empty()) {
+    SourceFill fill;
+    fill.dataNo = s("SQLJHOrder");
+    fill.detailDataNo = s("SQLJHOrderDetail");
+    fill.number = orderNo;
+    fill.lineCondition = QStringLiteral(" And ISNull(InStoreQty,0)<>0");
+    fill.headerFields = {s("SupplierNo"), s("SupplierName"), s("StoreNo"), s("StoreName"), s("DepartMentNo"),
+                         s("DepartmentName"), s("EmployeeNo"), s("EmployeeName"), s("Discount"), s("TaxRate")};
+    fill.linkField = s("ReturnOrderNo");
+    fill.memo = QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成");
+    fill.lineFields = GoodsColumns;
+    fill.lineFields << s("OrigPrice") << s("Price") << s("DisCount") << s("TaxRate") << s("Unit") << s("MixUnit")
+                    << s("UnitRate") << s("UnitPrice");
+    fill.fillLine = [orderNo](const SourceLine& source, db::DataSet& line) {
+        const auto value = [&](const char* name) { return source.value(s(name)); };
+        // Everything received, whatever was returned before.
+        const double quantity = value("InStoreQty").toDouble();
+        const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
+        const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
+        setIfPresent(line, s("Quantity"), quantity);
+        setIfPresent(line, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        setIfPresent(line, s("BuyAmount"), buyAmount);
+        setIfPresent(line, s("TaxAmount"), tax);
+        setIfPresent(line, s("Amount"), tax + buyAmount);
+        setIfPresent(line, s("RelateOrderNo"), orderNo);
+        // The copied serials stand: lines added by hand go on above them.
+        setIfPresent(line, s("OrderSerialNo"), value("SerialNo"));
+        setIfPresent(line, s("SerialNo"), value("SerialNo"));
+    };
+    int filled = 0;
+    if (!FillFromSource(fill, &filled) || filled == 0)
         common::ShowInfo(QStringLiteral("该进货订单商品未入库！"));
-    } else {
-        for (std::size_t row = 0; row < lines->rows.size(); ++row) {
-            const auto value = [&](const char* name) { return lines->value(row, s(name)); };
-            dtsDetail->append();
-            for (const QString& column : GoodsColumns)
-                setIfPresent(*dtsDetail, column, lines->value(row, column));
-            for (const char* name : {"OrigPrice", "Price", "DisCount", "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
-                setIfPresent(*dtsDetail, s(name), value(name));
-            // Everything received, whatever was returned before.
-            const double quantity = value("InStoreQty").toDouble();
-            const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
-            const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
-            setIfPresent(*dtsDetail, s("Quantity"), quantity);
-            setIfPresent(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-            setIfPresent(*dtsDetail, s("BuyAmount"), buyAmount);
-            setIfPresent(*dtsDetail, s("TaxAmount"), tax);
-            setIfPresent(*dtsDetail, s("Amount"), tax + buyAmount);
-            setIfPresent(*dtsDetail, s("RelateOrderNo"), orderNo);
-            setIfPresent(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
-            setIfPresent(*dtsDetail, s("SerialNo"), value("SerialNo"));
-            dtsDetail->post();
-        }
-    }
-    // The copied serials stand: lines added by hand go on above them.
-    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
-    common::PadRows(*dtsDetail, 20);
-    dtsDetail->first();
 }
 
 void TfrmBuyOrder::btBBClick()

@@ -3,10 +3,8 @@
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "common/SqlTemplates.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "trade/purchase/PurchaseBill.h"
 #include "trade/purchase/PurchaseFinders.h"
@@ -221,62 +219,46 @@ void TfrmCKJHOrder::FillFromPurchaseReturn(const QString& orderNo)
 
 void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
 {
-    framework::FieldHandlers::Detached header(*masterHandlers, {latin("SupplierName"), latin("StoreName"), latin("DepartmentName"),
-                                                                latin("EmployeeName")});
-    framework::FieldHandlers::Detached figures(
-        *lineHandlers, {latin("GoodsCode"), latin("GoodsName"), latin("OrigPrice"), latin("Price"), latin("UnitPrice"), latin("UnitQuantity"),
-                        latin("Unit"), latin("Discount"), latin("TaxRate"), latin("TaxAmount"), latin("Quantity"), latin("BuyAmount"), latin("Amount")});
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-    db::Parameters key;
-    key.set(latin("OrderNo"), orderNo);
-    const QString masterSql = common::GetModuleSql(connection(), fromReturn ? latin("SQLJHReOrder") : latin("SQLJHOrder")).value_or(QString());
-    const auto master = db::query(connection(), masterSql + QStringLiteral(" Where a.OrderNo=:OrderNo"), &key);
-    if (master && !master->rows.empty()) {
-        for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
-                                 "EmployeeNo", "EmployeeName"})
-            setIfPresent(*dtsMain, latin(name), master->value(0, latin(name)));
-        dtsMain->fieldByName(latin("BillOrderNo")).setAsString(orderNo);
-        dtsMain->fieldByName(latin("Memo")).setAsString((fromReturn ? QStringLiteral("由进货退回单《") : QStringLiteral("由进货订单《"))
-                                                    + orderNo + QStringLiteral("》生成"));
-        const QString linesSql =
-            common::GetModuleSql(connection(), fromReturn ? latin("SQLJHReORderDetail") : latin("SQLJHOrderDetail")).value_or(QString())
-            + QStringLiteral(" Where a.OrderNo=:OrderNo ")
-            + (fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.InStoreQty,0)))>0") : QStringLiteral(" and ") + OpenQuantity)
-            + QStringLiteral(" Order By a.SerialNo");
-        const auto lines = db::query(connection(), linesSql, &key);
-        for (std::size_t row = 0; lines && row < lines->rows.size(); ++row) {
-            const auto value = [&](const char* name) { return lines->value(row, latin(name)); };
-            dtsDetail->append();
-            for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
-                                     "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "DisCount",
-                                     "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
-                setIfPresent(*dtsDetail, latin(name), value(name));
-            const double price = value("Price").toDouble();
-            const double received = value("InStoreQty").toDouble();
-            double quantity = value("Quantity").toDouble() - received;
-            double ckPrice = price;
-            if (fromReturn)
-                ckPrice = places4(common::GetGoodsPrice(connection(), latin("0"), value("GoodsNo").toString(), 1));
-            else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
-                quantity = value("HGQty").toDouble() - received;
-            const double buyAmount = cents(quantity * price);
-            const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
-            setIfPresent(*dtsDetail, latin("Price"), price);
-            setIfPresent(*dtsDetail, latin("CKPrice"), ckPrice);
-            setIfPresent(*dtsDetail, latin("Quantity"), quantity);
-            setIfPresent(*dtsDetail, latin("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-            setIfPresent(*dtsDetail, latin("BuyAmount"), buyAmount);
-            setIfPresent(*dtsDetail, latin("TaxAmount"), tax);
-            setIfPresent(*dtsDetail, latin("Amount"), tax + buyAmount);
-            setIfPresent(*dtsDetail, latin("CKAmount"), cents(ckPrice * quantity));
-            setIfPresent(*dtsDetail, latin("RelatedOrderNo"), orderNo);
-            setIfPresent(*dtsDetail, latin("OrderSerialNo"), value("SerialNo"));
-            dtsDetail->post();
-        }
-    }
-    common::PadRows(*dtsDetail, 20);
-    dtsDetail->first();
+    SourceFill fill;
+    fill.dataNo = fromReturn ? latin("SQLJHReOrder") : latin("SQLJHOrder");
+    fill.detailDataNo = fromReturn ? latin("SQLJHReORderDetail") : latin("SQLJHOrderDetail");
+    fill.number = orderNo;
+    fill.lineCondition = (fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.InStoreQty,0)))>0")
+                                     : QStringLiteral(" and ") + OpenQuantity)
+                         + QStringLiteral(" Order By a.SerialNo");
+    fill.headerFields = {latin("SupplierNo"), latin("SupplierName"), latin("StoreNo"), latin("StoreName"),
+                         latin("DepartMentNo"), latin("DepartmentName"), latin("EmployeeNo"), latin("EmployeeName")};
+    fill.linkField = latin("BillOrderNo");
+    fill.memo = (fromReturn ? QStringLiteral("由进货退回单《") : QStringLiteral("由进货订单《")) + orderNo
+                + QStringLiteral("》生成");
+    for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
+                             "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "DisCount",
+                             "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
+        fill.lineFields << latin(name);
+    fill.fillLine = [this, fromReturn, orderNo](const SourceLine& source, db::DataSet& line) {
+        const auto value = [&](const char* name) { return source.value(latin(name)); };
+        const double price = value("Price").toDouble();
+        const double received = value("InStoreQty").toDouble();
+        double quantity = value("Quantity").toDouble() - received;
+        double ckPrice = price;
+        if (fromReturn)
+            ckPrice = places4(common::GetGoodsPrice(connection(), latin("0"), value("GoodsNo").toString(), 1));
+        else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
+            quantity = value("HGQty").toDouble() - received;
+        const double buyAmount = cents(quantity * price);
+        const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
+        setIfPresent(line, latin("Price"), price);
+        setIfPresent(line, latin("CKPrice"), ckPrice);
+        setIfPresent(line, latin("Quantity"), quantity);
+        setIfPresent(line, latin("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        setIfPresent(line, latin("BuyAmount"), buyAmount);
+        setIfPresent(line, latin("TaxAmount"), tax);
+        setIfPresent(line, latin("Amount"), tax + buyAmount);
+        setIfPresent(line, latin("CKAmount"), cents(ckPrice * quantity));
+        setIfPresent(line, latin("RelatedOrderNo"), orderNo);
+        setIfPresent(line, latin("OrderSerialNo"), value("SerialNo"));
+    };
+    FillFromSource(fill);
 }
 
 } // namespace purchase
