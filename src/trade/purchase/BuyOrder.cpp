@@ -150,10 +150,11 @@ void TfrmBuyReturnOrder::btClick()
 {
     if (!mayChooseSource(*this))
         return;
-    const QString condition =
-        partnerAndStoreCondition(*dtsMain)
-        + QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
-    const QString number = framework::SelectOrder(connection(), s("frmSelectBOrder"), condition, this);
+    const QString number = framework::SelectOrder(
+        connection(), s("frmSelectBOrder"),
+        framework::OpenSourceCondition(s("SupplierNo"), dtsMain->fieldByName(s("SupplierNo")).asString().trimmed(),
+                                       dtsMain->fieldByName(s("StoreNo")).asString().trimmed(), true),
+        this);
     if (!number.isEmpty())
         FillFromPurchaseOrder(number);
 }

@@ -7,7 +7,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "trade/purchase/PurchaseBill.h"
-#include "trade/purchase/PurchaseFinders.h"
 #include "trade/purchase/StockInPostings.h"
 
 #include <QComboBox>
@@ -184,22 +183,17 @@ void TfrmCKJHOrder::btClick()
         suiCmbInStoreType->setFocus();
         return;
     }
-    QString condition = partnerAndStoreCondition(*dtsMain);
-    condition += QStringLiteral(" And IsNull(FinishFlag,0)=0 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And "
-                                "isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1  ");
+    QString condition =
+        framework::OpenSourceCondition(latin("SupplierNo"), dtsMain->fieldByName(latin("SupplierNo")).asString().trimmed(),
+                                       dtsMain->fieldByName(latin("StoreNo")).asString().trimmed());
     if (kind == 1) {
+        // Orders with a line still to receive, and only those lines.
         condition += QStringLiteral(" and a.OrderNo in(Select OrderNo from JHOrderDetail where a.OrderNo=OrderNo and "
                                     "(Case when CGQtyCheck='免检' then Quantity-isnull(InStoreQty,0) else "
                                     "isnull(HGQty,0)-isnull(InStoreQty,0)end) >0)");
-        const std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(latin("frmSelectBOrder"), this);
-        if (!finder)
-            return;
-        finder->WorkOn(connection());
-        finder->MainCondition = condition;
-        finder->DetailCondition = OpenQuantity;
-        finder->ShowModal();
-        if (!finder->SelectedOrderNo.isEmpty())
-            FillFromPurchaseOrder(finder->SelectedOrderNo);
+        const QString number = framework::SelectOrder(connection(), latin("frmSelectBOrder"), condition, this, OpenQuantity);
+        if (!number.isEmpty())
+            FillFromPurchaseOrder(number);
     } else {
         const QString number = framework::SelectOrder(connection(), latin("frmSelectReBOrder"), condition, this);
         if (!number.isEmpty())

@@ -3,7 +3,6 @@
 #include "common/Messages.h"
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataControls.h"
 
 #include <QPushButton>
@@ -20,18 +19,6 @@ void setIfPresent(db::DataSet& set, const QString& field, const db::Value& value
 {
     if (db::Field f = set.findField(field); f.isValid())
         f.setValue(value);
-}
-
-QString partnerAndStoreCondition(db::DataSet& master)
-{
-    QString condition = QStringLiteral(" 1=1 ");
-    const QString supplier = master.fieldByName(QStringLiteral("SupplierNo")).asString().trimmed();
-    if (!supplier.isEmpty())
-        condition = QStringLiteral(" a.SupplierNo=") + db::quoted(supplier) + QStringLiteral(" ");
-    const QString store = master.fieldByName(QStringLiteral("StoreNo")).asString().trimmed();
-    if (!store.isEmpty())
-        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(store) + QStringLiteral(" ");
-    return condition;
 }
 
 bool mayChooseSource(framework::TfrmRootOrderBill& form)

@@ -19,9 +19,6 @@ namespace purchase {
 bool isBlank(db::DataSet& set, const char* name);
 // Writes the value into the field where the data set has it.
 void setIfPresent(db::DataSet& set, const QString& field, const db::Value& value);
-// The source documents a new document may be filled from: those of the
-// header's supplier and store, when chosen (" 1=1 " for none).
-QString partnerAndStoreCondition(db::DataSet& master);
 // A source may be chosen only on a new document not saved yet; else the
 // refusal is shown and false returned.
 bool mayChooseSource(framework::TfrmRootOrderBill& form);

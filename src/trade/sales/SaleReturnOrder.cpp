@@ -2,9 +2,9 @@
 
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
+#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
-#include "trade/sales/SalesFinders.h"
 #include "trade/sales/SalesPostings.h"
 
 #include <QPushButton>
@@ -48,8 +48,9 @@ void TfrmSaleReturnOrder::btClick()
     }
     const QString client = dtsMain->findField(QStringLiteral("ClientNo")).asString().trimmed();
     const QString store = dtsMain->findField(QStringLiteral("StoreNo")).asString().trimmed();
-    const QString number = selectSourceDocument(connection(), QStringLiteral("frmSelectSOrder"),
-                                                openSourceCondition(client, store, true), QString(), this);
+    const QString number =
+        framework::SelectOrder(connection(), QStringLiteral("frmSelectSOrder"),
+                               framework::OpenSourceCondition(QStringLiteral("ClientNo"), client, store, true), this);
     if (!number.isEmpty())
         FillFromSalesOrder(number);
 }
