@@ -42,8 +42,6 @@ set(KORVEX_UNITY_ALONE
   src/masterdata/basefamily/CategoryDialogs.cpp
   src/masterdata/basefamily/RecordEditors.cpp
   src/masterdata/lookups/Lookups.cpp
-  src/trade/purchase/CKJHOrder.cpp
-  src/trade/purchase/StockInPostings.cpp
   tests/forms/PrintMenuTest.cpp
   tests/forms/SetColumnsTest.cpp
   tests/platform/files/SpreadsheetExportTest.cpp

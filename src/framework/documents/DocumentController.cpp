@@ -381,7 +381,7 @@ void DocumentController::applyEditMode(int mode)
             setEnabled(a, browse);
         for (A a : {A::Cancel, A::Save, A::DeleteLine})
             setEnabled(a, !browse);
-        setEnabled(A::Copy, setup_.form.offersCopy);
+        setEnabled(A::Copy, true);
         setEnabled(A::Quit, true);
         setEnabled(A::Red, false);
         setEnabled(A::UnCheck, false);

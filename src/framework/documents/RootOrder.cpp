@@ -8,6 +8,7 @@
 #include "forms/PrintMenu.h"
 #include "forms/SetColumns.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataChoiceControls.h"
@@ -380,6 +381,15 @@ void TfrmRootOrder::buildLayout()
     layout->addWidget(pnlBottom);
 
     resize(900, 600);
+}
+
+void TfrmRootOrder::ShowFound(const QString& finder, const QString& condition)
+{
+    const QString number = SelectOrder(connection(), finder, condition, this);
+    if (number.isEmpty())
+        return;
+    CurrentOrderNo = number;
+    ReloadDocument();
 }
 
 QPushButton* TfrmRootOrder::pickerButton(QWidget* parent, const QString& objectName)

@@ -162,6 +162,9 @@ public:
     virtual void bQuitExecute();
     virtual void bPrintExecute();
     virtual void bQueryExecute();   // a document opens its own picker
+    // 查询单 of a document: the finder of that name opened with the
+    // condition; the document chosen is shown.
+    void ShowFound(const QString& finder, const QString& condition = QStringLiteral(" 1=1 "));
     virtual void bCheckExecute();
     virtual void bUnCheckExecute();
     virtual void bRedExecute();

@@ -6,6 +6,7 @@
 #include "common/ProcessValues.h"
 #include "common/Rights.h"
 #include "common/ServerAccess.h"
+#include "common/SqlTemplates.h"
 #include "framework/documents/lines/LinePrices.h"
 #include "framework/lineimport/LineImport.h"
 #include "masterdata/lookups/Lookups.h"
@@ -13,6 +14,7 @@
 #include "masterdata/lookups/SelectMutilEmploy.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -33,6 +35,12 @@
 namespace framework {
 
 namespace {
+
+void setIfPresent(db::DataSet& set, const QString& name, const db::Value& value)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.setValue(value);
+}
 
 QString s(const char* latin)
 {
@@ -513,30 +521,33 @@ void TfrmRootOrderBill::bindDetail(int index)
         NQGoods->setVisible(hasField(lines(), s("GoodsCode")));
     else if (hasField(lines(), s("GoodsCode")))
         NQGoods->setVisible(true);
-    const int last = int(common::MaxIntInColumn(lines(), s("SerialNo")));
-    if (index == 0)
-        LastSerialNo = last;
-    else
-        moreLastSerialNos_[std::size_t(index - 1)] = last;
+    serialCounter(index) = int(common::MaxIntInColumn(lines(), s("SerialNo")));
     common::PadRows(lines(), PaddedLineCount);
     bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
     BindAmountHandlers();
 }
 
+int& TfrmRootOrderBill::serialCounter(int index)
+{
+    return index == 0 ? LastSerialNo : moreLastSerialNos_[std::size_t(index - 1)];
+}
+
+void TfrmRootOrderBill::numberNewLine(int index, db::DataSet& lines)
+{
+    const int serialNo = ++serialCounter(index);
+    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
+        serial.setAsInteger(serialNo);
+}
+
 void TfrmRootOrderBill::dtsDetailAfterInsert()
 {
-    ++LastSerialNo;
-    if (db::Field serial = dtsDetail->findField(s("SerialNo")); serial.isValid())
-        serial.setAsInteger(LastSerialNo);
+    numberNewLine(0, *dtsDetail);
 }
 
 void TfrmRootOrderBill::detailAfterInsert(int detail, db::DataSet& lines)
 {
     TfrmRootOrder::detailAfterInsert(detail, lines);
-    int& last = moreLastSerialNos_[std::size_t(detail - 2)];
-    ++last;
-    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
-        serial.setAsInteger(last);
+    numberNewLine(detail - 1, lines);
 }
 
 void TfrmRootOrderBill::dbgDetailExit()
@@ -1240,6 +1251,139 @@ void TfrmRootOrderBill::HeaderEditEnter(int tag)
 }
 
 // ---- Settlement options ------------------------------------------------------------------------------------
+
+double TfrmRootOrderBill::stored(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
+db::Value TfrmRootOrderBill::SourceLine::value(const QString& field) const
+{
+    return rows.value(row, field);
+}
+
+bool TfrmRootOrderBill::FillFromSource(const SourceFill& fill, int* linesFilled)
+{
+    const bool filled = fillLines(fill, linesFilled);
+    if (fill.unitConvertsQuantity)
+        lineHandlers->bind(s("Unit"), s("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
+    return filled;
+}
+
+bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
+{
+    if (linesFilled)
+        *linesFilled = 0;
+    FieldHandlers::Detached quietMaster(*masterHandlers, {s("SupplierName"), s("ClientName"), s("StoreName"),
+                                                          s("DepartmentName"), s("EmployeeName")});
+    FieldHandlers::Detached quietLines(*lineHandlers,
+                                       {s("GoodsCode"), s("GoodsName"), s("OrigPrice"), s("Price"), s("UnitPrice"),
+                                        s("UnitQuantity"), s("Unit"), s("Discount"), s("TaxRate"), s("TaxAmount"),
+                                        s("Quantity"), s("BuyAmount"), s("SaleAmount"), s("Amount")});
+    dtsDetail->disableControls();
+    struct Unfreeze {
+        db::DataSet& lines;
+        int padTo;
+        ~Unfreeze()
+        {
+            common::PadRows(lines, padTo);
+            lines.first();
+            lines.enableControls();
+        }
+    } unfreeze{*dtsDetail, fill.padTo};
+    common::DeleteAllRows(*dtsDetail);
+    LastSerialNo = 0;
+
+    db::Parameters key;
+    key.set(QStringLiteral("OrderNo"), fill.number);
+    const std::optional<QString> masterSql = common::GetModuleSql(connection(), fill.dataNo);
+    const std::optional<QString> lineSql = common::GetModuleSql(connection(), fill.detailDataNo);
+    if (!masterSql || !lineSql)
+        return false;
+    const auto master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
+    if (!master || master->rows.empty())
+        return false;
+    ui::beginEditing(*dtsMain);
+    for (const QString& field : fill.headerFields)
+        setIfPresent(*dtsMain, field, master->value(0, field));
+    setIfPresent(*dtsMain, fill.linkField, fill.number);
+    setIfPresent(*dtsMain, QStringLiteral("Memo"), fill.memo);
+
+    const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
+    if (!lines)
+        return true;
+    for (std::size_t row = 0; row < lines->rows.size(); ++row) {
+        dtsDetail->append();
+        for (const QString& field : fill.lineFields)
+            setIfPresent(*dtsDetail, field, lines->value(row, field));
+        if (fill.fillLine)
+            fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
+        dtsDetail->post();
+    }
+    if (linesFilled)
+        *linesFilled = int(lines->rows.size());
+    // Lines may carry their source's serial numbers: lines added by hand
+    // continue above the highest.
+    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, QStringLiteral("SerialNo")));
+    return true;
+}
+
+ui::DBEdit* TfrmRootOrderBill::headerInput(const QString& field) const
+{
+    for (ui::DBEdit* edit : headerInputs)
+        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
+            return edit;
+    return nullptr;
+}
+
+void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, const QString& field)
+{
+    common::ShowError(text);
+    errorText = text;
+    if (QWidget* input = field.isEmpty() ? nullptr : headerInput(field))
+        if (input->isEnabled())
+            input->setFocus();
+}
+
+bool TfrmRootOrderBill::anyLineWith(db::DataSet& lines, const QString& field)
+{
+    const int column = lines.fieldIndex(field);
+    for (int row = 0; column >= 0 && row < lines.rowCount(); ++row)
+        if (!lines.value(row, column).toString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void TfrmRootOrderBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText,
+                                             const SettledOrderTexts& texts)
+{
+    const auto blank = [&](const QString& name) {
+        const db::Field f = master.findField(name);
+        return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
+    };
+    errorText.clear();
+    const int settle = int(master.findField(s("SettleTypeFlag")).asInteger());
+    if (blank(s("OrderDate"))) {
+        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
+        dbOrderDate->setFocus();
+    } else if (texts.afterDate && texts.afterDate(errorText)) {
+        return;
+    } else if (blank(texts.partnerField)) {
+        refuseInput(errorText, texts.noPartner, texts.partnerInput);
+    } else if ((settle == 1 || settle == 3) && blank(s("StoreNo"))) {
+        refuseInput(errorText, texts.noStore, s("StoreName"));
+    } else if (!anyLineWith(lines, s("GoodsNo"))) {
+        refuseInput(errorText, texts.noLines);
+    } else if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
+        refuseInput(errorText, texts.noPreAmount);
+        if (suidbRePayType)
+            suidbRePayType->setFocus();
+    } else if ((settle == 2 || settle == 3) && blank(s("RePayType"))) {
+        refuseInput(errorText, QStringLiteral("货款结清或") + billSetup_.prepayment + QStringLiteral("时,请选择结算帐户！ "));
+        if (suidbRePayType)
+            suidbRePayType->setFocus();
+    }
+}
 
 void TfrmRootOrderBill::SettleTypeChange(db::Field field)
 {

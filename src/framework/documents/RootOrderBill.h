@@ -53,12 +53,18 @@
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrder.h"
 #include "framework/documents/lines/LineArithmetic.h"
+#include "platform/db/Value.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+
+namespace db {
+struct Result;
+}
 
 namespace framework {
 
@@ -216,6 +222,63 @@ public:
     // Enter in the edit of the Tag: the picker while its id and name are empty.
     void HeaderEditEnter(int tag);
 
+    // ---- Fills from a source document ----------------------------------------------------------
+    // One line of a source document as a fill reads it: its values by column name.
+    struct SourceLine {
+        const db::Result& rows;
+        std::size_t row;
+        db::Value value(const QString& field) const;
+    };
+    struct SourceFill {
+        QString dataNo;             // the source's master template
+        QString detailDataNo;       // its lines' template
+        QString number;
+        QString lineCondition;      // appended to " Where OrderNo=:OrderNo"
+        QStringList headerFields;   // copied from the source's master
+        QString linkField;          // the header field that names the source
+        QString memo;
+        QStringList lineFields;     // copied from each source line
+        // The line's own figures, written after the copied ones.
+        std::function<void(const SourceLine&, db::DataSet& line)> fillLine;
+        int padTo = 20;
+        // A unit changed afterwards converts the filled quantity (ConvertUnit)
+        // instead of reloading the goods' unit data.
+        bool unitConvertsQuantity = false;
+    };
+    // A figure at the scale its column stores (4 decimals for quantities and
+    // prices, 2 for amounts), so that what a fill shows is what the save stores.
+    static double stored(double value, int decimals);
+    // Every line deleted, then the header and the lines from the source
+    // (no lookup or arithmetic runs meanwhile); false when there is no such
+    // source. The line counter continues above the highest line filled.
+    bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
+
+    // ---- Validation ------------------------------------------------------------------------
+    // The header input of a master field (null when none).
+    ui::DBEdit* headerInput(const QString& field) const;
+    // Shows the text as a validation error, moves the focus to the input of
+    // the field (when given and enabled) and returns it as the error text.
+    void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // Some line has a non-blank value in the field (a goods, an expense…).
+    static bool anyLineWith(db::DataSet& lines, const QString& field);
+    // The texts of a settled order's refusals, as each order words them.
+    struct SettledOrderTexts {
+        QString partnerField;    // SupplierNo / ClientNo
+        QString partnerInput;    // the input focused: SupplierName / ClientName
+        QString noPartner;
+        QString noStore;         // 清货 or 货款结清 without a store
+        QString noLines;
+        QString noPreAmount;     // a prepayment without its amount
+        // A check after the order date's (true when it refused).
+        std::function<bool(QString& errorText)> afterDate;
+    };
+    // The validation of an order settled by its SettleTypeFlag, the first
+    // failing check refusing: the order date, the partner, the store for 清货
+    // and 货款结清, a goods line, the amount of a prepayment (the box's text:
+    // 0 passes while it shows) and the settlement account for a prepayment
+    // and 货款结清.
+    void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
+
     // ---- Settlement options ---------------------------------------------------------------
     void SettleTypeChange(db::Field field);
     void SelectStoreClick();
@@ -240,6 +303,10 @@ protected:
 private:
     void buildSettlementOptions();
     void bindDetail(int index);
+    // The serial counter of a detail (0-based; 0 is LastSerialNo), and the
+    // next serial number given to a line just added to it.
+    int& serialCounter(int index);
+    void numberNewLine(int index, db::DataSet& lines);
     void wireTags();
     void bindMasterHandlers();
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
@@ -252,6 +319,7 @@ private:
     void setSettleType(int flag);
     bool settleRight(QCheckBox* box, const char* right);
     void enableSettlementControls(bool enabled);
+    bool fillLines(const SourceFill& fill, int* linesFilled);
 
     BillSetup billSetup_;
     db::DataSet* linesScope_ = nullptr;

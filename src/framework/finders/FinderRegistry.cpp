@@ -2,6 +2,7 @@
 
 #include "framework/finders/RootSelectMutilOrder.h"
 #include "framework/finders/RootSelectOrder.h"
+#include "platform/db/SqlQuote.h"
 
 #include <QHash>
 #include <mutex>
@@ -70,7 +71,8 @@ std::unique_ptr<TfrmRootSelectMutilOrder> createLinePicker(const QString& name, 
     return nullptr;
 }
 
-QString SelectOrder(db::Connection& connection, const QString& name, const QString& mainCondition, QWidget* owner)
+QString SelectOrder(db::Connection& connection, const QString& name, const QString& mainCondition, QWidget* owner,
+                    const QString& detailCondition)
 {
     std::unique_ptr<TfrmRootSelectOrder> finder = createFinder(name, owner);
     if (!finder)
@@ -78,9 +80,25 @@ QString SelectOrder(db::Connection& connection, const QString& name, const QStri
     finder->WorkOn(connection);
     if (!mainCondition.isEmpty())
         finder->MainCondition = mainCondition;
+    if (!detailCondition.isEmpty())
+        finder->DetailCondition = detailCondition;
     finder->ConditionText.clear();
     finder->ShowModal();
     return finder->SelectedOrderNo;
+}
+
+QString OpenSourceCondition(const QString& partnerColumn, const QString& partnerNo, const QString& storeNo,
+                            bool withFinished)
+{
+    QString condition = QStringLiteral(" 1=1 ");
+    if (!partnerNo.isEmpty())
+        condition += QStringLiteral(" And a.") + partnerColumn + QStringLiteral("=") + db::quoted(partnerNo);
+    if (!storeNo.isEmpty())
+        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(storeNo);
+    if (!withFinished)
+        condition += QStringLiteral(" And IsNull(FinishFlag,0)=0");
+    return condition + QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And "
+                                      "isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
 }
 
 } // namespace framework

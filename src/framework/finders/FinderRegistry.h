@@ -39,8 +39,17 @@ std::unique_ptr<TfrmRootSelectOrder> createFinder(const QString& name, QWidget* 
 std::unique_ptr<TfrmRootSelectMutilOrder> createLinePicker(const QString& name, QWidget* owner);
 
 // The callers' protocol in one call: the finder on the connection with the
-// fixed condition, shown modally; the chosen number, empty when cancelled
-// (or when no finder has that name).
-QString SelectOrder(db::Connection& connection, const QString& name, const QString& mainCondition, QWidget* owner);
+// fixed condition (and, when given, the condition its lines shown must
+// meet), shown modally; the chosen number, empty when cancelled (or when no
+// finder has that name).
+QString SelectOrder(db::Connection& connection, const QString& name, const QString& mainCondition, QWidget* owner,
+                    const QString& detailCondition = {});
+
+// The condition of the audited source documents a new document may be
+// filled from: of the partner (partnerColumn SupplierNo or ClientNo) and the
+// store when given, neither finished nor stopped, neither a red copy nor
+// reversed. Finished ones too when withFinished.
+QString OpenSourceCondition(const QString& partnerColumn, const QString& partnerNo, const QString& storeNo,
+                            bool withFinished = false);
 
 } // namespace framework

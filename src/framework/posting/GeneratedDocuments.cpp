@@ -1,8 +1,11 @@
 #include "framework/posting/GeneratedDocuments.h"
 
+#include "common/DocumentNumbers.h"
 #include "common/GoodsQueries.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/documents/DocumentFlags.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
 
@@ -195,6 +198,22 @@ QString returnQuantity(const Line& line, bool increase)
 }
 
 } // namespace
+
+QString takeGeneratedNumber(db::Connection& connection, const QString& billName)
+{
+    const QString number = common::NextDocumentNumber(connection, billName, 1);
+    if (number.isEmpty())
+        throw framework::DocumentRefusal(QStringLiteral("取单号失败！"));
+    return number;
+}
+
+void deleteGeneratedDocument(db::Connection& connection, const QString& table, const QString& lineTable,
+                             const QString& number)
+{
+    if (!number.isEmpty())
+        framework::DeleteOrderRows(connection, table, {lineTable}, QStringLiteral("OrderNo"), number,
+                                   framework::RowDeletion::AuditedToo);
+}
 
 void insertCKJHCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
                      const QString& memo)

@@ -3,7 +3,6 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -56,15 +55,6 @@ qint64 cents(double amount)
 double toCents(double amount)
 {
     return double(cents(amount)) / 100;
-}
-
-bool anyLine(db::DataSet& lines, const QString& keyField)
-{
-    const int key = lines.fieldIndex(keyField);
-    for (int row = 0; key >= 0 && row < lines.rowCount(); ++row)
-        if (!lines.value(row, key).toString().trimmed().isEmpty())
-            return true;
-    return false;
 }
 
 framework::DocumentCopyColumns copyColumns(const QStringList& master, const QStringList& lines)
@@ -191,11 +181,7 @@ TfrmCashBill::TfrmCashBill(framework::BillSetup setup, QString finder)
 void TfrmCashBill::bQueryExecute()
 {
     TfrmRootOrderBill::bQueryExecute();
-    const QString number = framework::SelectOrder(connection(), finder_, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(finder_);
 }
 
 void TfrmCashBill::fail(QString& errorText, const QString& text)
@@ -263,7 +249,7 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, side_.purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
     if (textOf(master, l("ExpenseType")).isEmpty())
         return fail(errorText, u("费用类型不能为空！ "));
-    if (!anyLine(lines, l("ExpenseCode")))
+    if (!anyLineWith(lines, l("ExpenseCode")))
         return fail(errorText, u("单据明细不能为空！ "));
     if (valueOf(master, l("CollateType")).toInt() == 1 && textOf(master, l("RePayType")).isEmpty())
         return fail(errorText, u("结款时,请选择结算帐户！ "));
@@ -403,7 +389,7 @@ void TfrmPayBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
         return fail(errorText, purchase ? u("未输入付款金额！ ") : u("未输入收款款金额！ "));
     if (!payTypeHasLines(type))
         return;
-    if (!anyLine(lines, l("PayOrderNo")))
+    if (!anyLineWith(lines, l("PayOrderNo")))
         return fail(errorText, u("单据明细不能为空！ "));
     double total = 0;
     const int amount = lines.fieldIndex(l("Amount"));
@@ -592,7 +578,7 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("开单日期不能为空！"));
     if (kind_ != AccountPostings::Bank && textOf(master, l("RePayName")).isEmpty())
         return fail(errorText, u("结算帐户不能为空！ "));
-    if (!anyLine(lines, setup().lineKeyField))
+    if (!anyLineWith(lines, setup().lineKeyField))
         return fail(errorText, u("单据明细不能为空！ "));
     if (kind_ == AccountPostings::Expense && textOf(master, l("DepartmentNo")).isEmpty())
         return fail(errorText, u("部门不能为空！ "));

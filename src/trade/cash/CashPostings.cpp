@@ -1,7 +1,5 @@
 #include "trade/cash/CashPostings.h"
 
-#include "common/DocumentNumbers.h"
-#include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Rows.h"
@@ -72,6 +70,16 @@ void moveAccount(db::Connection& connection, const QString& account, double amou
         posting::updateAccountBalance(connection, account, true, amount);
 }
 
+// The memo of the payment or receipt a settled expense writes (the red
+// copy's names the reversed expense).
+QString settlementMemo(const PartnerSide& side, const QString& expenseNo, int typeSign, bool red)
+{
+    return s(red ? "由冲红" : "由") + side.expenseCaption + s("《") + expenseNo + s("》")
+           + (typeSign > 0      ? s("对方垫付的<结款>方式生成")
+              : side.purchase ? s("我方垫付的<结款>方式生成")
+                              : s("我方付垫付<结款>方式生成"));
+}
+
 bool rowExists(db::Connection& connection, const QString& sql, const QString& orderNo)
 {
     db::Parameters p;
@@ -91,7 +99,7 @@ const PartnerSide& purchaseSide()
         .payLines = QStringLiteral("JHPayDetail"),
         .expenseTable = QStringLiteral("JHExpense"),
         .expenseBillName = QStringLiteral("JHExpense"),
-        .expenseLink = QStringLiteral("JHPayOrderNO"),
+        .payLink = QStringLiteral("JHPayOrderNO"),
         .stockTable = QStringLiteral("CKJHCheck"),
         .stockCaption = s("采购入库单"),
         .expenseCaption = s("进货费用单"),
@@ -111,7 +119,7 @@ const PartnerSide& salesSide()
         .payLines = QStringLiteral("XSReceiveDetail"),
         .expenseTable = QStringLiteral("XSExpense"),
         .expenseBillName = QStringLiteral("XSExpens"),
-        .expenseLink = QStringLiteral("XSReceiveOrderNO"),
+        .payLink = QStringLiteral("XSReceiveOrderNO"),
         .stockTable = QStringLiteral("CKXSCheck"),
         .stockCaption = s("销售出库单"),
         .expenseCaption = s("销售费用单"),
@@ -217,7 +225,7 @@ void PaymentPostings::reverse(db::Connection& connection, const framework::RedCo
 bool PaymentPostings::isGeneratedByCollate(db::Connection& connection, const QString& orderNo) const
 {
     return framework::IsGeneratedByCollate(connection, side_.payTable, side_.stockTable, orderNo,
-                                           side_.purchase ? QStringLiteral("JHPayOrderNo") : QStringLiteral("XSReceiveOrderNo"));
+                                           side_.payLink);
 }
 
 bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, const QString& orderNo) const
@@ -288,9 +296,7 @@ QString ExpensePostings::writeSettlement(db::Connection& connection, const QStri
     const StoredRow expense(connection, side_.expenseTable, expenseNo);
     const int typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
     const int sign = typeSign * side_.partnerSign;
-    const QString payNo = common::NextDocumentNumber(connection, side_.payTable, 1);
-    if (payNo.isEmpty())
-        throw framework::DocumentRefusal(s("取单号失败！"));
+    const QString payNo = posting::takeGeneratedNumber(connection, side_.payTable);
     const posting::Source source = sourceOf(expense, side_, expenseNo);
     if (side_.purchase) {
         posting::insertJHPay(connection, source, payNo, memo, SettleDue, sign > 0);
@@ -317,12 +323,8 @@ void ExpensePostings::audit(db::Connection& connection, const QString& orderNo)
     }
     QString payNo;
     if (typeSign != 0)
-        payNo = writeSettlement(connection, orderNo,
-                                s("由") + side_.expenseCaption + s("《") + orderNo + s("》")
-                                    + (typeSign > 0 ? s("对方垫付的<结款>方式生成")
-                                       : side_.purchase ? s("我方垫付的<结款>方式生成")
-                                                        : s("我方付垫付<结款>方式生成")));
-    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.expenseLink, payNo);
+        payNo = writeSettlement(connection, orderNo, settlementMemo(side_, orderNo, typeSign, false));
+    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.payLink, payNo);
 }
 
 QString ExpensePostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -333,7 +335,7 @@ QString ExpensePostings::unauditRefusal(db::Connection& connection, const QStrin
         return s("该单已结款，不能反审核。");
     // Its generated payment, reversed on its own, has a red copy that
     // deleting the payment would leave behind, its postings counted twice.
-    const QString generated = expense.text(side_.expenseLink);
+    const QString generated = expense.text(side_.payLink);
     if (expense.integer(QStringLiteral("CollateType")) != 0 && !generated.isEmpty()
         && framework::IsDocumentFlagSet(connection, side_.payTable, framework::status::HasRed, generated))
         return s("该单已结款，不能反审核。");
@@ -351,12 +353,11 @@ void ExpensePostings::unaudit(db::Connection& connection, const QString& orderNo
     }
     if (typeSign != 0) {
         // The generated payment goes although it is audited.
-        framework::DeleteOrderRows(connection, side_.payTable, {side_.payLines}, QStringLiteral("OrderNo"),
-                                   expense.text(side_.expenseLink), framework::RowDeletion::AuditedToo);
+        posting::deleteGeneratedDocument(connection, side_.payTable, side_.payLines, expense.text(side_.payLink));
         posting::setPaidAmount(connection, side_.expenseTable, orderNo, 0, true);
         moveAccount(connection, expense.text(QStringLiteral("RePayType")), typeSign * amount);
     }
-    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.expenseLink, QString());
+    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.payLink, QString());
 }
 
 void ExpensePostings::reverse(db::Connection& connection, const framework::RedCopy& red)
@@ -376,14 +377,10 @@ void ExpensePostings::reverse(db::Connection& connection, const framework::RedCo
             // that moved the partner's balance.
             movePartner(connection, side_, partner, 0, sign * amount);
         } else {
-            writeSettlement(connection, red.redNo,
-                            s("由冲红") + side_.expenseCaption + s("《") + red.orderNo + s("》")
-                                + (typeSign > 0 ? s("对方垫付的<结款>方式生成")
-                                   : side_.purchase ? s("我方垫付的<结款>方式生成")
-                                                    : s("我方付垫付<结款>方式生成")));
+            writeSettlement(connection, red.redNo, settlementMemo(side_, red.orderNo, typeSign, true));
         }
     }
-    const QString generated = framework::GetDocumentField(connection, side_.expenseTable, side_.expenseLink, red.orderNo);
+    const QString generated = framework::GetDocumentField(connection, side_.expenseTable, side_.payLink, red.orderNo);
     if (!generated.trimmed().isEmpty())
         framework::MarkHasRed(connection, side_.payTable, generated.trimmed());
 }

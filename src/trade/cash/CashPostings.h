@@ -14,6 +14,7 @@
 #include "framework/documents/DocumentPostings.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace db { class Connection; }
@@ -29,7 +30,7 @@ struct PartnerSide {
     QString payLines;         // JHPayDetail / XSReceiveDetail
     QString expenseTable;     // JHExpense / XSExpense
     QString expenseBillName;  // JHExpense / XSExpens
-    QString expenseLink;      // JHPayOrderNO / XSReceiveOrderNO
+    QString payLink;          // JHPayOrderNO / XSReceiveOrderNO: an expense's or stock document's generated one
     QString stockTable;       // CKJHCheck / CKXSCheck: its 结款 writes a payment too
     QString stockCaption;     // 采购入库单 / 销售出库单
     QString expenseCaption;   // 进货费用单 / 销售费用单
@@ -99,9 +100,9 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 
 private:
-    // Writes the audited payment or receipt of a settled expense (its number
-    // is stored in the link column of `linkedNo`), settles `paidNo` with it
-    // and moves the account.
+    // Writes the audited payment or receipt of the settled expense
+    // (expenseNo: the expense or its red copy), settles the expense with it
+    // and moves the account; its number returned.
     QString writeSettlement(db::Connection& connection, const QString& expenseNo, const QString& memo);
     const PartnerSide& side_;
 };

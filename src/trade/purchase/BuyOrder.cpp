@@ -1,20 +1,17 @@
 #include "trade/purchase/BuyOrder.h"
 
 #include "common/DataSetRows.h"
-#include "common/SqlTemplates.h"
 #include "common/Messages.h"
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "trade/purchase/PurchaseBill.h"
 #include "trade/purchase/PurchaseFinders.h"
 #include "trade/purchase/SettledOrderPostings.h"
 
 #include <QPushButton>
-#include <QGridLayout>
 #include <cmath>
 
 namespace purchase {
@@ -50,19 +47,13 @@ framework::DocumentSetup settledSetup(bool isReturn)
     document.addHeaderInput(QStringLiteral("供应商"), s("SupplierName"), s("Supplier"))
         .addHeaderInput(isReturn ? QStringLiteral("仓  库") : QStringLiteral("订货仓库"), s("StoreName"), s("Store"));
     if (isReturn)
-        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"));
+        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"), s("SourceDocument"));
     else
         document.addHeaderInput(QStringLiteral("收货日期"), s("DeliveryDate"));
     document.addHeaderInput(QStringLiteral("部  门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), s("Memo"));
     return document;
-}
-
-bool emptyField(db::DataSet& master, const char* name)
-{
-    const db::Field f = master.findField(s(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
 }
 
 } // namespace
@@ -85,63 +76,9 @@ framework::BillSetup buyReturnOrderSetup()
     return setup;
 }
 
-// ---- TfrmSettledOrder ----------------------------------------------------------------------------------
-
-void TfrmSettledOrder::focusField(const QString& field)
-{
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->objectName() == QStringLiteral("dbHeader") + field) {
-            edit->setFocus();
-            return;
-        }
-    if (field == s("RePayName") && suidbRePayType)
-        suidbRePayType->setFocus();
-    else if (field == s("OrderDate"))
-        dbOrderDate->setFocus();
-}
-
-bool TfrmSettledOrder::refuse(QString& errorText, const QString& text, const QString& field)
-{
-    errorText = text;
-    common::ShowError(text);
-    if (!field.isEmpty())
-        focusField(field);
-    return false;
-}
-
-bool TfrmSettledOrder::checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText,
-                                       const QString& storeText, const QString& linesText, const QString& preAmountText)
-{
-    const int settle = static_cast<int>(master.fieldByName(s("SettleTypeFlag")).asInteger());
-    if ((settle == 1 || settle == 3) && emptyField(master, "StoreNo"))
-        return refuse(errorText, storeText, s("StoreName"));
-    bool anyLine = false;
-    const int goods = lines.fieldIndex(s("GoodsNo"));
-    for (int row = 0; goods >= 0 && row < lines.rowCount() && !anyLine; ++row)
-        anyLine = !lines.value(row, goods).toString().trimmed().isEmpty();
-    if (!anyLine)
-        return refuse(errorText, linesText);
-    // The control's text is tested: a prepayment of 0 passes while it shows.
-    if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty()))
-        return refuse(errorText, preAmountText, s("RePayName"));
-    if ((settle == 2 || settle == 3) && emptyField(master, "RePayType"))
-        return refuse(errorText, QStringLiteral("货款结清或预付时,请选择结算帐户！ "), s("RePayName"));
-    return true;
-}
-
-void TfrmSettledOrder::findDocument(const QString& finder)
-{
-    const QString number =
-        framework::SelectOrder(connection(), finder, QStringLiteral(" ISNull(a.StopFlag,0)=0 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
-}
-
 // ---- TfrmBuyOrder ----------------------------------------------------------------------------------------
 
-TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
+TfrmBuyOrder::TfrmBuyOrder() : TfrmRootOrderBill(buyOrderSetup())
 {
     btBB->setText(QStringLiteral("选单"));
     btBB->show();
@@ -150,26 +87,25 @@ TfrmBuyOrder::TfrmBuyOrder() : TfrmSettledOrder(buyOrderSetup())
 
 void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (emptyField(master, "OrderDate")) {
-        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
-        return;
-    }
-    const db::Field delivery = master.fieldByName(s("DeliveryDate"));
-    if (delivery.isNull() || !delivery.asDateTime().isValid()) {
-        refuse(errorText, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
-        return;
-    }
-    if (emptyField(master, "SupplierNo")) {
-        refuse(errorText, QStringLiteral("供应商不能为空！"), s("SupplierName"));
-        return;
-    }
-    checkSettlement(master, lines, errorText, QStringLiteral("清货或货款结清时请选择仓库！"),
-                    QStringLiteral("单据明细不能为空！"), QStringLiteral("预付时,请先输入预付金额！"));
+    ValidateSettledOrder(master, lines, errorText,
+                         {.partnerField = s("SupplierNo"),
+                          .partnerInput = s("SupplierName"),
+                          .noPartner = QStringLiteral("供应商不能为空！"),
+                          .noStore = QStringLiteral("清货或货款结清时请选择仓库！"),
+                          .noLines = QStringLiteral("单据明细不能为空！"),
+                          .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
+                          .afterDate = [&](QString& error) {
+                              const db::Field delivery = master.fieldByName(s("DeliveryDate"));
+                              if (!delivery.isNull() && delivery.asDateTime().isValid())
+                                  return false;
+                              refuseInput(error, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
+                              return true;
+                          }});
 }
 
 void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 {
-    TfrmSettledOrder::RecalcLineAmounts(field);
+    TfrmRootOrderBill::RecalcLineAmounts(field);
     if (field.name().compare(s("Quantity"), Qt::CaseInsensitive) != 0)
         return;
     const db::Field received = dtsDetail->findField(s("InStoreQty"));
@@ -181,70 +117,44 @@ void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 
 void TfrmBuyOrder::bQueryExecute()
 {
-    TfrmSettledOrder::bQueryExecute();
-    findDocument(s("frmSelectBOrder"));
+    TfrmRootOrderBill::bQueryExecute();
+    ShowFound(s("frmSelectBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 // ---- TfrmBuyReturnOrder -----------------------------------------------------------------------------------
 
-TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmSettledOrder(buyReturnOrderSetup())
+TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmRootOrderBill(buyReturnOrderSetup())
 {
-    bt = pickerButton(pnlMain, s("bt"));
-    bt->setToolTip(QStringLiteral("选择进货订单"));
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->objectName() == QStringLiteral("dbHeaderReturnOrderNo")) {
-            edit->setReadOnly(true);
-            if (auto* cell = edit->parentWidget()->layout())
-                if (auto* grid = qobject_cast<QGridLayout*>(cell)) {
-                    int index = grid->indexOf(edit), row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-                    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-                    auto* box = new QHBoxLayout;
-                    box->setSpacing(0);
-                    grid->removeWidget(edit);
-                    box->addWidget(edit, 1);
-                    box->addWidget(bt);
-                    grid->addLayout(box, row, column);
-                }
-        }
+    bt = sourceButton(*this, s("ReturnOrderNo"), QStringLiteral("选择进货订单"));
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
 }
 
 void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    if (emptyField(master, "OrderDate")) {
-        refuse(errorText, QStringLiteral("开单日期不能为空！"), s("OrderDate"));
-        return;
-    }
-    if (emptyField(master, "SupplierNo")) {
-        refuse(errorText, QStringLiteral("供应商不能为空！ "), s("SupplierName"));
-        return;
-    }
-    checkSettlement(master, lines, errorText, QStringLiteral("清货或或货款结清时请选择仓库！"),
-                    QStringLiteral("单据明细不能为空！ "), QStringLiteral("预付时,请选输入预付金额！ "));
+    ValidateSettledOrder(master, lines, errorText,
+                         {.partnerField = s("SupplierNo"),
+                          .partnerInput = s("SupplierName"),
+                          .noPartner = QStringLiteral("供应商不能为空！ "),
+                          .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
+                          .noLines = QStringLiteral("单据明细不能为空！ "),
+                          .noPreAmount = QStringLiteral("预付时,请选输入预付金额！ ")});
 }
 
 void TfrmBuyReturnOrder::bQueryExecute()
 {
-    TfrmSettledOrder::bQueryExecute();
-    findDocument(s("frmSelectReBOrder"));
+    TfrmRootOrderBill::bQueryExecute();
+    ShowFound(s("frmSelectReBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 void TfrmBuyReturnOrder::btClick()
 {
-    // A saved document is browsed, whatever mode it was added in.
-    if (EditMode != framework::NewMode || !document->isEnabled(framework::DocumentAction::Save)) {
-        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+    if (!mayChooseSource(*this))
         return;
-    }
-    QString condition = QStringLiteral(" 1=1 ");
-    const QString supplier = dtsMain->fieldByName(s("SupplierNo")).asString().trimmed();
-    if (!supplier.isEmpty())
-        condition = QStringLiteral(" a.SupplierNo=") + db::quoted(supplier) + QStringLiteral(" ");
-    const QString store = dtsMain->fieldByName(s("StoreNo")).asString().trimmed();
-    if (!store.isEmpty())
-        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(store) + QStringLiteral(" ");
-    condition += QStringLiteral(" And ISNull(a.StopFlag,0)=0 And CheckFlag=1  And isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1 ");
-    const QString number = framework::SelectOrder(connection(), s("frmSelectBOrder"), condition, this);
+    const QString number = framework::SelectOrder(
+        connection(), s("frmSelectBOrder"),
+        framework::OpenSourceCondition(s("SupplierNo"), dtsMain->fieldByName(s("SupplierNo")).asString().trimmed(),
+                                       dtsMain->fieldByName(s("StoreNo")).asString().trimmed(), true),
+        this);
     if (!number.isEmpty())
         FillFromPurchaseOrder(number);
 }
@@ -253,81 +163,46 @@ void TfrmBuyReturnOrder::btClick()
 
 namespace {
 
-const QStringList HeaderNames = {QStringLiteral("SupplierName"), QStringLiteral("StoreName"),
-                                 QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")};
-const QStringList LineFigures = {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"),
-                                 QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"),
-                                 QStringLiteral("Unit"), QStringLiteral("Discount"), QStringLiteral("TaxRate"),
-                                 QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), QStringLiteral("BuyAmount"),
-                                 QStringLiteral("Amount")};
 const QStringList GoodsColumns = {QStringLiteral("GoodsNo"), QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
                                   QStringLiteral("BarCode"), QStringLiteral("Model"), QStringLiteral("BaseUnit"),
                                   QStringLiteral("SmallUnit"), QStringLiteral("SmallUnitQty"), QStringLiteral("BigUnit"),
                                   QStringLiteral("BigUnitQty"), QStringLiteral("ProduceArea"), QStringLiteral("ProduceName")};
 
-// The stored rows of a template's SELECT with a bound condition.
-std::optional<db::Result> templateRows(db::Connection& connection, const QString& dataNo, const QString& condition,
-                                       const QString& orderNo)
-{
-    const std::optional<QString> sql = common::GetModuleSql(connection, dataNo);
-    if (!sql || sql->isEmpty())
-        return std::nullopt;
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    return db::query(connection, *sql + QStringLiteral(" Where a.OrderNo=:OrderNo") + condition, &p);
-}
-
-void setIf(db::DataSet& target, const QString& field, const db::Value& value)
-{
-    if (db::Field f = target.findField(field); f.isValid())
-        f.setValue(value);
-}
-
 } // namespace
 
 void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
 {
-    framework::FieldHandlers::Detached header(*masterHandlers, HeaderNames);
-    framework::FieldHandlers::Detached figures(*lineHandlers, LineFigures);
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-    if (const auto order = templateRows(connection(), s("SQLJHOrder"), QString(), orderNo); order && !order->rows.empty()) {
-        for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
-                                 "EmployeeNo", "EmployeeName", "Discount", "TaxRate"})
-            setIf(*dtsMain, s(name), order->value(0, s(name)));
-        dtsMain->fieldByName(s("ReturnOrderNo")).setAsString(orderNo);
-        dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成"));
-    }
-    const auto lines = templateRows(connection(), s("SQLJHOrderDetail"), QStringLiteral(" And ISNull(InStoreQty,0)<>0"), orderNo);
-    if (!lines || lines->rows.empty()) {
+    SourceFill fill;
+    fill.dataNo = s("SQLJHOrder");
+    fill.detailDataNo = s("SQLJHOrderDetail");
+    fill.number = orderNo;
+    fill.lineCondition = QStringLiteral(" And ISNull(InStoreQty,0)<>0");
+    fill.headerFields = {s("SupplierNo"), s("SupplierName"), s("StoreNo"), s("StoreName"), s("DepartMentNo"),
+                         s("DepartmentName"), s("EmployeeNo"), s("EmployeeName"), s("Discount"), s("TaxRate")};
+    fill.linkField = s("ReturnOrderNo");
+    fill.memo = QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成");
+    fill.lineFields = GoodsColumns;
+    fill.lineFields << s("OrigPrice") << s("Price") << s("DisCount") << s("TaxRate") << s("Unit") << s("MixUnit")
+                    << s("UnitRate") << s("UnitPrice");
+    fill.fillLine = [orderNo](const SourceLine& source, db::DataSet& line) {
+        const auto value = [&](const char* name) { return source.value(s(name)); };
+        // Everything received, whatever was returned before.
+        const double quantity = value("InStoreQty").toDouble();
+        const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
+        const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
+        setIfPresent(line, s("Quantity"), quantity);
+        setIfPresent(line, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        setIfPresent(line, s("BuyAmount"), buyAmount);
+        setIfPresent(line, s("TaxAmount"), tax);
+        setIfPresent(line, s("Amount"), tax + buyAmount);
+        setIfPresent(line, s("RelateOrderNo"), orderNo);
+        // The copied serials stand: lines added by hand go on above them.
+        setIfPresent(line, s("OrderSerialNo"), value("SerialNo"));
+        setIfPresent(line, s("SerialNo"), value("SerialNo"));
+    };
+    int filled = 0;
+    if (!FillFromSource(fill, &filled) || filled == 0)
         common::ShowInfo(QStringLiteral("该进货订单商品未入库！"));
-    } else {
-        for (std::size_t row = 0; row < lines->rows.size(); ++row) {
-            const auto value = [&](const char* name) { return lines->value(row, s(name)); };
-            dtsDetail->append();
-            for (const QString& column : GoodsColumns)
-                setIf(*dtsDetail, column, lines->value(row, column));
-            for (const char* name : {"OrigPrice", "Price", "DisCount", "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
-                setIf(*dtsDetail, s(name), value(name));
-            // Everything received, whatever was returned before.
-            const double quantity = value("InStoreQty").toDouble();
-            const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
-            const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
-            setIf(*dtsDetail, s("Quantity"), quantity);
-            setIf(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-            setIf(*dtsDetail, s("BuyAmount"), buyAmount);
-            setIf(*dtsDetail, s("TaxAmount"), tax);
-            setIf(*dtsDetail, s("Amount"), tax + buyAmount);
-            setIf(*dtsDetail, s("RelateOrderNo"), orderNo);
-            setIf(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
-            setIf(*dtsDetail, s("SerialNo"), value("SerialNo"));
-            dtsDetail->post();
-        }
-    }
-    // The copied serials stand: lines added by hand go on above them.
-    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
-    common::PadRows(*dtsDetail, 20);
-    dtsDetail->first();
 }
 
 void TfrmBuyOrder::btBBClick()
@@ -351,10 +226,10 @@ void TfrmBuyOrder::btBBClick()
     if (!picked || picked->isEmpty())
         return;
     dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
-    AddMrpLines(source, *picked);
+    AddMrpLines(*picked);
 }
 
-void TfrmBuyOrder::AddMrpLines(const QString&, db::DataSet& pickedLines)
+void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
 {
     common::DeleteEmptyRows(*dtsDetail, s("GoodsNo"));
     LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
@@ -380,21 +255,21 @@ void TfrmBuyOrder::AddMrpLines(const QString&, db::DataSet& pickedLines)
                 delivery.setAsDateTime(suggested);
             dtsDetail->append();
             for (const QString& column : GoodsColumns)
-                setIf(*dtsDetail, column, pickedLines.fieldByName(column).value());
+                setIfPresent(*dtsDetail, column, pickedLines.fieldByName(column).value());
             const QString baseUnit = value("BaseUnit").toString();
-            setIf(*dtsDetail, s("Unit"), baseUnit);
-            setIf(*dtsDetail, s("UnitRate"), 1);
-            setIf(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
-            setIf(*dtsDetail, s("Price"), value("Price"));
-            setIf(*dtsDetail, s("OrigPrice"), value("Price"));
-            setIf(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
-            setIf(*dtsDetail, s("Quantity"), value("Quantity"));
-            setIf(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
-            setIf(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
-            setIf(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
-            setIf(*dtsDetail, s("Discount"), 100);
-            setIf(*dtsDetail, s("OrderBill"), sourceNo);
-            setIf(*dtsDetail, s("SerialBill"), sourceSerial);
+            setIfPresent(*dtsDetail, s("Unit"), baseUnit);
+            setIfPresent(*dtsDetail, s("UnitRate"), 1);
+            setIfPresent(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
+            setIfPresent(*dtsDetail, s("Price"), value("Price"));
+            setIfPresent(*dtsDetail, s("OrigPrice"), value("Price"));
+            setIfPresent(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
+            setIfPresent(*dtsDetail, s("Quantity"), value("Quantity"));
+            setIfPresent(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
+            setIfPresent(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
+            setIfPresent(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
+            setIfPresent(*dtsDetail, s("Discount"), 100);
+            setIfPresent(*dtsDetail, s("OrderBill"), sourceNo);
+            setIfPresent(*dtsDetail, s("SerialBill"), sourceSerial);
             dtsDetail->post();
         }
     }

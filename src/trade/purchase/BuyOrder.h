@@ -17,27 +17,7 @@ namespace purchase {
 framework::BillSetup buyOrderSetup();
 framework::BillSetup buyReturnOrderSetup();
 
-// What the order and the return share: the rules of their header and the
-// finder of 查找.
-class TfrmSettledOrder : public framework::TfrmRootOrderBill {
-    Q_OBJECT
-public:
-    using TfrmRootOrderBill::TfrmRootOrderBill;
-
-protected:
-    // Puts the focus on the header input of the master column.
-    void focusField(const QString& field);
-    // Refuses with the error box, the text as the error and the focus.
-    bool refuse(QString& errorText, const QString& text, const QString& field = {});
-    // The settlement rules both share (store, prepaid amount, account); the
-    // texts differ by a character or two between them.
-    bool checkSettlement(db::DataSet& master, db::DataSet& lines, QString& errorText, const QString& storeText,
-                         const QString& linesText, const QString& preAmountText);
-    // 查找: the finder by name on the documents not stopped.
-    void findDocument(const QString& finder);
-};
-
-class TfrmBuyOrder : public TfrmSettledOrder {
+class TfrmBuyOrder : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
     TfrmBuyOrder();
@@ -48,10 +28,10 @@ public:
 
     // 选单: lines from MRP purchase suggestions.
     void btBBClick();
-    void AddMrpLines(const QString& sourceOrderNo, db::DataSet& pickedLines);
+    void AddMrpLines(db::DataSet& pickedLines);
 };
 
-class TfrmBuyReturnOrder : public TfrmSettledOrder {
+class TfrmBuyReturnOrder : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
     TfrmBuyReturnOrder();

@@ -3,14 +3,10 @@
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
-#include "common/SqlTemplates.h"
-#include "framework/documents/DocumentFlags.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataControls.h"
-#include "trade/purchase/PurchaseFinders.h"
+#include "trade/purchase/PurchaseBill.h"
 #include "trade/purchase/StockInPostings.h"
 
 #include <QComboBox>
@@ -23,9 +19,9 @@ namespace purchase {
 
 namespace {
 
-QString s(const char* latin)
+QString latin(const char* name)
 {
-    return QString::fromLatin1(latin);
+    return QString::fromLatin1(name);
 }
 
 const QString Receive = QStringLiteral("进货收货");
@@ -46,45 +42,33 @@ double places4(double value)
     return std::round(value * 10000) / 10000;
 }
 
-bool emptyField(db::DataSet& master, const char* name)
-{
-    const db::Field f = master.findField(s(name));
-    return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-}
-
-void setIf(db::DataSet& target, const QString& field, const db::Value& value)
-{
-    if (db::Field f = target.findField(field); f.isValid())
-        f.setValue(value);
-}
-
 } // namespace
 
 framework::BillSetup ckjhOrderSetup()
 {
     framework::DocumentSetup document{
-        .formName = s("frmCKJHOrder"),
+        .formName = latin("frmCKJHOrder"),
         .caption = QStringLiteral("采购入库单"),
         .billTitle = QStringLiteral("采 购 入库单"),
-        .dataNo = s("SQLCKJHCheck"),
-        .detailDataNo = s("SQLCKJHCheckeDetail"),
-        .mainTable = s("CKJHCheck"),
-        .detailTable = s("CKJHCheckDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("BuyAmount"), s("TaxAmount"), s("Amount")},
-        .totalFields = {{s("Amount"), s("Amount")}, {s("CKAmount"), s("CKAmount")}},
-        .copyColumns = {.masterNegated = {s("Amount"), s("CKAmount"), s("PayAmount"), s("AdjustAmount")},
+        .dataNo = latin("SQLCKJHCheck"),
+        .detailDataNo = latin("SQLCKJHCheckeDetail"),
+        .mainTable = latin("CKJHCheck"),
+        .detailTable = latin("CKJHCheckDetail"),
+        .sumFields = {latin("GoodsCode"), latin("Quantity"), latin("BuyAmount"), latin("TaxAmount"), latin("Amount")},
+        .totalFields = {{latin("Amount"), latin("Amount")}, {latin("CKAmount"), latin("CKAmount")}},
+        .copyColumns = {.masterNegated = {latin("Amount"), latin("CKAmount"), latin("PayAmount"), latin("AdjustAmount")},
                         .masterProgress = {},
-                        .lineNegated = {s("Quantity"), s("Amount"), s("TaxAmount"), s("BuyAmount"), s("CKAmount")},
+                        .lineNegated = {latin("Quantity"), latin("Amount"), latin("TaxAmount"), latin("BuyAmount"), latin("CKAmount")},
                         .lineProgress = {}},
         .goodsFilter = QStringLiteral(" IsNull(IsBuy,0)=1 "),
         .postings = std::make_shared<StockInPostings>(),
     };
-    document.addHeaderInput(QStringLiteral("供应商"), s("SupplierName"), s("Supplier"))
-        .addHeaderInput(QStringLiteral("仓  库"), s("StoreName"), s("Store"))
-        .addHeaderInput(QStringLiteral("订 单 号"), s("BillOrderNo"))
-        .addHeaderInput(QStringLiteral("部  门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备  注"), s("Memo"));
+    document.addHeaderInput(QStringLiteral("供应商"), latin("SupplierName"), latin("Supplier"))
+        .addHeaderInput(QStringLiteral("仓  库"), latin("StoreName"), latin("Store"))
+        .addHeaderInput(QStringLiteral("订 单 号"), latin("BillOrderNo"), latin("SourceDocument"))
+        .addHeaderInput(QStringLiteral("部  门"), latin("DepartmentName"), latin("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), latin("EmployeeName"), latin("Salesman"))
+        .addHeaderInput(QStringLiteral("备  注"), latin("Memo"));
     return {.document = std::move(document),
             .lineDocument = framework::LineDocument::Purchase,
             .settlement = framework::SettlementOptions::Collate};
@@ -94,25 +78,11 @@ TfrmCKJHOrder::TfrmCKJHOrder() : TfrmRootOrderBill(ckjhOrderSetup())
 {
     auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
     suiCmbInStoreType = new QComboBox(pnlMain);
-    suiCmbInStoreType->setObjectName(s("suiCmbInStoreType"));
+    suiCmbInStoreType->setObjectName(latin("suiCmbInStoreType"));
     suiCmbInStoreType->addItems({Receive, GiveBack});
     suiCmbInStoreType->setCurrentIndex(-1);
     suiCmbInStoreType->setEnabled(false);
-    bt = pickerButton(pnlMain, s("bt"));
-    bt->setToolTip(QStringLiteral("选择源单"));
-    for (ui::DBEdit* edit : headerInputs) {
-        if (edit->objectName() != QStringLiteral("dbHeaderBillOrderNo") || !grid)
-            continue;
-        edit->setReadOnly(true);
-        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-        grid->getItemPosition(grid->indexOf(edit), &row, &column, &rowSpan, &columnSpan);
-        grid->removeWidget(edit);
-        auto* cell = new QHBoxLayout;
-        cell->setSpacing(0);
-        cell->addWidget(edit, 1);
-        cell->addWidget(bt);
-        grid->addLayout(cell, row, column);
-    }
+    bt = sourceButton(*this, latin("BillOrderNo"), QStringLiteral("选择源单"));
     if (grid) {
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QStringLiteral("入库类型"), pnlMain), row, 0, Qt::AlignRight);
@@ -129,83 +99,54 @@ int TfrmCKJHOrder::chosenKind() const
 
 void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text, QWidget* focus) {
-        errorText = text;
-        common::ShowError(text);
+    const auto refuse = [&](const QString& text, QWidget* focus = nullptr) {
+        refuseInput(errorText, text);
         if (focus)
             focus->setFocus();
     };
-    const auto input = [&](const QString& field) -> QWidget* {
-        for (ui::DBEdit* edit : headerInputs)
-            if (edit->objectName() == QStringLiteral("dbHeader") + field)
-                return edit;
-        return nullptr;
-    };
-    if (emptyField(master, "OrderDate"))
+    if (isBlank(master, "OrderDate"))
         return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
     // Without a kind the save would reserve nothing and the audit post nothing.
-    if (master.fieldByName(s("InOutTypeNo")).asInteger() != 1 && master.fieldByName(s("InOutTypeNo")).asInteger() != 2)
+    if (master.fieldByName(latin("InOutTypeNo")).asInteger() != 1 && master.fieldByName(latin("InOutTypeNo")).asInteger() != 2)
         return refuse(QStringLiteral("请选择入库类型"), suiCmbInStoreType);
-    if (emptyField(master, "SupplierNo"))
-        return refuse(QStringLiteral("供应商不能为空！ "), input(s("SupplierName")));
-    if (emptyField(master, "StoreNo"))
-        return refuse(QStringLiteral("仓库不能为空！"), input(s("StoreName")));
-    bool anyLine = false;
-    const int goods = lines.fieldIndex(s("GoodsNo"));
-    for (int row = 0; goods >= 0 && row < lines.rowCount() && !anyLine; ++row)
-        anyLine = !lines.value(row, goods).toString().trimmed().isEmpty();
-    if (!anyLine)
-        return refuse(QStringLiteral("单据明细不能为空！ "), nullptr);
-    if (master.fieldByName(s("CollateType")).asInteger() == 1 && emptyField(master, "RePayType"))
+    if (isBlank(master, "SupplierNo"))
+        return refuse(QStringLiteral("供应商不能为空！ "), headerInput(latin("SupplierName")));
+    if (isBlank(master, "StoreNo"))
+        return refuse(QStringLiteral("仓库不能为空！"), headerInput(latin("StoreName")));
+    if (!anyLineWith(lines, latin("GoodsNo")))
+        return refuse(QStringLiteral("单据明细不能为空！ "));
+    if (master.fieldByName(latin("CollateType")).asInteger() == 1 && isBlank(master, "RePayType"))
         return refuse(QStringLiteral("结款时,请选择结算帐户！ "), suidbRePayType);
-    if (const common::LotCheck lot = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lot.ok)
-        return refuse(lot.message, nullptr);
+    if (const common::LotCheck lot = common::CheckLotNumbers(lines, latin("LotNo"), latin("GoodsName")); !lot.ok)
+        return refuse(lot.message);
 }
 
 void TfrmCKJHOrder::SaveDocument(int flag, QString& errorText)
 {
     if (const int kind = chosenKind(); kind != 0 && dtsMain->isOpen() && !dtsMain->isEmpty())
-        dtsMain->fieldByName(s("InOutTypeNo")).setAsInteger(kind);
+        dtsMain->fieldByName(latin("InOutTypeNo")).setAsInteger(kind);
     TfrmRootOrderBill::SaveDocument(flag, errorText);
-    if (errorText.isEmpty())
-        suiCmbInStoreType->setEnabled(false);
 }
 
 void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
     if (master.isOpen() && !master.isEmpty()) {
-        const QString source = master.fieldByName(s("BillOrderNo")).asString().trimmed();
-        if (!source.isEmpty()) {
-            const QString table = chosenKind() == 2 ? s("JHReORder") : s("JHOrder");
-            const auto refuse = [&](const char* text) {
-                errorText = QString::fromUtf8(text);
-                common::ShowInfo(errorText);
-            };
-            if (framework::IsDocumentFlagSet(connection(), table, s("FinishFlag"), source))
-                return refuse("该单引用的进货订单已完成!，不能再入库！");
-            if (framework::IsDocumentFlagSet(connection(), table, s("StopFlag"), source))
-                return refuse("该单引用的进货订单已终止!，不能再入库！");
+        const QString refusal =
+            stockInSourceRefusal(connection(), chosenKind(), master.fieldByName(latin("BillOrderNo")).asString());
+        if (!refusal.isEmpty()) {
+            errorText = refusal;
+            common::ShowInfo(refusal);
+            return;
         }
     }
     TfrmRootOrderBill::AuditDocument(master, lines, errorText);
-    suiCmbInStoreType->setEnabled(false);
-}
-
-void TfrmCKJHOrder::UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
-{
-    TfrmRootOrderBill::UnauditDocument(master, lines, errorText);
-    suiCmbInStoreType->setEnabled(false);
 }
 
 void TfrmCKJHOrder::bQueryExecute()
 {
     TfrmRootOrderBill::bQueryExecute();
-    const QString number = framework::SelectOrder(connection(), s("frmSelectCKJHOrder"), QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(latin("frmSelectCKJHOrder"));
 }
 
 void TfrmCKJHOrder::bAddExecute()
@@ -214,67 +155,47 @@ void TfrmCKJHOrder::bAddExecute()
     if (chkCollateMoney)
         chkCollateMoney->setChecked(false);
     suiCmbInStoreType->setCurrentIndex(-1);
-    suiCmbInStoreType->setEnabled(true);
 }
 
-void TfrmCKJHOrder::bEditExecute()
+void TfrmCKJHOrder::SetEditMode(int mode)
 {
-    TfrmRootOrderBill::bEditExecute();
-    suiCmbInStoreType->setEnabled(EditMode == framework::EditingMode);
-}
-
-void TfrmCKJHOrder::bCancelExecute()
-{
-    TfrmRootOrderBill::bCancelExecute();
-    suiCmbInStoreType->setEnabled(false);
+    TfrmRootOrderBill::SetEditMode(mode);
+    // The kind is chosen while the document is being written.
+    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
 }
 
 void TfrmCKJHOrder::dtsMainAfterOpen()
 {
     TfrmRootOrderBill::dtsMainAfterOpen();
-    if (!dtsMain->isOpen() || dtsMain->isEmpty() || dtsMain->fieldByName(s("InOutTypeNo")).isNull())
+    if (!dtsMain->isOpen() || dtsMain->isEmpty() || dtsMain->fieldByName(latin("InOutTypeNo")).isNull())
         return;
-    const auto kind = dtsMain->fieldByName(s("InOutTypeNo")).asInteger();
+    const auto kind = dtsMain->fieldByName(latin("InOutTypeNo")).asInteger();
     suiCmbInStoreType->setCurrentIndex(kind == 1 ? 0 : kind == 2 ? 1 : -1);
 }
 
 void TfrmCKJHOrder::btClick()
 {
-    // A saved document is browsed, whatever mode it was added in.
-    if (EditMode != framework::NewMode || !document->isEnabled(framework::DocumentAction::Save)) {
-        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+    if (!mayChooseSource(*this))
         return;
-    }
     const int kind = chosenKind();
     if (kind == 0) {
         common::ShowError(QStringLiteral("请选择入库类型"));
         suiCmbInStoreType->setFocus();
         return;
     }
-    QString condition = QStringLiteral(" 1=1 ");
-    const QString supplier = dtsMain->fieldByName(s("SupplierNo")).asString().trimmed();
-    if (!supplier.isEmpty())
-        condition = QStringLiteral(" a.SupplierNo=") + db::quoted(supplier) + QStringLiteral(" ");
-    const QString store = dtsMain->fieldByName(s("StoreNo")).asString().trimmed();
-    if (!store.isEmpty())
-        condition += QStringLiteral(" And a.StoreNo=") + db::quoted(store) + QStringLiteral(" ");
-    condition += QStringLiteral(" And IsNull(FinishFlag,0)=0 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And "
-                                "isnull(RedFlag,0)<>1 and isnull(HasRed,0)<>1  ");
+    QString condition =
+        framework::OpenSourceCondition(latin("SupplierNo"), dtsMain->fieldByName(latin("SupplierNo")).asString().trimmed(),
+                                       dtsMain->fieldByName(latin("StoreNo")).asString().trimmed());
     if (kind == 1) {
+        // Orders with a line still to receive, and only those lines.
         condition += QStringLiteral(" and a.OrderNo in(Select OrderNo from JHOrderDetail where a.OrderNo=OrderNo and "
                                     "(Case when CGQtyCheck='免检' then Quantity-isnull(InStoreQty,0) else "
                                     "isnull(HGQty,0)-isnull(InStoreQty,0)end) >0)");
-        const std::unique_ptr<framework::TfrmRootSelectOrder> finder = framework::createFinder(s("frmSelectBOrder"), this);
-        if (!finder)
-            return;
-        finder->WorkOn(connection());
-        finder->MainCondition = condition;
-        finder->DetailCondition = OpenQuantity;
-        finder->ShowModal();
-        if (!finder->SelectedOrderNo.isEmpty())
-            FillFromPurchaseOrder(finder->SelectedOrderNo);
+        const QString number = framework::SelectOrder(connection(), latin("frmSelectBOrder"), condition, this, OpenQuantity);
+        if (!number.isEmpty())
+            FillFromPurchaseOrder(number);
     } else {
-        const QString number = framework::SelectOrder(connection(), s("frmSelectReBOrder"), condition, this);
+        const QString number = framework::SelectOrder(connection(), latin("frmSelectReBOrder"), condition, this);
         if (!number.isEmpty())
             FillFromPurchaseReturn(number);
     }
@@ -292,62 +213,46 @@ void TfrmCKJHOrder::FillFromPurchaseReturn(const QString& orderNo)
 
 void TfrmCKJHOrder::fill(bool fromReturn, const QString& orderNo)
 {
-    framework::FieldHandlers::Detached header(*masterHandlers, {s("SupplierName"), s("StoreName"), s("DepartmentName"),
-                                                                s("EmployeeName")});
-    framework::FieldHandlers::Detached figures(
-        *lineHandlers, {s("GoodsCode"), s("GoodsName"), s("OrigPrice"), s("Price"), s("UnitPrice"), s("UnitQuantity"),
-                        s("Unit"), s("Discount"), s("TaxRate"), s("TaxAmount"), s("Quantity"), s("BuyAmount"), s("Amount")});
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-    db::Parameters key;
-    key.set(s("OrderNo"), orderNo);
-    const QString masterSql = common::GetModuleSql(connection(), fromReturn ? s("SQLJHReOrder") : s("SQLJHOrder")).value_or(QString());
-    const auto master = db::query(connection(), masterSql + QStringLiteral(" Where a.OrderNo=:OrderNo"), &key);
-    if (master && !master->rows.empty()) {
-        for (const char* name : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartMentNo", "DepartmentName",
-                                 "EmployeeNo", "EmployeeName"})
-            setIf(*dtsMain, s(name), master->value(0, s(name)));
-        dtsMain->fieldByName(s("BillOrderNo")).setAsString(orderNo);
-        dtsMain->fieldByName(s("Memo")).setAsString((fromReturn ? QStringLiteral("由进货退回单《") : QStringLiteral("由进货订单《"))
-                                                    + orderNo + QStringLiteral("》生成"));
-        const QString linesSql =
-            common::GetModuleSql(connection(), fromReturn ? s("SQLJHReORderDetail") : s("SQLJHOrderDetail")).value_or(QString())
-            + QStringLiteral(" Where a.OrderNo=:OrderNo ")
-            + (fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.InStoreQty,0)))>0") : QStringLiteral(" and ") + OpenQuantity)
-            + QStringLiteral(" Order By a.SerialNo");
-        const auto lines = db::query(connection(), linesSql, &key);
-        for (std::size_t row = 0; lines && row < lines->rows.size(); ++row) {
-            const auto value = [&](const char* name) { return lines->value(row, s(name)); };
-            dtsDetail->append();
-            for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
-                                     "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "DisCount",
-                                     "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
-                setIf(*dtsDetail, s(name), value(name));
-            const double price = value("Price").toDouble();
-            const double received = value("InStoreQty").toDouble();
-            double quantity = value("Quantity").toDouble() - received;
-            double ckPrice = price;
-            if (fromReturn)
-                ckPrice = places4(common::GetGoodsPrice(connection(), s("0"), value("GoodsNo").toString(), 1));
-            else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
-                quantity = value("HGQty").toDouble() - received;
-            const double buyAmount = cents(quantity * price);
-            const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
-            setIf(*dtsDetail, s("Price"), price);
-            setIf(*dtsDetail, s("CKPrice"), ckPrice);
-            setIf(*dtsDetail, s("Quantity"), quantity);
-            setIf(*dtsDetail, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-            setIf(*dtsDetail, s("BuyAmount"), buyAmount);
-            setIf(*dtsDetail, s("TaxAmount"), tax);
-            setIf(*dtsDetail, s("Amount"), tax + buyAmount);
-            setIf(*dtsDetail, s("CKAmount"), cents(ckPrice * quantity));
-            setIf(*dtsDetail, s("RelatedOrderNo"), orderNo);
-            setIf(*dtsDetail, s("OrderSerialNo"), value("SerialNo"));
-            dtsDetail->post();
-        }
-    }
-    common::PadRows(*dtsDetail, 20);
-    dtsDetail->first();
+    SourceFill fill;
+    fill.dataNo = fromReturn ? latin("SQLJHReOrder") : latin("SQLJHOrder");
+    fill.detailDataNo = fromReturn ? latin("SQLJHReORderDetail") : latin("SQLJHOrderDetail");
+    fill.number = orderNo;
+    fill.lineCondition = (fromReturn ? QStringLiteral(" And (Abs(a.Quantity)-Abs(IsNull(a.InStoreQty,0)))>0")
+                                     : QStringLiteral(" and ") + OpenQuantity)
+                         + QStringLiteral(" Order By a.SerialNo");
+    fill.headerFields = {latin("SupplierNo"), latin("SupplierName"), latin("StoreNo"), latin("StoreName"),
+                         latin("DepartMentNo"), latin("DepartmentName"), latin("EmployeeNo"), latin("EmployeeName")};
+    fill.linkField = latin("BillOrderNo");
+    fill.memo = (fromReturn ? QStringLiteral("由进货退回单《") : QStringLiteral("由进货订单《")) + orderNo
+                + QStringLiteral("》生成");
+    for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "BigUnit",
+                             "BigUnitQty", "SmallUnitQty", "ProduceArea", "ProduceName", "OrigPrice", "DisCount",
+                             "TaxRate", "Unit", "MixUnit", "UnitRate", "UnitPrice"})
+        fill.lineFields << latin(name);
+    fill.fillLine = [this, fromReturn, orderNo](const SourceLine& source, db::DataSet& line) {
+        const auto value = [&](const char* name) { return source.value(latin(name)); };
+        const double price = value("Price").toDouble();
+        const double received = value("InStoreQty").toDouble();
+        double quantity = value("Quantity").toDouble() - received;
+        double ckPrice = price;
+        if (fromReturn)
+            ckPrice = places4(common::GetGoodsPrice(connection(), latin("0"), value("GoodsNo").toString(), 1));
+        else if (value("CGQtyCheck").toString() != QStringLiteral("免检"))
+            quantity = value("HGQty").toDouble() - received;
+        const double buyAmount = cents(quantity * price);
+        const double tax = cents(value("TaxRate").toDouble() * buyAmount / 100);
+        setIfPresent(line, latin("Price"), price);
+        setIfPresent(line, latin("CKPrice"), ckPrice);
+        setIfPresent(line, latin("Quantity"), quantity);
+        setIfPresent(line, latin("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        setIfPresent(line, latin("BuyAmount"), buyAmount);
+        setIfPresent(line, latin("TaxAmount"), tax);
+        setIfPresent(line, latin("Amount"), tax + buyAmount);
+        setIfPresent(line, latin("CKAmount"), cents(ckPrice * quantity));
+        setIfPresent(line, latin("RelatedOrderNo"), orderNo);
+        setIfPresent(line, latin("OrderSerialNo"), value("SerialNo"));
+    };
+    FillFromSource(fill);
 }
 
 } // namespace purchase

@@ -25,11 +25,9 @@ public:
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SaveDocument(int flag, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void bQueryExecute() override;
     void bAddExecute() override;
-    void bEditExecute() override;
-    void bCancelExecute() override;
+    void SetEditMode(int mode) override;
     void dtsMainAfterOpen() override;
 
     void btClick();

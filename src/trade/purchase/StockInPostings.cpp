@@ -1,12 +1,9 @@
 #include "trade/purchase/StockInPostings.h"
 
-#include "common/DocumentNumbers.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/FollowUps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-
-#include <stdexcept>
 
 namespace purchase {
 
@@ -53,6 +50,18 @@ posting::Lines ownLines(const posting::Lines& lines)
     return own;
 }
 
+// What the save reserves of the lines typed by hand (a receipt books them
+// as expected, a return lowers them) or, giving back, what the delete
+// takes back.
+void postTypedReservation(db::Connection& connection, const QString& orderNo, bool givingBack)
+{
+    const Stored s = readStored(connection, orderNo);
+    if (s.kind != 1 && s.kind != 2)
+        return;
+    const bool up = (s.kind == 1) != givingBack;
+    posting::postStockMovementSkipLinked(connection, s.lines, s.stock, up ? Receipt : Issue, false, posting::WillInQty);
+}
+
 QString sourceTable(int kind)
 {
     return kind == 2 ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder");
@@ -67,17 +76,8 @@ void postReservations(db::Connection& connection, const Stored& s, int inOutFlag
     posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
 }
 
-QString take(db::Connection& connection)
-{
-    const QString number = common::NextDocumentNumber(connection, QStringLiteral("JHPay"), 1);
-    if (number.isEmpty())
-        throw std::runtime_error("取单号失败！");
-    return number;
-}
-
-} // namespace
-
-bool IsPaid(db::Connection& connection, const QString& orderNo)
+// A payment paid or wrote off part of the stock-in.
+bool isPaid(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters p;
     p.set(QStringLiteral("OrderNo"), orderNo);
@@ -88,20 +88,28 @@ bool IsPaid(db::Connection& connection, const QString& orderNo)
     return r && !r->rows.empty();
 }
 
+} // namespace
+
+QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
+{
+    const QString source = billOrderNo.trimmed();
+    if (source.isEmpty())
+        return {};
+    if (framework::IsDocumentFlagSet(connection, sourceTable(kind), QStringLiteral("FinishFlag"), source))
+        return QStringLiteral("该单引用的进货订单已完成!，不能再入库！");
+    if (framework::IsDocumentFlagSet(connection, sourceTable(kind), QStringLiteral("StopFlag"), source))
+        return QStringLiteral("该单引用的进货订单已终止!，不能再入库！");
+    return {};
+}
+
 void StockInPostings::saved(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    if (s.kind == 1 || s.kind == 2)
-        posting::postStockMovementSkipLinked(connection, s.lines, s.stock, s.kind == 1 ? Receipt : Issue, false,
-                                             posting::WillInQty);
+    postTypedReservation(connection, orderNo, false);
 }
 
 void StockInPostings::deleting(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    if (s.kind == 1 || s.kind == 2)
-        posting::postStockMovementSkipLinked(connection, s.lines, s.stock, s.kind == 1 ? Issue : Receipt, false,
-                                             posting::WillInQty);
+    postTypedReservation(connection, orderNo, true);
 }
 
 void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
@@ -117,7 +125,7 @@ void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
         const QString memo = QStringLiteral("由进货入库单《") + orderNo
                              + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
                                         : QStringLiteral("》进货进货退回的<结款>方式生成"));
-        const QString pay = take(connection);
+        const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
         posting::insertJHPay(connection, src, pay, memo, 1, receipt);
         posting::insertJHPayDetail(connection, src, pay, orderNo, memo, receipt, posting::StockDocument);
         framework::SetDocumentField(connection, Table, orderNo, PayLink, pay);
@@ -136,7 +144,7 @@ void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
 QString StockInPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
     const bool collate = GetDocumentField(connection, Table, QStringLiteral("CollateType"), orderNo).toDouble() != 0;
-    if (!collate && IsPaid(connection, orderNo))
+    if (!collate && isPaid(connection, orderNo))
         return QStringLiteral("该单已结款，不能反审核。");
     // Written by an order's or a return's settlement: their un-audit takes it away.
     for (const QString& source : {QStringLiteral("JHORder"), QStringLiteral("JHReOrder")})
@@ -156,9 +164,7 @@ void StockInPostings::unaudit(db::Connection& connection, const QString& orderNo
     postReservations(connection, s, receipt ? Receipt : Issue);
     if (s.collate) {
         const QString pay = GetDocumentField(connection, Table, PayLink, orderNo);
-        if (!pay.isEmpty())
-            framework::DeleteOrderRows(connection, QStringLiteral("JHPay"), {QStringLiteral("JHPayDetail")},
-                                       QStringLiteral("OrderNo"), pay, framework::RowDeletion::AuditedToo);
+        posting::deleteGeneratedDocument(connection, QStringLiteral("JHPay"), QStringLiteral("JHPayDetail"), pay);
         framework::SetDocumentField(connection, Table, orderNo, PayLink, QString());
         posting::updateAccountBalance(connection, src.rePayType, receipt, src.amount);
         posting::addPaidToCKJHCheck(connection, orderNo, receipt ? -src.amount : src.amount, 0);
@@ -191,7 +197,7 @@ void StockInPostings::reverse(db::Connection& connection, const framework::RedCo
             const QString memo = QStringLiteral("由冲红进货入库单《") + red.redNo
                                  + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
                                             : QStringLiteral("》进货退回的<结款>方式生成"));
-            const QString pay = take(connection);
+            const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
             posting::insertJHPay(connection, src, pay, memo, 1, receipt);
             posting::insertJHPayDetail(connection, src, pay, red.redNo, memo, receipt, posting::StockDocument);
             framework::MarkHasRed(connection, QStringLiteral("JHPay"), GetDocumentField(connection, Table, PayLink, red.orderNo));

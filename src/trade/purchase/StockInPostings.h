@@ -25,7 +25,8 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
 
-// "该单已结款" test of the stock-in: a payment paid or wrote off part of it.
-bool IsPaid(db::Connection& connection, const QString& orderNo);
+// Why a stock-in of the kind (1 receipt, 2 return) filled from the source
+// document may not be audited: the source is finished or stopped. Empty: it may.
+QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo);
 
 } // namespace purchase

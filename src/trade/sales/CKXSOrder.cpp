@@ -4,10 +4,9 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/finders/RootSelectOrder.h"
+#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
-#include "trade/sales/SalesFinders.h"
 #include "trade/sales/SalesPostings.h"
 
 #include <QCheckBox>
@@ -117,10 +116,10 @@ void TfrmCKXSOrder::btClick()
     const QString client = dtsMain->findField(QStringLiteral("ClientNo")).asString().trimmed();
     const QString store = dtsMain->findField(QStringLiteral("StoreNo")).asString().trimmed();
     const bool fromReturn = shownType() == 2;
-    const QString number = selectSourceDocument(
+    const QString number = framework::SelectOrder(
         connection(), fromReturn ? QStringLiteral("frmSelectReSOrder") : QStringLiteral("frmSelectSOrder"),
-        openSourceCondition(client, store), fromReturn ? QString() : QStringLiteral(" QtyCheckOK=0 And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0 "),
-        this);
+        framework::OpenSourceCondition(QStringLiteral("ClientNo"), client, store), this,
+        fromReturn ? QString() : QStringLiteral(" QtyCheckOK=0 And (Abs(a.Quantity)-Abs(IsNull(a.OutStoreQty,0)))>0 "));
     if (number.isEmpty())
         return;
     fill(fromReturn, number);
@@ -140,6 +139,7 @@ void TfrmCKXSOrder::FillFromSalesReturn(const QString& orderNo)
 void TfrmCKXSOrder::fill(bool fromReturn, const QString& orderNo)
 {
     SourceFill f;
+    f.unitConvertsQuantity = true;
     f.dataNo = fromReturn ? QStringLiteral("SQLXSReOrder") : QStringLiteral("SQLXSOrder");
     f.detailDataNo = fromReturn ? QStringLiteral("SQLXSReOrderDetail") : QStringLiteral("SQLXSOderDetail");
     f.number = orderNo;

@@ -59,7 +59,10 @@ void TfrmSaleOrder::bAddExecute()
 void TfrmSaleOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     ValidateSettledOrder(master, lines, errorText,
-                         {.noClient = QStringLiteral("客户不能为空！"),
+                         {.partnerField = QStringLiteral("ClientNo"),
+                          .partnerInput = QStringLiteral("ClientName"),
+                          .noPartner = QStringLiteral("客户不能为空！"),
+                          .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！"),
                           .noPreAmount = QStringLiteral("预付时,请选输入预收额！"),
                           .afterDate = [&](QString& error) {

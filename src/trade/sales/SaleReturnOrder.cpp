@@ -2,9 +2,9 @@
 
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
+#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
-#include "trade/sales/SalesFinders.h"
 #include "trade/sales/SalesPostings.h"
 
 #include <QPushButton>
@@ -48,8 +48,9 @@ void TfrmSaleReturnOrder::btClick()
     }
     const QString client = dtsMain->findField(QStringLiteral("ClientNo")).asString().trimmed();
     const QString store = dtsMain->findField(QStringLiteral("StoreNo")).asString().trimmed();
-    const QString number = selectSourceDocument(connection(), QStringLiteral("frmSelectSOrder"),
-                                                openSourceCondition(client, store, true), QString(), this);
+    const QString number =
+        framework::SelectOrder(connection(), QStringLiteral("frmSelectSOrder"),
+                               framework::OpenSourceCondition(QStringLiteral("ClientNo"), client, store, true), this);
     if (!number.isEmpty())
         FillFromSalesOrder(number);
 }
@@ -57,6 +58,7 @@ void TfrmSaleReturnOrder::btClick()
 void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
 {
     SourceFill f;
+    f.unitConvertsQuantity = true;
     f.dataNo = QStringLiteral("SQLXSOrder");
     f.detailDataNo = QStringLiteral("SQLXSOderDetail");
     f.number = orderNo;
@@ -97,7 +99,10 @@ void TfrmSaleReturnOrder::FillFromSalesOrder(const QString& orderNo)
 void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     ValidateSettledOrder(master, lines, errorText,
-                         {.noClient = QStringLiteral("客户不能为空！ "),
+                         {.partnerField = QStringLiteral("ClientNo"),
+                          .partnerInput = QStringLiteral("ClientName"),
+                          .noPartner = QStringLiteral("客户不能为空！ "),
+                          .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！ "),
                           .noPreAmount = QStringLiteral("预收时,请选输入预付金额！ ")});
 }

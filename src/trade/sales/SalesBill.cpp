@@ -1,13 +1,7 @@
 #include "trade/sales/SalesBill.h"
 
-#include "common/DataSetRows.h"
-#include "common/Messages.h"
-#include "common/SqlTemplates.h"
-#include "framework/finders/FinderRegistry.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
-#include "platform/ui/DataControls.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,12 +11,6 @@
 namespace sales {
 
 namespace {
-
-void setField(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
 
 QString plainNumber(double value)
 {
@@ -63,16 +51,6 @@ bool isBlank(db::DataSet& set, const char* name)
 }
 
 TfrmSalesBill::TfrmSalesBill(framework::BillSetup setup, QWidget* parent) : TfrmRootOrderBill(std::move(setup), parent) {}
-
-double TfrmSalesBill::stored(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).toDouble();
-}
-
-db::Value TfrmSalesBill::SourceLine::value(const QString& field) const
-{
-    return rows.value(row, field);
-}
 
 void TfrmSalesBill::addCreditDisplay()
 {
@@ -135,125 +113,6 @@ void TfrmSalesBill::PickClient()
 {
     TfrmRootOrderBill::PickClient();
     ShowClientCredit();
-}
-
-QWidget* TfrmSalesBill::headerInput(const QString& field) const
-{
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
-            return edit;
-    return nullptr;
-}
-
-void TfrmSalesBill::ShowFound(const QString& finder, const QString& condition)
-{
-    const QString number = framework::SelectOrder(connection(), finder, condition, this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
-}
-
-void TfrmSalesBill::refuseInput(QString& errorText, const QString& text, const QString& field)
-{
-    common::ShowError(text);
-    errorText = text;
-    if (QWidget* input = field.isEmpty() ? nullptr : headerInput(field))
-        if (input->isEnabled())
-            input->setFocus();
-}
-
-void TfrmSalesBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText,
-                                         const SettledOrderTexts& texts)
-{
-    errorText.clear();
-    const int settle = int(master.findField(QStringLiteral("SettleTypeFlag")).asInteger());
-    if (isBlank(master, "OrderDate")) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (texts.afterDate && texts.afterDate(errorText)) {
-        return;
-    } else if (isBlank(master, "ClientNo")) {
-        refuseInput(errorText, texts.noClient, QStringLiteral("ClientName"));
-    } else if ((settle == 1 || settle == 3) && isBlank(master, "StoreNo")) {
-        refuseInput(errorText, QStringLiteral("清货或或货款结清时请选择仓库！"), QStringLiteral("StoreName"));
-    } else if (lines.rowCount() == 0) {
-        refuseInput(errorText, texts.noLines);
-    } else if (settle == 2 && suidbPreAmount->text().trimmed().isEmpty()) {
-        refuseInput(errorText, texts.noPreAmount);
-        suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && isBlank(master, "RePayType")) {
-        refuseInput(errorText, QStringLiteral("货款结清或预收时,请选择结算帐户！ "));
-        suidbRePayType->setFocus();
-    }
-}
-
-bool TfrmSalesBill::FillFromSource(const SourceFill& fill, int* linesFilled)
-{
-    const bool filled = fillLines(fill, linesFilled);
-    lineHandlers->bind(QStringLiteral("Unit"), QStringLiteral("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
-    return filled;
-}
-
-bool TfrmSalesBill::fillLines(const SourceFill& fill, int* linesFilled)
-{
-    if (linesFilled)
-        *linesFilled = 0;
-    framework::FieldHandlers::Detached quietMaster(
-        *masterHandlers, {QStringLiteral("ClientName"), QStringLiteral("StoreName"), QStringLiteral("DepartmentName"),
-                          QStringLiteral("EmployeeName")});
-    framework::FieldHandlers::Detached quietLines(
-        *lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("OrigPrice"),
-                        QStringLiteral("Price"), QStringLiteral("UnitPrice"), QStringLiteral("UnitQuantity"),
-                        QStringLiteral("Unit"), QStringLiteral("Discount"), QStringLiteral("TaxRate"),
-                        QStringLiteral("TaxAmount"), QStringLiteral("Quantity"), QStringLiteral("SaleAmount"),
-                        QStringLiteral("Amount")});
-    dtsDetail->disableControls();
-    struct Unfreeze {
-        db::DataSet& lines;
-        int padTo;
-        ~Unfreeze()
-        {
-            common::PadRows(lines, padTo);
-            lines.first();
-            lines.enableControls();
-        }
-    } unfreeze{*dtsDetail, fill.padTo};
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-
-    db::Parameters key;
-    key.set(QStringLiteral("OrderNo"), fill.number);
-    const std::optional<QString> masterSql = common::GetModuleSql(connection(), fill.dataNo);
-    const std::optional<QString> lineSql = common::GetModuleSql(connection(), fill.detailDataNo);
-    if (!masterSql || !lineSql)
-        return false;
-    const auto master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
-    if (!master || master->rows.empty())
-        return false;
-    ui::beginEditing(*dtsMain);
-    for (const QString& field : fill.headerFields)
-        setField(*dtsMain, field, master->value(0, field));
-    setField(*dtsMain, fill.linkField, fill.number);
-    setField(*dtsMain, QStringLiteral("Memo"), fill.memo);
-
-    const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
-    if (!lines)
-        return true;
-    for (std::size_t row = 0; row < lines->rows.size(); ++row) {
-        dtsDetail->append();
-        for (const QString& field : fill.lineFields)
-            setField(*dtsDetail, field, lines->value(row, field));
-        if (fill.fillLine)
-            fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
-        dtsDetail->post();
-    }
-    if (linesFilled)
-        *linesFilled = int(lines->rows.size());
-    // Lines may carry their source's serial numbers: lines added by hand
-    // continue above the highest.
-    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, QStringLiteral("SerialNo")));
-    return true;
 }
 
 } // namespace sales

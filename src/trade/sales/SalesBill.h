@@ -1,22 +1,14 @@
 #pragma once
 // What the sales windows share on the line-editing base: the client's credit
 // figures under the header (客户欠款, 信用天数, 信用额度; shown for
-// information only), the validation refusal that moves the focus to its
-// input, and the fill of a new document from a stored source document.
+// information only), and a saved document shown again as stored.
 
 #include "framework/documents/RootOrderBill.h"
 
-#include "platform/db/Value.h"
-
 #include <QStringList>
-#include <functional>
 #include <initializer_list>
 
 class QLabel;
-
-namespace db {
-struct Result;
-}
 
 namespace sales {
 
@@ -44,59 +36,10 @@ public:
     // The figures of the master's client; only the debt when debtOnly.
     void ShowClientCredit(bool debtOnly = false);
 
-    // The header input of a master field (null when none).
-    QWidget* headerInput(const QString& field) const;
-
-    // One line of a source document as a fill reads it: its values by column name.
-    struct SourceLine {
-        const db::Result& rows;
-        std::size_t row;
-        db::Value value(const QString& field) const;
-    };
-    struct SourceFill {
-        QString dataNo;             // the source's master template
-        QString detailDataNo;       // its lines' template
-        QString number;
-        QString lineCondition;      // appended to " Where OrderNo=:OrderNo"
-        QStringList headerFields;   // copied from the source's master
-        QString linkField;          // the header field that names the source
-        QString memo;
-        QStringList lineFields;     // copied from each source line
-        // The line's own figures, written after the copied ones.
-        std::function<void(const SourceLine&, db::DataSet& line)> fillLine;
-        int padTo = 20;
-    };
-    // A figure at the scale its column stores (4 decimals for quantities and
-    // prices, 2 for amounts), so that what a fill shows is what the save stores.
-    static double stored(double value, int decimals);
-    // Every line deleted, then the header and the lines from the source
-    // (no lookup or arithmetic runs meanwhile); false when there is no such
-    // source. The line counter continues above the highest line filled; a
-    // changed unit then converts the filled quantity (ConvertUnit).
-    bool FillFromSource(const SourceFill& fill, int* linesFilled = nullptr);
-
-    // 查询单: the finder of that name with the condition; the chosen document shown.
-    void ShowFound(const QString& finder, const QString& condition);
 
 protected:
     // The three labels in a row below the header inputs.
     void addCreditDisplay();
-    // Shows the text as a validation error, moves the focus to the input of
-    // the field (when given) and returns it as the error text.
-    void refuseInput(QString& errorText, const QString& text, const QString& field = {});
-    // The texts of a settled order's refusals, as each order words them.
-    struct SettledOrderTexts {
-        QString noClient;
-        QString noLines;
-        QString noPreAmount;   // 预收 without its amount
-        // A check after the order date's (true when it refused).
-        std::function<bool(QString& errorText)> afterDate;
-    };
-    // The validation of an order settled by its SettleTypeFlag, the first
-    // failing check refusing: the order date, the client, the store for 清货
-    // and 货款结清, the lines, the advance amount for 预收 and the settlement
-    // account for 预收 and 货款结清.
-    void ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText, const SettledOrderTexts& texts);
     void dtsMainAfterOpen() override;
     void PickClient() override;
     void bAddExecute() override;
@@ -105,8 +48,6 @@ protected:
     // audit right after the save posts what it sees.
     void SaveDocument(int flag, QString& errorText) override;
 
-private:
-    bool fillLines(const SourceFill& fill, int* linesFilled);
 };
 
 } // namespace sales

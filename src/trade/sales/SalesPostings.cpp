@@ -1,14 +1,11 @@
 #include "trade/sales/SalesPostings.h"
 
-#include "common/DocumentNumbers.h"
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentFlags.h"
-#include "framework/documents/DocumentController.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-
 
 namespace sales {
 
@@ -20,48 +17,7 @@ const QString ReceiptTable = QStringLiteral("XSReceive");
 const QString ReceiptLines = QStringLiteral("XSReceiveDetail");
 const QString StockOutLink = QStringLiteral("CKXSCheckOrderNO");
 const QString ReceiptLink = QStringLiteral("XSReceiveOrderNO");
-
-// A generated document's origin text.
-QString originText(const QString& name, const QString& number, const QString& way)
-{
-    return QStringLiteral("由%1《%2》的<%3>方式生成").arg(name, number, way);
-}
-
-QString takeNumber(db::Connection& connection, const QString& billName)
-{
-    const QString number = common::NextDocumentNumber(connection, billName, 1);
-    if (number.isEmpty())
-        throw framework::DocumentRefusal(QStringLiteral("取单号失败！"));
-    return number;
-}
-
-// Generated stock-out lines carry the goods' code and name, so that the
-// stock-out's own window lists, copies and reverses them like typed ones.
-void nameGoods(db::Connection& connection, const QString& stockOutNo)
-{
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), stockOutNo);
-    connection.execute(QStringLiteral("Update CKXSCheckDetail Set GoodsCode=(Select GoodsCode From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),GoodsName=(Select GoodsName From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),UnitQuantity=Quantity/(Case When "
-                                      "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo"),
-                       &p);
-}
-
-void writeStockOut(db::Connection& connection, bool fromReturn, const posting::Source& source, const posting::Lines& lines,
-                   const QString& number, const QString& memo)
-{
-    posting::insertCKXSCheck(connection, fromReturn, source, number, memo);
-    posting::insertCKXSCheckDetail(connection, lines, number);
-    nameGoods(connection, number);
-}
-
-void deleteGenerated(db::Connection& connection, const QString& table, const QString& lines, const QString& number)
-{
-    if (!number.isEmpty())
-        framework::DeleteOrderRows(connection, table, {lines}, QStringLiteral("OrderNo"), number,
-                                   framework::RowDeletion::AuditedToo);
-}
+const QString StockOutModule = QStringLiteral("frmCKXSOrder");
 
 // The stored master as the generated documents copy it.
 posting::Source readSource(db::Connection& connection, const QString& table, const QString& orderNo)
@@ -74,53 +30,46 @@ posting::Source readSource(db::Connection& connection, const QString& table, con
     return source;
 }
 
-posting::StockPosting at(const QString& moduleNo, const QString& storeNo)
+// The stock-out's stock options, in the store given.
+posting::StockPosting stockOutStore(const QString& storeNo)
 {
-    return posting::withAccountOptions(moduleNo, storeNo);
-}
-
-bool hasReturnOrder(db::Connection& connection, const SettledDocument& document, const QString& orderNo)
-{
-    return document.isReturn
-           && !framework::GetDocumentField(connection, document.mainTable, QStringLiteral("ReturnOrderNo"), orderNo)
-                   .trimmed()
-                   .isEmpty();
+    return posting::withAccountOptions(StockOutModule, storeNo);
 }
 
 } // namespace
 
-const SettledDocument& saleOrderDocument()
+const posting::SettledOrder& saleOrderDocument()
 {
-    static const SettledDocument d{QStringLiteral("XSOrder"),      QStringLiteral("XSOrderDetail"),
-                                   QStringLiteral("frmSaleOrder"), false,
-                                   2,                              QStringLiteral("销售订单"),
-                                   QStringLiteral("冲红销售订单"), QStringLiteral("销售订单")};
+    static const posting::SettledOrder d{.purchase = false,
+                                         .isReturn = false,
+                                         .mainTable = QStringLiteral("XSOrder"),
+                                         .detailTable = QStringLiteral("XSOrderDetail"),
+                                         .moduleNo = QStringLiteral("frmSaleOrder"),
+                                         .jxFlag = 2,
+                                         .originName = QStringLiteral("销售订单"),
+                                         .redOriginName = QStringLiteral("冲红销售订单"),
+                                         // The order's red prepayment keeps the order's name.
+                                         .prepaidRedOriginName = QStringLiteral("销售订单")};
     return d;
 }
 
-const SettledDocument& saleReturnDocument()
+const posting::SettledOrder& saleReturnDocument()
 {
-    static const SettledDocument d{QStringLiteral("XSReOrder"),          QStringLiteral("XSReOrderDetail"),
-                                   QStringLiteral("frmSaleReturnOrder"), true,
-                                   3,                                    QStringLiteral("销售退回单"),
-                                   QStringLiteral("冲红销售退回单"),     QStringLiteral("冲红销售退回单")};
+    static const posting::SettledOrder d{.purchase = false,
+                                         .isReturn = true,
+                                         .mainTable = QStringLiteral("XSReOrder"),
+                                         .detailTable = QStringLiteral("XSReOrderDetail"),
+                                         .moduleNo = QStringLiteral("frmSaleReturnOrder"),
+                                         .jxFlag = 3,
+                                         .originName = QStringLiteral("销售退回单"),
+                                         .redOriginName = QStringLiteral("冲红销售退回单"),
+                                         .prepaidRedOriginName = QStringLiteral("冲红销售退回单")};
     return d;
 }
 
 posting::Lines storedLines(db::Connection& connection, const QString& lineTable, const QString& orderNo)
 {
     return posting::readLines(connection, lineTable, orderNo, QStringLiteral("IsNull(GoodsNo,'')<>''"));
-}
-
-bool hasShippedLines(db::Connection& connection, const QString& lineTable, const QString& orderNo)
-{
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    bool found = false;
-    db::forEachRow(connection,
-                   QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And IsNull(OutStoreQty,0)<>0").arg(lineTable),
-                   [&](const db::Row&) { found = true; }, &p);
-    return found;
 }
 
 bool refusesBelowCostSale(db::Connection& connection, const QString& orderNo)
@@ -132,184 +81,11 @@ bool refusesBelowCostSale(db::Connection& connection, const QString& orderNo)
 
 // ---- The sales order and the sales return ---------------------------------------------------------------
 
-// Sign conventions: the order reserves (+) what it ships out; the return
-// gives back (-) what it takes in; the order's balances rise, the return's fall.
-
-void SettledDocumentPostings::saved(db::Connection& connection, const QString& orderNo)
+QString SettledDocumentPostings::orderUnauditRefusal(db::Connection& connection, const QString& orderNo)
 {
-    if (!document_.isReturn)
-        framework::UpdateLineQtyCheckOK(connection, document_.detailTable, QStringLiteral("XSQtyCheck"), orderNo);
-}
-
-void SettledDocumentPostings::audit(db::Connection& connection, const QString& orderNo)
-{
-    const SettledDocument& d = document_;
-    const posting::Source source = readSource(connection, d.mainTable, orderNo);
-    const posting::Lines lines = storedLines(connection, d.detailTable, orderNo);
-    const posting::StockPosting store = at(d.moduleNo, source.storeNo);
-    const int reserve = d.isReturn ? posting::Issue : posting::Receipt;
-    const int goods = d.isReturn ? posting::Receipt : posting::Issue;   // the goods' way, and the reservation's release
-    const bool up = !d.isReturn;
-    posting::postStockMovement(connection, lines, store, reserve, false, posting::WillOutQty);
-    if (!d.isReturn)
-        framework::UpdateQtyCheckFlag(connection, d.mainTable, d.detailTable, orderNo);
-
-    const int settle = source.settleTypeFlag;
-    const auto ship = [&](const QString& way) {
-        const QString number = takeNumber(connection, StockOutTable);
-        writeStockOut(connection, d.isReturn, source, lines, number, originText(d.originName, orderNo, way));
-        framework::SetDocumentField(connection, d.mainTable, orderNo, StockOutLink, number);
-        posting::postStockMovement(connection, lines, store, goods, false, posting::Quantity);
-        posting::postStockMovement(connection, lines, store, goods, false, posting::WillOutQty);
-        return number;
-    };
-    if (settle == 1) {
-        ship(QStringLiteral("清货"));
-        posting::updateClientBalance(connection, source.partnerNo, 0, source.amount, up);
-        posting::updateOrderFinish(connection, lines, 0, d.jxFlag, posting::OwnLine);
-        if (hasReturnOrder(connection, d, orderNo))
-            posting::updateReturnQty(connection, 2, lines, true);
-    } else if (settle == 2) {
-        const QString number = takeNumber(connection, ReceiptTable);
-        posting::insertXSReceive(connection, source, number, originText(d.originName, orderNo, QStringLiteral("预收")), 2, up);
-        framework::SetDocumentField(connection, d.mainTable, orderNo, ReceiptLink, number);
-        posting::updateAccountBalance(connection, source.rePayType, up, source.preAmount);
-        posting::updateClientBalance(connection, source.partnerNo, 1, source.preAmount, up);
-    } else if (settle == 3) {
-        const QString way = QStringLiteral("货款结清");
-        const QString stockOut = ship(way);
-        posting::updateOrderFinish(connection, lines, 0, d.jxFlag, posting::OwnLine);
-        const QString receipt = takeNumber(connection, ReceiptTable);
-        posting::insertXSReceive(connection, source, receipt, originText(d.originName, orderNo, way), 1, up);
-        posting::insertXSReceiveDetail(connection, source, receipt, stockOut, QString(), up, posting::StockDocument);
-        framework::SetDocumentField(connection, d.mainTable, orderNo, ReceiptLink, receipt);
-        framework::SetDocumentField(connection, StockOutTable, stockOut, ReceiptLink, receipt);
-        posting::updateAccountBalance(connection, source.rePayType, up, source.amount);
-        // The paid amount takes the sign of the line that pays it.
-        posting::addPaidToCKXSCheck(connection, stockOut, up ? source.amount : -source.amount, 0);
-        if (hasReturnOrder(connection, d, orderNo))
-            posting::updateReturnQty(connection, 2, lines, true);
-    }
-}
-
-QString SettledDocumentPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
-{
-    const SettledDocument& d = document_;
-    const posting::Source source = readSource(connection, d.mainTable, orderNo);
-    const int settle = source.settleTypeFlag;
-    // Lines a stock-out shipped keep their progress on the lines; without a
-    // generated stock-out of its own the document cannot take that back.
-    if ((settle == 0 || settle == 2) && hasShippedLines(connection, d.detailTable, orderNo))
-        return QStringLiteral("该单已出库，不能反审核！");
-    if (!d.isReturn && framework::IsDocumentFlagSet(connection, d.mainTable, QStringLiteral("PlanFlag"), orderNo))
+    if (framework::IsDocumentFlagSet(connection, order().mainTable, QStringLiteral("PlanFlag"), orderNo))
         return QStringLiteral("该单已转主生产计划单，不能反审核！");
-    return posting::followUpRefusal(
-        connection, posting::SalesFollowUps,
-        framework::GetDocumentField(connection, d.mainTable, StockOutLink, orderNo).trimmed(),
-        framework::GetDocumentField(connection, d.mainTable, ReceiptLink, orderNo).trimmed());
-}
-
-void SettledDocumentPostings::unaudit(db::Connection& connection, const QString& orderNo)
-{
-    const SettledDocument& d = document_;
-    const posting::Source source = readSource(connection, d.mainTable, orderNo);
-    const posting::Lines lines = storedLines(connection, d.detailTable, orderNo);
-    const posting::StockPosting store = at(d.moduleNo, source.storeNo);
-    const int reserve = d.isReturn ? posting::Issue : posting::Receipt;
-    const int back = d.isReturn ? posting::Issue : posting::Receipt;   // the goods' way back
-    const bool up = !d.isReturn;
-    posting::postStockMovement(connection, lines, store, 1 - reserve, false, posting::WillOutQty);
-    if (!d.isReturn)
-        framework::UpdateQtyCheckFlag(connection, d.mainTable, d.detailTable, orderNo);
-
-    const int settle = source.settleTypeFlag;
-    const auto unship = [&] {
-        deleteGenerated(connection, StockOutTable, StockOutLines,
-                        framework::GetDocumentField(connection, d.mainTable, StockOutLink, orderNo).trimmed());
-        framework::SetDocumentField(connection, d.mainTable, orderNo, StockOutLink, QString());
-        posting::postStockMovement(connection, lines, store, back, false, posting::Quantity);
-        posting::postStockMovement(connection, lines, store, back, false, posting::WillOutQty);
-        posting::updateOrderFinish(connection, lines, 1, d.jxFlag, posting::OwnLine);
-        if (hasReturnOrder(connection, d, orderNo))
-            posting::updateReturnQty(connection, 2, lines, false);
-    };
-    const auto unreceive = [&] {
-        deleteGenerated(connection, ReceiptTable, ReceiptLines,
-                        framework::GetDocumentField(connection, d.mainTable, ReceiptLink, orderNo).trimmed());
-        framework::SetDocumentField(connection, d.mainTable, orderNo, ReceiptLink, QString());
-    };
-    if (settle == 1) {
-        unship();
-        posting::updateClientBalance(connection, source.partnerNo, 0, source.amount, !up);
-    } else if (settle == 2) {
-        unreceive();
-        posting::updateAccountBalance(connection, source.rePayType, !up, source.preAmount);
-        posting::updateClientBalance(connection, source.partnerNo, 1, source.preAmount, !up);
-    } else if (settle == 3) {
-        unship();
-        unreceive();
-        posting::updateAccountBalance(connection, source.rePayType, !up, source.amount);
-    }
-}
-
-void SettledDocumentPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
-{
-    const SettledDocument& d = document_;
-    const posting::Source source = readSource(connection, d.mainTable, red.redNo);
-    const posting::Lines lines = storedLines(connection, d.detailTable, red.redNo);
-    const posting::StockPosting store = at(d.moduleNo, source.storeNo);
-    const int goods = d.isReturn ? posting::Receipt : posting::Issue;
-    const bool up = !d.isReturn;
-    const int settle = source.settleTypeFlag;
-    const QString stockOutNo = framework::GetDocumentField(connection, d.mainTable, StockOutLink, red.orderNo).trimmed();
-    const QString receiptNo = framework::GetDocumentField(connection, d.mainTable, ReceiptLink, red.orderNo).trimmed();
-
-    // What no stock-out shipped stays reserved by nobody once the document is reversed.
-    if (settle == 0 || settle == 2)
-        posting::postStockMovement(connection, posting::readOpenLines(connection, d.detailTable, red.orderNo, QStringLiteral("OutStoreQty")), store, goods, false,
-                                   posting::WillOutQty);
-
-    QString redStockOut;
-    const auto ship = [&](const QString& way) {
-        redStockOut = takeNumber(connection, StockOutTable);
-        if (framework::IsDocumentFlagSet(connection, StockOutTable, framework::status::HasRed, stockOutNo))
-            return false;
-        writeStockOut(connection, d.isReturn, source, lines, redStockOut, originText(d.redOriginName, red.redNo, way));
-        framework::SetFlagField(connection, StockOutTable, stockOutNo, framework::status::HasRed, false);
-        posting::postStockMovement(connection, lines, store, goods, false, posting::Quantity);
-        return true;
-    };
-    const auto finish = [&] {
-        posting::updateOrderFinish(connection, lines, 0, d.jxFlag, posting::OwnLine);
-        if (hasReturnOrder(connection, d, red.redNo))
-            posting::updateReturnQty(connection, 2, lines, true);
-    };
-    if (settle == 1) {
-        if (ship(QStringLiteral("清货")))
-            posting::updateClientBalance(connection, source.partnerNo, 0, source.amount, up);
-        finish();
-    } else if (settle == 2) {
-        const QString number = takeNumber(connection, ReceiptTable);
-        if (!framework::IsDocumentFlagSet(connection, ReceiptTable, framework::status::HasRed, receiptNo)) {
-            posting::insertXSReceive(connection, source, number,
-                                     originText(d.prepaidRedOriginName, red.redNo, QStringLiteral("预收")), 2, up);
-            framework::SetFlagField(connection, ReceiptTable, receiptNo, framework::status::HasRed, false);
-            posting::updateAccountBalance(connection, source.rePayType, up, source.preAmount);
-            posting::updateClientBalance(connection, source.partnerNo, 1, source.preAmount, up);
-        }
-    } else if (settle == 3) {
-        const QString way = QStringLiteral("货款结清");
-        ship(way);
-        finish();
-        if (!framework::IsDocumentFlagSet(connection, ReceiptTable, framework::status::HasRed, receiptNo)) {
-            const QString number = takeNumber(connection, ReceiptTable);
-            posting::insertXSReceive(connection, source, number, originText(d.redOriginName, red.redNo, way), 1, up);
-            posting::insertXSReceiveDetail(connection, source, number, redStockOut, QString(), up, posting::StockDocument);
-            framework::SetFlagField(connection, ReceiptTable, receiptNo, framework::status::HasRed, false);
-            posting::updateAccountBalance(connection, source.rePayType, up, source.amount);
-            posting::addPaidToCKXSCheck(connection, redStockOut, up ? source.amount : -source.amount, 0);
-        }
-    }
+    return {};
 }
 
 // ---- The sales stock-out ---------------------------------------------------------------------------------
@@ -350,12 +126,12 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo)
 void postReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
 {
     posting::postSourceReservations(connection, lines, stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
-                                    QStringLiteral("frmCKXSOrder"), inOutFlag, posting::WillOutQty);
+                                    StockOutModule, inOutFlag, posting::WillOutQty);
     posting::Lines typed;
     for (const posting::Line& line : lines)
         if (line.relatedOrderNo.isEmpty())
             typed.push_back(line);
-    posting::postStockMovement(connection, typed, at(QStringLiteral("frmCKXSOrder"), stockOut.source.storeNo), inOutFlag,
+    posting::postStockMovement(connection, typed, stockOutStore(stockOut.source.storeNo), inOutFlag,
                                false, posting::WillOutQty);
 }
 
@@ -363,7 +139,7 @@ void postSavedReservation(db::Connection& connection, const QString& orderNo, bo
 {
     const StockOut s = readStockOut(connection, orderNo);
     const posting::StockPosting store =
-        posting::withAccountOptions(QStringLiteral("frmCKXSOrder"), s.source.storeNo, posting::LinkedLines::FromSourceOrder);
+        posting::withAccountOptions(StockOutModule, s.source.storeNo, posting::LinkedLines::FromSourceOrder);
     const bool add = s.ship() != taking;   // a shipment reserves, a return gives back
     posting::postStockMovementSkipLinked(connection, storedLines(connection, StockOutLines, orderNo), store,
                                          add ? posting::Receipt : posting::Issue, false, posting::WillOutQty);
@@ -404,12 +180,12 @@ void StockOutPostings::audit(db::Connection& connection, const QString& orderNo)
     const StockOut s = readStockOut(connection, orderNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
     const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), goods, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
                                posting::Quantity);
     postReservation(connection, lines, s, goods);
     if (s.collate) {
         const QString text = collateText(orderNo, s.ship(), false);
-        const QString receipt = takeNumber(connection, ReceiptTable);
+        const QString receipt = posting::takeGeneratedNumber(connection, ReceiptTable);
         posting::insertXSReceive(connection, s.source, receipt, text, 1, s.ship());
         posting::insertXSReceiveDetail(connection, s.source, receipt, orderNo, s.ship() ? QString() : text, s.ship(),
                                        posting::StockDocument);
@@ -448,11 +224,11 @@ void StockOutPostings::unaudit(db::Connection& connection, const QString& orderN
     const StockOut s = readStockOut(connection, orderNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
     const int back = s.ship() ? posting::Receipt : posting::Issue;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), back, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), back, false,
                                posting::Quantity);
     postReservation(connection, lines, s, back);
     if (s.collate) {
-        deleteGenerated(connection, ReceiptTable, ReceiptLines, s.receiptNo);
+        posting::deleteGeneratedDocument(connection, ReceiptTable, ReceiptLines, s.receiptNo);
         framework::SetDocumentField(connection, StockOutTable, orderNo, ReceiptLink, QString());
         posting::updateAccountBalance(connection, s.source.rePayType, !s.ship(), s.source.amount);
         posting::addPaidToCKXSCheck(connection, orderNo, s.ship() ? -s.source.amount : s.source.amount, 0);
@@ -469,7 +245,7 @@ void StockOutPostings::reverse(db::Connection& connection, const framework::RedC
     const StockOut s = readStockOut(connection, red.redNo);
     const posting::Lines lines = storedLines(connection, StockOutLines, red.redNo);
     const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, at(QStringLiteral("frmCKXSOrder"), s.source.storeNo), goods, false,
+    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
                                posting::Quantity);
     const auto onAccount = [&] { posting::updateClientBalance(connection, s.source.partnerNo, 0, s.source.amount, s.ship()); };
     if (s.collate) {
@@ -483,7 +259,7 @@ void StockOutPostings::reverse(db::Connection& connection, const framework::RedC
             onAccount();
         } else {
             const QString text = collateText(red.redNo, s.ship(), true);
-            const QString receipt = takeNumber(connection, ReceiptTable);
+            const QString receipt = posting::takeGeneratedNumber(connection, ReceiptTable);
             posting::insertXSReceive(connection, s.source, receipt, text, 1, s.ship());
             posting::insertXSReceiveDetail(connection, s.source, receipt, red.redNo, s.ship() ? QString() : text, s.ship(),
                                            posting::StockDocument);

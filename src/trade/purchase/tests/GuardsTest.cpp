@@ -3,6 +3,8 @@
 // document was reversed or paid behind the other's back.
 #include "PurchaseFixture.h"
 
+#include "common/DocumentNumbers.h"
+
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
 using purchase::TfrmBuyReturnOrder;
@@ -135,6 +137,23 @@ TEST_F(Guards, AGeneratedDocumentPaidOrReversedOnItsOwnIsNotTakenBack)
     stockIn->bRed->trigger();
     expectRefused(order->bUnCheck, "该单已冲红，不能再次冲红。");
     EXPECT_EQ(number("Select Count(*) From CKJHCheck Where OrderNo='" + ck + "'"), 1);
+}
+
+TEST_F(Guards, ARedReversalWritesNoPaymentWhereTheOrdersOwnWasReversed)
+{
+    // A 货款结清 order whose payment was reversed on its own: the order's
+    // reversal reverses the stock-in, writes no second red payment and
+    // takes no payment number for it.
+    auto* order = audited<TfrmBuyOrder>(3, {{"G1", 5, 12}});
+    const QString pay = text("Select JHPayOrderNO From JHOrder Where OrderNo='" + order->CurrentOrderNo + "'");
+    account.exec("Update JHPay Set HasRed=1 Where OrderNo='" + pay + "'");
+    const QString nextPay = common::NextDocumentNumber(c(), QStringLiteral("JHPay"), 0);
+    const double payments = number("Select Count(*) From JHPay");
+    script.answer(ui::Answer::Yes);
+    order->bRed->trigger();
+    EXPECT_EQ(number("Select Count(*) From CKJHCheck Where IsNull(RedFlag,0)=1"), 1);
+    EXPECT_EQ(number("Select Count(*) From JHPay"), payments);
+    EXPECT_EQ(common::NextDocumentNumber(c(), QStringLiteral("JHPay"), 0), nextPay);
 }
 
 TEST_F(Guards, AnOrdersRedReversalReleasesWhatIsStillReserved)

@@ -121,6 +121,16 @@ TEST_F(StockIn, AStockInWithoutAKindIsRefused)
     form->bSave->trigger();
     EXPECT_EQ(number("Select Count(*) From CKJHCheck"), 0);
     EXPECT_EQ(number("Select IsNull(Sum(WillInQty),0) From CKCurrStore"), 0);
+    // The kind is chosen while the stock-in is written, and only then.
+    EXPECT_TRUE(form->suiCmbInStoreType->isEnabled());
+    form->suiCmbInStoreType->setCurrentIndex(0);
+    form->bSave->trigger();
+    EXPECT_EQ(number("Select Count(*) From CKJHCheck"), 1);
+    EXPECT_FALSE(form->suiCmbInStoreType->isEnabled());
+    form->bEdit->trigger();
+    EXPECT_TRUE(form->suiCmbInStoreType->isEnabled());
+    form->bCancel->trigger();
+    EXPECT_FALSE(form->suiCmbInStoreType->isEnabled());
 }
 
 TEST_F(StockIn, ReturnsKeepTheLedgerForEachSettlementType)

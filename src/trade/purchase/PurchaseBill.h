@@ -1,0 +1,30 @@
+#pragma once
+// What the purchase windows share around their headers and their fills
+// from a source document.
+
+#include <QString>
+
+namespace db {
+class DataSet;
+class Value;
+}
+
+namespace framework { class TfrmRootOrderBill; }
+
+class QPushButton;
+
+namespace purchase {
+
+// The field is missing, null or blank.
+bool isBlank(db::DataSet& set, const char* name);
+// Writes the value into the field where the data set has it.
+void setIfPresent(db::DataSet& set, const QString& field, const db::Value& value);
+// A source may be chosen only on a new document not saved yet; else the
+// refusal is shown and false returned.
+bool mayChooseSource(framework::TfrmRootOrderBill& form);
+// The picker button the setup put beside the header input of the field
+// (picker name "SourceDocument"), renamed bt, its input read-only: the
+// source document is chosen, not typed.
+QPushButton* sourceButton(framework::TfrmRootOrderBill& form, const QString& field, const QString& toolTip);
+
+} // namespace purchase
