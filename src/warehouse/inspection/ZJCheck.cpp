@@ -424,11 +424,7 @@ void TfrmZJCheck::pickStock()
 
 void TfrmZJCheck::bQueryExecute()
 {
-    const QString number = framework::SelectOrder(connection(), inspection_.finder, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    document->reloadDocument();
+    ShowFound(inspection_.finder);
 }
 
 } // namespace inspection

@@ -92,12 +92,12 @@ StockDocumentSetup kitSetup(KitKind kind)
 TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind)), kind_(kind)
 {
     for (const char* field : {"Model", "BaseUnit", "CKPrice", "CKAmount"})
-        headerEdit(QString::fromLatin1(field))->setReadOnly(true);
-    headerEdit(QuantityField)->setWritesWhenFinished(true);
-    headerEdit(GoodsNameField)->setWritesWhenFinished(true);
+        headerInput(QString::fromLatin1(field))->setReadOnly(true);
+    headerInput(QuantityField)->setWritesWhenFinished(true);
+    headerInput(GoodsNameField)->setWritesWhenFinished(true);
     suitbGoodsName = findChild<QPushButton*>(QStringLiteral("btHeaderGoodsName"));
     connect(suitbGoodsName, &QPushButton::clicked, this, [this] {
-        if (editing() && !headerEdit(GoodsNameField)->isReadOnly() && dtsMain->isOpen()
+        if (editing() && !headerInput(GoodsNameField)->isReadOnly() && dtsMain->isOpen()
             && !dtsMain->isEmpty())
             PickProduct(dtsMain->fieldByName(GoodsNameField));
     });
@@ -249,7 +249,7 @@ void TfrmKitDocument::RescaleParts(db::Field)
     const double quantity = numberOf(*dtsMain, QuantityField);
     if (quantity == 0) {
         common::ShowInfo(QStringLiteral("成品数量不能为0！"));
-        headerEdit(QuantityField)->setFocus();
+        headerInput(QuantityField)->setFocus();
     }
     if (LastQuantity != 0) {
         // The parts' quantities are the product's, not typed: no line
@@ -330,13 +330,13 @@ void TfrmKitDocument::PickHeaderLotNo(db::Field field)
 
 QString TfrmKitDocument::headerRefusal(QWidget*& focus)
 {
-    focus = headerEdit(QStringLiteral("StoreName"));
+    focus = headerInput(QStringLiteral("StoreName"));
     if (masterText(QStringLiteral("StoreNo")).isEmpty())
         return word() + QStringLiteral("仓库不能为空！ ");
-    focus = headerEdit(GoodsNameField);
+    focus = headerInput(GoodsNameField);
     if (masterText(QStringLiteral("GoodsNo")).isEmpty())
         return word() + QStringLiteral("商品不能为空！ ");
-    focus = headerEdit(QuantityField);
+    focus = headerInput(QuantityField);
     if (masterText(QuantityField).isEmpty())
         return word() + QStringLiteral("数量不能为空！ ");
     return {};

@@ -54,17 +54,9 @@ bool TfrmStockDocument::editing() const
     return bSave->isEnabled();
 }
 
-ui::DBEdit* TfrmStockDocument::headerEdit(const QString& field) const
-{
-    for (ui::DBEdit* edit : headerInputs)
-        if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
-            return edit;
-    return nullptr;
-}
-
 QString TfrmStockDocument::headerText(const QString& field) const
 {
-    const ui::DBEdit* edit = headerEdit(field);
+    const ui::DBEdit* edit = headerInput(field);
     return edit ? edit->text().trimmed() : QString();
 }
 

@@ -47,9 +47,6 @@ public:
     // A new or edited document not saved yet (the save action is on).
     bool editing() const;
 
-    // The header input bound to the master column (null when none).
-    ui::DBEdit* headerEdit(const QString& field) const;
-
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     // The base's save, then the stored document shown again: figures the
     // columns round (a cost price of many decimals) show as stored, so the

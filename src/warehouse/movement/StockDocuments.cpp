@@ -75,7 +75,7 @@ void TfrmInitStoreGoods::dtsDetailAfterOpen()
 
 QString TfrmInitStoreGoods::headerRefusal(QWidget*& focus)
 {
-    focus = headerEdit(QStringLiteral("StoreName"));
+    focus = headerInput(QStringLiteral("StoreName"));
     return headerText(QStringLiteral("StoreName")).isEmpty() ? QStringLiteral("仓库不能为空！ ") : QString();
 }
 
@@ -109,10 +109,10 @@ QString TfrmCKMove::headerRefusal(QWidget*& focus)
 {
     const QString out = masterText(OutStore);
     const QString in = masterText(InStore);
-    focus = headerEdit(QStringLiteral("OutStoreName"));
+    focus = headerInput(QStringLiteral("OutStoreName"));
     if (out.isEmpty())
         return QStringLiteral("调出仓库不能为空！ ");
-    focus = headerEdit(QStringLiteral("InStoreName"));
+    focus = headerInput(QStringLiteral("InStoreName"));
     if (in.isEmpty())
         return QStringLiteral("调入仓库不能为空！ ");
     if (in == out)
@@ -287,7 +287,7 @@ QString TfrmCKOtherInOut::headerRefusal(QWidget*& focus)
     focus = suidblkbInOutType;
     if (suidblkbInOutType->currentText().trimmed().isEmpty())
         return QStringLiteral("收发货类型不能为空！ ");
-    focus = headerEdit(QStringLiteral("StoreName"));
+    focus = headerInput(QStringLiteral("StoreName"));
     if (headerText(QStringLiteral("StoreName")).isEmpty())
         return QStringLiteral("仓库不能为空！ ");
     return {};

@@ -3,7 +3,6 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/Rights.h"
-#include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 
 namespace stock {
@@ -15,11 +14,7 @@ TfrmWarehouseBill::TfrmWarehouseBill(framework::BillSetup setup, QString finder,
 
 void TfrmWarehouseBill::bQueryExecute()
 {
-    const QString number = framework::SelectOrder(connection(), finder_, QStringLiteral(" 1=1 "), this);
-    if (number.isEmpty())
-        return;
-    CurrentOrderNo = number;
-    ReloadDocument();
+    ShowFound(finder_);
 }
 
 void TfrmWarehouseBill::dtsDetailAfterOpen()

@@ -57,7 +57,7 @@ struct StockWindows : MovementFixture {
     // Types into a header input and leaves it, as the clerk does.
     static void enter(TfrmStockDocument* form, const QString& field, const QString& text)
     {
-        ui::DBEdit* edit = form->headerEdit(field);
+        ui::DBEdit* edit = form->headerInput(field);
         ASSERT_NE(edit, nullptr) << field.toStdString();
         testing_support::typeInto(edit, text);
         emit edit->editingFinished();
