@@ -182,6 +182,14 @@ bool sameAsciiName(const QString& name, const char* utf8)
     }
     return utf8[size] == 0;
 }
+
+// The error of a marker no parameter gives a value for (i: 1-based).
+Error missingParameterError(sqlite3_stmt* st, int i)
+{
+    const char* rawName = sqlite3_bind_parameter_name(st, i);
+    return Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter %1.")
+                                             .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+}
 } // namespace
 
 // The parameter of a name in the statement (UTF-8, without its ':'),
@@ -207,8 +215,7 @@ void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* para
         const char* rawName = sqlite3_bind_parameter_name(st, i);
         const Parameter* p = params && rawName ? boundParameter(*params, rawName + 1, i - 1) : nullptr;
         if (!p)
-            throw Error(ErrorCode::BadArgument,
-                        QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+            throw missingParameterError(st, i);
         bindValue(bindings, i, p->value, p->type);
     }
 }
@@ -566,12 +573,8 @@ std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, co
                         const std::vector<Parameter>& items = params.items();
                         for (std::size_t i = 0; i < s.places.size(); ++i) {
                             const int slot = s.places[i];
-                            if (slot < 0) {
-                                const char* rawName = sqlite3_bind_parameter_name(st, int(i + 1));
-                                throw Error(ErrorCode::BadArgument,
-                                            QStringLiteral("No value given for the parameter %1.")
-                                                .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
-                            }
+                            if (slot < 0)
+                                throw missingParameterError(st, int(i + 1));
                             const Parameter& p = items[std::size_t(slot)];
                             Impl::bindValue(bindings, int(i + 1), p.value, p.type);
                         }
