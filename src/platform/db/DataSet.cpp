@@ -555,11 +555,7 @@ void DataSet::open()
         fetcher_->setColumns(std::move(columns));
     }
     serverOrdered_ = false;
-    windowed_ = false;
-    windowFirst_ = 0;
-    windowTotal_ = -1;
-    kept_.reset();
-    keptRows_.clear();
+    dropWindow();
     ++opened_;
     editBuffer_.reset();
     ++generation_;
@@ -619,9 +615,7 @@ void DataSet::close()
         emit aboutToReset();
     storage_.reset();
     fetcher_.reset();
-    windowed_ = false;
-    kept_.reset();
-    keptRows_.clear();
+    dropWindow();
     editBuffer_.reset();
     view_.clear();
     view_.shrink_to_fit();
@@ -1377,6 +1371,15 @@ void DataSet::readWindow(int row) const
         windowTotal_ = first + read;
 }
 
+void DataSet::dropWindow()
+{
+    windowed_ = false;
+    windowFirst_ = 0;
+    windowTotal_ = -1;
+    kept_.reset();
+    keptRows_.clear();
+}
+
 DataSetCell* DataSet::keepRow(int row)
 {
     if (const auto kept = keptRows_.find(static_cast<std::uint32_t>(row)); kept != keptRows_.end())
@@ -1429,11 +1432,7 @@ bool DataSet::fetchAll()
     if (!sameRows && live())
         emit aboutToReset();
     storage_ = std::move(whole);
-    kept_.reset();
-    keptRows_.clear();
-    windowed_ = false;
-    windowFirst_ = 0;
-    windowTotal_ = -1;
+    dropWindow();
     view_.assign(storage_->order().begin(), storage_->order().end());
     if (!sameRows) {
         current_ = std::min(current_, static_cast<int>(view_.size()) - 1);

@@ -348,6 +348,7 @@ private:
     DataSetCell* windowCells(int row) const;      // windowed: the row's cells, its window read when needed; null past the end
     void readWindow(int row) const;               // windowed: holds the rows around row
     DataSetCell* keepRow(int row);                // windowed: the row's cells, kept from now on
+    void dropWindow();                            // holds no window: the rows held are all there are
     bool readAllFor(const char* purpose);         // fetchAll(); throws when stopped and purpose is set
     QString serverOrder(const std::vector<SortKey>& keys) const;
     void reorderOnServer(const QString& orderBy);
