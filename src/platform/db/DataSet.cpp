@@ -1343,24 +1343,8 @@ void DataSet::readWindow(int row) const
     // the rows before it.
     std::vector<Value> key;
     const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
-    if (!upwards && first > windowFirst_ && first <= heldEnd) {
-        const std::vector<int>& columns = fetcher_->keyColumns();
-        for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
-            const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
-            const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
-            bool another = false, nullKey = false;
-            for (const int c : columns) {
-                nullKey = nullKey || at[c].isNull();
-                another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
-            }
-            if (nullKey || !another)
-                continue;
-            first = j;
-            for (const int c : columns)
-                key.push_back(at[c].toValue());
-            break;
-        }
-    }
+    if (!upwards && first > windowFirst_ && first <= heldEnd)
+        key = lastKeyChangeHeld(first);
     auto window = std::make_unique<DataSetStorage>(fieldCount());
     DataSetLoader loader(*window, resultColumns_);
     const std::int64_t read = key.empty() ? fetcher_->fetch(loader, first, size) : fetcher_->fetchFromKey(loader, key, size);
@@ -1378,6 +1362,29 @@ void DataSet::dropWindow()
     windowTotal_ = -1;
     kept_.reset();
     keptRows_.clear();
+}
+
+std::vector<Value> DataSet::lastKeyChangeHeld(std::int64_t& first) const
+{
+    const std::vector<int>& columns = fetcher_->keyColumns();
+    const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
+    for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
+        const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
+        const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
+        bool another = false, nullKey = false;
+        for (const int c : columns) {
+            nullKey = nullKey || at[c].isNull();
+            another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
+        }
+        if (nullKey || !another)
+            continue;
+        first = j;
+        std::vector<Value> key;
+        for (const int c : columns)
+            key.push_back(at[c].toValue());
+        return key;
+    }
+    return {};
 }
 
 DataSetCell* DataSet::keepRow(int row)
