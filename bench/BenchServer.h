@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Server.h"
+#include "PlainStatements.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,6 @@
 #include <stdexcept>
 
 namespace bench {
-
-inline void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
 
 // Drops the file's pages from the operating system's cache (written out
 // first), so that the next read of it comes from the disk.

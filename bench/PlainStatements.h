@@ -1,7 +1,7 @@
 #pragma once
-// The plain side of the benchmarks that post documents: statements prepared
-// once on SQLite's own handle and reused, stepped to their first value or to
-// their end.
+// The plain side of the benchmarks: SQLite's result codes checked, and, for
+// those that post documents, statements prepared once on SQLite's own handle
+// and reused, stepped to their first value or to their end.
 
 #include <sqlite3.h>
 #include <stdexcept>

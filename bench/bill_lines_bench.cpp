@@ -18,6 +18,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/AccountFixture.h"
 #include "support/TemplateModule.h"
+#include "PlainStatements.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -29,11 +30,7 @@ namespace {
 constexpr int GoodsCount = 100000;
 constexpr int LineCount = 1000;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 QByteArray goodsKey(int r)
 {

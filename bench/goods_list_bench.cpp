@@ -35,11 +35,7 @@ const char* const plainJoin =
     "FROM JBGoods a LEFT JOIN JBBrand b ON a.BrandNo=b.BrandNo LEFT JOIN JBGoodsType c ON a.GoodsTypeNo=c.GoodsTypeNo "
     "WHERE a.GoodsName LIKE ?";
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 // Goods names: one in a thousand is a "法兰盘", the searched name.
 QByteArray nameOf(int r)

@@ -9,6 +9,7 @@
 #include "shell/office/GuidForm.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "PlainStatements.h"
 
 #include <QApplication>
 #include <QDate>
@@ -24,11 +25,7 @@ namespace {
 constexpr int documentCount = 100000;
 constexpr int noticeCount = 5000;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;

@@ -13,6 +13,7 @@
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "PlainStatements.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -30,11 +31,7 @@ const char* const plainJoin =
     "SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.Model,a.BaseUnit,a.BRefPrice,a.SRefPrice,a.Memo,b.GoodsTypeName,"
     "b.AutoCode FROM JBGoods a LEFT JOIN JBGoodsType b ON a.GoodsTypeNo=b.GoodsTypeNo WHERE 1=1";
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 // An account with 100k goods in five categories and a goods list template.
 struct Account : bench::Held<Account> {

@@ -37,11 +37,7 @@ namespace {
 constexpr int rowCount = 100000;
 constexpr int millionRows = 1000000;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 // An account with `rows` goods in five categories, coded G and six digits
 // (seven for a million).

@@ -134,6 +134,31 @@ std::string text(sqlite3_stmt* s, int c)
     return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string();
 }
 
+// The list's join as a hand-written program reads it, in the list's order.
+constexpr const char* kRawLines =
+    "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
+    " a.Quantity, a.Price, a.Amount, a.TaxRate, a.Memo FROM CKLines a"
+    " LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo ORDER BY a.OrderNo, a.SerialNo";
+
+// The row a statement of kRawLines is at.
+LineRow lineRow(sqlite3_stmt* rows)
+{
+    LineRow r;
+    r.orderNo = text(rows, 0);
+    r.serialNo = sqlite3_column_int(rows, 1);
+    r.orderDate = text(rows, 2);
+    r.goodsNo = text(rows, 3);
+    r.goodsName = text(rows, 4);
+    r.model = text(rows, 5);
+    r.unit = text(rows, 6);
+    r.quantity = sqlite3_column_double(rows, 7);
+    r.price = sqlite3_column_double(rows, 8);
+    r.amount = sqlite3_column_double(rows, 9);
+    r.taxRate = sqlite3_column_double(rows, 10);
+    r.memo = text(rows, 11);
+    return r;
+}
+
 void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
 {
     sqlite3* h = ListServer::instance().connection.handle();
@@ -141,33 +166,15 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     sqlite3_stmt* rows = nullptr;
     sqlite3_stmt* sums = nullptr;
     first.start();
-    bench::check(sqlite3_prepare_v2(h,
-                                    "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
-                                    " a.Quantity, a.Price, a.Amount, a.TaxRate, a.Memo FROM CKLines a"
-                                    " LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo ORDER BY a.OrderNo, a.SerialNo LIMIT ?",
-                                    -1, &rows, nullptr), h);
+    bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ?").c_str(), -1, &rows, nullptr), h);
     bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount) FROM CKLines", -1, &sums, nullptr), h);
     double quantity = 0, amount = 0;
     for (auto _ : state) {
         std::vector<LineRow> screen;
         screen.reserve(screenRows);
         sqlite3_bind_int(rows, 1, screenRows);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            LineRow r;
-            r.orderNo = text(rows, 0);
-            r.serialNo = sqlite3_column_int(rows, 1);
-            r.orderDate = text(rows, 2);
-            r.goodsNo = text(rows, 3);
-            r.goodsName = text(rows, 4);
-            r.model = text(rows, 5);
-            r.unit = text(rows, 6);
-            r.quantity = sqlite3_column_double(rows, 7);
-            r.price = sqlite3_column_double(rows, 8);
-            r.amount = sqlite3_column_double(rows, 9);
-            r.taxRate = sqlite3_column_double(rows, 10);
-            r.memo = text(rows, 11);
-            screen.push_back(std::move(r));
-        }
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            screen.push_back(lineRow(rows));
         sqlite3_reset(rows);
         if (sqlite3_step(sums) == SQLITE_ROW) {
             quantity = sqlite3_column_double(sums, 0);
@@ -303,11 +310,7 @@ void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
     sqlite3_stmt* rows = nullptr;
     first.start();
     bench::check(sqlite3_prepare_v2(h, "SELECT count(*) FROM CKLines", -1, &count, nullptr), h);
-    bench::check(sqlite3_prepare_v2(h,
-                                    "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
-                                    " a.Quantity, a.Price, a.Amount, a.TaxRate, a.Memo FROM CKLines a"
-                                    " LEFT JOIN JBGoods b ON a.GoodsNo=b.GoodsNo ORDER BY a.OrderNo, a.SerialNo LIMIT ? OFFSET ?",
-                                    -1, &rows, nullptr), h);
+    bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ? OFFSET ?").c_str(), -1, &rows, nullptr), h);
     std::string firstShown;
     for (auto _ : state) {
         std::int64_t lines = 0;
@@ -318,22 +321,8 @@ void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
         screen.reserve(screenRows);
         sqlite3_bind_int(rows, 1, screenRows);
         sqlite3_bind_int64(rows, 2, toEnd ? lines - screenRows : lines / 2);
-        while (sqlite3_step(rows) == SQLITE_ROW) {
-            LineRow r;
-            r.orderNo = text(rows, 0);
-            r.serialNo = sqlite3_column_int(rows, 1);
-            r.orderDate = text(rows, 2);
-            r.goodsNo = text(rows, 3);
-            r.goodsName = text(rows, 4);
-            r.model = text(rows, 5);
-            r.unit = text(rows, 6);
-            r.quantity = sqlite3_column_double(rows, 7);
-            r.price = sqlite3_column_double(rows, 8);
-            r.amount = sqlite3_column_double(rows, 9);
-            r.taxRate = sqlite3_column_double(rows, 10);
-            r.memo = text(rows, 11);
-            screen.push_back(std::move(r));
-        }
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            screen.push_back(lineRow(rows));
         sqlite3_reset(rows);
         first.stop();
         if (screen.size() != screenRows)

@@ -12,6 +12,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
+#include "PlainStatements.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -30,11 +31,7 @@ const char* const plainFirstScreen =
     "WHERE (a.Hidden=0) AND (1=1) LIMIT 40";
 const char* const plainSums = "SELECT total(a.Quantity),total(a.Amount) FROM BenchSale a WHERE (a.Hidden=0) AND (1=1)";
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 // An account with a million sales lines and the report's template and columns.
 struct Account : bench::Held<Account> {

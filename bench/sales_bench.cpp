@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
 #include "trade/sales/SalesPostings.h"
+#include "PlainStatements.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -24,11 +25,8 @@ namespace {
 constexpr int orderCount = 300;
 constexpr int lineCount = 10;
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
+using bench::Plain;
 
 QString goods(int n)
 {
@@ -118,23 +116,6 @@ void saveAndAuditOneCommit(benchmark::State& state)
 [[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrders", saveAndAudit);
 [[maybe_unused]] const bool registeredOne =
     bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrdersOneCommit", saveAndAuditOneCommit);
-
-struct Plain {
-    sqlite3* h;
-    std::vector<sqlite3_stmt*> statements;
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* s = nullptr;
-        check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
-        statements.push_back(s);
-        return s;
-    }
-    ~Plain()
-    {
-        for (sqlite3_stmt* s : statements)
-            sqlite3_finalize(s);
-    }
-};
 
 void run(sqlite3_stmt* s, sqlite3* h, std::initializer_list<QByteArray> texts = {}, std::initializer_list<double> numbers = {})
 {

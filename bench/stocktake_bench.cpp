@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "support/AccountFixture.h"
 #include "warehouse/stocktake/CKAllCheck.h"
+#include "PlainStatements.h"
 
 #include <benchmark/benchmark.h>
 #include <QPushButton>
@@ -22,11 +23,7 @@ namespace {
 constexpr int GoodsCount = 20000;
 const QString Stocktake = QStringLiteral("ZP1");
 
-void check(int rc, sqlite3* handle)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(handle));
-}
+using bench::check;
 
 double stepValue(sqlite3* h, const char* sql)
 {

@@ -93,7 +93,8 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
     dropStorageTriggers(h, QStringLiteral("main"));
     if (!Server::isMsdb(database)) {
         dropStorageTriggers(h, QStringLiteral("MSDB"));
-        ensureSearchIndexes(h, QStringLiteral("main"));
+        if (ensureSearchIndexes(h, QStringLiteral("main")))
+            tsql::clearTranslationCache();
     }
     return h;
 }
@@ -101,12 +102,13 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
 // The search indexes the modules declare that a database lacks (one made
 // before they were) are built when it is first opened or reached. Where it
 // is busy they wait for the next time: searches meanwhile read every row.
-void Connection::Impl::ensureSearchIndexes(sqlite3* h, const QString& schema)
+// True when one was built.
+bool Connection::Impl::ensureSearchIndexes(sqlite3* h, const QString& schema)
 {
     try {
-        if (SearchIndex::ensure(h, schema))
-            tsql::clearTranslationCache();
+        return SearchIndex::ensure(h, schema);
     } catch (const Error&) {
+        return false;
     }
 }
 
@@ -219,12 +221,8 @@ bool Connection::Impl::reach(const QString& database)
     }
     dropStorageTriggers(handle, database);
     // (its tables' searches are not run through the indexes: nothing translated changes)
-    if (sqlite3_get_autocommit(handle)) {
-        try {
-            SearchIndex::ensure(handle, database);
-        } catch (const Error&) {
-        }
-    }
+    if (sqlite3_get_autocommit(handle))
+        ensureSearchIndexes(handle, database);
     lockReachedForTransaction(database);
     return true;
 }

@@ -182,6 +182,14 @@ bool sameAsciiName(const QString& name, const char* utf8)
     }
     return utf8[size] == 0;
 }
+
+// The error of a marker no parameter gives a value for (i: 1-based).
+Error missingParameterError(sqlite3_stmt* st, int i)
+{
+    const char* rawName = sqlite3_bind_parameter_name(st, i);
+    return Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter %1.")
+                                             .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+}
 } // namespace
 
 // The parameter of a name in the statement (UTF-8, without its ':'),
@@ -207,8 +215,7 @@ void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* para
         const char* rawName = sqlite3_bind_parameter_name(st, i);
         const Parameter* p = params && rawName ? boundParameter(*params, rawName + 1, i - 1) : nullptr;
         if (!p)
-            throw Error(ErrorCode::BadArgument,
-                        QStringLiteral("No value given for the parameter %1.").arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+            throw missingParameterError(st, i);
         bindValue(bindings, i, p->value, p->type);
     }
 }
@@ -453,6 +460,121 @@ int slotOf(const Parameters& params, const Parameter* p)
     return p ? int(p - params.items().data()) : -1;
 }
 
+// Whether the parameters are the ones matched last (not made anew since).
+template <class Matched>
+bool sameParameters(const Matched& matched, const Parameters& params)
+{
+    return matched.matchedItems == params.items().data() && matched.matchedCount == params.items().size();
+}
+
+template <class Matched>
+void noteParameters(Matched& matched, const Parameters& params)
+{
+    matched.matchedItems = params.items().data();
+    matched.matchedCount = params.items().size();
+}
+
+// The batch of the text now; a step that runs as it stands gets a plan.
+void makeRepeatedPlan(Connection::Impl& c, const QString& tsql, RepeatedPlan& plan)
+{
+    plan = RepeatedPlan{};
+    plan.batch = c.translate(tsql, true);
+    plan.generation = tsql::translationCacheGeneration();
+    plan.database = c.currentDatabase;
+    const tsql::Steps& steps = plan.batch->steps;
+    if (steps.size() != 1 || steps.front().kind != tsql::Step::Kind::Sql)
+        return;
+    const tsql::SqlStep& step = steps.front().sql;
+    // Text whose contains-searches come in two forms chooses one per
+    // run from the values: it runs as execute() runs it.
+    if (step.facts.ddl != tsql::StatementFacts::Ddl::None || !step.createsTable.isEmpty() || step.returnsRows
+        || tsql::hasSearchForms(step.sql))
+        return;
+    plan.step = &step;
+    plan.full.sql = &step.sql;
+    plan.asGiven.sql = &step.sqlAsGiven;
+}
+
+// Whether the values of the planned step's stored parameters are stored as
+// given (as Connection::Impl::valuesStoredAsGiven says); the parameters are
+// found again when they were made anew.
+bool repeatedValuesStoredAsGiven(RepeatedPlan& plan, const Parameters& params)
+{
+    const tsql::SqlStep& step = *plan.step;
+    if (step.sqlAsGiven.empty())
+        return false;
+    if (!sameParameters(plan, params)) {
+        plan.storedSlots.clear();
+        for (const tsql::SqlStep::StoredParameter& stored : step.storedParameters)
+            plan.storedSlots.push_back(slotOf(params, params.find(stored.name)));
+        noteParameters(plan, params);
+    }
+    const std::vector<Parameter>& items = params.items();
+    for (std::size_t k = 0; k < plan.storedSlots.size(); ++k) {
+        const int slot = plan.storedSlots[k];
+        if (slot < 0 || !tsql::isStoredAsGiven(*step.storedParameters[k].column, items[std::size_t(slot)].value))
+            return false;
+    }
+    return true;
+}
+
+// The statement prepared and its markers matched, or null when the cache
+// would not keep it (more than one statement of SQLite, or the statement
+// still stepping in an outer call).
+sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const Parameters& params)
+{
+    if (!s.st || s.lookedUp != c.statementUses) {
+        const char* tail = nullptr;
+        bool cached = false;
+        sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached);
+        if (!cached) {
+            sqlite3_finalize(st);
+            s.st = nullptr;
+            return nullptr;
+        }
+        s.st = st;
+        s.lookedUp = c.statementUses;
+        s.matchedItems = nullptr;
+    }
+    if (!sameParameters(s, params)) {
+        const int count = sqlite3_bind_parameter_count(s.st);
+        s.places.assign(std::size_t(count), -1);
+        for (int i = 1; i <= count; ++i)
+            if (const char* name = sqlite3_bind_parameter_name(s.st, i))
+                s.places[std::size_t(i - 1)] = slotOf(params, Connection::Impl::boundParameter(params, name + 1, std::size_t(i - 1)));
+        noteParameters(s, params);
+    }
+    return s.st;
+}
+
+// Binds each marker of the statement its parameter's value and runs it to its end.
+void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const Parameters& params)
+{
+    sqlite3_stmt* st = s.st;
+    Connection::Impl::Bindings bindings(st);
+    struct Finish {
+        Connection::Impl::Bindings& bindings;
+        ~Finish()
+        {
+            sqlite3_reset(bindings.st);
+            bindings.release();
+        }
+    } finish{bindings};
+    const std::vector<Parameter>& items = params.items();
+    for (std::size_t i = 0; i < s.places.size(); ++i) {
+        const int slot = s.places[i];
+        if (slot < 0)
+            throw missingParameterError(st, int(i + 1));
+        const Parameter& p = items[std::size_t(slot)];
+        Connection::Impl::bindValue(bindings, int(i + 1), p.value, p.type);
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        throw sqliteError(c.handle, rc, st);
+}
+
 } // namespace
 
 std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
@@ -461,68 +583,6 @@ std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, co
     bool recorded = false;
     std::int64_t runs = 0;
     Impl& c = *d;
-
-    // The batch of the text now; a step that runs as it stands gets a plan.
-    const auto makePlan = [&] {
-        plan = RepeatedPlan{};
-        plan.batch = c.translate(tsql, true);
-        plan.generation = tsql::translationCacheGeneration();
-        plan.database = c.currentDatabase;
-        const tsql::Steps& steps = plan.batch->steps;
-        if (steps.size() != 1 || steps.front().kind != tsql::Step::Kind::Sql)
-            return;
-        const tsql::SqlStep& step = steps.front().sql;
-        // Text whose contains-searches come in two forms chooses one per
-        // run from the values: it runs as execute() runs it.
-        if (step.facts.ddl != tsql::StatementFacts::Ddl::None || !step.createsTable.isEmpty() || step.returnsRows
-            || tsql::hasSearchForms(step.sql))
-            return;
-        plan.step = &step;
-        plan.full.sql = &step.sql;
-        plan.asGiven.sql = &step.sqlAsGiven;
-    };
-    // Finds the parameters of the stored values and the markers again when
-    // the parameters were made anew.
-    const auto matchStored = [&] {
-        const std::vector<Parameter>& items = params.items();
-        if (plan.matchedItems == items.data() && plan.matchedCount == items.size())
-            return;
-        plan.storedSlots.clear();
-        for (const tsql::SqlStep::StoredParameter& stored : plan.step->storedParameters)
-            plan.storedSlots.push_back(slotOf(params, params.find(stored.name)));
-        plan.matchedItems = items.data();
-        plan.matchedCount = items.size();
-    };
-    // The statement prepared and its markers matched, or null when the
-    // cache would not keep it (more than one statement of SQLite, or the
-    // statement still stepping in an outer call).
-    const auto statementOf = [&](RepeatedStatement& s) -> sqlite3_stmt* {
-        if (!s.st || s.lookedUp != c.statementUses) {
-            const char* tail = nullptr;
-            bool cached = false;
-            sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached);
-            if (!cached) {
-                sqlite3_finalize(st);
-                s.st = nullptr;
-                return nullptr;
-            }
-            s.st = st;
-            s.lookedUp = c.statementUses;
-            s.matchedItems = nullptr;
-        }
-        const std::vector<Parameter>& items = params.items();
-        if (s.matchedItems != items.data() || s.matchedCount != items.size()) {
-            const int count = sqlite3_bind_parameter_count(s.st);
-            s.places.assign(std::size_t(count), -1);
-            for (int i = 1; i <= count; ++i)
-                if (const char* name = sqlite3_bind_parameter_name(s.st, i))
-                    s.places[std::size_t(i - 1)] = slotOf(params, Impl::boundParameter(params, name + 1, std::size_t(i - 1)));
-            s.matchedItems = items.data();
-            s.matchedCount = items.size();
-        }
-        return s.st;
-    };
-
     while (nextRow()) {
         std::lock_guard inUse(c.killSwitch.inUse);
         c.errors.clear();
@@ -532,57 +592,21 @@ std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, co
             c.letGoOfMovedDatabases();
             c.reportingKill([&] {
                 if (!plan.batch || plan.generation != tsql::translationCacheGeneration() || plan.database != c.currentDatabase)
-                    makePlan();
-                sqlite3_stmt* st = nullptr;
+                    makeRepeatedPlan(c, tsql, plan);
+                bool ran = false;
                 if (plan.step) {
                     // As runSql() runs the step.
-                    const tsql::SqlStep& step = *plan.step;
-                    c.reachNamedDatabases(step.facts);
-                    c.lockForTransaction(step.facts);
-                    bool asGiven = !step.sqlAsGiven.empty();
-                    if (asGiven) {
-                        matchStored();
-                        const std::vector<Parameter>& items = params.items();
-                        for (std::size_t k = 0; asGiven && k < plan.storedSlots.size(); ++k) {
-                            const int slot = plan.storedSlots[k];
-                            asGiven = slot >= 0 && tsql::isStoredAsGiven(*step.storedParameters[k].column,
-                                                                         items[std::size_t(slot)].value);
-                        }
-                    }
-                    st = statementOf(asGiven ? plan.asGiven : plan.full);
-                    if (!st)
+                    c.reachNamedDatabases(plan.step->facts);
+                    c.lockForTransaction(plan.step->facts);
+                    RepeatedStatement& s = repeatedValuesStoredAsGiven(plan, params) ? plan.asGiven : plan.full;
+                    if (repeatedStatement(c, s, params)) {
+                        runRepeatedStatement(c, s, params);
+                        ran = true;
+                    } else {
                         plan.step = nullptr;   // more than one statement of SQLite: run as execute() runs them
-                    if (st) {
-                        const RepeatedStatement& s = asGiven ? plan.asGiven : plan.full;
-                        Impl::Bindings bindings(st);
-                        struct Finish {
-                            Impl::Bindings& bindings;
-                            ~Finish()
-                            {
-                                sqlite3_reset(bindings.st);
-                                bindings.release();
-                            }
-                        } finish{bindings};
-                        const std::vector<Parameter>& items = params.items();
-                        for (std::size_t i = 0; i < s.places.size(); ++i) {
-                            const int slot = s.places[i];
-                            if (slot < 0) {
-                                const char* rawName = sqlite3_bind_parameter_name(st, int(i + 1));
-                                throw Error(ErrorCode::BadArgument,
-                                            QStringLiteral("No value given for the parameter %1.")
-                                                .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
-                            }
-                            const Parameter& p = items[std::size_t(slot)];
-                            Impl::bindValue(bindings, int(i + 1), p.value, p.type);
-                        }
-                        int rc;
-                        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                        }
-                        if (rc != SQLITE_DONE)
-                            throw sqliteError(c.handle, rc, st);
                     }
                 }
-                if (!st) {
+                if (!ran) {
                     Impl::Run run;
                     run.params = &params;
                     c.runSteps(*this, plan.batch->steps, run);

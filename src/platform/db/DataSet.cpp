@@ -555,11 +555,7 @@ void DataSet::open()
         fetcher_->setColumns(std::move(columns));
     }
     serverOrdered_ = false;
-    windowed_ = false;
-    windowFirst_ = 0;
-    windowTotal_ = -1;
-    kept_.reset();
-    keptRows_.clear();
+    dropWindow();
     ++opened_;
     editBuffer_.reset();
     ++generation_;
@@ -619,9 +615,7 @@ void DataSet::close()
         emit aboutToReset();
     storage_.reset();
     fetcher_.reset();
-    windowed_ = false;
-    kept_.reset();
-    keptRows_.clear();
+    dropWindow();
     editBuffer_.reset();
     view_.clear();
     view_.shrink_to_fit();
@@ -1349,24 +1343,8 @@ void DataSet::readWindow(int row) const
     // the rows before it.
     std::vector<Value> key;
     const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
-    if (!upwards && first > windowFirst_ && first <= heldEnd) {
-        const std::vector<int>& columns = fetcher_->keyColumns();
-        for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
-            const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
-            const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
-            bool another = false, nullKey = false;
-            for (const int c : columns) {
-                nullKey = nullKey || at[c].isNull();
-                another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
-            }
-            if (nullKey || !another)
-                continue;
-            first = j;
-            for (const int c : columns)
-                key.push_back(at[c].toValue());
-            break;
-        }
-    }
+    if (!upwards && first > windowFirst_ && first <= heldEnd)
+        key = lastKeyChangeHeld(first);
     auto window = std::make_unique<DataSetStorage>(fieldCount());
     DataSetLoader loader(*window, resultColumns_);
     const std::int64_t read = key.empty() ? fetcher_->fetch(loader, first, size) : fetcher_->fetchFromKey(loader, key, size);
@@ -1375,6 +1353,38 @@ void DataSet::readWindow(int row) const
     windowFirst_ = static_cast<std::uint32_t>(first);
     if (read < size && read > 0 && windowTotal_ < 0)
         windowTotal_ = first + read;
+}
+
+void DataSet::dropWindow()
+{
+    windowed_ = false;
+    windowFirst_ = 0;
+    windowTotal_ = -1;
+    kept_.reset();
+    keptRows_.clear();
+}
+
+std::vector<Value> DataSet::lastKeyChangeHeld(std::int64_t& first) const
+{
+    const std::vector<int>& columns = fetcher_->keyColumns();
+    const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
+    for (std::int64_t j = std::min(first, heldEnd - 1); j > windowFirst_ && !columns.empty(); --j) {
+        const DataSetCell* before = storage_->record(static_cast<std::uint32_t>(j - 1 - windowFirst_));
+        const DataSetCell* at = storage_->record(static_cast<std::uint32_t>(j - windowFirst_));
+        bool another = false, nullKey = false;
+        for (const int c : columns) {
+            nullKey = nullKey || at[c].isNull();
+            another = another || DataSetFetcher::keysDiffer(before[c].toValue(), at[c].toValue());
+        }
+        if (nullKey || !another)
+            continue;
+        first = j;
+        std::vector<Value> key;
+        for (const int c : columns)
+            key.push_back(at[c].toValue());
+        return key;
+    }
+    return {};
 }
 
 DataSetCell* DataSet::keepRow(int row)
@@ -1429,11 +1439,7 @@ bool DataSet::fetchAll()
     if (!sameRows && live())
         emit aboutToReset();
     storage_ = std::move(whole);
-    kept_.reset();
-    keptRows_.clear();
-    windowed_ = false;
-    windowFirst_ = 0;
-    windowTotal_ = -1;
+    dropWindow();
     view_.assign(storage_->order().begin(), storage_->order().end());
     if (!sameRows) {
         current_ = std::min(current_, static_cast<int>(view_.size()) - 1);

@@ -347,7 +347,12 @@ private:
     int rows() const;                             // visible rows (counted while windowed)
     DataSetCell* windowCells(int row) const;      // windowed: the row's cells, its window read when needed; null past the end
     void readWindow(int row) const;               // windowed: holds the rows around row
+    // windowed: the key of the last row held at or before `first` whose key
+    // differs from the row before it (not null), `first` moved there; empty
+    // when none is.
+    std::vector<Value> lastKeyChangeHeld(std::int64_t& first) const;
     DataSetCell* keepRow(int row);                // windowed: the row's cells, kept from now on
+    void dropWindow();                            // holds no window: the rows held are all there are
     bool readAllFor(const char* purpose);         // fetchAll(); throws when stopped and purpose is set
     QString serverOrder(const std::vector<SortKey>& keys) const;
     void reorderOnServer(const QString& orderBy);

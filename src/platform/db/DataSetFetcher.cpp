@@ -1,12 +1,11 @@
 #include "platform/db/DataSetFetcher.h"
 
 #include "platform/db/DataSetCell.h"
+#include "platform/db/Rows.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <strings.h>
 #include <sqlite3.h>
 
 namespace db {
@@ -62,31 +61,6 @@ std::vector<OrderTerm> ascendingColumns(QString text)
     }
     return terms;
 }
-
-// Reads key values.
-class KeySink : public RowSink {
-public:
-    void begin(const std::vector<ColumnInfo>&) override {}
-    void row(sqlite3_stmt* statement) override
-    {
-        std::vector<Value> key;
-        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER: key.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i))); break;
-            case SQLITE_FLOAT: key.emplace_back(sqlite3_column_double(statement, i)); break;
-            case SQLITE_TEXT:
-                key.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                                   sqlite3_column_bytes(statement, i)));
-                break;
-            case SQLITE_NULL: key.emplace_back(); break;
-            default: usable = false; key.emplace_back(); break;
-            }
-        }
-        rows.push_back(std::move(key));
-    }
-    std::vector<std::vector<Value>> rows;
-    bool usable = true;
-};
 
 } // namespace
 
@@ -344,19 +318,20 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
     // unless the two share it.
     Parameters rows = parameters_;
     rows.set(offsetName, Value(offset - 1));
-    KeySink keys;
+    std::vector<std::vector<Value>> keys;
+    RowReader reader([&keys](const Row& row) { keys.push_back(row.values()); });
     connection_.executeSqlite("SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText()
                                   + ") LIMIT 2 OFFSET :" + offsetName.toStdString(),
-                              &rows, &keys);
-    if (keys.rows.size() != 2 || !keys.usable)
+                              &rows, &reader);
+    if (keys.size() != 2)
         return {};
     bool another = false;
-    for (std::size_t i = 0; i < keys.rows[1].size(); ++i) {
-        if (keys.rows[1][i].isNull())
-            return {};   // a null key is not found by comparing
-        another = another || keysDiffer(keys.rows[0][i], keys.rows[1][i]);
+    for (std::size_t i = 0; i < keys[1].size(); ++i) {
+        if (keys[1][i].isNull() || keys[0][i].type() == Value::Type::Blob || keys[1][i].type() == Value::Type::Blob)
+            return {};   // a null key is not found by comparing, nor is a blob
+        another = another || keysDiffer(keys[0][i], keys[1][i]);
     }
-    return another ? keys.rows[1] : std::vector<Value>{};
+    return another ? keys[1] : std::vector<Value>{};
 }
 
 std::string DataSetFetcher::wholeText() const

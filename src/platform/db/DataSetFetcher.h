@@ -46,9 +46,9 @@ public:
     // The result's columns, for finding the key of the order (before the
     // first fetch from a position past the first row).
     void setColumns(std::vector<ColumnInfo> columns);
-    // Whether windows are found by key (decided at the first such fetch).
-    bool readsByKey();
-    // The result columns of that key (empty when windows are found by position).
+    // The result columns of the order's key, when windows are found by key
+    // (decided at the first fetch from a position past the first row);
+    // empty when they are found by position.
     const std::vector<int>& keyColumns();
     // Reads up to `limit` rows from the row with this key on; the caller
     // knows the row before it has another key.
@@ -75,6 +75,7 @@ private:
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
     std::string windowText(const QString& orderBy) const;
+    bool readsByKey();   // whether windows are found by key (decided once)
     std::string orderedText() const;   // the query in the order read
     bool planSorts(const std::string& text, const Parameters& parameters);
     QStringList findKey(std::vector<int>& columns) const;

@@ -64,7 +64,7 @@ void attachDatabase(ProcedureCall& call)
 
 // A parameter name as a caller writes it, without its '@' or ':' and the
 // blanks around it ("@ValiDay " names ValiDay).
-QStringView parameterKey(QStringView name)
+QStringView procedureParameterKey(QStringView name)
 {
     name = name.trimmed();
     if (name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char(':')))
@@ -79,7 +79,7 @@ const std::string kRelease = "RELEASE korvex_procedure";
 
 std::size_t ProcedureCall::indexOf(const QString& name) const
 {
-    const QStringView key = parameterKey(name);
+    const QStringView key = procedureParameterKey(name);
     for (std::size_t i = 0; i < parameters_.size(); ++i)
         if (sameName(parameters_[i].name, key))
             return i;
@@ -165,7 +165,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         int slot = -1;
         if (!QStringView(arguments[a].name).trimmed().isEmpty()) {
-            const QStringView key = parameterKey(arguments[a].name);
+            const QStringView key = procedureParameterKey(arguments[a].name);
             for (std::size_t p = 0; p < parameters.size(); ++p)
                 if (sameName(parameters[p].name, key))
                     slot = static_cast<int>(p);

@@ -161,25 +161,22 @@ void dropIndex(sqlite3* handle, const QString& schema, const QString& table, con
         execSql(handle, QStringLiteral("DROP TABLE %1.%2").arg(s, quoteIdentifier(SearchIndex::indexName(table))));
 }
 
-// Makes the index of a table over `columns` and fills it from the table's rows.
-void build(sqlite3* handle, const QString& schema, const QString& table, const QStringList& columns)
+// The columns quoted and joined by commas, each after `prefix` ("new.").
+QString columnList(const QStringList& columns, const QString& prefix = QString())
+{
+    QStringList quotedColumns;
+    for (const QString& c : columns)
+        quotedColumns << prefix + quoteIdentifier(c);
+    return quotedColumns.join(QLatin1Char(','));
+}
+
+// Fills a new index from the table's rows, a step at a time, telling the
+// progress of a long build.
+void fillIndex(sqlite3* handle, const QString& schema, const QString& table, const QString& columnList)
 {
     const QString s = quoteIdentifier(schema);
     const QString t = quoteIdentifier(table);
     const QString index = quoteIdentifier(SearchIndex::indexName(table));
-    QStringList names, newValues, oldValues, changed;
-    for (const QString& c : columns) {
-        const QString q = quoteIdentifier(c);
-        names << q;
-        newValues << QStringLiteral("new.") + q;
-        oldValues << QStringLiteral("old.") + q;
-        // compared as stored: a change of case or of trailing blanks changes the trigrams
-        changed << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(q);
-    }
-    const QString list = names.join(QLatin1Char(','));
-    execSql(handle, QStringLiteral("CREATE VIRTUAL TABLE %1.%2 USING fts5(%3, content=%4, tokenize='trigram', columnsize=0)")
-                        .arg(s, index, list, quoted(table)));
-
     std::int64_t total = 0;
     {
         Statement count(handle, QStringLiteral("SELECT count(*) FROM %1.%2").arg(s, t));
@@ -191,7 +188,7 @@ void build(sqlite3* handle, const QString& schema, const QString& table, const Q
         return progressHook();
     }();
     Statement fill(handle, QStringLiteral("INSERT INTO %1.%2(rowid,%3) SELECT rowid,%3 FROM %1.%4 WHERE rowid>?1 ORDER BY rowid LIMIT %5")
-                               .arg(s, index, list, t)
+                               .arg(s, index, columnList, t)
                                .arg(kBuildStep));
     Statement last(handle, QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM %1.%2 WHERE rowid>?1 ORDER BY rowid LIMIT %3)")
                                .arg(s, t)
@@ -223,18 +220,43 @@ void build(sqlite3* handle, const QString& schema, const QString& table, const Q
     }
     if (reports)
         progress(table, total, total);
+}
 
+// The triggers that keep the index in step with every insert, update and delete.
+void createIndexTriggers(sqlite3* handle, const QString& schema, const QString& table, const QStringList& columns)
+{
+    const QString s = quoteIdentifier(schema);
+    const QString t = quoteIdentifier(table);
+    const QString index = quoteIdentifier(SearchIndex::indexName(table));
+    QStringList changed;
+    // compared as stored: a change of case or of trailing blanks changes the trigrams
+    for (const QString& c : columns)
+        changed << QStringLiteral("old.%1 IS NOT new.%1 COLLATE BINARY").arg(quoteIdentifier(c));
+    const QString list = columnList(columns);
+    const QString newValues = columnList(columns, QStringLiteral("new."));
+    const QString oldValues = columnList(columns, QStringLiteral("old."));
     execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER INSERT ON %3 BEGIN "
                                    "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%6); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_ai")), t, index, list, newValues.join(QLatin1Char(','))));
+                        .arg(s, quoteIdentifier(triggerName(table, "_ai")), t, index, list, newValues));
     execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER DELETE ON %3 BEGIN "
                                    "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_ad")), t, index, list, oldValues.join(QLatin1Char(','))));
+                        .arg(s, quoteIdentifier(triggerName(table, "_ad")), t, index, list, oldValues));
     execSql(handle, QStringLiteral("CREATE TRIGGER %1.%2 AFTER UPDATE ON %3 WHEN old.rowid IS NOT new.rowid OR %7 BEGIN "
                                    "INSERT INTO %4(%4,rowid,%5) VALUES ('delete',old.rowid,%6); "
                                    "INSERT INTO %4(rowid,%5) VALUES (new.rowid,%8); END")
-                        .arg(s, quoteIdentifier(triggerName(table, "_au")), t, index, list, oldValues.join(QLatin1Char(',')),
-                             changed.join(QStringLiteral(" OR ")), newValues.join(QLatin1Char(','))));
+                        .arg(s, quoteIdentifier(triggerName(table, "_au")), t, index, list, oldValues,
+                             changed.join(QStringLiteral(" OR ")), newValues));
+}
+
+// Makes the index of a table over `columns`, fills it from the table's rows
+// and keeps it in step from then on.
+void build(sqlite3* handle, const QString& schema, const QString& table, const QStringList& columns)
+{
+    const QString list = columnList(columns);
+    execSql(handle, QStringLiteral("CREATE VIRTUAL TABLE %1.%2 USING fts5(%3, content=%4, tokenize='trigram', columnsize=0)")
+                        .arg(quoteIdentifier(schema), quoteIdentifier(SearchIndex::indexName(table)), list, quoted(table)));
+    fillIndex(handle, schema, table, list);
+    createIndexTriggers(handle, schema, table, columns);
 }
 
 bool hasRowid(sqlite3* handle, const QString& schema, const QString& table)

@@ -54,15 +54,29 @@ void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
     bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBEdit::refresh);
 }
 
+// A number field takes digits only (an integer no decimal point), as a number
+// box does; a validator the form set itself stays.
+void DBEdit::followFieldType(const db::Field& field)
+{
+    const bool numeric = field.isValid() && (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer);
+    const bool integer = numeric && field.type() == db::FieldType::Integer;
+    if (numberValidator_ && validator() == numberValidator_ && (!numeric || integer != numberValidatorIntegers_)) {
+        setValidator(nullptr);
+        delete numberValidator_.data();
+    }
+    if (numeric && !validator()) {
+        numberValidator_ = newNumberValidator(integer, this);
+        numberValidatorIntegers_ = integer;
+        setValidator(numberValidator_);
+    }
+}
+
 void DBEdit::refresh()
 {
     if (updating_)
         return;
     const db::Field field = boundField(dataSet_, fieldName_);
-    // A number field takes digits only, as a number box does.
-    const bool numeric = field.isValid() && (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer);
-    if (numeric && !validator())
-        setValidator(newNumberValidator(field.type() == db::FieldType::Integer, this));
+    followFieldType(field);
     QString shown = field.isValid() ? field.asString() : QString();
     // A number shows its column's decimal places, as the grid does.
     if (field.isValid() && !field.isNull() && !hasFocus()

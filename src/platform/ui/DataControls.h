@@ -11,8 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
+#include <QValidator>
 
-namespace db { class DataSet; }
+namespace db { class DataSet; class Field; }
 
 namespace ui {
 
@@ -42,6 +43,7 @@ public:
 
 private:
     void refresh();
+    void followFieldType(const db::Field& field);
     void write(const QString& text);
     void finished();
 
@@ -50,6 +52,8 @@ private:
     bool updating_ = false;
     bool writesWhenFinished_ = false;
     bool refused_ = false;
+    QPointer<QValidator> numberValidator_;   // the one set for a number field, not the form's own
+    bool numberValidatorIntegers_ = false;
 };
 
 // A memo: several lines of text, written as the user types.

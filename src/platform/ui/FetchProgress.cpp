@@ -7,6 +7,20 @@
 
 namespace ui {
 
+namespace {
+
+// A modal progress window over the active window, shown at once when shown.
+QProgressDialog* newProgressWindow(const QString& title)
+{
+    auto* dialog = new QProgressDialog(QApplication::activeWindow());
+    dialog->setWindowTitle(title);
+    dialog->setMinimumDuration(0);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+} // namespace
+
 db::FetchProgress fetchProgressWindow()
 {
     auto window = std::make_shared<QPointer<QProgressDialog>>();
@@ -17,12 +31,9 @@ db::FetchProgress fetchProgressWindow()
             return true;
         }
         if (!dialog) {
-            dialog = new QProgressDialog(QApplication::activeWindow());
-            dialog->setWindowTitle(QStringLiteral("读取数据"));
+            dialog = newProgressWindow(QStringLiteral("读取数据"));
             dialog->setCancelButtonText(QStringLiteral("取消"));
             dialog->setRange(0, 0);   // the number of rows is not known before the end
-            dialog->setMinimumDuration(0);
-            dialog->setWindowModality(Qt::ApplicationModal);
             dialog->show();
         }
         dialog->setLabelText(QStringLiteral("正在读取数据，已读取 %1 行……").arg(rowsRead));
@@ -41,11 +52,8 @@ db::SearchIndex::Progress searchIndexProgressWindow()
             return;
         }
         if (!dialog) {
-            dialog = new QProgressDialog(QApplication::activeWindow());
-            dialog->setWindowTitle(QStringLiteral("建立搜索索引"));
+            dialog = newProgressWindow(QStringLiteral("建立搜索索引"));
             dialog->setCancelButton(nullptr);   // the account opens with its index
-            dialog->setMinimumDuration(0);
-            dialog->setWindowModality(Qt::ApplicationModal);
             dialog->show();
         }
         // rows in thousands: the range of the dialog is an int

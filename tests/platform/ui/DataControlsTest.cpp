@@ -5,6 +5,7 @@
 #include "platform/ui/DataControls.h"
 
 #include <QApplication>
+#include <QValidator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,4 +85,35 @@ TEST_F(DataControls, AnEditShowsTheBeginningOfAValueLongerThanItsBox)
     edit.setDataField(&record, QStringLiteral("Memo"));
     record.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由进货订单《CG20240305-0001》的<货款结清>方式生成"));
     EXPECT_EQ(edit.cursorPosition(), 0) << "the note is read from its start";
+}
+
+// A number field's edit takes digits only; bound to a text field after, the
+// same edit takes any text again, and bound from an integer field to a
+// decimal one it takes a decimal point.
+TEST_F(DataControls, AnEditTakesTheKeysItsCurrentFieldTakes)
+{
+    db::DataSet numbers;
+    numbers.addLocalField(QStringLiteral("Qty"), db::FieldType::Integer);
+    numbers.addLocalField(QStringLiteral("Price"), db::FieldType::Float);
+    numbers.open();
+    numbers.append();
+    const auto takes = [](const ui::DBEdit& edit, const char* typed) {
+        QString text = QString::fromUtf8(typed);
+        int position = int(text.size());
+        return !edit.validator() || edit.validator()->validate(text, position) != QValidator::Invalid;
+    };
+    ui::DBEdit edit;
+    edit.setDataField(&numbers, QStringLiteral("Qty"));
+    EXPECT_FALSE(takes(edit, "abc")) << "a number field takes digits only";
+    EXPECT_FALSE(takes(edit, "1.5")) << "an integer takes no decimal point";
+    edit.setDataField(&numbers, QStringLiteral("Price"));
+    EXPECT_TRUE(takes(edit, "1.5"));
+    edit.setDataField(&record, QStringLiteral("SupplierName"));
+    EXPECT_TRUE(takes(edit, "abc")) << "a text field takes letters";
+
+    ui::DBEdit own;
+    auto* digits = new QIntValidator(0, 99, &own);
+    own.setValidator(digits);
+    own.setDataField(&record, QStringLiteral("SupplierName"));
+    EXPECT_EQ(own.validator(), digits) << "a validator the form set stays";
 }

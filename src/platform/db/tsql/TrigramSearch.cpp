@@ -146,7 +146,7 @@ private:
     std::bitset<0x10000> safe_;
 };
 
-const TrigramFolding& folding()
+const TrigramFolding& trigramFolding()
 {
     static const std::unique_ptr<TrigramFolding> table = std::make_unique<TrigramFolding>();
     return *table;
@@ -160,7 +160,7 @@ const char kEnd[] = "/*end*/";
 
 void prepareTrigramFolding()
 {
-    folding();
+    trigramFolding();
 }
 
 std::optional<QString> trigramPhrase(const QString& pattern)
@@ -176,7 +176,7 @@ std::optional<QString> trigramPhrase(const QString& pattern)
         const QChar c = literal->at(i);
         if (c.isHighSurrogate() && i + 1 < literal->size() && literal->at(i + 1).isLowSurrogate()) {
             ++i;   // found by itself only, in both
-        } else if (c.isSurrogate() || !folding().safe(c.unicode())) {
+        } else if (c.isSurrogate() || !trigramFolding().safe(c.unicode())) {
             return std::nullopt;
         }
         ++characters;
