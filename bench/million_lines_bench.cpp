@@ -4,9 +4,12 @@
 // line and the scroll bar dragged to the middle (goals: at most 300 ms and
 // 100 MB resident each). The raw side is what a developer would write by
 // hand in SQLite for the same screen: the first 60 rows of the same join read
-// into structs and one sum over the table; for the jumps, the count of the
-// lines and the 60 rows at the end or in the middle by LIMIT/OFFSET; every
-// statement prepared once and reused.
+// into structs and one aggregate over the table (the count for the scroll
+// bar and the footer's sums, as the list's); for the jumps, from that first
+// screen (read untimed first, as the list's is), the count of the lines and
+// the 60 rows at the end read backwards by the key's index, or in the middle
+// found by stepping over the key's index alone and read from there on by the
+// key; every statement prepared once and reused.
 //
 // The account is an existing one: the first process writes it to a kept
 // folder (bench::keptFolder), and every process opens it with the file out
@@ -21,6 +24,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -167,8 +171,9 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     sqlite3_stmt* sums = nullptr;
     first.start();
     bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ?").c_str(), -1, &rows, nullptr), h);
-    bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount) FROM CKLines", -1, &sums, nullptr), h);
-    double quantity = 0, amount = 0;
+    // the count for the scroll bar and the footer's sums: one aggregate, as the list's
+    bench::check(sqlite3_prepare_v2(h, "SELECT total(Quantity), total(Amount), count(*) FROM CKLines", -1, &sums, nullptr), h);
+    double quantity = 0, amount = 0, lines = 0;
     for (auto _ : state) {
         std::vector<LineRow> screen;
         screen.reserve(screenRows);
@@ -179,10 +184,11 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
         if (sqlite3_step(sums) == SQLITE_ROW) {
             quantity = sqlite3_column_double(sums, 0);
             amount = sqlite3_column_double(sums, 1);
+            lines = sqlite3_column_double(sums, 2);
         }
         sqlite3_reset(sums);
         first.stop();
-        if (screen.size() != screenRows)
+        if (screen.size() != screenRows || lines != lineCount)
             state.SkipWithError("the first screen is not full");
         benchmark::DoNotOptimize(screen.data());
     }
@@ -301,38 +307,62 @@ void BM_List1M_DragToMiddle(benchmark::State& state)
 }
 BENCHMARK(BM_List1M_DragToMiddle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The plain side of both jumps: the lines counted, then a screen of the
-// join read at the end or in the middle by LIMIT/OFFSET into structs.
+// The plain side of both jumps, from its first screen with the sums (read
+// untimed, as the list's before its jump): the lines counted, then a screen
+// of the join read at the end backwards by the key's index (turned round to
+// show), or in the middle from the key found by stepping over the key's index
+// alone (no join, no row read), into structs.
 void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
 {
     sqlite3* h = ListServer::instance().connection.handle();
-    sqlite3_stmt* count = nullptr;
-    sqlite3_stmt* rows = nullptr;
-    first.start();
-    bench::check(sqlite3_prepare_v2(h, "SELECT count(*) FROM CKLines", -1, &count, nullptr), h);
-    bench::check(sqlite3_prepare_v2(h, (std::string(kRawLines) + " LIMIT ? OFFSET ?").c_str(), -1, &rows, nullptr), h);
+    bench::Plain plain{h, {}};
+    sqlite3_stmt* firstScreen = plain.prepare((std::string(kRawLines) + " LIMIT 60").c_str());
+    sqlite3_stmt* sums = plain.prepare("SELECT total(Quantity), total(Amount), count(*) FROM CKLines");
+    sqlite3_stmt* count = plain.prepare("SELECT count(*) FROM CKLines");
+    std::string rawTail = kRawLines;
+    rawTail.replace(rawTail.find(" ORDER BY"), std::string::npos,
+                    " ORDER BY a.OrderNo DESC, a.SerialNo DESC LIMIT 60");
+    sqlite3_stmt* last = plain.prepare(rawTail.c_str());
+    sqlite3_stmt* keyAt = plain.prepare("SELECT OrderNo, SerialNo FROM CKLines ORDER BY OrderNo, SerialNo LIMIT 1 OFFSET ?");
+    std::string rawFrom = kRawLines;
+    rawFrom.insert(rawFrom.find(" ORDER BY"), " WHERE (a.OrderNo, a.SerialNo) >= (?1, ?2)");
+    sqlite3_stmt* from = plain.prepare((rawFrom + " LIMIT 60").c_str());
     std::string firstShown;
     for (auto _ : state) {
-        std::int64_t lines = 0;
-        if (sqlite3_step(count) == SQLITE_ROW)
-            lines = sqlite3_column_int64(count, 0);
-        sqlite3_reset(count);
+        state.PauseTiming();
+        std::vector<LineRow> top;
+        while (sqlite3_step(firstScreen) == SQLITE_ROW)
+            top.push_back(lineRow(firstScreen));
+        sqlite3_reset(firstScreen);
+        benchmark::DoNotOptimize(bench::stepDouble(sums, h));
+        state.ResumeTiming();
+        first.start();
+        const std::int64_t lines = static_cast<std::int64_t>(bench::stepDouble(count, h));
         std::vector<LineRow> screen;
         screen.reserve(screenRows);
-        sqlite3_bind_int(rows, 1, screenRows);
-        sqlite3_bind_int64(rows, 2, toEnd ? lines - screenRows : lines / 2);
-        while (sqlite3_step(rows) == SQLITE_ROW)
-            screen.push_back(lineRow(rows));
-        sqlite3_reset(rows);
+        if (toEnd) {
+            while (sqlite3_step(last) == SQLITE_ROW)
+                screen.push_back(lineRow(last));
+            sqlite3_reset(last);
+            std::reverse(screen.begin(), screen.end());
+        } else {
+            sqlite3_bind_int64(keyAt, 1, lines / 2);
+            if (sqlite3_step(keyAt) == SQLITE_ROW) {
+                sqlite3_bind_value(from, 1, sqlite3_column_value(keyAt, 0));
+                sqlite3_bind_value(from, 2, sqlite3_column_value(keyAt, 1));
+                while (sqlite3_step(from) == SQLITE_ROW)
+                    screen.push_back(lineRow(from));
+                sqlite3_reset(from);
+            }
+            sqlite3_reset(keyAt);
+        }
         first.stop();
-        if (screen.size() != screenRows)
+        if (screen.size() != screenRows || lines != lineCount)
             state.SkipWithError("the screen is not full");
         else
             firstShown = screen.front().orderNo;
         benchmark::DoNotOptimize(screen.data());
     }
-    sqlite3_finalize(count);
-    sqlite3_finalize(rows);
     first.report(state);
     state.SetLabel(firstShown);
 }
