@@ -1,8 +1,10 @@
 // The document base's save of a 1,000-line document and its audit frame,
 // driven through the document controller on a fixture document (no window),
-// against the plain alternative: the document's number drawn in a
-// transaction of its own as the save draws it, then the same rows and
-// columns written by one prepared SQLite statement reused in one transaction.
+// against the plain alternative doing the same work on both sides' clocks:
+// from lines already typed (ours into the document's data set, the plain
+// side's into structs, both with the timing paused), the document's number
+// drawn in a transaction of its own as the save draws it, then the same rows
+// and columns written by SQLite statements prepared once, in one transaction.
 //
 // The first benchmark of each pair runs once in a fresh process (nothing
 // translated or prepared yet); the others report the warm figure.
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <vector>
 
 namespace {
 
@@ -171,82 +174,81 @@ BENCHMARK(BM_SaveDocument1000Lines)->Unit(benchmark::kMillisecond);
 // The document's number drawn as the document base draws it: the type's
 // JBBill row moved on and read back in a transaction of its own (a number
 // taken is never given back, whatever becomes of the save).
-QByteArray plainNextNumber(sqlite3* h, const char* today)
+QByteArray plainNextNumber(sqlite3* h, sqlite3_stmt* take, sqlite3_stmt* read, const char* today)
 {
     bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
-    sqlite3_stmt* take = nullptr;
-    bench::check(sqlite3_prepare_v2(h, "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
-                                       "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2",
-                                    -1, &take, nullptr),
-                 h);
     sqlite3_bind_text(take, 1, today, -1, SQLITE_STATIC);
     sqlite3_bind_text(take, 2, "TstOrder", -1, SQLITE_STATIC);
-    bench::check(sqlite3_step(take), h);
-    sqlite3_finalize(take);
-    sqlite3_stmt* read = nullptr;
-    bench::check(sqlite3_prepare_v2(h, "SELECT PreNo,BillLine,BillDate FROM JBBill WHERE BillName=?", -1, &read, nullptr), h);
+    bench::stepDone(take, h);
     sqlite3_bind_text(read, 1, "TstOrder", -1, SQLITE_STATIC);
     bench::check(sqlite3_step(read), h);
     const QByteArray prefix = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
     const QByteArray serial = QByteArray::number(sqlite3_column_int64(read, 1)).rightJustified(4, '0');
     QByteArray date = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
-    sqlite3_finalize(read);
+    sqlite3_reset(read);
     bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     return prefix + date.left(10).replace("-", "") + '-' + serial;
 }
 
-// The plain side of the save: the number drawn as above, then the master
-// row and the lines (the same columns the save writes) inserted by
-// statements prepared once, in one transaction.
+// One line as a hand-written program holds it once the clerk typed it.
+struct PlainLine {
+    QByteArray goods, code, name;
+    int serial;
+    double quantity, price, amount;
+};
+
+// The plain side of the save, doing what the save does from lines already
+// typed (made, as ours are typed, with the timing paused): the number drawn
+// as above, then the master row with the lines' total and the lines (the
+// same columns the save writes) inserted in one transaction, by statements
+// prepared once.
 void rawInsert(benchmark::State& state)
 {
     sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
     const QByteArray operatorName = common::CurrentUserName.toUtf8();
+    bench::Plain plain{h, {}};
+    sqlite3_stmt* take = plain.prepare(
+        "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=?1 THEN IFNULL(BillLine,0)+1 ELSE 1 END, "
+        "BillDate=CASE WHEN BillDate>=?1 THEN BillDate ELSE ?1 END WHERE BillName=?2");
+    sqlite3_stmt* read = plain.prepare("SELECT PreNo,BillLine,BillDate FROM JBBill WHERE BillName=?");
+    sqlite3_stmt* master = plain.prepare("INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount,Memo,CheckFlag,CheckMan,"
+                                         "CheckDate,RedFlag,HasRed) VALUES(?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* s = plain.prepare("INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,"
+                                    "Quantity,Price,Amount,Memo) VALUES(?,?,?,?,?,?,?,?,?)");
     for (auto _ : state) {
         state.PauseTiming();
         clearDocuments();
+        std::vector<PlainLine> lines;
+        lines.reserve(LineCount);
+        for (int i = 1; i <= LineCount; ++i)
+            lines.push_back({"G" + QByteArray::number(i), "C" + QByteArray::number(i),
+                             QStringLiteral("商品%1").arg(i).toUtf8(), i, double(i % 7 + 1), 2.5, (i % 7 + 1) * 2.5});
         state.ResumeTiming();
         const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
-        const QByteArray number = plainNextNumber(h, today.constData());
+        const QByteArray number = plainNextNumber(h, take, read, today.constData());
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
-        sqlite3_stmt* master = nullptr;
-        bench::check(sqlite3_prepare_v2(h, "INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount,Memo,CheckFlag,CheckMan,"
-                                           "CheckDate,RedFlag,HasRed) VALUES(?,?,?,?,?,?,?,?,?,?)",
-                                        -1, &master, nullptr),
-                     h);
         double total = 0;
-        for (int i = 1; i <= LineCount; ++i)
-            total += (i % 7 + 1) * 2.5;
+        for (const PlainLine& line : lines)
+            total += line.amount;
         sqlite3_bind_text(master, 1, number.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(master, 2, "2024-03-05", -1, SQLITE_STATIC);
         sqlite3_bind_text(master, 3, operatorName.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_double(master, 4, total);
         for (int k = 5; k <= 10; ++k)
             sqlite3_bind_null(master, k);
-        bench::check(sqlite3_step(master), h);
-        sqlite3_finalize(master);
-        sqlite3_stmt* s = nullptr;
-        bench::check(sqlite3_prepare_v2(h, "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,"
-                                           "Quantity,Price,Amount,Memo) VALUES(?,?,?,?,?,?,?,?,?)",
-                                        -1, &s, nullptr),
-                     h);
-        for (int i = 1; i <= LineCount; ++i) {
-            const QByteArray goods = "G" + QByteArray::number(i);
-            const QByteArray code = "C" + QByteArray::number(i);
-            const QByteArray name = QStringLiteral("商品%1").arg(i).toUtf8();
-            sqlite3_bind_text(s, 1, number.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 2, i);
-            sqlite3_bind_text(s, 3, goods.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 5, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(s, 6, i % 7 + 1);
-            sqlite3_bind_double(s, 7, 2.5);
-            sqlite3_bind_double(s, 8, (i % 7 + 1) * 2.5);
+        bench::stepDone(master, h);
+        for (const PlainLine& line : lines) {
+            sqlite3_bind_text(s, 1, number.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_int(s, 2, line.serial);
+            sqlite3_bind_text(s, 3, line.goods.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, line.code.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(s, 5, line.name.constData(), -1, SQLITE_STATIC);
+            sqlite3_bind_double(s, 6, line.quantity);
+            sqlite3_bind_double(s, 7, line.price);
+            sqlite3_bind_double(s, 8, line.amount);
             sqlite3_bind_null(s, 9);
-            bench::check(sqlite3_step(s), h);
-            sqlite3_reset(s);
+            bench::stepDone(s, h);
         }
-        sqlite3_finalize(s);
         bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
     state.SetItemsProcessed(state.iterations() * LineCount);
