@@ -113,9 +113,6 @@ void saveAndAuditOneCommit(benchmark::State& state)
 {
     saveAndAuditIn(state, true);
 }
-[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrders", saveAndAudit);
-[[maybe_unused]] const bool registeredOne =
-    bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrdersOneCommit", saveAndAuditOneCommit);
 
 void run(sqlite3_stmt* s, sqlite3* h, std::initializer_list<QByteArray> texts = {}, std::initializer_list<double> numbers = {})
 {
@@ -247,10 +244,14 @@ void plainSaveAndAuditOneCommit(benchmark::State& state)
 {
     plainSaveAndAuditIn(state, true);
 }
-[[maybe_unused]] const bool plainRegistered =
-    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrders", plainSaveAndAudit);
-[[maybe_unused]] const bool plainRegisteredOne =
-    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrdersOneCommit", plainSaveAndAuditOneCommit);
+// The headline pair: the 300 orders in one transaction, the work itself;
+// then each save and audit committed, bound by making 600 commits durable
+// (its CPU time beside its wall time is the work).
+[[maybe_unused]] const bool registered =
+    bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrdersOneCommit", saveAndAuditOneCommit) &&
+    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrdersOneCommit", plainSaveAndAuditOneCommit) &&
+    bench::firstInProcessAndWarm("BM_SaveAndAudit300SalesOrdersCommitEach", saveAndAudit) &&
+    bench::firstInProcessAndWarm("BM_PlainSqliteSaveAndAudit300SalesOrdersCommitEach", plainSaveAndAudit);
 
 } // namespace
 
