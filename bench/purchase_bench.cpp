@@ -1,21 +1,33 @@
-// Purchase orders of 10 lines settled by 清货: 300 of them saved and audited
-// in one program (each save writes the order's rows and its lines'
-// inspection marks; each audit reserves, writes and audits the generated
-// stock-in, moves stock, lots, cost price, progress, the payable and the
-// last purchase price), and the audit of one such order next to
-// hand-written SQLite doing the same writes, statements prepared once and
-// reused, in one transaction.
+// Purchase orders of 10 lines settled by 清货, through the program's real
+// path: the purchase order window opened by its name from the form registry
+// as the menus open it, each order added, its supplier and store set, its
+// lines typed by goods code (each through the goods lookup) with quantity
+// and price, saved (the order's rows and its lines' inspection marks) and
+// audited (the reservation, the generated audited stock-in, stock, lots,
+// cost price, progress, the payable and the last purchase price) by the
+// window's buttons, on an account of 1,000 goods. 300 such orders in one
+// window; and the audit of one. The plain side is hand-written SQLite doing
+// the same writes (the goods read by code, the number drawn, the rows and
+// the marks written; then every write of the audit), statements prepared
+// once and reused, each save and each audit committed as ours are.
 
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
-#include "framework/documents/DocumentFlags.h"
+#include "forms/registry/FormRegistry.h"
+#include "framework/documents/FieldHandlers.h"
+#include "framework/documents/RootOrderBill.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
-#include "trade/purchase/SettledOrderPostings.h"
 
+#include <QApplication>
+#include <QMdiArea>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -24,84 +36,151 @@ using bench::Plain;
 using bench::stepDone;
 using bench::stepDouble;
 
+constexpr int goodsCount = 1000;
 constexpr int lineCount = 10;
+constexpr int orderCount = 300;
 
 QString goods(int n)
 {
-    return QStringLiteral("G%1").arg(n, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("G%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
+// The goods of line `line` (1-based) of the `order`th order: every order
+// takes ten goods further on, round the 1,000.
+int goodsOf(int order, int line)
+{
+    return (order * lineCount + line - 1) % goodsCount + 1;
+}
+
+// An account with 1,000 purchasable goods in store S1 and a supplier, and
+// the host the windows open in.
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
-    purchase::SettledOrderPostings postings{false};
-    int next = 0;
+    QMdiArea area;
+    int orders = 0;   // the orders typed so far: the next one's goods
 
     Account()
     {
-        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
-        account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('SP1','SP1','SP1')");
-        for (int n = 1; n <= lineCount; ++n) {
-            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsBuy) Values('%1','%1','%1',10,1)")
-                             .arg(goods(n)));
-            account.exec(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('%1','S1',50)").arg(goods(n)));
-            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
-                                        "Values('%1','S1','无','1999-01-01',50)").arg(goods(n)));
-        }
+        area.resize(1200, 800);
+        area.show();
+        ui::setMdiArea(&area);
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName,StopFlag) Values('S1','S1','一号仓',0)");
+        account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('SP1','SP1','华东钢材',0)");
+        sqlite3* h = account.connection().handle();
+        check(sqlite3_exec(h,
+                           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<1000)"
+                           " INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
+                           " SELECT printf('G%04d',n),printf('G%04d',n),'螺钉'||n,'个',10,10,1,0,0 FROM c;"
+                           "INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods;"
+                           "INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
+                           " SELECT GoodsNo,'S1','无','1999-01-01',50 FROM JBGoods;",
+                           nullptr, nullptr, nullptr),
+              h);
     }
-
-    // The save: the order's rows as the save frame writes them, in one
-    // transaction, with the lines' inspection marks.
-    QString save()
+    ~Account()
     {
-        db::Connection& c = account.connection();
-        const QString orderNo = QStringLiteral("CG%1").arg(++next, 6, 10, QLatin1Char('0'));
-        c.beginTrans();
-        db::Parameters p;
-        p.set("OrderNo", orderNo);
-        c.execute("Insert Into JHOrder(OrderNo,OrderDate,Operator,SupplierNo,SupplierName,StoreNo,StoreName,DeliveryDate,"
-                  "SettleTypeFlag,BuyAmount,TaxAmount,Amount,CheckFlag) Values(:OrderNo,'2024-03-05','op','SP1','SP1','S1','S1',"
-                  "'2024-03-10',1,210,0,210,0)",
-                  &p);
-        for (int n = 1; n <= lineCount; ++n) {
-            p.set("SerialNo", n);
-            p.set("GoodsNo", goods(n));
-            c.execute("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,UnitQuantity,Quantity,"
-                      "OrigPrice,DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) Values(:OrderNo,:SerialNo,:GoodsNo,"
-                      ":GoodsNo,:GoodsNo,'个',1,2,2,10.5,100,10.5,21,0,0,21,'免检')",
-                      &p);
-        }
-        postings.saved(c, orderNo);
-        c.commitTrans();
-        return orderNo;
-    }
-
-    void audit(const QString& orderNo)
-    {
-        db::Connection& c = account.connection();
-        c.beginTrans();
-        postings.audit(c, orderNo);
-        framework::MarkAudited(c, "JHOrder", orderNo, "op", QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
-        c.commitTrans();
+        area.closeAllSubWindows();
+        QApplication::processEvents();
+        ui::setMdiArea(nullptr);
     }
 };
+
+// The purchase order window, opened by its name as the menus open it.
+struct Window {
+    framework::TfrmRootOrderBill* form = nullptr;
+
+    Window()
+    {
+        QWidget* made = forms::createForm(QStringLiteral("TfrmBuyOrder"));
+        form = qobject_cast<framework::TfrmRootOrderBill*>(made);
+        if (!form) {
+            delete made;
+            throw std::runtime_error("TfrmBuyOrder is not a document window");
+        }
+        form->Open();
+        QApplication::processEvents();
+    }
+    ~Window()
+    {
+        delete form;
+        QApplication::processEvents();
+    }
+
+    // A new order of SP1 into S1 settled by 清货, its lines typed by goods
+    // code, quantity and price as the grid's editor writes them, then saved.
+    // Returns the order's number.
+    QString addAndSave(int order)
+    {
+        form->bAdd->trigger();
+        db::DataSet& master = *form->dtsMain;
+        const std::vector<std::pair<QString, db::Value>> values = {
+            {QStringLiteral("SupplierNo"), QStringLiteral("SP1")}, {QStringLiteral("SupplierName"), QStringLiteral("华东钢材")},
+            {QStringLiteral("SettleTypeFlag"), 1}, {QStringLiteral("StoreNo"), QStringLiteral("S1")},
+            {QStringLiteral("StoreName"), QStringLiteral("一号仓")},
+            {QStringLiteral("DeliveryDate"), db::Value(QDateTime(QDate(2024, 3, 10), QTime(0, 0)))}};
+        {
+            QStringList names;
+            for (const auto& [name, value] : values)
+                names << name;
+            framework::FieldHandlers::Detached quiet(*form->masterHandlers, names);
+            for (const auto& [name, value] : values)
+                master.fieldByName(name).setValue(value);
+        }
+        db::DataSet& detail = *form->dtsDetail;
+        for (int line = 1; line <= lineCount; ++line) {
+            detail.setRecNo(line);
+            detail.fieldByName(QStringLiteral("GoodsCode")).setAsString(goods(goodsOf(order, line)));
+            detail.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("2"));
+            detail.fieldByName(QStringLiteral("Price")).setAsString(QStringLiteral("10.5"));
+            detail.post();
+        }
+        form->bSave->trigger();
+        return form->CurrentOrderNo;
+    }
+
+    void audit() { form->bCheck->trigger(); }
+};
+
+// Whether the order was stored audited with its lines and its stock-in.
+bool auditedWithStockIn(Account& a, const QString& orderNo)
+{
+    return !orderNo.isEmpty()
+           && a.account.scalar("Select Count(*) From JHOrder Where CheckFlag=1 And IsNull(CKJHCheckOrderNO,'')<>'' "
+                               "And OrderNo='" + orderNo + "'").toInt() == 1
+           && a.account.scalar("Select Count(*) From JHOrderDetail Where OrderNo='" + orderNo + "'").toInt() == lineCount;
+}
 
 void saveAndAudit300(benchmark::State& state)
 {
     Account& a = Account::instance();
-    for (auto _ : state)
-        for (int i = 0; i < 300; ++i)
-            a.audit(a.save());
+    for (auto _ : state) {
+        Window window;
+        QString last;
+        for (int i = 0; i < orderCount; ++i) {
+            last = window.addAndSave(a.orders++);
+            window.audit();
+        }
+        state.PauseTiming();
+        if (!auditedWithStockIn(a, last))
+            state.SkipWithError("the order was not saved and audited with its stock-in");
+        state.ResumeTiming();
+    }
 }
 [[maybe_unused]] const bool manyRegistered = bench::firstInProcessAndWarm("BM_300OrdersSavedAndAudited", saveAndAudit300);
 
 void auditOne(benchmark::State& state)
 {
     Account& a = Account::instance();
+    Window window;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString orderNo = a.save();
+        const QString orderNo = window.addAndSave(a.orders++);
         state.ResumeTiming();
-        a.audit(orderNo);
+        window.audit();
+        state.PauseTiming();
+        if (!auditedWithStockIn(a, orderNo))
+            state.SkipWithError("the order was not audited with its stock-in");
+        state.ResumeTiming();
     }
 }
 [[maybe_unused]] const bool oneRegistered = bench::firstInProcessAndWarm("BM_AuditOrder10Lines", auditOne);
@@ -111,16 +190,28 @@ void text(sqlite3_stmt* s, int index, const QByteArray& value)
     sqlite3_bind_text(s, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
 }
 
-// The same writes by hand: the reservation, the inspection flag, the number,
-// the stock-in's master and lines with its totals and link, stock, lots and
-// cost price, the reservation released, the payable, the progress with the
-// finish flag, the last purchase price and the audit stamp.
-void plainAuditOne(benchmark::State& state)
-{
-    Account& a = Account::instance();
-    Plain p{a.account.connection().handle(), {}};
-    sqlite3* h = p.h;
-    sqlite3_stmt* lines = p.prepare("SELECT GoodsNo,Quantity,Price,SerialNo FROM JHOrderDetail WHERE OrderNo=?1 ORDER BY SerialNo");
+// The same work by hand. The save: the number drawn in a transaction of its
+// own, then the lines' goods read by code, the order and its lines written
+// and their inspection marks set. The audit: the reservation, the
+// inspection flag, the stock-in's number, master and lines with its totals
+// and link, stock, lots and cost price, the reservation released, the
+// payable, the progress with the finish flag, the last purchase price and
+// the audit stamp.
+struct PlainOrders {
+    Plain p;
+    sqlite3* h;
+    sqlite3_stmt* orderNumber = p.prepare("UPDATE JBBill SET OrderNo=IFNULL(OrderNo,0)+1 WHERE BillName='JHOrder' RETURNING OrderNo");
+    sqlite3_stmt* goodsByCode = p.prepare("SELECT GoodsNo,GoodsName,BaseUnit FROM JBGoods WHERE GoodsCode=?1 AND StopFlag=0");
+    sqlite3_stmt* orderMaster = p.prepare(
+        "INSERT INTO JHOrder(OrderNo,OrderDate,Operator,SupplierNo,SupplierName,StoreNo,StoreName,DeliveryDate,SettleTypeFlag,"
+        "BuyAmount,TaxAmount,Amount,CheckFlag) VALUES(?1,'2024-03-05','op','SP1','华东钢材','S1','一号仓','2024-03-10',1,?2,0,?2,0)");
+    sqlite3_stmt* orderLine = p.prepare(
+        "INSERT INTO JHOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Unit,UnitRate,UnitQuantity,Quantity,OrigPrice,"
+        "DisCount,Price,BuyAmount,TaxRate,TaxAmount,Amount,CGQtyCheck) VALUES(?1,?2,?3,?4,?5,?6,1,?7,?7,?8,100,?8,?9,0,0,?9,'免检')");
+    sqlite3_stmt* marks = p.prepare("UPDATE JHOrderDetail SET QtyCheckOK=(CASE WHEN CGQtyCheck='免检' THEN 0 ELSE 1 END) "
+                                    "WHERE OrderNo=?1");
+    sqlite3_stmt* lines = p.prepare("SELECT GoodsNo,Quantity,Price,SerialNo,Amount FROM JHOrderDetail WHERE OrderNo=?1 "
+                                    "ORDER BY SerialNo");
     sqlite3_stmt* store = p.prepare("UPDATE CKCurrStore SET WillInQty=ROUND(IFNULL(WillInQty,0)+?3,4),"
                                     "Quantity=ROUND(IFNULL(Quantity,0)+?4,4) WHERE GoodsNo=?1 AND StoreNo=?2");
     sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET WillInQty=ROUND(IFNULL(WillInQty,0)+?3,4),"
@@ -131,11 +222,11 @@ void plainAuditOne(benchmark::State& state)
     sqlite3_stmt* number = p.prepare("UPDATE JBBill SET OrderNo=OrderNo+1 WHERE BillName='CKJHCheck' RETURNING OrderNo");
     sqlite3_stmt* master = p.prepare("INSERT INTO CKJHCheck(OrderNo,OrderDate,SupplierNo,StoreNo,InOutTypeNo,BillOrderNo,Operator,"
                                      "PayAmount,Amount,CKAmount,PatchAmount,CheckFlag,CheckDate,CheckMan,RecordCount,Memo,"
-                                     "RedFlag,CollateType) VALUES(?1,'2024-03-05','SP1','S1',1,?2,'op',0,210,210,0,1,"
+                                     "RedFlag,CollateType) VALUES(?1,'2024-03-05','SP1','S1',1,?2,'op',0,?4,?4,0,1,"
                                      "'2024-03-05','op',0,?3,0,0)");
     sqlite3_stmt* line = p.prepare("INSERT INTO CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,OrigPrice,Price,DisCount,"
                                    "BuyAmount,TaxRate,TaxAmount,Amount,CKPrice,CKAmount,PatchPrice,PatchAmount,Unit,MixUnit,"
-                                   "UnitRate,RelatedOrderNo,OrderSerialNo) VALUES(?1,?2,?3,?4,?5,?5,100,21,0,0,21,?5,21,0,0,"
+                                   "UnitRate,RelatedOrderNo,OrderSerialNo) VALUES(?1,?2,?3,?4,?5,?5,100,?7,0,0,?7,?5,?7,0,0,"
                                    "'个','',1,?6,?2)");
     sqlite3_stmt* totals = p.prepare("UPDATE CKJHCheck SET CKAmount=(SELECT SUM(IFNULL(CKAmount,0)) FROM CKJHCheckDetail b "
                                      "WHERE b.OrderNo=?1),Amount=(SELECT SUM(Amount) FROM CKJHCheckDetail c WHERE c.OrderNo=?1) "
@@ -152,22 +243,64 @@ void plainAuditOne(benchmark::State& state)
                                      "WHERE OrderNo=?1");
     sqlite3_stmt* lastPrice = p.prepare("UPDATE JBGoods SET LastBuyDate='2024-03-05',LastBuyPrice=?2 WHERE GoodsNo=?1");
     sqlite3_stmt* audited = p.prepare("UPDATE JHOrder SET CheckMan='op',CheckDate='2024-03-05',CheckFlag=1 WHERE OrderNo=?1");
-    struct L {
-        QByteArray goods;
-        double quantity, price;
-        int serial;
-    };
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QByteArray orderNo = a.save().toUtf8();
-        state.ResumeTiming();
-        check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
+
+    explicit PlainOrders(sqlite3* handle) : p{handle, {}}, h(handle) {}
+
+    void begin() { check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h); }
+    void commit() { check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h); }
+
+    QByteArray save(int order)
+    {
+        begin();
+        check(sqlite3_step(orderNumber), h);
+        const QByteArray orderNo = "CP" + QByteArray::number(sqlite3_column_int(orderNumber, 0)).rightJustified(6, '0');
+        sqlite3_reset(orderNumber);
+        commit();
+        begin();
+        const double quantity = 2, price = 10.5;
+        text(orderMaster, 1, orderNo);
+        sqlite3_bind_double(orderMaster, 2, quantity * price * lineCount);
+        stepDone(orderMaster, h);
+        for (int n = 1; n <= lineCount; ++n) {
+            const QByteArray code = goods(goodsOf(order, n)).toUtf8();
+            text(goodsByCode, 1, code);
+            check(sqlite3_step(goodsByCode), h);
+            text(orderLine, 1, orderNo);
+            sqlite3_bind_int(orderLine, 2, n);
+            sqlite3_bind_value(orderLine, 3, sqlite3_column_value(goodsByCode, 0));
+            text(orderLine, 4, code);
+            sqlite3_bind_value(orderLine, 5, sqlite3_column_value(goodsByCode, 1));
+            sqlite3_bind_value(orderLine, 6, sqlite3_column_value(goodsByCode, 2));
+            sqlite3_reset(goodsByCode);
+            sqlite3_bind_double(orderLine, 7, quantity);
+            sqlite3_bind_double(orderLine, 8, price);
+            sqlite3_bind_double(orderLine, 9, quantity * price);
+            stepDone(orderLine, h);
+        }
+        text(marks, 1, orderNo);
+        stepDone(marks, h);
+        commit();
+        return orderNo;
+    }
+
+    void audit(const QByteArray& orderNo)
+    {
+        struct L {
+            QByteArray goods;
+            double quantity, price, amount;
+            int serial;
+        };
+        begin();
         std::vector<L> ls;
         text(lines, 1, orderNo);
         while (sqlite3_step(lines) == SQLITE_ROW)
             ls.push_back({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(lines, 0))),
-                          sqlite3_column_double(lines, 1), sqlite3_column_double(lines, 2), sqlite3_column_int(lines, 3)});
+                          sqlite3_column_double(lines, 1), sqlite3_column_double(lines, 2), sqlite3_column_double(lines, 4),
+                          sqlite3_column_int(lines, 3)});
         sqlite3_reset(lines);
+        double total = 0;
+        for (const L& l : ls)
+            total += l.amount;
         const auto move = [&](const L& l, double willIn, double quantity) {
             for (sqlite3_stmt* s : {store, lot}) {
                 text(s, 1, l.goods);
@@ -187,6 +320,7 @@ void plainAuditOne(benchmark::State& state)
         text(master, 1, ck);
         text(master, 2, orderNo);
         text(master, 3, "由进货订单《" + orderNo + "》的<清货>方式生成");
+        sqlite3_bind_double(master, 4, total);
         stepDone(master, h);
         for (const L& l : ls) {
             text(line, 1, ck);
@@ -195,6 +329,7 @@ void plainAuditOne(benchmark::State& state)
             sqlite3_bind_double(line, 4, l.quantity);
             sqlite3_bind_double(line, 5, l.price);
             text(line, 6, orderNo);
+            sqlite3_bind_double(line, 7, l.amount);
             stepDone(line, h);
         }
         text(totals, 1, ck);
@@ -212,7 +347,7 @@ void plainAuditOne(benchmark::State& state)
             stepDone(costWrite, h);
             move(l, -l.quantity, l.quantity);
         }
-        sqlite3_bind_double(supplier, 1, 210);
+        sqlite3_bind_double(supplier, 1, total);
         stepDone(supplier, h);
         for (const L& l : ls) {
             text(progress, 1, orderNo);
@@ -227,7 +362,30 @@ void plainAuditOne(benchmark::State& state)
         }
         text(audited, 1, orderNo);
         stepDone(audited, h);
-        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+        commit();
+    }
+};
+
+void plainSaveAndAudit300(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    PlainOrders plain(a.account.connection().handle());
+    for (auto _ : state)
+        for (int i = 0; i < orderCount; ++i)
+            plain.audit(plain.save(a.orders++));
+}
+[[maybe_unused]] const bool plainManyRegistered =
+    bench::firstInProcessAndWarm("BM_PlainSqlite300OrdersSavedAndAudited", plainSaveAndAudit300);
+
+void plainAuditOne(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    PlainOrders plain(a.account.connection().handle());
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray orderNo = plain.save(a.orders++);
+        state.ResumeTiming();
+        plain.audit(orderNo);
     }
 }
 [[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteAuditOrder10Lines", plainAuditOne);
