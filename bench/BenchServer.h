@@ -44,6 +44,36 @@ inline QString keptFolder(const QString& name)
     return base + QStringLiteral("/korvex-bench-") + name;
 }
 
+// Makes the database of an open connection one an earlier process wrote:
+// the first process fills it (`fill`) and keeps a copy in the kept folder
+// `name`; every process then opens that kept file itself (linked in place
+// of the connection's database file) with it dropped from the operating
+// system's cache, so a first run reads an account another process wrote
+// from the disk. Returns whether an earlier process wrote it.
+inline bool keptDatabase(db::Connection& connection, const QString& name, const std::function<void()>& fill)
+{
+    const QString file = QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main"));
+    const QString folder = keptFolder(name);
+    const QString kept = folder + QStringLiteral("/database.db");
+    const bool existed = QFile::exists(kept);
+    if (!existed)
+        fill();
+    connection.close();
+    if (!existed) {
+        QDir().mkpath(folder);
+        const QString part = kept + QStringLiteral(".part");
+        QFile::remove(part);
+        if (!QFile::copy(file, part) || !QFile::rename(part, kept))
+            throw std::runtime_error("cannot keep the database in " + folder.toStdString());
+    }
+    QFile::remove(file);
+    if (::link(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData()) != 0 && !QFile::copy(kept, file))
+        throw std::runtime_error("cannot open the kept database " + kept.toStdString());
+    evictFromPageCache(file);
+    connection.open();
+    return existed;
+}
+
 struct BenchServer {
     QTemporaryDir dir;
     db::Connection connection;

@@ -5,6 +5,12 @@
 // text again over 1,000,000 goods. The typed text goes through the goods'
 // search index (a trigram index the layer keeps in step with JBGoods).
 //
+// The account is one an earlier process wrote (the first process fills it
+// and keeps it, bench::keptDatabase), opened with its file out of the
+// operating system's cache: a first run in a fresh process reads it from
+// the disk. The picker's statement alone is measured as well as the window:
+// the layer's statement beside the plain one.
+//
 // The plain side runs the same queries as hand-written statements on a
 // connection of SQLite's own (bench::PlainSqlite), prepared once and reused:
 // the picker's contains-search as a plain program would best write it, one
@@ -79,15 +85,23 @@ void fillGoods(testing_support::AccountFixture& account, int rows)
     check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
 }
 
-struct Account : bench::Held<Account> {
+// The account of `rows` goods an earlier process wrote (the first process
+// fills it), its file out of the operating system's cache.
+template <int rows>
+struct KeptAccount {
     testing_support::AccountFixture account;
-    Account() { fillGoods(account, rowCount); }
+    bool existed = bench::keptDatabase(account.connection(), QStringLiteral("lookup-goods-%1-1").arg(rows),
+                                       [this] { fillGoods(account, rows); });
 };
+struct Account : bench::Held<Account>, KeptAccount<rowCount> {};
+struct MillionAccount : bench::Held<MillionAccount>, KeptAccount<millionRows> {};
 
-struct MillionAccount : bench::Held<MillionAccount> {
-    testing_support::AccountFixture account;
-    MillionAccount() { fillGoods(account, millionRows); }
-};
+// Whether the account the benchmark ran on was written by another process.
+template <class Fixture>
+void reportAccount(benchmark::State& state)
+{
+    state.counters["existing_account"] = Fixture::instance().existed;
+}
 
 // The one account of the two that the benchmark runs on: the shared
 // connection of the program serves one account at a time.
@@ -173,6 +187,7 @@ void openPicker(benchmark::State& state, const QString& text, int expectedRows)
         }
         state.ResumeTiming();
     }
+    reportAccount<Fixture>(state);
 }
 
 void openPickerWithTypedText(benchmark::State& state)
@@ -231,12 +246,14 @@ void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSqliteTrigramPickerFirstScreen(benchmark::State& state)
+void plainTrigramPicker(benchmark::State& state)
 {
     plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainTrigram,
                            "{GoodsCode GoodsName}: \"G09999\"");
+    reportAccount<Account>(state);
 }
-BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainTrigramRegistered =
+    bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen", plainTrigramPicker);
 
 // The picker's statement alone, through the layer: the T-SQL the picker
 // sends with the typed text, its first screen read from the data set.
@@ -266,6 +283,7 @@ void layerPickerStatement(benchmark::State& state, const QString& text)
     }
     if (listed != 10)
         state.SkipWithError("the statement lists other rows");
+    reportAccount<Fixture>(state);
 }
 
 void layerPickerStatement100k(benchmark::State& state)
@@ -297,12 +315,14 @@ void BM_PlainSqlitePickerFirstScreen1M(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSqlitePickerFirstScreen1M)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSqliteTrigramPickerFirstScreen1M(benchmark::State& state)
+void plainTrigramPicker1M(benchmark::State& state)
 {
     plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainTrigram,
                            "{GoodsCode GoodsName}: \"G099999\"");
+    reportAccount<MillionAccount>(state);
 }
-BENCHMARK(BM_PlainSqliteTrigramPickerFirstScreen1M)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainTrigramMillionRegistered =
+    bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen1M", plainTrigramPicker1M);
 
 } // namespace
 
