@@ -1,9 +1,10 @@
 // A query report over 1,000,000 lines on a real account: from the window's
 // creation to its first screen painted with the footer sums (template read,
 // the condition put into it, the first rows read, the grid laid out from the
-// column rows, the sums of two columns over every line), the first time in
-// the process and warm. The plain side runs the same query by hand through
-// SQLite: a first screen's rows and one aggregate statement for the sums.
+// column rows, the lines counted for the scroll bar and two columns summed
+// for the footer), the first time in the process and warm. The plain side
+// runs the same query by hand through SQLite: a first screen's rows and one
+// aggregate statement for the same count and sums.
 
 #include "GuiBenchMain.h"
 #include "framework/reports/RootReport.h"
@@ -29,7 +30,10 @@ constexpr int firstScreen = 40;
 const char* const plainFirstScreen =
     "SELECT a.LineNo,a.OrderNo,a.OrderDate,a.GoodsName,a.ClientName,a.Quantity,a.Amount FROM BenchSale a "
     "WHERE (a.Hidden=0) AND (1=1) LIMIT 40";
-const char* const plainSums = "SELECT total(a.Quantity),total(a.Amount) FROM BenchSale a WHERE (a.Hidden=0) AND (1=1)";
+// The grid's scroll bar needs the count of the lines, its footer the sums:
+// one aggregate gives the three, as ours does.
+const char* const plainSums =
+    "SELECT count(*),total(a.Quantity),total(a.Amount) FROM BenchSale a WHERE (a.Hidden=0) AND (1=1)";
 
 using bench::check;
 
@@ -148,11 +152,12 @@ void BM_PlainSqliteFirstScreenWithSums(benchmark::State& state)
                 cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c))));
         sqlite3_reset(rows);
         check(sqlite3_step(sums), h);
-        const double quantity = sqlite3_column_double(sums, 0);
-        const double amount = sqlite3_column_double(sums, 1);
+        const std::int64_t lines = sqlite3_column_int64(sums, 0);
+        const double quantity = sqlite3_column_double(sums, 1);
+        const double amount = sqlite3_column_double(sums, 2);
         sqlite3_reset(sums);
         benchmark::DoNotOptimize(cells.data());
-        benchmark::DoNotOptimize(quantity + amount);
+        benchmark::DoNotOptimize(quantity + amount + double(lines));
     }
     sqlite3_finalize(rows);
     sqlite3_finalize(sums);
