@@ -1,8 +1,9 @@
 // Importing 10,000 goods from a workbook (.xlsx, made once by LibreOffice
 // and kept beside the program): the file read, categories and brands turned
 // into numbers, every row keyed and inserted, its line written to the result
-// box; the first time in the process and warm. The plain side inserts the
-// same rows through one reused SQLite statement.
+// box; the first time in the process and warm. The plain side reads the same
+// workbook with the same library and inserts its rows through one reused
+// SQLite statement.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -83,8 +84,9 @@ void importGoods(benchmark::State& state)
 [[maybe_unused]] const bool importRegistered = bench::firstInProcessAndWarm("BM_ImportGoodsXlsx", importGoods);
 
 
-// The same rows through one reused statement in one committed transaction
-// (taken out again outside the timing).
+// The same workbook read with the same library, then its rows (code, name,
+// model, unit, price) inserted through one reused statement in one
+// committed transaction (taken out again outside the timing).
 void plainInsert(benchmark::State& state)
 {
     sqlite3* h = Account::instance().account.connection().handle();
@@ -92,24 +94,33 @@ void plainInsert(benchmark::State& state)
     check(sqlite3_prepare_v2(h, "INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,BRefPrice) VALUES(?,?,?,?,?,?)", -1,
                              &s, nullptr),
           h);
-    const QByteArray unit = QStringLiteral("个").toUtf8();
     for (auto _ : state) {
+        const auto source = files::TableSource::openWorkbook(workbook());
+        const files::SourceTable sheet = source->read(source->tableNames().first());
+        const int code = sheet.columnIndex(QStringLiteral("商品编号"));
+        const int name = sheet.columnIndex(QStringLiteral("商品名称"));
+        const int model = sheet.columnIndex(QStringLiteral("型号规格"));
+        const int unit = sheet.columnIndex(QStringLiteral("基本单位"));
+        const int price = sheet.columnIndex(QStringLiteral("参考进价"));
         check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
-        for (int r = 1; r <= rowCount; ++r) {
-            const QByteArray key = "P" + QByteArray::number(r).rightJustified(8, '0');
-            const QByteArray name = QStringLiteral("不锈钢螺栓%1").arg(r).toUtf8();
-            const QByteArray model = "M8x" + QByteArray::number(r % 97);
-            sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 2, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 4, model.constData(), int(model.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 5, unit.constData(), int(unit.size()), SQLITE_STATIC);
-            sqlite3_bind_double(s, 6, 0.35 + r % 7);
+        for (const QStringList& row : sheet.rows) {
+            const QByteArray key = "P" + row.at(code).toUtf8();
+            const QByteArray goodsName = row.at(name).toUtf8();
+            const QByteArray goodsModel = row.at(model).toUtf8();
+            const QByteArray goodsUnit = row.at(unit).toUtf8();
+            sqlite3_bind_text(s, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 2, key.constData(), int(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 3, goodsName.constData(), int(goodsName.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 4, goodsModel.constData(), int(goodsModel.size()), SQLITE_STATIC);
+            sqlite3_bind_text(s, 5, goodsUnit.constData(), int(goodsUnit.size()), SQLITE_STATIC);
+            sqlite3_bind_double(s, 6, row.at(price).toDouble());
             check(sqlite3_step(s), h);
             sqlite3_reset(s);
         }
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
         state.PauseTiming();
+        if (sheet.rows.size() != rowCount)
+            state.SkipWithError("the workbook holds other rows");
         check(sqlite3_exec(h, "DELETE FROM JBGoods WHERE GoodsNo LIKE 'P%'", nullptr, nullptr, nullptr), h);
         state.ResumeTiming();
     }
