@@ -1,0 +1,191 @@
+// Behaviour both back ends must share: text compares as on the server
+// (case and trailing blanks ignored, Chinese by character), and a failed
+// statement inside a transaction leaves the transaction usable. The
+// embedded server runs the T-SQL; PostgreSQL runs the text the mapping
+// makes of it (text columns bpchar COLLATE tsqlci, LIKE over lower()).
+// The PostgreSQL half needs KORVEX_TEST_PGSERVER.
+
+#include "DbFixture.h"
+#include "support/PgTestServer.h"
+
+#include <algorithm>
+
+namespace {
+
+using dbtest::DbFixture;
+
+QStringList joined(const std::vector<std::vector<db::Value>>& rows)
+{
+    QStringList out;
+    for (const auto& row : rows) {
+        QStringList cells;
+        for (const auto& v : row)
+            cells << v.toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+const char* const goodsRows[][2] = {
+    {"g1", "Apple"}, {"G2", "APPLE  "}, {"g3", "apricot"}, {"g4", "苹果"}, {"g5", "Banana"}, {"g6", "苹果汁"},
+};
+
+struct TextCase {
+    const char* what;
+    const char* tsql;
+    const char* postgres;
+    QStringList rows;   // in order when the statement orders them, else sorted
+    bool ordered = false;
+};
+
+const TextCase textCases[] = {
+    {"equal, case ignored", "Select GoodsNo From Goods Where Name = 'apple'",
+     R"(select "GoodsNo" from "Goods" where "Name" = 'apple')", {"G2", "g1"}},
+    {"equal, trailing blanks ignored", "Select GoodsNo From Goods Where Name = 'APPLE '",
+     R"(select "GoodsNo" from "Goods" where "Name" = 'APPLE ')", {"G2", "g1"}},
+    {"equal to a parameter", "Select GoodsNo From Goods Where Name = :Name",
+     R"(select "GoodsNo" from "Goods" where "Name" = $1)", {"G2", "g1"}},
+    {"a key in another case", "Select Name From Goods Where GoodsNo = 'G1'",
+     R"(select "Name" from "Goods" where "GoodsNo" = 'G1')", {"Apple"}},
+    {"Chinese equal", "Select GoodsNo From Goods Where Name = N'苹果'",
+     R"(select "GoodsNo" from "Goods" where "Name" = '苹果')", {"g4"}},
+    {"LIKE a prefix, case ignored", "Select GoodsNo From Goods Where Name Like 'AP%'",
+     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('AP%'))",
+     {"G2", "g1", "g3"}},
+    {"LIKE Chinese inside", "Select GoodsNo From Goods Where Name Like N'%果%'",
+     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('%果%'))", {"g4", "g6"}},
+    {"IN, case ignored", "Select GoodsNo From Goods Where Name In ('APPLE', 'banana')",
+     R"(select "GoodsNo" from "Goods" where "Name" in ('APPLE', 'banana'))", {"G2", "g1", "g5"}},
+    {"ORDER BY, case ignored", "Select GoodsNo From Goods Where GoodsNo <> 'G4' Order By Name, GoodsNo",
+     R"(select "GoodsNo" from "Goods" where "GoodsNo" <> 'G4' order by "Name", "GoodsNo")",
+     {"g1", "G2", "g3", "g5", "g6"}, true},
+    {"GROUP BY, case and trailing blanks ignored",
+     "Select Min(GoodsNo), Count(*) From Goods Group By Name",
+     R"(select min("GoodsNo"), count(*) from "Goods" group by "Name")",
+     {"g1|2", "g3|1", "g4|1", "g5|1", "g6|1"}},
+    {"DISTINCT", "Select Count(*) From (Select Distinct Name From Goods) x",
+     R"(select count(*) from (select distinct "Name" from "Goods") x)", {"5"}},
+};
+
+class BackEnds : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        embedded = connect();
+        embedded->execute(QStringLiteral("Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, Name varchar(40))"));
+        for (const auto& row : goodsRows) {
+            db::Parameters p;
+            p.set(QStringLiteral("No"), QString::fromUtf8(row[0]));
+            p.set(QStringLiteral("Name"), QString::fromUtf8(row[1]));
+            embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values(:No, :Name)"), &p);
+        }
+    }
+
+    // The same table on PostgreSQL, in a schema of the test's own.
+    std::unique_ptr<db::pg::Session> postgres()
+    {
+        auto s = testsupport::pgTestSession();
+        s->execute("drop schema if exists acc1 cascade");
+        s->execute("create schema acc1");
+        s->execute("set search_path = acc1, public");
+        s->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci not null primary key,
+                                              "Name" bpchar collate tsqlci))");
+        for (const auto& row : goodsRows)
+            s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ($1, $2))",
+                       {QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});
+        return s;
+    }
+
+    std::unique_ptr<db::Connection> embedded;
+};
+
+QStringList arranged(QStringList rows, bool ordered)
+{
+    if (!ordered)
+        rows.sort();
+    return rows;
+}
+
+TEST_F(BackEnds, TextComparesAsOnTheServerEmbedded)
+{
+    for (const auto& c : textCases) {
+        db::Parameters p;
+        p.set(QStringLiteral("Name"), QStringLiteral("aPPle  "));
+        EXPECT_EQ(arranged(joined(query(*embedded, QString::fromUtf8(c.tsql), &p).rows), c.ordered), c.rows) << c.what;
+    }
+}
+
+TEST_F(BackEnds, TextComparesAsOnTheServerPostgres)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (const auto& c : textCases) {
+        const std::vector<db::Value> parameters =
+            QString::fromUtf8(c.postgres).contains(QLatin1String("$1")) ? std::vector<db::Value>{QStringLiteral("aPPle  ")}
+                                                                       : std::vector<db::Value>{};
+        EXPECT_EQ(arranged(joined(s->execute(c.postgres, parameters).rows), c.ordered), c.rows) << c.what;
+    }
+}
+
+// A key in another case, or with trailing blanks, is the same key.
+TEST_F(BackEnds, KeyInAnotherCaseIsADuplicateOnBoth)
+{
+    for (const char* key : {"G1", "g1  "}) {
+        db::Parameters p;
+        p.set(QStringLiteral("No"), QString::fromUtf8(key));
+        try {
+            embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo) Values(:No)"), &p);
+            ADD_FAILURE() << "embedded took " << key;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << key;
+        }
+    }
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (const char* key : {"G1", "g1  "}) {
+        try {
+            s->execute(R"(insert into "Goods" ("GoodsNo") values ($1))", {QString::fromUtf8(key)});
+            ADD_FAILURE() << "PostgreSQL took " << key;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << key;
+        }
+    }
+}
+
+// A statement that fails half-way (its second row a duplicate) leaves
+// none of its rows, and the transaction goes on to commit the others.
+TEST_F(BackEnds, FailedStatementKeepsTheTransactionUsable)
+{
+    const auto expectDuplicate = [](const std::function<void()>& run, const char* where) {
+        try {
+            run();
+            ADD_FAILURE() << where << ": the duplicate was taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << where;
+        }
+    };
+    const QStringList expected = {"g1", "G2", "g3", "g4", "g5", "g6", "n1", "n3"};
+
+    embedded->beginTrans();
+    embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values('n1', 'x')"));
+    expectDuplicate([&] {
+        embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Select 'n2', 'y' Union All Select 'G1', 'z'"));
+    }, "embedded");
+    embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values('n3', 'x')"));
+    embedded->commitTrans();
+    EXPECT_EQ(joined(query(*embedded, QStringLiteral("Select GoodsNo From Goods Order By GoodsNo")).rows), expected);
+
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    s->beginTransaction();
+    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n1', 'x'))");
+    expectDuplicate([&] {
+        s->execute(R"(insert into "Goods" ("GoodsNo", "Name") select 'n2', 'y' union all select 'G1', 'z')");
+    }, "PostgreSQL");
+    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n3', 'x'))");
+    s->commit();
+    EXPECT_EQ(joined(s->execute(R"(select "GoodsNo" from "Goods" order by "GoodsNo")").rows), expected);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The PostgreSQL session's own behaviour: which names are networked
+// servers, and the layer's error codes for what the server reports. The
+// tests that reach a server need KORVEX_TEST_PGSERVER.
+
+#include "support/PgTestServer.h"
+
+#include "platform/db/pg/PgSession.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(PostgresServerName, NetworkedNamesAndTheEmbeddedOnes)
+{
+    struct Case {
+        const char* dataSource;
+        const char* server; // host:port/database, or empty for the embedded server
+    } cases[] = {
+        {".", ""}, {"(local)", ""}, {"", ""}, {"/srv/korvex/Server", ""}, {"localhost", ""},
+        {"127.0.0.1:54321", "127.0.0.1:54321/korvex"}, {"db.factory.lan,5433", "db.factory.lan:5433/korvex"},
+        {"db.factory.lan/Plant2", "db.factory.lan:5432/Plant2"}, {"localhost:5432/k", "localhost:5432/k"},
+        {"dbhost", "dbhost:5432/korvex"}, {"host:99999999", ""},
+    };
+    for (const auto& c : cases) {
+        const auto server = db::pg::networkedServer(QString::fromUtf8(c.dataSource));
+        EXPECT_EQ(server ? server->text() : QString(), QString::fromUtf8(c.server)) << c.dataSource;
+    }
+}
+
+db::Error errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const db::Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return db::Error(db::ErrorCode::General, {});
+}
+
+TEST(PostgresSession, UnreachableServerIsToldApartFromAWrongLogin)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const auto at = *testsupport::pgTestDatabase();
+    const db::Error refused = errorOf([&] { db::pg::Session(at, QStringLiteral("nobody"), QStringLiteral("x")); });
+    EXPECT_EQ(refused.code(), db::ErrorCode::LoginFailed) << refused.message().toStdString();
+
+    db::pg::ServerName nowhere = at;
+    nowhere.port = 1; // nothing listens there
+    const db::Error unreachable = errorOf([&] { db::pg::Session(nowhere, QStringLiteral("sa"), QString()); });
+    EXPECT_EQ(unreachable.code(), db::ErrorCode::General);
+    EXPECT_EQ(unreachable.nativeError(), 17) << unreachable.message().toStdString();
+}
+
+// Two sessions: one holds a row, the other waits for it past its lock
+// time-out, then ends the first one's session.
+TEST(PostgresSession, LockTimeOutAndAnEndedSession)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto holder = testsupport::pgTestSession();
+    auto waiter = testsupport::pgTestSession();
+    holder->execute("create table lock_probe (k int primary key, v int)");
+    holder->execute("insert into lock_probe values (1, 0)");
+    holder->beginTransaction();
+    holder->execute("update lock_probe set v = 1 where k = 1");
+
+    waiter->execute("set lock_timeout = '200ms'");
+    const db::Error timedOut = errorOf([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
+    EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+
+    waiter->execute("select pg_terminate_backend($1::integer)", {static_cast<std::int64_t>(holder->processId())});
+    const db::Error lost = errorOf([&] { holder->execute("select 1"); });
+    EXPECT_EQ(lost.code(), db::ErrorCode::ConnectionLost) << lost.message().toStdString();
+    EXPECT_TRUE(holder->lost());
+    // The ended transaction's update is gone; the waiter gets the row now.
+    EXPECT_EQ(waiter->execute("update lock_probe set v = 2 where k = 1").changed, 1);
+}
+
+// Two transactions that each hold a row the other one wants: exactly one
+// of them is chosen as the deadlock victim (1205) and the other one goes on.
+TEST(PostgresSession, DeadlockGives1205ToOneOfTwo)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto a = testsupport::pgTestSession();
+    auto b = testsupport::pgTestSession();
+    a->execute("create table deadlock_probe (k int primary key, v int)");
+    a->execute("insert into deadlock_probe values (1, 0), (2, 0)");
+    for (auto* s : {a.get(), b.get()})
+        s->execute("set deadlock_timeout = '100ms'");
+    a->beginTransaction();
+    b->beginTransaction();
+    a->execute("update deadlock_probe set v = 1 where k = 1");
+    b->execute("update deadlock_probe set v = 2 where k = 2");
+
+    std::atomic<int> victims = 0, natives = 0;
+    const auto crossOver = [&](db::pg::Session& s, int row) {
+        try {
+            s.execute("update deadlock_probe set v = 3 where k = $1", {row});
+            s.commit();
+        } catch (const db::Error& e) {
+            ++victims;
+            natives += e.nativeError() == 1205 ? 1 : 0;
+            s.rollback();
+        }
+    };
+    std::thread first([&] { crossOver(*a, 2); });
+    crossOver(*b, 1);
+    first.join();
+    EXPECT_EQ(victims, 1);
+    EXPECT_EQ(natives, 1);
+}
+
+} // namespace
