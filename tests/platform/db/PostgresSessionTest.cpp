@@ -77,6 +77,38 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     EXPECT_EQ(waiter->execute("update lock_probe set v = 2 where k = 1").changed, 1);
 }
 
+// A batch of writes goes out together; its first failure fails it and
+// leaves none of its rows, in a transaction or not, and a transaction goes
+// on after it.
+TEST(PostgresSession, BatchIsAllOrNothing)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = testsupport::pgTestSession();
+    s->execute("create table batch_probe (k int primary key)");
+    const auto inserts = [](std::initializer_list<int> keys) {
+        std::vector<db::pg::Statement> out;
+        for (int k : keys)
+            out.push_back({"insert into batch_probe values ($1)", {k}});
+        return out;
+    };
+    const auto keys = [&] {
+        QStringList out;
+        for (const auto& row : s->execute("select k from batch_probe order by k").rows)
+            out << row.front().toString();
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(s->executeBatch(inserts({1, 2, 3})), 3);
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({4, 2, 5})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(keys(), QStringLiteral("1,2,3"));
+
+    s->beginTransaction();
+    s->execute("insert into batch_probe values (10)");
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({11, 12, 10})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(s->executeBatch(inserts({13, 14})), 2);
+    s->commit();
+    EXPECT_EQ(keys(), QStringLiteral("1,2,3,10,13,14"));
+}
+
 // Two transactions that each hold a row the other one wants: exactly one
 // of them is chosen as the deadlock victim (1205) and the other one goes on.
 TEST(PostgresSession, DeadlockGives1205ToOneOfTwo)

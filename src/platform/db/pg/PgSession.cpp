@@ -199,36 +199,40 @@ void Session::fail(const QString& sqlState, const QString& message)
     throw Error(ErrorCode::General, message);
 }
 
-Result Session::run(const std::string& sql, const std::vector<Value>& parameters)
+std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
 {
-    const Bound bound(parameters);
+    // Savepoint, statements and release go out in one message (a pipeline
+    // with one sync) and come back in one. Outside a transaction the sync
+    // ends the pipeline's own implicit transaction: all or nothing.
     const bool guarded = inTransaction_;
-    // In a transaction: savepoint, statement and release go out in one
-    // message (a pipeline with one sync) and come back in one.
-    if (guarded) {
-        if (!PQenterPipelineMode(conn_))
-            fail({}, QString::fromUtf8(PQerrorMessage(conn_)));
-        PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    std::vector<Bound> bound;
+    bound.reserve(statements.size());
+    bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const Statement& statement : statements) {
+        const Bound& b = bound.emplace_back(statement.parameters);
+        sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                         b.lengths.data(), b.formats.data(), 0);
     }
-    const int sent = PQsendQueryParams(conn_, sql.c_str(), bound.count(), bound.types.data(), bound.values.data(),
-                                       bound.lengths.data(), bound.formats.data(), 0);
-    if (guarded) {
-        PQsendQueryParams(conn_, releaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        PQpipelineSync(conn_);
-    }
+    sent = sent && (!guarded || PQsendQueryParams(conn_, releaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        if (guarded)
-            PQexitPipelineMode(conn_);
+        PQexitPipelineMode(conn_);
         fail({}, message);
     }
 
-    Result out;
+    std::vector<Result> out(statements.size());
     QString failedState, failedMessage;
     bool failed = false;
-    // The results: [savepoint], the statement, [release, sync]; each ends with a null.
-    const int queries = guarded ? 3 : 1;
-    for (int q = 0; q < queries; ++q) {
+    // The results of [savepoint], the statements and [release], each ended
+    // by a null; then the sync's.
+    const int first = guarded ? 1 : 0;
+    const int queries = static_cast<int>(statements.size()) + (guarded ? 2 : 0);
+    for (int q = 0; q < queries && !lost(); ++q) {
+        const bool ours = q >= first && q < first + static_cast<int>(statements.size());
+        Result* result = ours ? &out[static_cast<std::size_t>(q - first)] : nullptr;
         while (PGresult* raw = PQgetResult(conn_)) {
             ResultHolder r(raw);
             const ExecStatusType status = PQresultStatus(raw);
@@ -238,36 +242,33 @@ Result Session::run(const std::string& sql, const std::vector<Value>& parameters
                 failedMessage = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
                 if (failedMessage.isEmpty())
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-            } else if (status == PGRES_TUPLES_OK && q == queries / 2) {
+            } else if (status == PGRES_TUPLES_OK && result) {
                 const int columns = PQnfields(raw), rows = PQntuples(raw);
                 for (int c = 0; c < columns; ++c)
-                    out.columns.push_back(QString::fromUtf8(PQfname(raw, c)));
-                out.rows.reserve(static_cast<std::size_t>(rows));
+                    result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+                result->rows.reserve(static_cast<std::size_t>(rows));
                 for (int row = 0; row < rows; ++row) {
                     std::vector<Value> values;
                     values.reserve(static_cast<std::size_t>(columns));
                     for (int c = 0; c < columns; ++c)
                         values.push_back(readValue(raw, row, c));
-                    out.rows.push_back(std::move(values));
+                    result->rows.push_back(std::move(values));
                 }
-            } else if (status == PGRES_COMMAND_OK && q == queries / 2) {
-                out.changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            } else if (status == PGRES_COMMAND_OK && result) {
+                result->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
             }
             if (lost())
                 break;
         }
-        if (lost())
-            break;
     }
-    if (guarded && !lost()) {
-        PGresult* sync = PQgetResult(conn_);
-        PQclear(sync);
+    if (!lost()) {
+        PQclear(PQgetResult(conn_)); // the sync
         PQexitPipelineMode(conn_);
     }
     if (lost())
         fail(failedState, failedMessage.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failedMessage);
     if (failed) {
-        // Back to before the statement: the transaction goes on.
+        // Back to before the statements: the transaction goes on.
         if (guarded)
             PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
         fail(failedState, failedMessage);
@@ -277,28 +278,37 @@ Result Session::run(const std::string& sql, const std::vector<Value>& parameters
 
 Result Session::execute(const std::string& sql, const std::vector<Value>& parameters)
 {
-    return run(sql, parameters);
+    return std::move(pipeline({{sql, parameters}}).front());
+}
+
+std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
+{
+    std::int64_t changed = 0;
+    if (!statements.empty())
+        for (const Result& r : pipeline(statements))
+            changed += r.changed;
+    return changed;
 }
 
 void Session::beginTransaction()
 {
     if (inTransaction_)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
-    run("BEGIN", {});
+    execute("BEGIN");
     inTransaction_ = true;
 }
 
 void Session::commit()
 {
     inTransaction_ = false;
-    run("COMMIT", {});
+    execute("COMMIT");
 }
 
 void Session::rollback()
 {
     inTransaction_ = false;
     if (!lost())
-        run("ROLLBACK", {});
+        execute("ROLLBACK");
 }
 
 } // namespace db::pg

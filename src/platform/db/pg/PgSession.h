@@ -48,6 +48,11 @@ struct Result {
     std::int64_t changed = 0; // rows an INSERT, UPDATE or DELETE changed
 };
 
+struct Statement {
+    std::string sql;
+    std::vector<Value> parameters;
+};
+
 class Session {
 public:
     // Throws db::Error: General (native 17) when no server answers at that
@@ -60,6 +65,12 @@ public:
     // One statement; parameters are $1, $2, … Text goes as bpchar, so it
     // compares by the column's collation; integers as bigint, reals as numeric.
     Result execute(const std::string& sql, const std::vector<Value>& parameters = {});
+    // Writes a frame hands over together (a save's lines, a posting's
+    // steps): sent in one message and read back together, not one round
+    // trip each. The first that fails fails the batch, which then leaves no
+    // effect (inside a transaction, the transaction goes on). Returns the
+    // rows they changed.
+    std::int64_t executeBatch(const std::vector<Statement>& statements);
 
     void beginTransaction();
     void commit();
@@ -72,7 +83,7 @@ public:
     bool lost() const;
 
 private:
-    Result run(const std::string& sql, const std::vector<Value>& parameters);
+    std::vector<Result> pipeline(const std::vector<Statement>& statements);
     [[noreturn]] void fail(const QString& sqlState, const QString& message);
     pg_conn* conn_ = nullptr;
     bool inTransaction_ = false;
