@@ -8,6 +8,9 @@
 #include "DbFixture.h"
 #include "support/PgTestServer.h"
 
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgTables.h"
+
 #include <algorithm>
 
 namespace {
@@ -186,6 +189,67 @@ TEST_F(BackEnds, FailedStatementKeepsTheTransactionUsable)
     s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n3', 'x'))");
     s->commit();
     EXPECT_EQ(joined(s->execute(R"(select "GoodsNo" from "Goods" order by "GoodsNo")").rows), expected);
+}
+
+} // namespace
+
+namespace {
+
+// Every column type of the account's DDL holds the same values on both back
+// ends: the PostgreSQL table is made from the embedded catalogue's columns,
+// values are written as the same parameters and read back.
+TEST_F(BackEnds, ColumnTypesHoldTheSameValues)
+{
+    embedded->execute(QStringLiteral(
+        "Create Table Probe(Id int Identity(1,1) Not Null Primary Key, Code varchar(6) Not Null, Note text Null,"
+        " Qty numeric(18,4) Null, Price money Null, Rate float Null, Small smallint Null, Big bigint Null,"
+        " Flag bit Null, BillDate datetime Null, Picture image Null)"));
+    const QStringList names = {"Code", "Note", "Qty", "Price", "Rate", "Small", "Big", "Flag", "BillDate", "Picture"};
+    const std::vector<std::vector<db::Value>> rows = {
+        {QStringLiteral("Ab 中 "), QStringLiteral("长文本"), 1.23456, 12.5, 0.1, 7, std::int64_t(1) << 40, true,
+         QStringLiteral("2024-03-15 09:30:00"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("x"), db::Value(), -0.00005, db::Value(), db::Value(), db::Value(), db::Value(), false,
+         QStringLiteral("1999-01-01"), db::Value()},
+    };
+    const auto columns = embedded->catalogue().columns(QStringLiteral("Probe"));
+    const QString select = QStringLiteral("Select Id, %1 From Probe Order By Id").arg(names.join(QStringLiteral(", ")));
+    QStringList markers, casts;
+    for (int i = 0; i < names.size(); ++i) {
+        markers << QLatin1Char(':') + names[i];
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+            return c.name.compare(names[i], Qt::CaseInsensitive) == 0;
+        });
+        casts << QStringLiteral("$%1::%2").arg(i + 1).arg(db::pg::valueType(*column));
+    }
+    for (const auto& row : rows) {
+        db::Parameters p;
+        for (int i = 0; i < names.size(); ++i)
+            p.set(names[i], row[static_cast<std::size_t>(i)]);
+        embedded->execute(QStringLiteral("Insert Into Probe(%1) Values(%2)").arg(names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))), &p);
+    }
+    embedded->execute(QStringLiteral("Insert Into Probe(Id, Code) Values(10, 'set')"));
+    embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('next')"));
+    const QStringList expected = joined(query(*embedded, select).rows);
+    ASSERT_EQ(expected.size(), 4);
+
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    s->execute(db::pg::createTable(QStringLiteral("acc1"), QStringLiteral("Probe"), columns));
+    QStringList quotedNames;
+    for (const QString& n : names)
+        quotedNames << db::pg::quoted(n);
+    for (const auto& row : rows)
+        s->execute(QStringLiteral("insert into \"Probe\" (%1) values (%2)").arg(quotedNames.join(QLatin1Char(',')), casts.join(QLatin1Char(','))).toStdString(), row);
+    s->execute(R"(insert into "Probe" ("Id", "Code") values (10, 'set'))");
+    s->execute(db::pg::identityCatchUp(QStringLiteral("acc1"), QStringLiteral("Probe"), QStringLiteral("Id")));
+    s->execute(R"(insert into "Probe" ("Code") values ('next'))");
+    EXPECT_EQ(joined(s->execute(QStringLiteral("select \"Id\", %1 from \"Probe\" order by \"Id\"").arg(quotedNames.join(QLatin1Char(','))).toStdString()).rows),
+              expected);
+    // A longer text is refused on both; blanks beyond the length are not.
+    EXPECT_THROW(s->execute(R"(insert into "Probe" ("Code") values ('abcdefg'))"), db::Error);
+    EXPECT_THROW(embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdefg')")), db::Error);
+    s->execute(R"(insert into "Probe" ("Code") values ('abcdef   '))");
+    embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdef   ')"));
 }
 
 } // namespace
