@@ -253,3 +253,52 @@ TEST_F(BackEnds, ColumnTypesHoldTheSameValues)
 }
 
 } // namespace
+
+namespace {
+
+// The server's functions give the same values on both back ends: the same
+// call text runs on the embedded handle and on PostgreSQL, where the
+// functions are SQL functions of public.
+TEST_F(BackEnds, FunctionsGiveTheSameValues)
+{
+    const char* const calls[] = {
+        "tsql_datediff('day', '2024-01-31', '2024-03-01')",
+        "tsql_datediff('day', '2024-03-15 23:00:00', '2024-03-01')",
+        "tsql_datediff('month', '2024-01-31', '2024-02-01')",
+        "tsql_datediff('year', '2023-12-31 23:59:59', '2024-01-01')",
+        "tsql_datediff('quarter', '2024-03-31', '2024-04-01')",
+        "tsql_datediff('week', '2024-03-16', '2024-03-17'), tsql_datediff('week', '2024-03-17', '2024-03-23')",
+        "tsql_datediff('hour', '2024-03-15 09:59:59', '2024-03-15 10:00:00')",
+        "tsql_datediff('minute', '2024-03-14 23:59:00', '2024-03-15 00:01:30')",
+        "tsql_datediff('second', '2024-03-15 09:00:00.900', '2024-03-15 09:00:01.100')",
+        "tsql_dateadd('month', 1, '2024-01-31'), tsql_dateadd('day', -15, '2024-03-01')",
+        "tsql_dateadd('year', 1, '2024-02-29'), tsql_dateadd('hour', 25, '2024-03-15 09:30:00')",
+        "tsql_dateadd('day', 1.9, '2024-03-15')",
+        "tsql_datepart('weekday', '2024-03-17'), tsql_datepart('week', '2024-03-15')",
+        "tsql_datepart('dayofyear', '2024-03-15'), tsql_datepart('quarter', '2024-11-02')",
+        "tsql_year('2024-03-15 10:00:00'), tsql_month('2024-03-15'), tsql_day('2024-03-15')",
+        "tsql_len('ab  '), tsql_len(''), tsql_len(' 中文 ')",
+        "tsql_left('abcdef', 2), tsql_right('abcdef', 2), tsql_right('ab', 5)",
+        "tsql_substring('abcdef', 2, 3), tsql_substring('abcdef', 0, 3), tsql_substring('abcdef', 5, 10)",
+        "tsql_substring('abc', -3, 2)",
+        "tsql_charindex('CD', 'abcdcd'), tsql_charindex('cd', 'abcdcd', 4), tsql_charindex('x', 'abc')",
+        "tsql_charindex('', 'abc'), tsql_charindex('果', '苹果汁')",
+        "tsql_replace('Apple apple', 'APPLE', 'pear'), tsql_replace('a.b.c', '.', '\\1')",
+        "tsql_stuff('abcdef', 2, 3, 'XY'), tsql_stuff('abc', 5, 1, 'x')",
+        "tsql_replicate('ab', 3), tsql_space(3) || '|'",
+        "tsql_upper('aBc中'), tsql_lower('AbC')",
+        "tsql_isnumeric('1.5e3'), tsql_isnumeric('abc'), tsql_isnumeric(' -12 '), tsql_isnumeric('')",
+    };
+    std::vector<QStringList> onEmbedded;
+    for (const char* call : calls) {
+        dbtest::Rows rows;
+        embedded->executeSqlite(std::string("select ") + call, nullptr, &rows);
+        onEmbedded.push_back(joined(rows.rows));
+    }
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (std::size_t i = 0; i < std::size(calls); ++i)
+        EXPECT_EQ(joined(s->execute(std::string("select ") + calls[i]).rows), onEmbedded[i]) << calls[i];
+}
+
+} // namespace
