@@ -4,6 +4,7 @@
 
 #include "support/PgTestServer.h"
 
+#include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
 #include <atomic>
@@ -75,6 +76,46 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     EXPECT_TRUE(holder->lost());
     // The ended transaction's update is gone; the waiter gets the row now.
     EXPECT_EQ(waiter->execute("update lock_probe set v = 2 where k = 1").changed, 1);
+}
+
+// A database is a schema: Use reaches its tables, sp_who shows who uses
+// which, Kill ends another session, and a database in use is not dropped.
+TEST(PostgresSession, DatabasesAreSchemasWithWhoAndKill)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto admin = testsupport::pgTestSession();
+    auto desk = testsupport::pgTestSession();
+    db::pg::createDatabase(*admin, QStringLiteral("Acc7"));
+    db::pg::createDatabase(*admin, QStringLiteral("Acc8"));
+    EXPECT_EQ(errorOf([&] { db::pg::createDatabase(*admin, QStringLiteral("ACC7")); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::use(*desk, QStringLiteral("Nowhere")); }).code(), db::ErrorCode::General);
+
+    db::pg::use(*desk, QStringLiteral("acc7"));
+    desk->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci))");
+    desk->execute(R"(insert into "Goods" values ('A'))");
+    db::pg::use(*desk, QStringLiteral("Acc8"));
+    desk->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci))");
+    db::pg::use(*admin, QStringLiteral("ACC7"));
+    EXPECT_EQ(admin->execute(R"(select count(*) from "Goods")").rows.front().front().toInt(), 1);
+    // functions of public are reached from an account
+    EXPECT_EQ(admin->execute("select tsql_len('ab  ')").rows.front().front().toInt(), 2);
+
+    const db::pg::Result who = db::pg::who(*admin, QStringLiteral("SA"));
+    ASSERT_EQ(who.columns.size(), 8u);
+    QStringList seen;
+    for (const auto& row : who.rows)
+        if (row[0].toInt() == desk->processId() || row[0].toInt() == admin->processId())
+            seen << row[3].toString() + QLatin1Char('@') + row[6].toString();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"sa@acc7", "sa@acc8"}));
+
+    EXPECT_EQ(errorOf([&] { db::pg::dropDatabase(*admin, QStringLiteral("Acc8")); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, admin->processId()); }).code(), db::ErrorCode::General);
+    db::pg::kill(*admin, desk->processId());
+    EXPECT_EQ(errorOf([&] { desk->execute("select 1"); }).code(), db::ErrorCode::ConnectionLost);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, desk->processId()); }).code(), db::ErrorCode::General);
+    db::pg::dropDatabase(*admin, QStringLiteral("Acc8"));
+    EXPECT_FALSE(db::pg::databaseExists(*admin, QStringLiteral("Acc8")));
 }
 
 // A batch of writes goes out together; its first failure fails it and
