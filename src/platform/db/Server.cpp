@@ -98,15 +98,15 @@ void checkMsdbFile(const QString& file)
                                    "It is left as it is; restore it from a backup.").arg(file));
 }
 
-bool isLocalName(const QString& name)
+} // namespace
+
+bool Server::isLocalName(const QString& name)
 {
     const QString n = name.trimmed();
     return n.isEmpty() || n == QLatin1String(".") || n.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0
         || n.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || n == QLatin1String("127.0.0.1")
         || n.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 void Server::setProgramFolder(const QString& folder)
 {

@@ -32,6 +32,8 @@ public:
     // The server a connection string's Data Source names; throws db::Error
     // when it names no server of this machine. The folder is created on demand.
     static std::shared_ptr<Server> forName(const QString& name);
+    // Whether a server name means this machine's default folder ("", ".", "(local)", its own name).
+    static bool isLocalName(const QString& name);
 
     // [A-Za-z_][A-Za-z0-9_]*: the only names that may become file names.
     static bool isValidDatabaseName(const QString& name);

@@ -1,0 +1,155 @@
+-- What a PostgreSQL server needs before the layer uses it: the collation of
+-- text columns, the trigram extension and the SQL functions the layer's
+-- PostgreSQL text calls, all in public. Run once in the database every
+-- server database is cloned from; running it again changes nothing.
+
+-- Text compares as on the embedded server: case ignored (and, through
+-- bpchar, trailing blanks), Chinese by character.
+CREATE COLLATION IF NOT EXISTS public.tsqlci (provider = icu, locale = 'und-u-ks-level2', deterministic = false);
+
+CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public;
+
+-- Functions under the names and with the arguments of the embedded
+-- server's (date parts come named as the translator normalises them:
+-- year, quarter, month, dayofyear, day, week, iso_week, weekday, hour,
+-- minute, second, millisecond); text functions ignore case where the
+-- server's do.
+
+-- Len: characters without the trailing blanks.
+CREATE OR REPLACE FUNCTION public.tsql_len(s text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN length(rtrim(s, ' '));
+
+CREATE OR REPLACE FUNCTION public.tsql_left(s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN n < 0 THEN NULL ELSE left(s, n) END;
+
+CREATE OR REPLACE FUNCTION public.tsql_right(s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN n < 0 THEN NULL ELSE right(s, n) END;
+
+-- Substring(s, start, length): a start before 1 takes from the first character.
+CREATE OR REPLACE FUNCTION public.tsql_substring(s text, start integer, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN n < 0 THEN NULL
+              WHEN start + n <= greatest(start, 1) THEN ''
+              ELSE substr(s, greatest(start, 1), start + n - greatest(start, 1)) END;
+
+CREATE OR REPLACE FUNCTION public.tsql_replicate(s text, n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN n < 0 THEN NULL ELSE repeat(s, n) END;
+
+CREATE OR REPLACE FUNCTION public.tsql_space(n integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN n < 0 THEN NULL ELSE repeat(' ', n) END;
+
+CREATE OR REPLACE FUNCTION public.tsql_upper(s text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN upper(s COLLATE "default");
+
+CREATE OR REPLACE FUNCTION public.tsql_lower(s text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN lower(s COLLATE "default");
+
+-- CharIndex(needle, haystack[, start]): the place of needle at or after
+-- start, case ignored; 0 when absent.
+CREATE OR REPLACE FUNCTION public.tsql_charindex(needle text, haystack text, start integer DEFAULT 1) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE
+    WHEN needle = '' OR greatest(start, 1) > length(haystack) THEN 0
+    ELSE coalesce(nullif(strpos(lower(substr(haystack, greatest(start, 1)) COLLATE "default"),
+                                lower(needle COLLATE "default")), 0) + greatest(start, 1) - 1, 0)
+  END;
+
+-- Replace(s, find, by), case ignored.
+CREATE OR REPLACE FUNCTION public.tsql_replace(s text, find text, by text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN find = '' THEN s
+              ELSE regexp_replace(s COLLATE "default", regexp_replace(find, '([.^$*+?()\[\]{}|\\])', '\\\1', 'g'),
+                                  replace(by, '\', '\\'), 'gi') END;
+
+-- Stuff(s, start, length, by): start outside s gives null.
+CREATE OR REPLACE FUNCTION public.tsql_stuff(s text, start integer, n integer, by text) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN start < 1 OR start > length(s) OR n < 0 THEN NULL
+              ELSE overlay(s placing coalesce(by, '') from start for least(n, length(s))) END;
+
+-- The week a day is in, weeks starting on Sunday (1970-01-04 was one).
+CREATE OR REPLACE FUNCTION public.tsql_week_index(d date) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN floor((d - date '1970-01-04') / 7.0)::bigint;
+
+-- DateDiff(part, a, b): the part boundaries crossed from a to b.
+CREATE OR REPLACE FUNCTION public.tsql_datediff(part text, a timestamp, b timestamp) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE part
+    WHEN 'year' THEN extract(year FROM b)::bigint - extract(year FROM a)::bigint
+    WHEN 'quarter' THEN (extract(year FROM b)::bigint * 4 + extract(quarter FROM b)::bigint)
+                      - (extract(year FROM a)::bigint * 4 + extract(quarter FROM a)::bigint)
+    WHEN 'month' THEN (extract(year FROM b)::bigint * 12 + extract(month FROM b)::bigint)
+                    - (extract(year FROM a)::bigint * 12 + extract(month FROM a)::bigint)
+    WHEN 'day' THEN b::date - a::date
+    WHEN 'dayofyear' THEN b::date - a::date
+    WHEN 'weekday' THEN b::date - a::date
+    WHEN 'week' THEN public.tsql_week_index(b::date) - public.tsql_week_index(a::date)
+    WHEN 'iso_week' THEN public.tsql_week_index(b::date) - public.tsql_week_index(a::date)
+    WHEN 'hour' THEN (b::date - a::date)::bigint * 24 + extract(hour FROM b)::bigint - extract(hour FROM a)::bigint
+    WHEN 'minute' THEN (b::date - a::date)::bigint * 1440 + extract(hour FROM b)::bigint * 60 + extract(minute FROM b)::bigint
+                       - extract(hour FROM a)::bigint * 60 - extract(minute FROM a)::bigint
+    WHEN 'second' THEN extract(epoch FROM date_trunc('second', b) - date_trunc('second', a))::bigint
+    WHEN 'millisecond' THEN round(extract(epoch FROM b - a) * 1000)::bigint
+  END;
+
+-- DateAdd(part, n, d): n whole parts added (a fraction is cut off).
+CREATE OR REPLACE FUNCTION public.tsql_dateadd(part text, n double precision, d timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN d + trunc(n)::bigint * CASE part
+    WHEN 'year' THEN interval '1 year'
+    WHEN 'quarter' THEN interval '3 months'
+    WHEN 'month' THEN interval '1 month'
+    WHEN 'day' THEN interval '1 day'
+    WHEN 'dayofyear' THEN interval '1 day'
+    WHEN 'weekday' THEN interval '1 day'
+    WHEN 'week' THEN interval '7 days'
+    WHEN 'iso_week' THEN interval '7 days'
+    WHEN 'hour' THEN interval '1 hour'
+    WHEN 'minute' THEN interval '1 minute'
+    WHEN 'second' THEN interval '1 second'
+    WHEN 'millisecond' THEN interval '1 millisecond'
+  END;
+
+-- DatePart(part, d); weekday counts Sunday as 1.
+CREATE OR REPLACE FUNCTION public.tsql_datepart(part text, d timestamp) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE part
+    WHEN 'year' THEN extract(year FROM d)::bigint
+    WHEN 'quarter' THEN extract(quarter FROM d)::bigint
+    WHEN 'month' THEN extract(month FROM d)::bigint
+    WHEN 'dayofyear' THEN extract(doy FROM d)::bigint
+    WHEN 'day' THEN extract(day FROM d)::bigint
+    WHEN 'week' THEN public.tsql_week_index(d::date) - public.tsql_week_index(date_trunc('year', d)::date) + 1
+    WHEN 'weekday' THEN extract(dow FROM d)::bigint + 1
+    WHEN 'hour' THEN extract(hour FROM d)::bigint
+    WHEN 'minute' THEN extract(minute FROM d)::bigint
+    WHEN 'second' THEN floor(extract(second FROM d))::bigint
+    WHEN 'millisecond' THEN (extract(milliseconds FROM d)::bigint % 1000)
+    WHEN 'iso_week' THEN extract(week FROM d)::bigint
+    ELSE 0
+  END;
+
+CREATE OR REPLACE FUNCTION public.tsql_year(d timestamp) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN extract(year FROM d)::bigint;
+
+CREATE OR REPLACE FUNCTION public.tsql_month(d timestamp) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN extract(month FROM d)::bigint;
+
+CREATE OR REPLACE FUNCTION public.tsql_day(d timestamp) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN extract(day FROM d)::bigint;
+
+-- IsNumeric: 1 when the text reads as a number, else 0.
+CREATE OR REPLACE FUNCTION public.tsql_isnumeric(s text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  RETURN CASE WHEN s ~ '^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$' THEN 1 ELSE 0 END;

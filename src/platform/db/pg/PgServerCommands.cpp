@@ -1,0 +1,91 @@
+#include "platform/db/pg/PgServerCommands.h"
+
+#include "platform/db/Server.h"
+#include "platform/db/pg/PgTables.h"
+
+namespace db::pg {
+
+namespace {
+
+// Sessions of this server database other than the caller's that have the
+// database as their application name (Use sets it).
+std::int64_t otherSessionsIn(Session& session, const QString& schema)
+{
+    return session
+        .execute("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                 "AND pid <> pg_backend_pid() AND lower(application_name) = $1",
+                 {schema})
+        .rows.front().front().toInt();
+}
+
+} // namespace
+
+QString schemaOf(const QString& database)
+{
+    Server::checkDatabaseName(database);
+    return database.toLower();
+}
+
+bool databaseExists(Session& session, const QString& database)
+{
+    return !session.execute("SELECT 1 FROM pg_namespace WHERE nspname = $1", {schemaOf(database)}).rows.empty();
+}
+
+void createDatabase(Session& session, const QString& database)
+{
+    if (databaseExists(session, database))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
+    session.execute(("CREATE SCHEMA " + quoted(schemaOf(database))).toStdString());
+}
+
+void dropDatabase(Session& session, const QString& database)
+{
+    const QString schema = schemaOf(database);
+    if (!databaseExists(session, database))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.")
+                        .arg(database));
+    if (otherSessionsIn(session, schema) > 0)
+        throw Error(ErrorCode::General, QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
+    session.execute(("DROP SCHEMA " + quoted(schema) + " CASCADE").toStdString());
+}
+
+void use(Session& session, const QString& database)
+{
+    if (!databaseExists(session, database))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
+    const QString schema = schemaOf(database);
+    session.execute("SELECT set_config('search_path', $1, false), set_config('application_name', $2, false)",
+                    {quoted(schema) + QStringLiteral(", public"), schema});
+}
+
+Result who(Session& session, const QString& onlyLogin)
+{
+    std::string sql =
+        "SELECT pid AS spid, 0 AS ecid, CASE state WHEN 'active' THEN 'runnable' ELSE 'sleeping' END AS status, "
+        "usename AS loginame, coalesce(client_hostname, host(client_addr), '') AS hostname, "
+        "coalesce((pg_blocking_pids(pid))[1], 0) AS blk, application_name AS dbname, "
+        "CASE state WHEN 'active' THEN 'SELECT' ELSE 'AWAITING COMMAND' END AS cmd "
+        "FROM pg_stat_activity WHERE datname = current_database() AND backend_type = 'client backend'";
+    std::vector<Value> parameters;
+    if (!onlyLogin.isEmpty()) {
+        sql += " AND lower(usename) = lower($1::text)";
+        parameters.push_back(onlyLogin);
+    }
+    return session.execute(sql + " ORDER BY pid", parameters);
+}
+
+void kill(Session& session, std::int64_t spid)
+{
+    if (spid == session.processId())
+        throw Error(ErrorCode::General, QStringLiteral("Cannot use KILL to kill your own process."));
+    const Result ended = session.execute(
+        "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1::integer AND datname = current_database()",
+        {spid});
+    if (ended.rows.empty() || !ended.rows.front().front().toBool())
+        throw Error(ErrorCode::General, QStringLiteral("Process ID %1 is not an active process ID.").arg(spid));
+}
+
+} // namespace db::pg

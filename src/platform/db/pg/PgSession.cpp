@@ -1,0 +1,314 @@
+#include "platform/db/pg/PgSession.h"
+
+#include "platform/db/LockWaiter.h"
+#include "platform/db/Server.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QRegularExpression>
+#include <libpq-fe.h>
+
+namespace db::pg {
+
+QString ServerName::text() const
+{
+    return host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database;
+}
+
+std::optional<ServerName> networkedServer(const QString& dataSource)
+{
+    const QString name = dataSource.trimmed();
+    if (QDir::isAbsolutePath(name))
+        return std::nullopt;
+    static const QRegularExpression shape(QStringLiteral("^([^:,/\\s]+)(?:[:,](\\d{1,5}))?(?:/([A-Za-z_][A-Za-z0-9_]*))?$"));
+    const auto match = shape.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const bool portOrDatabase = match.hasCaptured(2) || match.hasCaptured(3);
+    if (!portOrDatabase && Server::isLocalName(name))
+        return std::nullopt;
+    ServerName server;
+    server.host = match.captured(1);
+    if (match.hasCaptured(2))
+        server.port = match.captured(2).toInt();
+    if (match.hasCaptured(3))
+        server.database = match.captured(3);
+    return server;
+}
+
+namespace {
+
+// Type oids of the values the layer sends and reads.
+constexpr Oid boolOid = 16, byteaOid = 17, int8Oid = 20, int2Oid = 21, int4Oid = 23, oidOid = 26, float4Oid = 700,
+              float8Oid = 701, bpcharOid = 1042, dateOid = 1082, timestampOid = 1114, numericOid = 1700;
+
+// Parameters as libpq takes them: text form, bytea in binary.
+struct Bound {
+    std::vector<Oid> types;
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+
+    explicit Bound(const std::vector<Value>& parameters)
+    {
+        for (const Value& v : parameters) {
+            Oid type = 0;
+            QByteArray text;
+            int format = 0;
+            switch (v.type()) {
+            case Value::Type::Null:
+                break;
+            case Value::Type::Integer:
+                type = int8Oid;
+                text = QByteArray::number(static_cast<qlonglong>(v.toInt()));
+                break;
+            case Value::Type::Real:
+                type = numericOid;
+                text = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+                break;
+            case Value::Type::Text:
+                type = bpcharOid;
+                text = v.toString().toUtf8();
+                break;
+            case Value::Type::Blob:
+                type = byteaOid;
+                text = v.toBlob();
+                format = 1;
+                break;
+            }
+            types.push_back(type);
+            texts.push_back(text);
+            formats.push_back(format);
+            lengths.push_back(static_cast<int>(text.size()));
+        }
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            values.push_back(parameters[i].isNull() ? nullptr : texts[i].constData());
+    }
+    int count() const { return static_cast<int>(types.size()); }
+};
+
+Value readValue(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return {};
+    const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    switch (PQftype(result, column)) {
+    case int2Oid:
+    case int4Oid:
+    case int8Oid:
+    case oidOid:
+        return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+    case float4Oid:
+    case float8Oid:
+    case numericOid:
+        return Value(std::strtod(text, nullptr));
+    case boolOid:
+        return Value(*text == 't');
+    case byteaOid: {
+        std::size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        QByteArray blob(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+        PQfreemem(bytes);
+        return Value(blob);
+    }
+    case timestampOid: {
+        // "yyyy-MM-dd HH:mm:ss[.fff]": canonical text as the embedded server keeps dates.
+        const QDateTime dt = parseDateTime(QString::fromLatin1(text, length));
+        return dt.isValid() ? Value(canonicalDateTime(dt)) : Value(QString::fromLatin1(text, length));
+    }
+    default:
+        return Value(QString::fromUtf8(text, length));
+    }
+}
+
+QString errorField(const PGresult* result, int field)
+{
+    const char* text = result ? PQresultErrorField(result, field) : nullptr;
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+struct ResultHolder {
+    PGresult* result;
+    explicit ResultHolder(PGresult* r) : result(r) {}
+    ~ResultHolder() { PQclear(result); }
+    ResultHolder(const ResultHolder&) = delete;
+    ResultHolder& operator=(const ResultHolder&) = delete;
+};
+
+const char* const savepoint = "SAVEPOINT korvex_statement";
+const char* const releaseSavepoint = "RELEASE SAVEPOINT korvex_statement";
+
+} // namespace
+
+Session::Session(const ServerName& server, const QString& user, const QString& password, int connectTimeoutSeconds)
+{
+    const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
+                     database = server.database.toUtf8(), login = user.toUtf8(), secret = password.toUtf8(),
+                     timeout = QByteArray::number(std::max(connectTimeoutSeconds, 2));
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout",
+                          "application_name", "client_encoding", nullptr};
+    const char* values[] = {host.constData(), port.constData(), database.constData(), login.constData(),
+                            password.isEmpty() ? nullptr : secret.constData(), timeout.constData(),
+                            "korvex", "UTF8", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        // The server's notices (a dropped object that was not there) are no one's business.
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        // Dates as the layer writes them; a failed statement of a frame is the frame's.
+        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'"));
+        return;
+    }
+    const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    PQfinish(conn_);
+    conn_ = nullptr;
+    // A server that answers a ping is there: it refused the login (or the database).
+    const PGPing ping = PQpingParams(keys, values, 0);
+    if (ping == PQPING_OK || ping == PQPING_REJECT)
+        throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'. (%2)").arg(user, detail), 18456);
+    throw Error(ErrorCode::General,
+                QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied: %1 (%2)")
+                    .arg(server.text(), detail),
+                17);
+}
+
+Session::~Session()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+int Session::processId() const { return PQbackendPID(conn_); }
+
+bool Session::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+void Session::fail(const QString& sqlState, const QString& message)
+{
+    if (lost() || sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08")))
+        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Connection failure: the session ended. (%1)").arg(message));
+    if (sqlState == QLatin1String("23505"))
+        throw Error(ErrorCode::DuplicateKey, message, 2627);
+    if (sqlState == QLatin1String("23503"))
+        throw Error(ErrorCode::ForeignKey, message, 547);
+    if (sqlState == QLatin1String("40P01"))
+        throw Error(ErrorCode::General, LockWaiter::deadlockMessage(processId()), 1205);
+    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014"))
+        throw Error(ErrorCode::Timeout, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
+    if (sqlState.startsWith(QLatin1String("42")))
+        throw Error(ErrorCode::Syntax, message);
+    throw Error(ErrorCode::General, message);
+}
+
+std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
+{
+    // Savepoint, statements and release go out in one message (a pipeline
+    // with one sync) and come back in one. Outside a transaction the sync
+    // ends the pipeline's own implicit transaction: all or nothing.
+    const bool guarded = inTransaction_;
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    std::vector<Bound> bound;
+    bound.reserve(statements.size());
+    bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const Statement& statement : statements) {
+        const Bound& b = bound.emplace_back(statement.parameters);
+        sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
+                                         b.lengths.data(), b.formats.data(), 0);
+    }
+    sent = sent && (!guarded || PQsendQueryParams(conn_, releaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    sent = sent && PQpipelineSync(conn_);
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQexitPipelineMode(conn_);
+        fail({}, message);
+    }
+
+    std::vector<Result> out(statements.size());
+    QString failedState, failedMessage;
+    bool failed = false;
+    // The results of [savepoint], the statements and [release], each ended
+    // by a null; then the sync's.
+    const int first = guarded ? 1 : 0;
+    const int queries = static_cast<int>(statements.size()) + (guarded ? 2 : 0);
+    for (int q = 0; q < queries && !lost(); ++q) {
+        const bool ours = q >= first && q < first + static_cast<int>(statements.size());
+        Result* result = ours ? &out[static_cast<std::size_t>(q - first)] : nullptr;
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_FATAL_ERROR && !failed) {
+                failed = true;
+                failedState = errorField(raw, PG_DIAG_SQLSTATE);
+                failedMessage = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                if (failedMessage.isEmpty())
+                    failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+            } else if (status == PGRES_TUPLES_OK && result) {
+                const int columns = PQnfields(raw), rows = PQntuples(raw);
+                for (int c = 0; c < columns; ++c)
+                    result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+                result->rows.reserve(static_cast<std::size_t>(rows));
+                for (int row = 0; row < rows; ++row) {
+                    std::vector<Value> values;
+                    values.reserve(static_cast<std::size_t>(columns));
+                    for (int c = 0; c < columns; ++c)
+                        values.push_back(readValue(raw, row, c));
+                    result->rows.push_back(std::move(values));
+                }
+            } else if (status == PGRES_COMMAND_OK && result) {
+                result->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            }
+            if (lost())
+                break;
+        }
+    }
+    if (!lost()) {
+        PQclear(PQgetResult(conn_)); // the sync
+        PQexitPipelineMode(conn_);
+    }
+    if (lost())
+        fail(failedState, failedMessage.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failedMessage);
+    if (failed) {
+        // Back to before the statements: the transaction goes on.
+        if (guarded)
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
+        fail(failedState, failedMessage);
+    }
+    return out;
+}
+
+Result Session::execute(const std::string& sql, const std::vector<Value>& parameters)
+{
+    return std::move(pipeline({{sql, parameters}}).front());
+}
+
+std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
+{
+    std::int64_t changed = 0;
+    if (!statements.empty())
+        for (const Result& r : pipeline(statements))
+            changed += r.changed;
+    return changed;
+}
+
+void Session::beginTransaction()
+{
+    if (inTransaction_)
+        throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+    execute("BEGIN");
+    inTransaction_ = true;
+}
+
+void Session::commit()
+{
+    inTransaction_ = false;
+    execute("COMMIT");
+}
+
+void Session::rollback()
+{
+    inTransaction_ = false;
+    if (!lost())
+        execute("ROLLBACK");
+}
+
+} // namespace db::pg

@@ -1,0 +1,92 @@
+#pragma once
+// A session on a networked PostgreSQL server over libpq: the layer's second
+// back end below db::Connection. It runs PostgreSQL text (what the translator
+// makes of T-SQL) with typed parameters and reports failures as db::Error
+// with the layer's codes:
+//   unique violation -> DuplicateKey, foreign key -> ForeignKey,
+//   deadlock (40P01) -> native error 1205, lock time-out (55P03) and a
+//   cancelled statement -> Timeout, a session ended or a connection lost ->
+//   ConnectionLost; at open, a server nobody answers for is told apart from
+//   a login the server refuses (LoginFailed).
+// Inside an explicit transaction each statement runs in a savepoint sent in
+// the same message as the statement, so that a failed statement leaves the
+// transaction usable (as on the embedded server) at no extra round trip; only
+// a failure costs one, to go back to the savepoint.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace db::pg {
+
+// A networked server as a connection string's Data Source names it:
+// "host", "host:port" or "host,port", optionally followed by "/database".
+struct ServerName {
+    QString host;
+    int port = 5432;
+    QString database = QStringLiteral("korvex"); // the server's one database
+
+    QString text() const; // host:port/database
+};
+
+// The networked server a Data Source names; none for the embedded server's
+// names (empty, ".", "(local)", this machine's name, a folder) and for the
+// hosted names of the directory file ("korvex.…").
+std::optional<ServerName> networkedServer(const QString& dataSource);
+
+// The rows of a statement, as values: integers, reals (numeric too), text
+// (dates as canonical text), blobs.
+struct Result {
+    std::vector<QString> columns;
+    std::vector<std::vector<Value>> rows;
+    std::int64_t changed = 0; // rows an INSERT, UPDATE or DELETE changed
+};
+
+struct Statement {
+    std::string sql;
+    std::vector<Value> parameters;
+};
+
+class Session {
+public:
+    // Throws db::Error: General (native 17) when no server answers at that
+    // name, LoginFailed (native 18456) when it refuses the login.
+    Session(const ServerName& server, const QString& user, const QString& password, int connectTimeoutSeconds = 15);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One statement; parameters are $1, $2, … Text goes as bpchar, so it
+    // compares by the column's collation; integers as bigint, reals as numeric.
+    Result execute(const std::string& sql, const std::vector<Value>& parameters = {});
+    // Writes a frame hands over together (a save's lines, a posting's
+    // steps): sent in one message and read back together, not one round
+    // trip each. The first that fails fails the batch, which then leaves no
+    // effect (inside a transaction, the transaction goes on). Returns the
+    // rows they changed.
+    std::int64_t executeBatch(const std::vector<Statement>& statements);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // The server process of this session (pg_terminate_backend's argument).
+    int processId() const;
+    // Whether the connection is gone (ended by the server or the network).
+    bool lost() const;
+
+private:
+    std::vector<Result> pipeline(const std::vector<Statement>& statements);
+    [[noreturn]] void fail(const QString& sqlState, const QString& message);
+    pg_conn* conn_ = nullptr;
+    bool inTransaction_ = false;
+};
+
+} // namespace db::pg

@@ -1,0 +1,304 @@
+// Behaviour both back ends must share: text compares as on the server
+// (case and trailing blanks ignored, Chinese by character), and a failed
+// statement inside a transaction leaves the transaction usable. The
+// embedded server runs the T-SQL; PostgreSQL runs the text the mapping
+// makes of it (text columns bpchar COLLATE tsqlci, LIKE over lower()).
+// The PostgreSQL half needs KORVEX_TEST_PGSERVER.
+
+#include "DbFixture.h"
+#include "support/PgTestServer.h"
+
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgTables.h"
+
+#include <algorithm>
+
+namespace {
+
+using dbtest::DbFixture;
+
+QStringList joined(const std::vector<std::vector<db::Value>>& rows)
+{
+    QStringList out;
+    for (const auto& row : rows) {
+        QStringList cells;
+        for (const auto& v : row)
+            cells << v.toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+const char* const goodsRows[][2] = {
+    {"g1", "Apple"}, {"G2", "APPLE  "}, {"g3", "apricot"}, {"g4", "苹果"}, {"g5", "Banana"}, {"g6", "苹果汁"},
+};
+
+struct TextCase {
+    const char* what;
+    const char* tsql;
+    const char* postgres;
+    QStringList rows;   // in order when the statement orders them, else sorted
+    bool ordered = false;
+};
+
+const TextCase textCases[] = {
+    {"equal, case ignored", "Select GoodsNo From Goods Where Name = 'apple'",
+     R"(select "GoodsNo" from "Goods" where "Name" = 'apple')", {"G2", "g1"}},
+    {"equal, trailing blanks ignored", "Select GoodsNo From Goods Where Name = 'APPLE '",
+     R"(select "GoodsNo" from "Goods" where "Name" = 'APPLE ')", {"G2", "g1"}},
+    {"equal to a parameter", "Select GoodsNo From Goods Where Name = :Name",
+     R"(select "GoodsNo" from "Goods" where "Name" = $1)", {"G2", "g1"}},
+    {"a key in another case", "Select Name From Goods Where GoodsNo = 'G1'",
+     R"(select "Name" from "Goods" where "GoodsNo" = 'G1')", {"Apple"}},
+    {"Chinese equal", "Select GoodsNo From Goods Where Name = N'苹果'",
+     R"(select "GoodsNo" from "Goods" where "Name" = '苹果')", {"g4"}},
+    {"LIKE a prefix, case ignored", "Select GoodsNo From Goods Where Name Like 'AP%'",
+     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('AP%'))",
+     {"G2", "g1", "g3"}},
+    {"LIKE Chinese inside", "Select GoodsNo From Goods Where Name Like N'%果%'",
+     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('%果%'))", {"g4", "g6"}},
+    {"IN, case ignored", "Select GoodsNo From Goods Where Name In ('APPLE', 'banana')",
+     R"(select "GoodsNo" from "Goods" where "Name" in ('APPLE', 'banana'))", {"G2", "g1", "g5"}},
+    {"ORDER BY, case ignored", "Select GoodsNo From Goods Where GoodsNo <> 'G4' Order By Name, GoodsNo",
+     R"(select "GoodsNo" from "Goods" where "GoodsNo" <> 'G4' order by "Name", "GoodsNo")",
+     {"g1", "G2", "g3", "g5", "g6"}, true},
+    {"GROUP BY, case and trailing blanks ignored",
+     "Select Min(GoodsNo), Count(*) From Goods Group By Name",
+     R"(select min("GoodsNo"), count(*) from "Goods" group by "Name")",
+     {"g1|2", "g3|1", "g4|1", "g5|1", "g6|1"}},
+    {"DISTINCT", "Select Count(*) From (Select Distinct Name From Goods) x",
+     R"(select count(*) from (select distinct "Name" from "Goods") x)", {"5"}},
+};
+
+class BackEnds : public DbFixture {
+protected:
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        embedded = connect();
+        embedded->execute(QStringLiteral("Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, Name varchar(40))"));
+        for (const auto& row : goodsRows) {
+            db::Parameters p;
+            p.set(QStringLiteral("No"), QString::fromUtf8(row[0]));
+            p.set(QStringLiteral("Name"), QString::fromUtf8(row[1]));
+            embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values(:No, :Name)"), &p);
+        }
+    }
+
+    // The same table on PostgreSQL, in a schema of the test's own.
+    std::unique_ptr<db::pg::Session> postgres()
+    {
+        auto s = testsupport::pgTestSession();
+        s->execute("drop schema if exists acc1 cascade");
+        s->execute("create schema acc1");
+        s->execute("set search_path = acc1, public");
+        s->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci not null primary key,
+                                              "Name" bpchar collate tsqlci))");
+        for (const auto& row : goodsRows)
+            s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ($1, $2))",
+                       {QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});
+        return s;
+    }
+
+    std::unique_ptr<db::Connection> embedded;
+};
+
+QStringList arranged(QStringList rows, bool ordered)
+{
+    if (!ordered)
+        rows.sort();
+    return rows;
+}
+
+TEST_F(BackEnds, TextComparesAsOnTheServerEmbedded)
+{
+    for (const auto& c : textCases) {
+        db::Parameters p;
+        p.set(QStringLiteral("Name"), QStringLiteral("aPPle  "));
+        EXPECT_EQ(arranged(joined(query(*embedded, QString::fromUtf8(c.tsql), &p).rows), c.ordered), c.rows) << c.what;
+    }
+}
+
+TEST_F(BackEnds, TextComparesAsOnTheServerPostgres)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (const auto& c : textCases) {
+        const std::vector<db::Value> parameters =
+            QString::fromUtf8(c.postgres).contains(QLatin1String("$1")) ? std::vector<db::Value>{QStringLiteral("aPPle  ")}
+                                                                       : std::vector<db::Value>{};
+        EXPECT_EQ(arranged(joined(s->execute(c.postgres, parameters).rows), c.ordered), c.rows) << c.what;
+    }
+}
+
+// A key in another case, or with trailing blanks, is the same key.
+TEST_F(BackEnds, KeyInAnotherCaseIsADuplicateOnBoth)
+{
+    for (const char* key : {"G1", "g1  "}) {
+        db::Parameters p;
+        p.set(QStringLiteral("No"), QString::fromUtf8(key));
+        try {
+            embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo) Values(:No)"), &p);
+            ADD_FAILURE() << "embedded took " << key;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << key;
+        }
+    }
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (const char* key : {"G1", "g1  "}) {
+        try {
+            s->execute(R"(insert into "Goods" ("GoodsNo") values ($1))", {QString::fromUtf8(key)});
+            ADD_FAILURE() << "PostgreSQL took " << key;
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << key;
+        }
+    }
+}
+
+// A statement that fails half-way (its second row a duplicate) leaves
+// none of its rows, and the transaction goes on to commit the others.
+TEST_F(BackEnds, FailedStatementKeepsTheTransactionUsable)
+{
+    const auto expectDuplicate = [](const std::function<void()>& run, const char* where) {
+        try {
+            run();
+            ADD_FAILURE() << where << ": the duplicate was taken";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << where;
+        }
+    };
+    const QStringList expected = {"g1", "G2", "g3", "g4", "g5", "g6", "n1", "n3"};
+
+    embedded->beginTrans();
+    embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values('n1', 'x')"));
+    expectDuplicate([&] {
+        embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Select 'n2', 'y' Union All Select 'G1', 'z'"));
+    }, "embedded");
+    embedded->execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values('n3', 'x')"));
+    embedded->commitTrans();
+    EXPECT_EQ(joined(query(*embedded, QStringLiteral("Select GoodsNo From Goods Order By GoodsNo")).rows), expected);
+
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    s->beginTransaction();
+    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n1', 'x'))");
+    expectDuplicate([&] {
+        s->execute(R"(insert into "Goods" ("GoodsNo", "Name") select 'n2', 'y' union all select 'G1', 'z')");
+    }, "PostgreSQL");
+    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n3', 'x'))");
+    s->commit();
+    EXPECT_EQ(joined(s->execute(R"(select "GoodsNo" from "Goods" order by "GoodsNo")").rows), expected);
+}
+
+} // namespace
+
+namespace {
+
+// Every column type of the account's DDL holds the same values on both back
+// ends: the PostgreSQL table is made from the embedded catalogue's columns,
+// values are written as the same parameters and read back.
+TEST_F(BackEnds, ColumnTypesHoldTheSameValues)
+{
+    embedded->execute(QStringLiteral(
+        "Create Table Probe(Id int Identity(1,1) Not Null Primary Key, Code varchar(6) Not Null, Note text Null,"
+        " Qty numeric(18,4) Null, Price money Null, Rate float Null, Small smallint Null, Big bigint Null,"
+        " Flag bit Null, BillDate datetime Null, Picture image Null)"));
+    const QStringList names = {"Code", "Note", "Qty", "Price", "Rate", "Small", "Big", "Flag", "BillDate", "Picture"};
+    const std::vector<std::vector<db::Value>> rows = {
+        {QStringLiteral("Ab 中 "), QStringLiteral("长文本"), 1.23456, 12.5, 0.1, 7, std::int64_t(1) << 40, true,
+         QStringLiteral("2024-03-15 09:30:00"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("x"), db::Value(), -0.00005, db::Value(), db::Value(), db::Value(), db::Value(), false,
+         QStringLiteral("1999-01-01"), db::Value()},
+    };
+    const auto columns = embedded->catalogue().columns(QStringLiteral("Probe"));
+    const QString select = QStringLiteral("Select Id, %1 From Probe Order By Id").arg(names.join(QStringLiteral(", ")));
+    QStringList markers, casts;
+    for (int i = 0; i < names.size(); ++i) {
+        markers << QLatin1Char(':') + names[i];
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const auto& c) {
+            return c.name.compare(names[i], Qt::CaseInsensitive) == 0;
+        });
+        casts << QStringLiteral("$%1::%2").arg(i + 1).arg(db::pg::valueType(*column));
+    }
+    for (const auto& row : rows) {
+        db::Parameters p;
+        for (int i = 0; i < names.size(); ++i)
+            p.set(names[i], row[static_cast<std::size_t>(i)]);
+        embedded->execute(QStringLiteral("Insert Into Probe(%1) Values(%2)").arg(names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))), &p);
+    }
+    embedded->execute(QStringLiteral("Insert Into Probe(Id, Code) Values(10, 'set')"));
+    embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('next')"));
+    const QStringList expected = joined(query(*embedded, select).rows);
+    ASSERT_EQ(expected.size(), 4);
+
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    s->execute(db::pg::createTable(QStringLiteral("acc1"), QStringLiteral("Probe"), columns));
+    QStringList quotedNames;
+    for (const QString& n : names)
+        quotedNames << db::pg::quoted(n);
+    for (const auto& row : rows)
+        s->execute(QStringLiteral("insert into \"Probe\" (%1) values (%2)").arg(quotedNames.join(QLatin1Char(',')), casts.join(QLatin1Char(','))).toStdString(), row);
+    s->execute(R"(insert into "Probe" ("Id", "Code") values (10, 'set'))");
+    s->execute(db::pg::identityCatchUp(QStringLiteral("acc1"), QStringLiteral("Probe"), QStringLiteral("Id")));
+    s->execute(R"(insert into "Probe" ("Code") values ('next'))");
+    EXPECT_EQ(joined(s->execute(QStringLiteral("select \"Id\", %1 from \"Probe\" order by \"Id\"").arg(quotedNames.join(QLatin1Char(','))).toStdString()).rows),
+              expected);
+    // A longer text is refused on both; blanks beyond the length are not.
+    EXPECT_THROW(s->execute(R"(insert into "Probe" ("Code") values ('abcdefg'))"), db::Error);
+    EXPECT_THROW(embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdefg')")), db::Error);
+    s->execute(R"(insert into "Probe" ("Code") values ('abcdef   '))");
+    embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdef   ')"));
+}
+
+} // namespace
+
+namespace {
+
+// The server's functions give the same values on both back ends: the same
+// call text runs on the embedded handle and on PostgreSQL, where the
+// functions are SQL functions of public.
+TEST_F(BackEnds, FunctionsGiveTheSameValues)
+{
+    const char* const calls[] = {
+        "tsql_datediff('day', '2024-01-31', '2024-03-01')",
+        "tsql_datediff('day', '2024-03-15 23:00:00', '2024-03-01')",
+        "tsql_datediff('month', '2024-01-31', '2024-02-01')",
+        "tsql_datediff('year', '2023-12-31 23:59:59', '2024-01-01')",
+        "tsql_datediff('quarter', '2024-03-31', '2024-04-01')",
+        "tsql_datediff('week', '2024-03-16', '2024-03-17'), tsql_datediff('week', '2024-03-17', '2024-03-23')",
+        "tsql_datediff('hour', '2024-03-15 09:59:59', '2024-03-15 10:00:00')",
+        "tsql_datediff('minute', '2024-03-14 23:59:00', '2024-03-15 00:01:30')",
+        "tsql_datediff('second', '2024-03-15 09:00:00.900', '2024-03-15 09:00:01.100')",
+        "tsql_dateadd('month', 1, '2024-01-31'), tsql_dateadd('day', -15, '2024-03-01')",
+        "tsql_dateadd('year', 1, '2024-02-29'), tsql_dateadd('hour', 25, '2024-03-15 09:30:00')",
+        "tsql_dateadd('day', 1.9, '2024-03-15')",
+        "tsql_datepart('weekday', '2024-03-17'), tsql_datepart('week', '2024-03-15')",
+        "tsql_datepart('dayofyear', '2024-03-15'), tsql_datepart('quarter', '2024-11-02')",
+        "tsql_year('2024-03-15 10:00:00'), tsql_month('2024-03-15'), tsql_day('2024-03-15')",
+        "tsql_len('ab  '), tsql_len(''), tsql_len(' 中文 ')",
+        "tsql_left('abcdef', 2), tsql_right('abcdef', 2), tsql_right('ab', 5)",
+        "tsql_substring('abcdef', 2, 3), tsql_substring('abcdef', 0, 3), tsql_substring('abcdef', 5, 10)",
+        "tsql_substring('abc', -3, 2)",
+        "tsql_charindex('CD', 'abcdcd'), tsql_charindex('cd', 'abcdcd', 4), tsql_charindex('x', 'abc')",
+        "tsql_charindex('', 'abc'), tsql_charindex('果', '苹果汁')",
+        "tsql_replace('Apple apple', 'APPLE', 'pear'), tsql_replace('a.b.c', '.', '\\1')",
+        "tsql_stuff('abcdef', 2, 3, 'XY'), tsql_stuff('abc', 5, 1, 'x')",
+        "tsql_replicate('ab', 3), tsql_space(3) || '|'",
+        "tsql_upper('aBc中'), tsql_lower('AbC')",
+        "tsql_isnumeric('1.5e3'), tsql_isnumeric('abc'), tsql_isnumeric(' -12 '), tsql_isnumeric('')",
+    };
+    std::vector<QStringList> onEmbedded;
+    for (const char* call : calls) {
+        dbtest::Rows rows;
+        embedded->executeSqlite(std::string("select ") + call, nullptr, &rows);
+        onEmbedded.push_back(joined(rows.rows));
+    }
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = postgres();
+    for (std::size_t i = 0; i < std::size(calls); ++i)
+        EXPECT_EQ(joined(s->execute(std::string("select ") + calls[i]).rows), onEmbedded[i]) << calls[i];
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+// The PostgreSQL session's own behaviour: which names are networked
+// servers, and the layer's error codes for what the server reports. The
+// tests that reach a server need KORVEX_TEST_PGSERVER.
+
+#include "support/PgTestServer.h"
+
+#include "platform/db/pg/PgServerCommands.h"
+#include "platform/db/pg/PgSession.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(PostgresServerName, NetworkedNamesAndTheEmbeddedOnes)
+{
+    struct Case {
+        const char* dataSource;
+        const char* server; // host:port/database, or empty for the embedded server
+    } cases[] = {
+        {".", ""}, {"(local)", ""}, {"", ""}, {"/srv/korvex/Server", ""}, {"localhost", ""},
+        {"127.0.0.1:54321", "127.0.0.1:54321/korvex"}, {"db.factory.lan,5433", "db.factory.lan:5433/korvex"},
+        {"db.factory.lan/Plant2", "db.factory.lan:5432/Plant2"}, {"localhost:5432/k", "localhost:5432/k"},
+        {"dbhost", "dbhost:5432/korvex"}, {"host:99999999", ""},
+    };
+    for (const auto& c : cases) {
+        const auto server = db::pg::networkedServer(QString::fromUtf8(c.dataSource));
+        EXPECT_EQ(server ? server->text() : QString(), QString::fromUtf8(c.server)) << c.dataSource;
+    }
+}
+
+db::Error errorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const db::Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error";
+    return db::Error(db::ErrorCode::General, {});
+}
+
+TEST(PostgresSession, UnreachableServerIsToldApartFromAWrongLogin)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const auto at = *testsupport::pgTestDatabase();
+    const db::Error refused = errorOf([&] { db::pg::Session(at, QStringLiteral("nobody"), QStringLiteral("x")); });
+    EXPECT_EQ(refused.code(), db::ErrorCode::LoginFailed) << refused.message().toStdString();
+
+    db::pg::ServerName nowhere = at;
+    nowhere.port = 1; // nothing listens there
+    const db::Error unreachable = errorOf([&] { db::pg::Session(nowhere, QStringLiteral("sa"), QString()); });
+    EXPECT_EQ(unreachable.code(), db::ErrorCode::General);
+    EXPECT_EQ(unreachable.nativeError(), 17) << unreachable.message().toStdString();
+}
+
+// Two sessions: one holds a row, the other waits for it past its lock
+// time-out, then ends the first one's session.
+TEST(PostgresSession, LockTimeOutAndAnEndedSession)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto holder = testsupport::pgTestSession();
+    auto waiter = testsupport::pgTestSession();
+    holder->execute("create table lock_probe (k int primary key, v int)");
+    holder->execute("insert into lock_probe values (1, 0)");
+    holder->beginTransaction();
+    holder->execute("update lock_probe set v = 1 where k = 1");
+
+    waiter->execute("set lock_timeout = '200ms'");
+    const db::Error timedOut = errorOf([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
+    EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+
+    waiter->execute("select pg_terminate_backend($1::integer)", {static_cast<std::int64_t>(holder->processId())});
+    const db::Error lost = errorOf([&] { holder->execute("select 1"); });
+    EXPECT_EQ(lost.code(), db::ErrorCode::ConnectionLost) << lost.message().toStdString();
+    EXPECT_TRUE(holder->lost());
+    // The ended transaction's update is gone; the waiter gets the row now.
+    EXPECT_EQ(waiter->execute("update lock_probe set v = 2 where k = 1").changed, 1);
+}
+
+// A database is a schema: Use reaches its tables, sp_who shows who uses
+// which, Kill ends another session, and a database in use is not dropped.
+TEST(PostgresSession, DatabasesAreSchemasWithWhoAndKill)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto admin = testsupport::pgTestSession();
+    auto desk = testsupport::pgTestSession();
+    db::pg::createDatabase(*admin, QStringLiteral("Acc7"));
+    db::pg::createDatabase(*admin, QStringLiteral("Acc8"));
+    EXPECT_EQ(errorOf([&] { db::pg::createDatabase(*admin, QStringLiteral("ACC7")); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::use(*desk, QStringLiteral("Nowhere")); }).code(), db::ErrorCode::General);
+
+    db::pg::use(*desk, QStringLiteral("acc7"));
+    desk->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci))");
+    desk->execute(R"(insert into "Goods" values ('A'))");
+    db::pg::use(*desk, QStringLiteral("Acc8"));
+    desk->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci))");
+    db::pg::use(*admin, QStringLiteral("ACC7"));
+    EXPECT_EQ(admin->execute(R"(select count(*) from "Goods")").rows.front().front().toInt(), 1);
+    // functions of public are reached from an account
+    EXPECT_EQ(admin->execute("select tsql_len('ab  ')").rows.front().front().toInt(), 2);
+
+    const db::pg::Result who = db::pg::who(*admin, QStringLiteral("SA"));
+    ASSERT_EQ(who.columns.size(), 8u);
+    QStringList seen;
+    for (const auto& row : who.rows)
+        if (row[0].toInt() == desk->processId() || row[0].toInt() == admin->processId())
+            seen << row[3].toString() + QLatin1Char('@') + row[6].toString();
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"sa@acc7", "sa@acc8"}));
+
+    EXPECT_EQ(errorOf([&] { db::pg::dropDatabase(*admin, QStringLiteral("Acc8")); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, admin->processId()); }).code(), db::ErrorCode::General);
+    db::pg::kill(*admin, desk->processId());
+    EXPECT_EQ(errorOf([&] { desk->execute("select 1"); }).code(), db::ErrorCode::ConnectionLost);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, desk->processId()); }).code(), db::ErrorCode::General);
+    db::pg::dropDatabase(*admin, QStringLiteral("Acc8"));
+    EXPECT_FALSE(db::pg::databaseExists(*admin, QStringLiteral("Acc8")));
+}
+
+// A batch of writes goes out together; its first failure fails it and
+// leaves none of its rows, in a transaction or not, and a transaction goes
+// on after it.
+TEST(PostgresSession, BatchIsAllOrNothing)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto s = testsupport::pgTestSession();
+    s->execute("create table batch_probe (k int primary key)");
+    const auto inserts = [](std::initializer_list<int> keys) {
+        std::vector<db::pg::Statement> out;
+        for (int k : keys)
+            out.push_back({"insert into batch_probe values ($1)", {k}});
+        return out;
+    };
+    const auto keys = [&] {
+        QStringList out;
+        for (const auto& row : s->execute("select k from batch_probe order by k").rows)
+            out << row.front().toString();
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(s->executeBatch(inserts({1, 2, 3})), 3);
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({4, 2, 5})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(keys(), QStringLiteral("1,2,3"));
+
+    s->beginTransaction();
+    s->execute("insert into batch_probe values (10)");
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({11, 12, 10})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(s->executeBatch(inserts({13, 14})), 2);
+    s->commit();
+    EXPECT_EQ(keys(), QStringLiteral("1,2,3,10,13,14"));
+}
+
+// Two transactions that each hold a row the other one wants: exactly one
+// of them is chosen as the deadlock victim (1205) and the other one goes on.
+TEST(PostgresSession, DeadlockGives1205ToOneOfTwo)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    auto a = testsupport::pgTestSession();
+    auto b = testsupport::pgTestSession();
+    a->execute("create table deadlock_probe (k int primary key, v int)");
+    a->execute("insert into deadlock_probe values (1, 0), (2, 0)");
+    for (auto* s : {a.get(), b.get()})
+        s->execute("set deadlock_timeout = '100ms'");
+    a->beginTransaction();
+    b->beginTransaction();
+    a->execute("update deadlock_probe set v = 1 where k = 1");
+    b->execute("update deadlock_probe set v = 2 where k = 2");
+
+    std::atomic<int> victims = 0, natives = 0;
+    const auto crossOver = [&](db::pg::Session& s, int row) {
+        try {
+            s.execute("update deadlock_probe set v = 3 where k = $1", {row});
+            s.commit();
+        } catch (const db::Error& e) {
+            ++victims;
+            natives += e.nativeError() == 1205 ? 1 : 0;
+            s.rollback();
+        }
+    };
+    std::thread first([&] { crossOver(*a, 2); });
+    crossOver(*b, 1);
+    first.join();
+    EXPECT_EQ(victims, 1);
+    EXPECT_EQ(natives, 1);
+}
+
+} // namespace

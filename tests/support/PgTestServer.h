@@ -1,0 +1,30 @@
+#pragma once
+// The PostgreSQL server the tests run on, named by the environment variable
+// KORVEX_TEST_PGSERVER (127.0.0.1:PORT, as scripts/pg-server prints it).
+// Each test process gets a database of its own, cloned from the server's
+// korvex_template (the collation, the trigram extension and the layer's
+// functions already in it) when first asked for, and dropped at exit.
+
+#include "platform/db/pg/PgSession.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+// This process's database on the test server; none when the variable is unset.
+std::optional<db::pg::ServerName> pgTestDatabase();
+
+// A session as sa on this process's database (the server must be set).
+std::unique_ptr<db::pg::Session> pgTestSession();
+
+} // namespace testsupport
+
+// Skips the test when no PostgreSQL server is given to the tests.
+#define KORVEX_REQUIRE_PGSERVER()                                                                      \
+    do {                                                                                               \
+        if (!testsupport::pgTestDatabase())                                                            \
+            GTEST_SKIP() << "no PostgreSQL server: KORVEX_TEST_PGSERVER=127.0.0.1:PORT runs this test " \
+                            "(scripts/pg-server DIR starts one)";                                      \
+    } while (0)
