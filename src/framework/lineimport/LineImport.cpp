@@ -18,21 +18,20 @@ namespace {
 
 const QString CodeColumn = QStringLiteral("商品编号");
 const QString NameColumn = QStringLiteral("商品名称");
+const QString CountColumn = QStringLiteral("盘点数量");
 const int PaddedLines = 30;
 
 // A sheet value read as a number: blanks are 0, a number typed as text
 // counts, thousands separators are allowed; anything else is refused.
 double numberOf(const files::SourceTable& sheet, std::size_t row, const QString& column)
 {
-    QString text = sheet.value(row, column).trimmed();
-    text.remove(QLatin1Char(','));
-    if (text.isEmpty())
+    const QString text = sheet.value(row, column);
+    if (text.trimmed().isEmpty())
         return 0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        throw LineImportError(QStringLiteral("第%1行的'%2'不是数字：%3").arg(row + 2).arg(column, sheet.value(row, column)));
-    return value;
+    const std::optional<double> value = files::numberFromText(text);
+    if (!value)
+        throw LineImportError(QStringLiteral("第%1行的'%2'不是数字：%3").arg(row + 2).arg(column, text));
+    return *value;
 }
 
 std::optional<QString> goodsOfCode(db::Connection& connection, const QString& code)
@@ -49,6 +48,45 @@ std::optional<QString> goodsOfCode(db::Connection& connection, const QString& co
     return goodsNo;
 }
 
+// The lines' values, to put back when an import stops half way.
+class KeptLines {
+public:
+    explicit KeptLines(db::DataSet& lines) : lines_(lines), recNo_(lines.recNo())
+    {
+        if (lines.state() != db::DataSetState::Browse)
+            lines.post();
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            std::vector<db::Value> row;
+            for (int c = 0; c < lines.fieldCount(); ++c)
+                row.push_back(lines.value(r, c));
+            rows_.push_back(std::move(row));
+        }
+    }
+
+    void restore()
+    {
+        if (lines_.state() != db::DataSetState::Browse)
+            lines_.cancel();
+        db::FieldEventsBlocker quiet(lines_);
+        lines_.disableControls();
+        common::DeleteAllRows(lines_);
+        for (const std::vector<db::Value>& row : rows_) {
+            lines_.append();
+            for (int c = 0; c < int(row.size()); ++c)
+                lines_.field(c).setValue(row[std::size_t(c)]);
+            lines_.post();
+        }
+        if (recNo_ > 0 && recNo_ <= lines_.recordCount())
+            lines_.setRecNo(recNo_);
+        lines_.enableControls();
+    }
+
+private:
+    db::DataSet& lines_;
+    int recNo_;
+    std::vector<std::vector<db::Value>> rows_;
+};
+
 bool isImportedRow(const QString& code)
 {
     const QString trimmed = code.trimmed();
@@ -60,9 +98,7 @@ bool isImportedRow(const QString& code)
 void MapImportColumns(ImportKind kind, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines)
 {
     if (kind == ImportKind::Stocktake) {
-        if (sheet.columnIndex(QStringLiteral("盘点数量")) < 0)
-            throw LineImportError(QStringLiteral("工作表中没有'盘点数量'列，不能导入盘点单！"));
-        lines.fieldByName(QStringLiteral("RealQuantity")).setAsFloat(numberOf(sheet, row, QStringLiteral("盘点数量")));
+        lines.fieldByName(QStringLiteral("RealQuantity")).setAsFloat(numberOf(sheet, row, CountColumn));
         if (lines.findField(QStringLiteral("Memo")).isValid())
             lines.fieldByName(QStringLiteral("Memo")).setAsString(sheet.value(row, QStringLiteral("备注")));
         return;
@@ -98,17 +134,11 @@ QString AddImportedGoods(db::Connection& connection, const files::SourceTable& s
     return goodsNo;
 }
 
-LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, ImportKind kind,
-                             const QString& fileName, const LineImportHooks& hooks)
-{
-    const std::unique_ptr<files::TableSource> source = files::TableSource::openWorkbook(fileName);
-    const QStringList sheets = source->tableNames();
-    if (sheets.isEmpty())
-        throw LineImportError(QStringLiteral("文件'%1'中没有工作表！").arg(fileName));
-    const files::SourceTable sheet = source->read(sheets.first());
-    if (sheet.columnIndex(CodeColumn) < 0)
-        throw LineImportError(QStringLiteral("工作表'%1'中没有'商品编号'列，不能导入！").arg(sheets.first()));
+namespace {
 
+LineImportResult importRows(db::Connection& connection, db::DataSet& lines, ImportKind kind, const files::SourceTable& sheet,
+                            const LineImportHooks& hooks)
+{
     LineImportResult result;
     common::DeleteAllRows(lines);
     for (std::size_t row = 0; row < sheet.rows.size(); ++row) {
@@ -140,6 +170,31 @@ LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, Imp
     common::PadRows(lines, PaddedLines);
     return result;
 }
+
+} // namespace
+
+LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, ImportKind kind,
+                             const QString& fileName, const LineImportHooks& hooks)
+{
+    const std::unique_ptr<files::TableSource> source = files::TableSource::openWorkbook(fileName);
+    const QStringList sheets = source->tableNames();
+    if (sheets.isEmpty())
+        throw LineImportError(QStringLiteral("文件'%1'中没有工作表！").arg(fileName));
+    const files::SourceTable sheet = source->read(sheets.first());
+    if (sheet.columnIndex(CodeColumn) < 0)
+        throw LineImportError(QStringLiteral("工作表'%1'中没有'商品编号'列，不能导入！").arg(sheets.first()));
+    if (kind == ImportKind::Stocktake && sheet.columnIndex(CountColumn) < 0)
+        throw LineImportError(QStringLiteral("工作表中没有'盘点数量'列，不能导入盘点单！"));
+
+    KeptLines kept(lines);
+    try {
+        return importRows(connection, lines, kind, sheet, hooks);
+    } catch (...) {
+        kept.restore();
+        throw;
+    }
+}
+
 
 void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, ImportKind kind, bool editing,
                                 const LineImportHooks& hooks)

@@ -62,7 +62,7 @@ struct LineImportResult {
 
 // The 导入 button: outside editing "非编辑状态，不能导入！"; otherwise the file
 // chooser (".xls", ".xlsx"), then ImportLines. A fault of the file or the
-// sheet is shown as a message; the lines imported so far stay.
+// sheet is shown as a message.
 void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, ImportKind kind, bool editing,
                                 const LineImportHooks& hooks);
 
@@ -70,15 +70,18 @@ void ImportLinesFromSpreadsheet(db::Connection& connection, db::DataSet& lines, 
 // file, asks the code + "不存在，是否需要自动添加？" for a code no goods has
 // (No skips the row), and pads the lines to 30. Throws files::SourceError
 // for a file it cannot read and LineImportError for a sheet it cannot use
-// (no 商品编号 column: before any line changes).
+// (no 商品编号 column, or a stocktake's without 盘点数量: before any line
+// changes). An import that stops on the way (a number that is none, a goods
+// without a name) puts the lines back as they were before it; goods it
+// created stay.
 LineImportResult ImportLines(db::Connection& connection, db::DataSet& lines, ImportKind kind,
                              const QString& fileName, const LineImportHooks& hooks);
 
 // The base mapping: 数量, 单价, 折扣, 税率 (as numbers; a number typed as text
 // counts, an empty cell is 0) and 备注 into Quantity, Price, Discount,
 // TaxRate and Memo where both the sheet and the lines have the column; on the
-// stocktake 盘点数量 into RealQuantity and 备注 into Memo, a sheet without
-// 盘点数量 failing. Each assignment runs the line's field events.
+// stocktake 盘点数量 into RealQuantity and 备注 into Memo. Each assignment
+// runs the line's field events.
 void MapImportColumns(ImportKind kind, const files::SourceTable& sheet, std::size_t row, db::DataSet& lines);
 
 // A new goods from the sheet row (key NextCode of JBGoods.GoodsNo, width 6;

@@ -107,12 +107,16 @@ std::vector<TargetColumn> TargetColumns(db::Connection& connection, const Import
     return columns;
 }
 
-QStringList AutoMapImportFields(const QStringList& sourceColumns, const std::vector<TargetColumn>& targetColumns)
+QStringList AutoMapImportFields(const ImportTarget& target, const QStringList& sourceColumns,
+                                const std::vector<TargetColumn>& targetColumns)
 {
+    std::vector<TargetColumn> captions = targetColumns;
+    captions.push_back({utf8(target.codeCaption), utf8(target.codeField)});
+    captions.push_back({utf8(target.nameCaption), utf8(target.nameField)});
     QStringList mapped;
     for (const QString& source : sourceColumns) {
         QString field;
-        for (const TargetColumn& column : targetColumns)
+        for (const TargetColumn& column : captions)
             if (column.caption.compare(source.trimmed(), Qt::CaseInsensitive) == 0) {
                 field = column.field;
                 break;
@@ -347,7 +351,9 @@ void insertRows(db::Connection& connection, const ImportTarget& target, const st
             }
             if (plan.numeric && value.trimmed().isEmpty())
                 value = QStringLiteral("0");
-            params.set(plan.column, value.isEmpty() ? db::Value() : db::Value(value));
+            // A number reads as the line import reads it ("1,234.50"); anything else goes as typed, for the server to judge.
+            const std::optional<double> number = plan.numeric ? files::numberFromText(value) : std::nullopt;
+            params.set(plan.column, number ? db::Value(*number) : value.isEmpty() ? db::Value() : db::Value(value));
         }
         const QString name = nameColumn < 0 ? QString() : row.value(nameColumn);
         try {

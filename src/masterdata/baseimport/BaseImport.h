@@ -58,8 +58,11 @@ struct TargetColumn {
 std::vector<TargetColumn> TargetColumns(db::Connection& connection, const ImportTarget& target);
 
 // For each source column, the target column whose caption equals its name
-// (letter case ignored); empty where none does.
-QStringList AutoMapImportFields(const QStringList& sourceColumns, const std::vector<TargetColumn>& targetColumns);
+// (letter case ignored), or the code or name column when it bears the
+// target's code or name caption (商品代码 maps GoodsCode although the goods
+// list shows it as 商品编号); empty where none does.
+QStringList AutoMapImportFields(const ImportTarget& target, const QStringList& sourceColumns,
+                                const std::vector<TargetColumn>& targetColumns);
 
 // The tables of another account and one of them read as text.
 QStringList AccountTables(db::Connection& source);

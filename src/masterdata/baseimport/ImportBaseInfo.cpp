@@ -357,7 +357,9 @@ void TfrmImportBaseInfo::cmbOrignTableChange()
 
 void TfrmImportBaseInfo::AutoMapImportFields()
 {
-    const QStringList mapped = baseimport::AutoMapImportFields(sourceTable_.columns, targetColumns_);
+    if (!target_)
+        return;
+    const QStringList mapped = baseimport::AutoMapImportFields(*target_, sourceTable_.columns, targetColumns_);
     int row = 0;
     for (dtsFields->first(); !dtsFields->eof(); dtsFields->next(), ++row) {
         const QString field = mapped.value(row);

@@ -1,10 +1,13 @@
 #include "platform/files/TableSource.h"
 
+#include "platform/files/XlsFormulaCells.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <set>
@@ -80,6 +83,13 @@ QString dateText(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// A spreadsheet's day number (days since its epoch) as a date and time.
+QString serialDateText(double days, bool date1904)
+{
+    const QDateTime epoch(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
+    return dateText(epoch.addSecs(qint64(std::llround(days * 86400.0))));
+}
+
 // ---- .xls ----------------------------------------------------------------------------------
 
 class XlsSource : public TableSource {
@@ -92,6 +102,9 @@ public:
             handle_ = nullptr;
             damaged(path, QStringLiteral("Excel文件"));
         }
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            formulas_ = readXlsFormulas(file.readAll());
     }
     ~XlsSource() override
     {
@@ -124,15 +137,31 @@ public:
         if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK
             || freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK)
             damaged(path_, QStringLiteral("Excel文件"));
+        const XlsFormulaSheet* formulas = nullptr;
+        if (formulas_) {
+            const auto found = formulas_->sheets.find(table);
+            if (found != formulas_->sheets.end())
+                formulas = &found->second;
+        }
+        const unsigned int freexlRows = rows, freexlColumns = columns;
+        if (formulas) {
+            rows = std::max(rows, formulas->rows);
+            columns = static_cast<unsigned short>(std::max<unsigned>(columns, formulas->columns));
+        }
         std::vector<QStringList> cells;
         cells.reserve(rows);
         for (unsigned int r = 0; r < rows; ++r) {
             QStringList row;
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK) {
-                    row << QString();
-                    continue;
+                if (r >= freexlRows || c >= freexlColumns || freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK)
+                    cell.type = FREEXL_CELL_NULL;
+                if (cell.type == FREEXL_CELL_NULL && formulas) {
+                    const auto formula = formulas->cells.find({r, c});
+                    if (formula != formulas->cells.end()) {
+                        row << formulaText(formula->second);
+                        continue;
+                    }
                 }
                 switch (cell.type) {
                 case FREEXL_CELL_INT: row << QString::number(cell.value.int_value); break;
@@ -158,8 +187,17 @@ public:
     }
 
 private:
+    // A formula's last computed value, read as any cell of its kind.
+    QString formulaText(const XlsFormulaCell& cell) const
+    {
+        if (cell.kind == XlsFormulaCell::Kind::Text)
+            return cell.text;
+        return cell.date ? serialDateText(cell.number, formulas_->date1904) : numberText(cell.number);
+    }
+
     QString path_;
     const void* handle_ = nullptr;
+    std::optional<XlsFormulas> formulas_;
 };
 
 // ---- .xlsx ---------------------------------------------------------------------------------
@@ -286,33 +324,15 @@ private:
         }
     }
 
-    static bool isDateFormat(const QString& code)
-    {
-        // The letters of a date or time outside quoted text and [colour] parts.
-        bool quoted = false;
-        bool bracket = false;
-        for (const QChar c : code) {
-            if (c == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (!quoted && c == QLatin1Char('['))
-                bracket = true;
-            else if (!quoted && c == QLatin1Char(']'))
-                bracket = false;
-            else if (!quoted && !bracket && QStringLiteral("dmyhsDMYHS").contains(c))
-                return true;
-        }
-        return false;
-    }
-
     void readStyles()
     {
         QXmlStreamReader xml(part(QStringLiteral("xl/styles.xml")));
-        std::set<int> dateFormats = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
+        std::set<int> dateFormats = builtInDateFormats();
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("numFmt")) {
-                if (isDateFormat(xml.attributes().value(QLatin1String("formatCode")).toString()))
+                if (isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()))
                     dateFormats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt());
             } else if (xml.isStartElement() && xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
@@ -351,11 +371,8 @@ private:
         const double value = raw.toDouble(&ok);
         if (!ok)
             return raw;
-        if (style >= 0 && style < int(dateStyles_.size()) && dateStyles_[std::size_t(style)]) {
-            const QDateTime epoch(date1904_ ? QDate(1904, 1, 1) : QDate(1899, 12, 30), QTime(0, 0));
-            const qint64 seconds = qint64(std::llround(value * 86400.0));
-            return dateText(epoch.addSecs(seconds));
-        }
+        if (style >= 0 && style < int(dateStyles_.size()) && dateStyles_[std::size_t(style)])
+            return serialDateText(value, date1904_);
         return numberText(value);
     }
 
@@ -482,7 +499,9 @@ private:
     MdbHandle* handle_ = nullptr;
 };
 
-TableSource::Kind kindOfContent(const QString& path)
+// The kind a file's content shows; a file of none of the kinds is refused as
+// not being `wanted`.
+TableSource::Kind kindOfContent(const QString& path, const QString& wanted)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -494,7 +513,7 @@ TableSource::Kind kindOfContent(const QString& path)
         return TableSource::Kind::Xlsx;
     if (head.mid(4, 15) == QByteArray("Standard Jet DB") || head.mid(4, 15) == QByteArray("Standard ACE DB"))
         return TableSource::Kind::Mdb;
-    throw SourceError(QStringLiteral("文件'%1'不是Excel文件或Access数据库！").arg(fileNameOf(path)));
+    throw SourceError(QStringLiteral("文件'%1'不是%2！").arg(fileNameOf(path), wanted));
 }
 
 std::unique_ptr<TableSource> openKind(TableSource::Kind kind, const QString& path)
@@ -526,19 +545,33 @@ QString SourceTable::value(std::size_t row, const QString& column) const
 
 QString numberText(double value)
 {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+    // Every whole number up to 2^53 is held exactly, and read as its digits.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) <= 9007199254740992.0)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 
+std::optional<double> numberFromText(const QString& text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    QString number = text.trimmed();
+    if (grouped.match(number).hasMatch())
+        number.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 std::unique_ptr<TableSource> TableSource::open(const QString& fileName)
 {
-    return openKind(kindOfContent(fileName), fileName);
+    return openKind(kindOfContent(fileName, QStringLiteral("Excel文件或Access数据库")), fileName);
 }
 
 std::unique_ptr<TableSource> TableSource::openWorkbook(const QString& fileName)
 {
-    const Kind kind = kindOfContent(fileName);
+    const Kind kind = kindOfContent(fileName, QStringLiteral("Excel文件"));
     if (kind == Kind::Mdb)
         damaged(fileName, QStringLiteral("Excel文件"));
     return openKind(kind, fileName);
@@ -546,7 +579,7 @@ std::unique_ptr<TableSource> TableSource::openWorkbook(const QString& fileName)
 
 std::unique_ptr<TableSource> TableSource::openAccess(const QString& fileName)
 {
-    const Kind kind = kindOfContent(fileName);
+    const Kind kind = kindOfContent(fileName, QStringLiteral("Access数据库"));
     if (kind != Kind::Mdb)
         damaged(fileName, QStringLiteral("Access数据库"));
     return openKind(kind, fileName);

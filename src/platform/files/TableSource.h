@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -64,7 +65,13 @@ public:
     static std::unique_ptr<TableSource> openAccess(const QString& fileName);
 };
 
-// A number as a user reads it: whole numbers without a decimal part.
+// A number as a user reads it: whole numbers without a decimal part, as
+// their digits up to the largest a cell holds exactly (2^53).
 QString numberText(double value);
+
+// A number as a user types it into a cell: blanks around it, a sign, and
+// thousands separators ("1,234.50") allowed; nullopt for anything else, an
+// empty text included.
+std::optional<double> numberFromText(const QString& text);
 
 } // namespace files

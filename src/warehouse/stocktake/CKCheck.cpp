@@ -158,6 +158,15 @@ void TfrmCKCheck::AfterFillGoodsLine()
     setLineDifference();
 }
 
+void TfrmCKCheck::btAAClick()
+{
+    if (bSave->isEnabled() && masterText(s("StoreNo")).isEmpty()) {
+        common::ShowInfo(QStringLiteral("请选择盘点仓库！"));
+        return;
+    }
+    TfrmStockBill::btAAClick();
+}
+
 void TfrmCKCheck::RecalcLineAmounts(db::Field field)
 {
     TfrmStockBill::RecalcLineAmounts(field);

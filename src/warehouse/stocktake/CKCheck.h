@@ -31,6 +31,8 @@ public:
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void PickStore() override;
     void AfterFillGoodsLine() override;
+    // 导入 before a store is chosen: "请选择盘点仓库！" once, and nothing changes.
+    void btAAClick() override;
     void RecalcLineAmounts(db::Field field) override;
     void ApplyUnitChange(db::Field field) override;
     void dtsDetailAfterOpen() override;

@@ -26,7 +26,15 @@ struct TableSourceTest : ::testing::Test {
             {"", "", "", "", "", "", ""},
             {"合计", "", "10", "", "", "", ""},
         };
-        ASSERT_TRUE(testing_support::makeWorkbooks({{path("lines.xls"), rows}, {path("lines.xlsx"), rows}}));
+        // Formulas (their values as last computed) and whole numbers of 16 digits and more.
+        // (LibreOffice keeps the result of a text formula in an .xlsx file only, and 15 digits of a number.)
+        const std::vector<QStringList> computed = {
+            {"商品编号", "单价", "数量", "错误", "条码", "大数"},
+            {"A1", "=2.5*4", "=100+52", "=1/0", "1234567890123450", "123456789012345678"},
+            {"A2", "=B2*2", "=D3", "", "2000000000000000", "-2000000000000000"},
+        };
+        ASSERT_TRUE(testing_support::makeWorkbooks({{path("lines.xls"), rows}, {path("lines.xlsx"), rows},
+                                                    {path("computed.xls"), computed}, {path("computed.xlsx"), computed}}));
         QFile::copy(path("lines.xlsx"), path("saved-as-new.xls"));
     }
     static void TearDownTestSuite()
@@ -54,6 +62,20 @@ TEST_F(TableSourceTest, BothWorkbookFormatsReadAsAUserSeesTheSheet)
     }
 }
 
+TEST_F(TableSourceTest, FormulaCellsGiveTheirComputedValuesAndWholeNumbersTheirDigits)
+{
+    for (const QString name : {QStringLiteral("computed.xls"), QStringLiteral("computed.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        const std::unique_ptr<files::TableSource> source = files::TableSource::openWorkbook(path(name));
+        const files::SourceTable sheet = source->read(source->tableNames().first());
+        ASSERT_EQ(sheet.rows.size(), 2u);
+        // An error, and a number past 2^53 that no cell holds exactly.
+        EXPECT_EQ(sheet.rows[0], (QStringList{"A1", "10", "152", "#DIV/0!", "1234567890123450", "1.23456789012346e+17"}));
+        // A formula over a formula, a reference to an empty cell.
+        EXPECT_EQ(sheet.rows[1], (QStringList{"A2", "20", "0", "", "2000000000000000", "-2000000000000000"}));
+    }
+}
+
 TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
 {
     const auto write = [](const QString& name, const QByteArray& content) {
@@ -70,7 +92,8 @@ TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
         bool access;
         const char* message;
     } cases[] = {
-        {"text.xls", false, "文件'text.xls'不是Excel文件或Access数据库！"},
+        {"text.xls", false, "文件'text.xls'不是Excel文件！"},
+        {"text.xls", true, "文件'text.xls'不是Access数据库！"},
         {"cut.xlsx", false, "文件'cut.xlsx'不是Excel文件或已损坏！"},
         {"cut.xls", false, "文件'cut.xls'不是Excel文件或已损坏！"},
         {"cut.mdb", true, "文件'cut.mdb'不是Access数据库或已损坏！"},
@@ -97,9 +120,22 @@ TEST(TableSourceNumbers, NumbersReadAsAUserWritesThem)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{3, "3"}, {-12, "-12"}, {2.5, "2.5"}, {0.1 + 0.2, "0.3"}, {1e20, "1e+20"}, {123456789012, "123456789012"}};
+    } cases[] = {{3, "3"}, {-12, "-12"}, {2.5, "2.5"}, {0.1 + 0.2, "0.3"}, {1e20, "1e+20"}, {123456789012, "123456789012"},
+                 {2e15, "2000000000000000"}, {-9007199254740992.0, "-9007199254740992"}};
     for (const auto& c : cases)
         EXPECT_EQ(files::numberText(c.value), QString::fromLatin1(c.text)) << c.value;
+}
+
+TEST(TableSourceNumbers, NumbersReadAsAUserTypesThem)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"12", 12},          {" -1,234.50 ", -1234.5}, {"1,234,567", 1234567}, {"1234.5", 1234.5}, {"2e3", 2000},
+                 {"2,5", std::nullopt}, {"1,23", std::nullopt}, {"12,3456", std::nullopt}, {"", std::nullopt},
+                 {"abc", std::nullopt}, {"inf", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(files::numberFromText(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 } // namespace

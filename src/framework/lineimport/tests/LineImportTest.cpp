@@ -12,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Workbooks.h"
 
+#include <QFile>
 #include <QInputDialog>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -49,6 +50,11 @@ struct LineImportTest : ::testing::Test {
             {path("check.xlsx"), {{"商品编号", "盘点数量", "备注"}, {"C1", "'8", "少两根"}, {"C2", "0", ""}}},
             {path("nocheck.xlsx"), {{"商品编号", "数量"}, {"C1", "8"}, {"C2", "1"}}},
             {path("nocode.xlsx"), {{"编号", "数量"}, {"C1", "8"}}},
+            // Values computed by formulas, and numbers with thousands separators.
+            {path("formulas.xls"), {{"商品编号", "数量", "单价"}, {"C1", "=3*4", "=2.5*4"}, {"C2", "1", "'1,234.50"}}},
+            {path("countformula.xls"), {{"商品编号", "盘点数量"}, {"C1", "=100+52"}}},
+            // The third row's price is no number: the import stops there.
+            {path("badprice.xlsx"), {{"商品编号", "数量", "单价"}, {"C1", "3", "2"}, {"C2", "4", "'2,5"}, {"C1", "5", "1"}}},
         }));
     }
     static void TearDownTestSuite()
@@ -140,9 +146,44 @@ TEST_F(LineImportTest, TheStocktakeTakesTheCountedQuantityAndNeedsIt)
     EXPECT_EQ(lines.fieldByName(QStringLiteral("RealQuantity")).asFloat(), 8.0);
     EXPECT_EQ(lines.fieldByName(QStringLiteral("Memo")).asString(), QStringLiteral("少两根"));
     EXPECT_TRUE(lines.fieldByName(QStringLiteral("Quantity")).isNull());
-    // Without 盘点数量 the first row fails after its goods was filled.
+    // Without 盘点数量 the sheet is refused before any line changes.
+    const QStringList before = filled();
     EXPECT_THROW(framework::ImportLines(account.connection(), lines, framework::ImportKind::Stocktake, path("nocheck.xlsx"), hooks()),
                  framework::LineImportError);
+    EXPECT_EQ(filled(), before);
+    EXPECT_EQ(lines.recordCount(), 30);
+    // A count computed by a formula is its computed value.
+    framework::ImportLines(account.connection(), lines, framework::ImportKind::Stocktake, path("countformula.xls"), hooks());
+    lines.first();
+    EXPECT_EQ(lines.fieldByName(QStringLiteral("RealQuantity")).asFloat(), 152.0);
+}
+
+TEST_F(LineImportTest, FormulaCellsAndThousandsSeparatorsReadAsTheirValues)
+{
+    framework::ImportLines(account.connection(), lines, framework::ImportKind::Lines, path("formulas.xls"), hooks());
+    EXPECT_EQ(filled(), (QStringList{"C1 圆钢 12 10  120 ", "C2 角钢 1 1234.5  1234.5 "}));
+}
+
+TEST_F(LineImportTest, AnImportThatStopsLeavesTheLinesAsTheyWere)
+{
+    for (const QString goods : {QStringLiteral("000902"), QStringLiteral("000901")}) {
+        lines.append();
+        hooks().fillGoodsLine(goods);
+        lines.fieldByName(QStringLiteral("Quantity")).setAsFloat(7);
+        lines.post();
+    }
+    lines.setRecNo(2);
+    const QStringList before = filled();
+    try {
+        framework::ImportLines(account.connection(), lines, framework::ImportKind::Lines, path("badprice.xlsx"), hooks());
+        ADD_FAILURE() << "imported";
+    } catch (const framework::LineImportError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("第3行的'单价'不是数字：2,5"));
+    }
+    EXPECT_EQ(filled(), before);
+    EXPECT_EQ(lines.recordCount(), 2);
+    EXPECT_EQ(lines.recNo(), 2);
+    EXPECT_EQ(lines.state(), db::DataSetState::Browse);
 }
 
 TEST_F(LineImportTest, FaultsAreShownAndLeaveTheLinesAlone)
@@ -156,6 +197,14 @@ TEST_F(LineImportTest, FaultsAreShownAndLeaveTheLinesAlone)
     framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, true, hooks());
     script.file(path("lines.xls") + QStringLiteral(".missing"));
     framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, true, hooks());
+    // A file that is no workbook is refused as such.
+    QFile text(path("text.xls"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("商品编号,数量\nC1,1\n");
+    text.close();
+    script.file(text.fileName()).answer(ui::Answer::Ok, QStringLiteral("文件'text.xls'不是Excel文件！"));
+    framework::ImportLinesFromSpreadsheet(account.connection(), lines, framework::ImportKind::Lines, true, hooks());
+    EXPECT_FALSE(script.messageTexts().last().contains(QStringLiteral("Access")));
     EXPECT_EQ(script.messageTexts().value(0), QStringLiteral("非编辑状态，不能导入！"));
     EXPECT_EQ(filled(), (QStringList{"C1 圆钢     "}));
 }

@@ -48,6 +48,8 @@ struct BaseImportTest : testing_support::FormFixture {
               {"'001", "圆钢", "", "根", "五金", "老牌", "", "69001"},
               {"'002", "角钢", "L50", "根", "五金", "无此品牌", "12.5", ""},
               {"'003", "螺钉", "M8", "个", "", "", "0.2", ""}}},
+            // The captions the wizard names, a price made by a formula, a price with a thousands separator.
+            {path("partgoods.xls"), {{"商品代码", "商品名称", "参考进价"}, {"'101", "扁钢", "=2.5*4"}, {"'102", "方钢", "'1,234.50"}}},
             {path("cards.xls"),
              {{"卡号", "姓名", "折扣", "发卡日期"}, {"'8001", "张三", "95", "2024-03-01"}, {"'8002", "李四", "", ""}}},
         }));
@@ -70,7 +72,7 @@ struct BaseImportTest : testing_support::FormFixture {
     std::vector<std::pair<QString, QString>> autoMapping(const ImportTarget& t, const files::SourceTable& source)
     {
         const QStringList mapped
-            = baseimport::AutoMapImportFields(source.columns, baseimport::TargetColumns(account.connection(), t));
+            = baseimport::AutoMapImportFields(t, source.columns, baseimport::TargetColumns(account.connection(), t));
         std::vector<std::pair<QString, QString>> mapping;
         for (int i = 0; i < source.columns.size(); ++i)
             mapping.emplace_back(source.columns.at(i), mapped.value(i));
@@ -109,6 +111,19 @@ TEST_F(BaseImportTest, GoodsFromAWorkbookMapByCaptionAndTurnNamesIntoNumbers)
     EXPECT_EQ(account.scalar(QStringLiteral("select Count(*) from JBGoods where (GoodsCode='001' And BRefPrice=0 And BRefPrice Is Not Null) "
                                             "Or (GoodsCode='002' And BRefPrice=12.5) Or (GoodsCode='003' And BRefPrice=0.2)")).toInt(),
               3);
+}
+
+TEST_F(BaseImportTest, ASheetWithTheWizardsCaptionsImportsAsItStands)
+{
+    const files::SourceTable source = sheet("partgoods.xls");
+    const auto mapping = autoMapping(target("商品资料"), source);
+    EXPECT_EQ(mapping.front(), (std::pair<QString, QString>{"商品代码", "GoodsCode"}));
+    const baseimport::ImportOutcome outcome
+        = baseimport::ImportRows(account.connection(), target("商品资料"), source, mapping, report);
+    EXPECT_EQ(outcome.imported, 2) << lines.join('\n').toStdString();
+    EXPECT_EQ(account.scalar(QStringLiteral("select Count(*) from JBGoods where (GoodsCode='101' And GoodsName='扁钢' And BRefPrice=10) "
+                                            "Or (GoodsCode='102' And GoodsName='方钢' And BRefPrice=1234.5)")).toInt(),
+              2);
 }
 
 TEST_F(BaseImportTest, AMissingCodeMappingWritesNothingAndAFailedCategoryStopsTheImport)
@@ -220,7 +235,7 @@ TEST_F(BaseImportTest, TheSourcePagesCheckTheirInput)
         QApplication::processEvents();
         script.answer(ui::Answer::Ok, QStringLiteral("请选择Execl文件！"))
             .answer(ui::Answer::Ok, QStringLiteral("并不存在！请检查。"))
-            .answer(ui::Answer::Ok, QStringLiteral("不是Excel文件或Access数据库！"))
+            .answer(ui::Answer::Ok, QStringLiteral("不是Excel文件！"))
             .answer(ui::Answer::Ok, QStringLiteral("请输入数据库名！"));
         wizard.suibtSourceNextClick();
         EXPECT_EQ(wizard.pgcImport->currentIndex(), baseimport::TfrmImportBaseInfo::ExcelPage);

@@ -291,6 +291,15 @@ TEST_F(StocktakeTest, CountsReadFromAWorkbookReplaceTheLines)
     form->bCheck->trigger();
     EXPECT_EQ(stock("S1", "G2"), 6);
     EXPECT_EQ(stock("S1", "G1"), 15);
+
+    // Before a store is chosen the import says so once and reads nothing.
+    auto* storeless = open<TfrmCKCheck>();
+    storeless->bAdd->trigger();
+    const std::size_t shown = script.shown().size();
+    script.answer(ui::Answer::Ok, u("请选择盘点仓库！"));
+    storeless->btAA->click();
+    EXPECT_EQ(script.shown().size(), shown + 1) << "one box, no file chooser";
+    EXPECT_EQ(rowOf(storeless, "G2"), -1);
 }
 
 TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)

@@ -1,0 +1,84 @@
+// A settlement account typed into a line of the bank document: whether the
+// clerk leaves the cell with Enter or with Tab, the account picker opens and
+// only the account chosen there reaches the line.
+
+#include "CashTestFixture.h"
+
+#include "forms/Select.h"
+#include "platform/ui/DataGrid.h"
+#include "support/FormFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace cashtest;
+
+namespace {
+
+void key(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+struct AccountCellTest : CashFixture {
+    // Types text into the line's cell of the column and leaves it with the key.
+    void typeIntoCell(framework::TfrmRootOrderBill* form, int row, const QString& field, const QString& text, int leaveKey)
+    {
+        ui::DataGrid* grid = form->dbgDetail;
+        const int column = grid->columnOfField(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        QApplication::setActiveWindow(grid->window());
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        key(grid, Qt::Key_F2);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "no cell editor opened";
+        testing_support::typeKeys(editor, text);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        key(editor, leaveKey, leaveKey == Qt::Key_Return ? QStringLiteral("\r") : QStringLiteral("\t"));
+        testing_support::settle();
+        // The cell the key moved to may have opened its editor: leave it untouched.
+        if (auto* next = grid->viewport()->findChild<QLineEdit*>(); next && next->isVisible())
+            key(next, Qt::Key_Escape);
+        testing_support::settle();
+    }
+};
+
+} // namespace
+
+TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
+{
+    auto* bank = open<cash::TfrmCWBank>();
+    bank->bAdd->trigger();
+    int row = 0;
+    for (const int leaveKey : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+        for (const char* side : {"OutRePayName", "InRePayName"}) {
+            SCOPED_TRACE(testing::Message() << side << (leaveKey == Qt::Key_Tab ? " Tab" : " Enter"));
+            int pickers = 0;
+            script.modal([&](QDialog& frame) {
+                ++pickers;
+                frame.show();
+                QApplication::processEvents();
+                auto* picker = frame.findChild<forms::TfrmSelect*>();
+                EXPECT_NE(picker, nullptr);
+                if (!picker)
+                    return 0;
+                EXPECT_TRUE(picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行"))));
+                picker->btnSelect->click();
+                return frame.result();
+            });
+            typeIntoCell(bank, row, QString::fromLatin1(side), u("建设"), leaveKey);
+            EXPECT_EQ(pickers, 1);
+            bank->dtsDetail->setRecNo(row + 1);
+            ++row;
+            const QString sideName = QString::fromLatin1(side);
+            EXPECT_EQ(bank->dtsDetail->fieldByName(sideName).asString(), u("建设银行"));
+            EXPECT_EQ(bank->dtsDetail->fieldByName(sideName.left(sideName.size() - 4) + "Type").asString(), "K3");
+        }
+    }
+}
