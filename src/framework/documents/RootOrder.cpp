@@ -371,6 +371,7 @@ void TfrmRootOrder::buildLayout()
     suidbCheckMan = dataEdit(pnlBottom, "suidbCheckMan", dtsMain, "CheckMan");
     lbleStatus = new QLineEdit(pnlBottom);
     lbleStatus->setObjectName(QStringLiteral("lbleStatus"));
+    lbleStatus->setReadOnly(true);
     const std::pair<const char*, QLineEdit*> footerFields[] = {
         {"审核日期", dbCheckDate}, {"审核人", suidbCheckMan}, {"状态", lbleStatus}};
     for (const auto& [caption, input] : footerFields) {

@@ -48,7 +48,9 @@ public:
     virtual bool openExternal(const QString& target) = 0;
 };
 
-// The provider in force; the Qt one unless a test installed its own.
+// The seam: the provider in force (the Qt one unless a test installed its
+// own). Once a message, modal run or file chooser is over, the MDI window
+// and the control that had the focus before it have it again.
 DialogProvider& dialogs();
 // Installs a provider (not owned) and returns the previous one; null restores Qt's.
 DialogProvider* setDialogProvider(DialogProvider* provider);
