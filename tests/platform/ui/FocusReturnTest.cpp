@@ -86,12 +86,14 @@ struct ThreeWindows : ::testing::Test {
         return QApplication::focusWidget();
     }
 
-    // Closes the open cell editor while a dialog is up, as a refused value
-    // or a picker's answer does; it is gone at once.
-    void closeTheEditor()
+    // While the dialog is up the cell editor closes (the answer was written
+    // into the cell) and the first window, the one opened first, comes to the
+    // front, as the window system brought it there.
+    void meanwhile()
     {
         grids[2]->setCurrentIndex(grids[2]->model()->index(0, 0));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        area->setActiveSubWindow(windows[0]);
     }
 
     void expectTheLastWindowHasTheFocus(const char* after)
@@ -112,7 +114,7 @@ TEST_F(ThreeWindows, AMessageOverACellEditorGivesTheFocusBackToItsGrid)
     ASSERT_TRUE(grids[2]->isAncestorOf(editor));
     // The editor closes while the box is up, as a refused value closes it.
     closeNextModal();
-    QTimer::singleShot(0, [&] { closeTheEditor(); });
+    QTimer::singleShot(0, [&] { meanwhile(); });
     ui::ask(QStringLiteral("提示"), QStringLiteral("超出字段长度"), ui::MessageIcon::Warning, ui::MessageButtons::Ok,
             ui::Answer::Ok);
     expectTheLastWindowHasTheFocus("the message");
@@ -130,7 +132,7 @@ TEST_F(ThreeWindows, APickerOverAGridGivesTheFocusBackToIt)
     QDialog picker(&frame);
     (new QVBoxLayout(&picker))->addWidget(new QLineEdit(&picker));
     closeNextModal();
-    QTimer::singleShot(0, [&] { closeTheEditor(); });
+    QTimer::singleShot(0, [&] { meanwhile(); });
     ui::runModal(picker);
     expectTheLastWindowHasTheFocus("the picker");
 }
