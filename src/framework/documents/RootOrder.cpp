@@ -790,7 +790,7 @@ void TfrmRootOrder::bLastOrderExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
     fileName += QStringLiteral(".xls");

@@ -72,6 +72,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
 // dialog in its detail view, wide enough that its columns show whole.
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest& request, QWidget* parent = nullptr);
 
+// The filter of every dialog that saves a spreadsheet.
+inline constexpr const char* ExcelSaveFilter = "Excel Files(*.xls)";
+
 // Shorthands used all over the program.
 Answer ask(const QString& caption, const QString& text, MessageIcon icon = MessageIcon::Question,
            MessageButtons buttons = MessageButtons::YesNo, Answer defaultAnswer = Answer::No);
