@@ -397,7 +397,7 @@ void TfrmRootBaseInfo::bQueryClick()
 
 void TfrmRootBaseInfo::bExcelClick()
 {
-    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QStringLiteral("Excel Files(*.xls)"));
+    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
     ExportGridToXls(*dbgBaseInfo, name + QStringLiteral(".xls"));

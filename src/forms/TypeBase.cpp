@@ -237,7 +237,7 @@ void TfrmTypeBase::bExportClick()
     rows.setLockType(db::LockType::ReadOnly);
     rows.setCommandText(QStringLiteral("Select * from ") + TypeTable);
     rows.open();
-    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QStringLiteral("Excel Files(*.xls)"));
+    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
     common::ExportDataSetToXls(name, true, rows);

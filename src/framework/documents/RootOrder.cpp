@@ -371,6 +371,7 @@ void TfrmRootOrder::buildLayout()
     suidbCheckMan = dataEdit(pnlBottom, "suidbCheckMan", dtsMain, "CheckMan");
     lbleStatus = new QLineEdit(pnlBottom);
     lbleStatus->setObjectName(QStringLiteral("lbleStatus"));
+    lbleStatus->setReadOnly(true);
     const std::pair<const char*, QLineEdit*> footerFields[] = {
         {"审核日期", dbCheckDate}, {"审核人", suidbCheckMan}, {"状态", lbleStatus}};
     for (const auto& [caption, input] : footerFields) {
@@ -789,7 +790,7 @@ void TfrmRootOrder::bLastOrderExecute()
 
 void TfrmRootOrder::bExcelExecute()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
     fileName += QStringLiteral(".xls");

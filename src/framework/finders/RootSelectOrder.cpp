@@ -317,7 +317,7 @@ void TfrmRootSelectOrder::btQuitClick()
 
 void TfrmRootSelectOrder::btExportClick()
 {
-    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QStringLiteral("Excel Files(*.xls)"));
+    const QString name = ui::chooseSaveFile(QStringLiteral("导出文件"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
     forms::ExportGridToXls(*dbgMain, name + QStringLiteral(".xls"));

@@ -406,7 +406,7 @@ void TfrmRootReport::PrintMenuClick(QAction* sender)
 
 void TfrmRootReport::bExcelExecute()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
     fileName += QStringLiteral(".xls");

@@ -441,6 +441,10 @@ void TfrmGoodsEdit::InitForm()
     if (EditMode == AddMode) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(QStringLiteral("CombineFlag")).setAsInteger(1);
+        // A new goods is stored without inspection (0, 免检), and shows it so.
+        for (const InspectionArea& area : inspection)
+            if (db::Field mode = dtsBaseInfo->fieldByName(area.mode->dataField()); mode.isNull())
+                mode.setAsInteger(0);
     }
     openBrands();
     LoadCombineLines();

@@ -165,7 +165,7 @@ void TfrmPrintBarcode::btnDeleteClick()
 
 void TfrmPrintBarcode::btnExportClick()
 {
-    const QString name = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel Files(*.xls)"));
+    const QString name = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (name.isEmpty())
         return;
     const QString fileName = name + QStringLiteral(".xls");

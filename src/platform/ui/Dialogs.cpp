@@ -7,7 +7,10 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -21,6 +24,80 @@ QtDialogProvider& qtProvider()
     return provider;
 }
 DialogProvider* current = nullptr;
+
+// Where the keys went before a dialog came up: the control with the focus,
+// the controls holding it up to its window, and the MDI sub-window among them.
+class FocusReturn {
+public:
+    FocusReturn()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            holders_ << w;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+                subWindow_ = sub;
+                break;
+            }
+            if (w->isWindow())
+                break;
+        }
+        if (focus)
+            window_ = focus->window();
+    }
+
+    // The dialog is closed: the sub-window that had the focus is the active
+    // one again and the focus goes back to the control that had it, or, when
+    // that went meanwhile (a cell editor the dialog's answer closed), to the
+    // nearest control holding it that takes the focus (the cell's grid).
+    ~FocusReturn()
+    {
+        if (window_ && window_->isVisible() && QApplication::activeModalWidget()
+            && QApplication::activeModalWidget() != window_)
+            return;   // another dialog is still up over it
+        if (subWindow_ && subWindow_->isVisible())
+            if (QMdiArea* area = subWindow_->mdiArea(); area && area->activeSubWindow() != subWindow_)
+                area->setActiveSubWindow(subWindow_);
+        for (const QPointer<QWidget>& w : std::as_const(holders_)) {
+            if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (w != QApplication::focusWidget())
+                w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        if (window_ && window_->isVisible() && !window_->isActiveWindow())
+            window_->activateWindow();
+    }
+
+private:
+    QList<QPointer<QWidget>> holders_;
+    QPointer<QMdiSubWindow> subWindow_;
+    QPointer<QWidget> window_;
+};
+
+// The seam itself: the provider in force, with the focus given back after
+// each dialog it shows.
+class FocusReturningProvider : public DialogProvider {
+public:
+    Answer message(const MessageRequest& request) override
+    {
+        const FocusReturn back;
+        return inForce().message(request);
+    }
+    int runModal(QDialog& dialog) override
+    {
+        const FocusReturn back;
+        return inForce().runModal(dialog);
+    }
+    QString chooseFile(const FileRequest& request) override
+    {
+        const FocusReturn back;
+        return inForce().chooseFile(request);
+    }
+    bool openExternal(const QString& target) override { return inForce().openExternal(target); }
+
+private:
+    static DialogProvider& inForce() { return current ? *current : qtProvider(); }
+};
 
 QMessageBox::StandardButton toButton(Answer a)
 {
@@ -36,7 +113,8 @@ QMessageBox::StandardButton toButton(Answer a)
 
 DialogProvider& dialogs()
 {
-    return current ? *current : qtProvider();
+    static FocusReturningProvider seam;
+    return seam;
 }
 
 DialogProvider* setDialogProvider(DialogProvider* provider)

@@ -48,7 +48,9 @@ public:
     virtual bool openExternal(const QString& target) = 0;
 };
 
-// The provider in force; the Qt one unless a test installed its own.
+// The seam: the provider in force (the Qt one unless a test installed its
+// own). Once a message, modal run or file chooser is over, the MDI window
+// and the control that had the focus before it have it again.
 DialogProvider& dialogs();
 // Installs a provider (not owned) and returns the previous one; null restores Qt's.
 DialogProvider* setDialogProvider(DialogProvider* provider);
@@ -69,6 +71,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
 // The file dialog QtDialogProvider shows for a request: the toolkit's own
 // dialog in its detail view, wide enough that its columns show whole.
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest& request, QWidget* parent = nullptr);
+
+// The filter of every dialog that saves a spreadsheet.
+inline constexpr const char* ExcelSaveFilter = "Excel Files(*.xls)";
 
 // Shorthands used all over the program.
 Answer ask(const QString& caption, const QString& text, MessageIcon icon = MessageIcon::Question,

@@ -124,9 +124,11 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     QLineEdit* edit = nullptr;
     if (type == db::FieldType::DateTime && !column.ellipsisButton)
         return new DateEdit(parent);
-    if (type == db::FieldType::Integer || type == db::FieldType::Float)
-        edit = new NumberEdit(parent, type == db::FieldType::Integer);
-    else
+    if (type == db::FieldType::Integer || type == db::FieldType::Float) {
+        auto* number = new NumberEdit(parent, type == db::FieldType::Integer);
+        number->setCaption(column.title.isEmpty() ? column.fieldName : column.title);
+        edit = number;
+    } else
         edit = new QLineEdit(parent);
     if (column.ellipsisButton) {
         QAction* button = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -184,6 +186,8 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
         return;
     }
     if (auto* number = qobject_cast<NumberEdit*>(editor)) {
+        if (!number->acceptTyped())
+            return;   // the cell keeps its value
         model->setData(index, number->isEmpty() ? QVariant() : QVariant(number->text().trimmed()), Qt::EditRole);
         return;
     }

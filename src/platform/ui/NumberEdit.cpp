@@ -1,6 +1,7 @@
 #include "platform/ui/NumberEdit.h"
 
 #include "platform/db/DataSetDisplayFormat.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QRegularExpression>
 #include <QValidator>
@@ -52,15 +53,33 @@ QValidator* newNumberValidator(bool integersOnly, QObject* parent)
     return new NumberValidator(integersOnly, parent);
 }
 
-NumberEdit::NumberEdit(QWidget* parent, bool integersOnly) : QLineEdit(parent)
+NumberEdit::NumberEdit(QWidget* parent, bool integersOnly) : QLineEdit(parent), integersOnly_(integersOnly)
 {
-    setValidator(newNumberValidator(integersOnly, this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool NumberEdit::isEmpty() const
 {
     return holdsNoDigit(text());
+}
+
+bool NumberEdit::holdsNumber() const
+{
+    QString typed = text();
+    int position = 0;
+    return NumberValidator(integersOnly_, nullptr).validate(typed, position) != QValidator::Invalid;
+}
+
+bool NumberEdit::acceptTyped() const
+{
+    if (holdsNumber())
+        return true;
+    const QString name = caption_.isEmpty() ? objectName() : caption_;
+    const QString kind = integersOnly_ ? QStringLiteral("整数") : QStringLiteral("数字");
+    dialogs().message({QStringLiteral("提示"),
+                       QStringLiteral("“%1”只能输入%2，“%3”不是%2。").arg(name, kind, text().trimmed()),
+                       MessageIcon::Warning, MessageButtons::Ok, Answer::Ok});
+    return false;
 }
 
 double NumberEdit::value() const

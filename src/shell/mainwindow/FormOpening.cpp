@@ -13,12 +13,17 @@ namespace shell {
 
 namespace {
 
+// Back to normal state, unless the window is in an MDI area whose active
+// window is maximised: then it comes to the front maximised, as the others.
 void showNormal(QWidget* form)
 {
-    if (QMdiSubWindow* sub = ui::subWindowOf(form))
-        sub->showNormal();
-    else if (form->isWindow())
+    if (QMdiSubWindow* sub = ui::subWindowOf(form)) {
+        const QMdiSubWindow* active = sub->mdiArea() ? sub->mdiArea()->activeSubWindow() : nullptr;
+        if (!active || !active->isMaximized())
+            sub->showNormal();
+    } else if (form->isWindow()) {
         form->showNormal();
+    }
 }
 
 QWidget* showNew(const QString& className, QWidget* owner, const forms::FormRequest& request)

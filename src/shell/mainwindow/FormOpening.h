@@ -13,7 +13,7 @@ class QWidget;
 namespace shell {
 
 // Once: the open form of that name is shown again, set to normal state unless
-// keepWindowState, or a new one is created owned by owner and shown (inside
+// keepWindowState or the active window is maximised (it then shows maximised), or a new one is created owned by owner and shown (inside
 // the main window's MDI area). NewEachClick: always a new one. Modal modes:
 // created, run modally (owned by owner, or by the application), released.
 // Returns the form shown; null after a modal run. A new form is created with

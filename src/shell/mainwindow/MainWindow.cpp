@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -150,6 +151,8 @@ void TfrmMain::buildMenu()
         items_.insert(top.name, menu->menuAction());
         addEntries(menu, top.children);
     }
+    if (QMenu* windows = submenu(QStringLiteral("NWindow")))
+        connect(windows, &QMenu::aboutToShow, this, [this] { windowListItems(); });
 }
 
 void TfrmMain::addEntries(QWidget* parentMenu, const std::vector<MenuEntry>& entries)
@@ -280,6 +283,42 @@ QAction* TfrmMain::windowAction(const QString& name) const
         if (action->objectName() == name)
             return action;
     return nullptr;
+}
+
+QList<QAction*> TfrmMain::windowListItems()
+{
+    QMenu* menu = submenu(QStringLiteral("NWindow"));
+    if (!menu)
+        return {};
+    for (QAction* item : std::as_const(windowList_)) {
+        menu->removeAction(item);
+        delete item;
+    }
+    windowList_.clear();
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty())
+        return {};
+    windowList_ << menu->addSeparator();
+    QList<QAction*> items;
+    for (QMdiSubWindow* sub : windows) {
+        const QWidget* form = sub->widget();
+        const QString title = form ? form->windowTitle() : sub->windowTitle();
+        const int number = int(items.size()) + 1;
+        QAction* item = menu->addAction(number < 10 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title);
+        item->setObjectName(QStringLiteral("WindowListItem%1").arg(number));
+        item->setCheckable(true);
+        item->setChecked(sub == mdiArea_->currentSubWindow());
+        connect(item, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(sub)] {
+            if (!window)
+                return;
+            if (window->isMinimized())
+                window->showNormal();
+            mdiArea_->setActiveSubWindow(window);
+        });
+        items << item;
+        windowList_ << item;
+    }
+    return items;
 }
 
 // Minimised windows in a row along the bottom of the frame.

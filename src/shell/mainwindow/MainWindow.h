@@ -51,6 +51,10 @@ public:
     QMenu* submenu(const QString& name) const;
     // The window action of that name (WindowClose1 ...); null when none.
     QAction* windowAction(const QString& name) const;
+    // The items at the foot of "窗口(&L)" that list the open windows, in the
+    // order they were opened, the active one ticked; made again each time
+    // the menu opens. Choosing one brings its window to the front.
+    QList<QAction*> windowListItems();
 
     // ---- Behaviour ------------------------------------------------------------------
     void InitForm() override;
@@ -95,6 +99,7 @@ private:
     void arrangeIcons();
 
     QMdiArea* mdiArea_;
+    QList<QAction*> windowList_;
     QList<QLabel*> panels_;
     QHash<QString, QAction*> items_;
 };

@@ -191,7 +191,7 @@ void TfrmSelectSettleDetail::btAdvancedClick()
 
 void TfrmSelectSettleDetail::btExportClick()
 {
-    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QStringLiteral("Excel文件 (*.xls)"));
+    QString fileName = ui::chooseSaveFile(QStringLiteral("导出"), QString::fromLatin1(ui::ExcelSaveFilter));
     if (fileName.isEmpty())
         return;
     forms::ExportGridToXls(*dbgMain, fileName + QStringLiteral(".xls"));

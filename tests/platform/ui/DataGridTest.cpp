@@ -10,6 +10,7 @@
 #include "platform/ui/FetchProgress.h"
 #include "support/NewDatabase.h"
 #include "support/Screenshots.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -451,25 +452,35 @@ TEST_F(GridFixture, TheDateEditorHoldsNoDateAndWritesOnlyWhatChanged)
     }
 }
 
+// A number editor takes digits, a sign and (for decimals) a point; other
+// text it keeps as typed and refuses with a message naming the column by its
+// title, and the field keeps its value.
 TEST_F(GridFixture, TheNumberEditorTakesNumbersOnlyAndALoneSignIsNoNumber)
 {
     grid.show();
     struct Case {
         const char* column;
         const char* typed;
-        const char* shown;       // what the editor kept
         QVariant expected;       // null: no value
+        const char* refusal;     // the message, when the text is refused
     };
     const Case cases[] = {
-        {"Qty", "12a", "12", 12},
-        {"Qty", "1.5", "15", 15},
-        {"Qty", "", "", QVariant()},
-        {"Qty", "-", "-", QVariant()},
-        {"Amount", ".", ".", QVariant()},
-        {"Amount", "-.", "-.", QVariant()},
-        {"Amount", "-2.5", "-2.5", -2.5},
+        {"Qty", "12", 12, nullptr},
+        {"Qty", "12a", 12, "“数量”只能输入整数，“12a”不是整数。"},
+        {"Qty", "1.5", 12, "“数量”只能输入整数，“1.5”不是整数。"},
+        {"Qty", "", QVariant(), nullptr},
+        {"Qty", "-", QVariant(), nullptr},
+        {"Amount", ".", QVariant(), nullptr},
+        {"Amount", "-.", QVariant(), nullptr},
+        {"Amount", "-2.5", -2.5, nullptr},
+        {"Amount", "1e20", -2.5, "“金额”只能输入数字，“1e20”不是数字。"},
+        {"Amount", "abc", -2.5, "“金额”只能输入数字，“abc”不是数字。"},
+        {"Amount", "1.2.3", -2.5, "“金额”只能输入数字，“1.2.3”不是数字。"},
     };
     for (const Case& c : cases) {
+        testing_support::ScriptedDialogs script;
+        if (c.refusal)
+            script.answer(ui::Answer::Ok, QString::fromUtf8(c.refusal));
         const QModelIndex cell = grid.model()->index(0, grid.columnOfField(QString::fromLatin1(c.column)));
         grid.setCurrentIndex(cell);
         grid.edit(cell);
@@ -477,7 +488,7 @@ TEST_F(GridFixture, TheNumberEditorTakesNumbersOnlyAndALoneSignIsNoNumber)
         ASSERT_NE(editor, nullptr) << c.typed;
         editor->clear();
         typeText(editor, QString::fromLatin1(c.typed));
-        EXPECT_EQ(editor->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.typed)) << "nothing typed is dropped";
         pressKey(editor, Qt::Key_Return);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -488,6 +499,18 @@ TEST_F(GridFixture, TheNumberEditorTakesNumbersOnlyAndALoneSignIsNoNumber)
             EXPECT_TRUE(field.isNull()) << c.column << " " << c.typed;
         else
             EXPECT_DOUBLE_EQ(field.asFloat(), c.expected.toDouble()) << c.column << " " << c.typed;
+        EXPECT_EQ(script.shown().size(), c.refusal ? 1u : 0u) << c.typed;
+        // The null cases leave the field empty: give it the value the next case starts from.
+        if (c.expected.isNull() && QLatin1String(c.column) == QLatin1String("Qty")) {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("Qty")).setAsInteger(12);
+            ds->post();
+        }
+        if (c.expected.isNull() && QLatin1String(c.typed) == QLatin1String("-.")) {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("Amount")).setAsFloat(-2.5);
+            ds->post();
+        }
     }
 }
 

@@ -318,6 +318,9 @@ TEST_F(MdiFixture, MaximiseAndRestoreGiveEveryWindowItsOwnLastNormalGeometry)
     // maximised state; the ones activated after them too.
     subs[1]->showMaximized();
     subs << openInARow({QSize(480, 300), QSize(440, 270)});
+    QApplication::processEvents();
+    EXPECT_TRUE(subs[3]->isMaximized()) << "the new active window opens maximised";
+    EXPECT_EQ(area.activeSubWindow(), subs[3]);
     area.setActiveSubWindow(subs[0]);
     QApplication::processEvents();
     subs[0]->showNormal();

@@ -115,6 +115,8 @@ TEST_F(DocumentOutput, ExportWritesTheLinesToTheChosenNameWithXlsAppended)
         testing_support::ScriptedDialogs script;
         script.file(c.chosen);
         form->bExcel->trigger();
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_EQ(script.shown().back().text, QStringLiteral("Excel Files(*.xls)")) << "the one spreadsheet filter";
         QFile file(c.written);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written.toStdString();
         EXPECT_EQ(file.read(2), QByteArray::fromHex("0908")) << "a worksheet file";

@@ -66,6 +66,8 @@ TEST_F(GoodsFixture, NewGoodsAreNumberedWithFiveDigitCodes)
     addWith(list, [&](TfrmGoodsEdit& e) {
         EXPECT_TRUE(e.chkCombine->isChecked()) << "a new goods starts as one that may be assembled";
         EXPECT_TRUE(e.pgcGoods->isTabVisible(e.pgcGoods->indexOf(e.tsCombine)));
+        for (const auto& area : e.inspection)
+            EXPECT_EQ(area.mode->itemIndex(), 0) << "免检, as a new goods is stored: " << area.prefix.toStdString();
         typeInto(e.edtGoodsName, QStringLiteral("新商品甲"));
         typeInto(e.edtBarCode, QStringLiteral("6900000000509"));
         typeInto(box(e, "edtModel"), QStringLiteral("Φ20"));

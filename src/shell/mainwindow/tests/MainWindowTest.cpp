@@ -381,3 +381,56 @@ TEST(MainWindow, PictureAfterLogin)
     QCoreApplication::processEvents();
     EXPECT_FALSE(testing_support::saveScreenshot(fx.window.get(), QStringLiteral("main-window-cascaded")).isEmpty());
 }
+
+// The window menu lists every open window, the active one ticked, and brings
+// the one chosen to the front; a window opened while the active one is
+// maximised opens maximised.
+TEST(MainWindow, TheWindowMenuListsTheOpenWindowsAndChoosesOne)
+{
+    MainWindowFixture fx;
+    const QFont font = QApplication::font();
+    ui::applySkin(*qApp);
+    struct Unskin {
+        QFont font;
+        ~Unskin()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setFont(font);
+        }
+    } unskin{font};
+    fx.open();
+    fx.window->showNormal();
+    fx.window->resize(1366, 768);
+    for (const char* name : {"NJHORder", "NXSOrder"})
+        fx.click(name);
+    fx.window->mdiArea()->activeSubWindow()->showMaximized();
+    fx.click("NCKMove");
+    QCoreApplication::processEvents();
+    const QList<QMdiSubWindow*> windows = fx.window->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_GE(windows.size(), 3);
+    EXPECT_TRUE(windows.back()->isMaximized()) << "opened over a maximised window";
+
+    auto listed = [&] {
+        QStringList texts;
+        for (QAction* item : fx.window->windowListItems())
+            texts << item->text() + (item->isChecked() ? QStringLiteral(" ✓") : QString());
+        return texts;
+    };
+    QStringList expected;
+    for (int i = 0; i < windows.size(); ++i)
+        expected << QStringLiteral("&%1 %2").arg(i + 1).arg(windows[i]->widget()->windowTitle())
+                        + (i == windows.size() - 1 ? QStringLiteral(" ✓") : QString());
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(listed(), expected) << "made again, not added twice";
+
+    QMenu* menu = fx.window->submenu(QStringLiteral("NWindow"));
+    menu->popup(fx.window->mapToGlobal(QPoint(300, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testing_support::saveScreenshot(menu, QStringLiteral("main-window-menu")).isEmpty());
+    menu->hide();
+
+    fx.window->windowListItems().value(windows.size() - 2)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fx.window->mdiArea()->activeSubWindow(), windows[windows.size() - 2]);
+    EXPECT_TRUE(fx.window->windowListItems().value(windows.size() - 2)->isChecked());
+}
