@@ -112,6 +112,10 @@ struct DocumentSetup {
     DocumentCopyColumns copyColumns;
     std::vector<HeaderInput> headerInputs;   // below number, date and operator, in this order
     QString goodsFilter;    // extra condition of goods lookups on the lines; empty: none
+    // The finder 查询单 opens (FinderRegistry name) and the condition of the
+    // documents it lists; an empty finder: 查询单 does nothing.
+    QString finder;
+    QString finderCondition = QStringLiteral(" 1=1 ");
     // The purchase and the sales order: their un-audit deletes the audited
     // follow-up documents they generated (their own rows never while audited).
     bool deletesGeneratedFollowUps = false;

@@ -161,7 +161,7 @@ public:
     virtual void bCancelExecute();
     virtual void bQuitExecute();
     virtual void bPrintExecute();
-    virtual void bQueryExecute();   // a document opens its own picker
+    virtual void bQueryExecute();   // the setup's finder (ShowFound), when it names one
     // 查询单 of a document: the finder of that name opened with the
     // condition; the document chosen is shown.
     void ShowFound(const QString& finder, const QString& condition = QStringLiteral(" 1=1 "));

@@ -275,11 +275,6 @@ ui::DataGrid* TfrmRootOrderBill::linesGrid() const
     return dbgDetail;
 }
 
-LineDocument TfrmRootOrderBill::lineDocument() const
-{
-    return billSetup_.lineDocument;
-}
-
 void TfrmRootOrderBill::buildSettlementOptions()
 {
     pnlBottom->show();
@@ -405,8 +400,8 @@ void TfrmRootOrderBill::bEditExecute()
 void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 {
     // A goods line whose quantity is 0 would store its old amounts in the
-    // totals; the stocktake counts 0 on purpose.
-    if (lines().isOpen() && lineDocument() != LineDocument::Stocktake && !billSetup_.keepsZeroQuantities
+    // totals; a document that keeps zero quantities (a count) means them.
+    if (lines().isOpen() && !billSetup_.keepsZeroQuantities && !billSetup_.lineRules.keepsZeroQuantities
         && hasField(lines(), s("Quantity"))
         && hasField(lines(), setup().lineKeyField)) {
         if (lines().state() != db::DataSetState::Browse)
@@ -702,7 +697,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 LineRules TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(lines(), s("GoodsNo")).toString();
-    LineRules rules = ReadLineRules(connection(), lineDocument(), goods);
+    LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
     return rules;
 }
 
@@ -864,8 +859,9 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
     setIf(line, s("Discount"), 100);
 
     // The proposed prices, each through its row of the arithmetic.
-    const LineDocument document = lineDocument();
-    const QString partner = valueOf(*dtsMain, isPurchaseDocument(document) ? s("SupplierNo") : s("ClientNo")).toString();
+    const LineDocumentRules& document = billSetup_.lineRules;
+    const QString partner =
+        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? s("SupplierNo") : s("ClientNo")).toString();
     const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
     if (prices.line.OrigPrice)
         setIf(line, s("OrigPrice"), *prices.line.OrigPrice);
@@ -1507,7 +1503,8 @@ void TfrmRootOrderBill::btAAClick()
 {
     framework::LineImportHooks hooks;
     hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
-    const auto kind = lineDocument() == LineDocument::Stocktake ? framework::ImportKind::Stocktake : framework::ImportKind::Lines;
+    const auto kind =
+        billSetup_.lineRules.countsUnitQuantity ? framework::ImportKind::Stocktake : framework::ImportKind::Lines;
     framework::ImportLinesFromSpreadsheet(connection(), lines(), kind, bSave->isEnabled(), hooks);
 }
 

@@ -83,9 +83,10 @@ enum class SettlementOptions {
 // lines and header follow.
 struct BillSetup {
     DocumentSetup document;
-    // Which lines the arithmetic, the default prices and the line import
-    // treat it as (purchase order, sale, stocktake…).
-    LineDocument lineDocument = LineDocument::Other;
+    // The rules its lines follow in the arithmetic, the default prices and
+    // the line import (price side, highest-price warning, zero quantities,
+    // counted unit quantities, cost-price source).
+    LineDocumentRules lineRules;
     SettlementOptions settlement = SettlementOptions::None;
     // What the prepayment box and its amount are called: 预付 on the
     // purchase side, 预收 on the sales side.
@@ -99,7 +100,8 @@ struct BillSetup {
     // footer shown, 查找商品 without its key and no import.
     bool goodsAndProcessLinesOnly = false;
     // A goods line of quantity 0 is saved as it stands (a count of nothing,
-    // a goods without stock), not refused.
+    // a goods without stock), not refused; so it is where the lines accept
+    // a typed 0 (lineRules.keepsZeroQuantities).
     bool keepsZeroQuantities = false;
 };
 
@@ -110,7 +112,6 @@ public:
     ~TfrmRootOrderBill() override;
 
     const BillSetup& billSetup() const { return billSetup_; }
-    LineDocument lineDocument() const;
 
     // The last SerialNo given to a line of the shown document.
     int LastSerialNo = 0;

@@ -80,6 +80,7 @@ framework::BillSetup expenseSetup(bool purchase)
         .lineKeyField = l("ExpenseCode"),
         .lineKeyCaption = u("费用"),
         .copyColumns = copyColumns({l("Amount"), l("PayAmount"), l("AdjustAmount")}, {l("Amount")}),
+        .finder = purchase ? l("frmSelectJHExpense") : l("frmSelectXSExpense"),
         .postings = std::make_shared<ExpensePostings>(side),
     };
     if (purchase)
@@ -110,6 +111,7 @@ framework::BillSetup paySetup(bool purchase)
         // The header amount is typed; the save totals the adjustments.
         .totalFields = {{l("TAdjustAmount"), l("Adjust")}},
         .copyColumns = copyColumns({l("Amount"), l("TAdjustAmount")}, {l("NowCollated"), l("Adjust"), l("Amount")}),
+        .finder = purchase ? l("frmSelectJHPay") : l("frmSelectXSPay"),
         .postings = std::make_shared<PaymentPostings>(side),
     };
     if (purchase)
@@ -150,6 +152,9 @@ framework::BillSetup accountSetup(AccountPostings::Kind kind)
         .lineKeyField = bank ? l("OutRePayName") : l("ExpenseCode"),
         .lineKeyCaption = bank ? u("转出帐户") : kind == AccountPostings::Income ? u("收入") : u("费用"),
         .copyColumns = copyColumns({l("Amount")}, {l("Amount")}),
+        .finder = kind == AccountPostings::Expense ? l("frmSelectCWExpense")
+                : kind == AccountPostings::Income  ? l("frmSelectCWInCome")
+                                                   : l("frmSelectCWBank"),
         .postings = std::make_shared<AccountPostings>(kind, master, master + l("Detail")),
     };
     document.addHeaderInput(u("部门"), l("DepartmentName"), l("Department"))
@@ -171,17 +176,10 @@ bool sameAmount(double a, double b)
 
 // ---- the shared part ------------------------------------------------------------------------
 
-TfrmCashBill::TfrmCashBill(framework::BillSetup setup, QString finder)
-    : TfrmRootOrderBill(std::move(setup)), finder_(std::move(finder))
+TfrmCashBill::TfrmCashBill(framework::BillSetup setup) : TfrmRootOrderBill(std::move(setup))
 {
     // The lines hold no goods: nothing to import from a workbook.
     btAA->hide();
-}
-
-void TfrmCashBill::bQueryExecute()
-{
-    TfrmRootOrderBill::bQueryExecute();
-    ShowFound(finder_);
 }
 
 void TfrmCashBill::fail(QString& errorText, const QString& text)
@@ -208,8 +206,8 @@ bool TfrmCashBill::isEditing() const
 
 // ---- purchase and sales expenses ------------------------------------------------------------
 
-TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), side_(side)
+TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), side_(side)
 {
     suidbExpenseType = new ui::DBLookupCombo(pnlMain);
     suidbExpenseType->setObjectName(l("suidbExpenseType"));
@@ -255,14 +253,14 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("结款时,请选择结算帐户！ "));
 }
 
-TfrmJHExpense::TfrmJHExpense() : TfrmExpenseBill(purchaseSide(), expenseSetup(true), l("frmSelectJHExpense")) {}
+TfrmJHExpense::TfrmJHExpense() : TfrmExpenseBill(purchaseSide(), expenseSetup(true)) {}
 
-TfrmXSExpense::TfrmXSExpense() : TfrmExpenseBill(salesSide(), expenseSetup(false), l("frmSelectXSExpense")) {}
+TfrmXSExpense::TfrmXSExpense() : TfrmExpenseBill(salesSide(), expenseSetup(false)) {}
 
 // ---- payments and receipts ------------------------------------------------------------------
 
-TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), side_(side),
+TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), side_(side),
       postings_(static_cast<PaymentPostings*>(this->setup().postings.get()))
 {
     suicmbPayType = new QComboBox(pnlMain);
@@ -536,14 +534,14 @@ void TfrmPayBill::spbtAutoPayClick()
     dtsDetail->first();
 }
 
-TfrmJHPay::TfrmJHPay() : TfrmPayBill(purchaseSide(), paySetup(true), l("frmSelectJHPay")) {}
+TfrmJHPay::TfrmJHPay() : TfrmPayBill(purchaseSide(), paySetup(true)) {}
 
-TfrmXSPay::TfrmXSPay() : TfrmPayBill(salesSide(), paySetup(false), l("frmSelectXSPay")) {}
+TfrmXSPay::TfrmXSPay() : TfrmPayBill(salesSide(), paySetup(false)) {}
 
 // ---- other expense, other income, bank --------------------------------------------------
 
-TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), kind_(kind)
+TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), kind_(kind)
 {
     // The bank document's amount is the total of its lines.
     for (ui::DBEdit* edit : headerInputs)
@@ -584,10 +582,10 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("部门不能为空！ "));
 }
 
-TfrmCWExpense::TfrmCWExpense() : TfrmAccountBill(AccountPostings::Expense, accountSetup(AccountPostings::Expense), l("frmSelectCWExpense")) {}
+TfrmCWExpense::TfrmCWExpense() : TfrmAccountBill(AccountPostings::Expense, accountSetup(AccountPostings::Expense)) {}
 
-TfrmCWIncome::TfrmCWIncome() : TfrmAccountBill(AccountPostings::Income, accountSetup(AccountPostings::Income), l("frmSelectCWInCome")) {}
+TfrmCWIncome::TfrmCWIncome() : TfrmAccountBill(AccountPostings::Income, accountSetup(AccountPostings::Income)) {}
 
-TfrmCWBank::TfrmCWBank() : TfrmAccountBill(AccountPostings::Bank, accountSetup(AccountPostings::Bank), l("frmSelectCWBank")) {}
+TfrmCWBank::TfrmCWBank() : TfrmAccountBill(AccountPostings::Bank, accountSetup(AccountPostings::Bank)) {}
 
 } // namespace cash

@@ -16,15 +16,14 @@ namespace ui { class DBLookupCombo; }
 
 namespace cash {
 
-// What the cash documents share: lines without arithmetic, a finder opened
-// by 查询单, and validation messages shown as errors.
+// What the cash documents share: lines without arithmetic and validation
+// messages shown as errors.
 class TfrmCashBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
-    TfrmCashBill(framework::BillSetup setup, QString finder);
+    explicit TfrmCashBill(framework::BillSetup setup);
     // The line Amount is typed: no quantity or price arithmetic.
     void BindAmountHandlers() override {}
-    void bQueryExecute() override;
 
 protected:
     // Shows the rule's text as an error and returns it in errorText.
@@ -32,9 +31,6 @@ protected:
     // A row of controls below the header inputs.
     void addHeaderRow(const std::vector<std::pair<QString, QWidget*>>& cells);
     bool isEditing() const;
-
-private:
-    QString finder_;
 };
 
 // ---- purchase and sales expenses ------------------------------------------------------------
@@ -42,7 +38,7 @@ private:
 class TfrmExpenseBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup);
 
     ui::DBLookupCombo* suidbExpenseType;   // 对方垫付 / 我方垫付 / 自营费用
 
@@ -70,7 +66,7 @@ public:
 class TfrmPayBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup);
 
     QComboBox* suicmbPayType;   // PayType − 1
     QPushButton* spbtAutoPay;   // 自动付款 / 自动收款
@@ -117,7 +113,7 @@ public:
 class TfrmAccountBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup, QString finder);
+    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup);
     void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 

@@ -15,11 +15,10 @@ namespace ui { class DBEdit; }
 
 namespace movement {
 
-// One stock document: its line-editing setup, its steps and its finder.
+// One stock document: its line-editing setup and its steps.
 struct StockDocumentSetup {
     framework::BillSetup bill;
     StockSchedule schedule;
-    QString finderName;   // the finder 查询单 opens (FinderRegistry)
 };
 
 // A document named after its table: the templates SQL<table> and
@@ -28,7 +27,8 @@ framework::DocumentSetup documentOfTable(const QString& formName, const QString&
                                          const QString& table);
 
 // The setup of a stock document: its steps work for the document's window
-// module and on its tables (the schedule's names are taken from the document).
+// module and on its tables (the schedule's names are taken from the
+// document); finderName is the finder 查询单 opens.
 StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName);
 
 // A document of one store whose lines carry a cost amount: the footer

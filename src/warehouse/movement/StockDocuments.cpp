@@ -101,7 +101,7 @@ StockDocumentSetup transferSetup()
     StockActions actions = reservedThenMoved({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
                                               linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)},
                                              {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)});
-    return stockDocument({.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
+    return stockDocument({.document = std::move(document), .lineRules = {.costPriceSource = framework::CostPriceSource::SalesReference}},
                          {.route = LineRoute::NamedStore, .actions = std::move(actions)}, QStringLiteral("frmSelectCKMove"));
 }
 
