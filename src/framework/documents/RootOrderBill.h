@@ -334,4 +334,11 @@ private:
 // details, the four-detail window's settings and goodsAndProcessLinesOnly.
 using TfrmRootOrderBillSC = TfrmRootOrderBill;
 
+// Registers a line-editing document that is its setup alone: the form
+// registry opens className as a TfrmRootOrderBill on a fresh setup().
+inline void registerDocument(const QString& className, BillSetup (*setup)())
+{
+    registerDocument<TfrmRootOrderBill>(className, setup);
+}
+
 } // namespace framework

@@ -2,6 +2,7 @@
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
+#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
@@ -253,9 +254,6 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("结款时,请选择结算帐户！ "));
 }
 
-TfrmJHExpense::TfrmJHExpense() : TfrmExpenseBill(purchaseSide(), expenseSetup(true)) {}
-
-TfrmXSExpense::TfrmXSExpense() : TfrmExpenseBill(salesSide(), expenseSetup(false)) {}
 
 // ---- payments and receipts ------------------------------------------------------------------
 
@@ -534,9 +532,6 @@ void TfrmPayBill::spbtAutoPayClick()
     dtsDetail->first();
 }
 
-TfrmJHPay::TfrmJHPay() : TfrmPayBill(purchaseSide(), paySetup(true)) {}
-
-TfrmXSPay::TfrmXSPay() : TfrmPayBill(salesSide(), paySetup(false)) {}
 
 // ---- other expense, other income, bank --------------------------------------------------
 
@@ -582,10 +577,20 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("部门不能为空！ "));
 }
 
-TfrmCWExpense::TfrmCWExpense() : TfrmAccountBill(AccountPostings::Expense, accountSetup(AccountPostings::Expense)) {}
+// ---- the registry ----------------------------------------------------------------------------
 
-TfrmCWIncome::TfrmCWIncome() : TfrmAccountBill(AccountPostings::Income, accountSetup(AccountPostings::Income)) {}
-
-TfrmCWBank::TfrmCWBank() : TfrmAccountBill(AccountPostings::Bank, accountSetup(AccountPostings::Bank)) {}
+void registerDocuments()
+{
+    const auto account = [](AccountPostings::Kind kind) {
+        return [kind] { return new TfrmAccountBill(kind, accountSetup(kind)); };
+    };
+    forms::registerFormFactory(l("TfrmJHExpense"), [] { return new TfrmExpenseBill(purchaseSide(), expenseSetup(true)); });
+    forms::registerFormFactory(l("TfrmXSExpense"), [] { return new TfrmExpenseBill(salesSide(), expenseSetup(false)); });
+    forms::registerFormFactory(l("TfrmJHPay"), [] { return new TfrmPayBill(purchaseSide(), paySetup(true)); });
+    forms::registerFormFactory(l("TfrmXSPay"), [] { return new TfrmPayBill(salesSide(), paySetup(false)); });
+    forms::registerFormFactory(l("TfrmCWExpense"), account(AccountPostings::Expense));
+    forms::registerFormFactory(l("TfrmCWIncome"), account(AccountPostings::Income));
+    forms::registerFormFactory(l("TfrmCWBank"), account(AccountPostings::Bank));
+}
 
 } // namespace cash

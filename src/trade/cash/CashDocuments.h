@@ -3,8 +3,9 @@
 // (TfrmJHExpense, TfrmXSExpense), supplier payments (TfrmJHPay) and client
 // receipts (TfrmXSPay), other expenses and income (TfrmCWExpense,
 // TfrmCWIncome) and bank deposits and withdrawals (TfrmCWBank). Each is its
-// setup, a few rules and its postings (CashPostings.h); a twin pair shares
-// one class told apart by its partner side.
+// setup, a few rules and its postings (CashPostings.h): the windows are the
+// three classes below on a document's setup, a twin pair told apart by its
+// partner side, registered under the documents' class names.
 
 #include "framework/documents/RootOrderBill.h"
 #include "trade/cash/CashPostings.h"
@@ -49,18 +50,6 @@ private:
     const PartnerSide& side_;
 };
 
-class TfrmJHExpense : public TfrmExpenseBill {
-    Q_OBJECT
-public:
-    TfrmJHExpense();
-};
-
-class TfrmXSExpense : public TfrmExpenseBill {
-    Q_OBJECT
-public:
-    TfrmXSExpense();
-};
-
 // ---- payments and receipts ------------------------------------------------------------------
 
 class TfrmPayBill : public TfrmCashBill {
@@ -96,18 +85,6 @@ private:
     PaymentPostings* postings_;
 };
 
-class TfrmJHPay : public TfrmPayBill {
-    Q_OBJECT
-public:
-    TfrmJHPay();
-};
-
-class TfrmXSPay : public TfrmPayBill {
-    Q_OBJECT
-public:
-    TfrmXSPay();
-};
-
 // ---- other expense, other income, bank --------------------------------------------------
 
 class TfrmAccountBill : public TfrmCashBill {
@@ -121,23 +98,9 @@ private:
     AccountPostings::Kind kind_;
 };
 
-class TfrmCWExpense : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWExpense();
-};
-
-class TfrmCWIncome : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWIncome();
-};
-
-class TfrmCWBank : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWBank();
-};
+// The seven windows in the form registry: TfrmJHExpense, TfrmXSExpense,
+// TfrmJHPay, TfrmXSPay, TfrmCWExpense, TfrmCWIncome and TfrmCWBank.
+void registerDocuments();
 
 // "header amount = line total" at the amount column's two decimals.
 bool sameAmount(double a, double b);

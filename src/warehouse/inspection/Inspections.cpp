@@ -197,11 +197,11 @@ void registerModule()
     static std::once_flag once;
     std::call_once(once, [] {
         registerProcedures();
-        forms::registerForm<TfrmZJJHCheck>();
-        forms::registerForm<TfrmZJXSCheck>();
-        forms::registerForm<TfrmZJSCCheck>();
-        forms::registerForm<TfrmZJStoreCheck>();
-        forms::registerForm<TfrmZJWWCheck>();
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJJHCheck"), &zjJHCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJXSCheck"), &zjXSCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJSCCheck"), &zjSCCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJStoreCheck"), &zjStoreCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJWWCheck"), &zjWWCheckSetup);
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectZJJHOrder", .caption = "选择采购质检单", .dataNo = "SQLSelectZJJH", .detailDataNo = "SQLSelectZJJHDetail"},
             {.name = "frmSelectZJXSCheck", .caption = "选择销售质检单", .dataNo = "SQLSelectZJXS", .detailDataNo = "SQLSelectZJXSDetail"},
