@@ -1332,6 +1332,24 @@ ui::DBEdit* TfrmRootOrderBill::headerInput(const QString& field) const
     return nullptr;
 }
 
+QString TfrmRootOrderBill::validationRefusal(db::DataSet& master, QWidget*& focus) const
+{
+    const bool shown = master.isOpen() && !master.isEmpty();
+    const auto text = [&](const QString& field) {
+        const db::Field f = shown ? master.findField(field) : db::Field();
+        return f.isValid() ? f.asString().trimmed() : QString();
+    };
+    for (const ValidationRule& rule : setup().validation) {
+        const QString value = text(rule.field);
+        const bool fails = rule.test == ValidationRule::Test::Filled ? value.isEmpty() : value == text(rule.other);
+        if (fails) {
+            focus = headerInput(rule.focus.isEmpty() ? rule.field : rule.focus);
+            return rule.message;
+        }
+    }
+    return {};
+}
+
 void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, const QString& field)
 {
     common::ShowError(text);

@@ -260,6 +260,10 @@ public:
     // Shows the text as a validation error, moves the focus to the input of
     // the field (when given and enabled) and returns it as the error text.
     void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // The first of the setup's validation rules the master fails: its
+    // message, and in focus the header input of the rule's focus column
+    // (empty, focus untouched: none fails).
+    QString validationRefusal(db::DataSet& master, QWidget*& focus) const;
     // Some line has a non-blank value in the field (a goods, an expense…).
     static bool anyLineWith(db::DataSet& lines, const QString& field);
     // The texts of a settled order's refusals, as each order words them.

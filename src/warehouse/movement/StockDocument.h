@@ -5,7 +5,8 @@
 // postings (StockPostings.h) as its postings part; what it adds is the
 // validation frame they all follow (date, the document's header rules, at
 // least one line, the document's rules after the lines, the lots). A
-// document gives its setup and overrides the two rule hooks; the save,
+// document gives its setup, its header rules as the setup's validation rows
+// or in the first of the two rule hooks, which it may override; the save,
 // delete, audit, red reversal and un-audit are the base's frames.
 
 #include "warehouse/movement/StockPostings.h"
@@ -55,8 +56,9 @@ public:
 
 protected:
     // The document's header rules, after the date: the refusal text (empty:
-    // none) and the control that takes the focus.
-    virtual QString headerRefusal(QWidget*& focus) { (void)focus; return {}; }
+    // none) and the control that takes the focus; the setup's validation
+    // rows unless the document overrides it.
+    virtual QString headerRefusal(QWidget*& focus) { return validationRefusal(*dtsMain, focus); }
     // Its rules once the lines are known to be there.
     virtual QString afterLinesRefusal() { return {}; }
     // The text shown in the header input of the column, trimmed.
