@@ -312,8 +312,11 @@ private:
     // next serial number given to a line just added to it.
     int& serialCounter(int index);
     void numberNewLine(int index, db::DataSet& lines);
+    void tagHeaderInputs();
     void wireTags();
     void bindMasterHandlers();
+    // The name-change handler of the Tag's picker on its master name.
+    void watchHeaderName(int tag);
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
     void applyTypedField(db::Field field, const QStringList& detached);
     void applyLineEdit(const LineFigures& before, const LineEdit& edit);
