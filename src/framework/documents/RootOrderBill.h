@@ -49,6 +49,12 @@
 // raised the event, or, for a goods chosen in the picker, the active tab's
 // detail. lines() and handlers() are that detail while a handler runs
 // (detail 1 otherwise); OnLines sets them for a scope.
+//
+// Its code is in parts by concept: RootOrderBill.cpp (construction, events,
+// the lines' lookups and arithmetic, validation, printing),
+// RootOrderBillPickers.cpp (header pickers), RootOrderBillSettlement.cpp
+// (settlement options), RootOrderBillFill.cpp (fill from a source) and
+// RootOrderBillImport.cpp (line import, goods search).
 
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrder.h"
