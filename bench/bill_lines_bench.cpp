@@ -53,7 +53,7 @@ framework::BillSetup billSetup()
         .sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("UnitQuantity"), QStringLiteral("BuyAmount"),
                       QStringLiteral("TaxAmount"), QStringLiteral("Amount")},
     };
-    return {.document = std::move(document), .lineDocument = framework::LineDocument::Purchase};
+    return {.document = std::move(document), .lineRules = {.priceSide = framework::PriceSide::Purchase}};
 }
 
 // An account with 100,000 goods and a stored document of 1,000 lines.

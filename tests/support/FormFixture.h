@@ -4,6 +4,7 @@
 
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "forms/registry/FormRegistry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -58,9 +59,10 @@ struct FormFixture : ::testing::Test {
     void TearDown() override;
 };
 
-// A FormFixture whose windows the test opens by their class, on a request
-// for a document number (empty: none), and which are deleted on tear-down
-// without their close question; with queries on the account's connection.
+// A FormFixture whose windows the test opens by their class or through the
+// form registry by their class name, on a request for a document number
+// (empty: none), and which are deleted on tear-down without their close
+// question; with queries on the account's connection.
 struct WindowFixture : FormFixture {
     std::vector<QPointer<QWidget>> forms;
 
@@ -71,6 +73,29 @@ struct WindowFixture : FormFixture {
     {
         auto* form = new Form;
         form->setRequest({.orderNo = orderNo});
+        return show(form);
+    }
+
+    // The window the form registry makes for className (a document registered
+    // from its setup has no class of its own), as a Form; null, and a
+    // failure, when it is none.
+    template <class Form>
+    Form* openByName(const QString& className, const QString& orderNo = {})
+    {
+        QWidget* widget = forms::createForm(className, {.orderNo = orderNo});
+        auto* form = dynamic_cast<Form*>(widget);
+        EXPECT_NE(form, nullptr) << className.toStdString() << " opens its own window";
+        if (!form) {
+            delete widget;
+            return nullptr;
+        }
+        return show(form);
+    }
+
+    // A window the test made itself, opened and deleted on tear-down.
+    template <class Form>
+    Form* show(Form* form)
+    {
         forms.emplace_back(form);
         form->Open();
         settle();

@@ -3,7 +3,7 @@
 // step in afterReload runs there once, so a test can let another program
 // change the data between the window's read and its action's transaction.
 //
-//   auto* form = open<testing_support::ReloadProbed<TfrmZJJHCheck>>();
+//   auto* form = show(new testing_support::ReloadProbed<TfrmZJCheck>(zjJHCheckSetup()));
 //   form->afterReload = [&] { /* the other program's change */ };
 
 #include <functional>
@@ -14,6 +14,8 @@ namespace testing_support {
 template <class Form>
 class ReloadProbed : public Form {
 public:
+    using Form::Form;
+
     std::function<void()> afterReload;   // once
 
     void ReloadDocument() override

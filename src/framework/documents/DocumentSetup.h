@@ -24,6 +24,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,6 +46,22 @@ struct HeaderInput {
     QString caption;
     QString field;
     QString picker;
+};
+
+// One validation rule of a document's header: the master column it tests,
+// the test, the message refused when it fails and the master column whose
+// header input then takes the focus (empty: the tested column's). Values
+// are compared trimmed.
+struct ValidationRule {
+    enum class Test : std::uint8_t {
+        Filled,        // the column holds a non-blank value
+        DiffersFrom,   // its value differs from the column `other`
+    };
+    QString field;
+    Test test = Test::Filled;
+    QString message;
+    QString focus;
+    QString other;
 };
 
 // A further line table of a document with several, each on its own tab
@@ -111,7 +128,14 @@ struct DocumentSetup {
     std::vector<std::pair<QString, QString>> totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     DocumentCopyColumns copyColumns;
     std::vector<HeaderInput> headerInputs;   // below number, date and operator, in this order
+    // The header's validation rules, in order; the first failing one refuses
+    // (where the document's validation asks for them).
+    std::vector<ValidationRule> validation;
     QString goodsFilter;    // extra condition of goods lookups on the lines; empty: none
+    // The finder 查询单 opens (FinderRegistry name) and the condition of the
+    // documents it lists; an empty finder: 查询单 does nothing.
+    QString finder;
+    QString finderCondition = QStringLiteral(" 1=1 ");
     // The purchase and the sales order: their un-audit deletes the audited
     // follow-up documents they generated (their own rows never while audited).
     bool deletesGeneratedFollowUps = false;

@@ -745,7 +745,11 @@ void TfrmRootOrder::bQuitExecute()
 
 void TfrmRootOrder::bPrintExecute() {}
 
-void TfrmRootOrder::bQueryExecute() {}
+void TfrmRootOrder::bQueryExecute()
+{
+    if (!setup().finder.isEmpty())
+        ShowFound(setup().finder, setup().finderCondition);
+}
 
 void TfrmRootOrder::bCheckExecute()
 {

@@ -47,6 +47,7 @@
 // so (DocumentForm, fourDetailForm()).
 
 #include "forms/RootMDI.h"
+#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentController.h"
 
 #include <QHash>
@@ -161,7 +162,7 @@ public:
     virtual void bCancelExecute();
     virtual void bQuitExecute();
     virtual void bPrintExecute();
-    virtual void bQueryExecute();   // a document opens its own picker
+    virtual void bQueryExecute();   // the setup's finder (ShowFound), when it names one
     // 查询单 of a document: the finder of that name opened with the
     // condition; the document chosen is shown.
     void ShowFound(const QString& finder, const QString& condition = QStringLiteral(" 1=1 "));
@@ -215,5 +216,16 @@ using TfrmRootOrderSC = TfrmRootOrder;
 // Registers a document that is its setup alone: the form registry opens
 // className ("TfrmXxxOrder") as a TfrmRootOrder on a fresh setup().
 void registerDocument(const QString& className, DocumentSetup (*setup)());
+
+// The same for a document whose window is a base of its module that adds
+// behaviour to the framework's (Form, built from a Setup): the document
+// itself still adds nothing but its setup.
+//
+//   framework::registerDocument<TfrmZJCheck>("TfrmZJJHCheck", &zjJHCheckSetup);
+template <class Form, class Setup>
+void registerDocument(const QString& className, Setup (*setup)())
+{
+    forms::registerFormFactory(className, [setup] { return new Form(setup()); });
+}
 
 } // namespace framework

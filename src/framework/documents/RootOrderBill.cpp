@@ -4,17 +4,14 @@
 #include "common/DocumentNumbers.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
-#include "common/Rights.h"
 #include "common/ServerAccess.h"
-#include "common/SqlTemplates.h"
+#include "framework/documents/RootOrderBillParts.h"
 #include "framework/documents/lines/LinePrices.h"
-#include "framework/lineimport/LineImport.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -22,164 +19,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace framework {
 
+using namespace billparts;
+
 namespace {
-
-void setIfPresent(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
-
-bool hasField(db::DataSet& set, const QString& name)
-{
-    return set.isOpen() && set.fieldIndex(name) >= 0;
-}
-
-// Writes the value into the field when the data set has it.
-void setIf(db::DataSet& set, const QString& name, const db::Value& value)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.setValue(value);
-}
-
-void clearIf(db::DataSet& set, const QString& name)
-{
-    if (db::Field f = set.findField(name); f.isValid())
-        f.clear();
-}
-
-db::Value valueOf(db::DataSet& set, const QString& name)
-{
-    const db::Field f = set.findField(name);
-    return f.isValid() ? f.value() : db::Value();
-}
-
-// Opens a read-only query with one bound text.
-void openQuery(db::DataSet& query, const QString& sql, const QString& name = {}, const QString& value = {})
-{
-    query.setLockType(db::LockType::ReadOnly);
-    query.setCommandText(sql);
-    if (!name.isEmpty())
-        query.parameters().set(name, value);
-    query.open();
-}
 
 const QStringList AmountFields = {s("Quantity"),  s("UnitQuantity"), s("UnitPrice"), s("OrigPrice"),
                                   s("Price"),     s("Discount"),     s("TaxRate"),   s("TaxAmount"),
                                   s("BuyAmount"), s("SaleAmount"),   s("Amount")};
 const QStringList InspectionColumns = {s("CGQtyCheck"), s("XSQtyCheck"), s("SCQtyCheck"), s("WWQtyCheck"), s("KCQtyCheck")};
 const QStringList InspectionWords = {QStringLiteral("免检"), QStringLiteral("全检"), QStringLiteral("抽检")};
-
-// ---- The header pickers, one row per Tag ----------------------------------------------------------------------
-
-using LookupFunction = bool (*)(db::Connection&, const QString&, const QString&, const QString&, db::DataSet&);
-
-enum class Cleared { Null, Empty };
-
-struct HeaderPicker {
-    int tag;
-    const char* pickerName;   // the setup's picker name of a header input
-    LookupFunction lookup;    // null: the department tree
-    const char* keyColumn;
-    const char* idColumn;     // the id the name handler watches
-    const char* nameColumn;   // the watched name
-    const char* handlerName;  // the name-change handler
-    std::vector<std::pair<const char*, const char*>> hits;   // master column := result column
-    std::vector<std::pair<const char*, Cleared>> misses;
-};
-
-const std::vector<HeaderPicker>& headerPickers()
-{
-    using masterdata::LookupClient;
-    using masterdata::LookupEmployee;
-    using masterdata::LookupProcess;
-    using masterdata::LookupSalesman;
-    using masterdata::LookupSettleAccount;
-    using masterdata::LookupStore;
-    using masterdata::LookupSupplier;
-    static const std::vector<HeaderPicker> rows = {
-        {1, "Supplier", LookupSupplier, "SupplierCode", "SupplierNo", "SupplierName", "SupplierNameChange",
-         {{"SupplierNo", "SupplierNo"}, {"SupplierName", "SupplierName"}},
-         {{"SupplierNo", Cleared::Null}, {"SupplierName", Cleared::Null}}},
-        {2, "Client", LookupClient, "ClientCode", "ClientNo", "ClientName", "ClientNameChange",
-         {{"ClientNo", "ClientNo"}, {"ClientName", "ClientName"}, {"Address", "Address"}, {"SendAddress", "SendAddress"},
-          {"TelePhone", "TelePhone"}, {"LinkMan", "LinkMan"}, {"NeedRecive", "NeedRecive"}},
-         {{"ClientNo", Cleared::Null}, {"ClientName", Cleared::Null}}},
-        {3, "Store", LookupStore, "StoreCode", "StoreNo", "StoreName", "StoreNameChange",
-         {{"StoreNo", "StoreNo"}, {"StoreCode", "StoreCode"}, {"StoreName", "StoreName"}},
-         {{"StoreNo", Cleared::Null}, {"StoreCode", Cleared::Empty}, {"StoreName", Cleared::Empty}}},
-        {4, "RePayAccount", LookupSettleAccount, "AccSubjectCode", "RePayType", "RePayName", "RePayNameChange",
-         {{"RePayType", "AccSubjectNo"}, {"RePayName", "AccSubjectName"}},
-         {{"RePayType", Cleared::Null}, {"RePayName", Cleared::Empty}}},
-        {5, "Department", nullptr, "", "DepartmentNo", "DepartmentName", "DepartmentNameChange",
-         {{"DepartmentNo", "DepartmentNo"}, {"DepartmentName", "DepartmentName"}},
-         {{"DepartmentNo", Cleared::Null}, {"DepartmentName", Cleared::Empty}}},
-        {6, "Salesman", LookupSalesman, "EmployeeCode", "EmployeeNo", "EmployeeName", "SalesmanNameChange",
-         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}},
-         {{"EmployeeNo", Cleared::Null}, {"EmployeeName", Cleared::Null}}},
-        {7, "OutStore", LookupStore, "StoreCode", "OutStoreNo", "OutStoreName", "OutStoreNameChange",
-         {{"OutStoreNo", "StoreNo"}, {"OutStoreCode", "StoreCode"}, {"OutStoreName", "StoreName"}},
-         {{"OutStoreNo", Cleared::Null}, {"OutStoreCode", Cleared::Empty}, {"OutStoreName", Cleared::Empty}}},
-        {8, "InStore", LookupStore, "StoreCode", "InStoreNo", "InStoreName", "InStoreNameChange",
-         {{"InStoreNo", "StoreNo"}, {"InStoreCode", "StoreCode"}, {"InStoreName", "StoreName"}},
-         {{"InStoreNo", Cleared::Null}, {"InStoreCode", Cleared::Empty}, {"InStoreName", Cleared::Empty}}},
-        {16, "InEmployee", LookupSalesman, "EmployeeCode", "InOpoperatorNo", "InEmployeeName", "InEmployeeNameChange",
-         {{"InOpoperatorNo", "EmployeeNo"}, {"InEmployeeName", "EmployeeName"}},
-         {{"InOpoperatorNo", Cleared::Null}, {"InEmployeeName", Cleared::Null}}},
-        {26, "OutEmployee", LookupSalesman, "EmployeeCode", "OutOpoperatorNo", "OutEmployeeName", "OutEmployeeNameChange",
-         {{"OutOpoperatorNo", "EmployeeNo"}, {"OutEmployeeName", "EmployeeName"}},
-         {{"OutOpoperatorNo", Cleared::Null}, {"OutEmployeeName", Cleared::Null}}},
-        {60, "Employee", LookupEmployee, "EmployeeCode", "EmployeeNo", "EmployeeName", "EmployeeNameChange",
-         {{"EmployeeNo", "EmployeeNo"}, {"EmployeeName", "EmployeeName"}},
-         {{"EmployeeNo", Cleared::Null}, {"EmployeeName", Cleared::Null}}},
-        {61, "Process", LookupProcess, "ProcessCode", "ProcessNo", "ProcessName", "ProcessNameChange",
-         {{"ProcessNo", "ProcessNo"}, {"ProcessName", "ProcessName"}},
-         {{"ProcessNo", Cleared::Null}, {"ProcessName", Cleared::Null}}},
-    };
-    return rows;
-}
-
-const HeaderPicker* pickerOfTag(int tag)
-{
-    for (const HeaderPicker& p : headerPickers())
-        if (p.tag == tag)
-            return &p;
-    return nullptr;
-}
-
-// The names watched after every opening of the master, by the picker whose
-// name handler watches them (EmployeeName by the all-employee picker).
-const int MasterWatchedTags[] = {1, 2, 4, 3, 7, 8, 5, 60, 61};
-
-// The header pickers a form of goods and process lines has not: receiving
-// and issuing employee, process.
-bool lineOnlyPicker(int tag)
-{
-    return tag == 16 || tag == 26 || tag == 61;
-}
-
-int tagOf(const QObject* widget)
-{
-    const QVariant tag = widget->property("Tag");
-    return tag.isValid() ? tag.toInt() : 0;
-}
 
 } // namespace
 
@@ -224,20 +79,7 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
         grid->installEventFilter(this);
     }
 
-    // The setup's header inputs with a picker get its Tag; they write what
-    // was typed once the user has finished, so the lookup runs on the whole text.
-    for (QWidget* panel : {static_cast<QWidget*>(pnlMain), static_cast<QWidget*>(pnlMain2)}) {
-        if (!panel)
-            continue;
-        for (QWidget* w : panel->findChildren<QWidget*>()) {
-            const QString picker = w->property("picker").toString();
-            if (picker.isEmpty())
-                continue;
-            for (const HeaderPicker& p : headerPickers())
-                if (picker == QLatin1String(p.pickerName) && !(goodsAndProcesses && lineOnlyPicker(p.tag)))
-                    w->setProperty("Tag", p.tag);
-        }
-    }
+    tagHeaderInputs();
     if (billSetup_.settlement != SettlementOptions::None)
         buildSettlementOptions();
     // Enter in a tagged edit is seen before the form's keys move the focus on.
@@ -275,83 +117,6 @@ ui::DataGrid* TfrmRootOrderBill::linesGrid() const
     return dbgDetail;
 }
 
-LineDocument TfrmRootOrderBill::lineDocument() const
-{
-    return billSetup_.lineDocument;
-}
-
-void TfrmRootOrderBill::buildSettlementOptions()
-{
-    pnlBottom->show();
-    auto* footer = qobject_cast<QBoxLayout*>(pnlBottom->layout());
-    int at = 0;
-    const auto place = [&](QWidget* w) { footer->insertWidget(at++, w); };
-    if (billSetup_.settlement == SettlementOptions::SettleType) {
-        grbSelectType = new QGroupBox(pnlBottom);
-        grbSelectType->setObjectName(QStringLiteral("grbSelectType"));
-        auto* group = new QHBoxLayout(grbSelectType);
-        group->setContentsMargins(6, 2, 6, 2);
-        const auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
-            b = new QCheckBox(QString::fromUtf8(caption), grbSelectType);
-            b->setObjectName(QString::fromLatin1(name));
-            group->addWidget(b);
-        };
-        box(chkSelectStore, "chkSelectStore", "清货");
-        box(chkSelectPay, "chkSelectPay", "");
-        chkSelectPay->setText(billSetup_.prepayment);
-        box(chkSelectPayNStore, "chkSelectPayNStore", "货款结清");
-        place(grbSelectType);
-        lblPreAmount = new QLabel(billSetup_.prepayment + QStringLiteral("金额"), pnlBottom);
-        lblPreAmount->setObjectName(QStringLiteral("lblPreAmount"));
-        suidbPreAmount = new ui::DBEdit(pnlBottom);
-        suidbPreAmount->setObjectName(QStringLiteral("suidbPreAmount"));
-        suidbPreAmount->setDataField(dtsMain, QStringLiteral("PreAmount"));
-        place(lblPreAmount);
-        place(suidbPreAmount);
-    } else {
-        chkCollateMoney = new QCheckBox(QStringLiteral("结款"), pnlBottom);
-        chkCollateMoney->setObjectName(QStringLiteral("chkCollateMoney"));
-        place(chkCollateMoney);
-    }
-    lblRePayType = new QLabel(QStringLiteral("结算帐户"), pnlBottom);
-    lblRePayType->setObjectName(QStringLiteral("lblRePayType"));
-    suidbRePayType = new ui::DBEdit(pnlBottom);
-    suidbRePayType->setObjectName(QStringLiteral("suidbRePayType"));
-    suidbRePayType->setDataField(dtsMain, QStringLiteral("RePayName"));
-    suidbRePayType->setProperty("Tag", 4);
-    btSelectRePay = pickerButton(pnlBottom, QStringLiteral("btSelectRePay"));
-    btSelectRePay->setProperty("Tag", 4);
-    place(lblRePayType);
-    place(suidbRePayType);
-    place(btSelectRePay);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPreAmount, suidbPreAmount, lblRePayType, suidbRePayType, btSelectRePay})
-        if (w)
-            w->setEnabled(false);
-}
-
-void TfrmRootOrderBill::wireTags()
-{
-    if (tagsWired_)
-        return;
-    tagsWired_ = true;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const int tag = tagOf(w);
-        if (!pickerOfTag(tag) || (billSetup_.goodsAndProcessLinesOnly && lineOnlyPicker(tag)))
-            continue;
-        if (auto* button = qobject_cast<QPushButton*>(w))
-            connect(button, &QPushButton::clicked, this, [this, tag] {
-                if (tag == 2)
-                    PickClient();
-                else if (tag == 3)
-                    PickStore();
-                else
-                    RunHeaderPicker(tag);
-            });
-        else if (auto* edit = qobject_cast<ui::DBEdit*>(w))
-            edit->setWritesWhenFinished(true);
-    }
-}
-
 void TfrmRootOrderBill::InitForm()
 {
     wireTags();
@@ -366,13 +131,6 @@ void TfrmRootOrderBill::InitForm()
     if (chkCollateMoney)
         connect(chkCollateMoney, &QCheckBox::toggled, this, [this] { CollateMoneyClick(); });
     enableSettlementControls(false);
-}
-
-void TfrmRootOrderBill::enableSettlementControls(bool enabled)
-{
-    for (const char* name : {"grbSelectType", "chkCollateMoney"})
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setEnabled(enabled);
 }
 
 // ---- Actions and events ---------------------------------------------------------------------------------
@@ -405,8 +163,8 @@ void TfrmRootOrderBill::bEditExecute()
 void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 {
     // A goods line whose quantity is 0 would store its old amounts in the
-    // totals; the stocktake counts 0 on purpose.
-    if (lines().isOpen() && lineDocument() != LineDocument::Stocktake && !billSetup_.keepsZeroQuantities
+    // totals; a document that keeps zero quantities (a count) means them.
+    if (lines().isOpen() && !billSetup_.keepsZeroQuantities && !billSetup_.lineRules.keepsZeroQuantities
         && hasField(lines(), s("Quantity"))
         && hasField(lines(), setup().lineKeyField)) {
         if (lines().state() != db::DataSetState::Browse)
@@ -441,22 +199,6 @@ void TfrmRootOrderBill::dtsMainAfterOpen()
     if (chkCollateMoney && hasField(*dtsMain, s("CollateType"))) {
         const QSignalBlocker quiet(chkCollateMoney);
         chkCollateMoney->setChecked(dtsMain->findField(s("CollateType")).asInteger() == 1);
-    }
-}
-
-void TfrmRootOrderBill::bindMasterHandlers()
-{
-    for (int tag : MasterWatchedTags) {
-        if (billSetup_.goodsAndProcessLinesOnly && lineOnlyPicker(tag))
-            continue;
-        const HeaderPicker* p = pickerOfTag(tag);
-        masterHandlers->bind(QString::fromLatin1(p->nameColumn), QString::fromLatin1(p->handlerName), [this, tag](db::Field) {
-            const HeaderPicker* row = pickerOfTag(tag);
-            const db::Field id = dtsMain->findField(QString::fromLatin1(row->idColumn));
-            const db::Field name = dtsMain->findField(QString::fromLatin1(row->nameColumn));
-            if ((id.isValid() && !id.isNull()) || (name.isValid() && !name.asString().isEmpty()))
-                tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
-        });
     }
 }
 
@@ -572,7 +314,7 @@ bool TfrmRootOrderBill::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched == QApplication::focusWidget()) {
             auto* edit = qobject_cast<ui::DBEdit*>(watched);
-            if (edit && isAncestorOf(edit) && pickerOfTag(tagOf(edit)))
+            if (edit && isAncestorOf(edit))
                 HeaderEditEnter(tagOf(edit));
         }
     }
@@ -702,7 +444,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 LineRules TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(lines(), s("GoodsNo")).toString();
-    LineRules rules = ReadLineRules(connection(), lineDocument(), goods);
+    LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
     return rules;
 }
 
@@ -864,8 +606,9 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
     setIf(line, s("Discount"), 100);
 
     // The proposed prices, each through its row of the arithmetic.
-    const LineDocument document = lineDocument();
-    const QString partner = valueOf(*dtsMain, isPurchaseDocument(document) ? s("SupplierNo") : s("ClientNo")).toString();
+    const LineDocumentRules& document = billSetup_.lineRules;
+    const QString partner =
+        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? s("SupplierNo") : s("ClientNo")).toString();
     const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
     if (prices.line.OrigPrice)
         setIf(line, s("OrigPrice"), *prices.line.OrigPrice);
@@ -1178,155 +921,7 @@ void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
         setIf(lines(), QString::fromLatin1(name), valueOf(department, QString::fromLatin1(name)));
 }
 
-// ---- Header pickers ---------------------------------------------------------------------------------------
-
-void TfrmRootOrderBill::PickClient()
-{
-    RunHeaderPicker(2);
-}
-
-void TfrmRootOrderBill::PickStore()
-{
-    RunHeaderPicker(3);
-}
-
-void TfrmRootOrderBill::RunHeaderPicker(int tag)
-{
-    const HeaderPicker* row = pickerOfTag(tag);
-    if (!row || !dtsMain->isOpen())
-        return;
-    // The search text is the text of the edit carrying the Tag.
-    QString text;
-    for (ui::DBEdit* edit : findChildren<ui::DBEdit*>()) {
-        if (tagOf(edit) != tag)
-            continue;
-        if (edit->isReadOnly())
-            return;
-        text = edit->text();
-        break;
-    }
-    const QString watched = QString::fromLatin1(row->nameColumn);
-    {
-        FieldHandlers::Detached quiet(*masterHandlers, {watched});
-        db::DataSet result(&connection());
-        if (row->lookup)
-            row->lookup(connection(), QString::fromLatin1(row->keyColumn), text, QString(), result);
-        else
-            masterdata::LookupDepartment(connection(), result);
-        ui::beginEditing(*dtsMain);
-        if (result.isOpen() && !result.isEmpty()) {
-            for (const auto& [target, source] : row->hits)
-                if (hasField(*dtsMain, QString::fromLatin1(target))
-                    && !(billSetup_.goodsAndProcessLinesOnly && tag == 2 && std::strcmp(target, "ClientNo") != 0
-                         && std::strcmp(target, "ClientName") != 0))
-                    setIf(*dtsMain, QString::fromLatin1(target), valueOf(result, QString::fromLatin1(source)));
-        } else {
-            for (const auto& [target, cleared] : row->misses) {
-                if (cleared == Cleared::Null)
-                    clearIf(*dtsMain, QString::fromLatin1(target));
-                else
-                    setIf(*dtsMain, QString::fromLatin1(target), QString());
-            }
-        }
-    }
-    // The picker's own name handler watches the name from now on.
-    masterHandlers->bind(watched, QString::fromLatin1(row->handlerName), [this, tag](db::Field) {
-        const HeaderPicker* p = pickerOfTag(tag);
-        const db::Field id = dtsMain->findField(QString::fromLatin1(p->idColumn));
-        const db::Field name = dtsMain->findField(QString::fromLatin1(p->nameColumn));
-        if ((id.isValid() && !id.isNull()) || (name.isValid() && !name.asString().isEmpty()))
-            tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
-    });
-}
-
-void TfrmRootOrderBill::HeaderEditEnter(int tag)
-{
-    const HeaderPicker* row = pickerOfTag(tag);
-    if (!row || !dtsMain->isOpen())
-        return;
-    const db::Field id = dtsMain->findField(QString::fromLatin1(row->idColumn));
-    const db::Field name = dtsMain->findField(QString::fromLatin1(row->nameColumn));
-    if ((!id.isValid() || id.isNull()) && (!name.isValid() || name.asString().isEmpty()))
-        tag == 2 ? PickClient() : tag == 3 ? PickStore() : RunHeaderPicker(tag);
-}
-
-// ---- Settlement options ------------------------------------------------------------------------------------
-
-double TfrmRootOrderBill::stored(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals).toDouble();
-}
-
-db::Value TfrmRootOrderBill::SourceLine::value(const QString& field) const
-{
-    return rows.value(row, field);
-}
-
-bool TfrmRootOrderBill::FillFromSource(const SourceFill& fill, int* linesFilled)
-{
-    const bool filled = fillLines(fill, linesFilled);
-    if (fill.unitConvertsQuantity)
-        lineHandlers->bind(s("Unit"), s("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
-    return filled;
-}
-
-bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
-{
-    if (linesFilled)
-        *linesFilled = 0;
-    FieldHandlers::Detached quietMaster(*masterHandlers, {s("SupplierName"), s("ClientName"), s("StoreName"),
-                                                          s("DepartmentName"), s("EmployeeName")});
-    FieldHandlers::Detached quietLines(*lineHandlers,
-                                       {s("GoodsCode"), s("GoodsName"), s("OrigPrice"), s("Price"), s("UnitPrice"),
-                                        s("UnitQuantity"), s("Unit"), s("Discount"), s("TaxRate"), s("TaxAmount"),
-                                        s("Quantity"), s("BuyAmount"), s("SaleAmount"), s("Amount")});
-    dtsDetail->disableControls();
-    struct Unfreeze {
-        db::DataSet& lines;
-        int padTo;
-        ~Unfreeze()
-        {
-            common::PadRows(lines, padTo);
-            lines.first();
-            lines.enableControls();
-        }
-    } unfreeze{*dtsDetail, fill.padTo};
-    common::DeleteAllRows(*dtsDetail);
-    LastSerialNo = 0;
-
-    db::Parameters key;
-    key.set(QStringLiteral("OrderNo"), fill.number);
-    const std::optional<QString> masterSql = common::GetModuleSql(connection(), fill.dataNo);
-    const std::optional<QString> lineSql = common::GetModuleSql(connection(), fill.detailDataNo);
-    if (!masterSql || !lineSql)
-        return false;
-    const auto master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
-    if (!master || master->rows.empty())
-        return false;
-    ui::beginEditing(*dtsMain);
-    for (const QString& field : fill.headerFields)
-        setIfPresent(*dtsMain, field, master->value(0, field));
-    setIfPresent(*dtsMain, fill.linkField, fill.number);
-    setIfPresent(*dtsMain, QStringLiteral("Memo"), fill.memo);
-
-    const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
-    if (!lines)
-        return true;
-    for (std::size_t row = 0; row < lines->rows.size(); ++row) {
-        dtsDetail->append();
-        for (const QString& field : fill.lineFields)
-            setIfPresent(*dtsDetail, field, lines->value(row, field));
-        if (fill.fillLine)
-            fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
-        dtsDetail->post();
-    }
-    if (linesFilled)
-        *linesFilled = int(lines->rows.size());
-    // Lines may carry their source's serial numbers: lines added by hand
-    // continue above the highest.
-    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, QStringLiteral("SerialNo")));
-    return true;
-}
+// ---- Validation ----------------------------------------------------------------------------------------------
 
 ui::DBEdit* TfrmRootOrderBill::headerInput(const QString& field) const
 {
@@ -1334,6 +929,24 @@ ui::DBEdit* TfrmRootOrderBill::headerInput(const QString& field) const
         if (edit->dataField().compare(field, Qt::CaseInsensitive) == 0)
             return edit;
     return nullptr;
+}
+
+QString TfrmRootOrderBill::validationRefusal(db::DataSet& master, QWidget*& focus) const
+{
+    const bool shown = master.isOpen() && !master.isEmpty();
+    const auto text = [&](const QString& field) {
+        const db::Field f = shown ? master.findField(field) : db::Field();
+        return f.isValid() ? f.asString().trimmed() : QString();
+    };
+    for (const ValidationRule& rule : setup().validation) {
+        const QString value = text(rule.field);
+        const bool fails = rule.test == ValidationRule::Test::Filled ? value.isEmpty() : value == text(rule.other);
+        if (fails) {
+            focus = headerInput(rule.focus.isEmpty() ? rule.field : rule.focus);
+            return rule.message;
+        }
+    }
+    return {};
 }
 
 void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, const QString& field)
@@ -1354,167 +967,7 @@ bool TfrmRootOrderBill::anyLineWith(db::DataSet& lines, const QString& field)
     return false;
 }
 
-void TfrmRootOrderBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& lines, QString& errorText,
-                                             const SettledOrderTexts& texts)
-{
-    const auto blank = [&](const QString& name) {
-        const db::Field f = master.findField(name);
-        return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
-    };
-    errorText.clear();
-    const int settle = int(master.findField(s("SettleTypeFlag")).asInteger());
-    if (blank(s("OrderDate"))) {
-        refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
-        dbOrderDate->setFocus();
-    } else if (texts.afterDate && texts.afterDate(errorText)) {
-        return;
-    } else if (blank(texts.partnerField)) {
-        refuseInput(errorText, texts.noPartner, texts.partnerInput);
-    } else if ((settle == 1 || settle == 3) && blank(s("StoreNo"))) {
-        refuseInput(errorText, texts.noStore, s("StoreName"));
-    } else if (!anyLineWith(lines, s("GoodsNo"))) {
-        refuseInput(errorText, texts.noLines);
-    } else if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
-        refuseInput(errorText, texts.noPreAmount);
-        if (suidbRePayType)
-            suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && blank(s("RePayType"))) {
-        refuseInput(errorText, QStringLiteral("货款结清或") + billSetup_.prepayment + QStringLiteral("时,请选择结算帐户！ "));
-        if (suidbRePayType)
-            suidbRePayType->setFocus();
-    }
-}
-
-void TfrmRootOrderBill::SettleTypeChange(db::Field field)
-{
-    if (!grbSelectType)
-        return;
-    const qint64 flag = field.isValid() ? field.asInteger() : 0;
-    const QSignalBlocker a(chkSelectPayNStore), b(chkSelectPay), c(chkSelectStore);
-    chkSelectPayNStore->setChecked(flag == 3);
-    chkSelectPay->setChecked(flag == 2);
-    chkSelectStore->setChecked(flag == 1);
-}
-
-bool TfrmRootOrderBill::settleRight(QCheckBox* box, const char* right)
-{
-    if (common::HasRight(connection(), common::CurrentUserNo, ModuleNo, QString::fromLatin1(right)))
-        return true;
-    common::ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
-    const QSignalBlocker quiet(box);
-    box->setChecked(!box->isChecked());
-    return false;
-}
-
-void TfrmRootOrderBill::setSettlementAccountEnabled(bool enabled)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{lblRePayType, suidbRePayType, btSelectRePay})
-        if (w)
-            w->setEnabled(enabled);
-}
-
-void TfrmRootOrderBill::setSettleType(int flag)
-{
-    if (!hasField(*dtsMain, s("SettleTypeFlag")))
-        return;
-    ui::beginEditing(*dtsMain);
-    FieldHandlers::Detached quiet(*masterHandlers, {s("SettleTypeFlag")});
-    if (flag == 0 || flag == 1) {
-        clearIf(*dtsMain, s("RePayType"));
-        clearIf(*dtsMain, s("RePayName"));
-    }
-    setIf(*dtsMain, s("SettleTypeFlag"), flag);
-}
-
-void TfrmRootOrderBill::SelectStoreClick()
-{
-    if (!settleRight(chkSelectStore, "bGoods"))
-        return;
-    const QSignalBlocker a(chkSelectPay), b(chkSelectPayNStore);
-    chkSelectPay->setChecked(false);
-    chkSelectPayNStore->setChecked(false);
-    if (chkSelectStore->isChecked()) {
-        lblPreAmount->setEnabled(false);
-        suidbPreAmount->clear();
-        suidbPreAmount->setEnabled(false);
-        setSettlementAccountEnabled(false);
-        setSettleType(1);
-    } else {
-        setSettleType(0);
-    }
-}
-
-void TfrmRootOrderBill::SelectPayClick()
-{
-    if (!settleRight(chkSelectPay, "bMoney"))
-        return;
-    const QSignalBlocker a(chkSelectStore), b(chkSelectPayNStore);
-    chkSelectStore->setChecked(false);
-    chkSelectPayNStore->setChecked(false);
-    const bool on = chkSelectPay->isChecked();
-    lblPreAmount->setEnabled(on);
-    suidbPreAmount->clear();
-    suidbPreAmount->setEnabled(on);
-    setSettlementAccountEnabled(on);
-    setSettleType(on ? 2 : 0);
-}
-
-void TfrmRootOrderBill::SelectPayNStoreClick()
-{
-    if (!settleRight(chkSelectPayNStore, "bGoodsNMoney"))
-        return;
-    const QSignalBlocker a(chkSelectStore), b(chkSelectPay);
-    chkSelectStore->setChecked(false);
-    chkSelectPay->setChecked(false);
-    const bool on = chkSelectPayNStore->isChecked();
-    if (on) {
-        lblPreAmount->setEnabled(false);
-        suidbPreAmount->clear();
-        suidbPreAmount->setEnabled(false);
-    }
-    setSettlementAccountEnabled(on);
-    setSettleType(on ? 3 : 0);
-}
-
-void TfrmRootOrderBill::CollateMoneyClick()
-{
-    if (!chkCollateMoney)
-        return;
-    if (bSave->isEnabled()
-        && !common::HasRight(connection(), common::CurrentUserNo, ModuleNo, QStringLiteral("bCollate"))) {
-        common::ShowInfo(QStringLiteral("对不起，你没有权限使用改功能!"));
-        const QSignalBlocker quiet(chkCollateMoney);
-        chkCollateMoney->setChecked(!chkCollateMoney->isChecked());
-        return;
-    }
-    const bool on = chkCollateMoney->isChecked();
-    setSettlementAccountEnabled(on);
-    if (!hasField(*dtsMain, s("CollateType")) || !bSave->isEnabled())
-        return;
-    ui::beginEditing(*dtsMain);
-    if (on) {
-        setIf(*dtsMain, s("CollateType"), 1);
-    } else {
-        clearIf(*dtsMain, s("RePayType"));
-        clearIf(*dtsMain, s("RePayName"));
-        setIf(*dtsMain, s("CollateType"), 0);
-    }
-}
-
-// ---- Line import, goods search, printing ------------------------------------------------------------------
-
-void TfrmRootOrderBill::btAAClick()
-{
-    framework::LineImportHooks hooks;
-    hooks.fillGoodsLine = [this](const QString& goodsNo) { FillGoodsLine(goodsNo, QString()); };
-    const auto kind = lineDocument() == LineDocument::Stocktake ? framework::ImportKind::Stocktake : framework::ImportKind::Lines;
-    framework::ImportLinesFromSpreadsheet(connection(), lines(), kind, bSave->isEnabled(), hooks);
-}
-
-void TfrmRootOrderBill::NQGoodsClick()
-{
-    framework::FindGoodsLineAsked(lines());
-}
+// ---- Printing ---------------------------------------------------------------------------------------------
 
 void TfrmRootOrderBill::SetReportVariables(print::ReportVariables& variables)
 {

@@ -49,6 +49,12 @@
 // raised the event, or, for a goods chosen in the picker, the active tab's
 // detail. lines() and handlers() are that detail while a handler runs
 // (detail 1 otherwise); OnLines sets them for a scope.
+//
+// Its code is in parts by concept: RootOrderBill.cpp (construction, events,
+// the lines' lookups and arithmetic, validation, printing),
+// RootOrderBillPickers.cpp (header pickers), RootOrderBillSettlement.cpp
+// (settlement options), RootOrderBillFill.cpp (fill from a source) and
+// RootOrderBillImport.cpp (line import, goods search).
 
 #include "framework/documents/FieldHandlers.h"
 #include "framework/documents/RootOrder.h"
@@ -83,9 +89,10 @@ enum class SettlementOptions {
 // lines and header follow.
 struct BillSetup {
     DocumentSetup document;
-    // Which lines the arithmetic, the default prices and the line import
-    // treat it as (purchase order, sale, stocktake…).
-    LineDocument lineDocument = LineDocument::Other;
+    // The rules its lines follow in the arithmetic, the default prices and
+    // the line import (price side, highest-price warning, zero quantities,
+    // counted unit quantities, cost-price source).
+    LineDocumentRules lineRules;
     SettlementOptions settlement = SettlementOptions::None;
     // What the prepayment box and its amount are called: 预付 on the
     // purchase side, 预收 on the sales side.
@@ -99,7 +106,8 @@ struct BillSetup {
     // footer shown, 查找商品 without its key and no import.
     bool goodsAndProcessLinesOnly = false;
     // A goods line of quantity 0 is saved as it stands (a count of nothing,
-    // a goods without stock), not refused.
+    // a goods without stock), not refused; so it is where the lines accept
+    // a typed 0 (lineRules.keepsZeroQuantities).
     bool keepsZeroQuantities = false;
 };
 
@@ -110,7 +118,6 @@ public:
     ~TfrmRootOrderBill() override;
 
     const BillSetup& billSetup() const { return billSetup_; }
-    LineDocument lineDocument() const;
 
     // The last SerialNo given to a line of the shown document.
     int LastSerialNo = 0;
@@ -259,6 +266,10 @@ public:
     // Shows the text as a validation error, moves the focus to the input of
     // the field (when given and enabled) and returns it as the error text.
     void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // The first of the setup's validation rules the master fails: its
+    // message, and in focus the header input of the rule's focus column
+    // (empty, focus untouched: none fails).
+    QString validationRefusal(db::DataSet& master, QWidget*& focus) const;
     // Some line has a non-blank value in the field (a goods, an expense…).
     static bool anyLineWith(db::DataSet& lines, const QString& field);
     // The texts of a settled order's refusals, as each order words them.
@@ -307,8 +318,11 @@ private:
     // next serial number given to a line just added to it.
     int& serialCounter(int index);
     void numberNewLine(int index, db::DataSet& lines);
+    void tagHeaderInputs();
     void wireTags();
     void bindMasterHandlers();
+    // The name-change handler of the Tag's picker on its master name.
+    void watchHeaderName(int tag);
     void bindLineHandler(const QString& field, const QString& name, void (TfrmRootOrderBill::*handler)(db::Field));
     void applyTypedField(db::Field field, const QStringList& detached);
     void applyLineEdit(const LineFigures& before, const LineEdit& edit);
@@ -332,5 +346,12 @@ private:
 // The four-detail line-editing base: this class on a setup with further
 // details, the four-detail window's settings and goodsAndProcessLinesOnly.
 using TfrmRootOrderBillSC = TfrmRootOrderBill;
+
+// Registers a line-editing document that is its setup alone: the form
+// registry opens className as a TfrmRootOrderBill on a fresh setup().
+inline void registerDocument(const QString& className, BillSetup (*setup)())
+{
+    registerDocument<TfrmRootOrderBill>(className, setup);
+}
 
 } // namespace framework

@@ -2,6 +2,7 @@
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
+#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataChoiceControls.h"
@@ -80,6 +81,7 @@ framework::BillSetup expenseSetup(bool purchase)
         .lineKeyField = l("ExpenseCode"),
         .lineKeyCaption = u("费用"),
         .copyColumns = copyColumns({l("Amount"), l("PayAmount"), l("AdjustAmount")}, {l("Amount")}),
+        .finder = purchase ? l("frmSelectJHExpense") : l("frmSelectXSExpense"),
         .postings = std::make_shared<ExpensePostings>(side),
     };
     if (purchase)
@@ -110,6 +112,7 @@ framework::BillSetup paySetup(bool purchase)
         // The header amount is typed; the save totals the adjustments.
         .totalFields = {{l("TAdjustAmount"), l("Adjust")}},
         .copyColumns = copyColumns({l("Amount"), l("TAdjustAmount")}, {l("NowCollated"), l("Adjust"), l("Amount")}),
+        .finder = purchase ? l("frmSelectJHPay") : l("frmSelectXSPay"),
         .postings = std::make_shared<PaymentPostings>(side),
     };
     if (purchase)
@@ -150,6 +153,9 @@ framework::BillSetup accountSetup(AccountPostings::Kind kind)
         .lineKeyField = bank ? l("OutRePayName") : l("ExpenseCode"),
         .lineKeyCaption = bank ? u("转出帐户") : kind == AccountPostings::Income ? u("收入") : u("费用"),
         .copyColumns = copyColumns({l("Amount")}, {l("Amount")}),
+        .finder = kind == AccountPostings::Expense ? l("frmSelectCWExpense")
+                : kind == AccountPostings::Income  ? l("frmSelectCWInCome")
+                                                   : l("frmSelectCWBank"),
         .postings = std::make_shared<AccountPostings>(kind, master, master + l("Detail")),
     };
     document.addHeaderInput(u("部门"), l("DepartmentName"), l("Department"))
@@ -171,17 +177,10 @@ bool sameAmount(double a, double b)
 
 // ---- the shared part ------------------------------------------------------------------------
 
-TfrmCashBill::TfrmCashBill(framework::BillSetup setup, QString finder)
-    : TfrmRootOrderBill(std::move(setup)), finder_(std::move(finder))
+TfrmCashBill::TfrmCashBill(framework::BillSetup setup) : TfrmRootOrderBill(std::move(setup))
 {
     // The lines hold no goods: nothing to import from a workbook.
     btAA->hide();
-}
-
-void TfrmCashBill::bQueryExecute()
-{
-    TfrmRootOrderBill::bQueryExecute();
-    ShowFound(finder_);
 }
 
 void TfrmCashBill::fail(QString& errorText, const QString& text)
@@ -208,8 +207,8 @@ bool TfrmCashBill::isEditing() const
 
 // ---- purchase and sales expenses ------------------------------------------------------------
 
-TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), side_(side)
+TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), side_(side)
 {
     suidbExpenseType = new ui::DBLookupCombo(pnlMain);
     suidbExpenseType->setObjectName(l("suidbExpenseType"));
@@ -255,14 +254,11 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("结款时,请选择结算帐户！ "));
 }
 
-TfrmJHExpense::TfrmJHExpense() : TfrmExpenseBill(purchaseSide(), expenseSetup(true), l("frmSelectJHExpense")) {}
-
-TfrmXSExpense::TfrmXSExpense() : TfrmExpenseBill(salesSide(), expenseSetup(false), l("frmSelectXSExpense")) {}
 
 // ---- payments and receipts ------------------------------------------------------------------
 
-TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), side_(side),
+TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), side_(side),
       postings_(static_cast<PaymentPostings*>(this->setup().postings.get()))
 {
     suicmbPayType = new QComboBox(pnlMain);
@@ -536,14 +532,11 @@ void TfrmPayBill::spbtAutoPayClick()
     dtsDetail->first();
 }
 
-TfrmJHPay::TfrmJHPay() : TfrmPayBill(purchaseSide(), paySetup(true), l("frmSelectJHPay")) {}
-
-TfrmXSPay::TfrmXSPay() : TfrmPayBill(salesSide(), paySetup(false), l("frmSelectXSPay")) {}
 
 // ---- other expense, other income, bank --------------------------------------------------
 
-TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup, QString finder)
-    : TfrmCashBill(std::move(setup), std::move(finder)), kind_(kind)
+TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup)
+    : TfrmCashBill(std::move(setup)), kind_(kind)
 {
     // The bank document's amount is the total of its lines.
     for (ui::DBEdit* edit : headerInputs)
@@ -584,10 +577,20 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
         return fail(errorText, u("部门不能为空！ "));
 }
 
-TfrmCWExpense::TfrmCWExpense() : TfrmAccountBill(AccountPostings::Expense, accountSetup(AccountPostings::Expense), l("frmSelectCWExpense")) {}
+// ---- the registry ----------------------------------------------------------------------------
 
-TfrmCWIncome::TfrmCWIncome() : TfrmAccountBill(AccountPostings::Income, accountSetup(AccountPostings::Income), l("frmSelectCWInCome")) {}
-
-TfrmCWBank::TfrmCWBank() : TfrmAccountBill(AccountPostings::Bank, accountSetup(AccountPostings::Bank), l("frmSelectCWBank")) {}
+void registerDocuments()
+{
+    const auto account = [](AccountPostings::Kind kind) {
+        return [kind] { return new TfrmAccountBill(kind, accountSetup(kind)); };
+    };
+    forms::registerFormFactory(l("TfrmJHExpense"), [] { return new TfrmExpenseBill(purchaseSide(), expenseSetup(true)); });
+    forms::registerFormFactory(l("TfrmXSExpense"), [] { return new TfrmExpenseBill(salesSide(), expenseSetup(false)); });
+    forms::registerFormFactory(l("TfrmJHPay"), [] { return new TfrmPayBill(purchaseSide(), paySetup(true)); });
+    forms::registerFormFactory(l("TfrmXSPay"), [] { return new TfrmPayBill(salesSide(), paySetup(false)); });
+    forms::registerFormFactory(l("TfrmCWExpense"), account(AccountPostings::Expense));
+    forms::registerFormFactory(l("TfrmCWIncome"), account(AccountPostings::Income));
+    forms::registerFormFactory(l("TfrmCWBank"), account(AccountPostings::Bank));
+}
 
 } // namespace cash

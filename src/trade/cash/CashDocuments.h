@@ -3,8 +3,9 @@
 // (TfrmJHExpense, TfrmXSExpense), supplier payments (TfrmJHPay) and client
 // receipts (TfrmXSPay), other expenses and income (TfrmCWExpense,
 // TfrmCWIncome) and bank deposits and withdrawals (TfrmCWBank). Each is its
-// setup, a few rules and its postings (CashPostings.h); a twin pair shares
-// one class told apart by its partner side.
+// setup, a few rules and its postings (CashPostings.h): the windows are the
+// three classes below on a document's setup, a twin pair told apart by its
+// partner side, registered under the documents' class names.
 
 #include "framework/documents/RootOrderBill.h"
 #include "trade/cash/CashPostings.h"
@@ -16,15 +17,14 @@ namespace ui { class DBLookupCombo; }
 
 namespace cash {
 
-// What the cash documents share: lines without arithmetic, a finder opened
-// by 查询单, and validation messages shown as errors.
+// What the cash documents share: lines without arithmetic and validation
+// messages shown as errors.
 class TfrmCashBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
-    TfrmCashBill(framework::BillSetup setup, QString finder);
+    explicit TfrmCashBill(framework::BillSetup setup);
     // The line Amount is typed: no quantity or price arithmetic.
     void BindAmountHandlers() override {}
-    void bQueryExecute() override;
 
 protected:
     // Shows the rule's text as an error and returns it in errorText.
@@ -32,9 +32,6 @@ protected:
     // A row of controls below the header inputs.
     void addHeaderRow(const std::vector<std::pair<QString, QWidget*>>& cells);
     bool isEditing() const;
-
-private:
-    QString finder_;
 };
 
 // ---- purchase and sales expenses ------------------------------------------------------------
@@ -42,7 +39,7 @@ private:
 class TfrmExpenseBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+    TfrmExpenseBill(const PartnerSide& side, framework::BillSetup setup);
 
     ui::DBLookupCombo* suidbExpenseType;   // 对方垫付 / 我方垫付 / 自营费用
 
@@ -53,24 +50,12 @@ private:
     const PartnerSide& side_;
 };
 
-class TfrmJHExpense : public TfrmExpenseBill {
-    Q_OBJECT
-public:
-    TfrmJHExpense();
-};
-
-class TfrmXSExpense : public TfrmExpenseBill {
-    Q_OBJECT
-public:
-    TfrmXSExpense();
-};
-
 // ---- payments and receipts ------------------------------------------------------------------
 
 class TfrmPayBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup, QString finder);
+    TfrmPayBill(const PartnerSide& side, framework::BillSetup setup);
 
     QComboBox* suicmbPayType;   // PayType − 1
     QPushButton* spbtAutoPay;   // 自动付款 / 自动收款
@@ -100,24 +85,12 @@ private:
     PaymentPostings* postings_;
 };
 
-class TfrmJHPay : public TfrmPayBill {
-    Q_OBJECT
-public:
-    TfrmJHPay();
-};
-
-class TfrmXSPay : public TfrmPayBill {
-    Q_OBJECT
-public:
-    TfrmXSPay();
-};
-
 // ---- other expense, other income, bank --------------------------------------------------
 
 class TfrmAccountBill : public TfrmCashBill {
     Q_OBJECT
 public:
-    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup, QString finder);
+    TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetup setup);
     void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 
@@ -125,23 +98,9 @@ private:
     AccountPostings::Kind kind_;
 };
 
-class TfrmCWExpense : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWExpense();
-};
-
-class TfrmCWIncome : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWIncome();
-};
-
-class TfrmCWBank : public TfrmAccountBill {
-    Q_OBJECT
-public:
-    TfrmCWBank();
-};
+// The seven windows in the form registry: TfrmJHExpense, TfrmXSExpense,
+// TfrmJHPay, TfrmXSPay, TfrmCWExpense, TfrmCWIncome and TfrmCWBank.
+void registerDocuments();
 
 // "header amount = line total" at the amount column's two decimals.
 bool sameAmount(double a, double b);

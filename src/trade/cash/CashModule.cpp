@@ -1,6 +1,5 @@
 #include "trade/cash/CashModule.h"
 
-#include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
 #include "trade/cash/CashDocuments.h"
 
@@ -12,13 +11,7 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        forms::registerForm<TfrmJHExpense>();
-        forms::registerForm<TfrmXSExpense>();
-        forms::registerForm<TfrmJHPay>();
-        forms::registerForm<TfrmXSPay>();
-        forms::registerForm<TfrmCWExpense>();
-        forms::registerForm<TfrmCWIncome>();
-        forms::registerForm<TfrmCWBank>();
+        registerDocuments();
         static const framework::FinderSetup finders[] = {
             {.name = "frmSelectJHExpense", .caption = "选择进货费用单", .dataNo = "SQLSelectJHExpense",
              .detailDataNo = "SQLSelectJHExpenseDetail", .mainCondition = " 1=1 "},

@@ -41,6 +41,8 @@ framework::DocumentSetup settledSetup(bool isReturn)
                         .lineNegated = {s("Quantity"), s("Amount"), s("TaxAmount"), s("BuyAmount")},
                         .lineProgress = {s("InStoreQty"), s("ReturnQty")}},
         .goodsFilter = QStringLiteral(" IsNull(IsBuy,0)=1 "),
+        .finder = isReturn ? s("frmSelectReBOrder") : s("frmSelectBOrder"),
+        .finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
         .deletesGeneratedFollowUps = true,
         .postings = std::make_shared<SettledOrderPostings>(isReturn),
     };
@@ -61,14 +63,14 @@ framework::DocumentSetup settledSetup(bool isReturn)
 framework::BillSetup buyOrderSetup()
 {
     return {.document = settledSetup(false),
-            .lineDocument = framework::LineDocument::PurchaseOrder,
+            .lineRules = {.priceSide = framework::PriceSide::Purchase, .warnsAboveHighestPrice = true},
             .settlement = framework::SettlementOptions::SettleType};
 }
 
 framework::BillSetup buyReturnOrderSetup()
 {
     framework::BillSetup setup{.document = settledSetup(true),
-                               .lineDocument = framework::LineDocument::Purchase,
+                               .lineRules = {.priceSide = framework::PriceSide::Purchase},
                                .settlement = framework::SettlementOptions::SettleType};
     // The return's own rows go through the audited test like any other
     // document's; its un-audit deletes its generated documents by itself.
@@ -115,12 +117,6 @@ void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
     field.setAsFloat(received.asFloat());
 }
 
-void TfrmBuyOrder::bQueryExecute()
-{
-    TfrmRootOrderBill::bQueryExecute();
-    ShowFound(s("frmSelectBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
-}
-
 // ---- TfrmBuyReturnOrder -----------------------------------------------------------------------------------
 
 TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmRootOrderBill(buyReturnOrderSetup())
@@ -138,12 +134,6 @@ void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& line
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！ "),
                           .noPreAmount = QStringLiteral("预付时,请选输入预付金额！ ")});
-}
-
-void TfrmBuyReturnOrder::bQueryExecute()
-{
-    TfrmRootOrderBill::bQueryExecute();
-    ShowFound(s("frmSelectReBOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 void TfrmBuyReturnOrder::btClick()

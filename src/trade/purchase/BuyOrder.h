@@ -24,7 +24,6 @@ public:
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void RecalcLineAmounts(db::Field field) override;
-    void bQueryExecute() override;
 
     // 选单: lines from MRP purchase suggestions.
     void btBBClick();
@@ -39,7 +38,6 @@ public:
     QPushButton* bt;   // beside 订单号: the purchase order to return against
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void bQueryExecute() override;
 
     void btClick();
     void FillFromPurchaseOrder(const QString& orderNo);

@@ -61,6 +61,7 @@ framework::BillSetup ckjhOrderSetup()
                         .lineNegated = {latin("Quantity"), latin("Amount"), latin("TaxAmount"), latin("BuyAmount"), latin("CKAmount")},
                         .lineProgress = {}},
         .goodsFilter = QStringLiteral(" IsNull(IsBuy,0)=1 "),
+        .finder = latin("frmSelectCKJHOrder"),
         .postings = std::make_shared<StockInPostings>(),
     };
     document.addHeaderInput(QStringLiteral("供应商"), latin("SupplierName"), latin("Supplier"))
@@ -70,7 +71,7 @@ framework::BillSetup ckjhOrderSetup()
         .addHeaderInput(QStringLiteral("业务员"), latin("EmployeeName"), latin("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), latin("Memo"));
     return {.document = std::move(document),
-            .lineDocument = framework::LineDocument::Purchase,
+            .lineRules = {.priceSide = framework::PriceSide::Purchase},
             .settlement = framework::SettlementOptions::Collate};
 }
 
@@ -141,12 +142,6 @@ void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QStri
         }
     }
     TfrmRootOrderBill::AuditDocument(master, lines, errorText);
-}
-
-void TfrmCKJHOrder::bQueryExecute()
-{
-    TfrmRootOrderBill::bQueryExecute();
-    ShowFound(latin("frmSelectCKJHOrder"));
 }
 
 void TfrmCKJHOrder::bAddExecute()

@@ -25,7 +25,6 @@ public:
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SaveDocument(int flag, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void bQueryExecute() override;
     void bAddExecute() override;
     void SetEditMode(int mode) override;
     void dtsMainAfterOpen() override;

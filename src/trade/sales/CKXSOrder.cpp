@@ -41,6 +41,7 @@ framework::BillSetup stockOutSetup()
                         .masterProgress = {},
                         .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
                         .lineProgress = {}},
+        .finder = QStringLiteral("frmSelectCKXSOrder"),
         .postings = std::make_shared<StockOutPostings>(),
     };
     document.addHeaderInput(QStringLiteral("客    户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
@@ -50,7 +51,7 @@ framework::BillSetup stockOutSetup()
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
     return {.document = std::move(document),
-            .lineDocument = framework::LineDocument::Sale,
+            .lineRules = {.priceSide = framework::PriceSide::Sale},
             .settlement = framework::SettlementOptions::Collate};
 }
 
@@ -226,11 +227,6 @@ void TfrmCKXSOrder::bCheckExecute()
 {
     TfrmSalesBill::bCheckExecute();
     ShowClientCredit(true);
-}
-
-void TfrmCKXSOrder::bQueryExecute()
-{
-    ShowFound(QStringLiteral("frmSelectCKXSOrder"), QStringLiteral(" 1=1 "));
 }
 
 } // namespace sales

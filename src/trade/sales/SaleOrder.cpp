@@ -22,6 +22,8 @@ framework::BillSetup saleOrderSetup()
         .mainTable = QStringLiteral("XSOrder"),
         .detailTable = QStringLiteral("XSOrderDetail"),
         .billName = QStringLiteral("XSOrder"),
+        .finder = QStringLiteral("frmSelectSOrder"),
+        .finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
         .deletesGeneratedFollowUps = true,
         .postings = std::make_shared<SettledDocumentPostings>(saleOrderDocument()),
     };
@@ -93,11 +95,6 @@ void TfrmSaleOrder::bCheckExecute()
 {
     TfrmSalesBill::bCheckExecute();
     ShowClientCredit(true);
-}
-
-void TfrmSaleOrder::bQueryExecute()
-{
-    ShowFound(QStringLiteral("frmSelectSOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 } // namespace sales

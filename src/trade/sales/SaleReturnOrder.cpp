@@ -22,6 +22,8 @@ framework::BillSetup saleReturnSetup()
         .mainTable = QStringLiteral("XSReOrder"),
         .detailTable = QStringLiteral("XSReOrderDetail"),
         .billName = QStringLiteral("XSReOrder"),
+        .finder = QStringLiteral("frmSelectReSOrder"),
+        .finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
         .postings = std::make_shared<SettledDocumentPostings>(saleReturnDocument()),
     };
     document.addHeaderInput(QStringLiteral("客    户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
@@ -105,11 +107,6 @@ void TfrmSaleReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lin
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！ "),
                           .noPreAmount = QStringLiteral("预收时,请选输入预付金额！ ")});
-}
-
-void TfrmSaleReturnOrder::bQueryExecute()
-{
-    ShowFound(QStringLiteral("frmSelectReSOrder"), QStringLiteral(" ISNull(a.StopFlag,0)=0 "));
 }
 
 } // namespace sales

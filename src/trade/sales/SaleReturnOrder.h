@@ -22,7 +22,6 @@ public:
     void FillFromSalesOrder(const QString& orderNo);
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void bQueryExecute() override;
 };
 
 } // namespace sales

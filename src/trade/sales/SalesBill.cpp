@@ -31,7 +31,7 @@ framework::BillSetup settledOrderSetup(framework::DocumentSetup document, QStrin
                             .lineNegated = fieldNames({"Quantity", "Amount", "TaxAmount", "SaleAmount", "CKAmount"}),
                             .lineProgress = std::move(lineProgress)};
     return {.document = std::move(document),
-            .lineDocument = framework::LineDocument::Sale,
+            .lineRules = {.priceSide = framework::PriceSide::Sale},
             .settlement = framework::SettlementOptions::SettleType,
             .prepayment = QStringLiteral("预收")};
 }

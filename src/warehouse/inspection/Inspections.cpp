@@ -20,7 +20,8 @@ const QStringList LoseWords = {QString(), u("让步接收"), u("拒收")};
 
 // The document setup every inspection shares, under its names.
 framework::DocumentSetup document(const char* form, const char* caption, const char* title, const QString& table,
-                                  std::shared_ptr<framework::DocumentPostings> postings, bool store = false)
+                                  const char* finder, std::shared_ptr<framework::DocumentPostings> postings,
+                                  bool store = false)
 {
     framework::DocumentSetup d{.formName = QString::fromLatin1(form),
                                .caption = u(caption),
@@ -34,6 +35,7 @@ framework::DocumentSetup document(const char* form, const char* caption, const c
                                              QStringLiteral("CJQuantity"), QStringLiteral("QualifiedQty"),
                                              QStringLiteral("UnQualifiedQty")},
                                .totalFields = {},
+                               .finder = QString::fromLatin1(finder),
                                .postings = std::move(postings)};
     if (store)
         d.addHeaderInput(u("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"));
@@ -102,10 +104,9 @@ InspectionSetup zjJHCheckSetup()
                                                         "CGQtyCheck", "HGQty", "JHOrderNo");
     postings.refuseWhenOrderFinished = true;
     postings.guardReceived = true;
-    return {.bill = {.document = document("frmZJJHCheck", "采购质检单", "采 购 质 检 单", QStringLiteral("ZJJHCheck"),
+    return {.bill = {.document = document("frmZJJHCheck", "采购质检单", "采 购 质 检 单", QStringLiteral("ZJJHCheck"), "frmSelectZJJHOrder",
                                           std::make_shared<InspectionPostings>(postings))},
             .rules = RuleFamily::Purchase,
-            .finder = QStringLiteral("frmSelectZJJHOrder"),
             .source = {.finder = QStringLiteral("frmSelectBOrder"),
                        .mainCondition = orderCondition("FinishFlag", "=0", true),
                        .detailCondition = waitingLines("CGQtyCheck", "InStoreQty", true),
@@ -127,10 +128,9 @@ InspectionSetup zjXSCheckSetup()
                                      .serialColumn = QStringLiteral("XSOrderSerialNo"),
                                      .orderTable = QStringLiteral("XSOrder"),
                                      .orderLineTable = QStringLiteral("XSOrderDetail")};
-    return {.bill = {.document = document("frmZJXSCheck", "销售质检单", "销 售 质 检 单", QStringLiteral("ZJXSCheck"),
+    return {.bill = {.document = document("frmZJXSCheck", "销售质检单", "销 售 质 检 单", QStringLiteral("ZJXSCheck"), "frmSelectZJXSCheck",
                                           std::make_shared<InspectionPostings>(postings))},
             .rules = RuleFamily::Sales,
-            .finder = QStringLiteral("frmSelectZJXSCheck"),
             .source = {.finder = QStringLiteral("frmSelectZJXSOrder"),
                        .mainCondition = orderCondition("FinishFlag", "=0", false),
                        .detailCondition = waitingLines("XSQtyCheck", "OutStoreQty", false),
@@ -146,10 +146,9 @@ InspectionSetup zjSCCheckSetup()
 {
     const InspectionPostingsSetup postings = progressPostings("ZJSCCheck", "UpZJSCOrderFinish", "SCOrderNo", "SCOrder",
                                                               "SCQtyCheck", "ZJHGQty", "SCMOrderNo");
-    return {.bill = {.document = document("frmZJSCCheck", "生产质检单", "生 产 质 检 单", QStringLiteral("ZJSCCheck"),
+    return {.bill = {.document = document("frmZJSCCheck", "生产质检单", "生 产 质 检 单", QStringLiteral("ZJSCCheck"), "frmSelectZJSCCheck",
                                           std::make_shared<InspectionPostings>(postings))},
             .rules = RuleFamily::Production,
-            .finder = QStringLiteral("frmSelectZJSCCheck"),
             .source = {.finder = QStringLiteral("frmSelectSCOrder"),
                        .mainCondition = orderCondition("IsFinish", "<>1", true),
                        .detailCondition = waitingLines("SCQtyCheck", "InStoreQty", false),
@@ -166,10 +165,9 @@ InspectionSetup zjStoreCheckSetup()
 {
     const InspectionPostingsSetup postings{.mainTable = QStringLiteral("ZJCKCheck"),
                                            .detailTable = QStringLiteral("ZJCKCheckDetail")};
-    return {.bill = {.document = document("frmZJStoreCheck", "仓库质检单", "仓 库 质 检 单", QStringLiteral("ZJCKCheck"),
+    return {.bill = {.document = document("frmZJStoreCheck", "仓库质检单", "仓 库 质 检 单", QStringLiteral("ZJCKCheck"), "frmSelectZJCKOrder",
                                           std::make_shared<InspectionPostings>(postings), true)},
             .rules = RuleFamily::Stock,
-            .finder = QStringLiteral("frmSelectZJCKOrder"),
             .source = {.limitsSend = false, .filledHandling = 0},
             .handlingWords = {QString(), u("报损")}};
 }
@@ -179,10 +177,9 @@ InspectionSetup zjWWCheckSetup()
     InspectionPostingsSetup postings = progressPostings("ZJWWCheck", "UpZJWWOrderFinish", "WWOrderNo", "WWOrder",
                                                         "WWQtyCheck", "HGQty", "WWMOrderNo");
     postings.guardReceived = true;
-    return {.bill = {.document = document("frmZJWWCheck", "委外质检单", "委 外 质 检 单", QStringLiteral("ZJWWCheck"),
+    return {.bill = {.document = document("frmZJWWCheck", "委外质检单", "委 外 质 检 单", QStringLiteral("ZJWWCheck"), "frmSelectZJWWOrder",
                                           std::make_shared<InspectionPostings>(postings))},
             .rules = RuleFamily::Production,
-            .finder = QStringLiteral("frmSelectZJWWOrder"),
             .source = {.finder = QStringLiteral("frmSelectWWOrder"),
                        .mainCondition = orderCondition("IsFinish", "=0", true),
                        .detailCondition = waitingLines("WWQtyCheck", "InStoreQty", false),
@@ -200,11 +197,11 @@ void registerModule()
     static std::once_flag once;
     std::call_once(once, [] {
         registerProcedures();
-        forms::registerForm<TfrmZJJHCheck>();
-        forms::registerForm<TfrmZJXSCheck>();
-        forms::registerForm<TfrmZJSCCheck>();
-        forms::registerForm<TfrmZJStoreCheck>();
-        forms::registerForm<TfrmZJWWCheck>();
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJJHCheck"), &zjJHCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJXSCheck"), &zjXSCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJSCCheck"), &zjSCCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJStoreCheck"), &zjStoreCheckSetup);
+        framework::registerDocument<TfrmZJCheck>(QStringLiteral("TfrmZJWWCheck"), &zjWWCheckSetup);
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectZJJHOrder", .caption = "选择采购质检单", .dataNo = "SQLSelectZJJH", .detailDataNo = "SQLSelectZJJHDetail"},
             {.name = "frmSelectZJXSCheck", .caption = "选择销售质检单", .dataNo = "SQLSelectZJXS", .detailDataNo = "SQLSelectZJXSDetail"},

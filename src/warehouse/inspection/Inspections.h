@@ -1,7 +1,8 @@
 #pragma once
-// The five inspections: purchase (采购质检单), sales (销售质检单), production
-// (生产质检单), stock (仓库质检单) and outsourcing (委外质检单), each its setup
-// on the inspection base and a class of its name for the form registry.
+// The five inspections: purchase (采购质检单, TfrmZJJHCheck), sales (销售质检单,
+// TfrmZJXSCheck), production (生产质检单, TfrmZJSCCheck), stock (仓库质检单,
+// TfrmZJStoreCheck) and outsourcing (委外质检单, TfrmZJWWCheck), each its
+// setup on the inspection base, registered under its class name.
 
 #include "warehouse/inspection/ZJCheck.h"
 
@@ -12,36 +13,6 @@ InspectionSetup zjXSCheckSetup();
 InspectionSetup zjSCCheckSetup();
 InspectionSetup zjStoreCheckSetup();
 InspectionSetup zjWWCheckSetup();
-
-class TfrmZJJHCheck : public TfrmZJCheck {
-    Q_OBJECT
-public:
-    TfrmZJJHCheck() : TfrmZJCheck(zjJHCheckSetup()) {}
-};
-
-class TfrmZJXSCheck : public TfrmZJCheck {
-    Q_OBJECT
-public:
-    TfrmZJXSCheck() : TfrmZJCheck(zjXSCheckSetup()) {}
-};
-
-class TfrmZJSCCheck : public TfrmZJCheck {
-    Q_OBJECT
-public:
-    TfrmZJSCCheck() : TfrmZJCheck(zjSCCheckSetup()) {}
-};
-
-class TfrmZJStoreCheck : public TfrmZJCheck {
-    Q_OBJECT
-public:
-    TfrmZJStoreCheck() : TfrmZJCheck(zjStoreCheckSetup()) {}
-};
-
-class TfrmZJWWCheck : public TfrmZJCheck {
-    Q_OBJECT
-public:
-    TfrmZJWWCheck() : TfrmZJCheck(zjWWCheckSetup()) {}
-};
 
 // The inspections, their finders and the inspection procedures.
 void registerModule();

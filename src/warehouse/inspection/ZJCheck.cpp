@@ -420,11 +420,4 @@ void TfrmZJCheck::pickStock()
     }
 }
 
-// ---- Finding a document ------------------------------------------------------------------------------------
-
-void TfrmZJCheck::bQueryExecute()
-{
-    ShowFound(inspection_.finder);
-}
-
 } // namespace inspection

@@ -41,7 +41,6 @@ struct LineSource {
 struct InspectionSetup {
     framework::BillSetup bill;
     RuleFamily rules = RuleFamily::Purchase;
-    QString finder;              // the inspection's own finder (查询单)
     LineSource source;
     QStringList handlingWords;   // the words of IsLose 0, 1, 2… shown in LoseName; empty: the number
 };
@@ -60,7 +59,6 @@ public:
     // No red reversal.
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void RecalcLineAmounts(db::Field field) override;
-    void bQueryExecute() override;
 
     // ---- Own operations ---------------------------------------------------------------------
     // The verdict or the handling of the current line changed.

@@ -14,7 +14,7 @@ void registerModule()
     static std::once_flag once;
     std::call_once(once, [] {
         forms::registerForm<TfrmInitStoreGoods>();
-        forms::registerForm<TfrmCKMove>();
+        framework::registerDocument<TfrmStockDocument>(QStringLiteral("TfrmCKMove"), &transferSetup);
         forms::registerForm<TfrmCKOtherInOut>();
         forms::registerForm<TfrmCKCombine>();
         forms::registerForm<TfrmCKDepart>();

@@ -23,7 +23,8 @@ StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedu
     schedule.moduleNo = bill.document.formName;
     schedule.mainTable = bill.document.mainTable;
     schedule.detailTable = bill.document.detailTable;
-    return {.bill = std::move(bill), .schedule = std::move(schedule), .finderName = finderName};
+    bill.document.finder = finderName;
+    return {.bill = std::move(bill), .schedule = std::move(schedule)};
 }
 
 framework::DocumentSetup withCostFooter(framework::DocumentSetup document)
@@ -44,8 +45,7 @@ framework::BillSetup withStockPostings(StockDocumentSetup setup)
 }
 
 TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
-    : TfrmWarehouseBill(withStockPostings(setup), setup.finderName, {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")},
-                        parent)
+    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent)
 {
 }
 

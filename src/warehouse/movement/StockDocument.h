@@ -5,7 +5,8 @@
 // postings (StockPostings.h) as its postings part; what it adds is the
 // validation frame they all follow (date, the document's header rules, at
 // least one line, the document's rules after the lines, the lots). A
-// document gives its setup and overrides the two rule hooks; the save,
+// document gives its setup, its header rules as the setup's validation rows
+// or in the first of the two rule hooks, which it may override; the save,
 // delete, audit, red reversal and un-audit are the base's frames.
 
 #include "warehouse/movement/StockPostings.h"
@@ -15,11 +16,10 @@ namespace ui { class DBEdit; }
 
 namespace movement {
 
-// One stock document: its line-editing setup, its steps and its finder.
+// One stock document: its line-editing setup and its steps.
 struct StockDocumentSetup {
     framework::BillSetup bill;
     StockSchedule schedule;
-    QString finderName;   // the finder 查询单 opens (FinderRegistry)
 };
 
 // A document named after its table: the templates SQL<table> and
@@ -28,7 +28,8 @@ framework::DocumentSetup documentOfTable(const QString& formName, const QString&
                                          const QString& table);
 
 // The setup of a stock document: its steps work for the document's window
-// module and on its tables (the schedule's names are taken from the document).
+// module and on its tables (the schedule's names are taken from the
+// document); finderName is the finder 查询单 opens.
 StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName);
 
 // A document of one store whose lines carry a cost amount: the footer
@@ -55,8 +56,9 @@ public:
 
 protected:
     // The document's header rules, after the date: the refusal text (empty:
-    // none) and the control that takes the focus.
-    virtual QString headerRefusal(QWidget*& focus) { (void)focus; return {}; }
+    // none) and the control that takes the focus; the setup's validation
+    // rows unless the document overrides it.
+    virtual QString headerRefusal(QWidget*& focus) { return validationRefusal(*dtsMain, focus); }
     // Its rules once the lines are known to be there.
     virtual QString afterLinesRefusal() { return {}; }
     // The text shown in the header input of the column, trimmed.

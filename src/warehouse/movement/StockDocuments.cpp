@@ -46,6 +46,7 @@ StockDocumentSetup initStoreSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    document.validation = {{.field = QStringLiteral("StoreName"), .message = QStringLiteral("仓库不能为空！ ")}};
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
     return stockDocument({.document = std::move(document)},
@@ -73,12 +74,6 @@ void TfrmInitStoreGoods::dtsDetailAfterOpen()
                        [this](db::Field field) { RecalcLineAmounts(field); });
 }
 
-QString TfrmInitStoreGoods::headerRefusal(QWidget*& focus)
-{
-    focus = headerInput(QStringLiteral("StoreName"));
-    return headerText(QStringLiteral("StoreName")).isEmpty() ? QStringLiteral("仓库不能为空！ ") : QString();
-}
-
 // ---- Transfer -------------------------------------------------------------------------------
 
 StockDocumentSetup transferSetup()
@@ -98,26 +93,18 @@ StockDocumentSetup transferSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    using Test = framework::ValidationRule::Test;
+    document.validation = {
+        {.field = OutStore, .message = QStringLiteral("调出仓库不能为空！ "), .focus = QStringLiteral("OutStoreName")},
+        {.field = InStore, .message = QStringLiteral("调入仓库不能为空！ "), .focus = QStringLiteral("InStoreName")},
+        {.field = InStore, .test = Test::DiffersFrom, .message = QStringLiteral("调入仓库与调出仓库不能相同！ "),
+         .focus = QStringLiteral("InStoreName"), .other = OutStore},
+    };
     StockActions actions = reservedThenMoved({linesIn(InStore, MoveInQty, Receipt), linesIn(InStore, WillInQty, Receipt),
                                               linesIn(OutStore, MoveOutQty, Receipt), linesIn(OutStore, WillOutQty, Receipt)},
                                              {linesIn(InStore, Quantity, Receipt), linesIn(OutStore, Quantity, Issue)});
-    return stockDocument({.document = std::move(document), .lineDocument = framework::LineDocument::Transfer},
+    return stockDocument({.document = std::move(document), .lineRules = {.costPriceSource = framework::CostPriceSource::SalesReference}},
                          {.route = LineRoute::NamedStore, .actions = std::move(actions)}, QStringLiteral("frmSelectCKMove"));
-}
-
-QString TfrmCKMove::headerRefusal(QWidget*& focus)
-{
-    const QString out = masterText(OutStore);
-    const QString in = masterText(InStore);
-    focus = headerInput(QStringLiteral("OutStoreName"));
-    if (out.isEmpty())
-        return QStringLiteral("调出仓库不能为空！ ");
-    focus = headerInput(QStringLiteral("InStoreName"));
-    if (in.isEmpty())
-        return QStringLiteral("调入仓库不能为空！ ");
-    if (in == out)
-        return QStringLiteral("调入仓库与调出仓库不能相同！ ");
-    return {};
 }
 
 // ---- Other receipts and issues -------------------------------------------------------------

@@ -2,8 +2,11 @@
 // The warehouse's own documents as settings of the stock document
 // (StockDocument.h): the opening stock, the transfer between stores and the
 // other receipts and issues; each is its setup (tables, templates,
-// numbering, header inputs, footer, red copy, its steps) and the few rules of
-// its header. The kits (assembly, dismantling) are in KitDocument.h.
+// numbering, header inputs and their rules, footer, red copy, its steps). The
+// transfer (仓库调拨单, TfrmCKMove, from the out store to the in store) is
+// that alone, registered on the stock document; the others keep a class for
+// their own lines or header. The kits (assembly, dismantling) are in
+// KitDocument.h.
 
 #include "warehouse/movement/StockDocument.h"
 
@@ -24,19 +27,6 @@ public:
     TfrmInitStoreGoods() : TfrmStockDocument(initStoreSetup()) {}
     void RecalcLineAmounts(db::Field field) override;
     void dtsDetailAfterOpen() override;
-
-protected:
-    QString headerRefusal(QWidget*& focus) override;
-};
-
-// The transfer (仓库调拨单) from the out store to the in store.
-class TfrmCKMove : public TfrmStockDocument {
-    Q_OBJECT
-public:
-    TfrmCKMove() : TfrmStockDocument(transferSetup()) {}
-
-protected:
-    QString headerRefusal(QWidget*& focus) override;
 };
 
 // Other receipts and issues (其他收发货单): the direction box sets InOutFlag

@@ -7,14 +7,9 @@
 
 namespace stock {
 
-TfrmWarehouseBill::TfrmWarehouseBill(framework::BillSetup setup, QString finder, QStringList costColumns, QWidget* parent)
-    : TfrmRootOrderBill(std::move(setup), parent), finder_(std::move(finder)), costColumns_(std::move(costColumns))
+TfrmWarehouseBill::TfrmWarehouseBill(framework::BillSetup setup, QStringList costColumns, QWidget* parent)
+    : TfrmRootOrderBill(std::move(setup), parent), costColumns_(std::move(costColumns))
 {
-}
-
-void TfrmWarehouseBill::bQueryExecute()
-{
-    ShowFound(finder_);
 }
 
 void TfrmWarehouseBill::dtsDetailAfterOpen()

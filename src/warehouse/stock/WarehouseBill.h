@@ -1,7 +1,7 @@
 #pragma once
 // TfrmWarehouseBill: what the warehouse's own document windows (the stock
 // movements, the loss, the stocktakes, the cost price adjustment) share on
-// the line-editing base: the finder 查询单 opens, the lines' cost columns
+// the line-editing base: the lines' cost columns
 // masked for an operator without the cost right, the shown master's columns
 // read as text, and a validation refusal shown as an error.
 
@@ -15,11 +15,10 @@ namespace stock {
 class TfrmWarehouseBill : public framework::TfrmRootOrderBill {
     Q_OBJECT
 public:
-    // finder: the finder 查询单 opens (FinderRegistry); costColumns: the line
-    // columns (at most three) shown to operators with the cost right only.
-    TfrmWarehouseBill(framework::BillSetup setup, QString finder, QStringList costColumns, QWidget* parent = nullptr);
+    // costColumns: the line columns (at most three) shown to operators with
+    // the cost right only.
+    TfrmWarehouseBill(framework::BillSetup setup, QStringList costColumns, QWidget* parent = nullptr);
 
-    void bQueryExecute() override;
     void dtsDetailAfterOpen() override;
 
 protected:
@@ -32,7 +31,6 @@ protected:
     void checkLotNumbers(db::DataSet& lines, QString& errorText);
 
 private:
-    QString finder_;
     QStringList costColumns_;
 };
 

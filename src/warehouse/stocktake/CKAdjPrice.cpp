@@ -26,6 +26,7 @@ framework::BillSetup costPriceSetup()
         .detailTable = s("CKAdjustPcDetail"),
         .sumFields = {s("GoodsCode"), s("Quantity"), s("Amount")},
         .totalFields = {{s("Amount"), s("Amount")}},
+        .finder = s("frmSelectCKAdjPrice"),
         .postings = std::make_shared<CostPricePostings>(),
     };
     document.addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
@@ -35,7 +36,7 @@ framework::BillSetup costPriceSetup()
 }
 
 TfrmCKAdjPrice::TfrmCKAdjPrice()
-    : TfrmStockBill(costPriceSetup(), {.finder = s("frmSelectCKAdjPrice")})
+    : TfrmStockBill(costPriceSetup(), {})
 {
 }
 

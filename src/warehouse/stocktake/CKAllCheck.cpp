@@ -27,12 +27,13 @@ framework::BillSetup wholeStocktakeSetup()
         .detailDataNo = s("SQLCKWholeCheckDetail"),
         .mainTable = s("CKWholeCheck"),
         .detailTable = s("CKWholeCheckDetail"),
+        .finder = s("frmSelectCKAllCheck"),
     });
 }
 
 TfrmCKAllCheck::TfrmCKAllCheck()
     : TfrmStockBill(wholeStocktakeSetup(),
-                    {.finder = s("frmSelectCKAllCheck"), .costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
+                    {.costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     grbFunctions = new QGroupBox(QStringLiteral("功能按扭"), pnlMain);

@@ -48,11 +48,12 @@ framework::BillSetup stocktakeSetup()
         .detailDataNo = s("SQLCKCheckeDetail"),
         .mainTable = s("CKCheck"),
         .detailTable = s("CKCheckDetail"),
+        .finder = s("frmSelectCKCheck"),
     });
 }
 
 TfrmCKCheck::TfrmCKCheck()
-    : TfrmStockBill(stocktakeSetup(), {.finder = s("frmSelectCKCheck"), .costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
+    : TfrmStockBill(stocktakeSetup(), {.costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     const int row = header->rowCount();

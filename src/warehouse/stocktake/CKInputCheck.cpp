@@ -24,6 +24,7 @@ framework::BillSetup countSheetSetup()
         .detailTable = s("CKSaveCheckDetail"),
         .sumFields = {s("GoodsCode"), s("Quantity")},
         .totalFields = {},
+        .finder = s("frmSelectInputCheck"),
     };
     document.addHeaderInput(QStringLiteral("仓  库"), s("StoreName"))
         .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
@@ -33,7 +34,7 @@ framework::BillSetup countSheetSetup()
 }
 
 TfrmCKInputCheck::TfrmCKInputCheck()
-    : TfrmStockBill(countSheetSetup(), {.finder = s("frmSelectInputCheck"), .reversible = true})
+    : TfrmStockBill(countSheetSetup(), {.reversible = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     suidbCheckOrderNo = new QComboBox(pnlMain);

@@ -45,6 +45,7 @@ framework::BillSetup lossSetup()
         .sumFields = {s("GoodsCode"), s("Quantity"), s("CKAmount")},
         .totalFields = {{s("CKAmount"), s("CKAmount")}},
         .copyColumns = {.masterNegated = {s("CKAmount")}, .lineNegated = {s("Quantity"), s("CKAmount")}},
+        .finder = s("frmSelectCKLose"),
         .postings = std::make_shared<LossPostings>(),
     };
     document.addHeaderInput(QStringLiteral("报损仓库"), s("StoreName"), s("Store"))
@@ -69,7 +70,7 @@ void TfrmSelectZJOrder::InitForm()
 
 // ---- the loss
 
-TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.finder = s("frmSelectCKLose"), .reversible = true,
+TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.reversible = true,
                                                        .costColumns = {s("CKPrice"), s("CKAmount")}})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());

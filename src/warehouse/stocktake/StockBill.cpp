@@ -25,6 +25,7 @@ framework::BillSetup countSetup(CountNames names)
         .detailTable = names.detailTable,
         .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
         .totalFields = {{s("Amount"), s("CKAmount")}},
+        .finder = names.finder,
         .postings = std::make_shared<CountPostings>(names.formName, names.mainTable, names.detailTable),
     };
     document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
@@ -33,11 +34,11 @@ framework::BillSetup countSetup(CountNames names)
         .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), s("Memo"));
-    return {.document = std::move(document), .lineDocument = framework::LineDocument::Stocktake};
+    return {.document = std::move(document), .lineRules = {.keepsZeroQuantities = true, .countsUnitQuantity = true}};
 }
 
 TfrmStockBill::TfrmStockBill(framework::BillSetup setup, Options options, QWidget* parent)
-    : TfrmWarehouseBill(std::move(setup), options.finder, options.costColumns, parent), options_(std::move(options))
+    : TfrmWarehouseBill(std::move(setup), options.costColumns, parent), options_(std::move(options))
 {
     bRed->setVisible(options_.reversible);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // TfrmStockBill: what the documents of this module share on the
-// warehouse's document window (its finder on 查询单, its masked cost
-// columns): the red-reversal entry hidden where a document has none, the
+// warehouse's document window (its masked cost columns): the red-reversal entry hidden where a document has none, the
 // validation's first failing rule shown as an error, and the stocktakes'
 // BeginTime stamped at every save (BeginTime and EndTime shown, never typed).
 
@@ -25,6 +24,7 @@ struct Rule {
 // templates and tables.
 struct CountNames {
     QString formName, caption, billTitle, dataNo, detailDataNo, mainTable, detailTable;
+    QString finder;   // the finder 查询单 opens
 };
 // A stocktake document: the count columns summed and CKAmount its total,
 // the counts posted by CountPostings, the store, the count's times, the
@@ -35,7 +35,6 @@ class TfrmStockBill : public stock::TfrmWarehouseBill {
     Q_OBJECT
 public:
     struct Options {
-        QString finder;                 // the finder 查询单 opens
         bool reversible = false;        // the document menu offers 冲红
         QStringList costColumns;        // line columns masked without the cost right
         bool timed = false;             // BeginTime stamped at every save; BeginTime, EndTime read-only

@@ -77,7 +77,7 @@ bool quantityNotZero(Work& w)
 
 bool quantityNotZeroButCounted(Work& w)
 {
-    return w.rules.stocktake() || quantityNotZero(w);
+    return w.rules.document.keepsZeroQuantities || quantityNotZero(w);
 }
 
 bool unitOfQuantity(Work& w)
@@ -128,7 +128,7 @@ bool quantityFromUnitQuantity(Work& w)
     const double ur = w.get(LineField::UnitRate);
     if (ur == 0)
         return false;
-    w.set(w.rules.stocktake() ? LineField::RealQuantity : LineField::Quantity, w.get(LineField::UnitQuantity) / ur);
+    w.set(w.rules.document.countsUnitQuantity ? LineField::RealQuantity : LineField::Quantity, w.get(LineField::UnitQuantity) / ur);
     return true;
 }
 
@@ -260,7 +260,7 @@ const EditRow* rowOf(LineField field)
 void warnAboveMaxBuyPrice(Work& w)
 {
     const double m = w.rules.maxBuyPrice;
-    if (w.rules.document == LineDocument::PurchaseOrder && m != 0 && w.get(LineField::Price) > m)
+    if (w.rules.document.warnsAboveHighestPrice && m != 0 && w.get(LineField::Price) > m)
         w.messages.append({LineMessage::Kind::Info, linemessages::AboveMaxBuyPrice + decimalText(m)});
 }
 
@@ -456,11 +456,6 @@ QStringList unitChoices(const GoodsUnits& units)
     return choices;
 }
 
-bool isPurchaseDocument(LineDocument document)
-{
-    return document == LineDocument::PurchaseOrder || document == LineDocument::Purchase;
-}
-
 QString decimalText(double value)
 {
     if (!std::isfinite(value))
@@ -550,8 +545,8 @@ LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const L
     // unit's reference price of that side for a small or big unit; else the
     // line's price over the unit's rate, so the price itself stays.
     std::optional<double> refPrice;
-    const bool purchase = isPurchaseDocument(rules.document);
-    const bool sale = rules.document == LineDocument::Sale;
+    const bool purchase = rules.document.priceSide == PriceSide::Purchase;
+    const bool sale = rules.document.priceSide == PriceSide::Sale;
     if (unit != units.BaseUnit && unit == units.SmallUnit) {
         if (purchase)
             refPrice = units.SUBRefPrice;

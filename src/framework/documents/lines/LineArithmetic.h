@@ -147,34 +147,49 @@ struct GoodsUnits {
 // The unit picker's rows: the base, small and big unit, each when not empty.
 QStringList unitChoices(const GoodsUnits& units);
 
-// The documents whose lines the arithmetic and the default prices single out,
-// by the form's module name.
-enum class LineDocument : std::uint8_t {
-    Other,
-    PurchaseOrder,   // frmBuyOrder
-    Purchase,        // frmBuyReturnOrder, frmCKJHOrder
-    Sale,            // frmSaleOrder, frmSaleReturnOrder, frmCKXSOrder
-    Stocktake,       // frmCKCheck
-    Transfer,        // frmCKMove
-    MaterialIssue,   // frmSCTakeMaterial
+// The partner side a document's goods lines are priced on.
+enum class PriceSide : std::uint8_t {
+    None,       // no partner's prices; a chosen unit's price follows the line's price
+    Purchase,   // the supplier's default and last purchase price (SupplierNo); a unit's purchase reference price
+    Sale,       // the client's default and last sale price (ClientNo); a unit's sales reference price
 };
-bool isPurchaseDocument(LineDocument document);   // the purchase order too
+
+// What a goods line being filled takes as its price on a document without a
+// partner side.
+enum class CostPriceSource : std::uint8_t {
+    None,
+    SalesReference,   // Price: the goods' sales reference price
+    GoodsCost,        // CPrice and CKPrice: the goods' cost price
+};
+
+// The rules of a document's lines that differ between documents; the
+// document's setup states them, the arithmetic and the prices follow them.
+struct LineDocumentRules {
+    PriceSide priceSide = PriceSide::None;
+    CostPriceSource costPriceSource = CostPriceSource::None;
+    // A price above the goods' highest purchase price (MaxBPrice) is kept
+    // with a warning.
+    bool warnsAboveHighestPrice = false;
+    // A typed quantity 0 is kept, not refused.
+    bool keepsZeroQuantities = false;
+    // The lines are counts: a typed unit quantity is the counted quantity
+    // (RealQuantity), and the line import reads counts.
+    bool countsUnitQuantity = false;
+
+    bool operator==(const LineDocumentRules&) const = default;
+};
 
 // What, besides the figures, decides the arithmetic of one line.
 struct LineRules {
-    LineDocument document = LineDocument::Other;
+    LineDocumentRules document;
     // The goods' units; nothing for unknown goods (no unit is then converted).
     std::optional<GoodsUnits> units;
     // False for goods whose DiscountFlag is 1: a discount other than 100 is
     // refused and set back to 100.
     bool discountable = true;
-    // The goods' highest purchase price (MaxBPrice); the purchase order warns
-    // when a line's price lies above it. 0: no limit.
+    // The goods' highest purchase price (MaxBPrice), read where the document
+    // warns above it. 0: no limit.
     double maxBuyPrice = 0;
-
-    // The stocktake accepts quantity 0 and counts a typed unit quantity into
-    // RealQuantity.
-    bool stocktake() const { return document == LineDocument::Stocktake; }
 };
 
 // A message an edit shows, in the order it shows them.
@@ -209,8 +224,8 @@ LineEdit applyEdit(const LineFigures& before, LineField field, double typed, con
 
 // The unit chosen in the picker became the line's Unit: UnitRate, and through
 // the UnitPrice and UnitQuantity rows the price, quantity and amounts, from
-// the goods' units. On a purchase document a small or big unit takes the
-// unit's purchase reference price, on a sales document its sales reference
+// the goods' units. On the purchase side a small or big unit takes the
+// unit's purchase reference price, on the sales side its sales reference
 // price; elsewhere (and for the base unit) the unit price follows the line's
 // price. The quantity stays as it is. A unit that is none of the goods' (or
 // one whose factor is 0) changes nothing but Unit.

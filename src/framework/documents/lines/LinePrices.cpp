@@ -32,7 +32,7 @@ double firstNumber(db::Connection& connection, const QString& sql, Bindings bind
 
 // The two sides of the default price: the partner table, the goods' columns
 // and the stock documents each reads.
-struct PriceSide {
+struct PartnerPrices {
     const char* refPriceColumn;      // BRefPrice / SRefPrice
     const char* levelColumn;         // BPriceLevel / SPriceLevel
     const char* partnerTable;        // JBSupplier / JBClient
@@ -41,13 +41,13 @@ struct PriceSide {
     const char* costFactorColumn;    // CPriceX / CPriceY
 };
 
-constexpr PriceSide purchaseSide{"BRefPrice", "BPriceLevel", "JBSupplier", "SupplierNo", "CKJHCheck", "CPriceX"};
-constexpr PriceSide saleSide{"SRefPrice", "SPriceLevel", "JBClient", "ClientNo", "CKXSCheck", "CPriceY"};
+constexpr PartnerPrices purchaseSide{"BRefPrice", "BPriceLevel", "JBSupplier", "SupplierNo", "CKJHCheck", "CPriceX"};
+constexpr PartnerPrices saleSide{"SRefPrice", "SPriceLevel", "JBClient", "ClientNo", "CKXSCheck", "CPriceY"};
 
 // The goods' price levels are 1 to 4.
 constexpr int PriceLevels = 4;
 
-double refPrice(db::Connection& connection, const PriceSide& side, const QString& goodsNo)
+double refPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo)
 {
     return firstNumber(connection,
                        QStringLiteral("Select  IsNull(%1,0)As Price From JBGoods Where GoodsNo=:GoodsNo")
@@ -57,7 +57,7 @@ double refPrice(db::Connection& connection, const PriceSide& side, const QString
 
 // The price on the partner's document of the latest date that holds the
 // goods, the highest number among those of that date.
-double lastPrice(db::Connection& connection, const PriceSide& side, const QString& partnerNo, const QString& goodsNo)
+double lastPrice(db::Connection& connection, const PartnerPrices& side, const QString& partnerNo, const QString& goodsNo)
 {
     const QString sql =
         QStringLiteral("Select Top 1 Price From %1Detail a  Left Join %1 b On a.OrderNo=b.OrderNo"
@@ -71,7 +71,7 @@ double lastPrice(db::Connection& connection, const PriceSide& side, const QStrin
 
 // The goods' price of the partner's level; 0 for a partner without a level
 // (0, null, or none of the goods' levels).
-double levelPrice(db::Connection& connection, const PriceSide& side, const QString& partnerNo, const QString& goodsNo)
+double levelPrice(db::Connection& connection, const PartnerPrices& side, const QString& partnerNo, const QString& goodsNo)
 {
     const auto level = static_cast<int>(firstNumber(
         connection,
@@ -89,7 +89,7 @@ double levelPrice(db::Connection& connection, const PriceSide& side, const QStri
 
 // The cost price times the current account's factor in the server's account
 // registry (null counts as 1).
-double costPrice(db::Connection& connection, const PriceSide& side, const QString& goodsNo)
+double costPrice(db::Connection& connection, const PartnerPrices& side, const QString& goodsNo)
 {
     const double factor = firstNumber(
         connection,
@@ -99,7 +99,7 @@ double costPrice(db::Connection& connection, const PriceSide& side, const QStrin
     return common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind) * factor;
 }
 
-double defaultPrice(db::Connection& connection, const PriceSide& side, int source, const QString& partnerNo,
+double defaultPrice(db::Connection& connection, const PartnerPrices& side, int source, const QString& partnerNo,
                     const QString& goodsNo)
 {
     switch (source) {
@@ -172,35 +172,37 @@ double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, 
     return defaultPrice(connection, saleSide, source.value_or(common::SalePriceSource), clientNo, goodsNo);
 }
 
-DefaultPrices GetDefaultPrices(db::Connection& connection, LineDocument document, const QString& partnerNo,
+DefaultPrices GetDefaultPrices(db::Connection& connection, const LineDocumentRules& document, const QString& partnerNo,
                                const QString& goodsNo)
 {
     DefaultPrices prices;
-    switch (document) {
-    case LineDocument::PurchaseOrder:
-    case LineDocument::Purchase: {
+    switch (document.priceSide) {
+    case PriceSide::Purchase: {
         const double p = GetDefaultBuyPrice(connection, partnerNo, goodsNo);
         prices.line = {p, p};
         prices.LastPrice = common::GetGoodsPrice(connection, partnerNo, goodsNo, common::LastPurchasePriceKind);
-        break;
+        return prices;
     }
-    case LineDocument::Sale: {
+    case PriceSide::Sale: {
         const double p = GetDefaultSalePrice(connection, partnerNo, goodsNo);
         prices.line = {p, p};
         prices.LastPrice = GetLastSalePrice(connection, partnerNo, goodsNo);
+        return prices;
+    }
+    case PriceSide::None:
         break;
     }
-    case LineDocument::Transfer:
+    switch (document.costPriceSource) {
+    case CostPriceSource::SalesReference:
         prices.line.Price = GetSaleRefPrice(connection, goodsNo);
         break;
-    case LineDocument::MaterialIssue: {
+    case CostPriceSource::GoodsCost: {
         const double cost = common::GetGoodsPrice(connection, QString(), goodsNo, common::CostPriceKind);
         prices.CPrice = cost;
         prices.CKPrice = cost;
         break;
     }
-    case LineDocument::Stocktake:
-    case LineDocument::Other:
+    case CostPriceSource::None:
         break;
     }
     return prices;
@@ -223,13 +225,13 @@ std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QStri
     return units;
 }
 
-LineRules ReadLineRules(db::Connection& connection, LineDocument document, const QString& goodsNo)
+LineRules ReadLineRules(db::Connection& connection, const LineDocumentRules& document, const QString& goodsNo)
 {
     LineRules rules;
     rules.document = document;
     rules.units = ReadGoodsUnits(connection, goodsNo);
     rules.discountable = !common::GetGoodsFlag(connection, goodsNo, 2);
-    if (rules.document == LineDocument::PurchaseOrder)
+    if (rules.document.warnsAboveHighestPrice)
         rules.maxBuyPrice = common::GetGoodsPrice(connection, QString(), goodsNo, common::HighestPurchasePriceKind);
     return rules;
 }

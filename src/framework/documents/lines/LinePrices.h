@@ -49,24 +49,25 @@ double GetDefaultBuyPrice(db::Connection& connection, const QString& supplierNo,
 double GetDefaultSalePrice(db::Connection& connection, const QString& clientNo, const QString& goodsNo,
                            std::optional<int> source = std::nullopt);
 
-// What a goods line being filled gets, by its document; a column left empty
-// is not written.
+// What a goods line being filled gets, by its document's rules; a column
+// left empty is not written.
 struct DefaultPrices {
-    ProposedPrices line;               // OrigPrice and Price (purchase and sales documents), Price (transfer)
-    std::optional<double> LastPrice;   // purchase: the supplier's last purchase price; sales: the client's last sale
-    std::optional<double> CPrice;      // material issue: the cost price
-    std::optional<double> CKPrice;     // material issue: the cost price
+    ProposedPrices line;               // OrigPrice and Price (a price side), Price (the sales reference source)
+    std::optional<double> LastPrice;   // purchase side: the supplier's last purchase price; sales side: the client's last sale
+    std::optional<double> CPrice;      // the goods-cost source: the cost price
+    std::optional<double> CKPrice;     // the goods-cost source: the cost price
 };
-// partnerNo is the master's SupplierNo on purchase documents and ClientNo on
-// sales documents (empty while none is chosen).
-DefaultPrices GetDefaultPrices(db::Connection& connection, LineDocument document, const QString& partnerNo,
+// partnerNo is the master's SupplierNo on the purchase side and ClientNo on
+// the sales side (empty while none is chosen).
+DefaultPrices GetDefaultPrices(db::Connection& connection, const LineDocumentRules& document, const QString& partnerNo,
                                const QString& goodsNo);
 
 // The goods' units and unit reference prices; nothing for unknown goods.
 std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QString& goodsNo);
 
 // The rules of the arithmetic for a line of the goods on the form: the units,
-// the discount flag, and on the purchase order the highest purchase price.
-LineRules ReadLineRules(db::Connection& connection, LineDocument document, const QString& goodsNo);
+// the discount flag, and where the document warns above it the highest
+// purchase price.
+LineRules ReadLineRules(db::Connection& connection, const LineDocumentRules& document, const QString& goodsNo);
 
 } // namespace framework

@@ -3,6 +3,7 @@
 // figure is compared exactly: nothing is rounded.
 
 #include "framework/documents/lines/LineArithmetic.h"
+#include "framework/documents/tests/LineKinds.h"
 #include "platform/db/DataSet.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ GoodsUnits goodsUnits()
     return {QStringLiteral("个"), QStringLiteral("支"), QStringLiteral("箱"), 12, 24, 0.5, 0.6, 90, 100};
 }
 
-LineRules rulesOf(LineDocument document)
+LineRules rulesOf(const LineDocumentRules& document)
 {
     LineRules rules;
     rules.document = document;
@@ -113,7 +114,7 @@ TEST(LineArithmetic, EachTypedFieldRecomputesItsRow)
     const QString notDiscountable = linemessages::NotDiscountable;
     struct Case {
         const char* name;
-        LineDocument document;
+        LineDocumentRules document;
         LineFigures before;
         LineField field;
         double typed;
@@ -141,100 +142,100 @@ TEST(LineArithmetic, EachTypedFieldRecomputesItsRow)
     const LineFigures payment = with(paymentLine(), {{F::NowCollated, 100.0}, {F::Adjust, -5.0}, {F::Amount, 95.0}});
 
     const Case cases[] = {
-        {"a discount prices the line from its list price", LineDocument::Purchase, undiscounted, F::Discount, 80,
+        {"a discount prices the line from its list price", kind::Purchase, undiscounted, F::Discount, 80,
          {{F::Discount, 80.0}, {F::Price, 4.0}, {F::UnitPrice, 4.0}, {F::BuyAmount, 40.0}, {F::TaxAmount, 10.0},
           {F::Amount, 50.0}}},
-        {"the amount with tax gives the net amount and the price; the discount stays", LineDocument::Purchase,
+        {"the amount with tax gives the net amount and the price; the discount stays", kind::Purchase,
          purchaseLine(), F::Amount, 125,
          {{F::Amount, 125.0}, {F::Price, 10.0}, {F::UnitPrice, 10.0}, {F::BuyAmount, 100.0}, {F::TaxAmount, 25.0}}},
-        {"the tax amount gives the rate and the total", LineDocument::Purchase, purchaseLine(), F::TaxAmount, 8,
+        {"the tax amount gives the rate and the total", kind::Purchase, purchaseLine(), F::TaxAmount, 8,
          {{F::TaxAmount, 8.0}, {F::TaxRate, 20.0}, {F::Amount, 48.0}}},
-        {"a zero net amount leaves rate and total", LineDocument::Purchase, with(purchaseLine(), {{F::BuyAmount, 0.0}}),
+        {"a zero net amount leaves rate and total", kind::Purchase, with(purchaseLine(), {{F::BuyAmount, 0.0}}),
          F::TaxAmount, 8, {{F::TaxAmount, 8.0}}},
-        {"a tax rate recomputes tax and total", LineDocument::Purchase, untaxed, F::TaxRate, 25,
+        {"a tax rate recomputes tax and total", kind::Purchase, untaxed, F::TaxRate, 25,
          {{F::TaxRate, 25.0}, {F::TaxAmount, 10.0}, {F::Amount, 50.0}}},
-        {"discount 0 keeps the price and shows 100", LineDocument::Purchase, purchaseLine(), F::Discount, 0,
+        {"discount 0 keeps the price and shows 100", kind::Purchase, purchaseLine(), F::Discount, 0,
          {{F::Discount, 100.0}}},
-        {"the list price alone recomputes nothing", LineDocument::Purchase, purchaseLine(), F::OrigPrice, 8,
+        {"the list price alone recomputes nothing", kind::Purchase, purchaseLine(), F::OrigPrice, 8,
          {{F::OrigPrice, 8.0}}},
-        {"a price gives the discount, the amounts and the unit price", LineDocument::Purchase, purchaseLine(), F::Price,
+        {"a price gives the discount, the amounts and the unit price", kind::Purchase, purchaseLine(), F::Price,
          2.5, {{F::Price, 2.5}, {F::Discount, 50.0}, {F::UnitPrice, 2.5}, {F::BuyAmount, 25.0}, {F::TaxAmount, 6.25},
                {F::Amount, 31.25}}},
-        {"a price without a list price is no discount", LineDocument::Purchase,
+        {"a price without a list price is no discount", kind::Purchase,
          with(purchaseLine(), {{F::OrigPrice, 0.0}}), F::Price, 2.5,
          {{F::Price, 2.5}, {F::Discount, 100.0}, {F::UnitPrice, 2.5}, {F::BuyAmount, 25.0}, {F::TaxAmount, 6.25},
           {F::Amount, 31.25}}},
-        {"a unit price in the small unit gives the base price", LineDocument::Purchase, smallUnit, F::UnitPrice, 0.5,
+        {"a unit price in the small unit gives the base price", kind::Purchase, smallUnit, F::UnitPrice, 0.5,
          {{F::UnitPrice, 0.5}, {F::Price, 6.0}, {F::Discount, 120.0}, {F::BuyAmount, 60.0}, {F::TaxAmount, 15.0},
           {F::Amount, 75.0}}},
-        {"a quantity recomputes amounts and the unit quantity", LineDocument::Purchase, smallUnit, F::Quantity, 2,
+        {"a quantity recomputes amounts and the unit quantity", kind::Purchase, smallUnit, F::Quantity, 2,
          {{F::Quantity, 2.0}, {F::UnitQuantity, 24.0}, {F::MixUnit, "24支"}, {F::BuyAmount, 8.0},
           {F::TaxAmount, 2.0}, {F::Amount, 10.0}}},
-        {"a quantity in the big unit", LineDocument::Purchase, with(purchaseLine(), {{F::Unit, "箱"}}), F::Quantity,
+        {"a quantity in the big unit", kind::Purchase, with(purchaseLine(), {{F::Unit, "箱"}}), F::Quantity,
          12, {{F::Quantity, 12.0}, {F::UnitRate, 1.0 / 24}, {F::UnitQuantity, 0.5}, {F::MixUnit, "0.5箱"},
               {F::BuyAmount, 48.0}, {F::TaxAmount, 12.0}, {F::Amount, 60.0}}},
-        {"a unit quantity shows at most 15 significant digits", LineDocument::Purchase,
+        {"a unit quantity shows at most 15 significant digits", kind::Purchase,
          with(purchaseLine(), {{F::Unit, "箱"}}), F::Quantity, 8,
          {{F::Quantity, 8.0}, {F::UnitRate, 1.0 / 24}, {F::UnitQuantity, 8.0 / 24}, {F::MixUnit, "0.333333333333333箱"},
           {F::BuyAmount, 32.0}, {F::TaxAmount, 8.0}, {F::Amount, 40.0}}},
-        {"a unit that is none of the goods' converts nothing", LineDocument::Purchase,
+        {"a unit that is none of the goods' converts nothing", kind::Purchase,
          with(purchaseLine(), {{F::Unit, "Box"}}), F::Quantity, 2,
          {{F::Quantity, 2.0}, {F::BuyAmount, 8.0}, {F::TaxAmount, 2.0}, {F::Amount, 10.0}}},
-        {"a unit quantity gives the quantity back", LineDocument::Purchase, smallUnit, F::UnitQuantity, 24,
+        {"a unit quantity gives the quantity back", kind::Purchase, smallUnit, F::UnitQuantity, 24,
          {{F::UnitQuantity, 24.0}, {F::Quantity, 2.0}, {F::MixUnit, "24支"}, {F::BuyAmount, 8.0},
           {F::TaxAmount, 2.0}, {F::Amount, 10.0}}},
-        {"a quantity recomputes the cost amount", LineDocument::Purchase, costed, F::Quantity, 2,
+        {"a quantity recomputes the cost amount", kind::Purchase, costed, F::Quantity, 2,
          {{F::Quantity, 2.0}, {F::UnitQuantity, 2.0}, {F::MixUnit, "2个"}, {F::BuyAmount, 8.0}, {F::TaxAmount, 2.0},
           {F::Amount, 10.0}, {F::CKAmount, 6.0}}},
-        {"quantity 0 is refused and stays typed", LineDocument::Purchase, purchaseLine(), F::Quantity, 0,
+        {"quantity 0 is refused and stays typed", kind::Purchase, purchaseLine(), F::Quantity, 0,
          {{F::Quantity, 0.0}}, {zeroQuantity}, true},
-        {"the stocktake accepts quantity 0", LineDocument::Stocktake, nothingCounted, F::Quantity, 0,
+        {"the stocktake accepts quantity 0", kind::Stocktake, nothingCounted, F::Quantity, 0,
          {{F::Quantity, 0.0}, {F::UnitQuantity, 0.0}, {F::MixUnit, "0个"}, {F::BuyAmount, 0.0}, {F::TaxAmount, 0.0},
           {F::Amount, 0.0}}},
-        {"a stocktake unit quantity is the counted quantity", LineDocument::Stocktake,
+        {"a stocktake unit quantity is the counted quantity", kind::Stocktake,
          with(smallUnit, {{F::RealQuantity, 0.0}}), F::UnitQuantity, 24,
          {{F::UnitQuantity, 24.0}, {F::RealQuantity, 2.0}, {F::MixUnit, "24支"}}},
-        {"an amount without tax on quantity 0 is refused", LineDocument::Purchase,
+        {"an amount without tax on quantity 0 is refused", kind::Purchase,
          with(purchaseLine(), {{F::Quantity, 0.0}}), F::BuyAmount, 40, {{F::BuyAmount, 40.0}}, {zeroQuantity}, true},
-        {"an amount without tax gives price, discount, tax and total", LineDocument::Purchase, purchaseLine(),
+        {"an amount without tax gives price, discount, tax and total", kind::Purchase, purchaseLine(),
          F::BuyAmount, 30,
          {{F::BuyAmount, 30.0}, {F::Price, 3.0}, {F::Discount, 60.0}, {F::UnitPrice, 3.0}, {F::TaxAmount, 7.5},
           {F::Amount, 37.5}}},
-        {"after a rate change the sales amount recomputes price and tax", LineDocument::Sale,
+        {"after a rate change the sales amount recomputes price and tax", kind::Sale,
          with(saleLine(), {{F::TaxRate, 10.0}, {F::TaxAmount, 4.0}, {F::Amount, 44.0}}), F::SaleAmount, 60,
          {{F::SaleAmount, 60.0}, {F::Price, 6.0}, {F::Discount, 120.0}, {F::UnitPrice, 6.0}, {F::TaxAmount, 6.0},
           {F::Amount, 66.0}}},
-        {"a tax rate on a sales line", LineDocument::Sale, saleLine(), F::TaxRate, 10,
+        {"a tax rate on a sales line", kind::Sale, saleLine(), F::TaxRate, 10,
          {{F::TaxRate, 10.0}, {F::TaxAmount, 4.0}, {F::Amount, 44.0}}},
-        {"a line with both net amounts gets both", LineDocument::Purchase, bothAmounts, F::Amount, 125,
+        {"a line with both net amounts gets both", kind::Purchase, bothAmounts, F::Amount, 125,
          {{F::Amount, 125.0}, {F::Price, 10.0}, {F::UnitPrice, 10.0}, {F::BuyAmount, 100.0}, {F::SaleAmount, 100.0},
           {F::TaxAmount, 25.0}}},
-        {"an amount with a rate of -100 is refused", LineDocument::Purchase, with(purchaseLine(), {{F::TaxRate, -100.0}}),
+        {"an amount with a rate of -100 is refused", kind::Purchase, with(purchaseLine(), {{F::TaxRate, -100.0}}),
          F::Amount, 125, {{F::Amount, 125.0}}, {{LineMessage::Kind::Error, linemessages::NegativeTax}}, true},
-        {"an amount with tax on quantity 0 is refused", LineDocument::Purchase,
+        {"an amount with tax on quantity 0 is refused", kind::Purchase,
          with(purchaseLine(), {{F::Quantity, 0.0}}), F::Amount, 125, {{F::Amount, 125.0}}, {zeroQuantity}, true},
-        {"a price on a line without a unit factor is refused", LineDocument::Purchase, noUnitFactor, F::Price, 2.5,
+        {"a price on a line without a unit factor is refused", kind::Purchase, noUnitFactor, F::Price, 2.5,
          {{F::Price, 2.5}}, {}, true},
-        {"a unit quantity on a line without a unit factor is refused", LineDocument::Purchase, noUnitFactor,
+        {"a unit quantity on a line without a unit factor is refused", kind::Purchase, noUnitFactor,
          F::UnitQuantity, 24, {{F::UnitQuantity, 24.0}}, {}, true},
-        {"a price that overflows the amounts is refused", LineDocument::Purchase, purchaseLine(), F::Price,
+        {"a price that overflows the amounts is refused", kind::Purchase, purchaseLine(), F::Price,
          std::numeric_limits<double>::max(), {{F::Price, std::numeric_limits<double>::max()}}, {}, true},
-        {"goods that may not be discounted keep 100", LineDocument::Purchase, purchaseLine(), F::Discount, 90,
+        {"goods that may not be discounted keep 100", kind::Purchase, purchaseLine(), F::Discount, 90,
          {{F::Discount, 100.0}, {F::Price, 5.0}, {F::UnitPrice, 5.0}, {F::BuyAmount, 50.0}, {F::TaxAmount, 12.5},
           {F::Amount, 62.5}},
          {{LineMessage::Kind::Info, notDiscountable}}, false, false},
-        {"the purchase order warns above the highest purchase price and keeps it", LineDocument::PurchaseOrder,
+        {"the purchase order warns above the highest purchase price and keeps it", kind::PurchaseOrder,
          purchaseLine(), F::Price, 12.5,
          {{F::Price, 12.5}, {F::Discount, 250.0}, {F::UnitPrice, 12.5}, {F::BuyAmount, 125.0},
           {F::TaxAmount, 31.25}, {F::Amount, 156.25}},
          {{LineMessage::Kind::Info, linemessages::AboveMaxBuyPrice + QStringLiteral("12.25")}}, false, true, 12.25},
-        {"other purchase documents do not warn", LineDocument::Purchase, purchaseLine(), F::Price, 12.5,
+        {"other purchase documents do not warn", kind::Purchase, purchaseLine(), F::Price, 12.5,
          {{F::Price, 12.5}, {F::Discount, 250.0}, {F::UnitPrice, 12.5}, {F::BuyAmount, 125.0},
           {F::TaxAmount, 31.25}, {F::Amount, 156.25}},
          {}, false, true, 12.25},
-        {"a payment line adds the settled part and the adjustment", LineDocument::Other, payment, F::NowCollated, 80,
+        {"a payment line adds the settled part and the adjustment", kind::Other, payment, F::NowCollated, 80,
          {{F::NowCollated, 80.0}, {F::Amount, 75.0}}},
-        {"a payment adjustment", LineDocument::Other, payment, F::Adjust, 3, {{F::Adjust, 3.0}, {F::Amount, 103.0}}},
+        {"a payment adjustment", kind::Other, payment, F::Adjust, 3, {{F::Adjust, 3.0}, {F::Amount, 103.0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +253,7 @@ TEST(LineArithmetic, AChosenUnitTakesItsRateQuantityAndReferencePrice)
 {
     struct Case {
         const char* name;
-        LineDocument document;
+        LineDocumentRules document;
         LineFigures before;
         const char* unit;
         std::vector<Set> after;
@@ -270,28 +271,28 @@ TEST(LineArithmetic, AChosenUnitTakesItsRateQuantityAndReferencePrice)
     const LineFigures inSmallUnits = with(two, {{F::Unit, "支"}, {F::UnitRate, 12.0}, {F::UnitQuantity, 24.0},
                                                 {F::MixUnit, "24支"}, {F::UnitPrice, 4.0 / 12}});
     const Case cases[] = {
-        {"the small unit on a purchase takes its purchase price", LineDocument::Purchase, two, "支",
+        {"the small unit on a purchase takes its purchase price", kind::Purchase, two, "支",
          {{F::Unit, "支"}, {F::UnitRate, 12.0}, {F::UnitQuantity, 24.0}, {F::MixUnit, "24支"}, {F::UnitPrice, 0.5},
           {F::Price, 6.0}, {F::Discount, 120.0}, {F::BuyAmount, 12.0}, {F::TaxAmount, 3.0}, {F::Amount, 15.0}}},
-        {"a unit change keeps a quantity its rate cannot give back exactly", LineDocument::Purchase, tenth, "支",
+        {"a unit change keeps a quantity its rate cannot give back exactly", kind::Purchase, tenth, "支",
          {{F::Unit, "支"}, {F::UnitRate, 12.0}, {F::UnitQuantity, 12 * 0.1}, {F::MixUnit, "1.2支"}, {F::UnitPrice, 0.5},
           {F::Price, 6.0}, {F::Discount, 120.0}, {F::BuyAmount, 0.1 * 6}, {F::TaxAmount, 0.1 * 6 * 0.25},
           {F::Amount, 0.1 * 6 * 1.25}}},
-        {"the small unit on a sale takes its sales price", LineDocument::Sale, twoSold, "支",
+        {"the small unit on a sale takes its sales price", kind::Sale, twoSold, "支",
          {{F::Unit, "支"}, {F::UnitRate, 12.0}, {F::UnitQuantity, 24.0}, {F::MixUnit, "24支"}, {F::UnitPrice, 0.6},
           {F::Price, 0.6 * 12}, {F::Discount, 0.6 * 12 / 5 * 100}, {F::SaleAmount, 2 * (0.6 * 12)},
           {F::TaxAmount, 2 * (0.6 * 12) * 0.25}, {F::Amount, 2 * (0.6 * 12) * 1.25}}},
-        {"the big unit keeps the quantity", LineDocument::Purchase, twelve, "箱",
+        {"the big unit keeps the quantity", kind::Purchase, twelve, "箱",
          {{F::Unit, "箱"}, {F::UnitRate, 1.0 / 24}, {F::UnitQuantity, 0.5}, {F::MixUnit, "0.5箱"}, {F::UnitPrice, 90.0},
           {F::Price, bigPrice}, {F::Discount, bigPrice / 5 * 100}, {F::BuyAmount, 12 * bigPrice},
           {F::TaxAmount, 12 * bigPrice * 0.25}, {F::Amount, 12 * bigPrice * 1.25}}},
-        {"elsewhere the unit price follows the line's price", LineDocument::Transfer, twelve, "箱",
+        {"elsewhere the unit price follows the line's price", kind::Transfer, twelve, "箱",
          {{F::Unit, "箱"}, {F::UnitRate, 1.0 / 24}, {F::UnitQuantity, 0.5}, {F::MixUnit, "0.5箱"},
           {F::UnitPrice, 4.0 / (1.0 / 24)}}},
-        {"back to the base unit", LineDocument::Purchase, inSmallUnits, "个",
+        {"back to the base unit", kind::Purchase, inSmallUnits, "个",
          {{F::Unit, "个"}, {F::UnitRate, 1.0}, {F::UnitQuantity, 2.0}, {F::MixUnit, "2个"}, {F::UnitPrice, 4.0}}},
-        {"no unit chosen leaves the figures", LineDocument::Purchase, inSmallUnits, "", {{F::Unit, ""}}},
-        {"a unit that is none of the goods'", LineDocument::Purchase, two, "kg", {{F::Unit, "kg"}}},
+        {"no unit chosen leaves the figures", kind::Purchase, inSmallUnits, "", {{F::Unit, ""}}},
+        {"a unit that is none of the goods'", kind::Purchase, two, "kg", {{F::Unit, "kg"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,7 +302,7 @@ TEST(LineArithmetic, AChosenUnitTakesItsRateQuantityAndReferencePrice)
     }
 
     // Goods without a big-unit quantity: the big unit converts nothing.
-    LineRules noBigQty = rulesOf(LineDocument::Purchase);
+    LineRules noBigQty = rulesOf(kind::Purchase);
     noBigQty.units->BigUnitQty = 0;
     EXPECT_EQ(applyUnitChoice(twelve, QStringLiteral("箱"), noBigQty).after, with(twelve, {{F::Unit, "箱"}}));
     EXPECT_EQ(convertUnit(with(twelve, {{F::Unit, "箱"}}), noBigQty.units), with(twelve, {{F::Unit, "箱"}}));
@@ -321,13 +322,13 @@ TEST(LineArithmetic, ProposedPricesRunThePriceRows)
                                               {F::Discount, 100.0}, {F::Quantity, 1.0}, {F::UnitQuantity, 1.0},
                                               {F::MixUnit, "1个"}, {F::BuyAmount, 0.0}, {F::TaxAmount, 0.0},
                                               {F::Amount, 0.0}});
-    LineEdit edit = applyProposedPrices(blank, {12.5, 12.5}, rulesOf(LineDocument::Purchase));
+    LineEdit edit = applyProposedPrices(blank, {12.5, 12.5}, rulesOf(kind::Purchase));
     EXPECT_EQ(edit.after, with(blank, {{F::OrigPrice, 12.5}, {F::Price, 12.5}, {F::UnitPrice, 12.5},
                                        {F::BuyAmount, 12.5}, {F::TaxAmount, 3.125}, {F::Amount, 15.625}}));
     EXPECT_TRUE(edit.messages.isEmpty());
 
     // On the purchase order a price above the highest purchase price warns once.
-    LineRules order = rulesOf(LineDocument::PurchaseOrder);
+    LineRules order = rulesOf(kind::PurchaseOrder);
     order.maxBuyPrice = 10;
     edit = applyProposedPrices(blank, {12.5, 12.5}, order);
     EXPECT_EQ(edit.after.Price, 12.5);
@@ -335,7 +336,7 @@ TEST(LineArithmetic, ProposedPricesRunThePriceRows)
               QList<LineMessage>({{LineMessage::Kind::Info, linemessages::AboveMaxBuyPrice + QStringLiteral("10")}}));
 
     // A transfer proposes only the price.
-    edit = applyProposedPrices(blank, {std::nullopt, 7.0}, rulesOf(LineDocument::Transfer));
+    edit = applyProposedPrices(blank, {std::nullopt, 7.0}, rulesOf(kind::Transfer));
     EXPECT_EQ(edit.after, with(blank, {{F::Price, 7.0}, {F::UnitPrice, 7.0}, {F::BuyAmount, 7.0},
                                        {F::TaxAmount, 1.75}, {F::Amount, 8.75}}));
 }
@@ -359,7 +360,7 @@ TEST(LineArithmetic, NumbersAsTextAndColumnsByName)
 
 
     const LineFigures before = purchaseLine();
-    const LineEdit edit = applyEdit(before, F::Quantity, 2, rulesOf(LineDocument::Purchase));
+    const LineEdit edit = applyEdit(before, F::Quantity, 2, rulesOf(kind::Purchase));
     EXPECT_EQ(changedFields(before, edit.after),
               QList<LineField>({F::Quantity, F::UnitQuantity, F::MixUnit, F::TaxAmount, F::BuyAmount, F::Amount}));
 }

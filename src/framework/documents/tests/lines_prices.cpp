@@ -2,6 +2,7 @@
 // the goods, on goods, partners and earlier documents of a real account.
 
 #include "framework/documents/lines/LinePrices.h"
+#include "framework/documents/tests/LineKinds.h"
 
 #include "common/ProcessValues.h"
 #include "support/AccountFixture.h"
@@ -133,26 +134,26 @@ TEST_F(LinePrices, EachDocumentGetsItsProposal)
     common::PurchasePriceSource = 2;
     common::SalePriceSource = 1;
     struct Case {
-        LineDocument document;
+        LineDocumentRules document;
         const char* partner;
         const char* goods;
         DefaultPrices expected;
     };
     const Case cases[] = {
-        {LineDocument::PurchaseOrder, "S2", "G1", {{10, 10}, 7, {}, {}}},
-        {LineDocument::Purchase, "S1", "G2", {{3.3, 3.3}, 3.3, {}, {}}},
+        {kind::PurchaseOrder, "S2", "G1", {{10, 10}, 7, {}, {}}},
+        {kind::Purchase, "S1", "G2", {{3.3, 3.3}, 3.3, {}, {}}},
         // The sales lines show the client's last sale.
-        {LineDocument::Sale, "C1", "G1", {{14.5, 14.5}, 14.5, {}, {}}},
-        {LineDocument::Sale, "", "G1", {{0, 0}, 0, {}, {}}},
-        {LineDocument::Transfer, "", "G1", {{{}, 15}, {}, {}, {}}},
-        {LineDocument::MaterialIssue, "", "G1", {{}, {}, 8, 8}},
-        {LineDocument::Stocktake, "", "G1", {}},
-        {LineDocument::Other, "S1", "G1", {}},
+        {kind::Sale, "C1", "G1", {{14.5, 14.5}, 14.5, {}, {}}},
+        {kind::Sale, "", "G1", {{0, 0}, 0, {}, {}}},
+        {kind::Transfer, "", "G1", {{{}, 15}, {}, {}, {}}},
+        {kind::MaterialIssue, "", "G1", {{}, {}, 8, 8}},
+        {kind::Stocktake, "", "G1", {}},
+        {kind::Other, "S1", "G1", {}},
     };
     for (const Case& c : cases) {
         const DefaultPrices prices =
             GetDefaultPrices(conn(), c.document, QString::fromLatin1(c.partner), QString::fromLatin1(c.goods));
-        SCOPED_TRACE(static_cast<int>(c.document));
+        SCOPED_TRACE(&c - cases);
         EXPECT_EQ(prices.line.OrigPrice, c.expected.line.OrigPrice);
         EXPECT_EQ(prices.line.Price, c.expected.line.Price);
         EXPECT_EQ(prices.LastPrice, c.expected.LastPrice);
@@ -174,15 +175,15 @@ TEST_F(LinePrices, TheGoodsUnitsAndRulesOfTheArithmetic)
     EXPECT_EQ(units->BUSRefPrice, 100);
     EXPECT_FALSE(ReadGoodsUnits(conn(), QStringLiteral("G404")));
 
-    LineRules rules = ReadLineRules(conn(), LineDocument::PurchaseOrder, QStringLiteral("G1"));
-    EXPECT_EQ(rules.document, LineDocument::PurchaseOrder);
+    LineRules rules = ReadLineRules(conn(), kind::PurchaseOrder, QStringLiteral("G1"));
+    EXPECT_EQ(rules.document, kind::PurchaseOrder);
     EXPECT_TRUE(rules.discountable);
     EXPECT_EQ(rules.maxBuyPrice, 11);
     ASSERT_TRUE(rules.units);
     EXPECT_EQ(rules.units->BigUnit, QStringLiteral("箱"));
 
-    rules = ReadLineRules(conn(), LineDocument::Purchase, QStringLiteral("G2"));
-    EXPECT_EQ(rules.document, LineDocument::Purchase);
+    rules = ReadLineRules(conn(), kind::Purchase, QStringLiteral("G2"));
+    EXPECT_EQ(rules.document, kind::Purchase);
     EXPECT_FALSE(rules.discountable);
     EXPECT_EQ(rules.maxBuyPrice, 0);   // only the purchase order checks it
 
@@ -191,7 +192,7 @@ TEST_F(LinePrices, TheGoodsUnitsAndRulesOfTheArithmetic)
     line.setHas(LineField::BuyAmount);
     line.Quantity = 1;
     line.UnitRate = 1;
-    rules = ReadLineRules(conn(), LineDocument::PurchaseOrder, QStringLiteral("G1"));
+    rules = ReadLineRules(conn(), kind::PurchaseOrder, QStringLiteral("G1"));
     const LineEdit edit = applyEdit(line, LineField::Price, 11.5, rules);
     ASSERT_EQ(edit.messages.size(), 1);
     EXPECT_EQ(edit.messages[0].text, QStringLiteral("价格大于最高进价,最高进价为：11"));

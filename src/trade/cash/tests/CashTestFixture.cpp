@@ -82,8 +82,7 @@ bool CashFixture::reverse(framework::TfrmRootOrderBill* form)
 
 cash::TfrmPayBill* CashFixture::newPayment(bool purchase, int payType, double amount)
 {
-    cash::TfrmPayBill* form = purchase ? static_cast<cash::TfrmPayBill*>(open<cash::TfrmJHPay>())
-                                       : static_cast<cash::TfrmPayBill*>(open<cash::TfrmXSPay>());
+    cash::TfrmPayBill* form = openByName<cash::TfrmPayBill>(purchase ? "TfrmJHPay" : "TfrmXSPay");
     form->bAdd->trigger();
     form->suicmbPayType->setCurrentIndex(payType - 1);
     form->suicmbPayTypeChange();

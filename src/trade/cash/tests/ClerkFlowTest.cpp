@@ -20,23 +20,7 @@ using namespace cashtest;
 
 namespace {
 
-struct ClerkFlowTest : CashFixture {
-    template <class Form>
-    Form* openByName(const char* className)
-    {
-        QWidget* widget = forms::createForm(QString::fromLatin1(className));
-        auto* form = dynamic_cast<Form*>(widget);
-        EXPECT_NE(form, nullptr) << className << " opens its own window";
-        if (!form) {
-            delete widget;
-            return nullptr;
-        }
-        forms.emplace_back(form);
-        form->Open();
-        testing_support::settle();
-        return form;
-    }
-};
+struct ClerkFlowTest : CashFixture {};
 
 } // namespace
 
@@ -58,7 +42,7 @@ TEST_F(ClerkFlowTest, AnExpenseAndAStockInPaidTogetherThenFoundAndReversed)
     // The picking dialog lists the last 16 days of the computer's calendar.
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
 
-    auto* expense = openByName<cash::TfrmJHExpense>("TfrmJHExpense");
+    auto* expense = openByName<cash::TfrmExpenseBill>("TfrmJHExpense");
     ASSERT_NE(expense, nullptr);
     expense->bAdd->trigger();
     setMaster(expense, {{"SupplierNo", "SP1"}, {"SupplierName", u("华东钢材")}, {"OrderDate", today}});
@@ -69,7 +53,7 @@ TEST_F(ClerkFlowTest, AnExpenseAndAStockInPaidTogetherThenFoundAndReversed)
     account.exec("Update CKJHCheck Set OrderDate='" + today + "'");
     const auto morning = ledger();
 
-    auto* payment = openByName<cash::TfrmJHPay>("TfrmJHPay");
+    auto* payment = openByName<cash::TfrmPayBill>("TfrmJHPay");
     ASSERT_NE(payment, nullptr);
     payment->bAdd->trigger();
     EXPECT_EQ(payment->suicmbPayType->currentText(), u("应付款"));
@@ -104,7 +88,7 @@ TEST_F(ClerkFlowTest, AnExpenseAndAStockInPaidTogetherThenFoundAndReversed)
     EXPECT_FALSE(unaudit(expense));
 
     // Next day the payment is found again and reversed.
-    auto* again = openByName<cash::TfrmJHPay>("TfrmJHPay");
+    auto* again = openByName<cash::TfrmPayBill>("TfrmJHPay");
     ASSERT_NE(again, nullptr);
     script.modal([&](QDialog& frame) {
         frame.show();

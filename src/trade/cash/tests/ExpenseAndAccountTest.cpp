@@ -17,8 +17,7 @@ struct ExpenseTest : CashFixture {
     // A new expense of the partner with one line of the amount.
     framework::TfrmRootOrderBill* newExpense(bool purchase, const char* type, bool collate, double amount)
     {
-        framework::TfrmRootOrderBill* form = purchase ? static_cast<framework::TfrmRootOrderBill*>(open<cash::TfrmJHExpense>())
-                                                      : open<cash::TfrmXSExpense>();
+        framework::TfrmRootOrderBill* form = openByName<cash::TfrmExpenseBill>(purchase ? "TfrmJHExpense" : "TfrmXSExpense");
         form->bAdd->trigger();
         EXPECT_EQ(form->dtsMain->fieldByName("ExpenseType").asString(), u("对方垫付"));
         if (purchase)
@@ -38,9 +37,8 @@ struct ExpenseTest : CashFixture {
 
     framework::TfrmRootOrderBill* newAccountDocument(int kind)
     {
-        framework::TfrmRootOrderBill* form = kind == 0   ? static_cast<framework::TfrmRootOrderBill*>(open<cash::TfrmCWExpense>())
-                                           : kind == 1 ? static_cast<framework::TfrmRootOrderBill*>(open<cash::TfrmCWIncome>())
-                                                       : open<cash::TfrmCWBank>();
+        framework::TfrmRootOrderBill* form =
+            openByName<cash::TfrmAccountBill>(kind == 0 ? "TfrmCWExpense" : kind == 1 ? "TfrmCWIncome" : "TfrmCWBank");
         form->bAdd->trigger();
         setMaster(form, {{"DepartmentNo", "D1"}, {"DepartmentName", u("财务部")}});
         if (kind != 2)
@@ -120,7 +118,7 @@ TEST_F(ExpenseTest, AnExpenseSettledAtAuditWhosePaymentWasReversedStaysConsisten
     EXPECT_EQ(text("Select Memo From JHPay Where OrderNo='" + payNo + "'"),
               u("由进货费用单《") + orderNo + u("》我方垫付的<结款>方式生成"));
 
-    framework::TfrmRootOrderBill* payment = open<cash::TfrmJHPay>(payNo);
+    framework::TfrmRootOrderBill* payment = openByName<cash::TfrmPayBill>("TfrmJHPay", payNo);
     script.answer(ui::Answer::Ok, u("该单由其他单自动生成，不允许反审核，请反审核对应单据！"));
     EXPECT_FALSE(unaudit(payment)) << "a payment an expense generated is known as generated";
     ASSERT_TRUE(reverse(payment));

@@ -200,8 +200,7 @@ TEST_F(PaymentTest, GeneratedPaymentsAndReceiptsRefuseTheirUnaudit)
     const auto before = ledger();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orderNo);
-        framework::TfrmRootOrderBill* form = c.purchase ? static_cast<framework::TfrmRootOrderBill*>(open<cash::TfrmJHPay>(c.orderNo))
-                                                        : open<cash::TfrmXSPay>(c.orderNo);
+        framework::TfrmRootOrderBill* form = openByName<cash::TfrmPayBill>(c.purchase ? "TfrmJHPay" : "TfrmXSPay", c.orderNo);
         script.answer(ui::Answer::Ok, u(c.refusal));
         EXPECT_FALSE(unaudit(form));
     }
@@ -209,7 +208,7 @@ TEST_F(PaymentTest, GeneratedPaymentsAndReceiptsRefuseTheirUnaudit)
 
     // The expense's generated payment reversed on its own finds what it paid
     // although its line has no TableType.
-    framework::TfrmRootOrderBill* form = open<cash::TfrmJHPay>("FK2");
+    framework::TfrmRootOrderBill* form = openByName<cash::TfrmPayBill>("TfrmJHPay", "FK2");
     account.exec("Update JHExpense Set PayAmount=30 Where OrderNo='CF1'");
     ASSERT_TRUE(reverse(form));
     EXPECT_EQ(number("Select IsNull(PayAmount,0) From JHExpense Where OrderNo='CF1'"), 0);

@@ -51,7 +51,7 @@ TEST_F(InspectionFamilyTest, SalesReleasesPassedLinesAndItsUnauditBlocksThemAgai
 {
     order("XSOrder", "XS1", "XSQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 50, "抽检", {}}, {"G3", 5, "免检", {}}});
     order("XSOrder", "XS2", "XSQtyCheck", {{"G1", 4, "全检", {}}});
-    auto* form = open<TfrmZJXSCheck>();
+    auto* form = openByName<inspection::TfrmZJCheck>("TfrmZJXSCheck");
     form->bAdd->trigger();
     pick(form, "frmSelectZJXSOrder", QStringLiteral("XS1"), 2);
     pick(form, "frmSelectZJXSOrder", QStringLiteral("XS2"), 1);
@@ -93,7 +93,7 @@ TEST_F(InspectionFamilyTest, ProductionSamplesTheWholeLineAndWritesItsPassedQuan
 {
     order("SCOrder", "SC1", "SCQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 40, "抽检", QStringLiteral("HasChQty=10")}});
     order("SCOrder", "SC2", "SCQtyCheck", {{"G1", 6, "全检", {}}});
-    auto* form = open<TfrmZJSCCheck>();
+    auto* form = openByName<inspection::TfrmZJCheck>("TfrmZJSCCheck");
     form->bAdd->trigger();
     pick(form, "frmSelectSCOrder", QStringLiteral("SC1"));
     pick(form, "frmSelectSCOrder", QStringLiteral("SC2"));
@@ -123,7 +123,7 @@ TEST_F(InspectionFamilyTest, ProductionSamplesTheWholeLineAndWritesItsPassedQuan
 TEST_F(InspectionFamilyTest, OutsourcingFillsEveryLineAcceptedOnConcessionAndARejectionPassesOnlyTheQualified)
 {
     order("WWOrder", "WW1", "WWQtyCheck", {{"G1", 10, "全检", {}}, {"G2", 30, "抽检", {}}, {"G1", 5, "全检", QStringLiteral("HasChQty=5")}});
-    auto* form = open<TfrmZJWWCheck>();
+    auto* form = openByName<inspection::TfrmZJCheck>("TfrmZJWWCheck");
     form->bAdd->trigger();
     pick(form, "frmSelectWWOrder", QStringLiteral("WW1"), 3);
     ASSERT_EQ(goodsLines(form), 2) << "a line sent in full is listed by the finder but not filled";
@@ -153,7 +153,7 @@ TEST_F(InspectionFamilyTest, StockTicksGoodsOfTheHeadersStoreAndMarksFailedLines
     account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S1',12)");
     account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G2','S1',40)");
     account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S2',99)");
-    auto* form = open<TfrmZJStoreCheck>();
+    auto* form = openByName<inspection::TfrmZJCheck>("TfrmZJStoreCheck");
     form->bAdd->trigger();
     EXPECT_EQ(form->btBB->text(), u("选仓库商品"));
     script.answer(ui::Answer::Ok, u("请选择仓库"));

@@ -13,7 +13,6 @@
 #include "support/SecondProgram.h"
 
 using namespace inspection_tests;
-using inspection::TfrmZJJHCheck;
 
 namespace {
 
@@ -64,9 +63,9 @@ struct ZJJHCheckTest : InspectionFixture {
     }
 
     // A new inspection of JH1 with its lines.
-    TfrmZJJHCheck* filled()
+    inspection::TfrmZJCheck* filled()
     {
-        TfrmZJJHCheck* form = open<TfrmZJJHCheck>();
+        inspection::TfrmZJCheck* form = openByName<inspection::TfrmZJCheck>("TfrmZJJHCheck");
         form->bAdd->trigger();
         form->FillInspectionLines(QStringLiteral("JH1"));
         return form;
@@ -75,7 +74,7 @@ struct ZJJHCheckTest : InspectionFixture {
 
 TEST_F(ZJJHCheckTest, AnOrderFillsTheLinesThatStillWaitAndASecondOrderReplacesThem)
 {
-    TfrmZJJHCheck* form = open<TfrmZJJHCheck>();
+    inspection::TfrmZJCheck* form = openByName<inspection::TfrmZJCheck>("TfrmZJJHCheck");
     form->bAdd->trigger();
     answerFinder(QStringLiteral("frmSelectBOrder"), QStringLiteral("JH1"));
     form->btBB->click();
@@ -130,7 +129,7 @@ TEST_F(ZJJHCheckTest, AnOrderFillsTheLinesThatStillWaitAndASecondOrderReplacesTh
 
 TEST_F(ZJJHCheckTest, TheInspectorsEntriesFollowTheRulesAndTheSampleVerdict)
 {
-    TfrmZJJHCheck* form = filled();
+    inspection::TfrmZJCheck* form = filled();
     // Full inspection: 12 sent of 10 is put back with its text; 6 qualified.
     script.answer(ui::Answer::Ok, u("合计送检数量不能大于订单数量"));
     type(form, 0, "Quantity", QStringLiteral("12"));
@@ -172,7 +171,7 @@ TEST_F(ZJJHCheckTest, TheInspectorsEntriesFollowTheRulesAndTheSampleVerdict)
 
 TEST_F(ZJJHCheckTest, TheAuditWritesInspectedAndPassedQuantitiesBackAndTheUnauditTakesThemBack)
 {
-    TfrmZJJHCheck* form = filled();
+    inspection::TfrmZJCheck* form = filled();
     type(form, 0, "QualifiedQty", QStringLiteral("6"));
     type(form, 0, "LoseName", u("拒收"));
     type(form, 1, "badQty", QStringLiteral("5"));   // the sample passes: all 50 count
@@ -211,7 +210,7 @@ TEST_F(ZJJHCheckTest, AFailedSampleAcceptedOnConcessionPassesOnlyTheSample)
     for (const bool rejected : {false, true}) {
         SCOPED_TRACE(rejected ? "rejected" : "accepted on concession");
         account.exec("Update JHOrderDetail Set HasChQty=0, HGQty=0 Where OrderNo='JH1' And SerialNo=2");
-        TfrmZJJHCheck* form = filled();
+        inspection::TfrmZJCheck* form = filled();
         type(form, 1, "CJQuantity", QStringLiteral("20"));
         type(form, 1, "badQty", QStringLiteral("4"));   // 4 of 20 reaches 20 %: fails
         ASSERT_EQ(number(form, 1, "QtyCheckOK"), 0);
@@ -230,7 +229,7 @@ TEST_F(ZJJHCheckTest, AFailedSampleAcceptedOnConcessionPassesOnlyTheSample)
 
 TEST_F(ZJJHCheckTest, TheUnauditIsRefusedOnceTheStockInReceivedWhatItPassedOrTheOrderIsFinished)
 {
-    TfrmZJJHCheck* form = filled();
+    inspection::TfrmZJCheck* form = filled();
     type(form, 0, "QualifiedQty", QStringLiteral("6"));
     type(form, 0, "LoseName", u("拒收"));
     save(form);
@@ -262,7 +261,7 @@ TEST_F(ZJJHCheckTest, TheUnauditIsRefusedOnceTheStockInReceivedWhatItPassedOrThe
 
 TEST_F(ZJJHCheckTest, TheWindowWithItsVerdicts)
 {
-    TfrmZJJHCheck* form = filled();
+    inspection::TfrmZJCheck* form = filled();
     type(form, 0, "QualifiedQty", QStringLiteral("6"));
     type(form, 0, "LoseName", u("拒收"));
     type(form, 1, "badQty", QStringLiteral("5"));
@@ -290,7 +289,7 @@ TEST(InspectionConcurrencyChild, ReceivesTheOrder)
 
 TEST_F(ZJJHCheckTest, AReceiptByAnotherProgramDuringTheUnauditRefusesIt)
 {
-    auto* form = open<testing_support::ReloadProbed<TfrmZJJHCheck>>();
+    auto* form = show(new testing_support::ReloadProbed<inspection::TfrmZJCheck>(inspection::zjJHCheckSetup()));
     form->bAdd->trigger();
     form->FillInspectionLines(QStringLiteral("JH1"));
     type(form, 0, "QualifiedQty", QStringLiteral("6"));

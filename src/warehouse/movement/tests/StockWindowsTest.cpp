@@ -87,7 +87,7 @@ struct StockWindows : MovementFixture {
 TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWith)
 {
     account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S3','S3','三号仓')"));
-    auto* form = added<movement::TfrmCKMove>("TfrmCKMove");
+    auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("仓库调拨单"));
     enter(form, "OutStoreName", QStringLiteral("S1"));
     enter(form, "InStoreName", QStringLiteral("S2"));
@@ -133,7 +133,7 @@ TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWi
 
 TEST_F(StockWindows, TheTransferAuditShortOfStockIsRefusedAndStaysUnaudited)
 {
-    auto* form = added<movement::TfrmCKMove>("TfrmCKMove");
+    auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
     enter(form, "OutStoreName", QStringLiteral("S1"));
     enter(form, "InStoreName", QStringLiteral("S2"));
     type(form, 0, "GoodsCode", "G1");
@@ -479,7 +479,7 @@ TEST_F(StockWindows, AClerkEntersOpeningStockTransfersItAndAssemblesKits)
     EXPECT_NEAR(costOf("G2"), (50 * 1 + 40 * 1.5) / 90, 1e-4);
 
     // 20 of them go to the first store.
-    auto* transfer = added<movement::TfrmCKMove>("TfrmCKMove");
+    auto* transfer = added<movement::TfrmStockDocument>("TfrmCKMove");
     enter(transfer, "OutStoreName", QStringLiteral("S2"));
     enter(transfer, "InStoreName", QStringLiteral("S1"));
     type(transfer, 0, "GoodsCode", "G2");

@@ -26,7 +26,7 @@ framework::BillSetup fxBillSetup()
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备注"), QStringLiteral("Memo"));
     return {.document = std::move(document),
-            .lineDocument = framework::LineDocument::Purchase,
+            .lineRules = {.priceSide = framework::PriceSide::Purchase},
             .settlement = framework::SettlementOptions::SettleType};
 }
 

@@ -1,0 +1,96 @@
+// The fill of the line-editing base from a source document: its header
+// fields and lines copied, each line's own figures written after.
+
+#include "framework/documents/RootOrderBill.h"
+
+#include "common/DataSetRows.h"
+#include "common/ProcessValues.h"
+#include "common/SqlTemplates.h"
+#include "framework/documents/RootOrderBillParts.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataControls.h"
+
+#include <optional>
+
+namespace framework {
+
+using namespace billparts;
+
+double TfrmRootOrderBill::stored(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
+db::Value TfrmRootOrderBill::SourceLine::value(const QString& field) const
+{
+    return rows.value(row, field);
+}
+
+bool TfrmRootOrderBill::FillFromSource(const SourceFill& fill, int* linesFilled)
+{
+    const bool filled = fillLines(fill, linesFilled);
+    if (fill.unitConvertsQuantity)
+        lineHandlers->bind(s("Unit"), s("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
+    return filled;
+}
+
+bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
+{
+    if (linesFilled)
+        *linesFilled = 0;
+    FieldHandlers::Detached quietMaster(*masterHandlers, {s("SupplierName"), s("ClientName"), s("StoreName"),
+                                                          s("DepartmentName"), s("EmployeeName")});
+    FieldHandlers::Detached quietLines(*lineHandlers,
+                                       {s("GoodsCode"), s("GoodsName"), s("OrigPrice"), s("Price"), s("UnitPrice"),
+                                        s("UnitQuantity"), s("Unit"), s("Discount"), s("TaxRate"), s("TaxAmount"),
+                                        s("Quantity"), s("BuyAmount"), s("SaleAmount"), s("Amount")});
+    dtsDetail->disableControls();
+    struct Unfreeze {
+        db::DataSet& lines;
+        int padTo;
+        ~Unfreeze()
+        {
+            common::PadRows(lines, padTo);
+            lines.first();
+            lines.enableControls();
+        }
+    } unfreeze{*dtsDetail, fill.padTo};
+    common::DeleteAllRows(*dtsDetail);
+    LastSerialNo = 0;
+
+    db::Parameters key;
+    key.set(QStringLiteral("OrderNo"), fill.number);
+    const std::optional<QString> masterSql = common::GetModuleSql(connection(), fill.dataNo);
+    const std::optional<QString> lineSql = common::GetModuleSql(connection(), fill.detailDataNo);
+    if (!masterSql || !lineSql)
+        return false;
+    const auto master = db::query(connection(), *masterSql + QStringLiteral(" Where OrderNo=:OrderNo"), &key);
+    if (!master || master->rows.empty())
+        return false;
+    ui::beginEditing(*dtsMain);
+    for (const QString& field : fill.headerFields)
+        setIf(*dtsMain, field, master->value(0, field));
+    setIf(*dtsMain, fill.linkField, fill.number);
+    setIf(*dtsMain, QStringLiteral("Memo"), fill.memo);
+
+    const auto lines = db::query(connection(), *lineSql + QStringLiteral(" Where OrderNo=:OrderNo") + fill.lineCondition, &key);
+    if (!lines)
+        return true;
+    for (std::size_t row = 0; row < lines->rows.size(); ++row) {
+        dtsDetail->append();
+        for (const QString& field : fill.lineFields)
+            setIf(*dtsDetail, field, lines->value(row, field));
+        if (fill.fillLine)
+            fill.fillLine(SourceLine{*lines, row}, *dtsDetail);
+        dtsDetail->post();
+    }
+    if (linesFilled)
+        *linesFilled = int(lines->rows.size());
+    // Lines may carry their source's serial numbers: lines added by hand
+    // continue above the highest.
+    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, QStringLiteral("SerialNo")));
+    return true;
+}
+
+} // namespace framework

@@ -1,0 +1,60 @@
+#pragma once
+// What the parts of the line-editing base (RootOrderBill*.cpp) share: a
+// data set's field written, cleared or read only when the set has it, a
+// read-only query opened, and the Tag of a widget. Not for other files.
+
+#include "platform/db/DataSet.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace framework::billparts {
+
+inline QString s(const char* latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+inline bool hasField(db::DataSet& set, const QString& name)
+{
+    return set.isOpen() && set.fieldIndex(name) >= 0;
+}
+
+// Writes the value into the field when the data set has it.
+inline void setIf(db::DataSet& set, const QString& name, const db::Value& value)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.setValue(value);
+}
+
+inline void clearIf(db::DataSet& set, const QString& name)
+{
+    if (db::Field f = set.findField(name); f.isValid())
+        f.clear();
+}
+
+inline db::Value valueOf(db::DataSet& set, const QString& name)
+{
+    const db::Field f = set.findField(name);
+    return f.isValid() ? f.value() : db::Value();
+}
+
+// Opens a read-only query with one bound text.
+inline void openQuery(db::DataSet& query, const QString& sql, const QString& name = {}, const QString& value = {})
+{
+    query.setLockType(db::LockType::ReadOnly);
+    query.setCommandText(sql);
+    if (!name.isEmpty())
+        query.parameters().set(name, value);
+    query.open();
+}
+
+// The widget's "Tag" property (0: none).
+inline int tagOf(const QObject* widget)
+{
+    const QVariant tag = widget->property("Tag");
+    return tag.isValid() ? tag.toInt() : 0;
+}
+
+} // namespace framework::billparts
