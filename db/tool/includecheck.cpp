@@ -1,6 +1,6 @@
 // korvex_includecheck: fails when a module's sources include a header of a
-// module its manifest's depends: does not reach (IncludeCheck.h); reports the
-// tables its code and rows name of such modules (TableCheck.h).
+// module its manifest's depends: does not reach (IncludeCheck.h), or its code
+// or rows name a table of such a module (TableCheck.h).
 // Usage: korvex_includecheck --source <source tree> [--exceptions <file>]
 //        [--table-exceptions <file>] [--stamp <file>]
 // The stamp file is written when the check passes, for the build to know it ran.
@@ -35,19 +35,17 @@ int main(int argc, char** argv)
                              "[--table-exceptions <file>] [--stamp <file>]\n");
         return 2;
     }
-    const auto print = [](const BoundaryCheckResult& result, const char* prefix) {
-        for (const QString& note : result.notes)
-            std::fprintf(stderr, "note: %s\n", note.toUtf8().constData());
-        for (const QString& error : result.errors)
-            std::fprintf(stderr, "%s%s\n", prefix, error.toUtf8().constData());
-    };
     try {
         const QString src = sourceTree + QStringLiteral("/src");
-        const BoundaryCheckResult includes = checkModuleIncludes(src, exceptions);
-        print(includes, "");
-        const BoundaryCheckResult tables = checkModuleTables(src, tableExceptions);
-        print(tables, "warning: ");
-        if (!includes.errors.isEmpty())
+        bool failed = false;
+        for (const BoundaryCheckResult& result : {checkModuleIncludes(src, exceptions), checkModuleTables(src, tableExceptions)}) {
+            for (const QString& note : result.notes)
+                std::fprintf(stderr, "note: %s\n", note.toUtf8().constData());
+            for (const QString& error : result.errors)
+                std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            failed = failed || !result.errors.isEmpty();
+        }
+        if (failed)
             return 1;
     } catch (const SourceError& e) {
         std::fprintf(stderr, "%s\n", e.what());
