@@ -3,24 +3,14 @@
 // folder, its tests included) include headers of another module only when the
 // module's "depends:" reaches that module, directly or through others. Headers
 // of the platform, common, forms and framework are not modules' business:
-// the layers' include paths govern them.
-//
-// An exceptions file lists the includes the code still makes against the
-// manifests, one pair a line: "<from module> <to module>  <reason>"; '#'
-// starts a comment. A pair the code no longer needs is reported as a note.
+// the layers' include paths govern them. The exceptions file lists the
+// includes the code still makes against the manifests (ModuleBoundaries.h).
 
-#include "ModuleManifest.h"
-
-#include <QString>
-#include <QStringList>
-#include <vector>
+#include "ModuleBoundaries.h"
 
 namespace dbbuild {
 
-struct IncludeCheckResult {
-    QStringList errors;   // "file:line: message", one per forbidden include
-    QStringList notes;    // exceptions no longer needed
-};
+using IncludeCheckResult = BoundaryCheckResult;
 
 // `srcRoot` is the src/ folder holding the modules; `exceptionsFile` may be empty.
 // Throws SourceError for a faulty manifest or exceptions file.

@@ -32,7 +32,6 @@ void ResetProcessValues()
     Program = {};
     LoginSession = {};
     OpenAccount = {};
-    HandOffs = {};
 }
 
 } // namespace common

@@ -1,11 +1,10 @@
 #pragma once
 // The process-wide values every window reads, grouped by how long they hold:
-// the program's, the login session's, the open account's options and the
-// values one window leaves for another. One of each per process, touched
-// only by the window thread; read and written directly by name, or a group
-// at a time.
+// the program's, the login session's and the open account's options. What a
+// dialog gives back is its own result, read by its opener. One of each per
+// process, touched only by the window thread; read and written directly by
+// name, or a group at a time.
 
-#include <QDateTime>
 #include <QString>
 
 namespace db { class Connection; }
@@ -68,27 +67,10 @@ struct AccountOptionValues {
     bool AutoHandoverOnReport = false;        // HBCreateYJ
 };
 
-// Values one window leaves for another that are not what a window is opened
-// with (that travels in the window's request, forms::FormRequest): the node a
-// category dialog picked, read by its opener after it closes; the expense
-// picker's preselection, set before every expense lookup; the counted line the
-// count dialog hands to its stocktake.
-struct HandOffValues {
-    QString PickedTypeNo;
-    QString PickedTypeName;
-    bool ExpensePickIncome = false;
-    QString CheckInputGoodsNo;
-    QString CheckInputLotNo;
-    QDateTime CheckInputInDate;
-    int CheckInputValiDay = 0;
-    double CheckInputQuantity = 0.0;
-};
-
 // One of each per process.
 inline ProgramValues Program;
 inline LoginSessionValues LoginSession;
 inline AccountOptionValues OpenAccount;
-inline HandOffValues HandOffs;
 
 // Every value by its own name, as the windows read and write it.
 inline QString& ConfigFileName = Program.ConfigFileName;
@@ -132,15 +114,6 @@ inline bool& AutoDispatchOnHandover = OpenAccount.AutoDispatchOnHandover;
 inline bool& AutoReceiptOnCompletion = OpenAccount.AutoReceiptOnCompletion;
 inline bool& AutoReportOnDispatch = OpenAccount.AutoReportOnDispatch;
 inline bool& AutoHandoverOnReport = OpenAccount.AutoHandoverOnReport;
-
-inline QString& PickedTypeNo = HandOffs.PickedTypeNo;
-inline QString& PickedTypeName = HandOffs.PickedTypeName;
-inline bool& ExpensePickIncome = HandOffs.ExpensePickIncome;
-inline QString& CheckInputGoodsNo = HandOffs.CheckInputGoodsNo;
-inline QString& CheckInputLotNo = HandOffs.CheckInputLotNo;
-inline QDateTime& CheckInputInDate = HandOffs.CheckInputInDate;
-inline int& CheckInputValiDay = HandOffs.CheckInputValiDay;
-inline double& CheckInputQuantity = HandOffs.CheckInputQuantity;
 
 // Copies the fourteen Boolean columns of the first SCMrpSys row into the
 // production options, in column order. An empty table leaves them all false;

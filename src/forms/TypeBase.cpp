@@ -102,8 +102,6 @@ void TfrmTypeBase::InitForm()
     PickedNo.clear();
     PickedAutoCode.clear();
     PickedName.clear();
-    common::PickedTypeNo.clear();
-    common::PickedTypeName.clear();
 }
 
 void TfrmTypeBase::FormShow()
@@ -144,8 +142,6 @@ void TfrmTypeBase::TreeDblClick(QTreeWidgetItem* node)
     PickedNo = data.id;
     PickedAutoCode = data.AutoCode;
     PickedName = data.name.trimmed();
-    common::PickedTypeNo = PickedNo;
-    common::PickedTypeName = PickedName;
     setModalResult(1);
     if (isVisible())
         Close();

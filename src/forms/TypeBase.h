@@ -2,8 +2,8 @@
 // TfrmTypeBase: the modal dialog of a category table shown as a tree, to add,
 // rename, delete and export its nodes. Opened by another window it is also a
 // category picker: a double click on a node returns it (PickedNo,
-// PickedAutoCode, PickedName and the process-wide PickedTypeNo and
-// PickedTypeName). Opened from the main window it only maintains the table.
+// PickedAutoCode, PickedName, read by the opener once the dialog closed).
+// Opened from the main window it only maintains the table.
 //
 // A dialog is made from a CategorySetup (forms/BaseSetups.h): its name and
 // caption, the table with its id and name columns, the top node's caption and

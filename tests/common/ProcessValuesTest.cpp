@@ -62,26 +62,18 @@ TEST(ProcessValues, ResetEmptiesTextsNumbersAndFlags)
 {
     common::CurrentUserNo = QStringLiteral("007");
     common::OrganisationMark = QStringLiteral("1111");
-    common::PickedTypeNo = QStringLiteral("11110001");
     common::CurrentAccountNo = 3;
     common::SerialNoLength = 6;
-    common::CheckInputQuantity = 2.5;
-    common::CheckInputInDate = QDateTime(QDate(2024, 3, 5), QTime(8, 0));
     common::OAEnabled = true;
-    common::ExpensePickIncome = true;
     setEveryOption();
 
     common::ResetProcessValues();
 
     EXPECT_TRUE(common::CurrentUserNo.isEmpty());
     EXPECT_TRUE(common::OrganisationMark.isEmpty());
-    EXPECT_TRUE(common::PickedTypeNo.isEmpty());
     EXPECT_EQ(common::CurrentAccountNo, 0);
     EXPECT_EQ(common::SerialNoLength, 0);
-    EXPECT_EQ(common::CheckInputQuantity, 0.0);
-    EXPECT_FALSE(common::CheckInputInDate.isValid());
     EXPECT_FALSE(common::OAEnabled);
-    EXPECT_FALSE(common::ExpensePickIncome);
     for (const ProductionOption& option : ProductionOptions)
         EXPECT_FALSE(*option.flag) << option.column;
 }

@@ -3,6 +3,7 @@
 // goods; the dialog's refusals; rows kept between calls; cancel versus an
 // empty filter.
 
+#include "support/Text.h"
 #include "forms/FilterCondition.h"
 #include "forms/FilterPickers.h"
 #include "forms/RootForm.h"
@@ -22,10 +23,7 @@ using Entry = forms::TfrmFilterCondition::ValueEntry;
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 // One row as the operator enters it. The value is the edit's text, the shown
 // text of a list entry, or "first|last" for a date range; picked values come

@@ -2,6 +2,7 @@
 // the designer; a click previews or prints the window's rows, and does
 // nothing while the window cannot print.
 
+#include "support/Text.h"
 #include "common/ProcessValues.h"
 #include "forms/PrintMenu.h"
 #include "forms/RootForm.h"
@@ -31,10 +32,7 @@
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 const QString Module = QStringLiteral("frmPrintDemo");
 

@@ -5,6 +5,7 @@
 // report preview and the message boxes. Each shot also checks what a user
 // would otherwise see wrong: a window smaller than designed, English buttons.
 
+#include "support/Text.h"
 #include "forms/FilterCondition.h"
 #include "forms/ReportTemplates.h"
 #include "forms/RootMDI.h"
@@ -49,10 +50,7 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 void settle()
 {

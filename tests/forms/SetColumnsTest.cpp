@@ -3,6 +3,7 @@
 // defaults come back on request; unsaved changes are asked about when another
 // template is chosen.
 
+#include "support/Text.h"
 #include "forms/RootForm.h"
 #include "forms/SetColumns.h"
 #include "platform/db/DataSet.h"
@@ -23,10 +24,7 @@ using forms::TfrmSetColumns;
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 const QString Demo = QStringLiteral("SQLColumnsDemo");
 const QString Other = QStringLiteral("SQLColumnsOther");

@@ -178,10 +178,10 @@ TEST_F(CategoryFixture, ADoubleClickPicksOnlyForAnotherWindow)
     run(&mainWindow, [&] {
         dialog->TreeDblClick(top()->child(0));
         EXPECT_TRUE(frame->isVisible()) << "opened from the main menu it only maintains";
+        EXPECT_TRUE(dialog->PickedNo.isEmpty());
         dialog->bQuit->trigger();
     });
     ui::setMdiArea(nullptr);
-    EXPECT_TRUE(common::PickedTypeNo.isEmpty());
 
     const int result = run(&opener, [&] {
         dialog->TreeDblClick(top());
@@ -193,8 +193,6 @@ TEST_F(CategoryFixture, ADoubleClickPicksOnlyForAnotherWindow)
         EXPECT_EQ(dialog->PickedName, QStringLiteral("原料"));
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(common::PickedTypeNo, QStringLiteral("11110001"));
-    EXPECT_EQ(common::PickedTypeName, QStringLiteral("原料"));
 }
 
 // Another client adds a category right after the editor saved: the new node

@@ -60,13 +60,11 @@ void TfrmModuleEdit::btnGroupClick()
         return;
     TfrmModuleGroup groups(this);
     groups.ShowModal();
-    if (common::PickedTypeNo.isEmpty())
+    if (groups.PickedNo.isEmpty())
         return;
     ui::beginEditing(*dtsBaseInfo);
-    dtsBaseInfo->fieldByName(QStringLiteral("GroupNo")).setAsString(common::PickedTypeNo);
-    edtGroup->setText(common::PickedTypeName);
-    common::PickedTypeNo.clear();
-    common::PickedTypeName.clear();
+    dtsBaseInfo->fieldByName(QStringLiteral("GroupNo")).setAsString(groups.PickedNo);
+    edtGroup->setText(groups.PickedName);
 }
 
 bool TfrmModuleEdit::CheckInputs()

@@ -1044,38 +1044,33 @@ void DocumentController::lastAction()
 
 void DocumentController::priorAction()
 {
-    const QString& table = setup_.mainTable;
-    QString number;
-    if (!hasMasterRow())
-        number = navigationValue(QStringLiteral("select max(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
-    else
-        number = navigationValue(QStringLiteral("select max(") + MainKeyField + QStringLiteral(")As OrderNo from (select * from ")
-                                     + table + QStringLiteral(" where ") + MainKeyField + QStringLiteral("<:Current) as a"),
-                                 dtsMain->fieldByName(MainKeyField).asString());
-    if (number.isEmpty()) {
-        setEnabled(DocumentAction::PreOrder, false);
-    } else {
-        openByNavigation(number);
-        setEnabled(DocumentAction::NextOrder, true);
-    }
-    emit actionsChanged();
+    stepAction(false);
 }
 
 void DocumentController::nextAction()
 {
+    stepAction(true);
+}
+
+// The document before (after) the one shown, or the last (first) when none is; at the end the button goes grey.
+void DocumentController::stepAction(bool forward)
+{
     const QString& table = setup_.mainTable;
+    const QString aggregate = forward ? QStringLiteral("select Min(") : QStringLiteral("select max(");
     QString number;
     if (!hasMasterRow())
-        number = navigationValue(QStringLiteral("select Min(") + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
+        number = navigationValue(aggregate + MainKeyField + QStringLiteral(")As OrderNo from ") + table, {});
     else
-        number = navigationValue(QStringLiteral("select Min(") + MainKeyField + QStringLiteral(")As OrderNo from (select * from ")
-                                     + table + QStringLiteral(" where ") + MainKeyField + QStringLiteral(">:Current) as a"),
+        number = navigationValue(aggregate + MainKeyField + QStringLiteral(")As OrderNo from (select * from ") + table
+                                     + QStringLiteral(" where ") + MainKeyField
+                                     + (forward ? QStringLiteral(">:Current) as a") : QStringLiteral("<:Current) as a")),
                                  dtsMain->fieldByName(MainKeyField).asString());
+    const DocumentAction step = forward ? DocumentAction::NextOrder : DocumentAction::PreOrder;
     if (number.isEmpty()) {
-        setEnabled(DocumentAction::NextOrder, false);
+        setEnabled(step, false);
     } else {
         openByNavigation(number);
-        setEnabled(DocumentAction::PreOrder, true);
+        setEnabled(forward ? DocumentAction::PreOrder : DocumentAction::NextOrder, true);
     }
     emit actionsChanged();
 }

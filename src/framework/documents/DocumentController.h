@@ -263,6 +263,7 @@ private:
     void applyStoredState();
     bool runStatusAction(const QString& word, const std::function<void(QString&)>& hook, bool checkStampOnSuccess);
     void openByNavigation(const QString& number);
+    void stepAction(bool forward);
     QString navigationValue(const QString& sql, const QString& current);
     void writeLog(const QString& content, bool doubleQuotes);
     void refuse(QString& errorText, const QString& text);

@@ -854,9 +854,9 @@ void TfrmRootOrderBill::ResolveLineStore()
 void TfrmRootOrderBill::ResolveExpense(db::Field field)
 {
     FieldHandlers::Detached quiet(handlers(), {s("ExpenseName")});
-    common::ExpensePickIncome = billSetup_.incomeExpenses;
     db::DataSet expense(&connection());
-    masterdata::LookupExpense(connection(), s("ExpenseName"), field.asString(), QString(), expense);
+    (billSetup_.incomeExpenses ? masterdata::LookupIncome : masterdata::LookupExpense)(connection(), s("ExpenseName"),
+                                                                                      field.asString(), QString(), expense);
     if (!expense.isOpen() || expense.isEmpty())
         return;
     ui::beginEditing(lines());

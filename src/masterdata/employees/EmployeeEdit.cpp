@@ -217,17 +217,13 @@ void TfrmEmployeeEdit::btnDepartmentClick()
 {
     if (EditMode == ViewMode)
         return;
-    {
-        basefamily::TfrmDepartMent dialog(this);
-        dialog.ShowModal();
-    }
-    if (common::PickedTypeNo.isEmpty())
+    basefamily::TfrmDepartMent dialog(this);
+    dialog.ShowModal();
+    if (dialog.PickedNo.isEmpty())
         return;
     ui::beginEditing(*dtsBaseInfo);
-    dtsBaseInfo->fieldByName(QStringLiteral("DepartmentNo")).setAsString(common::PickedTypeNo);
-    edtDepartment->setText(common::PickedTypeName);
-    common::PickedTypeNo.clear();
-    common::PickedTypeName.clear();
+    dtsBaseInfo->fieldByName(QStringLiteral("DepartmentNo")).setAsString(dialog.PickedNo);
+    edtDepartment->setText(dialog.PickedName);
 }
 
 // ---- Saving -----------------------------------------------------------------------------------

@@ -23,6 +23,12 @@ namespace goods {
 
 namespace {
 
+std::vector<GoodsDeleteStep>& goodsDeleteSteps()
+{
+    static std::vector<GoodsDeleteStep> steps;
+    return steps;
+}
+
 // The main window's menu item of that name; null when there is no main
 // window or no such item. Copies of it in other windows' menus do not count.
 QAction* mainMenuItem(const QString& name)
@@ -173,6 +179,11 @@ void TfrmGoodsInfo::TypeTreeClick(QTreeWidgetItem* node)
 
 // ---- Delete ----------------------------------------------------------------------------------
 
+void registerGoodsDeleteStep(GoodsDeleteStep step)
+{
+    goodsDeleteSteps().push_back(std::move(step));
+}
+
 void TfrmGoodsInfo::DeleteRecord(const QString& key)
 {
     db::Connection& connection = this->connection();
@@ -182,7 +193,8 @@ void TfrmGoodsInfo::DeleteRecord(const QString& key)
     try {
         connection.execute(QStringLiteral("Delete From JBGoodsCombine Where GoodsNo=:GoodsNo"), &params);
         connection.execute(QStringLiteral("Delete From JBGoodsBarCode Where GoodsNo=:GoodsNo"), &params);
-        connection.execute(QStringLiteral("Delete From CKCurrStore Where GoodsNo=:GoodsNo And IsNull(Quantity,0)=0"), &params);
+        for (const GoodsDeleteStep& step : goodsDeleteSteps())
+            step(connection, key);
         connection.execute(QStringLiteral("Delete %1 Where %2=:GoodsNo").arg(MainTable, KeyField), &params);
         connection.commitTrans();
     } catch (...) {

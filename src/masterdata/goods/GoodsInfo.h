@@ -2,14 +2,25 @@
 // 商品资料: the list of all goods beside the goods category tree, with a quick
 // search by code and name, the goods reports in its report menu, and the
 // goods editor for adding and changing. Deleting a goods removes its
-// components, extra barcodes and empty stock rows with it, or nothing.
+// components and extra barcodes with it, and runs the steps other modules
+// registered for what they keep per goods (stock: its empty stock rows), or
+// does nothing.
 
 #include "forms/RootBaseInfo.h"
+
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
 
+namespace db { class Connection; }
+
 namespace goods {
+
+// A step a module that keeps rows per goods runs when a goods is deleted,
+// inside the delete's transaction, before the goods row goes.
+using GoodsDeleteStep = std::function<void(db::Connection& connection, const QString& goodsNo)>;
+void registerGoodsDeleteStep(GoodsDeleteStep step);
 
 class TfrmGoodsInfo : public forms::TfrmRootBaseInfo {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <memory>
 
 namespace masterdata {
@@ -46,9 +47,10 @@ void openOn(db::Connection& connection, db::DataSet& dataSet, const QString& sql
     dataSet.open();
 }
 
+// `prepare` sets the picker's opening options before it shows.
 template <class Picker>
 bool lookup(db::Connection& connection, const LookupTable& table, const QString& keyField, const QString& value, const QString& extraWhere,
-            db::DataSet& dataSet)
+            db::DataSet& dataSet, const std::function<void(Picker&)>& prepare = {})
 {
     checkColumnName(keyField);
     QString condition = extraWhere.isEmpty() ? QStringLiteral(" 1=1 ") : extraWhere;
@@ -64,6 +66,8 @@ bool lookup(db::Connection& connection, const LookupTable& table, const QString&
     picker->CodeText = value;
     picker->NameText = value;
     picker->ExtraWhere = condition;
+    if (prepare)
+        prepare(*picker);
     picker->ShowModal();
     const bool selected = picker->Selected;
     picker->ExtraWhere.clear();
@@ -174,6 +178,12 @@ bool LookupExpense(db::Connection& connection, const QString& KeyField, const QS
     return lookup<TfrmSelectExpense>(connection, Expenses, KeyField, Value, ExtraWhere, DataSet);
 }
 
+bool LookupIncome(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
+{
+    return lookup<TfrmSelectExpense>(connection, Expenses, KeyField, Value, ExtraWhere, DataSet,
+                                     [](TfrmSelectExpense& picker) { picker.OpenOnIncome = true; });
+}
+
 bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
     return lookup<TfrmSelectRePay>(connection, SettleAccounts, KeyField, Value, ExtraWhere, DataSet);
@@ -221,16 +231,18 @@ bool LookupBillType(db::Connection& connection, const QString& KeyField, const Q
 
 bool LookupDepartment(db::Connection& connection, db::DataSet& DataSet)
 {
-    common::PickedTypeNo.clear();
+    QString picked;
     {
         // The department dialog of the base-data family, by its class name.
         const std::unique_ptr<QWidget> form(forms::createForm(QStringLiteral("TfrmDepartMent"), forms::FormRequest{.connection = &connection}));
-        if (auto* dialog = qobject_cast<forms::TfrmTypeBase*>(form.get()))
+        if (auto* dialog = qobject_cast<forms::TfrmTypeBase*>(form.get())) {
             dialog->ShowModal();
+            picked = dialog->PickedNo;
+        }
     }
-    if (!common::PickedTypeNo.isEmpty())
+    if (!picked.isEmpty())
         openOn(connection, DataSet, QStringLiteral("Select* From JBDepartMent where DepartMentNo=:No"), QStringLiteral("No"),
-               common::PickedTypeNo);
+               picked);
     return false;
 }
 

@@ -27,8 +27,9 @@ bool LookupEmployee(db::Connection& connection, const QString& KeyField, const Q
 bool LookupSalesman(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 bool LookupSupplier(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 bool LookupClient(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-// Retired items are found too.
+// Retired items are found too. The picker opens on the expenses, or on the income items (LookupIncome).
 bool LookupExpense(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
+bool LookupIncome(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // The data set is read-only after a pick.
 bool LookupStore(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);

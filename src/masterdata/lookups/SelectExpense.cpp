@@ -1,6 +1,5 @@
 #include "masterdata/lookups/SelectExpense.h"
 
-#include "common/ProcessValues.h"
 #include "masterdata/lookups/BasePickers.h"
 
 #include <QTreeWidget>
@@ -16,7 +15,7 @@ void TfrmSelectExpense::FormShow()
 {
     TfrmSelect::FormShow();
     QTreeWidgetItem* top = tvType->topLevelItem(0);
-    const int wanted = common::ExpensePickIncome ? 0 : 1;
+    const int wanted = OpenOnIncome ? 0 : 1;
     if (!top || top->childCount() <= wanted)
         return;
     QTreeWidgetItem* category = top->child(wanted);

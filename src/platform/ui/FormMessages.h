@@ -13,7 +13,7 @@ enum FormMessage : int {
     RecordSaved = 2258,      // a record was saved: reload
     GoodsPicked = 2136,      // wParam: goods key; lParam 1: move to the next line
     EmployeePicked = 2137,   // wParam: employee key; lParam 1: move to the next line
-    CountReady = 3369,       // a counted stock line waits in the hand-off values
+    CountReady = 3369,       // a counted stock line waits in the count entry's result
     ProgressStep = 1026,     // advance the progress window by wParam
 };
 

@@ -1,5 +1,6 @@
 #include "trade/purchase/SettledOrderPostings.h"
 
+#include "framework/posting/UnauditGuards.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -59,16 +60,10 @@ void SettledOrderPostings::orderGoodsMoved(db::Connection& connection, const pos
     posting::updateLastBuyPrice(connection, lines, source.orderDate.date());
 }
 
-// A purchase inspection, audited or not, names the order.
+// A module above purchasing may refuse it (the inspection, once an inspection names the order).
 QString SettledOrderPostings::orderUnauditRefusal(db::Connection& connection, const QString& orderNo)
 {
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    const auto r =
-        db::query(connection, QStringLiteral("Select OrderNo from ZJJHCheck  Where IsNull(JHOrderNo,'')=:OrderNo "), &p);
-    if (r && !r->rows.empty())
-        return QStringLiteral("该单已采购质检，不能反审核！");
-    return {};
+    return posting::unauditGuardRefusal(connection, QStringLiteral("JHOrder"), orderNo);
 }
 
 } // namespace purchase

@@ -3,8 +3,8 @@
 // postings of the purchase side (posting::SettlementPostings). The order
 // also marks the MRP purchase suggestions it took lines from (P_UpMrpBuy at
 // audit and un-audit), records the last purchase price of goods it
-// received at once, and is not un-audited once a purchase inspection
-// names it.
+// received at once, and is not un-audited when a guard registered for it
+// refuses (framework/posting/UnauditGuards.h: the inspection's).
 
 #include "framework/posting/SettlementPostings.h"
 

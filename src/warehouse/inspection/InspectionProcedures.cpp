@@ -1,7 +1,10 @@
 #include "warehouse/inspection/InspectionProcedures.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/UnauditGuards.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
 
 #include <QStringList>
 #include <mutex>
@@ -93,6 +96,14 @@ void registerProcedures()
                             QStringLiteral("SCQtyCheck"), QStringLiteral("ZJHGQty"));
         registerOrderFinish(QStringLiteral("UpZJWWOrderFinish"), QStringLiteral("WWOrderDetail"), QStringLiteral("WWOrder"),
                             QStringLiteral("WWQtyCheck"), QStringLiteral("HGQty"));
+        // A purchase inspection, audited or not, that names a purchase order keeps it audited.
+        posting::registerUnauditGuard(QStringLiteral("JHOrder"), [](db::Connection& connection, const QString& orderNo) {
+            db::Parameters p;
+            p.set(QStringLiteral("OrderNo"), orderNo);
+            const auto r = db::query(connection,
+                                     QStringLiteral("Select OrderNo from ZJJHCheck  Where IsNull(JHOrderNo,'')=:OrderNo "), &p);
+            return r && !r->rows.empty() ? QStringLiteral("该单已采购质检，不能反审核！") : QString();
+        });
     });
 }
 

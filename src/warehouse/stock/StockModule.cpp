@@ -3,6 +3,9 @@
 #include "warehouse/stock/InOutCurrStock.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
+#include "masterdata/goods/GoodsInfo.h"
+#include "platform/db/Connection.h"
+
 #include <mutex>
 
 namespace stock {
@@ -13,6 +16,12 @@ void registerModule()
     std::call_once(once, [] {
         registerInOutCurrStock();
         registerUpdateCostPrice();
+        // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
+        goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {
+            db::Parameters params;
+            params.set(QStringLiteral("GoodsNo"), goodsNo);
+            connection.execute(QStringLiteral("Delete From CKCurrStore Where GoodsNo=:GoodsNo And IsNull(Quantity,0)=0"), &params);
+        });
     });
 }
 

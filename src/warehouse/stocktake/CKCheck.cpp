@@ -232,20 +232,22 @@ void TfrmCKCheck::suiButton2Click()
         common::ShowInfo(QStringLiteral("非编辑状态不能录入！"));
         return;
     }
-    common::CheckInputGoodsNo.clear();
     TfrmInpuCheckGoods entry(this);
     entry.WorkOn(connection());
     entry.StoreNo = masterText(s("StoreNo"));
+    countEntry_ = &entry;
     entry.ShowModal();
+    countEntry_ = nullptr;
 }
 
 bool TfrmCKCheck::handleMessage(int message, qint64 wParam, qint64 lParam)
 {
     if (message != ui::CountReady)
         return TfrmStockBill::handleMessage(message, wParam, lParam);
-    if (!common::CheckInputGoodsNo.isEmpty() && !common::CheckInputLotNo.isEmpty())
-        MergeCount(common::CheckInputGoodsNo, common::CheckInputLotNo, common::CheckInputInDate, common::CheckInputValiDay,
-                   common::CheckInputQuantity);
+    if (countEntry_ && !countEntry_->Counted.goodsNo.isEmpty() && !countEntry_->Counted.lotNo.isEmpty()) {
+        const CountedLine& line = countEntry_->Counted;
+        MergeCount(line.goodsNo, line.lotNo, line.inDate, line.valiDay, line.quantity);
+    }
     return true;
 }
 

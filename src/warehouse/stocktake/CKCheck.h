@@ -15,6 +15,8 @@ class QPushButton;
 
 namespace stocktake {
 
+class TfrmInpuCheckGoods;
+
 framework::BillSetup stocktakeSetup();
 
 inline const QString AuditCancelledText = QStringLiteral("已取消审核。");
@@ -45,6 +47,7 @@ public:
     void suiButton2Click();
 
 private:
+    TfrmInpuCheckGoods* countEntry_ = nullptr;   // the count entry while it is open
     void setLineDifference();
     // The row (0-based) of the line of that goods, lot, date and validity; -1 when none.
     int countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const;

@@ -175,8 +175,7 @@ void TfrmInpuCheckGoods::newEntry()
         dtsEntry->deleteRecord();
     dtsEntry->append();
     dtsEntry->enableControls();
-    common::CheckInputGoodsNo.clear();
-    common::CheckInputLotNo.clear();
+    Counted = {};
 }
 
 void TfrmInpuCheckGoods::FormShow()
@@ -264,12 +263,11 @@ void TfrmInpuCheckGoods::suibtSaveClick()
     }
     const QString lot = field("LotNo").asString().trimmed();
     const QDateTime inDate = field("InDate").asDateTime();
-    common::CheckInputGoodsNo = field("GoodsNo").asString();
-    common::CheckInputLotNo = lot.isEmpty() ? QStringLiteral("无") : lot;
-    common::CheckInputInDate = inDate.isValid() && inDate.date() > QDate(1899, 12, 30) ? inDate
-                                                                                      : QDateTime(QDate(1999, 1, 1), QTime(0, 0));
-    common::CheckInputValiDay = int(field("ValiDay").asInteger());
-    common::CheckInputQuantity = field("Quantity").asFloat();
+    Counted.goodsNo = field("GoodsNo").asString();
+    Counted.lotNo = lot.isEmpty() ? QStringLiteral("无") : lot;
+    Counted.inDate = inDate.isValid() && inDate.date() > QDate(1899, 12, 30) ? inDate : QDateTime(QDate(1999, 1, 1), QTime(0, 0));
+    Counted.valiDay = int(field("ValiDay").asInteger());
+    Counted.quantity = field("Quantity").asFloat();
     ui::sendFormMessage(ui::ownerOf(this), ui::CountReady);
     if (chkKeep->isChecked()) {
         newEntry();

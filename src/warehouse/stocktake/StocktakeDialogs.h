@@ -6,6 +6,7 @@
 
 #include "forms/RootDialog.h"
 
+#include <QDateTime>
 #include <QString>
 
 class QButtonGroup;
@@ -34,14 +35,25 @@ public:
     void btOKClick();
 };
 
+// A line the count entry accepted: goods, lot ("无" when none), in-date
+// (1999-01-01 when none), validity and counted quantity.
+struct CountedLine {
+    QString goodsNo;
+    QString lotNo;
+    QDateTime inDate;
+    int valiDay = 0;
+    double quantity = 0.0;
+};
+
 // The count entry: one record (goods, lot, date, validity, counted quantity)
-// handed to the owner through the hand-off values and the message
-// ui::CountReady each time 确定[F5] accepts it.
+// that 确定[F5] accepts into Counted, telling the owner by the message
+// ui::CountReady each time.
 class TfrmInpuCheckGoods : public forms::TfrmRootDialog {
     Q_OBJECT
 public:
     explicit TfrmInpuCheckGoods(QWidget* owner = nullptr);
     QString StoreNo;
+    CountedLine Counted;   // the line accepted last; no goods before the first
 
     db::DataSet* dtsEntry;   // the entry record
     ui::DBEdit* edtGoodsCode;

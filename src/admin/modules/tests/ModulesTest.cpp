@@ -145,7 +145,6 @@ TEST_F(ModulesFixture, TheModuleEditorRequiresItsInputsAndTakesTheGroupFromTheGr
                     });
                     editor.btnGroup->click();
                     EXPECT_EQ(editor.edtGroup->text(), QStringLiteral("系统管理"));
-                    EXPECT_TRUE(common::PickedTypeNo.isEmpty());
                 }
             }
             script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));

@@ -5,6 +5,7 @@
 // ledger TstLedger, and its setup. A generated follow-up document TstStockIn
 // serves the link and flag helpers.
 
+#include "support/Text.h"
 #include "framework/documents/DocumentSetup.h"
 #include "platform/db/Rows.h"
 #include "support/AccountFixture.h"
@@ -15,10 +16,7 @@
 
 namespace documents_test {
 
-inline QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 inline const QString MasterTable = QStringLiteral("TstOrder");
 inline const QString LineTable = QStringLiteral("TstOrderDetail");

@@ -140,7 +140,7 @@ TEST_F(EmployeesFixture, ShopAssistantsNeedTheirShopAndCounterGroupOfThatShop)
               QStringList{QStringLiteral("S2|T3")});
 }
 
-TEST_F(EmployeesFixture, PickedDepartmentIsTakenAndTheHandOffEmptied)
+TEST_F(EmployeesFixture, PickedDepartmentIsTaken)
 {
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("EmployeeCode"), db::Value(QStringLiteral("007"))));
     script.modal([&](QDialog& frame) {
@@ -157,8 +157,6 @@ TEST_F(EmployeesFixture, PickedDepartmentIsTakenAndTheHandOffEmptied)
         });
         e.btnDepartment->click();
         EXPECT_EQ(e.edtDepartment->text(), QStringLiteral("一车间"));
-        EXPECT_TRUE(common::PickedTypeNo.isEmpty());
-        EXPECT_TRUE(common::PickedTypeName.isEmpty());
         e.cbxShop->setCurrentIndex(0);
         e.cbxShopTem->setCurrentIndex(0);
         script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));

@@ -22,6 +22,17 @@ namespace goods_test {
 using testing_support::settle;
 using testing_support::typeInto;
 
+// The codes of the goods the list shows, sorted.
+inline QStringList codesShown(goods::TfrmGoodsInfo* list)
+{
+    QStringList codes;
+    const int column = list->dtsBaseData->fieldIndex(QStringLiteral("GoodsCode"));
+    for (int row = 0; row < list->dtsBaseData->rowCount(); ++row)
+        codes << list->dtsBaseData->value(row, column).toString();
+    codes.sort();
+    return codes;
+}
+
 struct GoodsFixture : ::testing::Test {
     testing_support::AccountFixture account;
     QMdiArea area;

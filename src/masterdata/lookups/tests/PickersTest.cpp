@@ -8,6 +8,7 @@
 #include "forms/RootSet.h"
 #include "masterdata/lookups/BarCodeInPut.h"
 #include "masterdata/lookups/BasePickers.h"
+#include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectExpense.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectLotNo.h"
@@ -184,16 +185,20 @@ TEST_F(LookupFixture, ExpensePickerOpensOnIncomeOrExpenses)
     // A new account holds the two top categories: income, then expenses.
     account.exec(QStringLiteral("Update JBExpense Set TypeNo='10001' Where ExpenseCode='X01'"));
     account.exec(QStringLiteral("Update JBExpense Set TypeNo='10002' Where ExpenseCode='X02'"));
+    // The other-income voucher looks up with LookupIncome, every other opener with LookupExpense.
     for (const bool income : {true, false}) {
-        common::ExpensePickIncome = income;
-        masterdata::TfrmSelectExpense picker;
-        show(picker, [&](QDialog&) {
-            ASSERT_NE(picker.tvType->currentItem(), nullptr);
-            EXPECT_EQ(picker.tvType->currentItem()->text(0).trimmed(), income ? QStringLiteral("收入类") : QStringLiteral("支出类"));
-            EXPECT_EQ(listed(&picker), QStringList{income ? QStringLiteral("X01") : QStringLiteral("X02")});
+        SCOPED_TRACE(income ? "income" : "expenses");
+        ScriptedDialogs script;
+        nextModal<masterdata::TfrmSelectExpense>(script, [&](masterdata::TfrmSelectExpense* picker) {
+            ASSERT_NE(picker->tvType->currentItem(), nullptr);
+            EXPECT_EQ(picker->tvType->currentItem()->text(0).trimmed(), income ? QStringLiteral("收入类") : QStringLiteral("支出类"));
+            EXPECT_EQ(listed(picker), QStringList{income ? QStringLiteral("X01") : QStringLiteral("X02")});
         });
+        db::DataSet rows(&account.connection());
+        (income ? masterdata::LookupIncome : masterdata::LookupExpense)(account.connection(), QStringLiteral("ExpenseCode"),
+                                                                      QString(), QString(), rows);
+        EXPECT_TRUE(script.allUsed());
     }
-    common::ExpensePickIncome = false;
 }
 
 TEST_F(LookupFixture, ClientAndDocumentTypePickersHideTheirButtons)
@@ -218,7 +223,6 @@ TEST_F(LookupFixture, PickersAddAndEditThroughTheirListsEditors)
 {
     account.login();
     account.exec(QStringLiteral("Update JBExpense Set TypeNo='10002'"));   // the expense picker opens on 支出类
-    common::ExpensePickIncome = false;
     using Make = std::function<std::unique_ptr<forms::TfrmSelect>()>;
     const struct {
         const char* picker;

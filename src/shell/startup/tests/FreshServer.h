@@ -3,6 +3,7 @@
 // still empty, with the data module the program makes, and small readers of
 // the registry and of the forms run modally.
 
+#include "support/Text.h"
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
@@ -19,10 +20,7 @@
 
 namespace startup_tests {
 
-inline QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 // A program folder as the build made it (templates, account.mis, the first
 // ConfigServer.ini) with an empty server folder, and no data module yet.

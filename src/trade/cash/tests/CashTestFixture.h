@@ -5,6 +5,7 @@
 // own windows would have stored them), and the cash windows opened, filled
 // and acted on as a clerk would.
 
+#include "support/Text.h"
 #include "framework/documents/DocumentController.h"
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
@@ -16,10 +17,7 @@
 
 namespace cashtest {
 
-inline QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using testing_support::u;
 
 struct CashFixture : testing_support::WindowFixture {
     void SetUp() override;

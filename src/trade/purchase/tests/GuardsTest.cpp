@@ -74,11 +74,6 @@ TEST_F(Guards, AnOrderOrReturnThatAStockDocumentMovedIsNotUnaudited)
 
 TEST_F(Guards, EachRefusalHasItsTextAndMovesNothing)
 {
-    // Inspected: any purchase inspection naming the order.
-    auto* inspected = audited<TfrmBuyOrder>(0, {{"G1", 10, 12}});
-    account.exec("Insert Into ZJJHCheck(OrderNo,JHOrderNo) Values('ZJ1','" + inspected->CurrentOrderNo + "')");
-    expectRefused(inspected->bUnCheck, "该单已采购质检，不能反审核！");
-
     // Audited, un-audited and reversed meanwhile in another window.
     auto* first = added<TfrmBuyOrder>(0, {{"G1", 1, 12}});
     first->bSave->trigger();

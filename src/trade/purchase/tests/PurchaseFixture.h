@@ -4,6 +4,7 @@
 // "螺母" (no stock), both purchasable; stores S1 and S2; supplier SP1 owed 100
 // with an advance of 20; settlement account AC1 holding 1000.
 
+#include "support/Text.h"
 #include "trade/purchase/BuyOrder.h"
 #include "trade/purchase/CKJHOrder.h"
 
@@ -20,10 +21,7 @@
 
 namespace purchasetest {
 
-inline QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 // One typed line: goods code, quantity, price.
 struct TypedLine {

@@ -3,6 +3,7 @@
 // windows opened through the form registry, typing into a line as the grid
 // writes it, and a source-order finder answered by the script.
 
+#include "support/Text.h"
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
@@ -17,10 +18,7 @@
 
 namespace inspection_tests {
 
-inline QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 struct InspectionFixture : testing_support::WindowFixture {
     void SetUp() override

@@ -1,6 +1,7 @@
 // The rules of an inspection line, as tables of cases: the sample verdict,
 // the bounds of the quantities by family, what a verdict does to the
 // handling of the unqualified part.
+#include "support/Text.h"
 #include "warehouse/inspection/InspectionRules.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@ using namespace inspection;
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 // A sampled purchase line as the fill leaves it: 50 sent, all of it sampled.
 InspectionLine sampled(double ys = 10, double js = 20)

@@ -5,6 +5,7 @@
 // and the window as the inspector sees it.
 #include "InspectionFixture.h"
 
+#include "forms/RootMDI.h"
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
@@ -387,3 +388,19 @@ TEST_F(ZJJHCheckTest, AClerkInspectsAnOrderFindsTheInspectionAgainAndCorrectsIt)
 }
 
 } // namespace
+
+// An inspection, audited or not, that names a purchase order keeps the order
+// audited (the guard the inspection registers with purchasing).
+TEST_F(ZJJHCheckTest, ThePurchaseOrderAnInspectionNamesIsNotUnaudited)
+{
+    account.exec(QStringLiteral("Insert Into ZJJHCheck(OrderNo,JHOrderNo) Values('ZJ1','JH2')"));
+    auto* order = qobject_cast<forms::TfrmRootMDI*>(forms::createForm(QStringLiteral("TfrmBuyOrder"), {.orderNo = QStringLiteral("JH2")}));
+    ASSERT_NE(order, nullptr);
+    forms.emplace_back(order);
+    order->Open();
+    testing_support::settle();
+    script.answer(ui::Answer::Ok, u("该单已采购质检，不能反审核！"));
+    order->findChild<QAction*>(QStringLiteral("bUnCheck"))->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From JHOrder Where OrderNo='JH2'")).toInt(), 1);
+}

@@ -8,6 +8,7 @@
 //                    G2 螺母 (cost 3) 8 and G3 垫圈 (cost 4) 5 in the lot 无
 //   store S2 原料库: G1 4 in the lot 无
 
+#include "support/Text.h"
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
@@ -20,10 +21,7 @@
 
 namespace stocktaketest {
 
-inline QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 struct StocktakeFixture : testing_support::WindowFixture {
     void SetUp() override

@@ -4,6 +4,7 @@
 // lots, the save's refusal of a quantity of 0, the header pickers by Tag and
 // the settlement options, and the window with lines typed.
 
+#include "support/Text.h"
 #include "framework/documents/tests/billmodule/FxBill.h"
 
 #include "common/ProcessValues.h"
@@ -30,10 +31,7 @@ namespace {
 
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/documents/tests/billmodule");
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 struct FxBillTest : testing_support::WindowFixture {
     void SetUp() override

@@ -6,6 +6,7 @@
 // what they move, the refusal to delete an audited plan and the close
 // question while editing.
 
+#include "support/Text.h"
 #include "framework/documents/tests/fourmodule/FxPlan.h"
 
 #include "common/ProcessValues.h"
@@ -42,10 +43,7 @@ namespace {
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/documents/tests/fourmodule");
 const char* StatementVariable = "KORVEX_FXPLAN_CHILD_SQL";
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 // The other program: runs the statements (";"-separated) in one transaction
 // on the account.

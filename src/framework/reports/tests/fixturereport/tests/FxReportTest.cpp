@@ -3,6 +3,7 @@
 // drills into the detail report and from there into a line's document,
 // prints and exports; the chart report follows its rows. The tests run on
 // the template (its tables and rows loaded into the account).
+#include "support/Text.h"
 #include "framework/reports/tests/fixturereport/FxReports.h"
 
 #include "common/FilterWhere.h"
@@ -43,10 +44,7 @@ using framework::TfrmRootReport;
 
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/reports/tests/fixturereport");
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using testing_support::u;
 
 struct FxReportTest : testing_support::FormFixture {
     void SetUp() override
