@@ -12,6 +12,7 @@
 // PayAmount back to 0.
 
 #include "framework/documents/DocumentPostings.h"
+#include "framework/posting/PostingSteps.h"
 
 #include <QString>
 #include <QStringList>
@@ -82,7 +83,7 @@ public:
     bool isGeneratedByOtherDocument(db::Connection& connection, const QString& orderNo) const;
 
 private:
-    void post(db::Connection& connection, const QString& orderNo, bool increase);
+    void post(db::Connection& connection, const QString& orderNo, posting::Action action);
     const PartnerSide& side_;
 };
 
@@ -90,6 +91,8 @@ private:
 
 // The sign of an expense type: 对方垫付 +1, 我方垫付 −1, 自营费用 (or anything else) 0.
 int expenseTypeSign(const QString& expenseType);
+
+struct StoredExpense;   // as the expense's steps read it
 
 class ExpensePostings : public framework::DocumentPostings {
 public:
@@ -100,17 +103,20 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 
 private:
-    // Writes the audited payment or receipt of the settled expense
-    // (expenseNo: the expense or its red copy), settles the expense with it
-    // and moves the account; its number returned.
-    QString writeSettlement(db::Connection& connection, const QString& expenseNo, const QString& memo);
+    // The audit's steps over the stored expense (the red copy in the
+    // reversal, reversedNo the reversed one).
+    void post(db::Connection& connection, const QString& orderNo, posting::Action action,
+              const QString& reversedNo = {});
     const PartnerSide& side_;
+    posting::Steps<StoredExpense> steps_;   // made on the first action
 };
 
 // ---- other expense, other income, bank --------------------------------------------------
 
 // The document's master and lines; an account document moves its header
 // account by `sign` × Amount, the bank document each line's two accounts.
+// The un-audit posts the same with the other sign, the red reversal the red
+// copy's (negated) as the audit.
 class AccountPostings : public framework::DocumentPostings {
 public:
     enum Kind { Expense, Income, Bank };
