@@ -39,19 +39,6 @@ bool hasMovedLines(db::Connection& connection, const QString& lineTable, const Q
     return r && !r->rows.empty();
 }
 
-// Generated stock-out lines carry the goods' code and name, so that the
-// stock-out's own window lists, copies and reverses them like typed ones.
-void nameStockOutGoods(db::Connection& connection, const QString& stockOutNo)
-{
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), stockOutNo);
-    connection.execute(QStringLiteral("Update CKXSCheckDetail Set GoodsCode=(Select GoodsCode From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),GoodsName=(Select GoodsName From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),UnitQuantity=Quantity/(Case When "
-                                      "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo"),
-                       &p);
-}
-
 } // namespace
 
 // The stored document as the postings read it.
@@ -66,7 +53,7 @@ struct SettlementPostings::Stored : Posted {
 
 SettlementPostings::SettlementPostings(SettledOrder order)
     : order_(std::move(order)),
-      followUps_(order_.purchase ? PurchaseFollowUps : SalesFollowUps),
+      followUps_(order_.followUps),
       stockLink_(order_.purchase ? QStringLiteral("CKJHCheckOrderNO") : QStringLiteral("CKXSCheckOrderNO")),
       payLink_(order_.purchase ? QStringLiteral("JHPayOrderNO") : QStringLiteral("XSReceiveOrderNO")),
       reservation_(order_.purchase ? WillInQty : WillOutQty),
@@ -112,14 +99,8 @@ QString SettlementPostings::memoOf(const Stored& s, const QString& redName) cons
 void SettlementPostings::writeStockDocument(db::Connection& connection, const Stored& s, const QString& number) const
 {
     const QString text = memoOf(s, order_.redOriginName);
-    if (order_.purchase) {
-        insertCKJHCheck(connection, order_.isReturn, s.source, number, text);
-        insertCKJHCheckDetail(connection, order_.isReturn, s.lines, number);
-    } else {
-        insertCKXSCheck(connection, order_.isReturn, s.source, number, text);
-        insertCKXSCheckDetail(connection, s.lines, number);
-        nameStockOutGoods(connection, number);
-    }
+    insertStockDocument(connection, followUps_.stockTable, order_.isReturn, s.source, number, text);
+    insertStockDocumentLines(connection, followUps_.stockTable, order_.isReturn, s.lines, number);
 }
 
 void SettlementPostings::movePartner(db::Connection& connection, const Stored& s, int kind, double amount) const
@@ -133,28 +114,19 @@ void SettlementPostings::movePartner(db::Connection& connection, const Stored& s
 void SettlementPostings::writePayment(db::Connection& connection, const Source& source, const QString& number,
                                       const QString& memo, int payType) const
 {
-    if (order_.purchase)
-        insertJHPay(connection, source, number, memo, payType, up_);
-    else
-        insertXSReceive(connection, source, number, memo, payType, up_);
+    insertPayment(connection, followUps_.payTable, source, number, memo, payType, up_);
 }
 
 void SettlementPostings::writePayingLine(db::Connection& connection, const Source& source, const QString& number,
                                          const QString& stockNo) const
 {
-    if (order_.purchase)
-        insertJHPayDetail(connection, source, number, stockNo, QString(), up_, StockDocument);
-    else
-        insertXSReceiveDetail(connection, source, number, stockNo, QString(), up_, StockDocument);
+    insertPaymentLine(connection, followUps_.payTable, source, number, stockNo, QString(), up_, StockDocument);
 }
 
 // The stock document counts as paid by the sign of its paying line.
 void SettlementPostings::addPaid(db::Connection& connection, const QString& stockNo, double amount) const
 {
-    if (order_.purchase)
-        addPaidToCKJHCheck(connection, stockNo, up_ ? amount : -amount, 0);
-    else
-        addPaidToCKXSCheck(connection, stockNo, up_ ? amount : -amount, 0);
+    addPaidAmount(connection, followUps_.stockTable, stockNo, up_ ? amount : -amount, 0);
 }
 
 const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
@@ -196,7 +168,7 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
          },
          .reversal = Reversal::Skip},
         followUp<S>({.table = followUps_.stockTable,
-                     .lineTable = followUps_.stockTable + QStringLiteral("Detail"),
+                     .lineTable = followUps_.stockLineTable,
                      .linkTable = order_.mainTable,
                      .linkColumn = stockLink_,
                      .write = [this](db::Connection& c, S& s, const QString& number) { writeStockDocument(c, s, number); }},

@@ -30,6 +30,7 @@ struct SettledOrder {
     QString mainTable;              // JHOrder, JHReOrder, XSOrder, XSReOrder
     QString detailTable;
     QString moduleNo;               // the window's, for the account's stock options
+    FollowUpTables followUps;       // the documents its settlement generates
     int jxFlag = 0;                 // the progress kind of its own lines
     // The names a generated document's memo gives as its origin.
     QString originName;             // "进货订单"

@@ -91,6 +91,16 @@ bool rowExists(db::Connection& connection, const QString& sql, const QString& or
 
 } // namespace
 
+posting::Party party(const PartnerSide& side)
+{
+    return side.purchase ? posting::Party::Supplier : posting::Party::Client;
+}
+
+QStringList settledTables(const PartnerSide& side)
+{
+    return posting::settledDocuments(party(side));
+}
+
 const PartnerSide& purchaseSide()
 {
     static const PartnerSide side{
@@ -104,7 +114,6 @@ const PartnerSide& purchaseSide()
         .stockTable = QStringLiteral("CKJHCheck"),
         .stockCaption = s("采购入库单"),
         .expenseCaption = s("进货费用单"),
-        .settledTables = {QStringLiteral("CKJHCheck"), QStringLiteral("JHExpense"), QStringLiteral("WWInStoreOrder")},
         .partnerSign = 1,
         .accountSign = -1,
     };
@@ -124,7 +133,6 @@ const PartnerSide& salesSide()
         .stockTable = QStringLiteral("CKXSCheck"),
         .stockCaption = s("销售出库单"),
         .expenseCaption = s("销售费用单"),
-        .settledTables = {QStringLiteral("CKXSCheck"), QStringLiteral("XSExpense")},
         .partnerSign = -1,
         .accountSign = 1,
     };
@@ -135,10 +143,11 @@ std::vector<SettlingLine> readSettlingLines(db::Connection& connection, const Pa
 {
     // A line stored without its TableType (an older generated one) is
     // settled in the table that holds its number.
+    const QStringList settled = settledTables(side);
     QString derived = QStringLiteral("Case");
-    for (int i = 0; i < side.settledTables.size(); ++i)
+    for (int i = 0; i < settled.size(); ++i)
         derived += QStringLiteral(" When Exists(Select 1 From %1 x Where x.OrderNo=d.PayOrderNo) Then %2")
-                       .arg(side.settledTables[i])
+                       .arg(settled[i])
                        .arg(i + 1);
     derived += QStringLiteral(" Else 0 End");
     db::Parameters p;
@@ -251,12 +260,13 @@ bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, con
     const StoredRow master(connection, side_.payTable, orderNo);
     const int payType = master.integer(QStringLiteral("PayType"));
     if (payType == SettleDue) {
+        const QStringList settled = settledTables(side_);
         for (const SettlingLine& line : readSettlingLines(connection, side_, orderNo)) {
-            if (line.tableType < 1 || line.tableType > side_.settledTables.size())
+            if (line.tableType < 1 || line.tableType > settled.size())
                 continue;
             if (rowExists(connection,
                           QStringLiteral("select OrderNo from %1  Where  isnull(CollateType,0)=1 and OrderNo=:OrderNo  ")
-                              .arg(side_.settledTables[line.tableType - 1]),
+                              .arg(settled[line.tableType - 1]),
                           line.payOrderNo))
                 return true;
         }
@@ -267,12 +277,7 @@ bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, con
         if (bill.isEmpty())
             return false;
         // The advances and refunds the orders and the returns write.
-        const QString sources = side_.purchase
-            ? QStringLiteral("select OrderNo from (  Select OrderNo from JHOrder  union all  select OrderNo from WWOrder  "
-                             "union all  select OrderNo from JHReOrder  )a where OrderNo=:OrderNo ")
-            : QStringLiteral("Select OrderNo from (Select OrderNo,SettleTypeFlag from XSOrder union all "
-                             "Select OrderNo,SettleTypeFlag from XSReOrder) a where isnull(SettleTypeFlag,0)>1 and OrderNo=:OrderNo ");
-        return rowExists(connection, sources, bill);
+        return posting::isAdvanceSource(connection, party(side_), bill);
     }
     return false;
 }
@@ -328,13 +333,8 @@ void writeSettlement(db::Connection& connection, StoredExpense& s, const QString
     const PartnerSide& side = *s.side;
     const bool increase = s.typeSign * side.partnerSign > 0;
     const QString memo = settlementMemo(side, s.generatingNo(), s.typeSign, s.red());
-    if (side.purchase) {
-        posting::insertJHPay(connection, s.source, payNo, memo, SettleDue, increase);
-        posting::insertJHPayDetail(connection, s.source, payNo, s.orderNo, memo, increase, posting::Expense);
-    } else {
-        posting::insertXSReceive(connection, s.source, payNo, memo, SettleDue, increase);
-        posting::insertXSReceiveDetail(connection, s.source, payNo, s.orderNo, memo, increase, posting::Expense);
-    }
+    posting::insertPayment(connection, side.payTable, s.source, payNo, memo, SettleDue, increase);
+    posting::insertPaymentLine(connection, side.payTable, s.source, payNo, s.orderNo, memo, increase, posting::Expense);
 }
 
 // The steps of one side's expenses (their tables differ by side).

@@ -35,8 +35,6 @@ struct PartnerSide {
     QString stockTable;       // CKJHCheck / CKXSCheck: its 结款 writes a payment too
     QString stockCaption;     // 采购入库单 / 销售出库单
     QString expenseCaption;   // 进货费用单 / 销售费用单
-    // The tables a line's TableType names, from 1.
-    QStringList settledTables;
     // The partner's balance moves with this sign when the partner asks more of
     // us (purchase +1: we owe; sales −1: the client owes less).
     int partnerSign = 1;
@@ -44,6 +42,9 @@ struct PartnerSide {
     // partner's side (purchase −1: paid out; sales +1: received).
     int accountSign = -1;
 };
+// The tables a line's TableType names, from 1, as their modules registered
+// them with the postings (posting::registerSettledDocument).
+QStringList settledTables(const PartnerSide& side);
 const PartnerSide& purchaseSide();
 const PartnerSide& salesSide();
 

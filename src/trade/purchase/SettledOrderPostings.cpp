@@ -15,6 +15,10 @@ posting::SettledOrder purchaseOrder(bool isReturn)
             .mainTable = isReturn ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder"),
             .detailTable = isReturn ? QStringLiteral("JHReOrderDetail") : QStringLiteral("JHOrderDetail"),
             .moduleNo = isReturn ? QStringLiteral("frmBuyReturnOrder") : QStringLiteral("frmBuyOrder"),
+            .followUps = {.stockTable = QStringLiteral("CKJHCheck"),
+                          .stockLineTable = QStringLiteral("CKJHCheckDetail"),
+                          .payTable = QStringLiteral("JHPay"),
+                          .payDetailTable = QStringLiteral("JHPayDetail")},
             .jxFlag = isReturn ? 1 : 0,
             .originName = name,
             .redOriginName = QStringLiteral("冲红") + name,
@@ -22,6 +26,16 @@ posting::SettledOrder purchaseOrder(bool isReturn)
 }
 
 } // namespace
+
+void registerPostings()
+{
+    posting::registerGeneratedPayment(
+        {.table = QStringLiteral("JHPay"), .lineTable = QStringLiteral("JHPayDetail"), .partnerColumn = QStringLiteral("SupplierNo")});
+    posting::registerSettledDocument(posting::Party::Supplier, posting::Expense, QStringLiteral("JHExpense"));
+    posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHOrder"));
+    posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHReOrder"));
+    posting::registerReturnedOrderLines(1, QStringLiteral("JHOrderDetail"), QStringLiteral("JHReORderDetail"));
+}
 
 SettledOrderPostings::SettledOrderPostings(bool isReturn) : SettlementPostings(purchaseOrder(isReturn)) {}
 

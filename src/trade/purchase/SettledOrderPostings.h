@@ -21,4 +21,9 @@ protected:
     QString orderUnauditRefusal(db::Connection& connection, const QString& orderNo) override;
 };
 
+// Registers the purchase side's payment, its expense as a document payments
+// settle, the orders and returns that write advances, and the lines a
+// purchase return gives back.
+void registerPostings();
+
 } // namespace purchase

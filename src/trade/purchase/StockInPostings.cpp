@@ -103,8 +103,8 @@ void writePayment(db::Connection& connection, Stored& s, const QString& number)
                          + (s.receipt() ? QStringLiteral("》进货收货的<结款>方式生成")
                             : s.red()   ? QStringLiteral("》进货退回的<结款>方式生成")
                                         : QStringLiteral("》进货进货退回的<结款>方式生成"));
-    posting::insertJHPay(connection, s.source, number, memo, 1, s.receipt());
-    posting::insertJHPayDetail(connection, s.source, number, s.orderNo, memo, s.receipt(), posting::StockDocument);
+    posting::insertPayment(connection, PayTable, s.source, number, memo, 1, s.receipt());
+    posting::insertPaymentLine(connection, PayTable, s.source, number, s.orderNo, memo, s.receipt(), posting::StockDocument);
 }
 
 // The payment was taken back on its own.
@@ -139,7 +139,7 @@ const posting::Steps<Stored>& auditSteps()
          .within = PayTable},
         {.when = collate,
          .post = [](db::Connection& c, S& s) {
-             posting::addPaidToCKJHCheck(c, s.orderNo, s.receipt() != s.back() ? s.source.amount : -s.source.amount, 0);
+             posting::addPaidAmount(c, Table, s.orderNo, s.receipt() != s.back() ? s.source.amount : -s.source.amount, 0);
          },
          .reversal = posting::Reversal::Skip},
         // What the stock-in leaves owed goes onto the payable, either way

@@ -39,6 +39,25 @@ posting::StockPosting stockOutStore(const QString& storeNo)
 
 } // namespace
 
+namespace {
+
+posting::FollowUpTables salesFollowUps()
+{
+    return {.stockTable = StockOutTable, .stockLineTable = StockOutLines, .payTable = ReceiptTable, .payDetailTable = ReceiptLines};
+}
+
+} // namespace
+
+void registerPostings()
+{
+    posting::registerGeneratedPayment({.table = ReceiptTable, .lineTable = ReceiptLines, .partnerColumn = QStringLiteral("ClientNo")});
+    posting::registerSettledDocument(posting::Party::Client, posting::Expense, QStringLiteral("XSExpense"));
+    for (const char* table : {"XSOrder", "XSReOrder"})
+        posting::registerAdvanceSource(posting::Party::Client, QString::fromLatin1(table),
+                                       QStringLiteral("isnull(SettleTypeFlag,0)>1"));
+    posting::registerReturnedOrderLines(2, QStringLiteral("XSOrderDetail"), QStringLiteral("XSReORderDetail"));
+}
+
 const posting::SettledOrder& saleOrderDocument()
 {
     static const posting::SettledOrder d{.purchase = false,
@@ -46,6 +65,7 @@ const posting::SettledOrder& saleOrderDocument()
                                          .mainTable = QStringLiteral("XSOrder"),
                                          .detailTable = QStringLiteral("XSOrderDetail"),
                                          .moduleNo = QStringLiteral("frmSaleOrder"),
+                                         .followUps = salesFollowUps(),
                                          .jxFlag = 2,
                                          .originName = QStringLiteral("销售订单"),
                                          .redOriginName = QStringLiteral("冲红销售订单"),
@@ -61,6 +81,7 @@ const posting::SettledOrder& saleReturnDocument()
                                          .mainTable = QStringLiteral("XSReOrder"),
                                          .detailTable = QStringLiteral("XSReOrderDetail"),
                                          .moduleNo = QStringLiteral("frmSaleReturnOrder"),
+                                         .followUps = salesFollowUps(),
                                          .jxFlag = 3,
                                          .originName = QStringLiteral("销售退回单"),
                                          .redOriginName = QStringLiteral("冲红销售退回单"),
@@ -161,9 +182,9 @@ QString collateText(const QString& number, bool ship, bool red)
 void writeReceipt(db::Connection& connection, StockOut& s, const QString& number)
 {
     const QString text = collateText(s.orderNo, s.ship(), s.red());
-    posting::insertXSReceive(connection, s.source, number, text, 1, s.ship());
-    posting::insertXSReceiveDetail(connection, s.source, number, s.orderNo, s.ship() ? QString() : text, s.ship(),
-                                   posting::StockDocument);
+    posting::insertPayment(connection, ReceiptTable, s.source, number, text, 1, s.ship());
+    posting::insertPaymentLine(connection, ReceiptTable, s.source, number, s.orderNo, s.ship() ? QString() : text,
+                               s.ship(), posting::StockDocument);
 }
 
 // The receipt was taken back on its own.
@@ -200,7 +221,7 @@ const posting::Steps<StockOut>& stockOutSteps()
          .within = ReceiptTable},
         {.when = collate,
          .post = [](db::Connection& c, S& s) {
-             posting::addPaidToCKXSCheck(c, s.orderNo, s.ship() != s.back() ? s.source.amount : -s.source.amount, 0);
+             posting::addPaidAmount(c, StockOutTable, s.orderNo, s.ship() != s.back() ? s.source.amount : -s.source.amount, 0);
          },
          .reversal = posting::Reversal::Skip},
         // The amount stays on the client's account, either way, also when

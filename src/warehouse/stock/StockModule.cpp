@@ -1,6 +1,7 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
 #include <mutex>
@@ -13,6 +14,7 @@ void registerModule()
     std::call_once(once, [] {
         registerInOutCurrStock();
         registerUpdateCostPrice();
+        registerFollowUps();
     });
 }
 
