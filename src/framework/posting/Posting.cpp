@@ -8,6 +8,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QStringList>
+#include <map>
 
 namespace posting {
 
@@ -210,38 +211,57 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
     return runStockProcedure(proc, returnQty);
 }
 
+namespace {
+
+std::map<Progress, ProgressHook>& progressHooks()
+{
+    static std::map<Progress, ProgressHook> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void reportProgress(db::Connection& connection, Progress progress, const Lines& lines, int addFlag, int flag,
+                    KeyKind keyKind)
+{
+    const auto found = progressHooks().find(progress);
+    if (found == progressHooks().end())
+        throw db::Error(db::ErrorCode::BadArgument,
+                        QStringLiteral("No module keeps the progress of kind %1.").arg(static_cast<int>(progress)));
+    found->second(connection, lines, addFlag, flag, keyKind);
+}
+
+bool hasProgressHook(Progress progress)
+{
+    return progressHooks().count(progress) > 0;
+}
+
+void registerProgressHook(Progress progress, ProgressHook hook)
+{
+    progressHooks()[progress] = std::move(hook);
+}
+
+ProgressHook progressProcedureHook(const QString& procedure)
+{
+    const QString text = QStringLiteral("Exec %1 :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag").arg(procedure);
+    return [text](db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) {
+        sendProgress(connection, text, lines, addFlag, flag, keyKind);
+    };
+}
+
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind)
 {
-    sendProgress(connection, QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
-                 lines, addFlag, jxFlag, keyKind);
+    reportProgress(connection, Progress::TradeOrder, lines, addFlag, jxFlag, keyKind);
 }
 
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind)
 {
-    sendProgress(connection, QStringLiteral("Exec P_UpdateSCOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
-                 lines, addFlag, scFlag, keyKind);
+    reportProgress(connection, Progress::ProductionOrder, lines, addFlag, scFlag, keyKind);
 }
 
 void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue)
 {
-    db::Parameters params;
-    for (const Line& line : lines) {
-        if (line.relatedOrderNo.isEmpty())
-            continue;
-        params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
-        params.set(QStringLiteral("SerialNo"), line.orderSerialNo);
-        params.set(QStringLiteral("Quantity"), line.quantity);
-        params.set(QStringLiteral("AddFlag"), issue ? 0 : 1);
-        connection.execute(QStringLiteral("Exec P_UpdateManuFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag"), &params);
-    }
-}
-
-void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("MoveType"), moveType);
-    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    connection.execute(QStringLiteral("Exec P_UpdteSCORderDetailMove :MoveType ,:AutoOrderNo "), &params);
+    reportProgress(connection, Progress::ManufactureOrder, lines, issue ? 0 : 1, 0, SourceLine);
 }
 
 StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines linked)

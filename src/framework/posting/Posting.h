@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -92,17 +93,38 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
 
-// ---- order progress (one call per line; lines without a source are sent too)
+// ---- order progress, through the hooks of the modules that keep it
 
-// P_UpdateJXOrderFinishi: jxFlag 0 purchase order, 1 purchase return, 2 sales
-// order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
+// The kinds of order whose lines' progress the postings report.
+enum class Progress {
+    TradeOrder,         // purchase and sales orders and returns, master plans
+    ProductionOrder,    // production and outsourcing orders
+    ManufactureOrder,   // the material issued for a manufacture order's lines
+    PlanSuggestion,     // the planning suggestions a purchase order took its lines from
+};
+// Reports the lines' quantities to the order lines they name (keyKind: their
+// source or their own key); addFlag 0 adds, 1 takes back; flag chooses the
+// kind of order the hook keeps.
+using ProgressHook = std::function<void(db::Connection&, const Lines&, int addFlag, int flag, KeyKind keyKind)>;
+// Registered by the module that keeps that progress (its "register:" function).
+void registerProgressHook(Progress progress, ProgressHook hook);
+bool hasProgressHook(Progress progress);
+// Calls the registered hook; none registered is refused (db::Error).
+void reportProgress(db::Connection& connection, Progress progress, const Lines& lines, int addFlag, int flag,
+                    KeyKind keyKind);
+// The hook of a progress procedure with the parameters OrderNo, SerialNo,
+// Quantity, AddFlag and the flag (OrderProgress.h's registerProgressProcedure):
+// one call per line, lines without a source sent too.
+ProgressHook progressProcedureHook(const QString& procedure);
+
+// The trade orders' progress: jxFlag 0 purchase order, 1 purchase return, 2
+// sales order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind);
-// P_UpdateSCOrderFinishi: scFlag 0 production order, 1 outsourcing order.
+// The production orders': scFlag 0 production order, 1 outsourcing order.
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind);
-// P_UpdateManuFinishi for every line with a source: issue adds, else takes back.
+// The manufacture orders' issued material, for every line with a source:
+// issue adds, else takes back.
 void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue);
-// P_UpdteSCORderDetailMove once.
-void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo);
 
 // ---- stock
 

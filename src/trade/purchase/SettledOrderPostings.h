@@ -1,10 +1,11 @@
 #pragma once
 // What the purchase order and the purchase return move: the settled-order
 // postings of the purchase side (posting::SettlementPostings). The order
-// also marks the MRP purchase suggestions it took lines from (P_UpMrpBuy at
-// audit and un-audit), records the last purchase price of goods it
-// received at once, and is not un-audited once a purchase inspection
-// names it.
+// also reports the planning suggestions it took lines from (OrderBill,
+// SerialBill) at audit and un-audit, through the progress hook planning
+// registers (posting::Progress::PlanSuggestion; without one nothing is reported),
+// records the last purchase price of goods it received at once, and is not
+// un-audited once a purchase inspection names it.
 
 #include "framework/posting/SettlementPostings.h"
 
