@@ -81,14 +81,31 @@ private:
     QString text_;
 };
 
-// ---- procedure calls
+// ---- the stock book: current stock by store and by lot, the moving cost price
 
+// What the module keeping the stock tables registers: its procedures' calls.
+struct StockBook {
+    // The goods' moving cost price after qty at price comes in (inOutFlag 0) or goes out.
+    std::function<void(db::Connection&, const QString& goodsNo, int inOutFlag, double qty, double price)> updateCostPrice;
+    // Moves qtyFieldName of the store's row; returns 1 when the book quantity
+    // would go below zero (negInFlag 1 refuses it), returnQty the stock.
+    std::function<int(db::Connection&, const QString& goodsNo, const QString& storeNo, double quantity, int negInFlag,
+                      int inOutFlag, const QString& qtyFieldName, double& returnQty)>
+        inOutCurrStock;
+    // The same for the lot (LotNo, InDate, ValiDay).
+    std::function<int(db::Connection&, const QString& goodsNo, const QString& storeNo, const QString& lotNo,
+                      const QDate& inDate, int valiDay, double quantity, int negInFlag, int inOutFlag,
+                      const QString& qtyFieldName, double& returnQty)>
+        inOutCurrStockDetail;
+};
+void registerStockBook(StockBook book);
+
+// The registered book's calls; none registered is refused (db::Error).
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price);
-// P_InOutCurrStock: returns @ReturnMsg; returnQty gets @ReturnQty (0 when null).
+// Returns the procedure's answer; returnQty gets the stock (0 when none).
 // NegInFlag is sent as 1 for every column but "Quantity".
 int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const QString& storeNo, double quantity,
                        int negInFlag, int inOutFlag, const QString& qtyFieldName, double& returnQty);
-// P_InOutCurrStockDetail, the same for the lot (LotNo, InDate, ValiDay).
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);

@@ -1,6 +1,7 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/StockBook.h"
 #include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
@@ -15,6 +16,7 @@ void registerModule()
         registerInOutCurrStock();
         registerUpdateCostPrice();
         registerFollowUps();
+        registerStockBook();
     });
 }
 
