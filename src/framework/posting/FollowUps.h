@@ -11,16 +11,14 @@
 
 namespace posting {
 
-// The tables of one side's follow-up documents.
+// The tables of one side's follow-up documents, as their modules registered
+// them (GeneratedDocuments.h).
 struct FollowUpTables {
-    QString stockTable;       // CKJHCheck / CKXSCheck
-    QString payTable;         // JHPay / XSReceive
-    QString payDetailTable;   // JHPayDetail / XSReceiveDetail
+    QString stockTable;       // the generated stock document
+    QString stockLineTable;
+    QString payTable;         // the generated payment or receipt
+    QString payDetailTable;
 };
-inline const FollowUpTables PurchaseFollowUps{QStringLiteral("CKJHCheck"), QStringLiteral("JHPay"),
-                                              QStringLiteral("JHPayDetail")};
-inline const FollowUpTables SalesFollowUps{QStringLiteral("CKXSCheck"), QStringLiteral("XSReceive"),
-                                           QStringLiteral("XSReceiveDetail")};
 
 // The stored master of a document (table: its master table; partnerColumn:
 // SupplierNo or ClientNo) as the generated documents copy it; ckAmount is

@@ -8,10 +8,57 @@
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+
+#include <map>
 
 namespace posting {
 
 namespace {
+
+// What the modules registered; filled at start-up, read after.
+struct Registered {
+    std::map<QString, GeneratedStockDocument, std::less<>> stockDocuments;   // by table, case ignored
+    std::map<QString, GeneratedPayment, std::less<>> payments;
+    std::map<Party, std::map<int, QString>> settled;
+    std::map<Party, std::vector<std::pair<QString, QString>>> advanceSources;
+    std::map<int, std::pair<QString, QString>> returns;
+};
+
+Registered& registered()
+{
+    static Registered r;
+    return r;
+}
+
+template <class Map>
+const typename Map::mapped_type& lookUp(const Map& map, const QString& what, const QString& table)
+{
+    const auto found = map.find(table.toUpper());
+    if (found == map.end())
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 '%2'.").arg(what, table));
+    return found->second;
+}
+
+const GeneratedStockDocument& stockDocument(const QString& table)
+{
+    return lookUp(registered().stockDocuments, QStringLiteral("stock document"), table);
+}
+
+const GeneratedPayment& payment(const QString& table)
+{
+    return lookUp(registered().payments, QStringLiteral("payment"), table);
+}
+
+// The registered settled document of that name, as registered.
+QString settledTable(const QString& table)
+{
+    QStringList known;
+    for (const auto& [party, tables] : registered().settled)
+        for (const auto& [type, name] : tables)
+            known << name;
+    return checkedName(QStringLiteral("table name"), table, known);
+}
 
 db::Value dateValue(const QDateTime& d)
 {
@@ -66,8 +113,8 @@ void insertStockMaster(db::Connection& connection, const QString& table, const Q
         &p);
 }
 
-void insertStockLines(db::Connection& connection, const QString& table, const QString& amountColumn, bool atCost,
-                      const Lines& lines, const QString& orderNo)
+void insertStockLines(db::Connection& connection, const QString& masterTable, const QString& table,
+                      const QString& amountColumn, bool atCost, const Lines& lines, const QString& orderNo)
 {
     const QString text = QStringLiteral("Insert %1(OrderNo,SerialNo,GoodsNo,Quantity, OrigPrice,Price,DisCount,%2,TaxRate,"
                                         "TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
@@ -112,7 +159,7 @@ void insertStockLines(db::Connection& connection, const QString& table, const QS
     connection.execute(QStringLiteral("update %1 set    CKAmount=(       select sum(IsNull(CKAmount,0)) from %2 b       "
                                       "where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from %2 c       "
                                       "where c.OrderNo=a.OrderNo) from %1 a where OrderNo=:OrderNo")
-                           .arg(table.left(table.size() - 6), table),
+                           .arg(masterTable, table),
                        &key);
 }
 
@@ -215,85 +262,117 @@ void deleteGeneratedDocument(db::Connection& connection, const QString& table, c
                                    framework::RowDeletion::AuditedToo);
 }
 
-void insertCKJHCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
-                     const QString& memo)
+void registerGeneratedStockDocument(GeneratedStockDocument document)
 {
-    insertStockMaster(connection, QStringLiteral("CKJHCheck"), QStringLiteral("SupplierNo"),
-                      fromReturn, source, orderNo, memo);
+    const QString key = document.table.toUpper();
+    registered().stockDocuments[key] = std::move(document);
 }
 
-void insertCKJHCheckDetail(db::Connection& connection, bool fromReturn, const Lines& lines, const QString& orderNo)
+void registerGeneratedPayment(GeneratedPayment payment)
 {
-    insertStockLines(connection, QStringLiteral("CKJHCheckDetail"), QStringLiteral("BuyAmount"),
-                     fromReturn, lines, orderNo);
+    const QString key = payment.table.toUpper();
+    registered().payments[key] = std::move(payment);
 }
 
-void insertCKXSCheck(db::Connection& connection, bool fromReturn, const Source& source, const QString& orderNo,
-                     const QString& memo)
+void registerSettledDocument(Party party, int tableType, const QString& table)
 {
-    insertStockMaster(connection, QStringLiteral("CKXSCheck"), QStringLiteral("ClientNo"),
-                      fromReturn, source, orderNo, memo);
+    registered().settled[party][tableType] = table;
 }
 
-void insertCKXSCheckDetail(db::Connection& connection, const Lines& lines, const QString& orderNo)
+QStringList settledDocuments(Party party)
 {
-    insertStockLines(connection, QStringLiteral("CKXSCheckDetail"), QStringLiteral("SaleAmount"), true, lines, orderNo);
+    QStringList tables;
+    const auto& byType = registered().settled[party];
+    for (int type = 1; byType.count(type) > 0; ++type)
+        tables << byType.at(type);
+    return tables;
 }
 
-void insertJHPay(db::Connection& connection, const Source& source, const QString& orderNo, const QString& memo,
-                 int payType, bool increase)
+void registerAdvanceSource(Party party, const QString& table, const QString& condition)
 {
-    insertPayMaster(connection, QStringLiteral("JHPay"), QStringLiteral("SupplierNo"), source, orderNo, memo, payType, increase);
+    auto& sources = registered().advanceSources[party];
+    for (const auto& [known, _] : sources)
+        if (known == table)
+            return;
+    sources.emplace_back(table, condition);
 }
 
-void insertXSReceive(db::Connection& connection, const Source& source, const QString& orderNo, const QString& memo,
-                     int payType, bool increase)
+bool isAdvanceSource(db::Connection& connection, Party party, const QString& orderNo)
 {
-    insertPayMaster(connection, QStringLiteral("XSReceive"), QStringLiteral("ClientNo"), source, orderNo, memo, payType, increase);
+    db::Parameters p;
+    p.set(QStringLiteral("OrderNo"), orderNo);
+    for (const auto& [table, condition] : registered().advanceSources[party]) {
+        const auto r = db::query(connection,
+                                 QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo%2")
+                                     .arg(table, condition.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(condition)),
+                                 &p);
+        if (r && !r->rows.empty())
+            return true;
+    }
+    return false;
 }
 
-void insertJHPayDetail(db::Connection& connection, const Source& source, const QString& orderNo,
+void registerReturnedOrderLines(int kind, const QString& orderLines, const QString& returnLines)
+{
+    registered().returns[kind] = {orderLines, returnLines};
+}
+
+void insertStockDocument(db::Connection& connection, const QString& table, bool fromReturn, const Source& source,
+                         const QString& orderNo, const QString& memo)
+{
+    const GeneratedStockDocument& d = stockDocument(table);
+    insertStockMaster(connection, d.table, d.partnerColumn, fromReturn, source, orderNo, memo);
+}
+
+void insertStockDocumentLines(db::Connection& connection, const QString& table, bool fromReturn, const Lines& lines,
+                              const QString& orderNo)
+{
+    const GeneratedStockDocument& d = stockDocument(table);
+    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, d.alwaysAtCost || fromReturn, lines, orderNo);
+    if (!d.namesGoods)
+        return;
+    db::Parameters p;
+    p.set(QStringLiteral("OrderNo"), orderNo);
+    connection.execute(QStringLiteral("Update %1 Set GoodsCode=(Select GoodsCode From JBGoods g Where "
+                                      "g.GoodsNo=%1.GoodsNo),GoodsName=(Select GoodsName From JBGoods g Where "
+                                      "g.GoodsNo=%1.GoodsNo),UnitQuantity=Quantity/(Case When "
+                                      "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo")
+                           .arg(d.lineTable),
+                       &p);
+}
+
+void insertPayment(db::Connection& connection, const QString& table, const Source& source, const QString& orderNo,
+                   const QString& memo, int payType, bool increase)
+{
+    const GeneratedPayment& d = payment(table);
+    insertPayMaster(connection, d.table, d.partnerColumn, source, orderNo, memo, payType, increase);
+}
+
+void insertPaymentLine(db::Connection& connection, const QString& table, const Source& source, const QString& orderNo,
                        const QString& payOrderNo, const QString& memo, bool increase, int tableType)
 {
-    insertPayLine(connection, QStringLiteral("JHPayDetail"), source, orderNo, payOrderNo, memo, increase, tableType);
+    insertPayLine(connection, payment(table).lineTable, source, orderNo, payOrderNo, memo, increase, tableType);
 }
 
-void insertXSReceiveDetail(db::Connection& connection, const Source& source, const QString& orderNo,
-                           const QString& payOrderNo, const QString& memo, bool increase, int tableType)
+void addPaidAmount(db::Connection& connection, const QString& table, const QString& orderNo, double payAmount,
+                   double adjustAmount)
 {
-    insertPayLine(connection, QStringLiteral("XSReceiveDetail"), source, orderNo, payOrderNo, memo, increase, tableType);
-}
-
-void addPaidToCKJHCheck(db::Connection& connection, const QString& orderNo, double payAmount, double adjustAmount)
-{
-    addPaid(connection, QStringLiteral("CkJHCheck"), orderNo, payAmount, adjustAmount);
-}
-
-void addPaidToWWInStore(db::Connection& connection, const QString& orderNo, double payAmount, double adjustAmount)
-{
-    addPaid(connection, QStringLiteral("WWInStoreOrder"), orderNo, payAmount, adjustAmount);
-}
-
-void addPaidToCKXSCheck(db::Connection& connection, const QString& orderNo, double payAmount, double adjustAmount)
-{
-    addPaid(connection, QStringLiteral("CkXSCheck"), orderNo, payAmount, adjustAmount);
+    addPaid(connection, settledTable(table), orderNo, payAmount, adjustAmount);
 }
 
 void applyPayLines(db::Connection& connection, const std::vector<PayLine>& lines, bool increase)
 {
-    applyLines(connection, {QStringLiteral("CKJHCheck"), QStringLiteral("JHExpense"), QStringLiteral("WWInStoreOrder")},
-               lines, increase);
+    applyLines(connection, settledDocuments(Party::Supplier), lines, increase);
 }
 
 void applyReceiveLines(db::Connection& connection, const std::vector<PayLine>& lines, bool increase)
 {
-    applyLines(connection, {QStringLiteral("CKXSCheck"), QStringLiteral("XSExpense")}, lines, increase);
+    applyLines(connection, settledDocuments(Party::Client), lines, increase);
 }
 
 void setPaidAmount(db::Connection& connection, const QString& table, const QString& orderNo, double amount, bool increase)
 {
-    const QString known = checkedName(QStringLiteral("table name"), table,
-                                      {"CKJHCheck", "CKXSCheck", "WWInStoreOrder", "JHExpense", "XSExpense"});
+    const QString known = settledTable(table);
     db::Parameters p;
     p.set(QStringLiteral("PayAmount"), increase ? amount : -amount);
     p.set(QStringLiteral("OrderNo"), orderNo);
@@ -302,7 +381,8 @@ void setPaidAmount(db::Connection& connection, const QString& table, const QStri
 
 void updateReturnQty(db::Connection& connection, int kind, const Lines& lines, bool increase)
 {
-    const QString table = kind == 1 ? QStringLiteral("JHOrderDetail") : kind == 2 ? QStringLiteral("XSOrderDetail") : QString();
+    const auto found = registered().returns.find(kind);
+    const QString table = found == registered().returns.end() ? QString() : found->second.first;
     if (table.isEmpty() && !lines.empty())
         throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid return kind %1.").arg(kind));
     db::Parameters p;
@@ -318,10 +398,10 @@ void updateReturnQty(db::Connection& connection, int kind, const Lines& lines, b
 
 void updateReturnQtyViaReturnOrder(db::Connection& connection, int kind, const Lines& lines, bool increase)
 {
-    if (kind != 1 && kind != 2)
+    const auto found = registered().returns.find(kind);
+    if (found == registered().returns.end())
         return;
-    const QString orderLines = kind == 1 ? QStringLiteral("JHOrderDetail") : QStringLiteral("XSOrderDetail");
-    const QString returnLines = kind == 1 ? QStringLiteral("JHReORderDetail") : QStringLiteral("XSReORderDetail");
+    const auto& [orderLines, returnLines] = found->second;
     db::Parameters p;
     for (const Line& line : lines) {
         p.set(QStringLiteral("R"), line.relatedOrderNo);

@@ -5,36 +5,13 @@
 #include "common/ProcessValues.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-#include "platform/db/StoredProc.h"
 
 #include <QStringList>
+#include <map>
 
 namespace posting {
 
 namespace {
-
-using db::FieldType;
-
-int runStockProcedure(db::StoredProc& proc, double& returnQty)
-{
-    proc.addParameter(QStringLiteral("@ReturnMsg"), FieldType::Integer, true, db::Value(0));
-    proc.addParameter(QStringLiteral("@ReturnQty"), FieldType::Float, true, db::Value(0.0));
-    proc.execute();
-    const db::Value qty = proc.value(QStringLiteral("@ReturnQty"));
-    returnQty = qty.isNull() ? 0 : qty.toDouble();
-    return static_cast<int>(proc.value(QStringLiteral("@ReturnMsg")).toInt());
-}
-
-void addStockHead(db::StoredProc& proc, const QString& goodsNo, const QString& storeNo, double quantity, int negInFlag,
-                  int inOutFlag, const QString& qtyFieldName)
-{
-    proc.addParameter(QStringLiteral("@GoodsNo"), FieldType::String, false, goodsNo);
-    proc.addParameter(QStringLiteral("@StoreNo"), FieldType::String, false, storeNo);
-    proc.addParameter(QStringLiteral("@Quantity"), FieldType::Float, false, quantity);
-    proc.addParameter(QStringLiteral("@NegInFlag"), FieldType::Integer, false, qtyFieldName == Quantity ? negInFlag : 1);
-    proc.addParameter(QStringLiteral("@InOutFlag"), FieldType::Integer, false, inOutFlag);
-    proc.addParameter(QStringLiteral("@QTYFieldName"), FieldType::String, false, qtyFieldName);
-}
 
 // One progress call per line, keyed by its source or its own line.
 void sendProgress(db::Connection& connection, const QString& text, const Lines& lines, int addFlag, int flag,
@@ -177,71 +154,102 @@ Lines readLines(db::Connection& connection, const QString& lineTable, const QStr
     return lines;
 }
 
+namespace {
+
+StockBook& stockBook()
+{
+    static StockBook book;
+    return book;
+}
+
+template <class Call>
+const Call& registered(const Call& call)
+{
+    if (!call)
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("No module keeps the stock book."));
+    return call;
+}
+
+} // namespace
+
+void registerStockBook(StockBook book)
+{
+    stockBook() = std::move(book);
+}
+
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price)
 {
-    db::Parameters params;
-    params.set(QStringLiteral("GoodsNo"), goodsNo);
-    params.set(QStringLiteral("BuyQty"), qty);
-    params.set(QStringLiteral("BuyPrice"), price);
-    params.set(QStringLiteral("InOutFlag"), inOutFlag);
-    connection.execute(QStringLiteral("Exec P_UpdateCostPrice :GoodsNo,:BuyQty,:BuyPrice,:InOutFlag"), &params);
+    registered(stockBook().updateCostPrice)(connection, goodsNo, inOutFlag, qty, price);
 }
 
 int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const QString& storeNo, double quantity,
                        int negInFlag, int inOutFlag, const QString& qtyFieldName, double& returnQty)
 {
-    db::StoredProc proc(&connection);
-    proc.setProcedureName(QStringLiteral("P_InOutCurrStock"));
-    addStockHead(proc, goodsNo, storeNo, quantity, negInFlag, inOutFlag, qtyFieldName);
-    return runStockProcedure(proc, returnQty);
+    return registered(stockBook().inOutCurrStock)(connection, goodsNo, storeNo, quantity,
+                                                  qtyFieldName == Quantity ? negInFlag : 1, inOutFlag, qtyFieldName,
+                                                  returnQty);
 }
 
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty)
 {
-    db::StoredProc proc(&connection);
-    proc.setProcedureName(QStringLiteral("P_InOutCurrStockDetail"));
-    addStockHead(proc, goodsNo, storeNo, quantity, negInFlag, inOutFlag, qtyFieldName);
-    proc.addParameter(QStringLiteral("@LotNo"), FieldType::String, false, lotNo.isEmpty() ? QStringLiteral("无") : lotNo);
-    const QDate date = inDate.isValid() && inDate > QDate(1899, 12, 30) ? inDate : QDate(1999, 1, 1);
-    proc.addParameter(QStringLiteral("@InDate"), FieldType::DateTime, false, db::Value(QDateTime(date, QTime(0, 0))));
-    proc.addParameter(QStringLiteral("@ValiDay "), FieldType::Integer, false, valiDay);
-    return runStockProcedure(proc, returnQty);
+    return registered(stockBook().inOutCurrStockDetail)(connection, goodsNo, storeNo, lotNo, inDate, valiDay, quantity,
+                                                        qtyFieldName == Quantity ? negInFlag : 1, inOutFlag,
+                                                        qtyFieldName, returnQty);
+}
+
+namespace {
+
+std::map<Progress, ProgressHook>& progressHooks()
+{
+    static std::map<Progress, ProgressHook> hooks;
+    return hooks;
+}
+
+} // namespace
+
+void reportProgress(db::Connection& connection, Progress progress, const Lines& lines, int addFlag, int flag,
+                    KeyKind keyKind)
+{
+    const auto found = progressHooks().find(progress);
+    if (found == progressHooks().end())
+        throw db::Error(db::ErrorCode::BadArgument,
+                        QStringLiteral("No module keeps the progress of kind %1.").arg(static_cast<int>(progress)));
+    found->second(connection, lines, addFlag, flag, keyKind);
+}
+
+bool hasProgressHook(Progress progress)
+{
+    return progressHooks().count(progress) > 0;
+}
+
+void registerProgressHook(Progress progress, ProgressHook hook)
+{
+    progressHooks()[progress] = std::move(hook);
+}
+
+ProgressHook progressProcedureHook(const QString& procedure)
+{
+    const QString text = QStringLiteral("Exec %1 :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag").arg(procedure);
+    return [text](db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) {
+        sendProgress(connection, text, lines, addFlag, flag, keyKind);
+    };
 }
 
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind)
 {
-    sendProgress(connection, QStringLiteral("Exec P_UpdateJXOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
-                 lines, addFlag, jxFlag, keyKind);
+    reportProgress(connection, Progress::TradeOrder, lines, addFlag, jxFlag, keyKind);
 }
 
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind)
 {
-    sendProgress(connection, QStringLiteral("Exec P_UpdateSCOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag"),
-                 lines, addFlag, scFlag, keyKind);
+    reportProgress(connection, Progress::ProductionOrder, lines, addFlag, scFlag, keyKind);
 }
 
 void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue)
 {
-    db::Parameters params;
-    for (const Line& line : lines) {
-        if (line.relatedOrderNo.isEmpty())
-            continue;
-        params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
-        params.set(QStringLiteral("SerialNo"), line.orderSerialNo);
-        params.set(QStringLiteral("Quantity"), line.quantity);
-        params.set(QStringLiteral("AddFlag"), issue ? 0 : 1);
-        connection.execute(QStringLiteral("Exec P_UpdateManuFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag"), &params);
-    }
-}
-
-void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("MoveType"), moveType);
-    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    connection.execute(QStringLiteral("Exec P_UpdteSCORderDetailMove :MoveType ,:AutoOrderNo "), &params);
+    reportProgress(connection, Progress::ManufactureOrder, lines, issue ? 0 : 1, 0, SourceLine);
 }
 
 StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines linked)

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -80,29 +81,67 @@ private:
     QString text_;
 };
 
-// ---- procedure calls
+// ---- the stock book: current stock by store and by lot, the moving cost price
 
+// What the module keeping the stock tables registers: its procedures' calls.
+struct StockBook {
+    // The goods' moving cost price after qty at price comes in (inOutFlag 0) or goes out.
+    std::function<void(db::Connection&, const QString& goodsNo, int inOutFlag, double qty, double price)> updateCostPrice;
+    // Moves qtyFieldName of the store's row; returns 1 when the book quantity
+    // would go below zero (negInFlag 1 refuses it), returnQty the stock.
+    std::function<int(db::Connection&, const QString& goodsNo, const QString& storeNo, double quantity, int negInFlag,
+                      int inOutFlag, const QString& qtyFieldName, double& returnQty)>
+        inOutCurrStock;
+    // The same for the lot (LotNo, InDate, ValiDay).
+    std::function<int(db::Connection&, const QString& goodsNo, const QString& storeNo, const QString& lotNo,
+                      const QDate& inDate, int valiDay, double quantity, int negInFlag, int inOutFlag,
+                      const QString& qtyFieldName, double& returnQty)>
+        inOutCurrStockDetail;
+};
+void registerStockBook(StockBook book);
+
+// The registered book's calls; none registered is refused (db::Error).
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price);
-// P_InOutCurrStock: returns @ReturnMsg; returnQty gets @ReturnQty (0 when null).
+// Returns the procedure's answer; returnQty gets the stock (0 when none).
 // NegInFlag is sent as 1 for every column but "Quantity".
 int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const QString& storeNo, double quantity,
                        int negInFlag, int inOutFlag, const QString& qtyFieldName, double& returnQty);
-// P_InOutCurrStockDetail, the same for the lot (LotNo, InDate, ValiDay).
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
 
-// ---- order progress (one call per line; lines without a source are sent too)
+// ---- order progress, through the hooks of the modules that keep it
 
-// P_UpdateJXOrderFinishi: jxFlag 0 purchase order, 1 purchase return, 2 sales
-// order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
+// The kinds of order whose lines' progress the postings report.
+enum class Progress {
+    TradeOrder,         // purchase and sales orders and returns, master plans
+    ProductionOrder,    // production and outsourcing orders
+    ManufactureOrder,   // the material issued for a manufacture order's lines
+    PlanSuggestion,     // the planning suggestions a purchase order took its lines from
+};
+// Reports the lines' quantities to the order lines they name (keyKind: their
+// source or their own key); addFlag 0 adds, 1 takes back; flag chooses the
+// kind of order the hook keeps.
+using ProgressHook = std::function<void(db::Connection&, const Lines&, int addFlag, int flag, KeyKind keyKind)>;
+// Registered by the module that keeps that progress (its "register:" function).
+void registerProgressHook(Progress progress, ProgressHook hook);
+bool hasProgressHook(Progress progress);
+// Calls the registered hook; none registered is refused (db::Error).
+void reportProgress(db::Connection& connection, Progress progress, const Lines& lines, int addFlag, int flag,
+                    KeyKind keyKind);
+// The hook of a progress procedure with the parameters OrderNo, SerialNo,
+// Quantity, AddFlag and the flag (OrderProgress.h's registerProgressProcedure):
+// one call per line, lines without a source sent too.
+ProgressHook progressProcedureHook(const QString& procedure);
+
+// The trade orders' progress: jxFlag 0 purchase order, 1 purchase return, 2
+// sales order, 3 sales return, 4 master plan; addFlag 0 adds, 1 takes back.
 void updateOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int jxFlag, KeyKind keyKind);
-// P_UpdateSCOrderFinishi: scFlag 0 production order, 1 outsourcing order.
+// The production orders': scFlag 0 production order, 1 outsourcing order.
 void updateSCOrderFinish(db::Connection& connection, const Lines& lines, int addFlag, int scFlag, KeyKind keyKind);
-// P_UpdateManuFinishi for every line with a source: issue adds, else takes back.
+// The manufacture orders' issued material, for every line with a source:
+// issue adds, else takes back.
 void updateManuFinish(db::Connection& connection, const Lines& lines, bool issue);
-// P_UpdteSCORderDetailMove once.
-void updateOrderLineMove(db::Connection& connection, int moveType, const QString& autoOrderNo);
 
 // ---- stock
 

@@ -39,33 +39,21 @@ bool hasMovedLines(db::Connection& connection, const QString& lineTable, const Q
     return r && !r->rows.empty();
 }
 
-// Generated stock-out lines carry the goods' code and name, so that the
-// stock-out's own window lists, copies and reverses them like typed ones.
-void nameStockOutGoods(db::Connection& connection, const QString& stockOutNo)
-{
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), stockOutNo);
-    connection.execute(QStringLiteral("Update CKXSCheckDetail Set GoodsCode=(Select GoodsCode From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),GoodsName=(Select GoodsName From JBGoods g Where "
-                                      "g.GoodsNo=CKXSCheckDetail.GoodsNo),UnitQuantity=Quantity/(Case When "
-                                      "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo"),
-                       &p);
-}
-
 } // namespace
 
 // The stored document as the postings read it.
-struct SettlementPostings::Stored {
+struct SettlementPostings::Stored : Posted {
     Source source;
     Lines lines;
     StockPosting stock;
-    QString stockNo, payNo;        // the generated documents the master names
     bool hasReturnOrder = false;   // a return taken against an order
+    int settle() const { return source.settleTypeFlag; }
+    bool movesGoods() const { return settle() == 1 || settle() == 3; }   // 清货, 货款结清
 };
 
 SettlementPostings::SettlementPostings(SettledOrder order)
     : order_(std::move(order)),
-      followUps_(order_.purchase ? PurchaseFollowUps : SalesFollowUps),
+      followUps_(order_.followUps),
       stockLink_(order_.purchase ? QStringLiteral("CKJHCheckOrderNO") : QStringLiteral("CKXSCheckOrderNO")),
       payLink_(order_.purchase ? QStringLiteral("JHPayOrderNO") : QStringLiteral("XSReceiveOrderNO")),
       reservation_(order_.purchase ? WillInQty : WillOutQty),
@@ -81,9 +69,13 @@ SettlementPostings::SettlementPostings(SettledOrder order)
 {
 }
 
-SettlementPostings::Stored SettlementPostings::readStored(db::Connection& connection, const QString& orderNo) const
+SettlementPostings::Stored SettlementPostings::readStored(db::Connection& connection, Action action,
+                                                          const QString& orderNo, const QString& reversedNo) const
 {
     Stored s;
+    s.action = action;
+    s.orderNo = orderNo;
+    s.reversedNo = reversedNo;
     s.source = readSource(connection, order_.mainTable,
                           order_.purchase ? QStringLiteral("SupplierNo") : QStringLiteral("ClientNo"), orderNo,
                           order_.purchase ? QStringLiteral("BuyAmount") : QStringLiteral("CKAmount"));
@@ -93,61 +85,139 @@ SettlementPostings::Stored SettlementPostings::readStored(db::Connection& connec
     s.lines = readLines(connection, order_.detailTable, orderNo,
                         order_.purchase ? QStringLiteral("GoodsCode Is Not Null") : QStringLiteral("IsNull(GoodsNo,'')<>''"));
     s.stock = withAccountOptions(order_.moduleNo, s.source.storeNo);
-    s.stockNo = GetDocumentField(connection, order_.mainTable, stockLink_, orderNo).trimmed();
-    s.payNo = GetDocumentField(connection, order_.mainTable, payLink_, orderNo).trimmed();
     s.hasReturnOrder =
         order_.isReturn
         && !GetDocumentField(connection, order_.mainTable, QStringLiteral("ReturnOrderNo"), orderNo).trimmed().isEmpty();
     return s;
 }
 
-void SettlementPostings::writeStockDocument(db::Connection& connection, const Stored& s, const QString& number,
-                                            const QString& memo) const
+QString SettlementPostings::memoOf(const Stored& s, const QString& redName) const
 {
-    if (order_.purchase) {
-        insertCKJHCheck(connection, order_.isReturn, s.source, number, memo);
-        insertCKJHCheckDetail(connection, order_.isReturn, s.lines, number);
-    } else {
-        insertCKXSCheck(connection, order_.isReturn, s.source, number, memo);
-        insertCKXSCheckDetail(connection, s.lines, number);
-        nameStockOutGoods(connection, number);
-    }
+    return memo(s.red() ? redName : order_.originName, s.orderNo, settleWay(s.settle(), order_.purchase));
 }
 
-void SettlementPostings::movePartner(db::Connection& connection, const QString& partnerNo, int kind, double amount,
-                                     bool increase) const
+void SettlementPostings::writeStockDocument(db::Connection& connection, const Stored& s, const QString& number) const
+{
+    const QString text = memoOf(s, order_.redOriginName);
+    insertStockDocument(connection, followUps_.stockTable, order_.isReturn, s.source, number, text);
+    insertStockDocumentLines(connection, followUps_.stockTable, order_.isReturn, s.lines, number);
+}
+
+void SettlementPostings::movePartner(db::Connection& connection, const Stored& s, int kind, double amount) const
 {
     if (order_.purchase)
-        updateSupplierBalance(connection, partnerNo, kind, amount, increase);
+        updateSupplierBalance(connection, s.source.partnerNo, kind, amount, s.up(up_));
     else
-        updateClientBalance(connection, partnerNo, kind, amount, increase);
+        updateClientBalance(connection, s.source.partnerNo, kind, amount, s.up(up_));
 }
 
 void SettlementPostings::writePayment(db::Connection& connection, const Source& source, const QString& number,
                                       const QString& memo, int payType) const
 {
-    if (order_.purchase)
-        insertJHPay(connection, source, number, memo, payType, up_);
-    else
-        insertXSReceive(connection, source, number, memo, payType, up_);
+    insertPayment(connection, followUps_.payTable, source, number, memo, payType, up_);
 }
 
 void SettlementPostings::writePayingLine(db::Connection& connection, const Source& source, const QString& number,
                                          const QString& stockNo) const
 {
-    if (order_.purchase)
-        insertJHPayDetail(connection, source, number, stockNo, QString(), up_, StockDocument);
-    else
-        insertXSReceiveDetail(connection, source, number, stockNo, QString(), up_, StockDocument);
+    insertPaymentLine(connection, followUps_.payTable, source, number, stockNo, QString(), up_, StockDocument);
 }
 
 // The stock document counts as paid by the sign of its paying line.
 void SettlementPostings::addPaid(db::Connection& connection, const QString& stockNo, double amount) const
 {
-    if (order_.purchase)
-        addPaidToCKJHCheck(connection, stockNo, up_ ? amount : -amount, 0);
-    else
-        addPaidToCKXSCheck(connection, stockNo, up_ ? amount : -amount, 0);
+    addPaidAmount(connection, followUps_.stockTable, stockNo, up_ ? amount : -amount, 0);
+}
+
+const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
+{
+    if (!steps_.empty())
+        return steps_;
+    using S = Stored;
+    const auto goodsMoved = [](const S& s) { return s.movesGoods(); };
+    const auto prepaid = [](const S& s) { return s.settle() == 2; };
+    const auto paid = [](const S& s) { return s.settle() == 3; };
+    const FollowUp<S> payment{.table = followUps_.payTable,
+                              .lineTable = followUps_.payDetailTable,
+                              .linkTable = order_.mainTable,
+                              .linkColumn = payLink_,
+                              .write = [this](db::Connection& c, S& s, const QString& number) {
+                                  if (s.settle() == 2) {
+                                      writePayment(c, s.source, number, memoOf(s, order_.prepaidRedOriginName), 2);
+                                      return;
+                                  }
+                                  writePayment(c, s.source, number, memoOf(s, order_.redOriginName), 1);
+                                  writePayingLine(c, s.source, number, s.number(followUps_.stockTable));
+                              }};
+    FollowUp<S> settlingPayment = payment;
+    settlingPayment.numberTakenWhenNotWritten = false;
+    steps_ = {
+        // What no stock document moved stays reserved by nobody once the
+        // document is reversed (types 1 and 3 moved everything at the audit).
+        {.when = [](const S& s) { return s.red() && !s.movesGoods(); },
+         .post = [this](db::Connection& c, S& s) {
+             postStockMovement(c, readOpenLines(c, order_.detailTable, s.reversedNo, progress_), s.stock, 1 - reserve_,
+                               false, reservation_);
+         }},
+        {.post = [this](db::Connection& c, S& s) { postStockMovement(c, s.lines, s.stock, s.way(reserve_), false, reservation_); },
+         .reversal = Reversal::Skip},
+        {.when = [this](const S&) { return !order_.isReturn; },
+         .post = [this](db::Connection& c, S& s) {
+             framework::UpdateQtyCheckFlag(c, order_.mainTable, order_.detailTable, s.orderNo);
+             orderAudited(c, s.orderNo, !s.back());
+         },
+         .reversal = Reversal::Skip},
+        followUp<S>({.table = followUps_.stockTable,
+                     .lineTable = followUps_.stockLineTable,
+                     .linkTable = order_.mainTable,
+                     .linkColumn = stockLink_,
+                     .write = [this](db::Connection& c, S& s, const QString& number) { writeStockDocument(c, s, number); }},
+                    goodsMoved),
+        {.when = goodsMoved,
+         .post = [this](db::Connection& c, S& s) {
+             postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
+         },
+         .within = followUps_.stockTable},
+        {.when = goodsMoved,
+         .post = [this](db::Connection& c, S& s) {
+             postStockMovement(c, s.lines, s.stock, s.way(1 - reserve_), false, reservation_);
+         },
+         .reversal = Reversal::Skip},
+        {.when = [](const S& s) { return s.settle() == 1; },
+         .post = [this](db::Connection& c, S& s) { movePartner(c, s, 0, s.source.amount); },
+         .within = followUps_.stockTable},
+        {.when = goodsMoved,
+         .post = [this](db::Connection& c, S& s) { updateOrderFinish(c, s.lines, s.back() ? 1 : 0, order_.jxFlag, OwnLine); }},
+        // Kept at the un-audit.
+        {.when = [this](const S& s) { return !order_.isReturn && s.movesGoods() && !s.back(); },
+         .post = [this](db::Connection& c, S& s) { orderGoodsMoved(c, s.source, s.lines); },
+         .reversal = Reversal::Skip},
+        {.when = [](const S& s) { return s.movesGoods() && s.hasReturnOrder; },
+         .post = [this](db::Connection& c, S& s) { updateReturnQty(c, order_.purchase ? 1 : 2, s.lines, !s.back()); }},
+        followUp<S>(payment, prepaid),
+        {.when = prepaid,
+         .post = [this](db::Connection& c, S& s) {
+             updateAccountBalance(c, s.source.rePayType, s.up(accountUp_), s.source.preAmount);
+             movePartner(c, s, 1, s.source.preAmount);
+         },
+         .within = followUps_.payTable},
+        followUp<S>(settlingPayment, paid),
+        // The generated stock document names its payment; deleted with it at the un-audit.
+        {.when = [](const S& s) { return s.settle() == 3 && !s.back(); },
+         .post = [this](db::Connection& c, S& s) {
+             SetDocumentField(c, followUps_.stockTable, s.number(followUps_.stockTable), payLink_,
+                              s.number(followUps_.payTable));
+         },
+         .reversal = Reversal::Skip},
+        {.when = paid,
+         .post = [this](db::Connection& c, S& s) {
+             updateAccountBalance(c, s.source.rePayType, s.up(accountUp_), s.source.amount);
+             if (!s.back())
+                 addPaid(c, s.number(followUps_.stockTable), s.source.amount);
+         },
+         .within = followUps_.payTable},
+    };
+    return steps_;
 }
 
 void SettlementPostings::saved(db::Connection& connection, const QString& orderNo)
@@ -161,45 +231,8 @@ void SettlementPostings::saved(db::Connection& connection, const QString& orderN
 
 void SettlementPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    const Source& src = s.source;
-    postStockMovement(connection, s.lines, s.stock, reserve_, false, reservation_);
-    if (!order_.isReturn) {
-        framework::UpdateQtyCheckFlag(connection, order_.mainTable, order_.detailTable, orderNo);
-        orderAudited(connection, orderNo, true);
-    }
-    const int settle = src.settleTypeFlag;
-    const QString text = memo(order_.originName, orderNo, settleWay(settle, order_.purchase));
-    QString stockNo;
-    if (settle == 1 || settle == 3) {
-        stockNo = takeGeneratedNumber(connection, followUps_.stockTable);
-        writeStockDocument(connection, s, stockNo, text);
-        SetDocumentField(connection, order_.mainTable, orderNo, stockLink_, stockNo);
-        postStockMovement(connection, s.lines, s.stock, goods_, order_.purchase, Quantity);
-        postStockMovement(connection, s.lines, s.stock, 1 - reserve_, false, reservation_);
-        if (settle == 1)
-            movePartner(connection, src.partnerNo, 0, src.amount, up_);
-        updateOrderFinish(connection, s.lines, 0, order_.jxFlag, OwnLine);
-        if (!order_.isReturn)
-            orderGoodsMoved(connection, src, s.lines);
-        if (s.hasReturnOrder)
-            updateReturnQty(connection, order_.purchase ? 1 : 2, s.lines, true);
-    }
-    if (settle == 2 || settle == 3) {
-        const QString payNo = takeGeneratedNumber(connection, followUps_.payTable);
-        writePayment(connection, src, payNo, text, settle == 2 ? 2 : 1);
-        if (settle == 3)
-            writePayingLine(connection, src, payNo, stockNo);
-        SetDocumentField(connection, order_.mainTable, orderNo, payLink_, payNo);
-        if (settle == 2) {
-            updateAccountBalance(connection, src.rePayType, accountUp_, src.preAmount);
-            movePartner(connection, src.partnerNo, 1, src.preAmount, up_);
-        } else {
-            SetDocumentField(connection, followUps_.stockTable, stockNo, payLink_, payNo);
-            updateAccountBalance(connection, src.rePayType, accountUp_, src.amount);
-            addPaid(connection, stockNo, src.amount);
-        }
-    }
+    Stored s = readStored(connection, Action::Audit, orderNo);
+    runSteps(connection, s, auditSteps());
 }
 
 QString SettlementPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -220,86 +253,14 @@ QString SettlementPostings::unauditRefusal(db::Connection& connection, const QSt
 
 void SettlementPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    const Source& src = s.source;
-    postStockMovement(connection, s.lines, s.stock, 1 - reserve_, false, reservation_);
-    if (!order_.isReturn) {
-        framework::UpdateQtyCheckFlag(connection, order_.mainTable, order_.detailTable, orderNo);
-        orderAudited(connection, orderNo, false);
-    }
-    const int settle = src.settleTypeFlag;
-    if (settle == 1 || settle == 3) {
-        deleteGeneratedDocument(connection, followUps_.stockTable, followUps_.stockTable + QStringLiteral("Detail"), s.stockNo);
-        SetDocumentField(connection, order_.mainTable, orderNo, stockLink_, QString());
-        postStockMovement(connection, s.lines, s.stock, 1 - goods_, order_.purchase, Quantity);
-        postStockMovement(connection, s.lines, s.stock, reserve_, false, reservation_);
-        if (settle == 1)
-            movePartner(connection, src.partnerNo, 0, src.amount, !up_);
-        updateOrderFinish(connection, s.lines, 1, order_.jxFlag, OwnLine);
-        if (s.hasReturnOrder)
-            updateReturnQty(connection, order_.purchase ? 1 : 2, s.lines, false);
-    }
-    if (settle == 2 || settle == 3) {
-        deleteGeneratedDocument(connection, followUps_.payTable, followUps_.payDetailTable, s.payNo);
-        SetDocumentField(connection, order_.mainTable, orderNo, payLink_, QString());
-        updateAccountBalance(connection, src.rePayType, !accountUp_, settle == 2 ? src.preAmount : src.amount);
-        if (settle == 2)
-            movePartner(connection, src.partnerNo, 1, src.preAmount, !up_);
-    }
+    Stored s = readStored(connection, Action::Unaudit, orderNo);
+    runSteps(connection, s, auditSteps());
 }
 
 void SettlementPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    const Stored s = readStored(connection, red.redNo);   // negated amounts and quantities
-    const Source& src = s.source;
-    const int settle = src.settleTypeFlag;
-    const QString way = settleWay(settle, order_.purchase);
-    // The reversed document's generated documents; one reversed on its own
-    // is not reversed again.
-    const QString stockNo = GetDocumentField(connection, order_.mainTable, stockLink_, red.orderNo).trimmed();
-    const QString payNo = GetDocumentField(connection, order_.mainTable, payLink_, red.orderNo).trimmed();
-    const auto reversedOnItsOwn = [&](const QString& table, const QString& number) {
-        return framework::IsDocumentFlagSet(connection, table, framework::status::HasRed, number);
-    };
-
-    // What no stock document moved stays reserved by nobody once the
-    // document is reversed (types 1 and 3 moved everything at the audit).
-    if (settle == 0 || settle == 2)
-        postStockMovement(connection, readOpenLines(connection, order_.detailTable, red.orderNo, progress_), s.stock,
-                          1 - reserve_, false, reservation_);
-
-    QString redStockNo;
-    if (settle == 1 || settle == 3) {
-        // Taken even when the stock document is not written.
-        redStockNo = takeGeneratedNumber(connection, followUps_.stockTable);
-        if (!reversedOnItsOwn(followUps_.stockTable, stockNo)) {
-            writeStockDocument(connection, s, redStockNo, memo(order_.redOriginName, red.redNo, way));
-            postStockMovement(connection, s.lines, s.stock, goods_, order_.purchase, Quantity);
-            if (settle == 1)
-                movePartner(connection, src.partnerNo, 0, src.amount, up_);
-            framework::MarkHasRed(connection, followUps_.stockTable, stockNo);
-        }
-        updateOrderFinish(connection, s.lines, 0, order_.jxFlag, OwnLine);
-        if (s.hasReturnOrder)
-            updateReturnQty(connection, order_.purchase ? 1 : 2, s.lines, true);
-    }
-    if (settle == 2) {
-        // Taken even when the prepayment is not written.
-        const QString number = takeGeneratedNumber(connection, followUps_.payTable);
-        if (!reversedOnItsOwn(followUps_.payTable, payNo)) {
-            writePayment(connection, src, number, memo(order_.prepaidRedOriginName, red.redNo, way), 2);
-            framework::MarkHasRed(connection, followUps_.payTable, payNo);
-            updateAccountBalance(connection, src.rePayType, accountUp_, src.preAmount);
-            movePartner(connection, src.partnerNo, 1, src.preAmount, up_);
-        }
-    } else if (settle == 3 && !reversedOnItsOwn(followUps_.payTable, payNo)) {
-        const QString number = takeGeneratedNumber(connection, followUps_.payTable);
-        writePayment(connection, src, number, memo(order_.redOriginName, red.redNo, way), 1);
-        writePayingLine(connection, src, number, redStockNo);
-        framework::MarkHasRed(connection, followUps_.payTable, payNo);
-        updateAccountBalance(connection, src.rePayType, accountUp_, src.amount);
-        addPaid(connection, redStockNo, src.amount);
-    }
+    Stored s = readStored(connection, Action::Reverse, red.redNo, red.orderNo);   // negated amounts and quantities
+    runSteps(connection, s, auditSteps());
 }
 
 } // namespace posting

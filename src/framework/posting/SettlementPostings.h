@@ -11,11 +11,13 @@
 // settling the stock document. Un-audit takes it all back and deletes the
 // generated documents although audited; red reversal posts the red copy's
 // follow-ups as the audit does, skipping a follow-up reversed on its own,
-// and releases what is still reserved. Like the other postings they join
-// the caller's transaction.
+// and releases what is still reserved. All three run one table of the
+// audit's steps (PostingSteps.h). Like the other postings they join the
+// caller's transaction.
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/posting/FollowUps.h"
+#include "framework/posting/PostingSteps.h"
 
 namespace posting {
 
@@ -28,6 +30,7 @@ struct SettledOrder {
     QString mainTable;              // JHOrder, JHReOrder, XSOrder, XSReOrder
     QString detailTable;
     QString moduleNo;               // the window's, for the account's stock options
+    FollowUpTables followUps;       // the documents its settlement generates
     int jxFlag = 0;                 // the progress kind of its own lines
     // The names a generated document's memo gives as its origin.
     QString originName;             // "进货订单"
@@ -38,6 +41,8 @@ struct SettledOrder {
 class SettlementPostings : public framework::DocumentPostings {
 public:
     explicit SettlementPostings(SettledOrder order);
+    SettlementPostings(const SettlementPostings&) = delete;   // its steps know it
+    SettlementPostings& operator=(const SettlementPostings&) = delete;
 
     void saved(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
@@ -58,11 +63,12 @@ protected:
 
 private:
     struct Stored;
-    Stored readStored(db::Connection& connection, const QString& orderNo) const;
-    void writeStockDocument(db::Connection& connection, const Stored& s, const QString& number,
-                            const QString& memo) const;
-    void movePartner(db::Connection& connection, const QString& partnerNo, int kind, double amount,
-                     bool increase) const;
+    Stored readStored(db::Connection& connection, Action action, const QString& orderNo,
+                      const QString& reversedNo = {}) const;
+    const Steps<Stored>& auditSteps();
+    QString memoOf(const Stored& s, const QString& redName) const;
+    void writeStockDocument(db::Connection& connection, const Stored& s, const QString& number) const;
+    void movePartner(db::Connection& connection, const Stored& s, int kind, double amount) const;
     void writePayment(db::Connection& connection, const Source& source, const QString& number, const QString& memo,
                       int payType) const;
     void writePayingLine(db::Connection& connection, const Source& source, const QString& number,
@@ -77,6 +83,7 @@ private:
     int reserve_, goods_;             // the InOutFlag of the audit's reservation and of its goods
     bool up_;                         // the order's balances rise, the return's fall
     bool accountUp_;                  // the settlement account's way at the audit
+    Steps<Stored> steps_;             // made once, on the first action
 };
 
 } // namespace posting

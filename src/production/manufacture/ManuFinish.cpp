@@ -1,6 +1,7 @@
 #include "production/manufacture/ManuFinish.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 
@@ -44,6 +45,22 @@ void registerModule()
                                     {QStringLiteral("Quantity")},
                                     {QStringLiteral("AddFlag"), false, db::Value(0)}},
                                    manuFinish);
+        // What an issue of material reports: each line taken from a manufacture order's line.
+        posting::registerProgressHook(posting::Progress::ManufactureOrder,
+                                      [](db::Connection& connection, const posting::Lines& lines, int addFlag, int,
+                                         posting::KeyKind) {
+                                          db::Parameters params;
+                                          for (const posting::Line& line : lines) {
+                                              if (line.relatedOrderNo.isEmpty())
+                                                  continue;
+                                              params.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
+                                              params.set(QStringLiteral("SerialNo"), line.orderSerialNo);
+                                              params.set(QStringLiteral("Quantity"), line.quantity);
+                                              params.set(QStringLiteral("AddFlag"), addFlag);
+                                              connection.execute(QStringLiteral("Exec P_UpdateManuFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag"),
+                                                                 &params);
+                                          }
+                                      });
     });
 }
 

@@ -1,6 +1,8 @@
 #include "production/mrp/MrpTaken.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "platform/db/Connection.h"
+#include "framework/posting/Posting.h"
 
 #include <mutex>
 
@@ -17,6 +19,18 @@ void registerModule()
         posting::registerProgressProcedure(
             QStringLiteral("P_UpMrpBuy"), QStringLiteral("Kind"),
             {target("SCMrpBuy", "CGFinishFlag"), target("SCMrpWW", "WWFinishFlag"), target("SCMrpManufacture", "SCFinishFlag")});
+        // A purchase order takes the purchase suggestions (kind 0) its lines came from.
+        posting::registerProgressHook(posting::Progress::PlanSuggestion,
+            [](db::Connection& connection, const posting::Lines& lines, int addFlag, int, posting::KeyKind) {
+                db::Parameters p;
+                for (const posting::Line& line : lines) {
+                    p.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
+                    p.set(QStringLiteral("SerialNo"), line.orderSerialNo);
+                    p.set(QStringLiteral("Quantity"), line.quantity);
+                    p.set(QStringLiteral("Addflag"), addFlag);
+                    connection.execute(QStringLiteral("Exec P_UpMrpBuy :OrderNo,:SerialNo,:Quantity,:Addflag,0"), &p);
+                }
+            });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/finders/FinderRegistry.h"
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
@@ -61,6 +62,8 @@ void registerModule()
               QStringLiteral("IsFinish"), QStringLiteral("FinishFlag")},
              {QStringLiteral("WWOrderDetail"), QStringLiteral("InStoreQty"), QStringLiteral("WWOrder"),
               QStringLiteral("IsFinish"), QStringLiteral("FinishFlag")}});
+        posting::registerProgressHook(posting::Progress::ProductionOrder,
+                                      posting::progressProcedureHook(QStringLiteral("P_UpdateSCOrderFinishi")));
         db::ProcedureRegistry::add(QStringLiteral("P_UpdteSCORderDetailMove"),
                                    {{QStringLiteral("MoveType")}, {QStringLiteral("AutoOrderNo")}}, updateLineMove);
         db::ProcedureRegistry::add(QStringLiteral("UpdateSCOrder"),

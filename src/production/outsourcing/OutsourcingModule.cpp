@@ -1,6 +1,7 @@
 #include "production/outsourcing/OutsourcingModule.h"
 
 #include "framework/finders/FinderRegistry.h"
+#include "framework/posting/GeneratedDocuments.h"
 
 #include <mutex>
 
@@ -12,6 +13,10 @@ void registerModule()
     std::call_once(once, [] {
         framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWOrder",
                                    .detailDataNo = "SQLSelectWWOrderDetail"});
+        // Payments settle its receipts; its orders write advances.
+        posting::registerSettledDocument(posting::Party::Supplier, posting::OutsourcingReceipt,
+                                         QStringLiteral("WWInStoreOrder"));
+        posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("WWOrder"));
     });
 }
 

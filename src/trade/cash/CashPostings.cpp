@@ -2,6 +2,7 @@
 
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/GeneratedDocuments.h"
+#include "framework/posting/PostingSteps.h"
 #include "platform/db/Rows.h"
 
 namespace cash {
@@ -90,6 +91,16 @@ bool rowExists(db::Connection& connection, const QString& sql, const QString& or
 
 } // namespace
 
+posting::Party party(const PartnerSide& side)
+{
+    return side.purchase ? posting::Party::Supplier : posting::Party::Client;
+}
+
+QStringList settledTables(const PartnerSide& side)
+{
+    return posting::settledDocuments(party(side));
+}
+
 const PartnerSide& purchaseSide()
 {
     static const PartnerSide side{
@@ -103,7 +114,6 @@ const PartnerSide& purchaseSide()
         .stockTable = QStringLiteral("CKJHCheck"),
         .stockCaption = s("采购入库单"),
         .expenseCaption = s("进货费用单"),
-        .settledTables = {QStringLiteral("CKJHCheck"), QStringLiteral("JHExpense"), QStringLiteral("WWInStoreOrder")},
         .partnerSign = 1,
         .accountSign = -1,
     };
@@ -123,7 +133,6 @@ const PartnerSide& salesSide()
         .stockTable = QStringLiteral("CKXSCheck"),
         .stockCaption = s("销售出库单"),
         .expenseCaption = s("销售费用单"),
-        .settledTables = {QStringLiteral("CKXSCheck"), QStringLiteral("XSExpense")},
         .partnerSign = -1,
         .accountSign = 1,
     };
@@ -134,10 +143,11 @@ std::vector<SettlingLine> readSettlingLines(db::Connection& connection, const Pa
 {
     // A line stored without its TableType (an older generated one) is
     // settled in the table that holds its number.
+    const QStringList settled = settledTables(side);
     QString derived = QStringLiteral("Case");
-    for (int i = 0; i < side.settledTables.size(); ++i)
+    for (int i = 0; i < settled.size(); ++i)
         derived += QStringLiteral(" When Exists(Select 1 From %1 x Where x.OrderNo=d.PayOrderNo) Then %2")
-                       .arg(side.settledTables[i])
+                       .arg(settled[i])
                        .arg(i + 1);
     derived += QStringLiteral(" Else 0 End");
     db::Parameters p;
@@ -161,65 +171,82 @@ bool payTypeHasLines(int payType)
 
 // ---- payments and receipts ---------------------------------------------------------------
 
-void PaymentPostings::post(db::Connection& connection, const QString& orderNo, bool increase)
+namespace {
+
+// A stored payment or receipt as its steps read it.
+struct StoredPayment : posting::Posted {
+    const PartnerSide* side = nullptr;
+    double amount = 0;        // Amount, negated at the un-audit
+    double adjusted = 0;      // TAdjustAmount, alike
+    QString partner, account;
+    int payType = 0;
+    bool is(std::initializer_list<int> types) const { return std::find(types.begin(), types.end(), payType) != types.end(); }
+};
+
+const posting::Steps<StoredPayment>& paymentSteps()
+{
+    using S = StoredPayment;
+    static const posting::Steps<S> steps = {
+        {.when = [](const S& s) { return payTypeHasLines(s.payType); },
+         .post = [](db::Connection& c, S& s) {
+             std::vector<posting::PayLine> lines;
+             for (const SettlingLine& line : readSettlingLines(c, *s.side, s.orderNo))
+                 lines.push_back({line.payOrderNo, line.tableType, line.nowCollated, line.adjust});
+             if (s.side->purchase)
+                 posting::applyPayLines(c, lines, !s.back());
+             else
+                 posting::applyReceiveLines(c, lines, !s.back());
+         }},
+        // The partner's due balance: settled by the payment, or raised by an advance turned into due.
+        {.when = [](const S& s) { return s.is({SettleDue, AdvanceOffsetsDue, DueToAdvance, Direct}); },
+         .post = [](db::Connection& c, S& s) {
+             movePartner(c, *s.side, s.partner, 0, s.payType == DueToAdvance ? s.amount : -s.amount);
+         }},
+        {.when = [](const S& s) { return s.is({Advance, AdvanceOffsetsDue, DueToAdvance}); },
+         .post = [](db::Connection& c, S& s) {
+             movePartner(c, *s.side, s.partner, 1, s.payType == AdvanceOffsetsDue ? -s.amount : s.amount);
+         }},
+        {.when = [](const S& s) { return s.is({SettleDue, Advance, Direct}); },
+         .post = [](db::Connection& c, S& s) {
+             moveAccount(c, s.account, s.side->accountSign * (s.payType == SettleDue ? s.amount - s.adjusted : s.amount));
+         }},
+    };
+    return steps;
+}
+
+} // namespace
+
+void PaymentPostings::post(db::Connection& connection, const QString& orderNo, posting::Action action)
 {
     const StoredRow master(connection, side_.payTable, orderNo);
-    const double sign = increase ? 1 : -1;
-    const double a = sign * master.number(QStringLiteral("Amount"));
-    const double t = sign * master.number(QStringLiteral("TAdjustAmount"));
-    const QString partner = master.text(side_.partnerColumn);
-    const QString account = master.text(QStringLiteral("RePayType"));
-    const int payType = master.integer(QStringLiteral("PayType"));
-    if (payTypeHasLines(payType)) {
-        std::vector<posting::PayLine> lines;
-        for (const SettlingLine& line : readSettlingLines(connection, side_, orderNo))
-            lines.push_back({line.payOrderNo, line.tableType, line.nowCollated, line.adjust});
-        if (side_.purchase)
-            posting::applyPayLines(connection, lines, increase);
-        else
-            posting::applyReceiveLines(connection, lines, increase);
-    }
-    switch (payType) {
-    case SettleDue:
-        movePartner(connection, side_, partner, 0, -a);
-        moveAccount(connection, account, side_.accountSign * (a - t));
-        break;
-    case Advance:
-        movePartner(connection, side_, partner, 1, a);
-        moveAccount(connection, account, side_.accountSign * a);
-        break;
-    case AdvanceOffsetsDue:
-        movePartner(connection, side_, partner, 0, -a);
-        movePartner(connection, side_, partner, 1, -a);
-        break;
-    case DueToAdvance:
-        movePartner(connection, side_, partner, 0, a);
-        movePartner(connection, side_, partner, 1, a);
-        break;
-    case Direct:
-        movePartner(connection, side_, partner, 0, -a);
-        moveAccount(connection, account, side_.accountSign * a);
-        break;
-    default:
-        break;
-    }
+    StoredPayment s;
+    s.action = action;
+    s.orderNo = orderNo;
+    s.side = &side_;
+    const double sign = s.back() ? -1 : 1;
+    s.amount = sign * master.number(QStringLiteral("Amount"));
+    s.adjusted = sign * master.number(QStringLiteral("TAdjustAmount"));
+    s.partner = master.text(side_.partnerColumn);
+    s.account = master.text(QStringLiteral("RePayType"));
+    s.payType = master.integer(QStringLiteral("PayType"));
+    posting::runSteps(connection, s, paymentSteps());
 }
 
 void PaymentPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    post(connection, orderNo, true);
+    post(connection, orderNo, posting::Action::Audit);
 }
 
 void PaymentPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    post(connection, orderNo, false);
+    post(connection, orderNo, posting::Action::Unaudit);
 }
 
 void PaymentPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
     // The red copy holds the negated amounts and lines: its audit undoes the
     // reversed document's.
-    post(connection, red.redNo, true);
+    post(connection, red.redNo, posting::Action::Reverse);
 }
 
 bool PaymentPostings::isGeneratedByCollate(db::Connection& connection, const QString& orderNo) const
@@ -233,12 +260,13 @@ bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, con
     const StoredRow master(connection, side_.payTable, orderNo);
     const int payType = master.integer(QStringLiteral("PayType"));
     if (payType == SettleDue) {
+        const QStringList settled = settledTables(side_);
         for (const SettlingLine& line : readSettlingLines(connection, side_, orderNo)) {
-            if (line.tableType < 1 || line.tableType > side_.settledTables.size())
+            if (line.tableType < 1 || line.tableType > settled.size())
                 continue;
             if (rowExists(connection,
                           QStringLiteral("select OrderNo from %1  Where  isnull(CollateType,0)=1 and OrderNo=:OrderNo  ")
-                              .arg(side_.settledTables[line.tableType - 1]),
+                              .arg(settled[line.tableType - 1]),
                           line.payOrderNo))
                 return true;
         }
@@ -249,12 +277,7 @@ bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, con
         if (bill.isEmpty())
             return false;
         // The advances and refunds the orders and the returns write.
-        const QString sources = side_.purchase
-            ? QStringLiteral("select OrderNo from (  Select OrderNo from JHOrder  union all  select OrderNo from WWOrder  "
-                             "union all  select OrderNo from JHReOrder  )a where OrderNo=:OrderNo ")
-            : QStringLiteral("Select OrderNo from (Select OrderNo,SettleTypeFlag from XSOrder union all "
-                             "Select OrderNo,SettleTypeFlag from XSReOrder) a where isnull(SettleTypeFlag,0)>1 and OrderNo=:OrderNo ");
-        return rowExists(connection, sources, bill);
+        return posting::isAdvanceSource(connection, party(side_), bill);
     }
     return false;
 }
@@ -291,40 +314,95 @@ int expenseTypeSign(const QString& expenseType)
     return 0;
 }
 
-QString ExpensePostings::writeSettlement(db::Connection& connection, const QString& expenseNo, const QString& memo)
+// A stored expense as its steps read it.
+struct StoredExpense : posting::Posted {
+    const PartnerSide* side = nullptr;
+    posting::Source source;
+    int typeSign = 0;       // expenseTypeSign
+    bool collate = false;   // 结款: settled at the audit by a generated payment or receipt
+    double signedAmount() const { return back() ? -source.amount : source.amount; }
+    bool settled() const { return collate && typeSign != 0; }
+};
+
+namespace {
+
+// The generated payment or receipt of a settled expense (the red copy's
+// memo names the reversed expense).
+void writeSettlement(db::Connection& connection, StoredExpense& s, const QString& payNo)
 {
-    const StoredRow expense(connection, side_.expenseTable, expenseNo);
-    const int typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
-    const int sign = typeSign * side_.partnerSign;
-    const QString payNo = posting::takeGeneratedNumber(connection, side_.payTable);
-    const posting::Source source = sourceOf(expense, side_, expenseNo);
-    if (side_.purchase) {
-        posting::insertJHPay(connection, source, payNo, memo, SettleDue, sign > 0);
-        posting::insertJHPayDetail(connection, source, payNo, expenseNo, memo, sign > 0, posting::Expense);
-    } else {
-        posting::insertXSReceive(connection, source, payNo, memo, SettleDue, sign > 0);
-        posting::insertXSReceiveDetail(connection, source, payNo, expenseNo, memo, sign > 0, posting::Expense);
-    }
-    // Settled by the generated line: its amount, with the line's sign.
-    posting::setPaidAmount(connection, side_.expenseTable, expenseNo, source.amount, sign > 0);
-    // Money goes out for what the partner paid for us, comes in for what we paid for them.
-    moveAccount(connection, source.rePayType, -typeSign * source.amount);
-    return payNo;
+    const PartnerSide& side = *s.side;
+    const bool increase = s.typeSign * side.partnerSign > 0;
+    const QString memo = settlementMemo(side, s.generatingNo(), s.typeSign, s.red());
+    posting::insertPayment(connection, side.payTable, s.source, payNo, memo, SettleDue, increase);
+    posting::insertPaymentLine(connection, side.payTable, s.source, payNo, s.orderNo, memo, increase, posting::Expense);
+}
+
+// The steps of one side's expenses (their tables differ by side).
+posting::Steps<StoredExpense> expenseSteps(const PartnerSide& side)
+{
+    using S = StoredExpense;
+    const auto settled = [](const S& s) { return s.settled(); };
+    return {
+        posting::followUp<S>({.table = side.payTable,
+                              .lineTable = side.payLines,
+                              .linkTable = side.expenseTable,
+                              .linkColumn = side.payLink,
+                              .write = writeSettlement,
+                              .reversedOnItsOwn =
+                                  [table = side.payTable](db::Connection& c, const S& s) {
+                                      return framework::IsFlagSetByBillOrderNo(c, table, framework::status::HasRed,
+                                                                               s.reversedNo);
+                                  },
+                              .numberTakenWhenNotWritten = false},
+                             settled),
+        // Settled by the generated line: its amount, with the line's sign.
+        {.when = settled,
+         .post = [](db::Connection& c, S& s) {
+             posting::setPaidAmount(c, s.side->expenseTable, s.orderNo, s.back() ? 0 : s.source.amount,
+                                    s.back() || s.typeSign * s.side->partnerSign > 0);
+         },
+         .within = side.payTable},
+        // Money goes out for what the partner paid for us, comes in for what we paid for them.
+        {.when = settled,
+         .post = [](db::Connection& c, S& s) { moveAccount(c, s.source.rePayType, -s.typeSign * s.signedAmount()); },
+         .within = side.payTable},
+        // Not settled at the audit: the amount stays on the partner's balance;
+        // so too when the generated payment was reversed on its own.
+        {.when = [table = side.payTable](const S& s) { return !s.collate || s.reversedOnTheirOwn.contains(table); },
+         .post = [](db::Connection& c, S& s) {
+             movePartner(c, *s.side, s.source.partnerNo, 0, s.typeSign * s.side->partnerSign * s.signedAmount());
+         }},
+        // Settled at the audit without a partner's share: nothing generated.
+        {.when = [](const S& s) { return s.collate && s.typeSign == 0; },
+         .post = [](db::Connection& c, S& s) {
+             framework::SetDocumentField(c, s.side->expenseTable, s.orderNo, s.side->payLink, QString());
+         },
+         .reversal = posting::Reversal::Skip},
+    };
+}
+
+} // namespace
+
+void ExpensePostings::post(db::Connection& connection, const QString& orderNo, posting::Action action,
+                           const QString& reversedNo)
+{
+    if (steps_.empty())
+        steps_ = expenseSteps(side_);
+    const StoredRow expense(connection, side_.expenseTable, orderNo);
+    StoredExpense s;
+    s.action = action;
+    s.orderNo = orderNo;
+    s.reversedNo = reversedNo;
+    s.side = &side_;
+    s.source = sourceOf(expense, side_, orderNo);
+    s.typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
+    s.collate = expense.integer(QStringLiteral("CollateType")) != 0;
+    posting::runSteps(connection, s, steps_);
 }
 
 void ExpensePostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    const StoredRow expense(connection, side_.expenseTable, orderNo);
-    const int typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
-    const double amount = expense.number(QStringLiteral("Amount"));
-    if (expense.integer(QStringLiteral("CollateType")) == 0) {
-        movePartner(connection, side_, expense.text(side_.partnerColumn), 0, typeSign * side_.partnerSign * amount);
-        return;
-    }
-    QString payNo;
-    if (typeSign != 0)
-        payNo = writeSettlement(connection, orderNo, settlementMemo(side_, orderNo, typeSign, false));
-    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.payLink, payNo);
+    post(connection, orderNo, posting::Action::Audit);
 }
 
 QString ExpensePostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -344,45 +422,12 @@ QString ExpensePostings::unauditRefusal(db::Connection& connection, const QStrin
 
 void ExpensePostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    const StoredRow expense(connection, side_.expenseTable, orderNo);
-    const int typeSign = expenseTypeSign(expense.text(QStringLiteral("ExpenseType")));
-    const double amount = expense.number(QStringLiteral("Amount"));
-    if (expense.integer(QStringLiteral("CollateType")) == 0) {
-        movePartner(connection, side_, expense.text(side_.partnerColumn), 0, -typeSign * side_.partnerSign * amount);
-        return;
-    }
-    if (typeSign != 0) {
-        // The generated payment goes although it is audited.
-        posting::deleteGeneratedDocument(connection, side_.payTable, side_.payLines, expense.text(side_.payLink));
-        posting::setPaidAmount(connection, side_.expenseTable, orderNo, 0, true);
-        moveAccount(connection, expense.text(QStringLiteral("RePayType")), typeSign * amount);
-    }
-    framework::SetDocumentField(connection, side_.expenseTable, orderNo, side_.payLink, QString());
+    post(connection, orderNo, posting::Action::Unaudit);
 }
 
 void ExpensePostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    const StoredRow copy(connection, side_.expenseTable, red.redNo);
-    const int typeSign = expenseTypeSign(copy.text(QStringLiteral("ExpenseType")));
-    const int sign = typeSign * side_.partnerSign;
-    const double amount = copy.number(QStringLiteral("Amount"));   // negated
-    const QString partner = copy.text(side_.partnerColumn);
-    if (copy.integer(QStringLiteral("CollateType")) == 0) {
-        movePartner(connection, side_, partner, 0, sign * amount);
-        return;
-    }
-    if (typeSign != 0) {
-        if (framework::IsFlagSetByBillOrderNo(connection, side_.payTable, framework::status::HasRed, red.orderNo)) {
-            // Its payment was reversed on its own: the expense stands as one
-            // that moved the partner's balance.
-            movePartner(connection, side_, partner, 0, sign * amount);
-        } else {
-            writeSettlement(connection, red.redNo, settlementMemo(side_, red.orderNo, typeSign, true));
-        }
-    }
-    const QString generated = framework::GetDocumentField(connection, side_.expenseTable, side_.payLink, red.orderNo);
-    if (!generated.trimmed().isEmpty())
-        framework::MarkHasRed(connection, side_.payTable, generated.trimmed());
+    post(connection, red.redNo, posting::Action::Reverse, red.orderNo);   // negated amounts
 }
 
 // ---- other expense, other income, bank --------------------------------------------------
@@ -396,22 +441,21 @@ void AccountPostings::post(db::Connection& connection, const QString& orderNo, b
                     (kind_ == Income ? 1 : -1) * sign * master.number(QStringLiteral("Amount")));
         return;
     }
+    // Each line with both accounts moves its amount from the one to the
+    // other: one statement over the lines.
     db::Parameters p;
     p.set(QStringLiteral("OrderNo"), orderNo);
-    struct Move {
-        QString out, in;
-        double amount;
-    };
-    std::vector<Move> moves;
-    db::forEachRow(connection,
-                   QStringLiteral("Select OutRePayType,InRePayType,IsNull(Amount,0) From %1 Where OrderNo=:OrderNo And "
-                                  "IsNull(OutRePayType,'')<>'' And IsNull(InRePayType,'')<>'' Order By SerialNo")
-                       .arg(lines_),
-                   [&](const db::Row& row) { moves.push_back({row.toString(0), row.toString(1), row.toDouble(2)}); }, &p);
-    for (const Move& m : moves) {
-        moveAccount(connection, m.out, -sign * m.amount);
-        moveAccount(connection, m.in, sign * m.amount);
-    }
+    p.set(QStringLiteral("Sign"), sign);
+    const QString moving = QStringLiteral("d.OrderNo=:OrderNo And IsNull(d.OutRePayType,'')<>'' And "
+                                          "IsNull(d.InRePayType,'')<>'' And IsNull(d.Amount,0)<>0");
+    connection.execute(
+        QStringLiteral("Update JBAccountDetail Set Amount=IsNull(Amount,0)+:Sign*("
+                       "IsNull((Select Sum(d.Amount) From %1 d Where %2 And d.InRePayType=JBAccountDetail.AccSubjectNo),0)"
+                       "-IsNull((Select Sum(d.Amount) From %1 d Where %2 And d.OutRePayType=JBAccountDetail.AccSubjectNo),0)) "
+                       "Where AccSubjectNo In (Select d.InRePayType From %1 d Where %2) "
+                       "Or AccSubjectNo In (Select d.OutRePayType From %1 d Where %2)")
+            .arg(lines_, moving),
+        &p);
 }
 
 } // namespace cash

@@ -12,6 +12,7 @@
 // PayAmount back to 0.
 
 #include "framework/documents/DocumentPostings.h"
+#include "framework/posting/PostingSteps.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,6 @@ struct PartnerSide {
     QString stockTable;       // CKJHCheck / CKXSCheck: its 结款 writes a payment too
     QString stockCaption;     // 采购入库单 / 销售出库单
     QString expenseCaption;   // 进货费用单 / 销售费用单
-    // The tables a line's TableType names, from 1.
-    QStringList settledTables;
     // The partner's balance moves with this sign when the partner asks more of
     // us (purchase +1: we owe; sales −1: the client owes less).
     int partnerSign = 1;
@@ -43,6 +42,9 @@ struct PartnerSide {
     // partner's side (purchase −1: paid out; sales +1: received).
     int accountSign = -1;
 };
+// The tables a line's TableType names, from 1, as their modules registered
+// them with the postings (posting::registerSettledDocument).
+QStringList settledTables(const PartnerSide& side);
 const PartnerSide& purchaseSide();
 const PartnerSide& salesSide();
 
@@ -82,7 +84,7 @@ public:
     bool isGeneratedByOtherDocument(db::Connection& connection, const QString& orderNo) const;
 
 private:
-    void post(db::Connection& connection, const QString& orderNo, bool increase);
+    void post(db::Connection& connection, const QString& orderNo, posting::Action action);
     const PartnerSide& side_;
 };
 
@@ -90,6 +92,8 @@ private:
 
 // The sign of an expense type: 对方垫付 +1, 我方垫付 −1, 自营费用 (or anything else) 0.
 int expenseTypeSign(const QString& expenseType);
+
+struct StoredExpense;   // as the expense's steps read it
 
 class ExpensePostings : public framework::DocumentPostings {
 public:
@@ -100,17 +104,20 @@ public:
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 
 private:
-    // Writes the audited payment or receipt of the settled expense
-    // (expenseNo: the expense or its red copy), settles the expense with it
-    // and moves the account; its number returned.
-    QString writeSettlement(db::Connection& connection, const QString& expenseNo, const QString& memo);
+    // The audit's steps over the stored expense (the red copy in the
+    // reversal, reversedNo the reversed one).
+    void post(db::Connection& connection, const QString& orderNo, posting::Action action,
+              const QString& reversedNo = {});
     const PartnerSide& side_;
+    posting::Steps<StoredExpense> steps_;   // made on the first action
 };
 
 // ---- other expense, other income, bank --------------------------------------------------
 
 // The document's master and lines; an account document moves its header
 // account by `sign` × Amount, the bank document each line's two accounts.
+// The un-audit posts the same with the other sign, the red reversal the red
+// copy's (negated) as the audit.
 class AccountPostings : public framework::DocumentPostings {
 public:
     enum Kind { Expense, Income, Bank };

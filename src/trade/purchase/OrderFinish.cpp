@@ -1,6 +1,7 @@
 #include "trade/purchase/OrderFinish.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "framework/posting/Posting.h"
 
 namespace purchase {
 
@@ -16,6 +17,8 @@ void registerOrderFinish()
                                         target("XSOrderDetail", "OutStoreQty", "XSOrder"),
                                         target("XSReOrderDetail", "OutStoreQty", "XSReOrder"),
                                         target("SCMPlanDetail", "ManuQuantity", "SCMPlan")});
+    posting::registerProgressHook(posting::Progress::TradeOrder,
+                                  posting::progressProcedureHook(QStringLiteral("P_UpdateJXOrderFinishi")));
 }
 
 } // namespace purchase

@@ -5,6 +5,7 @@
 #include "trade/purchase/CKJHOrder.h"
 #include "trade/purchase/OrderFinish.h"
 #include "trade/purchase/PurchaseFinders.h"
+#include "trade/purchase/SettledOrderPostings.h"
 
 #include <mutex>
 
@@ -13,7 +14,10 @@ namespace purchase {
 void registerModule()
 {
     static std::once_flag once;
-    std::call_once(once, [] { registerOrderFinish(); });
+    std::call_once(once, [] {
+        registerOrderFinish();
+        registerPostings();
+    });
     forms::registerForm<TfrmBuyOrder>();
     forms::registerForm<TfrmBuyReturnOrder>();
     forms::registerForm<TfrmCKJHOrder>();

@@ -16,6 +16,10 @@ posting::SettledOrder purchaseOrder(bool isReturn)
             .mainTable = isReturn ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder"),
             .detailTable = isReturn ? QStringLiteral("JHReOrderDetail") : QStringLiteral("JHOrderDetail"),
             .moduleNo = isReturn ? QStringLiteral("frmBuyReturnOrder") : QStringLiteral("frmBuyOrder"),
+            .followUps = {.stockTable = QStringLiteral("CKJHCheck"),
+                          .stockLineTable = QStringLiteral("CKJHCheckDetail"),
+                          .payTable = QStringLiteral("JHPay"),
+                          .payDetailTable = QStringLiteral("JHPayDetail")},
             .jxFlag = isReturn ? 1 : 0,
             .originName = name,
             .redOriginName = QStringLiteral("冲红") + name,
@@ -24,34 +28,38 @@ posting::SettledOrder purchaseOrder(bool isReturn)
 
 } // namespace
 
+void registerPostings()
+{
+    posting::registerGeneratedPayment(
+        {.table = QStringLiteral("JHPay"), .lineTable = QStringLiteral("JHPayDetail"), .partnerColumn = QStringLiteral("SupplierNo")});
+    posting::registerSettledDocument(posting::Party::Supplier, posting::Expense, QStringLiteral("JHExpense"));
+    posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHOrder"));
+    posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHReOrder"));
+    posting::registerReturnedOrderLines(1, QStringLiteral("JHOrderDetail"), QStringLiteral("JHReORderDetail"));
+}
+
 SettledOrderPostings::SettledOrderPostings(bool isReturn) : SettlementPostings(purchaseOrder(isReturn)) {}
 
-// P_UpMrpBuy for every line taken from an MRP purchase suggestion.
+// The lines taken from a planning suggestion, reported to whoever keeps them.
 void SettledOrderPostings::orderAudited(db::Connection& connection, const QString& orderNo, bool audited)
 {
-    struct Taken {
-        QString bill;
-        int serial;
-        double quantity;
-    };
-    std::vector<Taken> taken;
+    if (!posting::hasProgressHook(posting::Progress::PlanSuggestion))
+        return;
+    posting::Lines taken;
     db::Parameters key;
     key.set(QStringLiteral("OrderNo"), orderNo);
     db::forEachRow(connection,
                    QStringLiteral("Select OrderBill, SerialBill, Quantity From JHOrderDetail Where OrderNo=:OrderNo And "
                                   "IsNull(OrderBill,'')<>'' And SerialBill Is Not Null And GoodsCode Is Not Null"),
                    [&](const db::Row& row) {
-                       taken.push_back({row.toString(0), static_cast<int>(row.toInt(1)), row.toDouble(2)});
+                       posting::Line line;
+                       line.relatedOrderNo = row.toString(0);
+                       line.orderSerialNo = static_cast<int>(row.toInt(1));
+                       line.quantity = row.toDouble(2);
+                       taken.push_back(std::move(line));
                    },
                    &key);
-    db::Parameters p;
-    for (const Taken& t : taken) {
-        p.set(QStringLiteral("OrderNo"), t.bill);
-        p.set(QStringLiteral("SerialNo"), t.serial);
-        p.set(QStringLiteral("Quantity"), t.quantity);
-        p.set(QStringLiteral("Addflag"), audited ? 0 : 1);
-        connection.execute(QStringLiteral("Exec P_UpMrpBuy :OrderNo,:SerialNo,:Quantity,:Addflag,0"), &p);
-    }
+    posting::reportProgress(connection, posting::Progress::PlanSuggestion, taken, audited ? 0 : 1, 0, posting::SourceLine);
 }
 
 void SettledOrderPostings::orderGoodsMoved(db::Connection& connection, const posting::Source& source,

@@ -2,6 +2,7 @@
 
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/FollowUps.h"
+#include "framework/posting/PostingSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -19,18 +20,23 @@ const QString Lines = QStringLiteral("CKJHCheckDetail");
 const QString Module = QStringLiteral("frmCKJHOrder");
 const QString PayLink = QStringLiteral("JHPayOrderNO");
 
-struct Stored {
+struct Stored : posting::Posted {
     posting::Source source;
     int kind = 0;            // InOutTypeNo
     bool collate = false;    // 结款
     QString billOrderNo;     // the source document
     posting::Lines lines;
     posting::StockPosting stock;
+    bool receipt() const { return kind == 1; }
 };
 
-Stored readStored(db::Connection& connection, const QString& orderNo)
+Stored readStored(db::Connection& connection, const QString& orderNo, posting::Action action = posting::Action::Audit,
+                  const QString& reversedNo = {})
 {
     Stored s;
+    s.action = action;
+    s.orderNo = orderNo;
+    s.reversedNo = reversedNo;
     s.source = posting::readSource(connection, Table, QStringLiteral("SupplierNo"), orderNo, QStringLiteral("CKAmount"));
     s.kind = GetDocumentField(connection, Table, QStringLiteral("InOutTypeNo"), orderNo).toInt();
     s.collate = GetDocumentField(connection, Table, QStringLiteral("CollateType"), orderNo).toDouble() != 0;
@@ -88,6 +94,78 @@ bool isPaid(db::Connection& connection, const QString& orderNo)
     return r && !r->rows.empty();
 }
 
+const QString PayTable = QStringLiteral("JHPay");
+
+// The payment of a stock-in paid on the spot (结款).
+void writePayment(db::Connection& connection, Stored& s, const QString& number)
+{
+    const QString memo = (s.red() ? QStringLiteral("由冲红进货入库单《") : QStringLiteral("由进货入库单《")) + s.orderNo
+                         + (s.receipt() ? QStringLiteral("》进货收货的<结款>方式生成")
+                            : s.red()   ? QStringLiteral("》进货退回的<结款>方式生成")
+                                        : QStringLiteral("》进货进货退回的<结款>方式生成"));
+    posting::insertPayment(connection, PayTable, s.source, number, memo, 1, s.receipt());
+    posting::insertPaymentLine(connection, PayTable, s.source, number, s.orderNo, memo, s.receipt(), posting::StockDocument);
+}
+
+// The payment was taken back on its own.
+bool paymentReversed(db::Connection& connection, const Stored& s)
+{
+    return IsFlagSetByBillOrderNo(connection, PayTable, QStringLiteral("HasRed"), s.reversedNo)
+        || (!s.billOrderNo.isEmpty() && IsFlagSetByBillOrderNo(connection, PayTable, QStringLiteral("HasRed"), s.billOrderNo));
+}
+
+const posting::Steps<Stored>& auditSteps()
+{
+    using S = Stored;
+    const auto collate = [](const S& s) { return s.collate; };
+    static const posting::Steps<S> steps = {
+        {.post = [](db::Connection& c, S& s) {
+             posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true, posting::Quantity);
+         }},
+        {.post = [](db::Connection& c, S& s) { postReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
+         .reversal = posting::Reversal::Skip},
+        posting::followUp<S>({.table = PayTable,
+                              .lineTable = QStringLiteral("JHPayDetail"),
+                              .linkTable = Table,
+                              .linkColumn = PayLink,
+                              .write = writePayment,
+                              .reversedOnItsOwn = paymentReversed,
+                              .numberTakenWhenNotWritten = false},
+                             collate),
+        {.when = collate,
+         .post = [](db::Connection& c, S& s) {
+             posting::updateAccountBalance(c, s.source.rePayType, s.up(!s.receipt()), s.source.amount);
+         },
+         .within = PayTable},
+        {.when = collate,
+         .post = [](db::Connection& c, S& s) {
+             posting::addPaidAmount(c, Table, s.orderNo, s.receipt() != s.back() ? s.source.amount : -s.source.amount, 0);
+         },
+         .reversal = posting::Reversal::Skip},
+        // What the stock-in leaves owed goes onto the payable, either way
+        // round, also when its payment was taken back on its own.
+        {.when = [](const S& s) { return !s.collate || s.reversedOnTheirOwn.contains(PayTable); },
+         .post = [](db::Connection& c, S& s) {
+             posting::updateSupplierBalance(c, s.source.partnerNo, 0, s.source.amount, s.up(s.receipt()));
+         }},
+        {.post = [](db::Connection& c, S& s) {
+             posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.receipt() ? 0 : 1, posting::SourceLine);
+         }},
+        // Kept at the un-audit.
+        {.when = [](const S& s) { return s.receipt() && !s.back(); },
+         .post = [](db::Connection& c, S& s) { posting::updateLastBuyPrice(c, s.lines, s.source.orderDate.date()); }},
+        {.when = [](const S& s) { return !s.receipt(); },
+         .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 1, s.lines, !s.back()); }},
+    };
+    return steps;
+}
+
+void post(db::Connection& connection, Stored s)
+{
+    if (s.kind == 1 || s.kind == 2)
+        posting::runSteps(connection, s, auditSteps());
+}
+
 } // namespace
 
 QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
@@ -114,31 +192,7 @@ void StockInPostings::deleting(db::Connection& connection, const QString& orderN
 
 void StockInPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    const posting::Source& src = s.source;
-    if (s.kind != 1 && s.kind != 2)
-        return;
-    const bool receipt = s.kind == 1;
-    posting::postStockMovement(connection, s.lines, s.stock, receipt ? Receipt : Issue, true, posting::Quantity);
-    postReservations(connection, s, receipt ? Issue : Receipt);
-    if (s.collate) {
-        const QString memo = QStringLiteral("由进货入库单《") + orderNo
-                             + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
-                                        : QStringLiteral("》进货进货退回的<结款>方式生成"));
-        const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
-        posting::insertJHPay(connection, src, pay, memo, 1, receipt);
-        posting::insertJHPayDetail(connection, src, pay, orderNo, memo, receipt, posting::StockDocument);
-        framework::SetDocumentField(connection, Table, orderNo, PayLink, pay);
-        posting::updateAccountBalance(connection, src.rePayType, !receipt, src.amount);
-        posting::addPaidToCKJHCheck(connection, orderNo, receipt ? src.amount : -src.amount, 0);
-    } else {
-        posting::updateSupplierBalance(connection, src.partnerNo, 0, src.amount, receipt);
-    }
-    posting::updateOrderFinish(connection, s.lines, 0, receipt ? 0 : 1, posting::SourceLine);
-    if (receipt)
-        posting::updateLastBuyPrice(connection, s.lines, src.orderDate.date());
-    else
-        posting::updateReturnQtyViaReturnOrder(connection, 1, s.lines, true);
+    post(connection, readStored(connection, orderNo));
 }
 
 QString StockInPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -155,62 +209,13 @@ QString StockInPostings::unauditRefusal(db::Connection& connection, const QStrin
 
 void StockInPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    const Stored s = readStored(connection, orderNo);
-    const posting::Source& src = s.source;
-    if (s.kind != 1 && s.kind != 2)
-        return;
-    const bool receipt = s.kind == 1;
-    posting::postStockMovement(connection, s.lines, s.stock, receipt ? Issue : Receipt, true, posting::Quantity);
-    postReservations(connection, s, receipt ? Receipt : Issue);
-    if (s.collate) {
-        const QString pay = GetDocumentField(connection, Table, PayLink, orderNo);
-        posting::deleteGeneratedDocument(connection, QStringLiteral("JHPay"), QStringLiteral("JHPayDetail"), pay);
-        framework::SetDocumentField(connection, Table, orderNo, PayLink, QString());
-        posting::updateAccountBalance(connection, src.rePayType, receipt, src.amount);
-        posting::addPaidToCKJHCheck(connection, orderNo, receipt ? -src.amount : src.amount, 0);
-    } else {
-        posting::updateSupplierBalance(connection, src.partnerNo, 0, src.amount, !receipt);
-    }
-    posting::updateOrderFinish(connection, s.lines, 1, receipt ? 0 : 1, posting::SourceLine);
-    if (!receipt)
-        posting::updateReturnQtyViaReturnOrder(connection, 1, s.lines, false);
+    post(connection, readStored(connection, orderNo, posting::Action::Unaudit));
 }
 
 void StockInPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    const Stored s = readStored(connection, red.redNo);   // negated quantities and amounts
-    const posting::Source& src = s.source;
-    if (s.kind != 1 && s.kind != 2)
-        return;
-    const bool receipt = s.kind == 1;
-    posting::postStockMovement(connection, s.lines, s.stock, receipt ? Receipt : Issue, true, posting::Quantity);
-    if (s.collate) {
-        const bool payReversed =
-            IsFlagSetByBillOrderNo(connection, QStringLiteral("JHPay"), QStringLiteral("HasRed"), red.orderNo)
-            || (!s.billOrderNo.isEmpty()
-                && IsFlagSetByBillOrderNo(connection, QStringLiteral("JHPay"), QStringLiteral("HasRed"), s.billOrderNo));
-        if (payReversed) {
-            // The payment was taken back on its own: what the stock-in
-            // leaves owed goes onto the payable, either way round.
-            posting::updateSupplierBalance(connection, src.partnerNo, 0, src.amount, receipt);
-        } else {
-            const QString memo = QStringLiteral("由冲红进货入库单《") + red.redNo
-                                 + (receipt ? QStringLiteral("》进货收货的<结款>方式生成")
-                                            : QStringLiteral("》进货退回的<结款>方式生成"));
-            const QString pay = posting::takeGeneratedNumber(connection, QStringLiteral("JHPay"));
-            posting::insertJHPay(connection, src, pay, memo, 1, receipt);
-            posting::insertJHPayDetail(connection, src, pay, red.redNo, memo, receipt, posting::StockDocument);
-            framework::MarkHasRed(connection, QStringLiteral("JHPay"), GetDocumentField(connection, Table, PayLink, red.orderNo));
-            posting::updateAccountBalance(connection, src.rePayType, !receipt, src.amount);
-        }
-    } else {
-        posting::updateSupplierBalance(connection, src.partnerNo, 0, src.amount, receipt);
-    }
-    posting::updateOrderFinish(connection, s.lines, 0, receipt ? 0 : 1, posting::SourceLine);
-    if (receipt)
-        posting::updateLastBuyPrice(connection, s.lines, src.orderDate.date());
-    else
-        posting::updateReturnQtyViaReturnOrder(connection, 1, s.lines, true);
+    // Negated quantities and amounts.
+    post(connection, readStored(connection, red.redNo, posting::Action::Reverse, red.orderNo));
 }
 
 } // namespace purchase

@@ -7,7 +7,8 @@
 // releases the reservation of every line (a taken line's in its source's
 // store, where the source holds one), moves the source's progress, the last
 // purchase price and either the payable or, with 结款 (CollateType 1), a
-// generated audited payment. Un-audit and red reversal mirror it.
+// generated audited payment. Un-audit and red reversal are derived from the
+// audit's steps (framework/posting's PostingSteps.h).
 
 #include "framework/documents/DocumentPostings.h"
 

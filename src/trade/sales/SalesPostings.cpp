@@ -4,6 +4,7 @@
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
+#include "framework/posting/PostingSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -38,6 +39,25 @@ posting::StockPosting stockOutStore(const QString& storeNo)
 
 } // namespace
 
+namespace {
+
+posting::FollowUpTables salesFollowUps()
+{
+    return {.stockTable = StockOutTable, .stockLineTable = StockOutLines, .payTable = ReceiptTable, .payDetailTable = ReceiptLines};
+}
+
+} // namespace
+
+void registerPostings()
+{
+    posting::registerGeneratedPayment({.table = ReceiptTable, .lineTable = ReceiptLines, .partnerColumn = QStringLiteral("ClientNo")});
+    posting::registerSettledDocument(posting::Party::Client, posting::Expense, QStringLiteral("XSExpense"));
+    for (const char* table : {"XSOrder", "XSReOrder"})
+        posting::registerAdvanceSource(posting::Party::Client, QString::fromLatin1(table),
+                                       QStringLiteral("isnull(SettleTypeFlag,0)>1"));
+    posting::registerReturnedOrderLines(2, QStringLiteral("XSOrderDetail"), QStringLiteral("XSReORderDetail"));
+}
+
 const posting::SettledOrder& saleOrderDocument()
 {
     static const posting::SettledOrder d{.purchase = false,
@@ -45,6 +65,7 @@ const posting::SettledOrder& saleOrderDocument()
                                          .mainTable = QStringLiteral("XSOrder"),
                                          .detailTable = QStringLiteral("XSOrderDetail"),
                                          .moduleNo = QStringLiteral("frmSaleOrder"),
+                                         .followUps = salesFollowUps(),
                                          .jxFlag = 2,
                                          .originName = QStringLiteral("销售订单"),
                                          .redOriginName = QStringLiteral("冲红销售订单"),
@@ -60,6 +81,7 @@ const posting::SettledOrder& saleReturnDocument()
                                          .mainTable = QStringLiteral("XSReOrder"),
                                          .detailTable = QStringLiteral("XSReOrderDetail"),
                                          .moduleNo = QStringLiteral("frmSaleReturnOrder"),
+                                         .followUps = salesFollowUps(),
                                          .jxFlag = 3,
                                          .originName = QStringLiteral("销售退回单"),
                                          .redOriginName = QStringLiteral("冲红销售退回单"),
@@ -92,18 +114,23 @@ QString SettledDocumentPostings::orderUnauditRefusal(db::Connection& connection,
 
 namespace {
 
-struct StockOut {
+struct StockOut : posting::Posted {
     posting::Source source;
     int type = 1;          // 1 ship, 2 take back
     bool collate = false;  // 结款
     QString billOrderNo;
     QString receiptNo;
+    posting::Lines lines;
     bool ship() const { return type != 2; }
 };
 
-StockOut readStockOut(db::Connection& connection, const QString& orderNo)
+StockOut readStockOut(db::Connection& connection, const QString& orderNo, posting::Action action = posting::Action::Audit,
+                      const QString& reversedNo = {})
 {
     StockOut s;
+    s.action = action;
+    s.orderNo = orderNo;
+    s.reversedNo = reversedNo;
     s.source = readSource(connection, StockOutTable, orderNo);
     db::Parameters p;
     p.set(QStringLiteral("OrderNo"), orderNo);
@@ -151,6 +178,73 @@ QString collateText(const QString& number, bool ship, bool red)
         .arg(red ? QStringLiteral("冲红") : QString(), number, ship ? QStringLiteral("销售出货") : QStringLiteral("销售退回"));
 }
 
+// The receipt of a stock-out paid on the spot (结款).
+void writeReceipt(db::Connection& connection, StockOut& s, const QString& number)
+{
+    const QString text = collateText(s.orderNo, s.ship(), s.red());
+    posting::insertPayment(connection, ReceiptTable, s.source, number, text, 1, s.ship());
+    posting::insertPaymentLine(connection, ReceiptTable, s.source, number, s.orderNo, s.ship() ? QString() : text,
+                               s.ship(), posting::StockDocument);
+}
+
+// The receipt was taken back on its own.
+bool receiptReversed(db::Connection& connection, const StockOut& s)
+{
+    return framework::IsFlagSetByBillOrderNo(connection, ReceiptTable, framework::status::HasRed, s.reversedNo)
+        || (!s.billOrderNo.isEmpty()
+            && framework::IsFlagSetByBillOrderNo(connection, ReceiptTable, framework::status::HasRed, s.billOrderNo));
+}
+
+const posting::Steps<StockOut>& stockOutSteps()
+{
+    using S = StockOut;
+    const auto collate = [](const S& s) { return s.collate; };
+    const auto goods = [](const S& s) { return s.way(s.ship() ? posting::Issue : posting::Receipt); };
+    static const posting::Steps<S> steps = {
+        {.post = [goods](db::Connection& c, S& s) {
+             posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false, posting::Quantity);
+         }},
+        {.post = [goods](db::Connection& c, S& s) { postReservation(c, s.lines, s, goods(s)); },
+         .reversal = posting::Reversal::Skip},
+        posting::followUp<S>({.table = ReceiptTable,
+                              .lineTable = ReceiptLines,
+                              .linkTable = StockOutTable,
+                              .linkColumn = ReceiptLink,
+                              .write = writeReceipt,
+                              .reversedOnItsOwn = receiptReversed,
+                              .numberTakenWhenNotWritten = false},
+                             collate),
+        {.when = collate,
+         .post = [](db::Connection& c, S& s) {
+             posting::updateAccountBalance(c, s.source.rePayType, s.up(s.ship()), s.source.amount);
+         },
+         .within = ReceiptTable},
+        {.when = collate,
+         .post = [](db::Connection& c, S& s) {
+             posting::addPaidAmount(c, StockOutTable, s.orderNo, s.ship() != s.back() ? s.source.amount : -s.source.amount, 0);
+         },
+         .reversal = posting::Reversal::Skip},
+        // The amount stays on the client's account, either way, also when
+        // the money went back with the receipt's own reversal.
+        {.when = [](const S& s) { return !s.collate || s.reversedOnTheirOwn.contains(ReceiptTable); },
+         .post = [](db::Connection& c, S& s) {
+             posting::updateClientBalance(c, s.source.partnerNo, 0, s.source.amount, s.up(s.ship()));
+         }},
+        {.when = [](const S& s) { return !s.ship(); },
+         .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 2, s.lines, !s.back()); }},
+        {.post = [](db::Connection& c, S& s) {
+             posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.ship() ? 2 : 3, posting::SourceLine);
+         }},
+    };
+    return steps;
+}
+
+void postStockOut(db::Connection& connection, StockOut s)
+{
+    s.lines = storedLines(connection, StockOutLines, s.orderNo);
+    posting::runSteps(connection, s, stockOutSteps());
+}
+
 } // namespace
 
 QString stockOutSourceRefusal(db::Connection& connection, int inOutType, const QString& billOrderNo)
@@ -177,27 +271,7 @@ void StockOutPostings::deleting(db::Connection& connection, const QString& order
 
 void StockOutPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    const StockOut s = readStockOut(connection, orderNo);
-    const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
-    const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
-                               posting::Quantity);
-    postReservation(connection, lines, s, goods);
-    if (s.collate) {
-        const QString text = collateText(orderNo, s.ship(), false);
-        const QString receipt = posting::takeGeneratedNumber(connection, ReceiptTable);
-        posting::insertXSReceive(connection, s.source, receipt, text, 1, s.ship());
-        posting::insertXSReceiveDetail(connection, s.source, receipt, orderNo, s.ship() ? QString() : text, s.ship(),
-                                       posting::StockDocument);
-        framework::SetDocumentField(connection, StockOutTable, orderNo, ReceiptLink, receipt);
-        posting::updateAccountBalance(connection, s.source.rePayType, s.ship(), s.source.amount);
-        posting::addPaidToCKXSCheck(connection, orderNo, s.ship() ? s.source.amount : -s.source.amount, 0);
-    } else {
-        posting::updateClientBalance(connection, s.source.partnerNo, 0, s.source.amount, s.ship());
-    }
-    if (!s.ship())
-        posting::updateReturnQtyViaReturnOrder(connection, 2, lines, true);
-    posting::updateOrderFinish(connection, lines, 0, s.ship() ? 2 : 3, posting::SourceLine);
+    postStockOut(connection, readStockOut(connection, orderNo));
 }
 
 QString StockOutPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -221,57 +295,12 @@ QString StockOutPostings::unauditRefusal(db::Connection& connection, const QStri
 
 void StockOutPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    const StockOut s = readStockOut(connection, orderNo);
-    const posting::Lines lines = storedLines(connection, StockOutLines, orderNo);
-    const int back = s.ship() ? posting::Receipt : posting::Issue;
-    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), back, false,
-                               posting::Quantity);
-    postReservation(connection, lines, s, back);
-    if (s.collate) {
-        posting::deleteGeneratedDocument(connection, ReceiptTable, ReceiptLines, s.receiptNo);
-        framework::SetDocumentField(connection, StockOutTable, orderNo, ReceiptLink, QString());
-        posting::updateAccountBalance(connection, s.source.rePayType, !s.ship(), s.source.amount);
-        posting::addPaidToCKXSCheck(connection, orderNo, s.ship() ? -s.source.amount : s.source.amount, 0);
-    } else {
-        posting::updateClientBalance(connection, s.source.partnerNo, 0, s.source.amount, !s.ship());
-    }
-    if (!s.ship())
-        posting::updateReturnQtyViaReturnOrder(connection, 2, lines, false);
-    posting::updateOrderFinish(connection, lines, 1, s.ship() ? 2 : 3, posting::SourceLine);
+    postStockOut(connection, readStockOut(connection, orderNo, posting::Action::Unaudit));
 }
 
 void StockOutPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    const StockOut s = readStockOut(connection, red.redNo);
-    const posting::Lines lines = storedLines(connection, StockOutLines, red.redNo);
-    const int goods = s.ship() ? posting::Issue : posting::Receipt;
-    posting::postStockMovement(connection, lines, stockOutStore(s.source.storeNo), goods, false,
-                               posting::Quantity);
-    const auto onAccount = [&] { posting::updateClientBalance(connection, s.source.partnerNo, 0, s.source.amount, s.ship()); };
-    if (s.collate) {
-        const bool receiptReversed =
-            framework::IsFlagSetByBillOrderNo(connection, ReceiptTable, framework::status::HasRed, red.orderNo)
-            || (!s.billOrderNo.isEmpty()
-                && framework::IsFlagSetByBillOrderNo(connection, ReceiptTable, framework::status::HasRed, s.billOrderNo));
-        if (receiptReversed) {
-            // The money went back with the receipt's own reversal: the
-            // amount stays on the client's account, either way.
-            onAccount();
-        } else {
-            const QString text = collateText(red.redNo, s.ship(), true);
-            const QString receipt = posting::takeGeneratedNumber(connection, ReceiptTable);
-            posting::insertXSReceive(connection, s.source, receipt, text, 1, s.ship());
-            posting::insertXSReceiveDetail(connection, s.source, receipt, red.redNo, s.ship() ? QString() : text, s.ship(),
-                                           posting::StockDocument);
-            framework::SetFlagField(connection, ReceiptTable, s.receiptNo, framework::status::HasRed, false);
-            posting::updateAccountBalance(connection, s.source.rePayType, s.ship(), s.source.amount);
-        }
-    } else {
-        onAccount();
-    }
-    if (!s.ship())
-        posting::updateReturnQtyViaReturnOrder(connection, 2, lines, true);
-    posting::updateOrderFinish(connection, lines, 0, s.ship() ? 2 : 3, posting::SourceLine);
+    postStockOut(connection, readStockOut(connection, red.redNo, posting::Action::Reverse, red.orderNo));
 }
 
 } // namespace sales

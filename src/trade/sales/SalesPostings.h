@@ -52,4 +52,9 @@ QString stockOutSourceRefusal(db::Connection& connection, int inOutType, const Q
 // it, refuses the audit: its message is shown, true returned.
 bool refusesBelowCostSale(db::Connection& connection, const QString& orderNo);
 
+// Registers the sales side's receipt, its expense as a document receipts
+// settle, the orders and returns that write advances, and the lines a sales
+// return gives back.
+void registerPostings();
+
 } // namespace sales

@@ -113,10 +113,10 @@ StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move
         first.insert(first.end(), then.begin(), then.end());
         return first;
     };
-    return {.save = reserve,
-            .audit = joined(move, turnedRound(reserve)),
-            .reverse = move,
-            .unaudit = joined(turnedRound(move), reserve)};
+    StockSteps release = turnedRound(reserve);
+    for (StockStep& step : release)
+        step.reversal = posting::Reversal::Skip;
+    return {.save = reserve, .audit = joined(move, release)};
 }
 
 QString namedStoreRefusalText(const QString& goodsName, double stock)
@@ -126,6 +126,33 @@ QString namedStoreRefusalText(const QString& goodsName, double stock)
         .arg(goodsName, QString::number(stock, 'g', 15));
 }
 
+namespace {
+
+// The stored document as the steps read it.
+struct StoredDocument : posting::Posted {
+    const StockSchedule* schedule = nullptr;
+    const StoredMaster* master = nullptr;
+    posting::Lines lines;
+};
+
+void postStep(db::Connection& connection, const StoredDocument& d, const StockStep& step)
+{
+    if (step.goods == StockGoods::Product) {
+        postProduct(connection, *d.master, step);
+        return;
+    }
+    const QString storeNo = d.master->text(step.storeField);
+    if (d.schedule->route == LineRoute::NamedStore) {
+        postToNamedStore(connection, d.lines, storeNo, step);
+        return;
+    }
+    posting::StockPosting where = posting::withAccountOptions(d.schedule->moduleNo, storeNo);
+    where.costAtStockValue = d.schedule->costAtStockValue;
+    posting::postStockMovement(connection, d.lines, where, step.inOutFlag, step.updateCost, step.column);
+}
+
+} // namespace
+
 void StockPostings::run(db::Connection& connection, const QString& orderNo, Which which)
 {
     const StoredMaster master(connection, schedule_.mainTable, orderNo);
@@ -133,33 +160,32 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
         return;
     const bool issue = schedule_.issueActions && master.value(QStringLiteral("InOutFlag")).toInt() == 1;
     const StockActions& actions = issue ? *schedule_.issueActions : schedule_.actions;
-    StockSteps steps;
-    switch (which) {
-    case Which::Save: steps = actions.save; break;
-    case Which::Delete: steps = turnedRound(actions.save); break;
-    case Which::Audit: steps = actions.audit; break;
-    case Which::Reverse: steps = actions.reverse; break;
-    case Which::Unaudit: steps = actions.unaudit; break;
-    }
+    StoredDocument d;
+    d.schedule = &schedule_;
+    d.master = &master;
+    d.orderNo = orderNo;
     // The save and the delete move every stored line; the audit, the
     // reversal and the un-audit the lines with a goods code.
     const bool everyLine = which == Which::Save || which == Which::Delete;
-    const posting::Lines lines = posting::readLines(connection, schedule_.detailTable, orderNo,
-                                                    everyLine ? QString() : QStringLiteral("GoodsCode Is Not Null"));
-    for (const StockStep& step : steps) {
-        if (step.goods == StockGoods::Product) {
-            postProduct(connection, master, step);
-            continue;
-        }
-        const QString storeNo = master.text(step.storeField);
-        if (schedule_.route == LineRoute::NamedStore) {
-            postToNamedStore(connection, lines, storeNo, step);
-            continue;
-        }
-        posting::StockPosting where = posting::withAccountOptions(schedule_.moduleNo, storeNo);
-        where.costAtStockValue = schedule_.costAtStockValue;
-        posting::postStockMovement(connection, lines, where, step.inOutFlag, step.updateCost, step.column);
+    d.lines = posting::readLines(connection, schedule_.detailTable, orderNo,
+                                 everyLine ? QString() : QStringLiteral("GoodsCode Is Not Null"));
+    if (everyLine) {
+        for (const StockStep& step : which == Which::Save ? actions.save : turnedRound(actions.save))
+            postStep(connection, d, step);
+        return;
     }
+    d.action = which == Which::Audit ? posting::Action::Audit
+             : which == Which::Unaudit ? posting::Action::Unaudit
+                                       : posting::Action::Reverse;
+    posting::Steps<StoredDocument> steps;
+    for (const StockStep& step : actions.audit)
+        steps.push_back({.post = [step](db::Connection& c, StoredDocument& doc) {
+                             StockStep turned = step;
+                             turned.inOutFlag = doc.way(step.inOutFlag);
+                             postStep(c, doc, turned);
+                         },
+                         .reversal = step.reversal});
+    posting::runSteps(connection, d, steps);
 }
 
 void StockPostings::saved(db::Connection& connection, const QString& orderNo)

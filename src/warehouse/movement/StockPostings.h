@@ -5,7 +5,10 @@
 // of its header, in one direction, in the store named by a master column,
 // optionally after the moving cost price. The delete gives back what the
 // save reserved: the save's steps in the other direction, over the stored
-// lines and in the stores of the stored master.
+// lines and in the stores of the stored master. The un-audit and the red
+// reversal are derived from the audit's steps (framework/posting's
+// PostingSteps.h): the un-audit turns each round, the reversal repeats them
+// over the red copy but for the releases of what the save reserved.
 //
 //   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
 //                          .route = LineRoute::NamedStore,
@@ -17,6 +20,7 @@
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/posting/Posting.h"
+#include "framework/posting/PostingSteps.h"
 
 #include <QString>
 #include <optional>
@@ -38,15 +42,16 @@ struct StockStep {
     // The moving cost price first: lines at their price (CKPrice where the
     // schedule says so), the product at the header's CKPrice.
     bool updateCost = false;
+    // Whether the red reversal repeats it: not a release of what the save reserved.
+    posting::Reversal reversal = posting::Reversal::Repeat;
 };
 using StockSteps = std::vector<StockStep>;
 
-// The steps of each action; the delete is the save's, turned round.
+// The steps of the save and of the audit; the delete is the save's, turned
+// round, the un-audit and the red reversal the audit's, derived.
 struct StockActions {
     StockSteps save;
     StockSteps audit;
-    StockSteps reverse;   // over the red copy (negated quantities)
-    StockSteps unaudit;
 };
 
 // The same steps, each in the other direction.
@@ -54,8 +59,8 @@ StockSteps turnedRound(StockSteps steps);
 
 // The actions of a document that reserves at the save and moves the stock at
 // the audit: the save makes the reservations; the audit moves the stock, then
-// releases them; the red reversal moves the stock alone; the un-audit moves
-// it back, then reserves again. The reservations are given as receipts.
+// releases them (so the red reversal moves the stock alone and the un-audit
+// moves it back, then reserves again). The reservations are given as receipts.
 StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move);
 
 // How the lines reach their store.

@@ -1,6 +1,8 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/StockBook.h"
+#include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 
 #include "masterdata/goods/GoodsInfo.h"
@@ -16,6 +18,8 @@ void registerModule()
     std::call_once(once, [] {
         registerInOutCurrStock();
         registerUpdateCostPrice();
+        registerFollowUps();
+        registerStockBook();
         // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
         goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {
             db::Parameters params;

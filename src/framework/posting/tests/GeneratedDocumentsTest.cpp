@@ -54,8 +54,8 @@ TEST(GeneratedDocuments, StockDocumentsAreBornAuditedWithTheirLinesTotals)
         SCOPED_TRACE(c.what);
         PostingAccount account;
         account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('SP0','SP0','SP0')");
-        posting::insertCKJHCheck(account.connection(), c.fromReturn, source(c.settleType), "RK1", "由进货订单《JH1》的清货方式生成");
-        posting::insertCKJHCheckDetail(account.connection(), c.fromReturn, orderLines(), "RK1");
+        posting::insertStockDocument(account.connection(), "CKJHCheck", c.fromReturn, source(c.settleType), "RK1", "由进货订单《JH1》的清货方式生成");
+        posting::insertStockDocumentLines(account.connection(), "CKJHCheck", c.fromReturn, orderLines(), "RK1");
         const auto master = db::query(account.connection(), "Select * From CKJHCheck Where OrderNo='RK1'");
         ASSERT_TRUE(master && master->rows.size() == 1);
         EXPECT_EQ(master->value(0, "InOutTypeNo").toInt(), c.inOutType);
@@ -77,8 +77,8 @@ TEST(GeneratedDocuments, SalesStockOutLinesAreAlwaysAtCost)
     PostingAccount account;
     posting::Source s = source(0);
     s.partnerNo = "C1";
-    posting::insertCKXSCheck(account.connection(), true, s, "CK1", "m");
-    posting::insertCKXSCheckDetail(account.connection(), orderLines(), "CK1");
+    posting::insertStockDocument(account.connection(), "CKXSCheck", true, s, "CK1", "m");
+    posting::insertStockDocumentLines(account.connection(), "CKXSCheck", true, orderLines(), "CK1");
     EXPECT_EQ(account.number("Select InOutTypeNo From CKXSCheck"), 2);
     EXPECT_EQ(account.scalar("Select ClientNo From CKXSCheck").toString(), "C1");
     EXPECT_DOUBLE_EQ(account.number("Select CKPrice From CKXSCheckDetail Where SerialNo=1"), 10);
@@ -98,12 +98,12 @@ TEST(GeneratedDocuments, PaymentsTakeTheirAmountByPayTypeAndSign)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PostingAccount account;
-        posting::insertJHPay(account.connection(), source(1), "FK1", "m", c.payType, c.increase);
-        posting::insertJHPayDetail(account.connection(), source(1), "FK1", "RK1", "m", c.increase, posting::StockDocument);
+        posting::insertPayment(account.connection(), "JHPay", source(1), "FK1", "m", c.payType, c.increase);
+        posting::insertPaymentLine(account.connection(), "JHPay", source(1), "FK1", "RK1", "m", c.increase, posting::StockDocument);
         posting::Source s = source(1);
         s.partnerNo = "C1";
-        posting::insertXSReceive(account.connection(), s, "SK1", "m", c.payType, c.increase);
-        posting::insertXSReceiveDetail(account.connection(), s, "SK1", "CK1", "m", c.increase, posting::Expense);
+        posting::insertPayment(account.connection(), "XSReceive", s, "SK1", "m", c.payType, c.increase);
+        posting::insertPaymentLine(account.connection(), "XSReceive", s, "SK1", "CK1", "m", c.increase, posting::Expense);
         EXPECT_DOUBLE_EQ(account.number("Select Amount From JHPay"), c.amount);
         EXPECT_DOUBLE_EQ(account.number("Select Amount From XSReceive"), c.amount);
         EXPECT_EQ(account.number("Select PayType From JHPay"), c.payType);
@@ -124,9 +124,9 @@ TEST(GeneratedDocuments, PaidAmountsFollowTheLinesTableType)
         return std::pair{account.number(QStringLiteral("Select PayAmount From %1").arg(t)),
                          account.number(QStringLiteral("Select AdjustAmount From %1").arg(t))};
     };
-    posting::addPaidToCKJHCheck(account.connection(), "D1", 5, 1);
-    posting::addPaidToWWInStore(account.connection(), "D1", -5, -1);
-    posting::addPaidToCKXSCheck(account.connection(), "D1", 7, 0);
+    posting::addPaidAmount(account.connection(), "CKJHCheck", "D1", 5, 1);
+    posting::addPaidAmount(account.connection(), "WWInStoreOrder", "D1", -5, -1);
+    posting::addPaidAmount(account.connection(), "CKXSCheck", "D1", 7, 0);
     EXPECT_EQ(paid("CKJHCheck"), std::pair(105.0, 11.0));
     EXPECT_EQ(paid("WWInStoreOrder"), std::pair(95.0, 9.0));
     EXPECT_EQ(paid("CKXSCheck"), std::pair(107.0, 10.0));

@@ -1,0 +1,10 @@
+#pragma once
+// The stock book the postings move (posting::StockBook): the calls of
+// P_UpdateCostPrice, P_InOutCurrStock and P_InOutCurrStockDetail on the
+// caller's connection, registered by this module.
+
+namespace stock {
+
+void registerStockBook();
+
+} // namespace stock
