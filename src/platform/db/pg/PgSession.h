@@ -72,6 +72,9 @@ public:
     // rows they changed.
     std::int64_t executeBatch(const std::vector<Statement>& statements);
 
+    // SQL text of several statements without parameters, run as it stands.
+    void runScript(const std::string& sql);
+
     void beginTransaction();
     void commit();
     void rollback();
