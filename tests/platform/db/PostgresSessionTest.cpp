@@ -66,7 +66,7 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     holder->beginTransaction();
     holder->execute("update lock_probe set v = 1 where k = 1");
 
-    waiter->execute("set lock_timeout = '200ms'");
+    waiter->setCommandTimeout(1);
     const db::Error timedOut = errorOf([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
     EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
 
