@@ -66,7 +66,7 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     holder->beginTransaction();
     holder->execute("update lock_probe set v = 1 where k = 1");
 
-    waiter->execute("set lock_timeout = '200ms'");
+    waiter->setCommandTimeout(1);
     const db::Error timedOut = errorOf([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
     EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
 
@@ -76,6 +76,32 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     EXPECT_TRUE(holder->lost());
     // The ended transaction's update is gone; the waiter gets the row now.
     EXPECT_EQ(waiter->execute("update lock_probe set v = 2 where k = 1").changed, 1);
+}
+
+// A database the layer prepares itself (from PostgreSQL's own template)
+// compares text and calls the functions as one cloned from the server's
+// template; preparing it again changes nothing.
+TEST(PostgresSession, LayerPreparesAServerDatabase)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    db::pg::ServerName bare = *testsupport::pgTestDatabase();
+    const std::string name = bare.database.toStdString() + "_bare";
+    bare.database = QStringLiteral("postgres");
+    db::pg::Session maintenance(bare, QStringLiteral("sa"), QString());
+    maintenance.execute("DROP DATABASE IF EXISTS " + name);
+    maintenance.execute("CREATE DATABASE " + name + " TEMPLATE template0");
+    {
+        bare.database = QString::fromStdString(name);
+        db::pg::Session s(bare, QStringLiteral("sa"), QString());
+        db::pg::prepareServerDatabase(s);
+        db::pg::prepareServerDatabase(s);
+        const auto row = s.execute("SELECT 'ABC '::bpchar COLLATE tsqlci = 'abc', tsql_len('ab  '), "
+                                   "similarity('abc', 'abd') > 0").rows.front();
+        EXPECT_EQ(row[0].toInt(), 1);
+        EXPECT_EQ(row[1].toInt(), 2);
+        EXPECT_EQ(row[2].toInt(), 1);
+    }
+    maintenance.execute("DROP DATABASE " + name + " WITH (FORCE)");
 }
 
 // A database is a schema: Use reaches its tables, sp_who shows who uses

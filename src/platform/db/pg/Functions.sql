@@ -1,7 +1,9 @@
 -- What a PostgreSQL server needs before the layer uses it: the collation of
 -- text columns, the trigram extension and the SQL functions the layer's
--- PostgreSQL text calls, all in public. Run once in the database every
--- server database is cloned from; running it again changes nothing.
+-- PostgreSQL text calls, all in public. scripts/pg-server runs it in the
+-- template its databases are cloned from, and the layer compiles it in to
+-- prepare a server database itself (db::pg::prepareServerDatabase);
+-- running it again changes nothing.
 
 -- Text compares as on the embedded server: case ignored (and, through
 -- bpchar, trailing blanks), Chinese by character.

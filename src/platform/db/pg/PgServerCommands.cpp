@@ -3,6 +3,9 @@
 #include "platform/db/Server.h"
 #include "platform/db/pg/PgTables.h"
 
+// Functions.sql, compiled in by the build.
+QString postgresServerFunctions();
+
 namespace db::pg {
 
 namespace {
@@ -19,6 +22,11 @@ std::int64_t otherSessionsIn(Session& session, const QString& schema)
 }
 
 } // namespace
+
+void prepareServerDatabase(Session& session)
+{
+    session.runScript(postgresServerFunctions().toStdString());
+}
 
 QString schemaOf(const QString& database)
 {

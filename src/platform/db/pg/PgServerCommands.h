@@ -11,6 +11,12 @@
 
 namespace db::pg {
 
+// Makes a server database ready for the layer: the collation, the trigram
+// extension and the layer's functions in public (src/platform/db/pg/
+// Functions.sql, which scripts/pg-server runs too). Running it again
+// changes nothing.
+void prepareServerDatabase(Session& session);
+
 // The schema of a database name ("Acc1" -> acc1); throws BadArgument for a
 // name the embedded server would refuse too.
 QString schemaOf(const QString& database);

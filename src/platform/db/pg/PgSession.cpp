@@ -290,6 +290,19 @@ std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
     return changed;
 }
 
+void Session::setCommandTimeout(int seconds)
+{
+    execute("SELECT set_config('lock_timeout', $1::text, false)", {QStringLiteral("%1s").arg(std::max(seconds, 0))});
+}
+
+void Session::runScript(const std::string& sql)
+{
+    PGresult* raw = PQexec(conn_, sql.c_str());
+    ResultHolder r(raw);
+    if (PQresultStatus(raw) == PGRES_FATAL_ERROR || !raw)
+        fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+}
+
 void Session::beginTransaction()
 {
     if (inTransaction_)

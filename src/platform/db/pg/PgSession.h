@@ -72,6 +72,13 @@ public:
     // rows they changed.
     std::int64_t executeBatch(const std::vector<Statement>& statements);
 
+    // How long a statement waits for a lock another session holds before it
+    // fails with the time-out error; 0: for ever.
+    void setCommandTimeout(int seconds);
+
+    // SQL text of several statements without parameters, run as it stands.
+    void runScript(const std::string& sql);
+
     void beginTransaction();
     void commit();
     void rollback();
