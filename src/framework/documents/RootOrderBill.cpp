@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -185,6 +186,33 @@ int tagOf(const QObject* widget)
 
 // ---- Construction ------------------------------------------------------------------------------------------
 
+// Without its footer the document shows who audited it and when after its
+// header inputs, in the same flow of three to a row; read-only, and out of
+// reach of the modes, which switch only the panel's own inputs.
+void TfrmRootOrderBill::showAuditInHeader()
+{
+    QWidget* panel = pnlMain2 ? pnlMain2 : pnlMain;
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    if (!grid)
+        return;
+    int slot = int(headerInputs.size());
+    const int firstRow = pnlMain2 ? 0 : 2;
+    const std::pair<const char*, ui::DBEdit*> fields[] = {{"审核人", suidbCheckMan}, {"审核日期", dbCheckDate}};
+    for (const auto& [caption, edit] : fields) {
+        auto* label = new QLabel(QString::fromUtf8(caption), panel);
+        label->setObjectName(edit->objectName() + QStringLiteral("Label"));
+        auto* cell = new QWidget(panel);
+        auto* cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(0, 0, 0, 0);
+        edit->setParent(cell);
+        edit->setReadOnly(true);
+        cellLayout->addWidget(edit);
+        grid->addWidget(label, firstRow + slot / 3, (slot % 3) * 2, Qt::AlignRight);
+        grid->addWidget(cell, firstRow + slot / 3, (slot % 3) * 2 + 1);
+        ++slot;
+    }
+}
+
 TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     : TfrmRootOrder(setup.document, parent), masterHandlers(new FieldHandlers(*dtsMain)),
       lineHandlers(new FieldHandlers(*dtsDetail)), billSetup_(std::move(setup))
@@ -192,6 +220,7 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     const bool goodsAndProcesses = billSetup_.goodsAndProcessLinesOnly;
     if (!goodsAndProcesses) {
         pnlBottom->hide();
+        showAuditInHeader();
         btAA->setText(QStringLiteral("导入"));
         btAA->show();
         connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
