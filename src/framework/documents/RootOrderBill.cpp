@@ -220,7 +220,6 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     const bool goodsAndProcesses = billSetup_.goodsAndProcessLinesOnly;
     if (!goodsAndProcesses) {
         pnlBottom->hide();
-        showAuditInHeader();
         btAA->setText(QStringLiteral("导入"));
         btAA->show();
         connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
@@ -269,6 +268,8 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     }
     if (billSetup_.settlement != SettlementOptions::None)
         buildSettlementOptions();
+    else if (!goodsAndProcesses)
+        showAuditInHeader();
     // Enter in a tagged edit is seen before the form's keys move the focus on.
     qApp->installEventFilter(this);
 }
