@@ -600,6 +600,9 @@ void TfrmRootOrder::SetEditMode(int mode)
         const bool dateEdits = !setup().form.separateHeaderPanel;
         setPanelReadOnly(pnlMain2 ? pnlMain2 : pnlMain, readOnly, dateEdits);
         setPanelReadOnly(pnlBottom, readOnly, dateEdits);
+        // Who audited and when are the audit's to write.
+        dbCheckDate->setReadOnly(true);
+        suidbCheckMan->setReadOnly(true);
         for (ui::DataGrid* grid : grids_)
             grid->setReadOnly(readOnly);
     }

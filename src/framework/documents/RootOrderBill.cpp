@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +42,33 @@ const QStringList InspectionWords = {QStringLiteral("免检"), QStringLiteral("�
 } // namespace
 
 // ---- Construction ------------------------------------------------------------------------------------------
+
+// Without its footer the document shows who audited it and when after its
+// header inputs, in the same flow of three to a row; read-only, and out of
+// reach of the modes, which switch only the panel's own inputs.
+void TfrmRootOrderBill::showAuditInHeader()
+{
+    QWidget* panel = pnlMain2 ? pnlMain2 : pnlMain;
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    if (!grid)
+        return;
+    int slot = int(headerInputs.size());
+    const int firstRow = pnlMain2 ? 0 : 2;
+    const std::pair<const char*, ui::DBEdit*> fields[] = {{"审核人", suidbCheckMan}, {"审核日期", dbCheckDate}};
+    for (const auto& [caption, edit] : fields) {
+        auto* label = new QLabel(QString::fromUtf8(caption), panel);
+        label->setObjectName(edit->objectName() + QStringLiteral("Label"));
+        auto* cell = new QWidget(panel);
+        auto* cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(0, 0, 0, 0);
+        edit->setParent(cell);
+        edit->setReadOnly(true);
+        cellLayout->addWidget(edit);
+        grid->addWidget(label, firstRow + slot / 3, (slot % 3) * 2, Qt::AlignRight);
+        grid->addWidget(cell, firstRow + slot / 3, (slot % 3) * 2 + 1);
+        ++slot;
+    }
+}
 
 TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     : TfrmRootOrder(setup.document, parent), masterHandlers(new FieldHandlers(*dtsMain)),
@@ -82,6 +112,8 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     tagHeaderInputs();
     if (billSetup_.settlement != SettlementOptions::None)
         buildSettlementOptions();
+    else if (!goodsAndProcesses)
+        showAuditInHeader();
     // Enter in a tagged edit is seen before the form's keys move the focus on.
     qApp->installEventFilter(this);
 }

@@ -313,6 +313,7 @@ protected:
 
 private:
     void buildSettlementOptions();
+    void showAuditInHeader();
     void bindDetail(int index);
     // The serial counter of a detail (0-based; 0 is LastSerialNo), and the
     // next serial number given to a line just added to it.

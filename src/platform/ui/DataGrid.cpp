@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,7 +91,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::gridRowChanged);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::trackMarks);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::afterModelReset);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { markedRows_.clear(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        markedRows_.clear();
+        fitColumnsLater();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumnsLater);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
     connect(model_, &DataSetModel::sumsChanged, this, [this] {
         if (footer_ && footerVisible_)
@@ -160,7 +165,44 @@ void DataGrid::applyColumnLayout()
         setColumnHidden(c, !columns[c].visible);
     }
     restoringOrder_ = false;
+    fitColumnsToContent();
     updateFrozenView();
+}
+
+void DataGrid::fitColumnsLater()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (fitPending_)
+            fitColumnsToContent();
+    });
+}
+
+// A column opens as wide as its caption and the cells it shows first (its
+// footer too), up to a limit; it never narrows, so a width given or dragged
+// wider stays.
+void DataGrid::fitColumnsToContent()
+{
+    fitPending_ = false;
+    constexpr int FirstRows = 100;
+    constexpr int Widest = 360;
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const int rows = std::min(model_->rowCount(), FirstRows);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int needed = titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 14;
+        for (int r = 0; r < rows; ++r)
+            needed = std::max(needed, cells.horizontalAdvance(model_->index(r, c).data().toString()) + 10);
+        if (footerVisible_)
+            needed = std::max(needed, cells.horizontalAdvance(footerText(c)) + 10);
+        needed = std::min(needed, Widest);
+        if (columnWidth(c) < needed)
+            setColumnWidth(c, needed);
+    }
 }
 
 int DataGrid::defaultWidthOf(int column) const

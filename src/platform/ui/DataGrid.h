@@ -7,8 +7,8 @@
 // "合计" under the column that carries it, the indicator column shows row
 // numbers under the title "序号", rows can be selected whole and marked
 // several at a time, cells are edited into the dataset's fields, and Enter
-// moves to the next cell. The grid's current row is the dataset's current
-// record. A line grid appends rows as the user moves past its last one.
+// moves to the next cell. Columns open wide enough for their caption and
+// first cells. The grid's current row is the dataset's current record. A line grid appends rows as the user moves past its last one.
 
 #include "platform/ui/GridColumn.h"
 
@@ -122,6 +122,8 @@ private:
     friend class GridFooter;
     void afterModelReset();
     void applyColumnLayout();
+    void fitColumnsToContent();
+    void fitColumnsLater();
     void applySort();
     void sectionClicked(int column);
     void sectionMoved(int logical, int oldVisual, int newVisual);
@@ -156,6 +158,7 @@ private:
     bool removingRows_ = false;
     bool inGeometryUpdate_ = false;
     bool restoringOrder_ = false;
+    bool fitPending_ = false;
     std::vector<std::pair<int, bool>> sortMarks_;
     std::vector<int> markedRows_;
 };

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QFileInfo>
@@ -145,6 +146,13 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
     }
     box->setStandardButtons(buttons);
     box->setDefaultButton(toButton(request.defaultAnswer));
+    // A short text would make a box too narrow for its caption in the title
+    // bar (with the window's icon and buttons beside it).
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int caption = box->fontMetrics().horizontalAdvance(request.caption) + 3 * 32 + 24;
+        grid->addItem(new QSpacerItem(caption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return box;
 }
 

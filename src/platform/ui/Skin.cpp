@@ -41,7 +41,8 @@ QHeaderView::section { background: #c6d5ee; border: 1px solid #9fb4da; padding: 
 QTableCornerButton::section { background: #c6d5ee; border: 1px solid #9fb4da; }
 QTableView { gridline-color: #b7c7e4; selection-background-color: #3a64b0; alternate-background-color: #f0f4fb; }
 QLineEdit, QComboBox, QPlainTextEdit, QTextEdit { border: 1px solid #7f98c8; background: white; }
-QComboBox { padding: 1px 18px 1px 3px; }
+QComboBox { padding: 1px 18px 1px 3px; combobox-popup: 0; }
+QComboBox QAbstractItemView { background: white; color: black; selection-background-color: #3a64b0; selection-color: white; }
 QTabBar::tab:selected { background: #2b4f91; color: white; }
 )";
 

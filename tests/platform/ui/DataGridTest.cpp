@@ -111,6 +111,27 @@ TEST_F(GridFixture, ColumnsFollowTheirDescriptions)
     EXPECT_FALSE(shown[1].visible);
 }
 
+// A column opens wide enough for its caption and its cells, and widens for a
+// longer value typed or added later; one whose content fits keeps its width.
+TEST_F(GridFixture, ColumnsOpenWideEnoughForTheirCaptionAndContent)
+{
+    ds->first();
+    ds->edit();
+    ds->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("系统管理员"));
+    ds->post();
+    grid.setColumns({column("Code", "编号", 60), column("Name", "名称", 30), column("Qty", "应结金额合计", 30)});
+    const QFontMetrics metrics = grid.fontMetrics();
+    EXPECT_EQ(grid.columnWidth(0), 60) << "its content fits";
+    EXPECT_GT(grid.columnWidth(1), metrics.horizontalAdvance(QStringLiteral("系统管理员")));
+    EXPECT_GT(grid.columnWidth(2), grid.horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("应结金额合计")));
+
+    ds->append();
+    ds->fieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("RK20261213-0001"));
+    ds->post();
+    QApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(0), metrics.horizontalAdvance(QStringLiteral("RK20261213-0001")));
+}
+
 TEST_F(GridFixture, WithoutDescriptionsEveryFieldIsAColumn)
 {
     grid.setColumns({});

@@ -3,10 +3,15 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Skin.h"
+#include "support/Screenshots.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,4 +62,46 @@ TEST_F(SkinFixture, WindowsCarryTheProgramsIconAndTheDefaultButtonStandsOut)
     const QImage chosenShot = chosen->grab().toImage();
     EXPECT_NE(plainShot.pixelColor(1, plainShot.height() / 2), chosenShot.pixelColor(1, chosenShot.height() / 2))
         << "the default button's frame differs";
+}
+
+// The open list of a drop-down shows its current item's text, not a blank row.
+TEST_F(SkinFixture, ADropDownListShowsItsCurrentItem)
+{
+    QWidget window;
+    auto* box = new QComboBox(&window);
+    box->addItems({QStringLiteral("全部"), QStringLiteral("未审核"), QStringLiteral("已审核")});
+    box->setCurrentIndex(1);
+    window.resize(300, 200);
+    window.show();
+    box->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = box->view();
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    ASSERT_TRUE(row.isValid());
+    const QImage picture = list->viewport()->grab(row).toImage();
+    testing_support::saveScreenshot(list, QStringLiteral("drop-down-open"));
+    // The row's text is drawn in a colour of its own on the row's background.
+    const QColor background = picture.pixelColor(1, picture.height() / 2);
+    int textPixels = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.lightness() - background.lightness()) > 100)
+                ++textPixels;
+        }
+    EXPECT_GT(textPixels, 20) << "the current item reads";
+    box->hidePopup();
+}
+
+// A small message box is wide enough for its caption.
+TEST_F(SkinFixture, ASmallMessageBoxShowsItsWholeCaption)
+{
+    const auto box = ui::makeMessageBox({QStringLiteral("提示！"), QStringLiteral("保存成功"), ui::MessageIcon::Information,
+                                         ui::MessageButtons::Ok, ui::Answer::Ok});
+    box->show();
+    QApplication::processEvents();
+    // The title bar holds the icon, the caption and the close button.
+    const int needed = box->fontMetrics().horizontalAdvance(box->windowTitle()) + 3 * 32;
+    EXPECT_GE(box->width(), needed);
+    box->hide();
 }

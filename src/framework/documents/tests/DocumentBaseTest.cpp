@@ -59,7 +59,8 @@ TEST_F(DocumentBase, AddGivesThirtyLinesAndSaveStoresTheTypedOnesUnderATakenNumb
     EXPECT_EQ(form->dtsDetail->recordCount(), 30);
     EXPECT_EQ(enabledActions(*form), Editing);
     EXPECT_FALSE(form->dbgDetail->isReadOnly());
-    EXPECT_TRUE(form->lbleStatus->isReadOnly()) << "the status is the document's, not typed";
+    for (const QLineEdit* audit : {form->lbleStatus, static_cast<QLineEdit*>(form->suidbCheckMan), static_cast<QLineEdit*>(form->dbCheckDate)})
+        EXPECT_TRUE(audit->isReadOnly()) << audit->objectName().toStdString() << " is the document's, not typed";
     const QString preview = form->dbOrderNo->text();
     EXPECT_EQ(preview, QStringLiteral("TS20240305-0001"));
     EXPECT_EQ(count("Select BillLine From JBBill Where BillName='TstOrder'"), 0) << "adding only previews";

@@ -1,0 +1,189 @@
+// Pictures of every document window of trade and warehouse as a clerk sees
+// them at 1366×768: opened maximised in the program's MDI area on the
+// demonstration account, header filled, two lines typed, after the save and
+// after the audit. What the windows said meanwhile is written beside the
+// pictures (<name>.txt), for the person who looks at them.
+#include "forms/registry/FormRegistry.h"
+#include "framework/documents/RootOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/Skin.h"
+#include "support/AccountFixture.h"
+#include "support/FormFixture.h"
+#include <QFont>
+#include "support/Screenshots.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTextStream>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every question yes and every message OK, closes pickers unanswered,
+// and keeps the texts.
+class Clerk : public ui::DialogProvider {
+public:
+    Clerk() : previous_(ui::setDialogProvider(this)) {}
+    ~Clerk() override { ui::setDialogProvider(previous_); }
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        said << request.caption + QStringLiteral(" | ") + request.text;
+        return request.buttons == ui::MessageButtons::Ok || request.buttons == ui::MessageButtons::OkCancel
+                   ? ui::Answer::Ok
+                   : ui::Answer::Yes;
+    }
+    int runModal(QDialog& dialog) override
+    {
+        said << QStringLiteral("modal | ") + dialog.objectName();
+        return 0;
+    }
+    QString chooseFile(const ui::FileRequest&) override { return {}; }
+    bool openExternal(const QString&) override { return false; }
+
+    QStringList said;
+
+private:
+    ui::DialogProvider* previous_;
+};
+
+// What the clerk types into the header inputs, by their fields: the codes of
+// the demonstration account's stores, partners, department and employee,
+// which the inputs look up.
+const std::pair<const char*, const char*> HeaderTyping[] = {
+    {"StoreName", "001"},       {"OutStoreName", "001"},   {"InStoreName", "002"},
+    {"SupplierName", "00001"},  {"ClientName", "00001"},   {"DepartmentName", "001"},
+    {"EmployeeName", "001"},    {"Memo", "三月备货，按合同交货"},
+};
+
+struct Line {
+    const char* goodsCode;
+    double quantity;
+    double price;
+};
+const Line Lines[] = {{"00001", 120, 35.5}, {"00002", 2500, 0.365}};
+
+struct DocumentPictures : ::testing::Test {
+    testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    QMdiArea area;
+    QFont font = QApplication::font();
+
+    void SetUp() override
+    {
+        ui::applySkin(*qApp);
+        // 1366×768 less the frame's menu and status bar and the desktop's task bar.
+        area.resize(1366, 768 - 24 - 22 - 40);
+        area.show();
+        ui::setMdiArea(&area);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        testing_support::settle();
+        ui::setMdiArea(nullptr);
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(font);
+    }
+};
+
+void setIfPresent(db::DataSet& data, const QString& field, const QVariant& value)
+{
+    if (data.fieldIndex(field) >= 0)
+        data.fieldByName(field).setAsString(value.toString());
+}
+
+TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
+{
+    const char* const windows[] = {
+        "TfrmBuyOrder", "TfrmBuyReturnOrder", "TfrmCKJHOrder", "TfrmSaleOrder", "TfrmCKXSOrder", "TfrmSaleReturnOrder",
+        "TfrmJHExpense", "TfrmXSExpense", "TfrmJHPay", "TfrmXSPay", "TfrmCWExpense", "TfrmCWIncome", "TfrmCWBank",
+        "TfrmInitStoreGoods", "TfrmCKMove", "TfrmCKOtherInOut", "TfrmCKCombine", "TfrmCKDepart",
+        "TfrmCKLose", "TfrmCKCheck", "TfrmCKAllCheck", "TfrmCKInputCheck", "TfrmCKAdjPrice",
+        "TfrmZJJHCheck", "TfrmZJXSCheck", "TfrmZJSCCheck", "TfrmZJStoreCheck", "TfrmZJWWCheck",
+    };
+    for (const char* name : windows) {
+        SCOPED_TRACE(name);
+        Clerk clerk;
+        QPointer<QWidget> widget = forms::createForm(QString::fromLatin1(name));
+        auto* form = qobject_cast<framework::TfrmRootOrder*>(widget.data());
+        ASSERT_NE(form, nullptr) << name << " is a document window";
+        form->Open();
+        if (QMdiSubWindow* sub = ui::subWindowOf(form))
+            sub->showMaximized();
+        testing_support::settle();
+        form->bAdd->trigger();
+        testing_support::settle();
+        for (ui::DBEdit* edit : form->findChildren<ui::DBEdit*>()) {
+            if (!edit->isVisibleTo(form) || !edit->isEnabled() || edit->isReadOnly())
+                continue;
+            for (const auto& [field, typed] : HeaderTyping)
+                if (edit->dataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0) {
+                    testing_support::typeInto(edit, QString::fromUtf8(typed));
+                    emit edit->editingFinished();
+                    testing_support::settle();
+                }
+        }
+        // Kinds chosen from lists: the first one each.
+        for (int pass = 0; pass < 2; ++pass)
+            for (QComboBox* box : form->findChildren<QComboBox*>())
+                if (box->isVisibleTo(form) && box->isEnabled() && box->currentIndex() < 0 && box->count() > 0
+                    && !qobject_cast<QAbstractItemView*>(box->parentWidget())) {
+                    box->setCurrentIndex(0);
+                    emit box->activated(0);
+                    testing_support::settle();
+                }
+        db::DataSet& lines = *form->dtsDetail;
+        for (int i = 0; i < 2 && lines.isOpen(); ++i) {
+            try {
+                if (lines.recordCount() > i)
+                    lines.setRecNo(i + 1);
+                else
+                    lines.append();
+                setIfPresent(lines, QStringLiteral("GoodsCode"), QString::fromLatin1(Lines[i].goodsCode));
+                testing_support::settle();
+                for (const char* quantity : {"Quantity", "CheckQuantity", "UnitQuantity"})
+                    setIfPresent(lines, QString::fromLatin1(quantity), Lines[i].quantity);
+                for (const char* price : {"UnitPrice", "Price", "CKPrice", "NewPrice", "Amount"})
+                    if (QLatin1String(price) != QLatin1String("Amount") || lines.fieldIndex(QStringLiteral("Price")) < 0)
+                        setIfPresent(lines, QString::fromLatin1(price), Lines[i].price);
+                lines.post();
+            } catch (const std::exception& e) {
+                clerk.said << QStringLiteral("typing | ") + QString::fromUtf8(e.what());
+            }
+            testing_support::settle();
+        }
+        form->bSave->trigger();
+        testing_support::settle();
+        const QString file = QString::fromLatin1(name).mid(1);
+        EXPECT_FALSE(testing_support::saveScreenshot(form, file + QStringLiteral("-saved")).isEmpty());
+        form->bCheck->trigger();
+        testing_support::settle();
+        EXPECT_FALSE(testing_support::saveScreenshot(form, file + QStringLiteral("-audited")).isEmpty());
+        // Every document shows who audited it and when.
+        for (const char* field : {"CheckMan", "CheckDate"}) {
+            const QList<ui::DBEdit*> edits = form->findChildren<ui::DBEdit*>();
+            const bool shown = std::any_of(edits.begin(), edits.end(), [&](const ui::DBEdit* edit) {
+                return edit->dataField() == QLatin1String(field) && edit->isVisibleTo(form) && edit->isReadOnly();
+            });
+            EXPECT_TRUE(shown) << name << " shows its " << field << " read-only";
+        }
+        QFile notes(QStringLiteral(KORVEX_SCREENSHOT_DIR "/") + file + QStringLiteral(".txt"));
+        if (notes.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QTextStream(&notes) << clerk.said.join(QLatin1Char('\n')) << '\n';
+        ui::closeForm(form);
+        testing_support::settle();
+        delete widget.data();
+        testing_support::settle();
+    }
+}
+
+} // namespace
