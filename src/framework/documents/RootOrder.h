@@ -146,6 +146,12 @@ public:
     virtual void ShowFooterSums();
     // The footer of one grid: "合计" under the column of item 0, the others summed.
     void ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields);
+    // The audit's one hook. 审核 runs the controller's audit action (its log
+    // line and the stamp on success), which calls this (through
+    // AuditDocumentDetails with every detail); here it runs the standard
+    // frame (RunAuditFrame: the refusals, then the postings' audit() and the
+    // flags in one transaction). A document wraps it: its own refusals before
+    // calling the base (errorText set, and return), what it shows after.
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
@@ -166,7 +172,7 @@ public:
     // 查询单 of a document: the finder of that name opened with the
     // condition; the document chosen is shown.
     void ShowFound(const QString& finder, const QString& condition = QStringLiteral(" 1=1 "));
-    virtual void bCheckExecute();
+    void bCheckExecute();            // 审核: the controller's audit action (AuditDocument is the hook)
     virtual void bUnCheckExecute();
     virtual void bRedExecute();
     virtual void bCopyExecute();

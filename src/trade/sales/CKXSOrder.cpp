@@ -211,21 +211,17 @@ void TfrmCKXSOrder::SaveDocument(int flag, QString& errorText)
 void TfrmCKXSOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (document->hasMasterRow()) {
-        const QString refusal = stockOutSourceRefusal(
-            connection(), shownType(), dtsMain->findField(QStringLiteral("BillOrderNo")).asString());
-        if (!refusal.isEmpty()) {
-            common::ShowInfo(refusal);
-            errorText = refusal;
-            return;
-        }
+    const QString refusal = document->hasMasterRow()
+                                ? stockOutSourceRefusal(connection(), shownType(),
+                                                        dtsMain->findField(QStringLiteral("BillOrderNo")).asString())
+                                : QString();
+    if (!refusal.isEmpty()) {
+        common::ShowInfo(refusal);
+        errorText = refusal;
+    } else {
+        TfrmSalesBill::AuditDocument(master, lines, errorText);
     }
-    TfrmSalesBill::AuditDocument(master, lines, errorText);
-}
-
-void TfrmCKXSOrder::bCheckExecute()
-{
-    TfrmSalesBill::bCheckExecute();
+    // The client's debt as the audit left it, refused or not.
     ShowClientCredit(true);
 }
 

@@ -35,7 +35,6 @@ public:
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void dtsMainAfterOpen() override;
     void bAddExecute() override;
-    void bCheckExecute() override;
     void SetEditMode(int mode) override;
 
 private:
