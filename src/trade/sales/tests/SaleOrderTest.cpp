@@ -146,44 +146,69 @@ TEST_F(SalesFixture, ASaleBelowCostIsRefusedUnlessTheAccountAllowsIt)
     EXPECT_TRUE(script.allUsed());
 }
 
+// An audited order or return, its un-audit refused: the document is a column.
+struct RefusedDocument {
+    const char* table;
+    const char* number;
+    const char* className;
+    std::vector<DocLine> lines;
+    const char* preAmount;
+};
+const RefusedDocument Order{"XSOrder", "XS1", "TfrmSaleOrder", kLines, "50"};
+const RefusedDocument Return{"XSReOrder", "XT1", "TfrmSaleReturnOrder", {{"G1", 1, 20}}, "10"};
+
 struct Refusal {
     const char* name;
+    const RefusedDocument* document;
     int settle;
     const char* setUp;    // SQL run after the audit
     const char* text;
 };
 
-class SaleOrderUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<Refusal> {};
+class SettledUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(SaleOrderUnauditRefusal, LeavesEveryFigureAsItWas)
+TEST_P(SettledUnauditRefusal, LeavesEveryFigureAsItWas)
 {
     const Refusal& r = GetParam();
-    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    const RefusedDocument& d = *r.document;
+    store(d.table, d.number, d.lines,
+          {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", d.preAmount}, {"RePayType", "'AC1'"}});
+    auto* form = open(d.className, d.number);
     ASSERT_EQ(audit(form), "");
     account.exec(QString::fromUtf8(r.setUp));
     const auto before = ledger();
     script.answer(ui::Answer::Ok, QString::fromUtf8(r.text));
     EXPECT_EQ(unaudit(form), QString::fromUtf8(r.text));
     EXPECT_EQ(changes(before), "");
-    EXPECT_EQ(number("Select CheckFlag From XSOrder Where OrderNo='XS1'"), 1);
+    EXPECT_EQ(number(QStringLiteral("Select CheckFlag From %1 Where OrderNo='%2'").arg(d.table, d.number)), 1);
     EXPECT_TRUE(script.allUsed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Guards, SaleOrderUnauditRefusal,
+    Guards, SettledUnauditRefusal,
     ::testing::Values(
-        Refusal{"shippedUnsettled", 0, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
+        Refusal{"orderShippedUnsettled", &Order, 0, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1",
+                "该单已出库，不能反审核！"},
         // A prepaid order whose lines a stock-out shipped cannot give back the whole reservation.
-        Refusal{"shippedPrepaid", 2, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
-        Refusal{"planned", 0, "Update XSOrder Set PlanFlag=1", "该单已转主生产计划单，不能反审核！"},
+        Refusal{"orderShippedPrepaid", &Order, 2, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"orderPlanned", &Order, 0, "Update XSOrder Set PlanFlag=1", "该单已转主生产计划单，不能反审核！"},
         // The generated stock-out was paid by a receipt of its own, or reversed on its own.
-        Refusal{"stockOutPaidElsewhere", 1,
+        Refusal{"orderStockOutPaidElsewhere", &Order, 1,
                 "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
                 "Select 'SK9',1,CKXSCheckOrderNO,1,10,10 From XSOrder Where OrderNo='XS1'",
                 "该单已结款，不能反审核。"},
-        Refusal{"stockOutReversed", 3, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
-        Refusal{"receiptReversed", 2, "Update XSReceive Set HasRed=1", "该单已冲红，不能再次冲红。"}),
+        Refusal{"orderStockOutReversed", &Order, 3, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"orderReceiptReversed", &Order, 2, "Update XSReceive Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"returnTakenBackUnsettled", &Return, 0, "Update XSReOrderDetail Set OutStoreQty=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"returnTakenBackPrepaid", &Return, 2, "Update XSReOrderDetail Set OutStoreQty=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"returnStockOutReversed", &Return, 1, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"returnStockOutPaidElsewhere", &Return, 3,
+                "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
+                "Select 'SK9',1,OrderNo,1,-5,-5 From CKXSCheck",
+                "该单已结款，不能反审核。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNoStock)

@@ -107,42 +107,6 @@ TEST_F(SalesFixture, AReturnsGeneratedDocumentsAreItsOwn)
     EXPECT_TRUE(script.allUsed());
 }
 
-struct ReturnRefusal {
-    const char* name;
-    int settle;
-    const char* setUp;
-    const char* text;
-};
-
-class SaleReturnUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<ReturnRefusal> {};
-
-TEST_P(SaleReturnUnauditRefusal, LeavesEveryFigureAsItWas)
-{
-    const ReturnRefusal& r = GetParam();
-    store("XSReOrder", "XT1", {{"G1", 1, 20}}, {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", "10"},
-                                               {"RePayType", "'AC1'"}});
-    auto* form = open("TfrmSaleReturnOrder", "XT1");
-    ASSERT_EQ(audit(form), "");
-    account.exec(QString::fromUtf8(r.setUp));
-    const auto before = ledger();
-    script.answer(ui::Answer::Ok, QString::fromUtf8(r.text));
-    EXPECT_EQ(unaudit(form), QString::fromUtf8(r.text));
-    EXPECT_EQ(changes(before), "");
-    EXPECT_TRUE(script.allUsed());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Guards, SaleReturnUnauditRefusal,
-    ::testing::Values(
-        ReturnRefusal{"takenBackUnsettled", 0, "Update XSReOrderDetail Set OutStoreQty=1", "该单已出库，不能反审核！"},
-        ReturnRefusal{"takenBackPrepaid", 2, "Update XSReOrderDetail Set OutStoreQty=1", "该单已出库，不能反审核！"},
-        ReturnRefusal{"stockOutReversed", 1, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
-        ReturnRefusal{"stockOutPaidElsewhere", 3,
-                      "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
-                      "Select 'SK9',1,OrderNo,1,-5,-5 From CKXSCheck",
-                      "该单已结款，不能反审核。"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(SalesFixture, AReturnFillsFromTheOrdersShippedLinesAndNumbersNewLinesAboveThem)
 {
     store("XSOrder", "XS1", {{"G1", 10, 20}, {"G2", 2, 15}, {"G1", 4, 20}}, {{"CheckFlag", "1"}});
