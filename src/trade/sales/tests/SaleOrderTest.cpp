@@ -30,7 +30,7 @@ TEST_P(SaleOrderLedger, TheAuditMovesWhatItsSettlementSaysAndUnauditAndRedRevers
     store("XSOrder", no, kLines,
           {{"SettleTypeFlag", QString::number(k.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
     const auto before = ledger();
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", no);
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", no);
     keepNumbering();
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(changes(before), lines(k.audited));
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SalesFixture, ASettledOrderGeneratesAnAuditedStockOutAtCostAndAReceiptPayingIt)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "3"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     const QString stockOut = text("Select CKXSCheckOrderNO From XSOrder Where OrderNo='XS1'");
     const QString receipt = text("Select XSReceiveOrderNO From XSOrder Where OrderNo='XS1'");
@@ -122,7 +122,7 @@ TEST_F(SalesFixture, TheSaveLeavesLinesToBeInspectedAwaitingTheirInspection)
 TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "0"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(account.column("Select Convert(varchar(9),PayType)+'|'+Convert(varchar(20),Amount) From XSReceive"),
               QStringList{"2|0.00"});
@@ -131,7 +131,7 @@ TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
 TEST_F(SalesFixture, ASaleBelowCostIsRefusedUnlessTheAccountAllowsIt)
 {
     store("XSOrder", "XS1", {{"G1", 3, 20}, {"G2", 2, 3.5}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     common::AllowSaleBelowCost = false;
     script.answer(ui::Answer::Ok, "商品【螺母】的销售价低于成本价！");
     const auto before = ledger();
@@ -173,7 +173,7 @@ TEST_P(SettledUnauditRefusal, LeavesEveryFigureAsItWas)
     const RefusedDocument& d = *r.document;
     store(d.table, d.number, d.lines,
           {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", d.preAmount}, {"RePayType", "'AC1'"}});
-    auto* form = open(d.className, d.number);
+    auto* form = openByName<framework::TfrmRootOrder>(d.className, d.number);
     ASSERT_EQ(audit(form), "");
     account.exec(QString::fromUtf8(r.setUp));
     const auto before = ledger();
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNoStock)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "1"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     account.exec("Update CKXSCheck Set HasRed=1");
     const auto before = ledger();
@@ -235,7 +235,7 @@ TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNo
 TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     ASSERT_EQ(reverse(form), "");
     const QString red = form->CurrentOrderNo;
@@ -250,7 +250,7 @@ TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
 TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
 {
     store("XSOrder", "XS1", kLines);
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     EXPECT_EQ(form->lblNeedRecive->text(), "500");
     EXPECT_EQ(form->lblMaxDay->text(), "30");
     EXPECT_EQ(form->lblMaxAmount->text(), "5000");
