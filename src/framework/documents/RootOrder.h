@@ -54,6 +54,7 @@
 #include <QStringList>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -123,6 +124,10 @@ public:
     QPushButton* btBB;
     QPushButton* suitbCheck;
     std::vector<ui::DBEdit*> headerInputs;   // the setup's header inputs, in its order
+    std::vector<QComboBox*> headerChoices;   // the setup's header choices, in its order
+    // The number of the item chosen in the header choice of the master
+    // column (1 for the first), 0 when none is chosen.
+    int chosenItem(const QString& field) const;
     QMenu* suiOrderMenu;           // the header's menu
     QAction* btSaveDesk;           // 保存列界面 (grid menu)
     QAction* N15;                  // 修改模块列 (grid menu)
@@ -156,6 +161,8 @@ public:
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SetEditMode(int mode) override;
+    // The header choices show the stored numbers.
+    void dtsMainAfterOpen() override;
 
     // ---- Action handlers ------------------------------------------------------------------------
     // The actions, their tool-bar buttons, menu items and keys run these;
