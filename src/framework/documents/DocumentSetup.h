@@ -48,6 +48,20 @@ struct HeaderInput {
     QString picker;
 };
 
+// A fixed drop-down of the header, after its inputs: a caption, the
+// combo's object name, the master column holding the chosen item's number
+// (1 for the first, 2 for the second…) and the items. The stored number is
+// shown when a document is read, written at save when an item is chosen;
+// the box is enabled while a document is new or edited, and the window and
+// each new document start with item onNew (-1: none).
+struct HeaderChoice {
+    QString caption;
+    QString objectName;
+    QString field;
+    QStringList items;
+    int onNew = -1;
+};
+
 // One validation rule of a document's header: the master column it tests,
 // the test, the message refused when it fails and the master column whose
 // header input then takes the focus (empty: the tested column's). Values
@@ -128,6 +142,7 @@ struct DocumentSetup {
     std::vector<std::pair<QString, QString>> totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")}};
     DocumentCopyColumns copyColumns;
     std::vector<HeaderInput> headerInputs;   // below number, date and operator, in this order
+    std::vector<HeaderChoice> headerChoices;  // after the header inputs, in this order
     // The header's validation rules, in order; the first failing one refuses
     // (where the document's validation asks for them).
     std::vector<ValidationRule> validation;

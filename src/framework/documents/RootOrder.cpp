@@ -308,6 +308,20 @@ void TfrmRootOrder::buildLayout()
             ++row;
         }
     }
+    for (const HeaderChoice& choice : s.headerChoices) {
+        auto* box = new QComboBox(inputsPanel);
+        box->setObjectName(choice.objectName);
+        box->addItems(choice.items);
+        box->setCurrentIndex(choice.onNew);
+        box->setEnabled(false);
+        inputs->addWidget(new QLabel(choice.caption, inputsPanel), row, column++, Qt::AlignRight);
+        inputs->addWidget(box, row, column++);
+        headerChoices.push_back(box);
+        if (column == 6) {
+            column = 0;
+            ++row;
+        }
+    }
 
     // Lines: one grid, or a tab of its own for each detail.
     pnlDetail = new QFrame(this);
@@ -536,7 +550,39 @@ void TfrmRootOrder::ValidateDocument(db::DataSet&, db::DataSet&, QString&) {}
 
 void TfrmRootOrder::SaveDocument(int, QString& errorText)
 {
+    if (document->hasMasterRow())
+        for (const HeaderChoice& choice : setup().headerChoices)
+            if (db::Field f = dtsMain->findField(choice.field); f.isValid() && chosenItem(choice.field) != 0) {
+                ui::beginEditing(*dtsMain);
+                f.setAsInteger(chosenItem(choice.field));
+            }
     document->RunSaveFrame(errorText);
+}
+
+int TfrmRootOrder::chosenItem(const QString& field) const
+{
+    const std::vector<HeaderChoice>& choices = setup().headerChoices;
+    for (std::size_t i = 0; i < choices.size() && i < headerChoices.size(); ++i)
+        if (choices[i].field.compare(field, Qt::CaseInsensitive) == 0) {
+            const QString text = headerChoices[i]->currentText().trimmed();
+            const int index = int(choices[i].items.indexOf(text));
+            return text.isEmpty() ? 0 : index + 1;
+        }
+    return 0;
+}
+
+void TfrmRootOrder::dtsMainAfterOpen()
+{
+    if (!document->hasMasterRow())
+        return;
+    const std::vector<HeaderChoice>& choices = setup().headerChoices;
+    for (std::size_t i = 0; i < choices.size() && i < headerChoices.size(); ++i) {
+        const db::Field f = dtsMain->findField(choices[i].field);
+        if (!f.isValid() || f.isNull())
+            continue;
+        const int number = f.asInteger();
+        headerChoices[i]->setCurrentIndex(number >= 1 && number <= choices[i].items.size() ? number - 1 : -1);
+    }
 }
 
 void TfrmRootOrder::BrowseDocument()
@@ -606,6 +652,9 @@ void TfrmRootOrder::SetEditMode(int mode)
         for (ui::DataGrid* grid : grids_)
             grid->setReadOnly(readOnly);
     }
+    // A header choice is made while the document is being written.
+    for (QComboBox* box : headerChoices)
+        box->setEnabled(mode == NewMode || mode == EditingMode);
 }
 
 void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
@@ -712,6 +761,9 @@ void TfrmRootOrder::bAddExecute()
 {
     NewDocument();
     document->hideStamps();
+    const std::vector<HeaderChoice>& choices = setup().headerChoices;
+    for (std::size_t i = 0; i < choices.size() && i < headerChoices.size(); ++i)
+        headerChoices[i]->setCurrentIndex(choices[i].onNew);
 }
 
 void TfrmRootOrder::bEditExecute()

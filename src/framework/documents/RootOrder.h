@@ -54,6 +54,7 @@
 #include <QStringList>
 #include <vector>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -123,6 +124,10 @@ public:
     QPushButton* btBB;
     QPushButton* suitbCheck;
     std::vector<ui::DBEdit*> headerInputs;   // the setup's header inputs, in its order
+    std::vector<QComboBox*> headerChoices;   // the setup's header choices, in its order
+    // The number of the item chosen in the header choice of the master
+    // column (1 for the first), 0 when none is chosen.
+    int chosenItem(const QString& field) const;
     QMenu* suiOrderMenu;           // the header's menu
     QAction* btSaveDesk;           // 保存列界面 (grid menu)
     QAction* N15;                  // 修改模块列 (grid menu)
@@ -146,10 +151,18 @@ public:
     virtual void ShowFooterSums();
     // The footer of one grid: "合计" under the column of item 0, the others summed.
     void ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields);
+    // The audit's one hook. 审核 runs the controller's audit action (its log
+    // line and the stamp on success), which calls this (through
+    // AuditDocumentDetails with every detail); here it runs the standard
+    // frame (RunAuditFrame: the refusals, then the postings' audit() and the
+    // flags in one transaction). A document wraps it: its own refusals before
+    // calling the base (errorText set, and return), what it shows after.
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SetEditMode(int mode) override;
+    // The header choices show the stored numbers.
+    void dtsMainAfterOpen() override;
 
     // ---- Action handlers ------------------------------------------------------------------------
     // The actions, their tool-bar buttons, menu items and keys run these;
@@ -166,7 +179,7 @@ public:
     // 查询单 of a document: the finder of that name opened with the
     // condition; the document chosen is shown.
     void ShowFound(const QString& finder, const QString& condition = QStringLiteral(" 1=1 "));
-    virtual void bCheckExecute();
+    void bCheckExecute();            // 审核: the controller's audit action (AuditDocument is the hook)
     virtual void bUnCheckExecute();
     virtual void bRedExecute();
     virtual void bCopyExecute();

@@ -70,32 +70,24 @@ framework::BillSetup ckjhOrderSetup()
         .addHeaderInput(QStringLiteral("部  门"), latin("DepartmentName"), latin("Department"))
         .addHeaderInput(QStringLiteral("业务员"), latin("EmployeeName"), latin("Salesman"))
         .addHeaderInput(QStringLiteral("备  注"), latin("Memo"));
+    document.headerChoices = {{.caption = QStringLiteral("入库类型"),
+                               .objectName = latin("suiCmbInStoreType"),
+                               .field = latin("InOutTypeNo"),
+                               .items = {Receive, GiveBack}}};
     return {.document = std::move(document),
             .lineRules = {.priceSide = framework::PriceSide::Purchase},
             .settlement = framework::SettlementOptions::Collate};
 }
 
-TfrmCKJHOrder::TfrmCKJHOrder() : TfrmRootOrderBill(ckjhOrderSetup())
+TfrmCKJHOrder::TfrmCKJHOrder() : TfrmRootOrderBill(ckjhOrderSetup()), suiCmbInStoreType(headerChoices.front())
 {
-    auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
-    suiCmbInStoreType = new QComboBox(pnlMain);
-    suiCmbInStoreType->setObjectName(latin("suiCmbInStoreType"));
-    suiCmbInStoreType->addItems({Receive, GiveBack});
-    suiCmbInStoreType->setCurrentIndex(-1);
-    suiCmbInStoreType->setEnabled(false);
     bt = sourceButton(*this, latin("BillOrderNo"), QStringLiteral("选择源单"));
-    if (grid) {
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("入库类型"), pnlMain), row, 0, Qt::AlignRight);
-        grid->addWidget(suiCmbInStoreType, row, 1);
-    }
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
 }
 
 int TfrmCKJHOrder::chosenKind() const
 {
-    const QString text = suiCmbInStoreType->currentText().trimmed();
-    return text == Receive ? 1 : text == GiveBack ? 2 : 0;
+    return chosenItem(latin("InOutTypeNo"));
 }
 
 void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
@@ -122,13 +114,6 @@ void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
         return refuse(lot.message);
 }
 
-void TfrmCKJHOrder::SaveDocument(int flag, QString& errorText)
-{
-    if (const int kind = chosenKind(); kind != 0 && dtsMain->isOpen() && !dtsMain->isEmpty())
-        dtsMain->fieldByName(latin("InOutTypeNo")).setAsInteger(kind);
-    TfrmRootOrderBill::SaveDocument(flag, errorText);
-}
-
 void TfrmCKJHOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
@@ -149,23 +134,6 @@ void TfrmCKJHOrder::bAddExecute()
     TfrmRootOrderBill::bAddExecute();
     if (chkCollateMoney)
         chkCollateMoney->setChecked(false);
-    suiCmbInStoreType->setCurrentIndex(-1);
-}
-
-void TfrmCKJHOrder::SetEditMode(int mode)
-{
-    TfrmRootOrderBill::SetEditMode(mode);
-    // The kind is chosen while the document is being written.
-    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
-}
-
-void TfrmCKJHOrder::dtsMainAfterOpen()
-{
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    if (!dtsMain->isOpen() || dtsMain->isEmpty() || dtsMain->fieldByName(latin("InOutTypeNo")).isNull())
-        return;
-    const auto kind = dtsMain->fieldByName(latin("InOutTypeNo")).asInteger();
-    suiCmbInStoreType->setCurrentIndex(kind == 1 ? 0 : kind == 2 ? 1 : -1);
 }
 
 void TfrmCKJHOrder::btClick()

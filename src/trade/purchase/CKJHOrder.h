@@ -19,15 +19,12 @@ class TfrmCKJHOrder : public framework::TfrmRootOrderBill {
 public:
     TfrmCKJHOrder();
 
-    QComboBox* suiCmbInStoreType;   // 入库类型: 进货收货, 进货退回
+    QComboBox* const suiCmbInStoreType;   // 入库类型: 进货收货, 进货退回 (the setup's header choice)
     QPushButton* bt;                // beside 订 单 号: the source document
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void SaveDocument(int flag, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void bAddExecute() override;
-    void SetEditMode(int mode) override;
-    void dtsMainAfterOpen() override;
 
     void btClick();
     void FillFromPurchaseOrder(const QString& orderNo);

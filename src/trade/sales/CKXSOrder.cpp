@@ -50,23 +50,18 @@ framework::BillSetup stockOutSetup()
         .addHeaderInput(QStringLiteral("部    门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("备    注"), QStringLiteral("Memo"));
+    document.headerChoices = {{.caption = QStringLiteral("出库类型"),
+                               .objectName = QStringLiteral("suiCmbInStoreType"),
+                               .field = QStringLiteral("InOutTypeNo"),
+                               .items = {Ship, TakeBack},
+                               .onNew = 0}};
     return {.document = std::move(document),
             .lineRules = {.priceSide = framework::PriceSide::Sale},
             .settlement = framework::SettlementOptions::Collate};
 }
 
-TfrmCKXSOrder::TfrmCKXSOrder() : TfrmSalesBill(stockOutSetup())
+TfrmCKXSOrder::TfrmCKXSOrder() : TfrmSalesBill(stockOutSetup()), suiCmbInStoreType(headerChoices.front())
 {
-    auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
-    suiCmbInStoreType = new QComboBox(pnlMain);
-    suiCmbInStoreType->setObjectName(QStringLiteral("suiCmbInStoreType"));
-    suiCmbInStoreType->addItems({Ship, TakeBack});
-    suiCmbInStoreType->setEnabled(false);
-    // After the setup's inputs, three to a row from the grid's third row.
-    const int row = 2 + int(setup().headerInputs.size() / 3);
-    const int column = int(setup().headerInputs.size() % 3) * 2;
-    grid->addWidget(new QLabel(QStringLiteral("出库类型"), pnlMain), row, column, Qt::AlignRight);
-    grid->addWidget(suiCmbInStoreType, row, column + 1);
     bt = findChild<QPushButton*>(QStringLiteral("btHeaderBillOrderNo"));
     bt->setObjectName(QStringLiteral("bt"));
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
@@ -75,32 +70,14 @@ TfrmCKXSOrder::TfrmCKXSOrder() : TfrmSalesBill(stockOutSetup())
 
 int TfrmCKXSOrder::shownType() const
 {
-    const QString text = suiCmbInStoreType->currentText().trimmed();
-    return text == Ship ? 1 : text == TakeBack ? 2 : 0;
-}
-
-void TfrmCKXSOrder::SetEditMode(int mode)
-{
-    TfrmSalesBill::SetEditMode(mode);
-    suiCmbInStoreType->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
+    return chosenItem(QStringLiteral("InOutTypeNo"));
 }
 
 void TfrmCKXSOrder::bAddExecute()
 {
     TfrmSalesBill::bAddExecute();
-    suiCmbInStoreType->setCurrentIndex(0);
     if (chkCollateMoney)
         chkCollateMoney->setChecked(false);
-}
-
-void TfrmCKXSOrder::dtsMainAfterOpen()
-{
-    TfrmSalesBill::dtsMainAfterOpen();
-    if (!document->hasMasterRow())
-        return;
-    const db::Field type = dtsMain->findField(QStringLiteral("InOutTypeNo"));
-    if (type.isValid() && !type.isNull())
-        suiCmbInStoreType->setCurrentIndex(type.asInteger() == 1 ? 0 : type.asInteger() == 2 ? 1 : -1);
 }
 
 void TfrmCKXSOrder::btClick()
@@ -197,35 +174,21 @@ void TfrmCKXSOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QS
     }
 }
 
-void TfrmCKXSOrder::SaveDocument(int flag, QString& errorText)
-{
-    errorText.clear();
-    if (dtsMain->isOpen() && document->hasMasterRow())
-        if (db::Field type = dtsMain->findField(QStringLiteral("InOutTypeNo")); type.isValid() && shownType() != 0) {
-            ui::beginEditing(*dtsMain);
-            type.setAsInteger(shownType());
-        }
-    TfrmSalesBill::SaveDocument(flag, errorText);
-}
 
 void TfrmCKXSOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (document->hasMasterRow()) {
-        const QString refusal = stockOutSourceRefusal(
-            connection(), shownType(), dtsMain->findField(QStringLiteral("BillOrderNo")).asString());
-        if (!refusal.isEmpty()) {
-            common::ShowInfo(refusal);
-            errorText = refusal;
-            return;
-        }
+    const QString refusal = document->hasMasterRow()
+                                ? stockOutSourceRefusal(connection(), shownType(),
+                                                        dtsMain->findField(QStringLiteral("BillOrderNo")).asString())
+                                : QString();
+    if (!refusal.isEmpty()) {
+        common::ShowInfo(refusal);
+        errorText = refusal;
+    } else {
+        TfrmSalesBill::AuditDocument(master, lines, errorText);
     }
-    TfrmSalesBill::AuditDocument(master, lines, errorText);
-}
-
-void TfrmCKXSOrder::bCheckExecute()
-{
-    TfrmSalesBill::bCheckExecute();
+    // The client's debt as the audit left it, refused or not.
     ShowClientCredit(true);
 }
 

@@ -20,7 +20,7 @@ class TfrmCKXSOrder : public TfrmSalesBill {
 public:
     TfrmCKXSOrder();
 
-    QComboBox* suiCmbInStoreType;   // 出库类型: 销售出货, 销售退回
+    QComboBox* const suiCmbInStoreType;   // 出库类型: 销售出货, 销售退回 (the setup's header choice)
     QPushButton* bt;                // 订单号: the source pick
 
     // 1 销售出货, 2 销售退回, 0 none shown.
@@ -31,12 +31,8 @@ public:
     void FillFromSalesReturn(const QString& orderNo);
 
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void SaveDocument(int flag, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
-    void dtsMainAfterOpen() override;
     void bAddExecute() override;
-    void bCheckExecute() override;
-    void SetEditMode(int mode) override;
 
 private:
     void fill(bool fromReturn, const QString& orderNo);

@@ -84,16 +84,11 @@ void TfrmSaleOrder::AuditDocument(db::DataSet& master, db::DataSet& lines, QStri
     // the frame makes, and before anything moves.
     if (document->hasMasterRow()
         && !framework::IsDocumentFlagSet(connection(), setup().mainTable, framework::status::CheckFlag, number)
-        && refusesBelowCostSale(connection(), number)) {
+        && refusesBelowCostSale(connection(), number))
         errorText = QStringLiteral("不允许单价低于成本销售");
-        return;
-    }
-    TfrmSalesBill::AuditDocument(master, lines, errorText);
-}
-
-void TfrmSaleOrder::bCheckExecute()
-{
-    TfrmSalesBill::bCheckExecute();
+    else
+        TfrmSalesBill::AuditDocument(master, lines, errorText);
+    // The client's debt as the audit left it, refused or not.
     ShowClientCredit(true);
 }
 

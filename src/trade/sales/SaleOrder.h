@@ -26,7 +26,6 @@ public:
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void bAddExecute() override;
-    void bCheckExecute() override;
 };
 
 } // namespace sales

@@ -30,7 +30,7 @@ TEST_P(SaleOrderLedger, TheAuditMovesWhatItsSettlementSaysAndUnauditAndRedRevers
     store("XSOrder", no, kLines,
           {{"SettleTypeFlag", QString::number(k.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
     const auto before = ledger();
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", no);
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", no);
     keepNumbering();
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(changes(before), lines(k.audited));
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SalesFixture, ASettledOrderGeneratesAnAuditedStockOutAtCostAndAReceiptPayingIt)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "3"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     const QString stockOut = text("Select CKXSCheckOrderNO From XSOrder Where OrderNo='XS1'");
     const QString receipt = text("Select XSReceiveOrderNO From XSOrder Where OrderNo='XS1'");
@@ -122,7 +122,7 @@ TEST_F(SalesFixture, TheSaveLeavesLinesToBeInspectedAwaitingTheirInspection)
 TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "0"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(account.column("Select Convert(varchar(9),PayType)+'|'+Convert(varchar(20),Amount) From XSReceive"),
               QStringList{"2|0.00"});
@@ -131,7 +131,7 @@ TEST_F(SalesFixture, APrepaymentOfNothingGeneratesAReceiptOfNothing)
 TEST_F(SalesFixture, ASaleBelowCostIsRefusedUnlessTheAccountAllowsIt)
 {
     store("XSOrder", "XS1", {{"G1", 3, 20}, {"G2", 2, 3.5}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     common::AllowSaleBelowCost = false;
     script.answer(ui::Answer::Ok, "商品【螺母】的销售价低于成本价！");
     const auto before = ledger();
@@ -146,50 +146,75 @@ TEST_F(SalesFixture, ASaleBelowCostIsRefusedUnlessTheAccountAllowsIt)
     EXPECT_TRUE(script.allUsed());
 }
 
+// An audited order or return, its un-audit refused: the document is a column.
+struct RefusedDocument {
+    const char* table;
+    const char* number;
+    const char* className;
+    std::vector<DocLine> lines;
+    const char* preAmount;
+};
+const RefusedDocument Order{"XSOrder", "XS1", "TfrmSaleOrder", kLines, "50"};
+const RefusedDocument Return{"XSReOrder", "XT1", "TfrmSaleReturnOrder", {{"G1", 1, 20}}, "10"};
+
 struct Refusal {
     const char* name;
+    const RefusedDocument* document;
     int settle;
     const char* setUp;    // SQL run after the audit
     const char* text;
 };
 
-class SaleOrderUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<Refusal> {};
+class SettledUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(SaleOrderUnauditRefusal, LeavesEveryFigureAsItWas)
+TEST_P(SettledUnauditRefusal, LeavesEveryFigureAsItWas)
 {
     const Refusal& r = GetParam();
-    store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    const RefusedDocument& d = *r.document;
+    store(d.table, d.number, d.lines,
+          {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", d.preAmount}, {"RePayType", "'AC1'"}});
+    auto* form = openByName<framework::TfrmRootOrder>(d.className, d.number);
     ASSERT_EQ(audit(form), "");
     account.exec(QString::fromUtf8(r.setUp));
     const auto before = ledger();
     script.answer(ui::Answer::Ok, QString::fromUtf8(r.text));
     EXPECT_EQ(unaudit(form), QString::fromUtf8(r.text));
     EXPECT_EQ(changes(before), "");
-    EXPECT_EQ(number("Select CheckFlag From XSOrder Where OrderNo='XS1'"), 1);
+    EXPECT_EQ(number(QStringLiteral("Select CheckFlag From %1 Where OrderNo='%2'").arg(d.table, d.number)), 1);
     EXPECT_TRUE(script.allUsed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Guards, SaleOrderUnauditRefusal,
+    Guards, SettledUnauditRefusal,
     ::testing::Values(
-        Refusal{"shippedUnsettled", 0, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
+        Refusal{"orderShippedUnsettled", &Order, 0, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1",
+                "该单已出库，不能反审核！"},
         // A prepaid order whose lines a stock-out shipped cannot give back the whole reservation.
-        Refusal{"shippedPrepaid", 2, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1", "该单已出库，不能反审核！"},
-        Refusal{"planned", 0, "Update XSOrder Set PlanFlag=1", "该单已转主生产计划单，不能反审核！"},
+        Refusal{"orderShippedPrepaid", &Order, 2, "Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"orderPlanned", &Order, 0, "Update XSOrder Set PlanFlag=1", "该单已转主生产计划单，不能反审核！"},
         // The generated stock-out was paid by a receipt of its own, or reversed on its own.
-        Refusal{"stockOutPaidElsewhere", 1,
+        Refusal{"orderStockOutPaidElsewhere", &Order, 1,
                 "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
                 "Select 'SK9',1,CKXSCheckOrderNO,1,10,10 From XSOrder Where OrderNo='XS1'",
                 "该单已结款，不能反审核。"},
-        Refusal{"stockOutReversed", 3, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
-        Refusal{"receiptReversed", 2, "Update XSReceive Set HasRed=1", "该单已冲红，不能再次冲红。"}),
+        Refusal{"orderStockOutReversed", &Order, 3, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"orderReceiptReversed", &Order, 2, "Update XSReceive Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"returnTakenBackUnsettled", &Return, 0, "Update XSReOrderDetail Set OutStoreQty=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"returnTakenBackPrepaid", &Return, 2, "Update XSReOrderDetail Set OutStoreQty=1",
+                "该单已出库，不能反审核！"},
+        Refusal{"returnStockOutReversed", &Return, 1, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
+        Refusal{"returnStockOutPaidElsewhere", &Return, 3,
+                "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
+                "Select 'SK9',1,OrderNo,1,-5,-5 From CKXSCheck",
+                "该单已结款，不能反审核。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNoStock)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "1"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     account.exec("Update CKXSCheck Set HasRed=1");
     const auto before = ledger();
@@ -210,7 +235,7 @@ TEST_F(SalesFixture, TheRedReversalOfAnOrderWhoseStockOutWasReversedAloneMovesNo
 TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
 {
     store("XSOrder", "XS1", kLines, {{"SettleTypeFlag", "2"}, {"PreAmount", "50"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(form), "");
     ASSERT_EQ(reverse(form), "");
     const QString red = form->CurrentOrderNo;
@@ -225,7 +250,7 @@ TEST_F(SalesFixture, TheRedPrepaymentOfAnOrderTakesTheMoneyBackUnderItsOwnText)
 TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
 {
     store("XSOrder", "XS1", kLines);
-    auto* form = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     EXPECT_EQ(form->lblNeedRecive->text(), "500");
     EXPECT_EQ(form->lblMaxDay->text(), "30");
     EXPECT_EQ(form->lblMaxAmount->text(), "5000");

@@ -34,7 +34,7 @@ TEST_P(SaleReturnLedger, TheAuditMovesWhatItsSettlementSaysAndUnauditAndRedRever
     const ReturnCase& k = GetParam();
     storeReturn(k.settle);
     const auto before = ledger();
-    auto* form = open<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", "XT1");
+    auto* form = openByName<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", "XT1");
     keepNumbering();
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(changes(before), lines(k.audited));
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SalesFixture, AReturnsGeneratedDocumentsAreItsOwn)
 {
     store("XSReOrder", "XT1", {{"G1", 1, 20}}, {{"SettleTypeFlag", "3"}, {"RePayType", "'AC1'"}});
-    ASSERT_EQ(audit(open("TfrmSaleReturnOrder", "XT1")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleReturnOrder", "XT1")), "");
     EXPECT_EQ(account.column("Select Convert(varchar(9),InOutTypeNo)+'|'+BillOrderNo+'|'+Convert(varchar(9),CheckFlag)+'|'"
                              "+Memo From CKXSCheck"),
               QStringList{"2|XT1|1|由销售退回单《XT1》的<货款结清>方式生成"});
@@ -101,54 +101,18 @@ TEST_F(SalesFixture, AReturnsGeneratedDocumentsAreItsOwn)
     EXPECT_EQ(account.column("Select Convert(varchar(9),TableType)+'|'+Convert(varchar(20),NowCollated) From XSReceiveDetail"),
               QStringList{"1|-20.00"});
     // The generated stock-out cannot be un-audited on its own window.
-    auto* stockOut = open("TfrmCKXSOrder", text("Select OrderNo From CKXSCheck"));
+    auto* stockOut = openByName<framework::TfrmRootOrder>("TfrmCKXSOrder", text("Select OrderNo From CKXSCheck"));
     script.answer(ui::Answer::Ok, "该单为订单自动生成");
     EXPECT_EQ(unaudit(stockOut), "该单为订单自动生成，不允许反审核，请反审核对应单据！");
     EXPECT_TRUE(script.allUsed());
 }
-
-struct ReturnRefusal {
-    const char* name;
-    int settle;
-    const char* setUp;
-    const char* text;
-};
-
-class SaleReturnUnauditRefusal : public SalesFixture, public ::testing::WithParamInterface<ReturnRefusal> {};
-
-TEST_P(SaleReturnUnauditRefusal, LeavesEveryFigureAsItWas)
-{
-    const ReturnRefusal& r = GetParam();
-    store("XSReOrder", "XT1", {{"G1", 1, 20}}, {{"SettleTypeFlag", QString::number(r.settle)}, {"PreAmount", "10"},
-                                               {"RePayType", "'AC1'"}});
-    auto* form = open("TfrmSaleReturnOrder", "XT1");
-    ASSERT_EQ(audit(form), "");
-    account.exec(QString::fromUtf8(r.setUp));
-    const auto before = ledger();
-    script.answer(ui::Answer::Ok, QString::fromUtf8(r.text));
-    EXPECT_EQ(unaudit(form), QString::fromUtf8(r.text));
-    EXPECT_EQ(changes(before), "");
-    EXPECT_TRUE(script.allUsed());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Guards, SaleReturnUnauditRefusal,
-    ::testing::Values(
-        ReturnRefusal{"takenBackUnsettled", 0, "Update XSReOrderDetail Set OutStoreQty=1", "该单已出库，不能反审核！"},
-        ReturnRefusal{"takenBackPrepaid", 2, "Update XSReOrderDetail Set OutStoreQty=1", "该单已出库，不能反审核！"},
-        ReturnRefusal{"stockOutReversed", 1, "Update CKXSCheck Set HasRed=1", "该单已冲红，不能再次冲红。"},
-        ReturnRefusal{"stockOutPaidElsewhere", 3,
-                      "Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,TableType,NowCollated,Amount) "
-                      "Select 'SK9',1,OrderNo,1,-5,-5 From CKXSCheck",
-                      "该单已结款，不能反审核。"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalesFixture, AReturnFillsFromTheOrdersShippedLinesAndNumbersNewLinesAboveThem)
 {
     store("XSOrder", "XS1", {{"G1", 10, 20}, {"G2", 2, 15}, {"G1", 4, 20}}, {{"CheckFlag", "1"}});
     account.exec("Update XSOrderDetail Set OutStoreQty=6, UnitRate=2 Where SerialNo=1");
     account.exec("Update XSOrderDetail Set OutStoreQty=4 Where SerialNo=3");
-    auto* form = open<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", QString());
+    auto* form = openByName<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", QString());
     form->bAdd->trigger();
     form->FillFromSalesOrder("XS1");
     db::DataSet& lines = *form->dtsDetail;

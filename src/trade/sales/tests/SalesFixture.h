@@ -3,7 +3,7 @@
 // 10, 100 in store S1) and G2 "螺母" (cost 4, 50 in S1), stores S1 and S2,
 // client C1 (owes 800, paid 300 in advance, 30 days and 5000 of credit),
 // settlement account AC1 (1000); sales documents stored as rows, and their
-// windows opened at a number through the form registry.
+// windows opened at a number through the form registry (WindowFixture).
 
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -29,10 +29,10 @@ struct DocLine {
 // A master column and its SQL value, e.g. {"SettleTypeFlag", "1"}.
 using Columns = std::vector<std::pair<QString, QString>>;
 
-struct SalesFixture : testing_support::FormFixture {
+struct SalesFixture : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G1','G1','螺丝',10)");
         account.exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G2','G2','螺母',4)");
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','一号仓')");
@@ -50,8 +50,6 @@ struct SalesFixture : testing_support::FormFixture {
                      "Values('C1','C1','客户',800,300,30,5000)");
         account.exec("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectName,Amount) Values('AC1','现金',1000)");
     }
-
-    db::Connection& c() { return account.connection(); }
 
     // A stored, unaudited document of client C1 in store S1 with these
     // lines (serials 1, 2, …) and its Amount their total.
@@ -102,19 +100,6 @@ struct SalesFixture : testing_support::FormFixture {
         }
     }
 
-    // The window of the class opened at the number.
-    template <class Form = framework::TfrmRootOrder>
-    Form* open(const QString& className, const QString& orderNo)
-    {
-        forms::FormRequest request;
-        request.orderNo = orderNo;
-        auto* form = qobject_cast<Form*>(forms::createForm(className, request));
-        EXPECT_NE(form, nullptr) << className.toStdString();
-        form->Open();
-        testing_support::settle();
-        return form;
-    }
-
     // The document's audit, un-audit or red reversal through its window's
     // hook, as the toolbar runs it; its refusal or error text.
     QString audit(framework::TfrmRootOrder* form)
@@ -154,8 +139,6 @@ struct SalesFixture : testing_support::FormFixture {
         }
     }
 
-    double number(const QString& sql) { return account.scalar(sql).toDouble(); }
-    QString text(const QString& sql) { return account.scalar(sql).toString(); }
     testing_support::Ledger ledger() { return testing_support::Ledger::snapshot(c()); }
     // The figures that changed since `before`, one a line.
     std::string changes(const testing_support::Ledger& before)

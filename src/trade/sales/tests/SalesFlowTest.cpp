@@ -99,7 +99,7 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
     c().commitTrans();
 
     // The order: 8 螺丝 at 25 and 5 螺母 at 10, unsettled, audited.
-    auto* order = open<sales::TfrmSaleOrder>("TfrmSaleOrder", QString());
+    auto* order = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", QString());
     order->bAdd->trigger();
     setHeader(*order);
     setLine(*order->dtsDetail, 1, "G1", 8, 25);
@@ -112,7 +112,7 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
     EXPECT_EQ(stock("G1", "WillOutQty"), 8);
 
     // Shipped: 6 of the 螺丝 and the 螺母, filled from the order's open lines.
-    auto* stockOut = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    auto* stockOut = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     stockOut->bAdd->trigger();
     ASSERT_EQ(stockOut->suiCmbInStoreType->currentText(), "销售出货");
     QStringList offered;
@@ -136,7 +136,7 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
               (QStringList{"6.0000", "5.0000"}));
 
     // Returned: the 螺丝 line, unsettled; then taken back in by a stock-out of type 销售退回.
-    auto* back = open<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", QString());
+    auto* back = openByName<sales::TfrmSaleReturnOrder>("TfrmSaleReturnOrder", QString());
     back->bAdd->trigger();
     chooseInFinder(orderNo);
     back->bt->click();
@@ -149,7 +149,7 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
     back->bCheck->trigger();
     ASSERT_EQ(number("Select CheckFlag From XSReOrder Where OrderNo='" + returnNo + "'"), 1);
 
-    auto* takeBack = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    auto* takeBack = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     takeBack->bAdd->trigger();
     takeBack->suiCmbInStoreType->setCurrentIndex(1);
     chooseInFinder(returnNo);
@@ -174,8 +174,8 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
 TEST_F(SalesFlow, AStockOutsSaveReservesItsTypedLinesOnlyAndItsDeleteGivesThemBack)
 {
     store("XSOrder", "XS1", {{"G1", 3, 20}});
-    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     form->bAdd->trigger();
     form->FillFromSalesOrder("XS1");
     setHeader(*form);
@@ -205,7 +205,7 @@ TEST_F(SalesFlow, AStockOutsSaveReservesItsTypedLinesOnlyAndItsDeleteGivesThemBa
 TEST_F(SalesFlow, TheSourceButtonServesOnlyANewDocumentOfAKnownType)
 {
     store("CKXSCheck", "CK1", {{"G1", 1, 20}});
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
     form->bEdit->trigger();
     script.answer(ui::Answer::Ok, "单据不是新增单据，不能选单号");
     form->bt->click();
@@ -224,7 +224,7 @@ TEST_F(SalesFlow, AnOrderLineAwaitingInspectionIsNotFilledIntoAShipment)
     store("XSOrder", "XS1", {{"G1", 10, 20}, {"G2", 2, 15}}, {{"CheckFlag", "1"}});
     account.exec("Update XSOrderDetail Set QtyCheckOK=1 Where SerialNo=2");
     account.exec("Update XSOrderDetail Set OutStoreQty=4, UnitRate=2 Where SerialNo=1");
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     form->bAdd->trigger();
     form->FillFromSalesOrder("XS1");
     db::DataSet& lines = *form->dtsDetail;
@@ -254,7 +254,7 @@ TEST_F(SalesFlow, TheOrderWithItsCreditAsTheClerkSeesIt)
           {{"SettleTypeFlag", "2"}, {"PreAmount", "100"}, {"RePayType", "'AC1'"}, {"RePayName", "'现金'"},
            {"DeliveryDate", "'2024-03-12'"}, {"Memo", "'三月备货'"}, {"Operator", "'系统管理员'"}});
     account.exec("Update XSOrderDetail Set GoodsName='不锈钢垫片', Model='M8×16' Where GoodsNo='G3'");
-    auto* order = open<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
+    auto* order = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(order), "");
     EXPECT_EQ(order->lblNeedRecive->text(), "400");
     EXPECT_FALSE(testing_support::saveScreenshot(order, "frmSaleOrder").isEmpty());
@@ -263,7 +263,7 @@ TEST_F(SalesFlow, TheOrderWithItsCreditAsTheClerkSeesIt)
 TEST_F(SalesFlow, TheStockOutFilledFromAnOrderAsTheClerkSeesIt)
 {
     store("XSOrder", "XS1", {{"G1", 8, 25}, {"G2", 5, 10}}, {{"CheckFlag", "1"}});
-    auto* stockOut = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    auto* stockOut = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     stockOut->bAdd->trigger();
     stockOut->FillFromSalesOrder("XS1");
     stockOut->ShowClientCredit();
@@ -284,7 +284,7 @@ TEST_F(SalesFlow, EachSalesWindowFindsItsDocumentsThroughItsFinder)
     store("CKXSCheck", "CK1", {{"G1", 1, 20}});
     for (const auto& [window, number] : {std::pair{"TfrmSaleOrder", "XS1"}, std::pair{"TfrmSaleReturnOrder", "XT1"},
                                          std::pair{"TfrmCKXSOrder", "CK1"}}) {
-        auto* form = open(window, QString());
+        auto* form = openByName<framework::TfrmRootOrder>(window, QString());
         account.exec("Update XSOrder Set CheckFlag=0");
         chooseInFinder(number);
         form->bQuery->trigger();
@@ -296,7 +296,7 @@ TEST_F(SalesFlow, EachSalesWindowFindsItsDocumentsThroughItsFinder)
 TEST_F(SalesFlow, ASourceNumberIsBoundNotPastedIntoTheFillsStatements)
 {
     store("XSOrder", "XS''1", {{"G1", 2, 20}}, {{"CheckFlag", "1"}});   // stored as XS'1
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", QString());
     form->bAdd->trigger();
     form->FillFromSalesOrder("XS'1");
     form->dtsDetail->setRecNo(1);

@@ -30,10 +30,10 @@ protected:
     void storeSources()
     {
         store("XSOrder", "XS1", {{"G1", 3, 20}, {"G2", 2, 15}});
-        ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
+        ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
         account.exec("Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1");
         store("XSReOrder", "XT1", {{"G1", 1, 20, "XS1", 1}}, {{"ReturnOrderNo", "'XS1'"}});
-        ASSERT_EQ(audit(open("TfrmSaleReturnOrder", "XT1")), "");
+        ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleReturnOrder", "XT1")), "");
     }
     void saveStockOut(const StockOutCase& k)
     {
@@ -63,7 +63,7 @@ TEST_P(StockOutLedger, TheAuditMovesStockBalanceAndProgressAndUnauditAndRedRever
     saveStockOut(k);
     EXPECT_EQ(changes(before), lines(k.saved));
     const auto saved = ledger();
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
     keepNumbering();
     ASSERT_EQ(audit(form), "");
     EXPECT_EQ(changes(saved), lines(k.audited));
@@ -158,9 +158,9 @@ TEST_P(StockOutRefusals, LeaveEveryFigureAsItWas)
 {
     const StockOutRefusal& r = GetParam();
     store("XSOrder", "XS1", {{"G1", 3, 20}});
-    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
     store("CKXSCheck", "CK1", {{"G1", 1, 20, "XS1", 1}}, {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS1'"}});
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
     if (!r.audit)
         ASSERT_EQ(audit(form), "");
     account.exec(QString::fromUtf8(r.setUp));
@@ -192,29 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SalesFixture, AStockOutReleasesAnOrdersReservationInTheOrdersStore)
 {
     store("XSOrder", "XS1", {{"G1", 3, 20}});   // reserved in S1
-    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
     // Shipped from S2, whose stock it takes; S1's reservation is released.
     account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S2',10)");
     account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S2','无','1999-01-01',10)");
     store("CKXSCheck", "CK1", {{"G1", 3, 20, "XS1", 1}},
           {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS1'"}, {"StoreNo", "'S2'"}});
-    ASSERT_EQ(audit(open("TfrmCKXSOrder", "CK1")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmCKXSOrder", "CK1")), "");
     EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 0);
     EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S2'"), 0);
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S2'"), 7);
 
     // An order without a store reserved nothing, so its stock-out releases nothing.
     store("XSOrder", "XS2", {{"G1", 2, 20}}, {{"StoreNo", "Null"}});
-    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS2")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS2")), "");
     store("CKXSCheck", "CK2", {{"G1", 2, 20, "XS2", 1}}, {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS2'"}});
-    ASSERT_EQ(audit(open("TfrmCKXSOrder", "CK2")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmCKXSOrder", "CK2")), "");
     EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 0);
 }
 
 TEST_F(SalesFixture, TheRedReversalOfAPaidReturnWhoseReceiptWasReversedBooksTheClientsDebt)
 {
     store("CKXSCheck", "CK1", {{"G1", 1, 20}}, {{"InOutTypeNo", "2"}, {"CollateType", "1"}, {"RePayType", "'AC1'"}});
-    auto* form = open<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
+    auto* form = openByName<sales::TfrmCKXSOrder>("TfrmCKXSOrder", "CK1");
     ASSERT_EQ(audit(form), "");
     account.exec("Update XSReceive Set HasRed=1");
     EXPECT_EQ(reverse(form), "");
@@ -257,7 +257,7 @@ TEST(SalesTwoPrograms, ChildAuditsItsStockOuts)
 TEST_F(SalesFixture, TwoProgramsShippingTheSameOrderLoseNoQuantity)
 {
     store("XSOrder", "XS1", {{"G1", 50, 20}});
-    ASSERT_EQ(audit(open("TfrmSaleOrder", "XS1")), "");
+    ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
     for (int program : {1, 2})
         for (int n = 1; n <= kStockOuts; ++n)
             store("CKXSCheck", QStringLiteral("CK%1-%2").arg(program).arg(n), {{"G1", 1, 20, "XS1", 1}},

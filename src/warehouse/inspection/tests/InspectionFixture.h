@@ -7,6 +7,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
+#include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
 #include "warehouse/inspection/Inspections.h"
@@ -41,24 +42,19 @@ struct InspectionFixture : testing_support::WindowFixture {
     // Types text into a field of a line (0-based), as the grid's editor writes it.
     static void type(inspection::TfrmZJCheck* form, int row, const char* field, const QString& text)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        lines.setRecNo(row + 1);
-        lines.fieldByName(QString::fromLatin1(field)).setAsString(text);
+        testing_support::typeIntoLine(*form->dtsDetail, row, field, text);
     }
     static QString at(inspection::TfrmZJCheck* form, int row, const char* field)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toString();
+        return testing_support::lineValue(*form->dtsDetail, row, field).toString();
     }
     static double number(inspection::TfrmZJCheck* form, int row, const char* field)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toDouble();
+        return testing_support::lineValue(*form->dtsDetail, row, field).toDouble();
     }
     static bool isNull(inspection::TfrmZJCheck* form, int row, const char* field)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).isNull();
+        return testing_support::lineValue(*form->dtsDetail, row, field).isNull();
     }
     // The lines with goods.
     static int goodsLines(inspection::TfrmZJCheck* form)

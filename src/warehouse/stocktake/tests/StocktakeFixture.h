@@ -11,6 +11,7 @@
 #include "support/Text.h"
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/DataSet.h"
+#include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -83,10 +84,7 @@ struct StocktakeFixture : testing_support::WindowFixture {
     // Types text into a cell of the line (0-based), as the grid's editor writes it.
     static void type(framework::TfrmRootOrderBill* form, int row, const char* field, const QString& text)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        lines.setRecNo(row + 1);
-        lines.fieldByName(QString::fromLatin1(field)).setAsString(text);
-        lines.post();
+        testing_support::typeIntoLine(*form->dtsDetail, row, field, text, true);
     }
 
     // The row (0-based) of the line of a goods and lot; -1 when none.
@@ -94,16 +92,15 @@ struct StocktakeFixture : testing_support::WindowFixture {
     {
         db::DataSet& lines = *form->dtsDetail;
         for (int row = 0; row < lines.rowCount(); ++row)
-            if (lines.value(row, lines.fieldIndex(QStringLiteral("GoodsNo"))).toString() == goods
-                && (lot.isEmpty() || lines.value(row, lines.fieldIndex(QStringLiteral("LotNo"))).toString() == lot))
+            if (testing_support::lineValue(lines, row, "GoodsNo").toString() == goods
+                && (lot.isEmpty() || testing_support::lineValue(lines, row, "LotNo").toString() == lot))
                 return row;
         return -1;
     }
 
     static double number(framework::TfrmRootOrderBill* form, int row, const char* field)
     {
-        db::DataSet& lines = *form->dtsDetail;
-        return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toDouble();
+        return testing_support::lineValue(*form->dtsDetail, row, field).toDouble();
     }
 
     // Stock of a store's goods (lot: of that lot), 0 when it has no row.
