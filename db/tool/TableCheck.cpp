@@ -83,7 +83,7 @@ std::vector<SourceWord> stringLiteralWords(const QString& s)
             }
             if (c == QLatin1Char('"'))
                 collectWords(text, line, out);
-            i = j + 1;
+            i = j < s.size() && s[j] == c ? j + 1 : j;   // an unclosed literal ends at its line's end
         } else if (identStart(c)) {
             const int start = i;
             while (i < s.size() && identChar(s[i]))
