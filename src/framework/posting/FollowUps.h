@@ -8,6 +8,7 @@
 // join the caller's transaction.
 
 #include "framework/posting/GeneratedDocuments.h"
+#include "framework/posting/PostingSteps.h"
 
 namespace posting {
 
@@ -50,5 +51,44 @@ QString followUpRefusal(db::Connection& connection, const FollowUpTables& tables
 // skipped.
 void postSourceReservations(db::Connection& connection, const Lines& lines, const QString& sourceTable,
                             const QString& moduleNo, int inOutFlag, const QString& column);
+
+// The steps of a stock document paid on the spot (结款: Document::collate):
+// its audit writes an audited payment or receipt (payment, its link on the
+// stock document) of the document's amount, moves the settlement account
+// and counts the stock document paid (not repeated by the reversal);
+// otherwise, and when that payment was reversed on its own, the amount goes
+// onto the partner's balance. forward: the document moves goods the
+// ordinary way (a receipt from the supplier, a shipment to the client), so
+// the partner is owed more.
+template <class Document>
+Steps<Document> paidOnTheSpot(Party party, FollowUp<Document> payment, std::function<bool(const Document&)> forward)
+{
+    using D = Document;
+    const auto collate = [](const D& d) { return d.collate; };
+    const bool supplier = party == Party::Supplier;
+    const QString paymentTable = payment.table;
+    const QString stockTable = payment.linkTable;
+    return {
+        followUp<D>(std::move(payment), collate),
+        // Money goes out for a supplier's goods, comes in for a client's.
+        {.when = collate,
+         .post = [forward, supplier](db::Connection& c, D& d) {
+             updateAccountBalance(c, d.source.rePayType, d.up(supplier != forward(d)), d.source.amount);
+         },
+         .within = paymentTable},
+        {.when = collate,
+         .post = [forward, stockTable](db::Connection& c, D& d) {
+             addPaidAmount(c, stockTable, d.orderNo, forward(d) != d.back() ? d.source.amount : -d.source.amount, 0);
+         },
+         .reversal = Reversal::Skip},
+        {.when = [paymentTable](const D& d) { return !d.collate || d.reversedOnTheirOwn.contains(paymentTable); },
+         .post = [forward, supplier](db::Connection& c, D& d) {
+             if (supplier)
+                 updateSupplierBalance(c, d.source.partnerNo, 0, d.source.amount, d.up(forward(d)));
+             else
+                 updateClientBalance(c, d.source.partnerNo, 0, d.source.amount, d.up(forward(d)));
+         }},
+    };
+}
 
 } // namespace posting

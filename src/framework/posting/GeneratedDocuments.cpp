@@ -265,18 +265,18 @@ void deleteGeneratedDocument(db::Connection& connection, const QString& table, c
 void registerGeneratedStockDocument(GeneratedStockDocument document)
 {
     const QString key = document.table.toUpper();
-    registered().stockDocuments[key] = std::move(document);
+    registered().stockDocuments.try_emplace(key, std::move(document));
 }
 
 void registerGeneratedPayment(GeneratedPayment payment)
 {
     const QString key = payment.table.toUpper();
-    registered().payments[key] = std::move(payment);
+    registered().payments.try_emplace(key, std::move(payment));
 }
 
 void registerSettledDocument(Party party, int tableType, const QString& table)
 {
-    registered().settled[party][tableType] = table;
+    registered().settled[party].try_emplace(tableType, table);
 }
 
 QStringList settledDocuments(Party party)
@@ -314,7 +314,7 @@ bool isAdvanceSource(db::Connection& connection, Party party, const QString& ord
 
 void registerReturnedOrderLines(int kind, const QString& orderLines, const QString& returnLines)
 {
-    registered().returns[kind] = {orderLines, returnLines};
+    registered().returns.try_emplace(kind, orderLines, returnLines);
 }
 
 void insertStockDocument(db::Connection& connection, const QString& table, bool fromReturn, const Source& source,

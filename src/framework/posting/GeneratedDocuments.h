@@ -43,6 +43,11 @@ void deleteGeneratedDocument(db::Connection& connection, const QString& table, c
                              const QString& number);
 
 // ---- what the modules that own the documents register
+//
+// Each registration is made once, at start-up, by the module's "register:"
+// function; the first one of a table or a kind stands, so that a module
+// copied from another keeps its own tables without taking over the
+// original's place.
 
 // A stock document an audit writes from the source's lines (a purchase
 // stock-in, a sales stock-out), registered by the module owning its tables.

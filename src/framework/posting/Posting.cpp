@@ -174,7 +174,8 @@ const Call& registered(const Call& call)
 
 void registerStockBook(StockBook book)
 {
-    stockBook() = std::move(book);
+    if (!stockBook().inOutCurrStock)
+        stockBook() = std::move(book);
 }
 
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price)
@@ -226,7 +227,7 @@ bool hasProgressHook(Progress progress)
 
 void registerProgressHook(Progress progress, ProgressHook hook)
 {
-    progressHooks()[progress] = std::move(hook);
+    progressHooks().try_emplace(progress, std::move(hook));
 }
 
 ProgressHook progressProcedureHook(const QString& procedure)

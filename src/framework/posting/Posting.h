@@ -98,6 +98,8 @@ struct StockBook {
                       const QString& qtyFieldName, double& returnQty)>
         inOutCurrStockDetail;
 };
+// The first registration stands: a module copied from the stock module
+// keeps its own tables and procedures without taking over the book.
 void registerStockBook(StockBook book);
 
 // The registered book's calls; none registered is refused (db::Error).
@@ -123,7 +125,8 @@ enum class Progress {
 // source or their own key); addFlag 0 adds, 1 takes back; flag chooses the
 // kind of order the hook keeps.
 using ProgressHook = std::function<void(db::Connection&, const Lines&, int addFlag, int flag, KeyKind keyKind)>;
-// Registered by the module that keeps that progress (its "register:" function).
+// Registered by the module that keeps that progress (its "register:"
+// function); the first registration of a kind stands.
 void registerProgressHook(Progress progress, ProgressHook hook);
 bool hasProgressHook(Progress progress);
 // Calls the registered hook; none registered is refused (db::Error).

@@ -78,6 +78,16 @@ struct Step {
 template <class Document>
 using Steps = std::vector<Step<Document>>;
 
+// Step tables one after the other.
+template <class Document>
+Steps<Document> joined(std::initializer_list<Steps<Document>> parts)
+{
+    Steps<Document> steps;
+    for (const Steps<Document>& part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
 template <class Document>
 void runSteps(db::Connection& connection, Document& document, const Steps<Document>& steps)
 {

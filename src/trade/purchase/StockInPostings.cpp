@@ -117,46 +117,37 @@ bool paymentReversed(db::Connection& connection, const Stored& s)
 const posting::Steps<Stored>& auditSteps()
 {
     using S = Stored;
-    const auto collate = [](const S& s) { return s.collate; };
-    static const posting::Steps<S> steps = {
-        {.post = [](db::Connection& c, S& s) {
-             posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true, posting::Quantity);
-         }},
-        {.post = [](db::Connection& c, S& s) { postReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
-         .reversal = posting::Reversal::Skip},
-        posting::followUp<S>({.table = PayTable,
-                              .lineTable = QStringLiteral("JHPayDetail"),
-                              .linkTable = Table,
-                              .linkColumn = PayLink,
-                              .write = writePayment,
-                              .reversedOnItsOwn = paymentReversed,
-                              .numberTakenWhenNotWritten = false},
-                             collate),
-        {.when = collate,
-         .post = [](db::Connection& c, S& s) {
-             posting::updateAccountBalance(c, s.source.rePayType, s.up(!s.receipt()), s.source.amount);
-         },
-         .within = PayTable},
-        {.when = collate,
-         .post = [](db::Connection& c, S& s) {
-             posting::addPaidAmount(c, Table, s.orderNo, s.receipt() != s.back() ? s.source.amount : -s.source.amount, 0);
-         },
-         .reversal = posting::Reversal::Skip},
+    static const posting::Steps<S> steps = posting::joined<S>({
+        {
+            {.post = [](db::Connection& c, S& s) {
+                 posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true,
+                                            posting::Quantity);
+             }},
+            {.post = [](db::Connection& c, S& s) { postReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
+             .reversal = posting::Reversal::Skip},
+        },
         // What the stock-in leaves owed goes onto the payable, either way
         // round, also when its payment was taken back on its own.
-        {.when = [](const S& s) { return !s.collate || s.reversedOnTheirOwn.contains(PayTable); },
-         .post = [](db::Connection& c, S& s) {
-             posting::updateSupplierBalance(c, s.source.partnerNo, 0, s.source.amount, s.up(s.receipt()));
-         }},
-        {.post = [](db::Connection& c, S& s) {
-             posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.receipt() ? 0 : 1, posting::SourceLine);
-         }},
-        // Kept at the un-audit.
-        {.when = [](const S& s) { return s.receipt() && !s.back(); },
-         .post = [](db::Connection& c, S& s) { posting::updateLastBuyPrice(c, s.lines, s.source.orderDate.date()); }},
-        {.when = [](const S& s) { return !s.receipt(); },
-         .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 1, s.lines, !s.back()); }},
-    };
+        posting::paidOnTheSpot<S>(posting::Party::Supplier,
+                                  {.table = PayTable,
+                                   .lineTable = QStringLiteral("JHPayDetail"),
+                                   .linkTable = Table,
+                                   .linkColumn = PayLink,
+                                   .write = writePayment,
+                                   .reversedOnItsOwn = paymentReversed,
+                                   .numberTakenWhenNotWritten = false},
+                                  [](const S& s) { return s.receipt(); }),
+        {
+            {.post = [](db::Connection& c, S& s) {
+                 posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.receipt() ? 0 : 1, posting::SourceLine);
+             }},
+            // Kept at the un-audit.
+            {.when = [](const S& s) { return s.receipt() && !s.back(); },
+             .post = [](db::Connection& c, S& s) { posting::updateLastBuyPrice(c, s.lines, s.source.orderDate.date()); }},
+            {.when = [](const S& s) { return !s.receipt(); },
+             .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 1, s.lines, !s.back()); }},
+        },
+    });
     return steps;
 }
 

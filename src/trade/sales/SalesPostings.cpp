@@ -198,44 +198,35 @@ bool receiptReversed(db::Connection& connection, const StockOut& s)
 const posting::Steps<StockOut>& stockOutSteps()
 {
     using S = StockOut;
-    const auto collate = [](const S& s) { return s.collate; };
     const auto goods = [](const S& s) { return s.way(s.ship() ? posting::Issue : posting::Receipt); };
-    static const posting::Steps<S> steps = {
-        {.post = [goods](db::Connection& c, S& s) {
-             posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false, posting::Quantity);
-         }},
-        {.post = [goods](db::Connection& c, S& s) { postReservation(c, s.lines, s, goods(s)); },
-         .reversal = posting::Reversal::Skip},
-        posting::followUp<S>({.table = ReceiptTable,
-                              .lineTable = ReceiptLines,
-                              .linkTable = StockOutTable,
-                              .linkColumn = ReceiptLink,
-                              .write = writeReceipt,
-                              .reversedOnItsOwn = receiptReversed,
-                              .numberTakenWhenNotWritten = false},
-                             collate),
-        {.when = collate,
-         .post = [](db::Connection& c, S& s) {
-             posting::updateAccountBalance(c, s.source.rePayType, s.up(s.ship()), s.source.amount);
-         },
-         .within = ReceiptTable},
-        {.when = collate,
-         .post = [](db::Connection& c, S& s) {
-             posting::addPaidAmount(c, StockOutTable, s.orderNo, s.ship() != s.back() ? s.source.amount : -s.source.amount, 0);
-         },
-         .reversal = posting::Reversal::Skip},
+    static const posting::Steps<S> steps = posting::joined<S>({
+        {
+            {.post = [goods](db::Connection& c, S& s) {
+                 posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false,
+                                            posting::Quantity);
+             }},
+            {.post = [goods](db::Connection& c, S& s) { postReservation(c, s.lines, s, goods(s)); },
+             .reversal = posting::Reversal::Skip},
+        },
         // The amount stays on the client's account, either way, also when
         // the money went back with the receipt's own reversal.
-        {.when = [](const S& s) { return !s.collate || s.reversedOnTheirOwn.contains(ReceiptTable); },
-         .post = [](db::Connection& c, S& s) {
-             posting::updateClientBalance(c, s.source.partnerNo, 0, s.source.amount, s.up(s.ship()));
-         }},
-        {.when = [](const S& s) { return !s.ship(); },
-         .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 2, s.lines, !s.back()); }},
-        {.post = [](db::Connection& c, S& s) {
-             posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.ship() ? 2 : 3, posting::SourceLine);
-         }},
-    };
+        posting::paidOnTheSpot<S>(posting::Party::Client,
+                                  {.table = ReceiptTable,
+                                   .lineTable = ReceiptLines,
+                                   .linkTable = StockOutTable,
+                                   .linkColumn = ReceiptLink,
+                                   .write = writeReceipt,
+                                   .reversedOnItsOwn = receiptReversed,
+                                   .numberTakenWhenNotWritten = false},
+                                  [](const S& s) { return s.ship(); }),
+        {
+            {.when = [](const S& s) { return !s.ship(); },
+             .post = [](db::Connection& c, S& s) { posting::updateReturnQtyViaReturnOrder(c, 2, s.lines, !s.back()); }},
+            {.post = [](db::Connection& c, S& s) {
+                 posting::updateOrderFinish(c, s.lines, s.back() ? 1 : 0, s.ship() ? 2 : 3, posting::SourceLine);
+             }},
+        },
+    });
     return steps;
 }
 
