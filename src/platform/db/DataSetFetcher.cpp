@@ -215,13 +215,13 @@ const std::vector<int>& DataSetFetcher::keyColumns()
 void DataSetFetcher::setOrder(const QString& orderBy)
 {
     orderBy_ = orderBy;
-    keyState_ = Key::Unknown;
+    keyState_ = backwardState_ = Key::Unknown;
 }
 
 void DataSetFetcher::setColumns(std::vector<ColumnInfo> columns)
 {
     columns_ = std::move(columns);
-    keyState_ = Key::Unknown;
+    keyState_ = backwardState_ = Key::Unknown;
 }
 
 std::string DataSetFetcher::orderedText() const
@@ -315,14 +315,21 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
 {
     // The keys of the row before and of the row itself, read from the key
     // columns alone: the rows from that key on are the rows from there on
-    // unless the two share it.
+    // unless the two share it. Past the middle of a counted result they are
+    // read from its end backwards, stepping over the rows after them only.
     Parameters rows = parameters_;
-    rows.set(offsetName, Value(offset - 1));
     std::vector<std::vector<Value>> keys;
     RowReader reader([&keys](const Row& row) { keys.push_back(row.values()); });
-    connection_.executeSqlite("SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText()
-                                  + ") LIMIT 2 OFFSET :" + offsetName.toStdString(),
-                              &rows, &reader);
+    if (count_ > 0 && offset > count_ / 2 && offset < count_ && readsKeysBackwards()) {
+        rows.set(offsetName, Value(count_ - 1 - offset));
+        connection_.executeSqlite(backwardKeysText(), &rows, &reader);
+        std::reverse(keys.begin(), keys.end());
+    } else {
+        rows.set(offsetName, Value(offset - 1));
+        connection_.executeSqlite("SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText()
+                                      + ") LIMIT 2 OFFSET :" + offsetName.toStdString(),
+                                  &rows, &reader);
+    }
     if (keys.size() != 2)
         return {};
     bool another = false;
@@ -332,6 +339,25 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
         another = another || keysDiffer(keys[0][i], keys[1][i]);
     }
     return another ? keys[1] : std::vector<Value>{};
+}
+
+std::string DataSetFetcher::backwardKeysText() const
+{
+    QStringList descending;
+    for (const QString& column : key_)
+        descending << column + QStringLiteral(" DESC");
+    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + wholeText() + ") ORDER BY "
+           + descending.join(QLatin1Char(',')).toStdString() + " LIMIT 2 OFFSET :" + offsetName.toStdString();
+}
+
+bool DataSetFetcher::readsKeysBackwards()
+{
+    if (backwardState_ == Key::Unknown) {
+        Parameters plan = parameters_;
+        plan.set(offsetName, Value(std::int64_t(0)));
+        backwardState_ = planSorts(backwardKeysText(), plan) ? Key::None : Key::Found;
+    }
+    return backwardState_ == Key::Found;
 }
 
 std::string DataSetFetcher::wholeText() const

@@ -82,6 +82,10 @@ private:
     // The key of row `offset`, when the row before it has another one; empty otherwise.
     std::vector<Value> keyAt(std::int64_t offset);
     std::string keyedText() const;
+    // The keys from the result's end backwards (LIMIT 2 OFFSET from the end),
+    // and whether an index delivers them so (decided once).
+    std::string backwardKeysText() const;
+    bool readsKeysBackwards();
     std::string wholeText() const;   // the result in any order, for aggregates
 
     Connection& connection_;
@@ -92,7 +96,7 @@ private:
     QString orderBy_;
     std::int64_t count_ = -1;                 // rows of the result; -1 until counted
     std::vector<ColumnInfo> columns_;
-    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown;
+    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown, backwardState_ = Key::Unknown;
     QStringList key_;                         // the quoted result columns of the order
     std::vector<int> keyColumns_;             // and their numbers
 };
