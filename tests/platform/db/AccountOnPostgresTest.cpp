@@ -1,6 +1,7 @@
-// An account on PostgreSQL from a backup file of the embedded server: the
-// empty and the demonstration account's backups, restored on both back ends,
-// hold the same rows in every table. Needs KORVEX_TEST_PGSERVER.
+// An account moves between the back ends through a backup file: the empty
+// and the demonstration account's backups, restored on both back ends, hold
+// the same rows in every table, and so does a backup made on PostgreSQL and
+// restored on the embedded server. Needs KORVEX_TEST_PGSERVER.
 
 #include "support/PgTestServer.h"
 #include "support/ProgramFolder.h"
@@ -40,7 +41,7 @@ db::Error errorOf(const std::function<void()>& run)
 
 class AccountOnPostgres : public dbtest::DbFixture, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(AccountOnPostgres, RestoredBackupHoldsTheSameRows)
+TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
 {
     KORVEX_REQUIRE_PGSERVER();
     const QString backup = testing_support::ProgramFolder::builtProgramFolder() + QLatin1Char('/') + QString::fromUtf8(GetParam());
@@ -52,6 +53,12 @@ TEST_P(AccountOnPostgres, RestoredBackupHoldsTheSameRows)
         db::pg::dropDatabase(*s, QStringLiteral("KvTest"));
     db::pg::restoreBackup(*s, backup, QStringLiteral("KvTest"));
     db::pg::use(*s, QStringLiteral("KvTest"));
+
+    // And back: a backup made on PostgreSQL, restored on the embedded server.
+    const QString movedBack = dir.filePath(QStringLiteral("FromPostgres.bak"));
+    db::pg::backupDatabase(*s, QStringLiteral("KvTest"), movedBack);
+    connect(QString())->execute(QStringLiteral("Restore Database KvBack From Disk = '%1'").arg(movedBack));
+    auto back = connect(QStringLiteral("KvBack"));
 
     dbtest::Rows tables;
     embedded.executeSqlite("SELECT DISTINCT tbl FROM __columns ORDER BY tbl", nullptr, &tables);
@@ -65,12 +72,15 @@ TEST_P(AccountOnPostgres, RestoredBackupHoldsTheSameRows)
             bracketed << QLatin1Char('[') + c.name + QLatin1Char(']');
             quoted << db::pg::quoted(c.name);
         }
-        dbtest::Rows rows;
-        embedded.execute(QStringLiteral("Select %1 From [%2]").arg(bracketed.join(QLatin1Char(',')), table), nullptr, &rows);
-        const auto back = s->execute(
-            QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QLatin1Char(',')), db::pg::quoted(table)).toStdString());
-        EXPECT_EQ(sortedRows(back.rows), sortedRows(rows.rows));
-        rowsCompared += rows.rows.size();
+        const QString select = QStringLiteral("Select %1 From [%2]").arg(bracketed.join(QLatin1Char(',')), table);
+        const QStringList expected = sortedRows(query(embedded, select).rows);
+        EXPECT_EQ(sortedRows(s->execute(QStringLiteral("SELECT %1 FROM %2")
+                                            .arg(quoted.join(QLatin1Char(',')), db::pg::quoted(table))
+                                            .toStdString())
+                                 .rows),
+                  expected);
+        EXPECT_EQ(sortedRows(query(*back, select).rows), expected);
+        rowsCompared += static_cast<std::size_t>(expected.size());
     }
     EXPECT_GT(rowsCompared, 100u);
 

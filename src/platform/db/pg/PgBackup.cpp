@@ -1,6 +1,8 @@
 #include "platform/db/pg/PgBackup.h"
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/Server.h"
+#include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 
@@ -113,15 +115,93 @@ void copyRows(const BackupFile& file, Session& session, const QString& schema, c
             session.execute(identityCatchUp(schema, table, c.name));
 }
 
+// The column catalogue of a schema on the server, filled with the columns.
+void keepColumns(Session& session, const QString& schema,
+                 const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables)
+{
+    session.execute(QStringLiteral("CREATE TABLE %1.\"__columns\" (tbl bpchar COLLATE public.tsqlci NOT NULL, "
+                                   "col bpchar COLLATE public.tsqlci NOT NULL, ordinal integer, type text, length integer, "
+                                   "prec integer, scale integer, identity integer, nullable integer, pk integer, "
+                                   "PRIMARY KEY (tbl, col))")
+                        .arg(quoted(schema))
+                        .toStdString());
+    const std::string insert =
+        QStringLiteral("INSERT INTO %1.\"__columns\" VALUES ($1, $2, $3, $4::text, $5, $6, $7, $8, $9, $10)").arg(quoted(schema)).toStdString();
+    std::vector<Statement> batch;
+    for (const auto& [table, columns] : tables) {
+        int ordinal = 0;
+        for (const auto& c : columns)
+            batch.push_back({insert,
+                             {c.table, c.name, ++ordinal, c.type, c.length, c.precision, c.scale, c.identity, c.nullable,
+                              c.primaryKey}});
+    }
+    session.executeBatch(batch);
+}
+
+// The T-SQL CREATE TABLE of kept columns, for the embedded server's DDL.
+QString tsqlCreateTable(const QString& table, const std::vector<tsql::CatalogColumn>& columns)
+{
+    QStringList definitions, key;
+    for (const auto& c : columns) {
+        QString type = c.type;
+        if (c.type == QLatin1String("numeric") || c.type == QLatin1String("decimal"))
+            type += QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale);
+        else if (c.length > 0 && (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("binary"))))
+            type += QStringLiteral("(%1)").arg(c.length);
+        definitions << QStringLiteral("[%1] %2%3 %4")
+                           .arg(c.name, type, c.identity ? QStringLiteral(" Identity(1,1)") : QString(),
+                                c.nullable && !c.primaryKey ? QStringLiteral("Null") : QStringLiteral("Not Null"));
+        if (c.primaryKey)
+            key << QLatin1Char('[') + c.name + QLatin1Char(']');
+    }
+    if (!key.isEmpty())
+        definitions << QStringLiteral("Primary Key (%1)").arg(key.join(QLatin1Char(',')));
+    return QStringLiteral("Create Table [%1] (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+}
+
+void bindValue(sqlite3_stmt* st, int i, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        sqlite3_bind_null(st, i);
+        break;
+    case Value::Type::Integer:
+        sqlite3_bind_int64(st, i, v.toInt());
+        break;
+    case Value::Type::Real:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case Value::Type::Text: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Blob: {
+        const QByteArray blob = v.toBlob();
+        sqlite3_bind_blob(st, i, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void execOn(const BackupFile& file, const QString& sql)
+{
+    sqlite3_stmt* st = file.prepare(sql);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1").arg(QString::fromUtf8(sqlite3_errmsg(file.handle))));
+}
+
 } // namespace
 
 void restoreBackup(Session& session, const QString& file, const QString& database)
 {
     const QString schema = schemaOf(database);
+    DatabaseFiles::checkDatabaseFile(file);
     BackupFile backup;
-    if (!QFileInfo(file).isFile()
-        || sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'. The file does not exist.").arg(file));
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
     const auto tables = tablesOf(backup);
 
     const bool ownTransaction = !session.inTransaction();
@@ -129,6 +209,7 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
         session.beginTransaction();
     try {
         createDatabase(session, database);
+        keepColumns(session, schema, tables);
         for (const auto& [table, columns] : tables) {
             session.execute(createTable(schema, table, columns));
             copyRows(backup, session, schema, table, columns);
@@ -140,6 +221,77 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
             session.rollback();
         throw;
     }
+}
+
+void backupDatabase(Session& session, const QString& database, const QString& file)
+{
+    const QString schema = schemaOf(database);
+    requireDatabase(session, database);
+    std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tables;
+    for (const auto& row : session
+                               .execute(QStringLiteral("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk "
+                                                       "FROM %1.\"__columns\" ORDER BY lower(tbl::text), ordinal")
+                                            .arg(quoted(schema))
+                                            .toStdString())
+                               .rows) {
+        tsql::CatalogColumn c;
+        c.table = row[0].toString();
+        c.name = row[1].toString();
+        c.type = row[2].toString();
+        c.length = static_cast<int>(row[3].toInt());
+        c.precision = static_cast<int>(row[4].toInt());
+        c.scale = static_cast<int>(row[5].toInt());
+        c.identity = row[6].toBool();
+        c.nullable = row[7].toBool();
+        c.primaryKey = row[8].toBool();
+        if (tables.empty() || tables.back().first.compare(c.table, Qt::CaseInsensitive) != 0)
+            tables.emplace_back(c.table, std::vector<tsql::CatalogColumn>{});
+        tables.back().second.push_back(std::move(c));
+    }
+
+    // The new file is made beside the old one and takes its place when whole.
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        BackupFile backup;
+        if (sqlite3_open_v2(QFile::encodeName(part).constData(), &backup.handle,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
+        tsql::registerFunctions(backup.handle, &Server::now);
+        TypeCatalogue catalogue;
+        catalogue.attach(backup.handle, database);
+        execOn(backup, QStringLiteral("PRAGMA user_version=1"));
+        execOn(backup, QStringLiteral("BEGIN"));
+        for (const auto& [table, columns] : tables) {
+            catalogue.createTable(tsqlCreateTable(table, columns));
+            QStringList names, source, markers;
+            for (const auto& c : columns) {
+                names << QLatin1Char('[') + c.name + QLatin1Char(']');
+                source << quoted(c.name);
+                markers << QStringLiteral("?");
+            }
+            sqlite3_stmt* insert = backup.prepare(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                                                      .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))));
+            const Result rows = session.execute(
+                QStringLiteral("SELECT %1 FROM %2.%3").arg(source.join(QLatin1Char(',')), quoted(schema), quoted(table)).toStdString());
+            for (const auto& row : rows.rows) {
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    bindValue(insert, static_cast<int>(i) + 1, row[i]);
+                const int rc = sqlite3_step(insert);
+                sqlite3_reset(insert);
+                if (rc != SQLITE_DONE) {
+                    sqlite3_finalize(insert);
+                    throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1")
+                                                        .arg(QString::fromUtf8(sqlite3_errmsg(backup.handle))));
+                }
+            }
+            sqlite3_finalize(insert);
+        }
+        execOn(backup, QStringLiteral("COMMIT"));
+    }
+    QFile::remove(file);
+    if (!QFile::rename(part, file))
+        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
 }
 
 } // namespace db::pg

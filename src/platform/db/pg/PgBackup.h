@@ -10,10 +10,19 @@
 
 namespace db::pg {
 
+// The columns of each table of a database on the server are kept, as the
+// embedded server keeps them, in its table __columns (tbl, col, ordinal,
+// type, length, prec, scale, identity, nullable, pk).
+
 // Restores a backup file as a new database (schema) of the server: its
 // tables made from the file's column types, its rows copied in batches, the
 // identities moved past the rows. All or nothing: a failure leaves no schema.
 // Throws db::Error (the database exists, the file is no backup).
 void restoreBackup(Session& session, const QString& file, const QString& database);
+
+// Writes a database of the server into a backup file (overwritten as a
+// whole once the new one is complete): each table made by the embedded
+// server's DDL from the kept column types, with its rows.
+void backupDatabase(Session& session, const QString& database, const QString& file);
 
 } // namespace db::pg
