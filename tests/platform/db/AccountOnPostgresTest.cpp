@@ -10,6 +10,7 @@
 
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgBackup.h"
+#include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 
@@ -60,6 +61,7 @@ TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
     connect(QString())->execute(QStringLiteral("Restore Database KvBack From Disk = '%1'").arg(movedBack));
     auto back = connect(QStringLiteral("KvBack"));
 
+    const db::pg::Catalogue catalogue(*s, QStringLiteral("KvTest"));
     dbtest::Rows tables;
     embedded.executeSqlite("SELECT DISTINCT tbl FROM __columns ORDER BY tbl", nullptr, &tables);
     ASSERT_GT(tables.rows.size(), 20u);
@@ -72,6 +74,15 @@ TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
             bracketed << QLatin1Char('[') + c.name + QLatin1Char(']');
             quoted << db::pg::quoted(c.name);
         }
+        // the types the translator will see on PostgreSQL are the embedded ones
+        const auto types = [](const std::vector<db::tsql::CatalogColumn>& columns) {
+            QStringList out;
+            for (const auto& c : columns)
+                out << QStringLiteral("%1 %2(%3,%4,%5) %6%7%8").arg(c.name, c.type).arg(c.length).arg(c.precision).arg(c.scale)
+                           .arg(c.identity).arg(c.nullable).arg(c.primaryKey);
+            return out;
+        };
+        EXPECT_EQ(types(catalogue.columns(table)), types(embedded.catalogue().columns(table)));
         const QString select = QStringLiteral("Select %1 From [%2]").arg(bracketed.join(QLatin1Char(',')), table);
         const QStringList expected = sortedRows(query(embedded, select).rows);
         EXPECT_EQ(sortedRows(s->execute(QStringLiteral("SELECT %1 FROM %2")

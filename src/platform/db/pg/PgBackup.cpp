@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Server.h"
 #include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 
@@ -227,27 +228,13 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
 {
     const QString schema = schemaOf(database);
     requireDatabase(session, database);
+    const Catalogue catalogue(session, database);
     std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tables;
     for (const auto& row : session
-                               .execute(QStringLiteral("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk "
-                                                       "FROM %1.\"__columns\" ORDER BY lower(tbl::text), ordinal")
-                                            .arg(quoted(schema))
+                               .execute(QStringLiteral("SELECT DISTINCT tbl FROM %1.\"__columns\" ORDER BY 1").arg(quoted(schema))
                                             .toStdString())
-                               .rows) {
-        tsql::CatalogColumn c;
-        c.table = row[0].toString();
-        c.name = row[1].toString();
-        c.type = row[2].toString();
-        c.length = static_cast<int>(row[3].toInt());
-        c.precision = static_cast<int>(row[4].toInt());
-        c.scale = static_cast<int>(row[5].toInt());
-        c.identity = row[6].toBool();
-        c.nullable = row[7].toBool();
-        c.primaryKey = row[8].toBool();
-        if (tables.empty() || tables.back().first.compare(c.table, Qt::CaseInsensitive) != 0)
-            tables.emplace_back(c.table, std::vector<tsql::CatalogColumn>{});
-        tables.back().second.push_back(std::move(c));
-    }
+                               .rows)
+        tables.emplace_back(row.front().toString(), catalogue.columns(row.front().toString()));
 
     // The new file is made beside the old one and takes its place when whole.
     const QString part = file + QStringLiteral(".part");
