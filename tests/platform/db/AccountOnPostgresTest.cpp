@@ -29,16 +29,6 @@ QStringList sortedRows(const std::vector<std::vector<db::Value>>& rows)
     return out;
 }
 
-db::Error errorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const db::Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error";
-    return db::Error(db::ErrorCode::General, {});
-}
 
 class AccountOnPostgres : public dbtest::DbFixture, public ::testing::WithParamInterface<const char*> {};
 
@@ -96,10 +86,7 @@ TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
     EXPECT_GT(rowsCompared, 100u);
 
     // A name taken is refused and leaves the database as it was.
-    EXPECT_EQ(errorOf([&] {
-                  db::pg::restoreBackup(*s, backup, QStringLiteral("kvtest"));
-              }).code(),
-              db::ErrorCode::General);
+    EXPECT_EQ(dbtest::errorOf([&] { db::pg::restoreBackup(*s, backup, QStringLiteral("kvtest")); }), db::ErrorCode::General);
     EXPECT_TRUE(db::pg::databaseExists(*s, QStringLiteral("KvTest")));
 }
 

@@ -56,28 +56,19 @@ Value columnValue(sqlite3_stmt* st, int i)
     }
 }
 
-// The tables of the file with their columns as the type catalogue keeps them.
-std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tablesOf(const BackupFile& file)
+// The tables of the file with their columns as its type catalogue keeps them.
+std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tablesOf(const BackupFile& file, const QString& database)
 {
+    tsql::registerFunctions(file.handle, &Server::now);
+    TypeCatalogue catalogue;
+    catalogue.attach(file.handle, database);
     std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tables;
     sqlite3_stmt* st = file.prepare(QStringLiteral(
-        "SELECT c.tbl, c.col, c.type, c.length, c.prec, c.scale, c.identity, c.nullable, c.pk FROM __columns c "
-        "WHERE EXISTS (SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = c.tbl COLLATE NOCASE) "
-        "ORDER BY c.tbl COLLATE NOCASE, c.ordinal"));
+        "SELECT DISTINCT c.tbl FROM __columns c WHERE EXISTS "
+        "(SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = c.tbl COLLATE NOCASE) ORDER BY 1"));
     while (sqlite3_step(st) == SQLITE_ROW) {
-        tsql::CatalogColumn c;
-        c.table = columnText(st, 0);
-        c.name = columnText(st, 1);
-        c.type = columnText(st, 2).toLower();
-        c.length = sqlite3_column_int(st, 3);
-        c.precision = sqlite3_column_int(st, 4);
-        c.scale = sqlite3_column_int(st, 5);
-        c.identity = sqlite3_column_int(st, 6) != 0;
-        c.nullable = sqlite3_column_int(st, 7) != 0;
-        c.primaryKey = sqlite3_column_int(st, 8) != 0;
-        if (tables.empty() || tables.back().first.compare(c.table, Qt::CaseInsensitive) != 0)
-            tables.emplace_back(c.table, std::vector<tsql::CatalogColumn>{});
-        tables.back().second.push_back(std::move(c));
+        const QString table = columnText(st, 0);
+        tables.emplace_back(table, catalogue.columnsIn(QStringLiteral("main"), table));
     }
     sqlite3_finalize(st);
     return tables;
@@ -203,7 +194,7 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
     BackupFile backup;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
-    const auto tables = tablesOf(backup);
+    const auto tables = tablesOf(backup, database);
 
     const bool ownTransaction = !session.inTransaction();
     if (ownTransaction)
