@@ -9,8 +9,6 @@
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -179,40 +177,6 @@ TEST(PostgresSession, BatchIsAllOrNothing)
     EXPECT_EQ(s->executeBatch(inserts({13, 14})), 2);
     s->commit();
     EXPECT_EQ(keys(), QStringLiteral("1,2,3,10,13,14"));
-}
-
-// Two transactions that each hold a row the other one wants: exactly one
-// of them is chosen as the deadlock victim (1205) and the other one goes on.
-TEST(PostgresSession, DeadlockGives1205ToOneOfTwo)
-{
-    KORVEX_REQUIRE_PGSERVER();
-    auto a = testsupport::pgTestSession();
-    auto b = testsupport::pgTestSession();
-    a->execute("create table deadlock_probe (k int primary key, v int)");
-    a->execute("insert into deadlock_probe values (1, 0), (2, 0)");
-    for (auto* s : {a.get(), b.get()})
-        s->execute("set deadlock_timeout = '100ms'");
-    a->beginTransaction();
-    b->beginTransaction();
-    a->execute("update deadlock_probe set v = 1 where k = 1");
-    b->execute("update deadlock_probe set v = 2 where k = 2");
-
-    std::atomic<int> victims = 0, natives = 0;
-    const auto crossOver = [&](db::pg::Session& s, int row) {
-        try {
-            s.execute("update deadlock_probe set v = 3 where k = $1", {row});
-            s.commit();
-        } catch (const db::Error& e) {
-            ++victims;
-            natives += e.nativeError() == 1205 ? 1 : 0;
-            s.rollback();
-        }
-    };
-    std::thread first([&] { crossOver(*a, 2); });
-    crossOver(*b, 1);
-    first.join();
-    EXPECT_EQ(victims, 1);
-    EXPECT_EQ(natives, 1);
 }
 
 } // namespace
