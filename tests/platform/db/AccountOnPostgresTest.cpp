@@ -1,13 +1,16 @@
-// The account templates on PostgreSQL: every table the account's DDL makes
-// is made on PostgreSQL from the type catalogue's columns, and holds the
-// template's rows as the embedded server holds them. Needs KORVEX_TEST_PGSERVER.
+// An account moves between the back ends through a backup file: the empty
+// and the demonstration account's backups, restored on both back ends, hold
+// the same rows in every table, and so does a backup made on PostgreSQL and
+// restored on the embedded server. Needs KORVEX_TEST_PGSERVER.
 
-#include "support/AccountFixture.h"
 #include "support/PgTestServer.h"
+#include "support/ProgramFolder.h"
 
 #include "DbFixture.h"
 
 #include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgBackup.h"
+#include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 
@@ -26,59 +29,65 @@ QStringList sortedRows(const std::vector<std::vector<db::Value>>& rows)
     return out;
 }
 
-// The empty account and the demonstration account.
-class AccountOnPostgres : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(AccountOnPostgres, EveryTableHoldsItsRows)
+class AccountOnPostgres : public dbtest::DbFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AccountOnPostgres, BackupsMoveBothWaysWithTheSameRows)
 {
     KORVEX_REQUIRE_PGSERVER();
-    testing_support::AccountFixture account({.backup = QString::fromUtf8(GetParam())});
-    db::Connection& embedded = account.connection();
+    const QString backup = testing_support::ProgramFolder::builtProgramFolder() + QLatin1Char('/') + QString::fromUtf8(GetParam());
+    connect(QString())->execute(QStringLiteral("Restore Database KvTest From Disk = '%1'").arg(backup));
+    auto connection = connect(QStringLiteral("KvTest"));
+    db::Connection& embedded = *connection;
     auto s = testsupport::pgTestSession();
     if (db::pg::databaseExists(*s, QStringLiteral("KvTest")))
         db::pg::dropDatabase(*s, QStringLiteral("KvTest"));
-    db::pg::createDatabase(*s, QStringLiteral("KvTest"));
+    db::pg::restoreBackup(*s, backup, QStringLiteral("KvTest"));
     db::pg::use(*s, QStringLiteral("KvTest"));
 
+    // And back: a backup made on PostgreSQL, restored on the embedded server.
+    const QString movedBack = dir.filePath(QStringLiteral("FromPostgres.bak"));
+    db::pg::backupDatabase(*s, QStringLiteral("KvTest"), movedBack);
+    connect(QString())->execute(QStringLiteral("Restore Database KvBack From Disk = '%1'").arg(movedBack));
+    auto back = connect(QStringLiteral("KvBack"));
+
+    const db::pg::Catalogue catalogue(*s, QStringLiteral("KvTest"));
     dbtest::Rows tables;
     embedded.executeSqlite("SELECT DISTINCT tbl FROM __columns ORDER BY tbl", nullptr, &tables);
     ASSERT_GT(tables.rows.size(), 20u);
-    int rowsCopied = 0;
+    std::size_t rowsCompared = 0;
     for (const auto& t : tables.rows) {
         const QString table = t.front().toString();
-        const auto columns = embedded.catalogue().columns(table);
-        if (columns.empty())
-            continue;
         SCOPED_TRACE(table.toStdString());
-        ASSERT_NO_THROW(s->execute(db::pg::createTable(QStringLiteral("kvtest"), table, columns)));
-
-        QStringList names, casts;
-        for (const auto& c : columns) {
-            names << db::pg::quoted(c.name);
-            casts << QStringLiteral("$%1::%2").arg(casts.size() + 1).arg(db::pg::valueType(c));
-        }
-        dbtest::Rows rows;
-        QStringList bracketed;
-        for (const auto& c : columns)
+        QStringList bracketed, quoted;
+        for (const auto& c : embedded.catalogue().columns(table)) {
             bracketed << QLatin1Char('[') + c.name + QLatin1Char(']');
-        embedded.execute(QStringLiteral("Select %1 From [%2]").arg(bracketed.join(QLatin1Char(',')), table), nullptr, &rows);
-        const std::string insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(db::pg::quoted(table), names.join(QLatin1Char(',')), casts.join(QLatin1Char(',')))
-                                       .toStdString();
-        std::vector<db::pg::Statement> batch;
-        for (const auto& row : rows.rows)
-            batch.push_back({insert, row});
-        if (!batch.empty())
-            ASSERT_NO_THROW(s->executeBatch(batch));
-        for (const auto& c : columns)
-            if (c.identity)
-                s->execute(db::pg::identityCatchUp(QStringLiteral("kvtest"), table, c.name));
-        rowsCopied += static_cast<int>(rows.rows.size());
-
-        const auto back = s->execute(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1Char(',')), db::pg::quoted(table)).toStdString());
-        EXPECT_EQ(sortedRows(back.rows), sortedRows(rows.rows));
+            quoted << db::pg::quoted(c.name);
+        }
+        // the types the translator will see on PostgreSQL are the embedded ones
+        const auto types = [](const std::vector<db::tsql::CatalogColumn>& columns) {
+            QStringList out;
+            for (const auto& c : columns)
+                out << QStringLiteral("%1 %2(%3,%4,%5) %6%7%8").arg(c.name, c.type).arg(c.length).arg(c.precision).arg(c.scale)
+                           .arg(c.identity).arg(c.nullable).arg(c.primaryKey);
+            return out;
+        };
+        EXPECT_EQ(types(catalogue.columns(table)), types(embedded.catalogue().columns(table)));
+        const QString select = QStringLiteral("Select %1 From [%2]").arg(bracketed.join(QLatin1Char(',')), table);
+        const QStringList expected = sortedRows(query(embedded, select).rows);
+        EXPECT_EQ(sortedRows(s->execute(QStringLiteral("SELECT %1 FROM %2")
+                                            .arg(quoted.join(QLatin1Char(',')), db::pg::quoted(table))
+                                            .toStdString())
+                                 .rows),
+                  expected);
+        EXPECT_EQ(sortedRows(query(*back, select).rows), expected);
+        rowsCompared += static_cast<std::size_t>(expected.size());
     }
-    EXPECT_GT(rowsCopied, 100);
+    EXPECT_GT(rowsCompared, 100u);
+
+    // A name taken is refused and leaves the database as it was.
+    EXPECT_EQ(dbtest::errorOf([&] { db::pg::restoreBackup(*s, backup, QStringLiteral("kvtest")); }), db::ErrorCode::General);
+    EXPECT_TRUE(db::pg::databaseExists(*s, QStringLiteral("KvTest")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, AccountOnPostgres, ::testing::Values("Data/Korv.dat", "Data/yszt.dat"));

@@ -295,10 +295,29 @@ TEST_F(BackEnds, FunctionsGiveTheSameValues)
         embedded->executeSqlite(std::string("select ") + call, nullptr, &rows);
         onEmbedded.push_back(joined(rows.rows));
     }
+    // LIKE's patterns: the embedded server's LIKE against PostgreSQL's tsql_like.
+    const char* const likes[][2] = {
+        {"ABC", "a%"}, {"abc", "%C"}, {"abc", "a_c"}, {"abc", "a_"}, {"b1", "[a-c]1"}, {"d1", "[a-c]1"},
+        {"d1", "[^a-c]1"}, {"a]", "a[]]"}, {"[x", "[x"}, {"a%b", "a!%b"}, {"axb", "a!%b"}, {"a.b", "a.b"},
+        {"a+b", "a+b"}, {"苹果汁", "%果_"}, {"x", ""}, {"", "%"}, {"a\\b", "a\\b"},
+    };
+    for (const auto& like : likes) {
+        dbtest::Rows rows;
+        db::Parameters p;
+        p.set(QStringLiteral("S"), QString::fromUtf8(like[0]));
+        p.set(QStringLiteral("P"), QString::fromUtf8(like[1]));
+        embedded->executeSqlite("select :S like :P escape '!'", &p, &rows);
+        onEmbedded.push_back(joined(rows.rows));
+    }
     KORVEX_REQUIRE_PGSERVER();
     auto s = postgres();
     for (std::size_t i = 0; i < std::size(calls); ++i)
         EXPECT_EQ(joined(s->execute(std::string("select ") + calls[i]).rows), onEmbedded[i]) << calls[i];
+    for (std::size_t i = 0; i < std::size(likes); ++i)
+        EXPECT_EQ(joined(s->execute("select tsql_like($1, $2, '!')::integer",
+                                    {QString::fromUtf8(likes[i][0]), QString::fromUtf8(likes[i][1])}).rows),
+                  onEmbedded[std::size(calls) + i])
+            << likes[i][0] << " LIKE " << likes[i][1];
 }
 
 } // namespace

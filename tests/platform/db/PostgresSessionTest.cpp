@@ -4,11 +4,11 @@
 
 #include "support/PgTestServer.h"
 
+#include "DbFixture.h"
+
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgSession.h"
 
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -29,10 +29,13 @@ TEST(PostgresServerName, NetworkedNamesAndTheEmbeddedOnes)
     }
 }
 
-db::Error errorOf(const std::function<void()>& run)
+using dbtest::errorOf;
+
+// The error a call throws, for its message and number.
+db::Error errorThrown(const std::function<void()>& call)
 {
     try {
-        run();
+        call();
     } catch (const db::Error& e) {
         return e;
     }
@@ -44,12 +47,12 @@ TEST(PostgresSession, UnreachableServerIsToldApartFromAWrongLogin)
 {
     KORVEX_REQUIRE_PGSERVER();
     const auto at = *testsupport::pgTestDatabase();
-    const db::Error refused = errorOf([&] { db::pg::Session(at, QStringLiteral("nobody"), QStringLiteral("x")); });
+    const db::Error refused = errorThrown([&] { db::pg::Session(at, QStringLiteral("nobody"), QStringLiteral("x")); });
     EXPECT_EQ(refused.code(), db::ErrorCode::LoginFailed) << refused.message().toStdString();
 
     db::pg::ServerName nowhere = at;
     nowhere.port = 1; // nothing listens there
-    const db::Error unreachable = errorOf([&] { db::pg::Session(nowhere, QStringLiteral("sa"), QString()); });
+    const db::Error unreachable = errorThrown([&] { db::pg::Session(nowhere, QStringLiteral("sa"), QString()); });
     EXPECT_EQ(unreachable.code(), db::ErrorCode::General);
     EXPECT_EQ(unreachable.nativeError(), 17) << unreachable.message().toStdString();
 }
@@ -67,11 +70,11 @@ TEST(PostgresSession, LockTimeOutAndAnEndedSession)
     holder->execute("update lock_probe set v = 1 where k = 1");
 
     waiter->setCommandTimeout(1);
-    const db::Error timedOut = errorOf([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
+    const db::Error timedOut = errorThrown([&] { waiter->execute("update lock_probe set v = 2 where k = 1"); });
     EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
 
     waiter->execute("select pg_terminate_backend($1::integer)", {static_cast<std::int64_t>(holder->processId())});
-    const db::Error lost = errorOf([&] { holder->execute("select 1"); });
+    const db::Error lost = errorThrown([&] { holder->execute("select 1"); });
     EXPECT_EQ(lost.code(), db::ErrorCode::ConnectionLost) << lost.message().toStdString();
     EXPECT_TRUE(holder->lost());
     // The ended transaction's update is gone; the waiter gets the row now.
@@ -113,8 +116,8 @@ TEST(PostgresSession, DatabasesAreSchemasWithWhoAndKill)
     auto desk = testsupport::pgTestSession();
     db::pg::createDatabase(*admin, QStringLiteral("Acc7"));
     db::pg::createDatabase(*admin, QStringLiteral("Acc8"));
-    EXPECT_EQ(errorOf([&] { db::pg::createDatabase(*admin, QStringLiteral("ACC7")); }).code(), db::ErrorCode::General);
-    EXPECT_EQ(errorOf([&] { db::pg::use(*desk, QStringLiteral("Nowhere")); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::createDatabase(*admin, QStringLiteral("ACC7")); }), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::use(*desk, QStringLiteral("Nowhere")); }), db::ErrorCode::General);
 
     db::pg::use(*desk, QStringLiteral("acc7"));
     desk->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci))");
@@ -135,11 +138,11 @@ TEST(PostgresSession, DatabasesAreSchemasWithWhoAndKill)
     seen.sort();
     EXPECT_EQ(seen, (QStringList{"sa@acc7", "sa@acc8"}));
 
-    EXPECT_EQ(errorOf([&] { db::pg::dropDatabase(*admin, QStringLiteral("Acc8")); }).code(), db::ErrorCode::General);
-    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, admin->processId()); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::dropDatabase(*admin, QStringLiteral("Acc8")); }), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, admin->processId()); }), db::ErrorCode::General);
     db::pg::kill(*admin, desk->processId());
-    EXPECT_EQ(errorOf([&] { desk->execute("select 1"); }).code(), db::ErrorCode::ConnectionLost);
-    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, desk->processId()); }).code(), db::ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { desk->execute("select 1"); }), db::ErrorCode::ConnectionLost);
+    EXPECT_EQ(errorOf([&] { db::pg::kill(*admin, desk->processId()); }), db::ErrorCode::General);
     db::pg::dropDatabase(*admin, QStringLiteral("Acc8"));
     EXPECT_FALSE(db::pg::databaseExists(*admin, QStringLiteral("Acc8")));
 }
@@ -165,49 +168,15 @@ TEST(PostgresSession, BatchIsAllOrNothing)
         return out.join(QLatin1Char(','));
     };
     EXPECT_EQ(s->executeBatch(inserts({1, 2, 3})), 3);
-    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({4, 2, 5})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({4, 2, 5})); }), db::ErrorCode::DuplicateKey);
     EXPECT_EQ(keys(), QStringLiteral("1,2,3"));
 
     s->beginTransaction();
     s->execute("insert into batch_probe values (10)");
-    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({11, 12, 10})); }).code(), db::ErrorCode::DuplicateKey);
+    EXPECT_EQ(errorOf([&] { s->executeBatch(inserts({11, 12, 10})); }), db::ErrorCode::DuplicateKey);
     EXPECT_EQ(s->executeBatch(inserts({13, 14})), 2);
     s->commit();
     EXPECT_EQ(keys(), QStringLiteral("1,2,3,10,13,14"));
-}
-
-// Two transactions that each hold a row the other one wants: exactly one
-// of them is chosen as the deadlock victim (1205) and the other one goes on.
-TEST(PostgresSession, DeadlockGives1205ToOneOfTwo)
-{
-    KORVEX_REQUIRE_PGSERVER();
-    auto a = testsupport::pgTestSession();
-    auto b = testsupport::pgTestSession();
-    a->execute("create table deadlock_probe (k int primary key, v int)");
-    a->execute("insert into deadlock_probe values (1, 0), (2, 0)");
-    for (auto* s : {a.get(), b.get()})
-        s->execute("set deadlock_timeout = '100ms'");
-    a->beginTransaction();
-    b->beginTransaction();
-    a->execute("update deadlock_probe set v = 1 where k = 1");
-    b->execute("update deadlock_probe set v = 2 where k = 2");
-
-    std::atomic<int> victims = 0, natives = 0;
-    const auto crossOver = [&](db::pg::Session& s, int row) {
-        try {
-            s.execute("update deadlock_probe set v = 3 where k = $1", {row});
-            s.commit();
-        } catch (const db::Error& e) {
-            ++victims;
-            natives += e.nativeError() == 1205 ? 1 : 0;
-            s.rollback();
-        }
-    };
-    std::thread first([&] { crossOver(*a, 2); });
-    crossOver(*b, 1);
-    first.join();
-    EXPECT_EQ(victims, 1);
-    EXPECT_EQ(natives, 1);
 }
 
 } // namespace

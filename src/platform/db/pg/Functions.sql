@@ -155,3 +155,54 @@ CREATE OR REPLACE FUNCTION public.tsql_day(d timestamp) RETURNS bigint
 CREATE OR REPLACE FUNCTION public.tsql_isnumeric(s text) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
   RETURN CASE WHEN s ~ '^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$' THEN 1 ELSE 0 END;
+
+-- Like(s, pattern[, escape]): T-SQL's LIKE where the plain LIKE over
+-- lower() cannot stand in: % and _, classes [abc], [a-z] and [^...] (a ']'
+-- right after '[' or '[^' is a member; a '[' without its ']' is itself),
+-- an escape character; case ignored. (A bpchar value reaches it without
+-- its trailing blanks, which the embedded server's LIKE keeps.)
+CREATE OR REPLACE FUNCTION public.tsql_like(s text, pattern text, esc text DEFAULT NULL) RETURNS boolean
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  p text := lower(pattern COLLATE "default");
+  n integer := length(pattern);
+  re text := '^';
+  i integer := 1;
+  j integer;
+  k integer;
+  c text;
+  members text;
+BEGIN
+  IF s IS NULL OR pattern IS NULL THEN
+    RETURN NULL;
+  END IF;
+  WHILE i <= n LOOP
+    c := substr(p, i, 1);
+    IF esc IS NOT NULL AND c = lower(esc COLLATE "default") AND i < n THEN
+      i := i + 1;
+      re := re || regexp_replace(substr(p, i, 1), '([^[:alnum:]])', '\\\1');
+    ELSIF c = '%' THEN
+      re := re || '.*';
+    ELSIF c = '_' THEN
+      re := re || '.';
+    ELSIF c = '[' THEN
+      j := i + 1;
+      IF substr(p, j, 1) = '^' THEN j := j + 1; END IF;
+      k := j;
+      IF substr(p, k, 1) = ']' THEN k := k + 1; END IF;
+      WHILE k <= n AND substr(p, k, 1) <> ']' LOOP k := k + 1; END LOOP;
+      IF k > n THEN
+        re := re || '\[';
+      ELSE
+        members := regexp_replace(substr(p, j, k - j), '([\\\[\]^])', '\\\1', 'g');
+        re := re || '[' || CASE WHEN j > i + 1 THEN '^' ELSE '' END || members || ']';
+        i := k;
+      END IF;
+    ELSE
+      re := re || regexp_replace(c, '([^[:alnum:]])', '\\\1');
+    END IF;
+    i := i + 1;
+  END LOOP;
+  RETURN lower(s COLLATE "default") ~ (re || '$');
+END
+$$;

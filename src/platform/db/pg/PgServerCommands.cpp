@@ -39,6 +39,13 @@ bool databaseExists(Session& session, const QString& database)
     return !session.execute("SELECT 1 FROM pg_namespace WHERE nspname = $1", {schemaOf(database)}).rows.empty();
 }
 
+void requireDatabase(Session& session, const QString& database)
+{
+    if (!databaseExists(session, database))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
+}
+
 void createDatabase(Session& session, const QString& database)
 {
     if (databaseExists(session, database))
@@ -61,9 +68,7 @@ void dropDatabase(Session& session, const QString& database)
 
 void use(Session& session, const QString& database)
 {
-    if (!databaseExists(session, database))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
+    requireDatabase(session, database);
     const QString schema = schemaOf(database);
     session.execute("SELECT set_config('search_path', $1, false), set_config('application_name', $2, false)",
                     {quoted(schema) + QStringLiteral(", public"), schema});

@@ -22,6 +22,8 @@ void prepareServerDatabase(Session& session);
 QString schemaOf(const QString& database);
 
 bool databaseExists(Session& session, const QString& database);
+// Throws the server's error for a database that does not exist.
+void requireDatabase(Session& session, const QString& database);
 void createDatabase(Session& session, const QString& database);
 // Refused while another session uses the database.
 void dropDatabase(Session& session, const QString& database);

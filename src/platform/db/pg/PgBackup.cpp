@@ -1,0 +1,275 @@
+#include "platform/db/pg/PgBackup.h"
+
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/Server.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgCatalogue.h"
+#include "platform/db/pg/PgServerCommands.h"
+#include "platform/db/pg/PgTables.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace db::pg {
+
+namespace {
+
+// Rows go to the server this many at a time, each batch one message.
+constexpr std::size_t kBatchRows = 500;
+
+struct BackupFile {
+    sqlite3* handle = nullptr;
+    ~BackupFile() { sqlite3_close(handle); }
+
+    sqlite3_stmt* prepare(const QString& sql) const
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+            sqlite3_finalize(st);
+            throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(message));
+        }
+        return st;
+    }
+};
+
+QString columnText(sqlite3_stmt* st, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+}
+
+Value columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return Value(columnText(st, i));
+    case SQLITE_BLOB:
+        return Value(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return {};
+    }
+}
+
+// The tables of the file with their columns as its type catalogue keeps them.
+std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tablesOf(const BackupFile& file, const QString& database)
+{
+    tsql::registerFunctions(file.handle, &Server::now);
+    TypeCatalogue catalogue;
+    catalogue.attach(file.handle, database);
+    std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tables;
+    sqlite3_stmt* st = file.prepare(QStringLiteral(
+        "SELECT DISTINCT c.tbl FROM __columns c WHERE EXISTS "
+        "(SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = c.tbl COLLATE NOCASE) ORDER BY 1"));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString table = columnText(st, 0);
+        tables.emplace_back(table, catalogue.columnsIn(QStringLiteral("main"), table));
+    }
+    sqlite3_finalize(st);
+    return tables;
+}
+
+void copyRows(const BackupFile& file, Session& session, const QString& schema, const QString& table,
+              const std::vector<tsql::CatalogColumn>& columns)
+{
+    QStringList names, sources, casts;
+    for (const auto& c : columns) {
+        names << quoted(c.name);
+        sources << QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        casts << QStringLiteral("$%1::%2").arg(casts.size() + 1).arg(valueType(c));
+    }
+    const std::string insert = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                   .arg(quoted(schema), quoted(table), names.join(QLatin1Char(',')), casts.join(QLatin1Char(',')))
+                                   .toStdString();
+    sqlite3_stmt* st = file.prepare(QStringLiteral("SELECT %1 FROM \"%2\"").arg(sources.join(QLatin1Char(',')), table));
+    std::vector<Statement> batch;
+    const int count = static_cast<int>(columns.size());
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(columns.size());
+        for (int i = 0; i < count; ++i)
+            row.push_back(columnValue(st, i));
+        batch.push_back({insert, std::move(row)});
+        if (batch.size() == kBatchRows) {
+            session.executeBatch(batch);
+            batch.clear();
+        }
+    }
+    sqlite3_finalize(st);
+    session.executeBatch(batch);
+    for (const auto& c : columns)
+        if (c.identity)
+            session.execute(identityCatchUp(schema, table, c.name));
+}
+
+// The column catalogue of a schema on the server, filled with the columns.
+void keepColumns(Session& session, const QString& schema,
+                 const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables)
+{
+    session.execute(QStringLiteral("CREATE TABLE %1.\"__columns\" (tbl bpchar COLLATE public.tsqlci NOT NULL, "
+                                   "col bpchar COLLATE public.tsqlci NOT NULL, ordinal integer, type text, length integer, "
+                                   "prec integer, scale integer, identity integer, nullable integer, pk integer, "
+                                   "PRIMARY KEY (tbl, col))")
+                        .arg(quoted(schema))
+                        .toStdString());
+    const std::string insert =
+        QStringLiteral("INSERT INTO %1.\"__columns\" VALUES ($1, $2, $3, $4::text, $5, $6, $7, $8, $9, $10)").arg(quoted(schema)).toStdString();
+    std::vector<Statement> batch;
+    for (const auto& [table, columns] : tables) {
+        int ordinal = 0;
+        for (const auto& c : columns)
+            batch.push_back({insert,
+                             {c.table, c.name, ++ordinal, c.type, c.length, c.precision, c.scale, c.identity, c.nullable,
+                              c.primaryKey}});
+    }
+    session.executeBatch(batch);
+}
+
+// The T-SQL CREATE TABLE of kept columns, for the embedded server's DDL.
+QString tsqlCreateTable(const QString& table, const std::vector<tsql::CatalogColumn>& columns)
+{
+    QStringList definitions, key;
+    for (const auto& c : columns) {
+        QString type = c.type;
+        if (c.type == QLatin1String("numeric") || c.type == QLatin1String("decimal"))
+            type += QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale);
+        else if (c.length > 0 && (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("binary"))))
+            type += QStringLiteral("(%1)").arg(c.length);
+        definitions << QStringLiteral("[%1] %2%3 %4")
+                           .arg(c.name, type, c.identity ? QStringLiteral(" Identity(1,1)") : QString(),
+                                c.nullable && !c.primaryKey ? QStringLiteral("Null") : QStringLiteral("Not Null"));
+        if (c.primaryKey)
+            key << QLatin1Char('[') + c.name + QLatin1Char(']');
+    }
+    if (!key.isEmpty())
+        definitions << QStringLiteral("Primary Key (%1)").arg(key.join(QLatin1Char(',')));
+    return QStringLiteral("Create Table [%1] (%2)").arg(table, definitions.join(QStringLiteral(", ")));
+}
+
+void bindValue(sqlite3_stmt* st, int i, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+        sqlite3_bind_null(st, i);
+        break;
+    case Value::Type::Integer:
+        sqlite3_bind_int64(st, i, v.toInt());
+        break;
+    case Value::Type::Real:
+        sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case Value::Type::Text: {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Type::Blob: {
+        const QByteArray blob = v.toBlob();
+        sqlite3_bind_blob(st, i, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void execOn(const BackupFile& file, const QString& sql)
+{
+    sqlite3_stmt* st = file.prepare(sql);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1").arg(QString::fromUtf8(sqlite3_errmsg(file.handle))));
+}
+
+} // namespace
+
+void restoreBackup(Session& session, const QString& file, const QString& database)
+{
+    const QString schema = schemaOf(database);
+    DatabaseFiles::checkDatabaseFile(file);
+    BackupFile backup;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
+    const auto tables = tablesOf(backup, database);
+
+    const bool ownTransaction = !session.inTransaction();
+    if (ownTransaction)
+        session.beginTransaction();
+    try {
+        createDatabase(session, database);
+        keepColumns(session, schema, tables);
+        for (const auto& [table, columns] : tables) {
+            session.execute(createTable(schema, table, columns));
+            copyRows(backup, session, schema, table, columns);
+        }
+        if (ownTransaction)
+            session.commit();
+    } catch (...) {
+        if (ownTransaction && session.inTransaction())
+            session.rollback();
+        throw;
+    }
+}
+
+void backupDatabase(Session& session, const QString& database, const QString& file)
+{
+    const QString schema = schemaOf(database);
+    requireDatabase(session, database);
+    const Catalogue catalogue(session, database);
+    std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>> tables;
+    for (const auto& row : session
+                               .execute(QStringLiteral("SELECT DISTINCT tbl FROM %1.\"__columns\" ORDER BY 1").arg(quoted(schema))
+                                            .toStdString())
+                               .rows)
+        tables.emplace_back(row.front().toString(), catalogue.columns(row.front().toString()));
+
+    // The new file is made beside the old one and takes its place when whole.
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        BackupFile backup;
+        if (sqlite3_open_v2(QFile::encodeName(part).constData(), &backup.handle,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
+        tsql::registerFunctions(backup.handle, &Server::now);
+        TypeCatalogue catalogue;
+        catalogue.attach(backup.handle, database);
+        execOn(backup, QStringLiteral("PRAGMA user_version=1"));
+        execOn(backup, QStringLiteral("BEGIN"));
+        for (const auto& [table, columns] : tables) {
+            catalogue.createTable(tsqlCreateTable(table, columns));
+            QStringList names, source, markers;
+            for (const auto& c : columns) {
+                names << QLatin1Char('[') + c.name + QLatin1Char(']');
+                source << quoted(c.name);
+                markers << QStringLiteral("?");
+            }
+            sqlite3_stmt* insert = backup.prepare(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                                                      .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))));
+            const Result rows = session.execute(
+                QStringLiteral("SELECT %1 FROM %2.%3").arg(source.join(QLatin1Char(',')), quoted(schema), quoted(table)).toStdString());
+            for (const auto& row : rows.rows) {
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    bindValue(insert, static_cast<int>(i) + 1, row[i]);
+                const int rc = sqlite3_step(insert);
+                sqlite3_reset(insert);
+                if (rc != SQLITE_DONE) {
+                    sqlite3_finalize(insert);
+                    throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1")
+                                                        .arg(QString::fromUtf8(sqlite3_errmsg(backup.handle))));
+                }
+            }
+            sqlite3_finalize(insert);
+        }
+        execOn(backup, QStringLiteral("COMMIT"));
+    }
+    QFile::remove(file);
+    if (!QFile::rename(part, file))
+        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
+}
+
+} // namespace db::pg

@@ -1,0 +1,28 @@
+#pragma once
+// Backup files on a PostgreSQL server. A backup file has the embedded
+// server's format (an SQLite database file whose __columns table keeps the
+// T-SQL types), so an account moves between the back ends by a backup on
+// one and a restore on the other.
+
+#include "platform/db/pg/PgSession.h"
+
+#include <QString>
+
+namespace db::pg {
+
+// The columns of each table of a database on the server are kept, as the
+// embedded server keeps them, in its table __columns (tbl, col, ordinal,
+// type, length, prec, scale, identity, nullable, pk).
+
+// Restores a backup file as a new database (schema) of the server: its
+// tables made from the file's column types, its rows copied in batches, the
+// identities moved past the rows. All or nothing: a failure leaves no schema.
+// Throws db::Error (the database exists, the file is no backup).
+void restoreBackup(Session& session, const QString& file, const QString& database);
+
+// Writes a database of the server into a backup file (overwritten as a
+// whole once the new one is complete): each table made by the embedded
+// server's DDL from the kept column types, with its rows.
+void backupDatabase(Session& session, const QString& database, const QString& file);
+
+} // namespace db::pg
