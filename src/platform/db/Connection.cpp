@@ -345,7 +345,7 @@ void Connection::open()
             d->server = Server::forName(d->settings.dataSource);
             const auto rights = d->server->authenticate(d->settings.userId, d->settings.password);
             if (!rights)
-                throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(d->settings.userId));
+                throw serverError(ServerError::LoginFailed, {d->settings.userId});
             const QString database = !d->settings.initialCatalog.isEmpty() ? d->settings.initialCatalog
                 : !rights->defaultDatabase.isEmpty()                   ? rights->defaultDatabase
                                                                        : QStringLiteral("MSDB");

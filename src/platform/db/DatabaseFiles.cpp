@@ -148,12 +148,12 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
 {
     const QString target = server.databaseFile(database);
     if (QFileInfo::exists(target))
-        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
     checkDatabaseFile(dataFile);
     Handle source;
     openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
     if (!copyToNewFile(source.h, target, QStringLiteral("sp_attach_db failed")))
-        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
     // Statements that named the database before it was there were translated
     // without its column types.
     tsql::clearTranslationCache();

@@ -156,7 +156,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         }
     }
     if (!procedure)
-        throw Error(ErrorCode::General, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+        throw serverError(ServerError::NoProcedure, {name});
 
     const auto& parameters = procedure->parameters;
     std::vector<int> slotOf(arguments.size(), -1);
@@ -170,8 +170,9 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
                 if (sameName(parameters[p].name, key))
                     slot = static_cast<int>(p);
             if (slot < 0)
-                throw Error(ErrorCode::BadArgument, QStringLiteral("@%1 is not a parameter for procedure %2.")
-                                                        .arg(key.toString().toLower(), procedure->name));
+                throw Error(ErrorCode::BadArgument,
+                            serverMessage(ServerError::NotAParameter, {QLatin1Char('@') + key.toString().toLower(), procedure->name}),
+                            ServerError::NotAParameter);
         } else {
             if (position >= parameters.size())
                 throw Error(ErrorCode::BadArgument,

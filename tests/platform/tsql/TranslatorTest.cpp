@@ -259,7 +259,7 @@ TEST(Plus, TextAndNumbersAsTheServerConvertsThem)
             fx.rows(QString::fromUtf8(bad));
             ADD_FAILURE() << "accepted: " << bad;
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String("Conversion failed when converting the varchar value"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("在将 varchar 值"))) << e.message().toStdString();
         }
     }
 }
