@@ -328,6 +328,13 @@ TEST_F(StocktakeTest, ASaveRefusedForANumberNoRecordHasNamesTheFieldByItsCaption
     form->bSave->trigger();
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From CKCheck")).toInt(), 0);
+
+    // A count whose amount is too big for its column, typed into the grid: the column is named by its title.
+    ui::DataGrid* grid = form->dbgDetail;
+    script.answer(ui::Answer::Ok, u("'3e+20' 超出字段 '盈亏金额' 能保存的范围"));
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(rowOf(form, "G2"), grid->columnOfField(QStringLiteral("RealQuantity"))),
+                                        QStringLiteral("1e20")));
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)
