@@ -187,8 +187,9 @@ bool sameAsciiName(const QString& name, const char* utf8)
 Error missingParameterError(sqlite3_stmt* st, int i)
 {
     const char* rawName = sqlite3_bind_parameter_name(st, i);
-    return Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter %1.")
-                                             .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+    return Error(ErrorCode::BadArgument,
+                 serverMessage(ServerError::ParameterValue, {rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")}),
+                 ServerError::ParameterValue);
 }
 } // namespace
 

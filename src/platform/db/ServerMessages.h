@@ -59,6 +59,33 @@ enum : int {
     BadFloat = 3623,
     BadEscape = 506,
     Raised = 50000,   // RAISERROR's own words, kept as raised
+    AmbiguousTable = 8154,
+    NotInTransaction = 574,
+    NoBackupInTransaction = 3021,
+    NoCommit = 3902,
+    NoRollback = 3903,
+    TransactionOpen = 3997,
+    NotSupported = 40508,
+    Denied = 15247,
+    CreateDatabaseFailed = 1802,
+    CannotCreateFile = 5123,
+    NotADatabaseFile = 5172,
+    WriteFailed = 3634,
+    BackupDevice = 3201,
+    BackupFailed = 3013,
+    RestoreSystem = 3108,
+    DropSystem = 3708,
+    DropInUse = 3702,
+    InvalidName = 15151,
+    TypeNotFound = 2715,
+    UnsupportedDefinition = 1750,
+    ParameterValue = 8178,
+    // The client provider's own numbers (ADO), for what it refuses itself.
+    ObjectClosed = 3704,
+    ObjectOpen = 3705,
+    NoProvider = 3706,
+    BadConnectionString = 3001,
+    BadPassword = 3031,
 };
 }
 

@@ -173,7 +173,7 @@ TsqlType parseType(Cursor& c)
         t.storage = Storage::Blob;
         t.length = args.empty() ? 2147483647 : args[0];
     } else {
-        throw Error(ErrorCode::Syntax, QStringLiteral("Column, parameter, or variable: cannot find data type %1.").arg(t.name));
+        throw Error(ErrorCode::Syntax, serverMessage(ServerError::TypeNotFound, {t.name}), ServerError::TypeNotFound);
     }
     return t;
 }

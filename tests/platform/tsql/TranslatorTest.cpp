@@ -376,7 +376,7 @@ TEST(Errors, UnsupportedConstructsAreNamedNeverPassedOn)
         {"select a from t where b in (select c from u", "("},
         {"if exists(select 1)", "IF"},
         {"end", "end"},
-        {"update t set a=1 from t a join t b on a.x=b.x", "The table 't' is ambiguous."},
+        {"update t set a=1 from t a join t b on a.x=b.x", "表 't' 不明确。"},
         {"exec ('select 1')", "exec"},
         {"select a from t where a > any (select b from u)", "ANY (subquery)"},
         {"select a from t where a = Some(select b from u)", "SOME (subquery)"},
