@@ -582,7 +582,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
         for (int i : saved)
             detailInserts.push_back(common::BuildInsertSql(connection(), detailTable(i), detail(i)));
     } catch (const std::exception& e) {
-        ShowSaveError(e);
+        showSaveError(e);
         errorText = messageOf(e);
         return;
     }
@@ -626,7 +626,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
         });
         hooks_.SetEditMode(BrowseMode);
     } catch (const std::exception& e) {
-        ShowSaveError(e);
+        showSaveError(e);
         errorText = messageOf(e);
     }
 }
@@ -829,7 +829,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
     } catch (const std::exception& e) {
-        ShowSaveError(e);
+        showSaveError(e);
         errorText = messageOf(e);
     }
     blankLinesHidden.showAll();
@@ -865,7 +865,7 @@ void DocumentController::RunUnauditFrame(QString& errorText)
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
     } catch (const std::exception& e) {
-        ShowSaveError(e);
+        showSaveError(e);
         errorText = messageOf(e);
     }
     blankLinesHidden.showAll();
@@ -902,7 +902,7 @@ void DocumentController::RunReverseFrame(QString& errorText)
         refuse(errorText, r.text());
         return;
     } catch (const std::exception& e) {
-        ShowSaveError(e);
+        showSaveError(e);
         errorText = messageOf(e);
         return;
     }
@@ -1089,6 +1089,37 @@ bool DocumentController::closeQuery(bool noRight)
         if (set->isOpen() && editing(*set))
             set->cancel();
     return true;
+}
+
+void DocumentController::showSaveError(const std::exception& error)
+{
+    ShowSaveError(error, [this](const QString& column) {
+        const auto captionIn = [this](const QString& field) {
+            for (const auto& input : setup_.headerInputs)
+                if (input.field.compare(field, Qt::CaseInsensitive) == 0)
+                    return input.caption;
+            QStringList dataNos{setup_.dataNo, setup_.detailDataNo};
+            for (const DetailSetup& more : setup_.moreDetails)
+                dataNos << more.dataNo;
+            for (const QString& dataNo : dataNos) {
+                if (dataNo.isEmpty())
+                    continue;
+                db::DataSet fields;
+                try {
+                    common::OpenModuleFields(connection(), dataNo, fields);
+                } catch (const db::Error&) {
+                    continue;   // no caption: the reason as the server words it
+                }
+                if (fields.isOpen() && fields.locate(QStringLiteral("SqFieldName"), db::Value(field), db::LocateOptions{.caseInsensitive = true}))
+                    return fields.fieldByName(QStringLiteral("CClientName")).asString();
+            }
+            return QString();
+        };
+        QString caption = captionIn(column);
+        if (caption.isEmpty() && column.endsWith(QLatin1String("No"), Qt::CaseInsensitive))
+            caption = captionIn(column.chopped(2) + QStringLiteral("Name"));
+        return caption;
+    });
 }
 
 } // namespace framework

@@ -267,6 +267,11 @@ private:
     QString navigationValue(const QString& sql, const QString& current);
     void writeLog(const QString& content, bool doubleQuotes);
     void refuse(QString& errorText, const QString& text);
+    // A failed write's message, its column named by the window's caption:
+    // the header input's, else the grid column's of the master or a detail
+    // template; a number column without one (StoreNo) takes its name
+    // column's (StoreName).
+    void showSaveError(const std::exception& error);
 
     db::Connection& connection() const { return hooks_.documentConnection(); }
     DocumentPostings* postings() const { return setup_.postings.get(); }

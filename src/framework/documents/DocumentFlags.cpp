@@ -240,20 +240,26 @@ void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo)
     }
 }
 
-QString SaveErrorText(const std::exception& error)
+QString SaveErrorText(const std::exception& error, const std::function<QString(const QString&)>& captionOf)
 {
     const QString head = QStringLiteral("单据保存失败！失败原因：");
     if (const auto* provider = dynamic_cast<const db::Error*>(&error)) {
         if (provider->code() == db::ErrorCode::DuplicateKey)
             return head + QStringLiteral("单号不允许重复，而您输入的单号已经存在。");
-        return head + provider->message();
+        const QString caption = captionOf && !provider->column().isEmpty() ? captionOf(provider->column()) : QString();
+        if (caption.isEmpty())
+            return head + provider->message();
+        if (provider->code() == db::ErrorCode::ForeignKey)
+            return head + caption + QStringLiteral("不存在：") + provider->value();
+        return head + QString(provider->message()).replace(QLatin1Char('\'') + provider->column() + QLatin1Char('\''),
+                                                           QLatin1Char('\'') + caption + QLatin1Char('\''));
     }
     return head + QString::fromStdString(error.what());
 }
 
-void ShowSaveError(const std::exception& error)
+void ShowSaveError(const std::exception& error, const std::function<QString(const QString&)>& captionOf)
 {
-    common::ShowError(SaveErrorText(error));
+    common::ShowError(SaveErrorText(error, captionOf));
 }
 
 } // namespace framework

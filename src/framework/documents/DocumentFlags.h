@@ -7,6 +7,7 @@
 // names come from the program and must be plain names; numbers and values are
 // bound, never pasted into SQL.
 
+#include <functional>
 #include "platform/db/Value.h"
 
 #include <QDateTime>
@@ -102,9 +103,12 @@ void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const
 void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);
 
 // The one message box of a failed document write: the duplicate-number text
-// for a key violation, else "单据保存失败！失败原因：" and the reason.
-void ShowSaveError(const std::exception& error);
+// for a key violation, else "单据保存失败！失败原因：" and the reason. A
+// reason about a column names it by the caption captionOf gives: a number no
+// record has as caption + "不存在：" + the number, another the reason with
+// the caption in the column's place.
+void ShowSaveError(const std::exception& error, const std::function<QString(const QString&)>& captionOf = {});
 // Its text.
-QString SaveErrorText(const std::exception& error);
+QString SaveErrorText(const std::exception& error, const std::function<QString(const QString&)>& captionOf = {});
 
 } // namespace framework

@@ -1,11 +1,12 @@
 #include "platform/db/Command.h"
+#include "platform/db/ServerMessages.h"
 
 namespace db {
 
 std::int64_t Command::execute(RowSink* sink)
 {
     if (!connection_)
-        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
     return connection_->execute(text_, parseParameters_ ? &parameters_ : nullptr, sink, parseParameters_);
 }
 

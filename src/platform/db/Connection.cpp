@@ -44,7 +44,7 @@ std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& te
 void Connection::Impl::requireOpen() const
 {
     if (!handle)
-        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
 }
 
 void Connection::Impl::setBusyTimeout(int ms)
@@ -129,7 +129,7 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(h);
-        throw Error(ErrorCode::General, QStringLiteral("Cannot open '%1': %2").arg(file, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw serverError(ServerError::CannotOpenFile, {file});
     }
     try {
         sqlite3_extended_result_codes(h, 1);
@@ -142,7 +142,7 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
         if (stepped != SQLITE_ROW) {
             if ((stepped & 0xff) == SQLITE_BUSY)
                 throwSqliteError(h, stepped);
-            throw Error(ErrorCode::General, QStringLiteral("The file '%1' is not a database of this server.").arg(file));
+            throw serverError(ServerError::NotADatabaseFile, {file});
         }
         execSql(h, QStringLiteral("PRAGMA foreign_keys=ON"));
         execSql(h, QStringLiteral("PRAGMA main.journal_mode=DELETE"));
@@ -296,7 +296,7 @@ Connection::~Connection() = default;
 void Connection::setConnectionString(const QString& text)
 {
     if (d->handle)
-        throw Error(ErrorCode::General, QStringLiteral("Operation is not allowed when the object is open."));
+        throw serverError(ServerError::ObjectOpen);
     d->connectionString = text;
 }
 
@@ -316,7 +316,7 @@ void Connection::open()
 {
     std::lock_guard inUse(d->killSwitch.inUse);
     if (d->handle)
-        throw Error(ErrorCode::General, QStringLiteral("Operation is not allowed when the object is open."));
+        throw serverError(ServerError::ObjectOpen);
     d->errors.clear();
     try {
         d->settings = ConnectionString::parse(d->connectionString);
@@ -326,7 +326,7 @@ void Connection::open()
             if (QDir::isRelativePath(file))
                 file = Server::programFolder() + QLatin1Char('/') + file;
             if (!QFileInfo(file).isFile())
-                throw Error(ErrorCode::General, QStringLiteral("Could not find file '%1'.").arg(file));
+                throw serverError(ServerError::CannotOpenFile, {file});
             d->jet = true;
             d->server.reset();
             d->handle = d->openFile(file, openTimeout);
@@ -345,7 +345,7 @@ void Connection::open()
             d->server = Server::forName(d->settings.dataSource);
             const auto rights = d->server->authenticate(d->settings.userId, d->settings.password);
             if (!rights)
-                throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'.").arg(d->settings.userId));
+                throw serverError(ServerError::LoginFailed, {d->settings.userId});
             const QString database = !d->settings.initialCatalog.isEmpty() ? d->settings.initialCatalog
                 : !rights->defaultDatabase.isEmpty()                   ? rights->defaultDatabase
                                                                        : QStringLiteral("MSDB");

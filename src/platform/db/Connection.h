@@ -45,10 +45,22 @@ public:
     const QString& message() const { return message_; }
     // SQL Server's error number where the client may look for it (1205: deadlock victim).
     int nativeError() const { return nativeError_; }
+    // The column the error is about and the value it refused, where the
+    // server knows them (a foreign key without its parent row, a value out of
+    // its column's range): a window names the column by its caption.
+    const QString& column() const { return column_; }
+    const QString& value() const { return value_; }
+    Error& about(const QString& column, const QString& value)
+    {
+        column_ = column;
+        value_ = value;
+        return *this;
+    }
 private:
     ErrorCode code_;
     QString message_;
     int nativeError_ = 0;
+    QString column_, value_;
 };
 
 // Client-side field types, as the dataset reads them.

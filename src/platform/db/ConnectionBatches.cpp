@@ -146,7 +146,8 @@ void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run
         } else if (!a.parameter.isEmpty()) {
             const Parameter* p = run.params ? run.params->find(a.parameter) : nullptr;
             if (!p && !a.output)
-                throw Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter :%1.").arg(a.parameter));
+                throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + a.parameter}),
+                            ServerError::ParameterValue);
             if (p)
                 arg.value = p->value;
         }

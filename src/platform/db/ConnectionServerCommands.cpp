@@ -19,14 +19,14 @@ namespace db {
 void Connection::Impl::requireServer() const
 {
     if (jet || !server)
-        throw Error(ErrorCode::General, QStringLiteral("The operation is not supported on this connection."));
+        throw serverError(ServerError::NotSupported, {QStringLiteral("该操作")});
 }
 
 // Server-level commands are the system administrator's.
 void Connection::Impl::requireSysadmin() const
 {
     if (!jet && !rights.sysadmin)
-        throw Error(ErrorCode::General, QStringLiteral("User does not have permission to perform this action."));
+        throw serverError(ServerError::Denied);
 }
 
 // A backup is never written over, nor read from, the server's own files.
@@ -79,7 +79,7 @@ void Connection::Impl::runServer(Connection& self, const tsql::ServerStep& step,
         requireServer();
         requireSysadmin();
         if (!sqlite3_get_autocommit(handle))
-            throw Error(ErrorCode::General, QStringLiteral("RESTORE DATABASE cannot run inside a transaction."));
+            throw serverError(ServerError::NoBackupInTransaction);
         refuseServerFile(DatabaseFiles::localPath(step.file));
         finalizeStatements();
         DatabaseFiles::restore(*server, step.database, DatabaseFiles::localPath(step.file), commandTimeout * 1000);
@@ -214,9 +214,9 @@ void Connection::use(const QString& database)
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     if (d->jet)
-        throw Error(ErrorCode::General, QStringLiteral("USE is not supported on this connection."));
+        throw serverError(ServerError::NotSupported, {QStringLiteral("USE")});
     if (inTransaction())
-        throw Error(ErrorCode::General, QStringLiteral("USE cannot switch the database inside a transaction."));
+        throw serverError(ServerError::NotInTransaction, {QStringLiteral("USE")});
     const QString target = database.trimmed();
     if (!Server::isMsdb(target))
         Server::checkDatabaseName(target);
@@ -245,7 +245,7 @@ void Connection::use(const QString& database)
         if (rc != SQLITE_DONE) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(fresh));
             sqlite3_close_v2(fresh);
-            throw Error(ErrorCode::General, QStringLiteral("USE failed to keep the temp tables: %1").arg(message));
+            throw serverError(ServerError::Internal, {QStringLiteral("USE")});
         }
     }
     const std::int64_t spid = d->spid;

@@ -124,7 +124,7 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     const int rc = sqlite3_prepare_v3(handle, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &rest);
     if (rc != SQLITE_OK) {
         const Error e = sqliteError(handle, rc);
-        throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message()) : e;
+        throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message(), e.nativeError()) : e;
     }
     bool onlyStatement = true;
     for (const char* p = rest; p && *p; ++p)
@@ -187,8 +187,9 @@ bool sameAsciiName(const QString& name, const char* utf8)
 Error missingParameterError(sqlite3_stmt* st, int i)
 {
     const char* rawName = sqlite3_bind_parameter_name(st, i);
-    return Error(ErrorCode::BadArgument, QStringLiteral("No value given for the parameter %1.")
-                                             .arg(rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")));
+    return Error(ErrorCode::BadArgument,
+                 serverMessage(ServerError::ParameterValue, {rawName ? QString::fromUtf8(rawName) : QStringLiteral("?")}),
+                 ServerError::ParameterValue);
 }
 } // namespace
 

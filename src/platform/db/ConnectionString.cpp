@@ -1,4 +1,5 @@
 #include "platform/db/ConnectionString.h"
+#include "platform/db/ServerMessages.h"
 
 #include "platform/db/Connection.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 [[noreturn]] void malformed(const QString& why)
 {
-    throw Error(ErrorCode::BadArgument, QStringLiteral("Invalid connection string attribute: %1").arg(why));
+    throw Error(ErrorCode::BadArgument, serverMessage(ServerError::BadConnectionString, {why}), ServerError::BadConnectionString);
 }
 
 } // namespace
@@ -77,7 +78,7 @@ ConnectionString ConnectionString::parse(const QString& text)
     else if (p.startsWith(QLatin1String("microsoft.jet.oledb")))
         out.provider = Provider::Jet;
     else
-        throw Error(ErrorCode::BadArgument, QStringLiteral("Provider cannot be found. It may not be properly installed: '%1'").arg(provider));
+        throw Error(ErrorCode::BadArgument, serverMessage(ServerError::NoProvider, {provider}), ServerError::NoProvider);
     if (out.provider == Provider::Jet && (!haveSource || out.dataSource.isEmpty()))
         malformed(QStringLiteral("Data Source is missing"));
     return out;

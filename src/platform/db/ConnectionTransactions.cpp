@@ -137,7 +137,7 @@ void Connection::beginTrans()
         d->requireOpen();
         d->checkKilled();
         if (inTransaction())
-            throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
+            throw serverError(ServerError::TransactionOpen);
         d->rolledBackByServer = false;
         d->letGoOfMovedDatabases();
         // BEGIN IMMEDIATE would take the write lock of MSDB too and so stop
@@ -158,7 +158,7 @@ void Connection::commitTrans()
     try {
         d->requireOpen();
         if (!inTransaction())
-            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+            throw serverError(ServerError::NoCommit);
         d->checkingCommit = true;
         try {
             d->checkKilled();
@@ -187,7 +187,7 @@ void Connection::rollbackTrans()
         if (!inTransaction() && std::exchange(d->rolledBackByServer, false))
             return;
         if (!inTransaction())
-            throw Error(ErrorCode::General, QStringLiteral("No transaction is active."));
+            throw serverError(ServerError::NoRollback);
         d->pendingDrops.clear();
         execSql(d->handle, QStringLiteral("ROLLBACK"));
         d->catalogue.dropCache();   // columns read inside the transaction may be undone

@@ -157,7 +157,8 @@ Value coerceToColumn(const Value& v, const ColumnInfo& info)
     const std::optional<NumberRange> range = columnRange(info);
     if (!std::isfinite(number) || (range && !(number > range->below && number < range->above)))
         throw Error(ErrorCode::General, QStringLiteral("'%1' 超出字段 '%2' 能保存的范围").arg(v.toString(), info.name),
-                    8115);   // the server's arithmetic overflow
+                    8115)   // the server's arithmetic overflow
+            .about(info.name, v.toString());
     return converted;
 }
 

@@ -26,7 +26,7 @@ void openFile(Handle& handle, const QString& file, int flags, const QString& wha
 {
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle.h, flags, nullptr);
     if (rc != SQLITE_OK)
-        throw Error(ErrorCode::General, QStringLiteral("Cannot open %1 '%2': %3").arg(what, file, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw serverError(ServerError::CannotOpenFile, {file});
     sqlite3_extended_result_codes(handle.h, 1);
     // The schema's collation and defaults must be known to check or copy it.
     tsql::registerFunctions(handle.h, &Server::now);
@@ -87,7 +87,7 @@ QString DatabaseFiles::localPath(const QString& name)
 void DatabaseFiles::checkDatabaseFile(const QString& file)
 {
     if (!QFileInfo(file).isFile())
-        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'. The file does not exist.").arg(file));
+        throw serverError(ServerError::BackupDevice, {file});
     Handle handle;
     openFile(handle, file, SQLITE_OPEN_READONLY, QStringLiteral("file"));
     sqlite3_stmt* st = nullptr;
@@ -119,7 +119,7 @@ void DatabaseFiles::backup(sqlite3* source, const QString& schema, const QString
     DurableFile::sync(partial);
     if (!DurableFile::replace(partial, file)) {
         QFile::remove(partial);
-        throw Error(ErrorCode::General, QStringLiteral("BACKUP DATABASE failed: cannot write '%1'.").arg(file));
+        throw serverError(ServerError::BackupFailed, {file});
     }
 }
 
@@ -127,7 +127,7 @@ void DatabaseFiles::restore(const Server& server, const QString& database, const
 {
     const QString target = server.databaseFile(database);
     if (Server::isMsdb(database))
-        throw Error(ErrorCode::General, QStringLiteral("RESTORE of the system database MSDB is not allowed."));
+        throw serverError(ServerError::RestoreSystem);
     checkDatabaseFile(backupFile);
     Handle source;
     openFile(source, backupFile, SQLITE_OPEN_READONLY, QStringLiteral("backup device"));
@@ -148,12 +148,12 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
 {
     const QString target = server.databaseFile(database);
     if (QFileInfo::exists(target))
-        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
     checkDatabaseFile(dataFile);
     Handle source;
     openFile(source, dataFile, SQLITE_OPEN_READONLY, QStringLiteral("file"));
     if (!copyToNewFile(source.h, target, QStringLiteral("sp_attach_db failed")))
-        throw Error(ErrorCode::General, QStringLiteral("Database '%1' already exists.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
     // Statements that named the database before it was there were translated
     // without its column types.
     tsql::clearTranslationCache();
@@ -162,13 +162,13 @@ void DatabaseFiles::attach(const Server& server, const QString& database, const 
 void DatabaseFiles::drop(const Server& server, const QString& database)
 {
     if (Server::isMsdb(database))
-        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the database 'MSDB' because it is a system database."));
+        throw serverError(ServerError::DropSystem);
     const QString file = server.databaseFile(database);
     if (!QFileInfo::exists(file))
         throw Error(ErrorCode::General,
                     QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(database));
     if (!QFile::remove(file))
-        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the database '%1': the file cannot be removed.").arg(database));
+        throw serverError(ServerError::DropInUse, {database});
     QFile::remove(file + QStringLiteral("-journal"));
     // A database made again under the name may have other columns.
     tsql::clearTranslationCache();
@@ -192,9 +192,9 @@ void DatabaseFiles::checkJetPassword(sqlite3* handle, const QString& file, const
         stored = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     if (stored.isEmpty())
-        throw Error(ErrorCode::General, QStringLiteral("Unrecognized database format '%1'.").arg(file));
+        throw serverError(ServerError::NotADatabaseFile, {file});
     if (stored != jetHash(password))
-        throw Error(ErrorCode::LoginFailed, QStringLiteral("Not a valid password."));
+        throw Error(ErrorCode::LoginFailed, serverMessage(ServerError::BadPassword), ServerError::BadPassword);
 }
 
 } // namespace db

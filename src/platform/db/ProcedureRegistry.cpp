@@ -57,7 +57,7 @@ void attachDatabase(ProcedureCall& call)
 {
     const auto server = call.connection().server();
     if (!server)
-        throw Error(ErrorCode::General, QStringLiteral("sp_attach_db is not supported on this connection."));
+        throw serverError(ServerError::NotSupported, {QStringLiteral("sp_attach_db")});
     DatabaseFiles::attach(*server, call.in(QStringLiteral("dbname")).toString().trimmed(),
                           DatabaseFiles::localPath(call.in(QStringLiteral("filename1")).toString()));
 }
@@ -83,7 +83,7 @@ std::size_t ProcedureCall::indexOf(const QString& name) const
     for (std::size_t i = 0; i < parameters_.size(); ++i)
         if (sameName(parameters_[i].name, key))
             return i;
-    throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
+    throw Error(ErrorCode::BadArgument, serverMessage(ServerError::NotAParameter, {QStringLiteral("@%1").arg(name), QString()}), ServerError::NotAParameter);
 }
 
 std::size_t ProcedureCall::indexOf(QLatin1StringView name) const
@@ -94,7 +94,7 @@ std::size_t ProcedureCall::indexOf(QLatin1StringView name) const
     for (std::size_t i = 0; i < parameters_.size(); ++i)
         if (parameters_[i].name.compare(key, Qt::CaseInsensitive) == 0)
             return i;
-    throw Error(ErrorCode::BadArgument, QStringLiteral("The procedure has no parameter @%1.").arg(name));
+    throw Error(ErrorCode::BadArgument, serverMessage(ServerError::NotAParameter, {QStringLiteral("@%1").arg(name), QString()}), ServerError::NotAParameter);
 }
 
 RowSink* ProcedureCall::takeSink()
@@ -156,7 +156,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         }
     }
     if (!procedure)
-        throw Error(ErrorCode::General, QStringLiteral("Could not find stored procedure '%1'.").arg(name));
+        throw serverError(ServerError::NoProcedure, {name});
 
     const auto& parameters = procedure->parameters;
     std::vector<int> slotOf(arguments.size(), -1);
@@ -170,8 +170,9 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
                 if (sameName(parameters[p].name, key))
                     slot = static_cast<int>(p);
             if (slot < 0)
-                throw Error(ErrorCode::BadArgument, QStringLiteral("@%1 is not a parameter for procedure %2.")
-                                                        .arg(key.toString().toLower(), procedure->name));
+                throw Error(ErrorCode::BadArgument,
+                            serverMessage(ServerError::NotAParameter, {QLatin1Char('@') + key.toString().toLower(), procedure->name}),
+                            ServerError::NotAParameter);
         } else {
             if (position >= parameters.size())
                 throw Error(ErrorCode::BadArgument,
@@ -200,7 +201,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
 
     sqlite3* handle = connection.handle();
     if (!handle)
-        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
     // Inside the caller's transaction a savepoint; on its own, a write transaction
     // taken up front (a read that later wants to write could deadlock).
     // A body writing with one statement at most needs no savepoint: that

@@ -52,7 +52,7 @@ bool createDatabaseFile(const QString& file)
     const QString partial = DurableFile::partialName(file);
     QFile::remove(partial);
     if (!DurableFile::createPrivate(partial))
-        throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: cannot create %1").arg(file));
+        throw serverError(ServerError::CreateDatabaseFailed, {file});
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
@@ -61,7 +61,7 @@ bool createDatabaseFile(const QString& file)
     sqlite3_close(handle);
     if (rc != SQLITE_OK) {
         QFile::remove(partial);
-        throw Error(ErrorCode::General, QStringLiteral("CREATE DATABASE failed: %1").arg(message));
+        throw serverError(ServerError::CreateDatabaseFailed, {file});
     }
     DurableFile::sync(partial);
     return DurableFile::publish(partial, file);
@@ -164,7 +164,7 @@ bool Server::isValidDatabaseName(const QString& name)
 void Server::checkDatabaseName(const QString& name)
 {
     if (!isValidDatabaseName(name))
-        throw Error(ErrorCode::BadArgument, QStringLiteral("Invalid database name '%1'.").arg(name));
+        throw Error(ErrorCode::BadArgument, serverMessage(ServerError::InvalidName, {name}), ServerError::InvalidName);
 }
 
 bool Server::isMsdb(const QString& database)
@@ -181,7 +181,7 @@ Server::Server(const QString& folder) : folder_(folder)
 void Server::ensureLayout()
 {
     if (!DurableFile::makeFolder(folder_) || !DurableFile::makeFolder(folder_ + QStringLiteral("/Data")))
-        throw Error(ErrorCode::General, QStringLiteral("Cannot create the server folder %1").arg(folder_));
+        throw serverError(ServerError::CannotCreateFile, {folder_});
     if (!QFileInfo::exists(msdbFile()))
         createDatabaseFile(msdbFile());   // false: another program made it meanwhile
     checkMsdbFile(msdbFile());

@@ -24,14 +24,14 @@ void ensureTable(sqlite3* handle, const QString& schema)
                         .arg(quoteIdentifier(schema)));
 }
 
-struct Statement {
-    Statement(sqlite3* handle, const QString& sql) : handle_(handle)
+struct SessionStatement {
+    SessionStatement(sqlite3* handle, const QString& sql) : handle_(handle)
     {
         const int rc = sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK)
             throwSqliteError(handle, rc);
     }
-    ~Statement() { sqlite3_finalize(st); }
+    ~SessionStatement() { sqlite3_finalize(st); }
     void bind(int i, const QString& text)
     {
         const QByteArray utf8 = text.toUtf8();
@@ -54,7 +54,7 @@ struct Statement {
 std::int64_t SessionRegistry::add(sqlite3* handle, const QString& schema, const QString& login, const QString& database)
 {
     ensureTable(handle, schema);
-    Statement st(handle, QStringLiteral("INSERT INTO %1.__sessions(pid,hostname,loginame,dbname,program,login_time) "
+    SessionStatement st(handle, QStringLiteral("INSERT INTO %1.__sessions(pid,hostname,loginame,dbname,program,login_time) "
                                         "VALUES(?,?,?,?,?,?)").arg(quoteIdentifier(schema)));
     st.bind(1, static_cast<std::int64_t>(::getpid()));
     st.bind(2, QSysInfo::machineHostName());
@@ -68,7 +68,7 @@ std::int64_t SessionRegistry::add(sqlite3* handle, const QString& schema, const 
 
 void SessionRegistry::setDatabase(sqlite3* handle, const QString& schema, std::int64_t spid, const QString& database)
 {
-    Statement st(handle, QStringLiteral("UPDATE %1.__sessions SET dbname=? WHERE spid=?").arg(quoteIdentifier(schema)));
+    SessionStatement st(handle, QStringLiteral("UPDATE %1.__sessions SET dbname=? WHERE spid=?").arg(quoteIdentifier(schema)));
     st.bind(1, database);
     st.bind(2, spid);
     st.step();
@@ -76,14 +76,14 @@ void SessionRegistry::setDatabase(sqlite3* handle, const QString& schema, std::i
 
 void SessionRegistry::remove(sqlite3* handle, const QString& schema, std::int64_t spid)
 {
-    Statement st(handle, QStringLiteral("DELETE FROM %1.__sessions WHERE spid=?").arg(quoteIdentifier(schema)));
+    SessionStatement st(handle, QStringLiteral("DELETE FROM %1.__sessions WHERE spid=?").arg(quoteIdentifier(schema)));
     st.bind(1, spid);
     st.step();
 }
 
 bool SessionRegistry::isKilled(sqlite3* handle, const QString& schema, std::int64_t spid)
 {
-    Statement st(handle, QStringLiteral("SELECT killed FROM %1.__sessions WHERE spid=?").arg(quoteIdentifier(schema)));
+    SessionStatement st(handle, QStringLiteral("SELECT killed FROM %1.__sessions WHERE spid=?").arg(quoteIdentifier(schema)));
     st.bind(1, spid);
     if (st.step() != SQLITE_ROW)
         return true;   // our row is gone: somebody ended the session
@@ -93,13 +93,13 @@ bool SessionRegistry::isKilled(sqlite3* handle, const QString& schema, std::int6
 void SessionRegistry::kill(sqlite3* handle, const QString& schema, std::int64_t spid, std::int64_t self)
 {
     if (spid == self)
-        throw Error(ErrorCode::General, QStringLiteral("Cannot use KILL to kill your own process."));
+        throw serverError(ServerError::KillSelf);
     removeDeadSessions(handle, schema);
-    Statement st(handle, QStringLiteral("UPDATE %1.__sessions SET killed=1 WHERE spid=?").arg(quoteIdentifier(schema)));
+    SessionStatement st(handle, QStringLiteral("UPDATE %1.__sessions SET killed=1 WHERE spid=?").arg(quoteIdentifier(schema)));
     st.bind(1, spid);
     st.step();
     if (sqlite3_changes(handle) == 0)
-        throw Error(ErrorCode::General, QStringLiteral("Process ID %1 is not an active process ID.").arg(spid));
+        throw serverError(ServerError::NoProcess, {QString::number(spid)});
 }
 
 void SessionRegistry::removeDeadSessions(sqlite3* handle, const QString& schema)
@@ -107,7 +107,7 @@ void SessionRegistry::removeDeadSessions(sqlite3* handle, const QString& schema)
     ensureTable(handle, schema);
     std::vector<std::int64_t> dead;
     {
-        Statement st(handle, QStringLiteral("SELECT spid, pid FROM %1.__sessions WHERE hostname=?").arg(quoteIdentifier(schema)));
+        SessionStatement st(handle, QStringLiteral("SELECT spid, pid FROM %1.__sessions WHERE hostname=?").arg(quoteIdentifier(schema)));
         st.bind(1, QSysInfo::machineHostName());
         while (st.step() == SQLITE_ROW) {
             const auto pid = static_cast<pid_t>(sqlite3_column_int64(st.st, 1));

@@ -2,6 +2,7 @@
 // Turning SQLite result codes into the provider-style errors the client sees.
 
 #include "platform/db/Connection.h"
+#include "platform/db/ServerMessages.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,20 +13,21 @@ namespace db {
 // unique/primary key -> DuplicateKey, foreign key -> ForeignKey, busy -> Timeout).
 ErrorCode errorCodeFor(int sqliteResult);
 
-// The provider's error for a failed call on `handle`: the code above and the
-// message a client of the server knows (a duplicate key, a refused foreign key,
-// an unknown table or column read as the server words them; others keep
-// SQLite's text). `statement`, when given, is the one that failed.
+// The provider's error for a failed call on `handle`: the code above, the
+// server's number and its wording (a duplicate key 2627, a refused foreign
+// key 547 with the column and value it refused, a missing required value 515,
+// an unknown table or column 208/207...). No text of SQLite's reaches the
+// caller. `statement`, when given, is the one that failed.
 Error sqliteError(sqlite3* handle, int result, sqlite3_stmt* statement = nullptr);
 
 // Throws sqliteError(), its message prefixed by `context` when given.
 [[noreturn]] void throwSqliteError(sqlite3* handle, int result, const QString& context = {},
                                    sqlite3_stmt* statement = nullptr);
 
-// SQL Server's number for an error a function of the layer raised, read from
-// its words: 8115 arithmetic overflow, 245 text that is no number, 8152 text
-// longer than its column; 0 for others.
-int nativeErrorFor(const QString& message);
+// The server's error of that number (ServerMessages.h) in its words, with the
+// client's code for it: 2627 DuplicateKey, 547 ForeignKey, 1222 Timeout, 18456
+// LoginFailed, 102/207/208 Syntax, others General.
+Error serverError(int number, const QStringList& arguments = {});
 
 // Values the server stores as given or refuses: a NaN (SQLite would store
 // NULL) fails as an arithmetic overflow; text holding a NUL or a lone UTF-16

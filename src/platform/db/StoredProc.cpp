@@ -1,4 +1,5 @@
 #include "platform/db/StoredProc.h"
+#include "platform/db/ServerMessages.h"
 
 #include "platform/db/ProcedureRegistry.h"
 
@@ -22,7 +23,7 @@ Value StoredProc::value(const QString& name) const
 void StoredProc::execute(RowSink* sink)
 {
     if (!connection_ || !connection_->isOpen())
-        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
     std::vector<ProcedureArgument> arguments;
     for (const Parameter& p : parameters_.items())
         arguments.push_back({p.name, p.output ? Value() : p.value, p.output});

@@ -173,7 +173,7 @@ TsqlType parseType(Cursor& c)
         t.storage = Storage::Blob;
         t.length = args.empty() ? 2147483647 : args[0];
     } else {
-        throw Error(ErrorCode::Syntax, QStringLiteral("Column, parameter, or variable: cannot find data type %1.").arg(t.name));
+        throw Error(ErrorCode::Syntax, serverMessage(ServerError::TypeNotFound, {t.name}), ServerError::TypeNotFound);
     }
     return t;
 }
@@ -825,7 +825,7 @@ void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& defin
         }
         sqlite3_finalize(st);
         if (ordinal == 1)
-            throw Error(ErrorCode::General, QStringLiteral("Invalid object name '%1'.").arg(tableText));
+            throw serverError(ServerError::InvalidObject, {tableText});
     }
     c.accept("COLUMN");
     do {
@@ -880,7 +880,7 @@ void TypeCatalogue::alterColumn(const QString& tableText, const QString& column,
     sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_ROW) {
         sqlite3_finalize(st);
-        throw Error(ErrorCode::General, QStringLiteral("Invalid column name '%1' in table '%2'.").arg(column, tableText));
+        throw serverError(ServerError::InvalidColumn, {column});
     }
     const int ordinal = sqlite3_column_int(st, 0) + 1;
     const QString storedName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));

@@ -324,7 +324,12 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     try {
         dataSet_->setValue(index.row(), f, newValue);
     } catch (const db::Error& e) {
-        dialogs().message({QStringLiteral("错误"), e.message(), MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
+        // A reason about a column names it as the grid titles it.
+        QString message = e.message();
+        for (const GridColumn& c : columns_)
+            if (!e.column().isEmpty() && !c.title.isEmpty() && c.fieldName.compare(e.column(), Qt::CaseInsensitive) == 0)
+                message.replace(QLatin1Char('\'') + e.column() + QLatin1Char('\''), QLatin1Char('\'') + c.title + QLatin1Char('\''));
+        dialogs().message({QStringLiteral("错误"), message, MessageIcon::Error, MessageButtons::Ok, Answer::Ok});
         return false;
     }
     return true;

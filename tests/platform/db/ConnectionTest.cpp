@@ -218,29 +218,43 @@ TEST_F(ConnectionRun, ATransactionOverAnAccountAndMsdbCommitsOrRollsBackAsOne)
     }
 }
 
-TEST_F(ConnectionRun, ConstraintViolationsCarryTheProviderCodes)
+TEST_F(ConnectionRun, ErrorsCarryTheServersNumbersAndItsChineseWords)
 {
     auto c = connect("Acc1");
-    c->execute("Create Table JBStore(StoreNo varchar(20) primary key, StoreCode varchar(20) unique)");
-    c->execute("Create Table CKIn(OrderNo varchar(20) primary key, StoreNo varchar(20) references JBStore(StoreNo))");
-    c->execute("insert into JBStore values('S1','01')");
-    c->execute("insert into CKIn values('O1','S1')");
-    struct Case { const char* sql; ErrorCode code; QString message; };
-    const QString duplicateKey = "Violation of PRIMARY KEY constraint 'PK_JBStore'. Cannot insert duplicate key in object 'dbo.JBStore'.";
+    c->execute("Create Table JBStore(StoreNo varchar(20) primary key, StoreCode varchar(20) unique, Qty numeric(5,2) Null)");
+    c->execute("Create Table CKIn(OrderNo varchar(20) primary key, StoreNo varchar(20) references JBStore(StoreNo), "
+               "Memo varchar(20) Not Null Default '')");
+    c->execute("insert into JBStore values('S1','01',1)");
+    c->execute("insert into CKIn(OrderNo,StoreNo) values('O1','S1')");
+    struct Case {
+        const char* sql;
+        ErrorCode code;
+        int number;
+        QString message;      // exact; empty: any
+        QString column = {};  // the column and value the error is about
+        QString value = {};
+    };
+    const QString duplicateKey = "违反了 PRIMARY KEY 约束“PK_JBStore”。不能在对象“dbo.JBStore”中插入重复键。";
     const std::vector<Case> cases = {
-        {"insert into JBStore values('S1','02')", ErrorCode::DuplicateKey, duplicateKey},
-        {"insert into JBStore values('s1 ','02')", ErrorCode::DuplicateKey, duplicateKey},   // keys compare as the server does
-        {"insert into JBStore values('S2','01')", ErrorCode::DuplicateKey,
-         "Violation of UNIQUE KEY constraint 'UQ_JBStore'. Cannot insert duplicate key in object 'dbo.JBStore'."},
-        {"delete from JBStore where StoreNo='S1'", ErrorCode::ForeignKey,
-         "The DELETE statement conflicted with the REFERENCE constraint. The conflict occurred in database \"Acc1\"."},
-        {"insert into CKIn values('O2','S9')", ErrorCode::ForeignKey,
-         "The INSERT statement conflicted with the FOREIGN KEY constraint. The conflict occurred in database \"Acc1\"."},
-        {"update CKIn set StoreNo='S9'", ErrorCode::ForeignKey,
-         "The UPDATE statement conflicted with a FOREIGN KEY or REFERENCE constraint. The conflict occurred in database \"Acc1\"."},
-        {"select * from JBStores", ErrorCode::Syntax, "Invalid object name 'JBStores'."},
-        {"select StoreName from JBStore", ErrorCode::Syntax, "Invalid column name 'StoreName'."},
-        {"selec 1", ErrorCode::Syntax, {}},
+        {"insert into JBStore values('S1','02',1)", ErrorCode::DuplicateKey, 2627, duplicateKey},
+        {"insert into JBStore values('s1 ','02',1)", ErrorCode::DuplicateKey, 2627, duplicateKey},   // keys compare as the server does
+        {"insert into JBStore values('S2','01',1)", ErrorCode::DuplicateKey, 2627,
+         "违反了 UNIQUE KEY 约束“UQ_JBStore”。不能在对象“dbo.JBStore”中插入重复键。"},
+        {"delete from JBStore where StoreNo='S1'", ErrorCode::ForeignKey, 547,
+         "DELETE 语句与 REFERENCE 约束冲突。该冲突发生于数据库 \"Acc1\"。"},
+        {"insert into CKIn(OrderNo,StoreNo) values('O2','S9')", ErrorCode::ForeignKey, 547,
+         "INSERT 语句与 FOREIGN KEY 约束冲突。该冲突发生于数据库 \"Acc1\"，表 \"dbo.JBStore\", column 'StoreNo'。", "StoreNo", "S9"},
+        {"update CKIn set StoreNo='S8'", ErrorCode::ForeignKey, 547,
+         "UPDATE 语句与 FOREIGN KEY 约束冲突。该冲突发生于数据库 \"Acc1\"，表 \"dbo.JBStore\", column 'StoreNo'。", "StoreNo", "S8"},
+        {"insert into CKIn(OrderNo,StoreNo,Memo) values('O3','S1',Null)", ErrorCode::General, 515,
+         "不能将值 NULL 插入列 'Memo'，表 'Acc1.dbo.CKIn'；列不允许有 Null 值。INSERT 失败。", "Memo"},
+        {"insert into JBStore values('S3','012345678901234567890',1)", ErrorCode::General, 8152, "将截断字符串或二进制数据。"},
+        {"select 1+'x'", ErrorCode::General, 245, "在将 varchar 值 'x' 转换成数据类型 int 时失败。"},
+        {"select 1/0", ErrorCode::General, 8134, "遇到以零作除数错误。"},
+        {"select * from JBStores", ErrorCode::Syntax, 208, "对象名 'JBStores' 无效。"},
+        {"select StoreName from JBStore", ErrorCode::Syntax, 207, "列名 'StoreName' 无效。"},
+        {"exec P_NoSuchProcedure", ErrorCode::General, 2812, "找不到存储过程 'P_NoSuchProcedure'。"},
+        {"selec 1", ErrorCode::Syntax, 0, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.sql);
@@ -250,10 +264,17 @@ TEST_F(ConnectionRun, ConstraintViolationsCarryTheProviderCodes)
             ADD_FAILURE() << "no error";
         } catch (const db::Error& e) {
             EXPECT_EQ(e.code(), k.code);
+            if (k.number)
+                EXPECT_EQ(e.nativeError(), k.number);
+            EXPECT_EQ(e.column().toStdString(), k.column.toStdString());
+            EXPECT_EQ(e.value().toStdString(), k.value.toStdString());
             message = e.message();
         }
         if (!k.message.isEmpty())
             EXPECT_EQ(message.toStdString(), k.message.toStdString());
+        // No text of the storage engine: every word the user reads is the server's.
+        for (const char* engine : {"constraint failed", "no such", "syntax error", "SQLite", "sqlite"})
+            EXPECT_FALSE(message.contains(QLatin1String(engine))) << message.toStdString();
         EXPECT_EQ(c->errors().join('\n').toStdString(), message.toStdString());
     }
     EXPECT_EQ(scalar(*c, "select count(*) from JBStore").toInt(), 1);
@@ -548,7 +569,7 @@ TEST_F(ConnectionRun, TextWithANulOrALoneSurrogateIsRefused)
             c->execute("insert into Named(Name) values(:name)", &params);
             ADD_FAILURE() << "stored";
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().startsWith("The text cannot be stored")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("文本不能保存")) << e.message().toStdString();
         }
         db::DataSet set(c.get());
         set.setCommandText("select * from Named");
@@ -649,7 +670,7 @@ TEST_F(ConnectionRun, DateColumnsHoldCanonicalTextWhicheverStatementWrites)
             ADD_FAILURE() << "stored a value that is no date";
         } catch (const db::Error& e) {
             EXPECT_EQ(e.code(), ErrorCode::General);
-            EXPECT_EQ(e.message(), "Conversion failed when converting date and/or time from character string.");
+            EXPECT_EQ(e.message(), "从字符串转换日期和/或时间时，转换失败。");
         }
     }
     params["D"].value = db::Value("soon");

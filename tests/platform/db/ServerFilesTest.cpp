@@ -209,7 +209,7 @@ TEST_F(ServerFiles, TheServersOwnTablesAreRefusedToTsql)
             c->execute(text);
             ADD_FAILURE() << "ran";
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().startsWith("Invalid object name '__")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith("对象名 '__")) << e.message().toStdString();
         }
     }
     c->execute("insert into T values(1.234)");

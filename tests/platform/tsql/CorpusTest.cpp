@@ -109,11 +109,11 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
 // account does hold, or any other error is a fault.
 
 // The table a "missing table" error names ("no such table: MSDB.X" from
-// SQLite, "Invalid object name 'X'." from the server layer), else empty.
+// SQLite, "对象名 'X' 无效。" from the server layer), else empty.
 QString missingTable(const QString& message)
 {
     static const QRegularExpression sqlite(QStringLiteral("no such table: (\\S+)"));
-    static const QRegularExpression server(QStringLiteral("Invalid object name '([^']+)'"));
+    static const QRegularExpression server(QStringLiteral("对象名 '([^']+)' 无效"));
     QRegularExpressionMatch m = sqlite.match(message);
     if (!m.hasMatch())
         m = server.match(message);

@@ -54,7 +54,7 @@ TEST(DateTexts, ComparedWithADateColumnFindTheRowsOfThatDate)
     EXPECT_EQ(fx.rows(QStringLiteral("select GoodsNo from (select GoodsNo, CreateDate from JBGoods) x where CreateDate='20240301'")),
               QStringLiteral("G1"));
     expectError(fx, QStringLiteral("select GoodsNo from JBGoods where CreateDate='soon'"),
-                "Conversion failed when converting date and/or time from character string.");
+                "从字符串转换日期和/或时间时，转换失败。");
 }
 
 // A day difference between a date-time column and a date literal compared
@@ -230,10 +230,10 @@ TEST(TextFunctions, LeftWithANegativeLengthFailsAsRightAndSubStringDo)
     for (const char* fn : {"left('abc',-1)", "right('abc',-1)", "substring('abc',1,-1)"}) {
         const QString f = QString::fromUtf8(fn);
         expectError(fx, QStringLiteral("select ") + f,
-                    QStringLiteral("Invalid length parameter passed to the %1 function.").arg(f.section(QLatin1Char('('), 0, 0)).toUtf8().constData());
+                    QStringLiteral("传递给 %1 函数的长度参数无效。").arg(f.section(QLatin1Char('('), 0, 0)).toUtf8().constData());
     }
     expectError(fx, QStringLiteral("select Left(GoodsName,SortNo-3) from JBGoods order by GoodsNo"),
-                "Invalid length parameter passed to the left function.");
+                "传递给 left 函数的长度参数无效。");
 }
 
 TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)
@@ -241,7 +241,7 @@ TEST(Arithmetic, DivisionByZeroFailsAsOnTheServer)
     TsqlFixture fx;
     for (const char* tsql : {"select 1/0", "select Price/0 from JBGoods where GoodsNo='G1'",
                              "select Quantity/(SortNo-2) from JBGoods", "select 5%0", "select 1/'0'"})
-        expectError(fx, QString::fromUtf8(tsql), "Divide by zero error encountered.");
+        expectError(fx, QString::fromUtf8(tsql), "遇到以零作除数错误。");
     // only a divisor that is evaluated fails; a NULL one gives NULL
     EXPECT_EQ(fx.rows(QStringLiteral("select 1/0 from JBGoods where 1=2")), QString());
     EXPECT_EQ(fx.rows(QStringLiteral("select 1/Price from JBGoods where GoodsNo='G3'")), QStringLiteral("NULL"));
@@ -286,11 +286,11 @@ TEST(DateParts, MicrosecondsNanosecondsAndIsoWeeks)
                   "DatePart(iso_week,'2024-01-01'), DatePart(isowk,'2021-01-03'), DatePart(mcs,'2024-03-15 10:00:00.250'), "
                   "DateAdd(isoww,1,'2024-03-15')")),
               QStringLiteral("1500000|3000000|1|0|1|53|250000|2024-03-22"));
-    const char* overflow = "The datediff function resulted in an overflow.";
+    const char* overflow = "将 datediff 转换为数据类型 int 时出现算术溢出错误。";
     expectError(fx, QStringLiteral("select DateDiff(second,'1900-01-01','2024-03-15')"), overflow);
     expectError(fx, QStringLiteral("select DateDiff(ms,'2024-01-01','2024-02-01')"), overflow);
     expectError(fx, QStringLiteral("select DateDiff(mcs,'2024-03-15','2024-03-16')"), overflow);
-    expectError(fx, QStringLiteral("select DateAdd(mcs,1,GetDate())"), "is not supported by date function dateadd");
+    expectError(fx, QStringLiteral("select DateAdd(mcs,1,GetDate())"), "不是可以识别的 dateadd 选项。");
 }
 
 TEST(DataLength, UnicodeTextTakesTwoBytesACharacterOtherTextItsCodePage)
@@ -352,7 +352,7 @@ TEST(Plus, TextBesideNullOrANumberTakesTheServersType)
         EXPECT_EQ(declared->type.toLower(), QLatin1String(type)) << column;
     }
     // text that is no number still fails beside one
-    expectError(fx, QStringLiteral("select 1+'x'"), "Conversion failed when converting the varchar value 'x' to data type int.");
+    expectError(fx, QStringLiteral("select 1+'x'"), "在将 varchar 值 'x' 转换成数据类型 int 时失败。");
 }
 
 TEST(Comparisons, TextComparedWithANumberConvertsToTheNumbersType)
@@ -383,10 +383,10 @@ TEST(Comparisons, TextComparedWithANumberConvertsToTheNumbersType)
     TsqlFixture fx;
     expectAnswers(fx, answers);
     expectError(fx, QStringLiteral("select count(*) from JBGoods where IsNull(GoodsCode,'')=1"),
-                "Syntax error converting the varchar value 'A-01' to a column of data type int.");
+                "在将 varchar 值 'A-01' 转换成数据类型 int 时失败。");
     expectError(fx, QStringLiteral("select count(*) from JBGoods where SortNo+0 in (1, 'x')"),
-                "Syntax error converting the varchar value 'x' to a column of data type int.");
-    expectError(fx, QStringLiteral("select 1 where 'x'=1.5"), "Error converting data type varchar to numeric.");
+                "在将 varchar 值 'x' 转换成数据类型 int 时失败。");
+    expectError(fx, QStringLiteral("select 1 where 'x'=1.5"), "从数据类型 varchar 转换为 numeric 时出错。");
 }
 
 TEST(DateTimes, ATimeAloneIsThatTimeOnTheFirstOfJanuary1900)
@@ -405,7 +405,7 @@ TEST(DateTimes, ATimeAloneIsThatTimeOnTheFirstOfJanuary1900)
     expectAnswers(fx, answers);
     for (const char* bad : {"13:61", "24:00", "13:01:59.5x", "1:01 XM"})
         expectError(fx, QStringLiteral("select Cast('%1' as datetime)").arg(QLatin1String(bad)),
-                    "Conversion failed when converting date and/or time from character string.");
+                    "从字符串转换日期和/或时间时，转换失败。");
 }
 
 TEST(DateTimes, DatetimeKeepsThreeHundredthsOfASecond)
@@ -437,12 +437,12 @@ TEST(DateTimes, DatetimeKeepsThreeHundredthsOfASecond)
                           "insert into Stamps values ('2024-03-05 23:59:59.999') "
                           "insert into Stamps select '2024-03-05 10:00:00.005'"));
     expectAnswers(fx, answers);
-    const char* outOfRange = "The conversion of a char data type to a datetime data type resulted in an out-of-range datetime value.";
+    const char* outOfRange = "从 char 数据类型到 datetime 数据类型的转换产生一个超出范围的值。";
     for (const char* tsql : {"select Cast('1752-12-31' as datetime)", "select Convert(datetime,'1700-01-01 10:00')",
                              "select Cast('9999-12-31 23:59:59.999' as datetime)", "select DateAdd(day,1,'1752-12-31')",
                              "insert into Stamps values ('1752-12-31 23:59')", "update Stamps set D='0001-01-01'"})
         expectError(fx, QString::fromUtf8(tsql), outOfRange);
-    expectError(fx, QStringLiteral("select Cast(-53691 as datetime)"), "Arithmetic overflow error converting expression to data type datetime.");
+    expectError(fx, QStringLiteral("select Cast(-53691 as datetime)"), "将 expression 转换为数据类型 datetime 时出现算术溢出错误。");
     EXPECT_EQ(fx.rows(QStringLiteral("select count(*) from Stamps")), QStringLiteral("3"));
 }
 
@@ -464,7 +464,7 @@ TEST(DateTimes, SmallDateTimeRoundsToTheMinute)
     expectAnswers(fx, answers);
     for (const char* tsql : {"select Cast('1899-12-31 23:59' as smalldatetime)", "select Cast('2079-06-07' as smalldatetime)"})
         expectError(fx, QString::fromUtf8(tsql),
-                    "The conversion of char data type to smalldatetime data type resulted in an out-of-range smalldatetime value.");
+                    "从 char 数据类型到 smalldatetime 数据类型的转换产生一个超出范围的值。");
 }
 
 TEST(FixedText, CharKeepsTheBlanksThatFillItsLength)

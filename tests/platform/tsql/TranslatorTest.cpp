@@ -259,7 +259,7 @@ TEST(Plus, TextAndNumbersAsTheServerConvertsThem)
             fx.rows(QString::fromUtf8(bad));
             ADD_FAILURE() << "accepted: " << bad;
         } catch (const db::Error& e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String("Conversion failed when converting the varchar value"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("在将 varchar 值"))) << e.message().toStdString();
         }
     }
 }
@@ -376,7 +376,7 @@ TEST(Errors, UnsupportedConstructsAreNamedNeverPassedOn)
         {"select a from t where b in (select c from u", "("},
         {"if exists(select 1)", "IF"},
         {"end", "end"},
-        {"update t set a=1 from t a join t b on a.x=b.x", "The table 't' is ambiguous."},
+        {"update t set a=1 from t a join t b on a.x=b.x", "表 't' 不明确。"},
         {"exec ('select 1')", "exec"},
         {"select a from t where a > any (select b from u)", "ANY (subquery)"},
         {"select a from t where a = Some(select b from u)", "SOME (subquery)"},

@@ -2,6 +2,7 @@
 // or around it: SELECT ... INTO's table, DDL, and the server's own commands.
 
 #include "platform/db/tsql/BatchBuilder.h"
+#include "platform/db/SqliteError.h"
 
 namespace db::tsql {
 
@@ -219,7 +220,7 @@ void BatchBuilder::killStatement(const Statement& s, Steps& out)
     ServerStep kill = command(ServerStep::Kind::Kill);
     kill.session = t_.text(s.b + 1).toLongLong(&whole);
     if (!whole)
-        throw Error(ErrorCode::Syntax, QStringLiteral("Incorrect syntax near 'KILL'."));
+        throw serverError(ServerError::Syntax, {QStringLiteral("KILL")});
     return server(std::move(kill), out);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/tsql/Translator.h"
 
+#include "platform/db/ServerMessages.h"
 #include "platform/db/Value.h"
 #include "platform/db/tsql/CatalogViews.h"
 #include "platform/db/tsql/LikePattern.h"
@@ -344,7 +345,6 @@ bool toDateTime(sqlite3_value* v, QDateTime* out)
     }
 }
 
-const char* kBadDate = "Conversion failed when converting date and/or time from character string.";
 
 bool inDatetimeRange(const QDateTime& d)
 {
@@ -364,11 +364,11 @@ bool dateArg(sqlite3_context* ctx, sqlite3_value* v, QDateTime* out)
     if (toDateTime(v, out) && inDatetimeRange(*out))
         return true;
     if (isNumber(v))
-        error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type datetime."));
+        error(ctx, serverMessage(ServerError::Overflow, {QStringLiteral("expression"), QStringLiteral("datetime")}));
     else if (out->isValid())
-        error(ctx, QStringLiteral("The conversion of a char data type to a datetime data type resulted in an out-of-range datetime value."));
+        error(ctx, serverMessage(ServerError::DateOutOfRange, {QStringLiteral("datetime")}));
     else
-        error(ctx, QString::fromLatin1(kBadDate));
+        error(ctx, serverMessage(ServerError::BadDateText));
     return false;
 }
 
@@ -386,10 +386,10 @@ void fnSmallDateTime(sqlite3_context* ctx, sqlite3_value* v)
             return resultText(ctx, canonicalDateTime(d));
     }
     if (isNumber(v))
-        return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type smalldatetime."));
+        return error(ctx, serverMessage(ServerError::Overflow, {QStringLiteral("expression"), QStringLiteral("smalldatetime")}));
     if (!read)
-        return error(ctx, QString::fromLatin1(kBadDate));
-    error(ctx, QStringLiteral("The conversion of char data type to smalldatetime data type resulted in an out-of-range smalldatetime value."));
+        return error(ctx, serverMessage(ServerError::BadDateText));
+    error(ctx, serverMessage(ServerError::DateOutOfRange, {QStringLiteral("smalldatetime")}));
 }
 
 qint64 weekIndex(const QDate& d) { return static_cast<qint64>(std::floor((d.toJulianDay() + 1) / 7.0)); }
@@ -440,11 +440,10 @@ void fnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
         else if (part == QLatin1String("millisecond")) r = a.msecsTo(b);
         else if (part == QLatin1String("microsecond")) r = a.msecsTo(b) * 1000;
         else if (part == QLatin1String("nanosecond")) r = a.msecsTo(b) * 1000000;
-        else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+        else return error(ctx, serverMessage(ServerError::BadDatePart, {part, QStringLiteral("datepart")}));
     }
     if (r > std::numeric_limits<qint32>::max() || r < std::numeric_limits<qint32>::min())
-        return error(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating two "
-                                         "date/time instances is too large. Try to use datediff with a less precise datepart."));
+        return error(ctx, serverMessage(ServerError::Overflow, {QStringLiteral("datediff"), QStringLiteral("int")}));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -457,7 +456,7 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     const double nd = sqlite3_value_double(argv[1]);
     if (!std::isfinite(nd) || std::fabs(nd) > 1e12)
-        return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return error(ctx, serverMessage(ServerError::DateOverflow, {QStringLiteral("datetime")}));
     const qint64 n = static_cast<qint64>(std::trunc(nd));
     const QString part = text(argv[0]);
     QDateTime r;
@@ -471,11 +470,11 @@ void fnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
     else if (part == QLatin1String("second")) r = d.addSecs(n);
     else if (part == QLatin1String("millisecond")) r = d.addMSecs(n);
     else if (part == QLatin1String("microsecond") || part == QLatin1String("nanosecond"))
-        return error(ctx, QStringLiteral("The datepart %1 is not supported by date function dateadd for data type datetime.").arg(part));
-    else return error(ctx, QStringLiteral("Invalid date part: ") + part);
+        return error(ctx, serverMessage(ServerError::BadDatePart, {part, QStringLiteral("dateadd")}));
+    else return error(ctx, serverMessage(ServerError::BadDatePart, {part, QStringLiteral("datepart")}));
     r = roundedToDatetime(r);
     if (!r.isValid() || !inDatetimeRange(r))
-        return error(ctx, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return error(ctx, serverMessage(ServerError::DateOverflow, {QStringLiteral("datetime")}));
     resultText(ctx, canonicalDateTime(r));
 }
 
@@ -667,8 +666,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
                                                       || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
                 return sqlite3_result_int(ctx, s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0);
             } else if (!parseNumber(s, &d, &integral, &i) || (type == QLatin1String("int") && !integral)) {
-                return error(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.")
-                                      .arg(s.left(100), type));
+                return error(ctx, serverMessage(ServerError::NotANumber, {s.left(100), type}));
             }
         }
         if (type == QLatin1String("bit"))
@@ -677,7 +675,7 @@ void fnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             return sqlite3_result_double(ctx, integral ? static_cast<double>(i) : d);
         if (!integral) {
             if (std::fabs(d) >= 9.2e18)
-                return error(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+                return error(ctx, serverMessage(ServerError::Overflow, {QStringLiteral("expression"), QStringLiteral("int")}));
             i = static_cast<qint64>(std::trunc(d));
         }
         return sqlite3_result_int64(ctx, i);
@@ -733,7 +731,6 @@ qint64 utf8Characters(const unsigned char* p, int bytes)
     return n;
 }
 
-const char* kTruncated = "String or binary data would be truncated.";
 
 // tsql_text(x, n): x as a varchar(n) or nvarchar(n) column stores it; text
 // of more than n characters fails the statement as on the server, unless
@@ -752,11 +749,11 @@ void fnText(sqlite3_context* ctx, int, sqlite3_value** argv)
                     break;
             for (int k = end; k < bytes; ++k)
                 if (p[k] != ' ')
-                    return sqlite3_result_error(ctx, kTruncated, -1);
+                    return error(ctx, serverMessage(ServerError::Truncated));
             return sqlite3_result_text(ctx, reinterpret_cast<const char*>(p), end, SQLITE_TRANSIENT);
         }
     } else if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && numberText(argv[0]).size() > sqlite3_value_int64(argv[1])) {
-        return sqlite3_result_error(ctx, kTruncated, -1);
+        return error(ctx, serverMessage(ServerError::Truncated));
     }
     sqlite3_result_value(ctx, argv[0]);
 }
@@ -770,7 +767,7 @@ void fnFill(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QString s = valueText(argv[0]);
     if (s.size() > n && s.toUcs4().size() > n) {
         const QString kept = trimTrailingBlanks(s);
-        if (kept.toUcs4().size() > n) return sqlite3_result_error(ctx, kTruncated, -1);
+        if (kept.toUcs4().size() > n) return error(ctx, serverMessage(ServerError::Truncated));
         return resultText(ctx, kept.leftJustified(static_cast<int>(n), QLatin1Char(' ')));
     }
     if (s.size() >= n) return sqlite3_result_value(ctx, argv[0]);
@@ -790,11 +787,10 @@ void fnNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
     const double d = t == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(argv[0])) : sqlite3_value_double(argv[0]);
     const double magnitude = std::fabs(d);
     if (kind == 0 ? magnitude < limit : magnitude <= limit) return sqlite3_result_value(ctx, argv[0]);
-    sqlite3_result_error(ctx,
-                         kind == 0   ? "Arithmetic overflow error converting expression to data type numeric."
-                         : kind == 1 ? "Arithmetic overflow error converting expression to data type money."
-                                     : "Arithmetic overflow error converting expression to data type smallmoney.",
-                         -1);
+    error(ctx, serverMessage(ServerError::Overflow,
+                             {QStringLiteral("expression"), kind == 0   ? QStringLiteral("numeric")
+                                                            : kind == 1 ? QStringLiteral("money")
+                                                                        : QStringLiteral("smallmoney")}));
 }
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -823,7 +819,7 @@ void fnLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the left function."));
+    if (n < 0) return error(ctx, serverMessage(ServerError::BadLength, {QStringLiteral("left")}));
     const QString s = valueText(argv[0]);
     resultText(ctx, n >= s.size() ? s : s.left(static_cast<int>(n)));
 }
@@ -832,7 +828,7 @@ void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     const qint64 n = sqlite3_value_int64(argv[1]);
-    if (n < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the right function."));
+    if (n < 0) return error(ctx, serverMessage(ServerError::BadLength, {QStringLiteral("right")}));
     const QString s = valueText(argv[0]);
     resultText(ctx, n >= s.size() ? s : s.right(static_cast<int>(n)));
 }
@@ -842,7 +838,7 @@ void fnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2])) return sqlite3_result_null(ctx);
     const qint64 start = sqlite3_value_int64(argv[1]);
     const qint64 len = sqlite3_value_int64(argv[2]);
-    if (len < 0) return error(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+    if (len < 0) return error(ctx, serverMessage(ServerError::BadLength, {QStringLiteral("substring")}));
     const QString s = valueText(argv[0]);
     const qint64 from = std::max<qint64>(start, 1);
     const qint64 to = std::min<qint64>(start + len, static_cast<qint64>(s.size()) + 1); // exclusive, 1-based
@@ -949,7 +945,7 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* d, bool* integral
     const QString s = text(v);
     if (parseNumber(s, d, integral, i))
         return true;
-    error(ctx, QStringLiteral("Error converting data type varchar to numeric: '%1'.").arg(s.left(100)));
+    error(ctx, serverMessage(ServerError::BadNumericText));
     return false;
 }
 
@@ -1031,7 +1027,7 @@ void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     double d; bool integral; qint64 i;
     if (!numberArg(ctx, argv[0], &d, &integral, &i)) return;
-    if (d < 0) return error(ctx, QStringLiteral("An invalid floating point operation occurred."));
+    if (d < 0) return error(ctx, serverMessage(ServerError::BadFloat));
     sqlite3_result_double(ctx, std::sqrt(d));
 }
 
@@ -1049,7 +1045,7 @@ void fnPower(sqlite3_context* ctx, int, sqlite3_value** argv)
     double a, b; bool ia, ib; qint64 xa, xb;
     if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
     const double r = std::pow(a, b);
-    if (!std::isfinite(r)) return error(ctx, QStringLiteral("Arithmetic overflow error."));
+    if (!std::isfinite(r)) return error(ctx, serverMessage(ServerError::Overflow, {QStringLiteral("expression"), QStringLiteral("float")}));
     if (ia && ib && xb >= 0 && std::fabs(r) < 9e18) return sqlite3_result_int64(ctx, static_cast<qint64>(std::llround(r)));
     sqlite3_result_double(ctx, r);
 }
@@ -1311,7 +1307,6 @@ void fnObjectId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     else sqlite3_result_null(ctx);
 }
 
-const char* const kDivideByZero = "Divide by zero error encountered.";
 
 bool isZero(sqlite3_value* v)
 {
@@ -1330,7 +1325,7 @@ bool isZero(sqlite3_value* v)
 // (SQLite would give NULL).
 void fnDivisor(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (isZero(argv[0])) return error(ctx, QString::fromLatin1(kDivideByZero));
+    if (isZero(argv[0])) return error(ctx, serverMessage(ServerError::DivideByZero));
     sqlite3_result_value(ctx, argv[0]);
 }
 
@@ -1341,7 +1336,7 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
     double a, b; bool ia, ib; qint64 xa, xb;
     if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
-    if (b == 0.0) return error(ctx, QString::fromLatin1(kDivideByZero));
+    if (b == 0.0) return error(ctx, serverMessage(ServerError::DivideByZero));
     if (ia && ib) return sqlite3_result_int64(ctx, xb == -1 ? 0 : xa % xb);
     sqlite3_result_double(ctx, std::fmod(a, b));
 }
@@ -1363,7 +1358,7 @@ void fnPlus(sqlite3_context* ctx, int, sqlite3_value** argv)
         const QString s = text(textA ? argv[0] : argv[1]);
         double d; bool integral; qint64 i;
         if (!parseNumber(s, &d, &integral, &i) || !integral)
-            return error(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(s.left(100)));
+            return error(ctx, serverMessage(ServerError::NotANumber, {s.left(100), QStringLiteral("int")}));
     }
     double a, b; bool ia, ib; qint64 xa, xb;
     if (!numberArg(ctx, argv[0], &a, &ia, &xa) || !numberArg(ctx, argv[1], &b, &ib, &xb)) return;
@@ -1387,7 +1382,7 @@ void fnAsNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (toNumeric) {
         double d; bool integral; qint64 i;
         if (trimmed.isEmpty() || !parseNumber(trimmed, &d, &integral, &i))
-            return error(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+            return error(ctx, serverMessage(ServerError::BadNumericText));
         return integral ? sqlite3_result_int64(ctx, i) : sqlite3_result_double(ctx, d);
     }
     const bool toBit = !std::strcmp(type, "bit");
@@ -1397,8 +1392,7 @@ void fnAsNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_int(ctx, trimmed.size() == 4 ? 1 : 0);
     // blanks are 0, as the server converts them to whole numbers
     if (!trimmed.isEmpty() && (!parseNumber(trimmed, &d, &integral, &i) || !integral))
-        return error(ctx, QStringLiteral("Syntax error converting the varchar value '%1' to a column of data type %2.")
-                              .arg(s.left(100), QLatin1String(type)));
+        return error(ctx, serverMessage(ServerError::NotANumber, {s.left(100), QLatin1String(type)}));
     if (toBit) return sqlite3_result_int(ctx, i != 0 ? 1 : 0);
     sqlite3_result_int64(ctx, i);
 }
@@ -1459,7 +1453,7 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     QChar escape;
     if (argc > 2) {
         const QString e = text(argv[2]);
-        if (e.size() != 1) return error(ctx, QStringLiteral("The escape character must be a single character."));
+        if (e.size() != 1) return error(ctx, serverMessage(ServerError::BadEscape, {e}));
         escape = e.at(0);
     }
     // A constant pattern is compiled once per statement.
@@ -1490,7 +1484,7 @@ void fnSearch(sqlite3_context* ctx, int, sqlite3_value** argv)
         return sqlite3_result_text(ctx, phrase->constData(), int(phrase->size()), SQLITE_TRANSIENT);
     const std::optional<QString> phrase = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? trigramPhrase(text(argv[0])) : std::nullopt;
     if (!phrase)
-        return error(ctx, QStringLiteral("The search index cannot serve the pattern."));
+        return error(ctx, serverMessage(ServerError::Internal, {QStringLiteral("search index")}));
     auto* utf8 = new QByteArray(phrase->toUtf8());
     sqlite3_result_text(ctx, utf8->constData(), int(utf8->size()), SQLITE_TRANSIENT);
     sqlite3_set_auxdata(ctx, 0, utf8, [](void* p) { delete static_cast<QByteArray*>(p); });

@@ -2,6 +2,7 @@
 // and joins; shared by SELECT, UPDATE ... FROM and DELETE ... FROM.
 
 #include "platform/db/tsql/Rewriter.h"
+#include "platform/db/ServerMessages.h"
 
 #include "platform/db/tsql/CatalogViews.h"
 
@@ -176,7 +177,7 @@ int Rewriter::findTarget(const std::vector<FromItem>& items, const TableRef& tar
             aliased = static_cast<int>(k);
     }
     if (aliasedCount > 1)
-        throw Error(ErrorCode::Syntax, QStringLiteral("The table '%1' is ambiguous.").arg(target.name));
+        throw Error(ErrorCode::Syntax, serverMessage(ServerError::AmbiguousTable, {target.name}), ServerError::AmbiguousTable);
     return aliased;
 }
 

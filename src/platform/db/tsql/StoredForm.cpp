@@ -1,6 +1,7 @@
 // The form a value written to a column is stored in.
 
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/SqliteError.h"
 
 #include "platform/db/Connection.h"
 
@@ -134,8 +135,7 @@ bool isStoredAsGiven(const CatalogColumn& col, const Value& value)
         case Value::Type::Real: {
             const double d = value.toDouble();
             if (!std::isfinite(d))
-                throw Error(ErrorCode::General,
-                            QStringLiteral("Arithmetic overflow error converting float to data type %1.").arg(col.type), 8115);
+                throw serverError(ServerError::Overflow, {QStringLiteral("float"), col.type});
             return isRoundedTo(d, col.scale) && inRange(col, std::fabs(d));
         }
         default: return false;

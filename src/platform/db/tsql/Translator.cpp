@@ -1,4 +1,5 @@
 #include "platform/db/tsql/Translator.h"
+#include "platform/db/SqliteError.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/BatchBuilder.h"
@@ -62,7 +63,7 @@ void refuseInternalTables(const TokenList& tokens)
         const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value) : QStringView(tokens.source()).mid(t.pos, t.len);
         if (name.startsWith(u"__") || name.startsWith(u"sqlite_", Qt::CaseInsensitive)
             || name.startsWith(u"pragma_", Qt::CaseInsensitive))
-            throw Error(ErrorCode::Syntax, QStringLiteral("Invalid object name '%1'.").arg(name));
+            throw serverError(ServerError::InvalidObject, {name.toString()});
     }
 }
 

@@ -302,6 +302,41 @@ TEST_F(StocktakeTest, CountsReadFromAWorkbookReplaceTheLines)
     EXPECT_EQ(rowOf(storeless, "G2"), -1);
 }
 
+TEST_F(StocktakeTest, ASaveRefusedForANumberNoRecordHasNamesTheFieldByItsCaption)
+{
+    TfrmCKCheck* form = counting();
+    {
+        // A goods another program deleted after the line was filled.
+        db::DataSet& lines = *form->dtsDetail;
+        framework::FieldHandlers::Detached quiet(*form->lineHandlers, {QStringLiteral("GoodsNo")});
+        lines.setRecNo(rowOf(form, "G2") + 1);
+        lines.fieldByName("GoodsNo").setAsString("G999");
+        lines.post();
+    }
+    script.answer(ui::Answer::Ok, u("单据保存失败！失败原因：商品编号不存在：G999"));
+    form->bSave->trigger();
+    {
+        db::DataSet& lines = *form->dtsDetail;
+        framework::FieldHandlers::Detached quiet(*form->lineHandlers, {QStringLiteral("GoodsNo")});
+        lines.setRecNo(rowOf(form, "G999") + 1);
+        lines.fieldByName("GoodsNo").setAsString("G2");
+        lines.post();
+    }
+    // A store number no store has: named by the caption of its header input.
+    chooseStore(form, QStringLiteral("S9"), u("旧仓库"));
+    script.answer(ui::Answer::Ok, u("单据保存失败！失败原因：盘点仓库不存在：S9"));
+    form->bSave->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From CKCheck")).toInt(), 0);
+
+    // A count whose amount is too big for its column, typed into the grid: the column is named by its title.
+    ui::DataGrid* grid = form->dbgDetail;
+    script.answer(ui::Answer::Ok, u("'3e+20' 超出字段 '盈亏金额' 能保存的范围"));
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(rowOf(form, "G2"), grid->columnOfField(QStringLiteral("RealQuantity"))),
+                                        QStringLiteral("1e20")));
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StocktakeTest, AnUnauditTheLotCanNoLongerGiveIsRefused)
 {
     TfrmCKCheck* form = counting();
