@@ -106,8 +106,23 @@ print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSe
 {
     if (rows) {
         for (const ui::DataGrid* grid : form.findChildren<ui::DataGrid*>())
-            if (grid->dataSet() == rows)
-                return print::makeDefaultTemplate(ReportColumnsOf(*grid));
+            if (grid->dataSet() == rows) {
+                const TfrmRoot::ReportDocument document = form.ReportDocumentParts();
+                std::vector<print::ReportColumn> columns = ReportColumnsOf(*grid);
+                if (!document.lineFields.isEmpty()) {
+                    std::vector<print::ReportColumn> chosen;
+                    for (const QString& field : document.lineFields)
+                        for (const print::ReportColumn& c : columns)
+                            if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                                chosen.push_back(c);
+                    columns = std::move(chosen);
+                }
+                print::DocumentParts parts;
+                for (const auto& [caption, value] : document.header)
+                    parts.header.push_back({QString(caption).remove(QLatin1Char(' ')), QString(caption).remove(QLatin1Char(' '))});
+                parts.capitalsOf = document.capitalsOf;
+                return print::makeDefaultTemplate(columns, parts);
+            }
     }
     std::vector<print::ReportColumn> columns;
     for (int i = 0; rows && i < rows->fieldCount(); ++i) {
