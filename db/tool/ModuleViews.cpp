@@ -53,4 +53,23 @@ QString moduleViewsScript(const std::vector<ModuleManifest>& modules)
     return batches.isEmpty() ? QString() : batches.join(kGo) + kGo;
 }
 
+QString defaultPrintTemplatesScript(const std::vector<ModuleManifest>& modules)
+{
+    QStringList names;
+    for (const ModuleManifest& m : modules)
+        for (const DocumentEntry& d : m.documents)
+            if (!names.contains(d.moduleName))
+                names << d.moduleName;
+    if (names.isEmpty())
+        return {};
+    for (QString& name : names)
+        name = QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QStringLiteral("Insert Into XTReport(ModuleNo,ReportName,IsDefault)\n"
+                          "Select ModuleNo,Min(ModuleName),1 From XTModule m\n"
+                          "Where ModuleName In (%1)\n"
+                          "  And Not Exists (Select 1 From XTReport r Where r.ModuleNo=m.ModuleNo And IsNull(r.IsDefault,0)=1)\n"
+                          "Group By ModuleNo")
+        .arg(names.join(QLatin1Char(',')));
+}
+
 } // namespace dbbuild

@@ -20,4 +20,10 @@ namespace dbbuild {
 // The GO script that creates both views and the date indexes.
 QString moduleViewsScript(const std::vector<ModuleManifest>& modules);
 
+// The statement, run once the meta rows are in, that gives every document
+// window (the windows of the "documents:" lines) its print template of the
+// system's own: an XTReport row named as the window, IsDefault 1, with no
+// layout, which prints the document's default layout.
+QString defaultPrintTemplatesScript(const std::vector<ModuleManifest>& modules);
+
 } // namespace dbbuild

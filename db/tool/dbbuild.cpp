@@ -13,6 +13,7 @@
 // reported as "file:line: message" and the exit code is 1.
 
 #include "AccountSource.h"
+#include "ModuleViews.h"
 #include "DatabaseWriter.h"
 #include "SourceError.h"
 
@@ -123,6 +124,8 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     for (const ScriptFile& script : source.schema)
         writer.runScript(script);
     writer.insertRows(source.meta.rows);
+    if (const QString templates = defaultPrintTemplatesScript(source.modules); !templates.isEmpty())
+        account->execute(templates);
     writer.checkTemplates(source.meta.templates);
     backup(*account, stage + QStringLiteral("/Data/Korv.dat"));
 

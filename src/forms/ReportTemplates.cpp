@@ -5,6 +5,7 @@
 #include "forms/RootForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/print/ReportDataSource.h"
 #include "platform/print/ReportDesigner.h"
 #include "platform/print/ReportExpression.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,26 @@ namespace {
 bool isNumber(db::FieldType type)
 {
     return type == db::FieldType::Integer || type == db::FieldType::Float;
+}
+
+// The caption each field name has most often among the account's column
+// descriptions, by the name in lower case.
+QHash<QString, QString> usualCaptions(db::Connection& connection)
+{
+    QHash<QString, QString> captions;
+    QHash<QString, std::int64_t> uses;
+    db::forEachRow(connection,
+                   QStringLiteral("Select SqFieldName,CClientName,Count(*) From XTSqlField "
+                                  "Where IsNull(CClientName,'')<>'' Group By SqFieldName,CClientName"),
+                   [&](const db::Row& row) {
+                       const QString field = row.toString(0).toLower();
+                       const std::int64_t count = row.toInt(2);
+                       if (count > uses.value(field, 0)) {
+                           uses.insert(field, count);
+                           captions.insert(field, row.toString(1));
+                       }
+                   });
+    return captions;
 }
 
 } // namespace
@@ -69,6 +91,14 @@ QStringList FieldCaptionsOf(const TfrmRoot& form, const db::DataSet* rows, const
             caption = const_cast<db::DataSet*>(rows)->fieldByName(field).displayLabel();
         captions << (caption == field ? QString() : caption);
     }
+    // A field the window's grid does not show (the goods' barcode on a line)
+    // takes the caption the account's column descriptions give it most often.
+    if (captions.contains(QString())) {
+        const QHash<QString, QString> usual = usualCaptions(form.connection());
+        for (int i = 0; i < fields.size(); ++i)
+            if (captions[i].isEmpty())
+                captions[i] = usual.value(fields[i].toLower());
+    }
     return captions;
 }
 
@@ -76,8 +106,23 @@ print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSe
 {
     if (rows) {
         for (const ui::DataGrid* grid : form.findChildren<ui::DataGrid*>())
-            if (grid->dataSet() == rows)
-                return print::makeDefaultTemplate(ReportColumnsOf(*grid));
+            if (grid->dataSet() == rows) {
+                const TfrmRoot::ReportDocument document = form.ReportDocumentParts();
+                std::vector<print::ReportColumn> columns = ReportColumnsOf(*grid);
+                if (!document.lineFields.isEmpty()) {
+                    std::vector<print::ReportColumn> chosen;
+                    for (const QString& field : document.lineFields)
+                        for (const print::ReportColumn& c : columns)
+                            if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                                chosen.push_back(c);
+                    columns = std::move(chosen);
+                }
+                print::DocumentParts parts;
+                for (const auto& [caption, value] : document.header)
+                    parts.header.push_back({QString(caption).remove(QLatin1Char(' ')), QString(caption).remove(QLatin1Char(' '))});
+                parts.capitalsOf = document.capitalsOf;
+                return print::makeDefaultTemplate(columns, parts);
+            }
     }
     std::vector<print::ReportColumn> columns;
     for (int i = 0; rows && i < rows->fieldCount(); ++i) {

@@ -34,7 +34,8 @@ print::ReportTemplate DefaultReportLayout(const TfrmRoot& form, const db::DataSe
 
 // What the designer's field list shows for the fields: the title of the
 // column that shows each field in the form's grid over those rows, else the
-// field's display label; empty where that is the name itself.
+// field's display label, else the caption the account's column descriptions
+// give the field most often; empty where there is none but the name itself.
 QStringList FieldCaptionsOf(const TfrmRoot& form, const db::DataSet* rows, const QStringList& fields);
 
 // "报表名称输入": the name of a new template. 确定 with a blank name says

@@ -517,6 +517,13 @@ void TfrmRoot::SetReportVariables(print::ReportVariables& variables)
 {
     // A text literal of the report's expressions doubles its quotes as SQL does.
     variables.set(text("操作员"), db::quoted(common::CurrentUserName));
+    for (const auto& [caption, value] : ReportDocumentParts().header)
+        variables.set(QString(caption).remove(QLatin1Char(' ')), db::quoted(value));
+}
+
+TfrmRoot::ReportDocument TfrmRoot::ReportDocumentParts() const
+{
+    return {};
 }
 
 bool TfrmRoot::CanPrint()

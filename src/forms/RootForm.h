@@ -16,8 +16,11 @@
 #include "platform/ui/FormMessages.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QAction;
@@ -100,7 +103,19 @@ public:
     // the grid keeps its columns.
     virtual void LoadGridLayout(ui::DataGrid* grid, const QString& dataNo);
     virtual void BuildPrintMenu();
+    // The operator ("操作员") and each field of ReportDocument()'s header,
+    // by its caption without blanks.
     virtual void SetReportVariables(print::ReportVariables& variables);
+    // What the window's default print layout shows besides its rows: header
+    // fields (caption and value), the row columns printed (empty: every
+    // visible one) and the column whose total is written in capitals. A list
+    // has none; a document its header, a clerk's columns and its amount.
+    struct ReportDocument {
+        std::vector<std::pair<QString, QString>> header;
+        QStringList lineFields;
+        QString capitalsOf;
+    };
+    virtual ReportDocument ReportDocumentParts() const;
     virtual bool CanPrint();
     virtual void PrintMenuClick(QAction* sender);
     // Asks for a filter in the advanced filter dialog; nothing when cancelled.

@@ -5,6 +5,7 @@
 #include "support/Text.h"
 #include "common/ProcessValues.h"
 #include "forms/PrintMenu.h"
+#include "forms/ReportTemplates.h"
 #include "forms/RootForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/print/Report.h"
@@ -327,3 +328,18 @@ TEST_F(PrintMenu, FailuresToPrintAreReportedNotSwallowed)
 }
 
 } // namespace
+
+// The designer's field list names a field the window's grid does not show by
+// the caption the account's column descriptions give it most often.
+TEST_F(PrintMenu, FieldsOutsideTheGridAreOfferedUnderTheAccountsCaptions)
+{
+    ListForm form;
+    auto rows = std::make_unique<db::DataSet>();
+    for (const char* name : {"Goods", "BaseUnit", "BarCode", "NoSuchColumn"})
+        rows->addLocalField(QString::fromLatin1(name), db::FieldType::String, 20);
+    rows->open();
+    form.grid->setDataSet(rows.get());
+    form.grid->setColumns({ui::GridColumn::fixed(QStringLiteral("Goods"), u("商品名称"), 90, true)});
+    EXPECT_EQ(forms::FieldCaptionsOf(form, rows.get(), {"Goods", "BaseUnit", "BarCode", "NoSuchColumn"}),
+              (QStringList{u("商品名称"), u("单位"), u("条码"), QString()}));
+}

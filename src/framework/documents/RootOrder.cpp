@@ -657,6 +657,50 @@ void TfrmRootOrder::SetEditMode(int mode)
         box->setEnabled(mode == NewMode || mode == EditingMode);
 }
 
+forms::TfrmRoot::ReportDocument TfrmRootOrder::ReportDocumentParts() const
+{
+    ReportDocument document;
+    const QDate date = dbOrderDate->dateOrNull();
+    document.header = {{QStringLiteral("单据编号"), dbOrderNo->text()},
+                       {QStringLiteral("单据日期"), date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString()}};
+    const DocumentSetup& s = setup();
+    for (std::size_t i = 0; i < headerInputs.size() && i < s.headerInputs.size(); ++i)
+        document.header.push_back({s.headerInputs[i].caption, headerInputs[i]->text()});
+    for (const auto& [caption, edit] : {std::pair{QStringLiteral("制单人"), suidbOperator},
+                                        std::pair{QStringLiteral("审核人"), suidbCheckMan},
+                                        std::pair{QStringLiteral("审核日期"), dbCheckDate}})
+        document.header.push_back({caption, edit->text()});
+
+    // A goods document prints the columns a clerk reads, the first of each
+    // kind its grid shows; other documents print the grid as shown.
+    const std::vector<ui::GridColumn> columns = dbgDetail->columnsInViewOrder();
+    auto shown = [&](const QString& field) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const ui::GridColumn& c) { return c.visible && c.fieldName.compare(field, Qt::CaseInsensitive) == 0; });
+    };
+    if (shown(QStringLiteral("GoodsCode"))) {
+        const QStringList kinds[] = {{"GoodsCode"}, {"GoodsName"}, {"Model"}, {"Unit", "BaseUnit"},
+                                     {"UnitQuantity", "Quantity", "RealQuantity"}, {"UnitPrice", "Price", "CKPrice"},
+                                     {"BuyAmount", "SaleAmount", "CKAmount"}, {"TaxAmount"}, {"Amount"}, {"Memo"}};
+        for (const QStringList& kind : kinds)
+            for (const QString& field : kind)
+                if (shown(field)) {
+                    document.lineFields << field;
+                    break;
+                }
+    }
+    // The amount in capitals: the total with tax where the lines have tax,
+    // else the cost amount of a stock document, else the amount.
+    const char* const amounts[] = {shown(QStringLiteral("TaxAmount")) ? "Amount" : "CKAmount", "Amount", "CKAmount"};
+    for (const char* amount : amounts)
+        for (const ui::GridColumn& c : columns)
+            if (document.capitalsOf.isEmpty() && c.visible && c.footerSum
+                && c.fieldName.compare(QLatin1String(amount), Qt::CaseInsensitive) == 0
+                && (document.lineFields.isEmpty() || document.lineFields.contains(c.fieldName, Qt::CaseInsensitive)))
+                document.capitalsOf = c.fieldName;
+    return document;
+}
+
 void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
 {
     if (table.isEmpty() || !lines.isOpen())

@@ -138,6 +138,9 @@ public:
     // ---- Virtual operations, in slot order --------------------------------------------------
     // The document hooks run the standard frames (DocumentController::Run…Frame).
     bool CanPrint() override;
+    // The header as shown (number, date, the setup's inputs, operator,
+    // auditor, audit date), the goods columns a clerk prints and the amount.
+    ReportDocument ReportDocumentParts() const override;
     void PrintMenuClick(QAction* sender) override;
     void InitForm() override;
     virtual void OpenDocument();

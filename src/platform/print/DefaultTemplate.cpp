@@ -35,7 +35,7 @@ QString fieldReference(const QString& name)
 
 } // namespace
 
-ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns)
+ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns, const DocumentParts& document)
 {
     ReportTemplate t;
     std::vector<const ReportColumn*> shown;
@@ -75,6 +75,23 @@ ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns)
     caption.font.pointSize = 16;
     caption.font.bold = true;
     title.objects.push_back(caption);
+    constexpr int PerRow = 3;
+    constexpr double HeaderRow = 7;
+    const double headerWidth = width / PerRow;
+    for (std::size_t i = 0; i < document.header.size(); ++i) {
+        const ReportHeaderField& field = document.header[i];
+        TextObject value;
+        value.name = t.newObjectName();
+        value.text = field.caption + QStringLiteral("：[") + fieldReference(field.variable) + QLatin1Char(']');
+        value.x = double(i % PerRow) * headerWidth;
+        value.y = 12 + double(i / PerRow) * HeaderRow;
+        value.width = headerWidth;
+        value.height = HeaderRow - 1;
+        value.font.pointSize = 10;
+        title.objects.push_back(value);
+    }
+    if (!document.header.empty())
+        title.height = 14 + double((document.header.size() + PerRow - 1) / PerRow) * HeaderRow;
 
     Band& header = *t.band(BandType::ColumnHeader);
     header.height = kRowHeight;
@@ -103,6 +120,14 @@ ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns)
         sum.numberFormat = c.numberFormat;
         summary.objects.push_back(sum);
         x += w;
+    }
+
+    if (!document.capitalsOf.isEmpty()) {
+        summary.height = 2 * kRowHeight;
+        TextObject capitals = cell(t, QStringLiteral("金额大写：[ChangeToCh(SUM(%1))]").arg(fieldReference(document.capitalsOf)),
+                                   0, x, HAlign::Left, true);
+        capitals.y = kRowHeight;
+        summary.objects.push_back(capitals);
     }
 
     Band& footer = *t.band(BandType::PageFooter);

@@ -116,7 +116,8 @@ TEST_F(UpgradeFixture, MinorUpgradeRunsEachVersionInOrderAndKeepsTheAccountsTemp
     EXPECT_EQ(account.scalar(QStringLiteral("Select Note From V_Upg350 Where Flag=1")).toString(), QStringLiteral("3.20>3.50"));
     EXPECT_NO_THROW(account.exec(QStringLiteral("Update JBClient Set Upg320='x'")));
     EXPECT_EQ(moduleName(), QStringLiteral("升级后的名称"));
-    EXPECT_EQ(templates(), (QStringList{QStringLiteral("新模板=new"), QStringLiteral("采购订单=mine")}));
+    // The account's own template and its system template (no layout) stay.
+    EXPECT_EQ(templates(), (QStringList{QStringLiteral("新模板=new"), QStringLiteral("采购订单="), QStringLiteral("采购订单=mine")}));
     EXPECT_EQ(account.column(QStringLiteral("Select Name From SysObjects Where Name='P_Upg'")), QStringList());
 
     QFile log(account.folder().file(QStringLiteral("Temp/Upgrade.log")));

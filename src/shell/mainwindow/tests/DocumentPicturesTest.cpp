@@ -3,12 +3,16 @@
 // demonstration account, header filled, two lines typed, after the save and
 // after the audit. What the windows said meanwhile is written beside the
 // pictures (<name>.txt), for the person who looks at them.
+#include "common/ProcessValues.h"
+#include "forms/PrintMenu.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/documents/RootOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
+#include "platform/print/Report.h"
+#include "platform/print/ReportFixture.h"
 #include "platform/ui/Skin.h"
 #include "support/AccountFixture.h"
 #include "support/FormFixture.h"
@@ -16,7 +20,12 @@
 #include "support/Screenshots.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -25,6 +34,7 @@
 #include <QPointer>
 #include <QTextStream>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,8 +55,11 @@ public:
     int runModal(QDialog& dialog) override
     {
         said << QStringLiteral("modal | ") + dialog.objectName();
+        if (onModal)
+            onModal(dialog);
         return 0;
     }
+    std::function<void(QDialog&)> onModal;
     QString chooseFile(const ui::FileRequest&) override { return {}; }
     bool openExternal(const QString&) override { return false; }
 
@@ -62,7 +75,7 @@ private:
 const std::pair<const char*, const char*> HeaderTyping[] = {
     {"StoreName", "001"},       {"OutStoreName", "001"},   {"InStoreName", "002"},
     {"SupplierName", "00001"},  {"ClientName", "00001"},   {"DepartmentName", "001"},
-    {"EmployeeName", "001"},    {"Memo", "三月备货，按合同交货"},
+    {"EmployeeName", "001"},    {"Memo", "三月备货，按合同交货"}, {"DeliveryDate", "2024-03-20"},
 };
 
 struct Line {
@@ -99,6 +112,58 @@ void setIfPresent(db::DataSet& data, const QString& field, const QVariant& value
 {
     if (data.fieldIndex(field) >= 0)
         data.fieldByName(field).setAsString(value.toString());
+}
+
+// The window's own print template, the system's (IsDefault 1) under the
+// window's name, printed to PDF: the header, a line and the total in capitals
+// read back; for three windows also in the preview, pictured.
+void printDefaultTemplate(framework::TfrmRootOrder& form, Clerk& clerk, const QString& file)
+{
+    form.BuildPrintMenu();
+    QAction* item = nullptr;
+    for (QAction* a : form.suiPrintMenu->actions())
+        if (a->objectName().startsWith(QLatin1String("Pm")) && !item)
+            item = a;
+    ASSERT_NE(item, nullptr) << "a print template of its own";
+    const QString pdf = QStringLiteral(KORVEX_SCREENSHOT_DIR "/") + file + QStringLiteral(".pdf");
+    const forms::DirectPrintTarget previous = forms::SetDirectPrintTarget([&](const print::Report& report) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        report.printTo(printer);
+    });
+    form.PrintMenuClick(item);
+    forms::SetDirectPrintTarget(previous);
+    if (report_test::pdfToTextAvailable()) {
+        const QString text = report_test::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("2024-03-05"))) << file.toStdString();
+        QStringList expected = {form.dbOrderNo->text(), QStringLiteral("单据日期："), QStringLiteral("制单人："),
+                                QStringLiteral("审核人：") + form.suidbCheckMan->text(), QStringLiteral("第1页")};
+        if (!form.headerInputs.empty() && !form.headerInputs.front()->text().isEmpty())
+            expected << form.headerInputs.front()->text();
+        if (form.dtsDetail->fieldIndex(QStringLiteral("GoodsName")) >= 0 && form.dtsDetail->recordCount() > 0)
+            expected << form.dtsDetail->value(0, form.dtsDetail->fieldIndex(QStringLiteral("GoodsName"))).toString();
+        // pdftotext drops the digits that follow Latin letters in a text
+        // (the page shows them): the comparison leaves digits and blanks out.
+        const auto loose = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("[\\s0-9]"))); };
+        for (const QString& part : expected)
+            EXPECT_TRUE(loose(text).contains(loose(report_test::foldForComparison(part))))
+                << file.toStdString() << " prints " << part.toStdString() << "\n" << text.toStdString();
+    }
+    static const QStringList previewed = {QStringLiteral("frmBuyOrder"), QStringLiteral("frmCKMove"),
+                                          QStringLiteral("frmJHPay")};
+    if (previewed.contains(file)) {
+        common::PreviewBeforePrint = true;
+        clerk.onModal = [&](QDialog& preview) {
+            preview.resize(1366, 768 - 40);
+            preview.show();
+            testing_support::settle();
+            EXPECT_FALSE(testing_support::saveScreenshot(&preview, file + QStringLiteral("-preview")).isEmpty());
+        };
+        form.PrintMenuClick(item);
+        clerk.onModal = {};
+        common::PreviewBeforePrint = false;
+    }
 }
 
 TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
@@ -176,6 +241,7 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
             });
             EXPECT_TRUE(shown) << name << " shows its " << field << " read-only";
         }
+        printDefaultTemplate(*form, clerk, file);
         QFile notes(QStringLiteral(KORVEX_SCREENSHOT_DIR "/") + file + QStringLiteral(".txt"));
         if (notes.open(QIODevice::WriteOnly | QIODevice::Truncate))
             QTextStream(&notes) << clerk.said.join(QLatin1Char('\n')) << '\n';

@@ -5,6 +5,7 @@
 #include "shell/startup/tests/FreshServer.h"
 
 #include "common/Passwords.h"
+#include "common/ProgramPaths.h"
 #include "common/ProcessValues.h"
 #include "platform/files/TextCodec.h"
 #include "platform/ui/DataGrid.h"
@@ -23,6 +24,9 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -379,4 +383,43 @@ TEST(DefaultAccount, AccountsAreCreatedAndDeletedFromTheListBeforeAnyAccountIsCh
     EXPECT_TRUE(server.databaseFileExists(QStringLiteral("KvSecond")));
     EXPECT_EQ(server.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo")), QStringList{QStringLiteral("KvSecond")});
     EXPECT_EQ(server.connection().currentDatabase(), QStringLiteral("MSDB"));
+}
+
+// scripts/run --home DIR fills a new or empty DIR from the program folder
+// first, so that the program started on it connects, makes its default
+// account and opens the wizard on it, as on the first folder; a folder that
+// holds anything is left alone.
+TEST(FirstStart, ANewHomeFolderFilledByTheRunScriptStartsAsTheProgramFolderDoes)
+{
+    QTemporaryDir scratch;
+    const QString home = scratch.filePath(QStringLiteral("second"));
+    const QString fill = QStringLiteral(KORVEX_SOURCE_DIR "/scripts/fill-home");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {fill, testing_support::ProgramFolder::builtProgramFolder(), home}), 0);
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/Data/Korv.dat")));
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/ConfigServer.ini")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/korvex"))) << "the program stays where it is";
+
+    const QString used = scratch.filePath(QStringLiteral("used"));
+    QDir().mkpath(used);
+    QFile mine(used + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {fill, testing_support::ProgramFolder::builtProgramFolder(), used}), 0);
+    EXPECT_EQ(QDir(used).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("notes.txt")});
+
+    common::ResetProcessValues();
+    common::setProgramFolder(home);
+    shell::registerModules();
+    ScriptedDialogs script;
+    TfrmUseAccount::Page opened = TfrmUseAccount::ServerPage;
+    script.modal([&](QDialog& frame) {
+        if (auto* wizard = formIn<TfrmUseAccount>(frame))
+            opened = wizard->activePage();
+        return 0;
+    });
+    runProgram();
+    EXPECT_EQ(opened, TfrmUseAccount::AccountPage) << "connected to the server beside the program";
+    EXPECT_TRUE(script.messageTexts().isEmpty()) << script.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/Server/Data/KvDe19.db")));
+    common::ResetProcessValues();
 }
