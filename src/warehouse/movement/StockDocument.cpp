@@ -5,19 +5,6 @@
 
 namespace movement {
 
-framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
-                                         const QString& table)
-{
-    return {.formName = formName,
-            .caption = caption,
-            .billTitle = billTitle,
-            .dataNo = QStringLiteral("SQL") + table,
-            .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
-            .mainTable = table,
-            .detailTable = table + QStringLiteral("Detail"),
-            .billName = table};
-}
-
 StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName)
 {
     schedule.moduleNo = bill.document.formName;
