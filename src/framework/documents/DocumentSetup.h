@@ -172,4 +172,19 @@ struct DocumentSetup {
     }
 };
 
+// A document named after its table: the templates SQL<table> and
+// SQL<table>Detail, its lines in <table>Detail, its numbering under <table>.
+inline DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
+                                     const QString& table)
+{
+    return {.formName = formName,
+            .caption = caption,
+            .billTitle = billTitle,
+            .dataNo = QStringLiteral("SQL") + table,
+            .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
+            .mainTable = table,
+            .detailTable = table + QStringLiteral("Detail"),
+            .billName = table};
+}
+
 } // namespace framework

@@ -990,6 +990,14 @@ void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, con
             input->setFocus();
 }
 
+void TfrmRootOrderBill::refuseInput(QString& errorText, const QString& text, QWidget* focus)
+{
+    common::ShowError(text);
+    errorText = text;
+    if (focus)
+        focus->setFocus();
+}
+
 bool TfrmRootOrderBill::anyLineWith(db::DataSet& lines, const QString& field)
 {
     const int column = lines.fieldIndex(field);

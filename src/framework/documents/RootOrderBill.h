@@ -266,6 +266,8 @@ public:
     // Shows the text as a validation error, moves the focus to the input of
     // the field (when given and enabled) and returns it as the error text.
     void refuseInput(QString& errorText, const QString& text, const QString& field = {});
+    // The same with the focus on a control (when given).
+    void refuseInput(QString& errorText, const QString& text, QWidget* focus);
     // The first of the setup's validation rules the master fails: its
     // message, and in focus the header input of the rule's focus column
     // (empty, focus untouched: none fails).

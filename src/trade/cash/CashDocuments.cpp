@@ -183,12 +183,6 @@ TfrmCashBill::TfrmCashBill(framework::BillSetup setup) : TfrmRootOrderBill(std::
     btAA->hide();
 }
 
-void TfrmCashBill::fail(QString& errorText, const QString& text)
-{
-    errorText = text;
-    common::ShowError(text);
-}
-
 void TfrmCashBill::addHeaderRow(const std::vector<std::pair<QString, QWidget*>>& cells)
 {
     auto* grid = qobject_cast<QGridLayout*>(pnlMain->layout());
@@ -243,15 +237,15 @@ void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
 {
     errorText.clear();
     if (valueOf(master, l("OrderDate")).isNull())
-        return fail(errorText, u("开单日期不能为空！"));
+        return refuseInput(errorText, u("开单日期不能为空！"));
     if (textOf(master, side_.partnerColumn).isEmpty())
-        return fail(errorText, side_.purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
+        return refuseInput(errorText, side_.purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
     if (textOf(master, l("ExpenseType")).isEmpty())
-        return fail(errorText, u("费用类型不能为空！ "));
+        return refuseInput(errorText, u("费用类型不能为空！ "));
     if (!anyLineWith(lines, l("ExpenseCode")))
-        return fail(errorText, u("单据明细不能为空！ "));
+        return refuseInput(errorText, u("单据明细不能为空！ "));
     if (valueOf(master, l("CollateType")).toInt() == 1 && textOf(master, l("RePayType")).isEmpty())
-        return fail(errorText, u("结款时,请选择结算帐户！ "));
+        return refuseInput(errorText, u("结款时,请选择结算帐户！ "));
 }
 
 
@@ -373,27 +367,27 @@ void TfrmPayBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
     errorText.clear();
     const bool purchase = side_.purchase;
     if (valueOf(master, l("OrderDate")).isNull())
-        return fail(errorText, u("开单日期不能为空！"));
+        return refuseInput(errorText, u("开单日期不能为空！"));
     if (textOf(master, side_.partnerColumn).isEmpty())
-        return fail(errorText, purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
+        return refuseInput(errorText, purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
     if (suicmbPayType->currentText().isEmpty())
-        return fail(errorText, purchase ? u("付款类型不能为空！ ") : u("收款类型不能为空！ "));
+        return refuseInput(errorText, purchase ? u("付款类型不能为空！ ") : u("收款类型不能为空！ "));
     const int type = payType();
     if (type != AdvanceOffsetsDue && type != DueToAdvance && textOf(master, l("RePayName")).isEmpty())
-        return fail(errorText, u("结算帐户不能为空！ "));
+        return refuseInput(errorText, u("结算帐户不能为空！ "));
     if (valueOf(master, l("Amount")).isNull())
-        return fail(errorText, purchase ? u("未输入付款金额！ ") : u("未输入收款款金额！ "));
+        return refuseInput(errorText, purchase ? u("未输入付款金额！ ") : u("未输入收款款金额！ "));
     if (!payTypeHasLines(type))
         return;
     if (!anyLineWith(lines, l("PayOrderNo")))
-        return fail(errorText, u("单据明细不能为空！ "));
+        return refuseInput(errorText, u("单据明细不能为空！ "));
     double total = 0;
     const int amount = lines.fieldIndex(l("Amount"));
     for (int row = 0; row < lines.rowCount(); ++row)
         total += lines.value(row, amount).toDouble();
     // Compared at the amount column's two decimals: 0.1 + 0.2 is 0.3.
     if (!sameAmount(valueOf(master, l("Amount")).toDouble(), total))
-        return fail(errorText, purchase ? u("付款金额必须与付款明细的总金额相等！ ") : u("收款金额必须与收款明细的总金额相等！ "));
+        return refuseInput(errorText, purchase ? u("付款金额必须与付款明细的总金额相等！ ") : u("收款金额必须与收款明细的总金额相等！ "));
 }
 
 void TfrmPayBill::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
@@ -568,13 +562,13 @@ void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, 
 {
     errorText.clear();
     if (valueOf(master, l("OrderDate")).isNull())
-        return fail(errorText, u("开单日期不能为空！"));
+        return refuseInput(errorText, u("开单日期不能为空！"));
     if (kind_ != AccountPostings::Bank && textOf(master, l("RePayName")).isEmpty())
-        return fail(errorText, u("结算帐户不能为空！ "));
+        return refuseInput(errorText, u("结算帐户不能为空！ "));
     if (!anyLineWith(lines, setup().lineKeyField))
-        return fail(errorText, u("单据明细不能为空！ "));
+        return refuseInput(errorText, u("单据明细不能为空！ "));
     if (kind_ == AccountPostings::Expense && textOf(master, l("DepartmentNo")).isEmpty())
-        return fail(errorText, u("部门不能为空！ "));
+        return refuseInput(errorText, u("部门不能为空！ "));
 }
 
 // ---- the registry ----------------------------------------------------------------------------

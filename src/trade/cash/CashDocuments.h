@@ -27,8 +27,6 @@ public:
     void BindAmountHandlers() override {}
 
 protected:
-    // Shows the rule's text as an error and returns it in errorText.
-    static void fail(QString& errorText, const QString& text);
     // A row of controls below the header inputs.
     void addHeaderRow(const std::vector<std::pair<QString, QWidget*>>& cells);
     bool isEditing() const;

@@ -92,11 +92,7 @@ int TfrmCKJHOrder::chosenKind() const
 
 void TfrmCKJHOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text, QWidget* focus = nullptr) {
-        refuseInput(errorText, text);
-        if (focus)
-            focus->setFocus();
-    };
+    const auto refuse = [&](const QString& text, QWidget* focus = nullptr) { refuseInput(errorText, text, focus); };
     if (isBlank(master, "OrderDate"))
         return refuse(QStringLiteral("开单日期不能为空！"), dbOrderDate);
     // Without a kind the save would reserve nothing and the audit post nothing.

@@ -13,19 +13,12 @@ namespace sales {
 
 framework::BillSetup saleReturnSetup()
 {
-    framework::DocumentSetup document{
-        .formName = QStringLiteral("frmSaleReturnOrder"),
-        .caption = QStringLiteral("销售退回单"),
-        .billTitle = QStringLiteral("销 售 退 回 单"),
-        .dataNo = QStringLiteral("SQLXSReOrder"),
-        .detailDataNo = QStringLiteral("SQLXSReOrderDetail"),
-        .mainTable = QStringLiteral("XSReOrder"),
-        .detailTable = QStringLiteral("XSReOrderDetail"),
-        .billName = QStringLiteral("XSReOrder"),
-        .finder = QStringLiteral("frmSelectReSOrder"),
-        .finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
-        .postings = std::make_shared<SettledDocumentPostings>(saleReturnDocument()),
-    };
+    framework::DocumentSetup document = framework::documentOfTable(
+        QStringLiteral("frmSaleReturnOrder"), QStringLiteral("销售退回单"), QStringLiteral("销 售 退 回 单"),
+        QStringLiteral("XSReOrder"));
+    document.finder = QStringLiteral("frmSelectReSOrder");
+    document.finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 ");
+    document.postings = std::make_shared<SettledDocumentPostings>(saleReturnDocument());
     document.addHeaderInput(QStringLiteral("客    户"), QStringLiteral("ClientName"), QStringLiteral("Client"))
         .addHeaderInput(QStringLiteral("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("订单号"), QStringLiteral("ReturnOrderNo"), QStringLiteral("SourceDocument"))

@@ -151,10 +151,7 @@ void TfrmZJCheck::bindInspectionHandlers()
 
 void TfrmZJCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    const auto refuse = [&](const QString& text) {
-        errorText = text;
-        common::ShowError(text);
-    };
+    const auto refuse = [&](const QString& text) { refuseInput(errorText, text); };
     if (master.findField(s("OrderDate")).isNull()) {
         refuse(QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();

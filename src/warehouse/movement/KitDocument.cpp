@@ -70,7 +70,7 @@ StockDocumentSetup kitSetup(KitKind kind)
     const bool assembly = kind == KitKind::Assembly;
     const QString table = assembly ? QStringLiteral("CKCombine") : QStringLiteral("CKDepart");
     framework::DocumentSetup document = withCostFooter(
-        documentOfTable(QStringLiteral("frm") + table, assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
+        framework::documentOfTable(QStringLiteral("frm") + table, assembly ? QStringLiteral("组装单") : QStringLiteral("拆卸单"),
                         assembly ? QStringLiteral("组  装  单") : QStringLiteral("拆 卸 单"), table));
     // The red copy also negates the product quantity.
     document.copyColumns.masterNegated << QuantityField;

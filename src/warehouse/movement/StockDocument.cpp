@@ -5,19 +5,6 @@
 
 namespace movement {
 
-framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
-                                         const QString& table)
-{
-    return {.formName = formName,
-            .caption = caption,
-            .billTitle = billTitle,
-            .dataNo = QStringLiteral("SQL") + table,
-            .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
-            .mainTable = table,
-            .detailTable = table + QStringLiteral("Detail"),
-            .billName = table};
-}
-
 StockDocumentSetup stockDocument(framework::BillSetup bill, StockSchedule schedule, const QString& finderName)
 {
     schedule.moduleNo = bill.document.formName;
@@ -63,14 +50,14 @@ QString TfrmStockDocument::headerText(const QString& field) const
 void TfrmStockDocument::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
     if (masterText(QStringLiteral("OrderDate")).isEmpty())
-        return refuse(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
     QWidget* focus = nullptr;
     if (const QString text = headerRefusal(focus); !text.isEmpty())
-        return refuse(errorText, text, focus);
+        return refuseInput(errorText, text, focus);
     if (!lines.isOpen() || lines.isEmpty())
-        return refuse(errorText, QStringLiteral("单据明细不能为空！ "));
+        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
     if (const QString text = afterLinesRefusal(); !text.isEmpty())
-        return refuse(errorText, text);
+        return refuseInput(errorText, text);
     checkLotNumbers(lines, errorText);
 }
 

@@ -22,11 +22,6 @@ struct StockDocumentSetup {
     StockSchedule schedule;
 };
 
-// A document named after its table: the templates SQL<table> and
-// SQL<table>Detail, its lines in <table>Detail, its numbering under <table>.
-framework::DocumentSetup documentOfTable(const QString& formName, const QString& caption, const QString& billTitle,
-                                         const QString& table);
-
 // The setup of a stock document: its steps work for the document's window
 // module and on its tables (the schedule's names are taken from the
 // document); finderName is the finder 查询单 opens.

@@ -39,7 +39,7 @@ StockStep linesIn(const QString& store, const QString& column, int inOutFlag)
 
 StockDocumentSetup initStoreSetup()
 {
-    framework::DocumentSetup document = withCostFooter(documentOfTable(
+    framework::DocumentSetup document = withCostFooter(framework::documentOfTable(
         QStringLiteral("frmInitStoreGoods"), QStringLiteral("初始化库存商品录入"), QStringLiteral("初始化库存商品"),
         QStringLiteral("CKInitStore")));
     document.addHeaderInput(QStringLiteral("仓   库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
@@ -78,7 +78,7 @@ void TfrmInitStoreGoods::dtsDetailAfterOpen()
 
 StockDocumentSetup transferSetup()
 {
-    framework::DocumentSetup document = documentOfTable(QStringLiteral("frmCKMove"), QStringLiteral("仓库调拨单"),
+    framework::DocumentSetup document = framework::documentOfTable(QStringLiteral("frmCKMove"), QStringLiteral("仓库调拨单"),
                                                         QStringLiteral("仓  库 调 拨 单"), QStringLiteral("CKMove"));
     document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"),
                           QStringLiteral("Amount")};
@@ -116,7 +116,7 @@ const QString IssueKind = QStringLiteral("出库类");
 
 StockDocumentSetup otherInOutSetup()
 {
-    framework::DocumentSetup document = withCostFooter(documentOfTable(
+    framework::DocumentSetup document = withCostFooter(framework::documentOfTable(
         QStringLiteral("frmCKOtherInOut"), QStringLiteral("其他收发货单"), QStringLiteral("其 他 收 发 货 单"),
         QStringLiteral("CKOtherInOut")));
     document.addHeaderInput(QStringLiteral("仓     库"), QStringLiteral("StoreName"), QStringLiteral("Store"))

@@ -1,7 +1,6 @@
 #include "warehouse/stock/WarehouseBill.h"
 
 #include "common/DataSetRows.h"
-#include "common/Messages.h"
 #include "common/Rights.h"
 #include "platform/db/DataSet.h"
 
@@ -28,19 +27,11 @@ QString TfrmWarehouseBill::masterText(const QString& field) const
     return f.isValid() ? f.asString().trimmed() : QString();
 }
 
-void TfrmWarehouseBill::refuse(QString& errorText, const QString& text, QWidget* focus)
-{
-    errorText = text;
-    common::ShowError(text);
-    if (focus)
-        focus->setFocus();
-}
-
 void TfrmWarehouseBill::checkLotNumbers(db::DataSet& lines, QString& errorText)
 {
     if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName"));
         !lots.ok)
-        refuse(errorText, lots.message);
+        refuseInput(errorText, lots.message);
 }
 
 } // namespace stock

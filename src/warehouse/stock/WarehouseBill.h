@@ -3,7 +3,7 @@
 // movements, the loss, the stocktakes, the cost price adjustment) share on
 // the line-editing base: the lines' cost columns
 // masked for an operator without the cost right, the shown master's columns
-// read as text, and a validation refusal shown as an error.
+// read as text, and the lot numbers a validation checks.
 
 #include "framework/documents/RootOrderBill.h"
 
@@ -24,9 +24,6 @@ public:
 protected:
     // A master column of the shown document, trimmed ("" when none).
     QString masterText(const QString& field) const;
-    // The validation refused: the text shown as an error and kept in
-    // errorText, the focus (if any) on the control to correct.
-    void refuse(QString& errorText, const QString& text, QWidget* focus = nullptr);
     // The lines' lot numbers as their goods need them; the first fault refused.
     void checkLotNumbers(db::DataSet& lines, QString& errorText);
 

@@ -14,18 +14,11 @@ namespace stocktake {
 
 framework::BillSetup countSheetSetup()
 {
-    framework::DocumentSetup document{
-        .formName = s("frmCKInputCheck"),
-        .caption = QStringLiteral("盘点数录入单(方法2)"),
-        .billTitle = QStringLiteral("盘 点 数 录 入 单"),
-        .dataNo = s("SQLCKSaveCheck"),
-        .detailDataNo = s("SQLCKSaveCheckDetail"),
-        .mainTable = s("CKSaveCheck"),
-        .detailTable = s("CKSaveCheckDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity")},
-        .totalFields = {},
-        .finder = s("frmSelectInputCheck"),
-    };
+    framework::DocumentSetup document = framework::documentOfTable(
+        s("frmCKInputCheck"), QStringLiteral("盘点数录入单(方法2)"), QStringLiteral("盘 点 数 录 入 单"), s("CKSaveCheck"));
+    document.sumFields = {s("GoodsCode"), s("Quantity")};
+    document.totalFields = {};
+    document.finder = s("frmSelectInputCheck");
     document.addHeaderInput(QStringLiteral("仓  库"), s("StoreName"))
         .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))

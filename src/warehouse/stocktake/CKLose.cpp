@@ -34,20 +34,13 @@ const framework::FinderSetup LossFinder{.name = "frmSelectCKLose",
 
 framework::BillSetup lossSetup()
 {
-    framework::DocumentSetup document{
-        .formName = s("frmCKLose"),
-        .caption = QStringLiteral("报损单"),
-        .billTitle = QStringLiteral("报  损  单"),
-        .dataNo = s("SQLCKLose"),
-        .detailDataNo = s("SQLCKLoseDetail"),
-        .mainTable = s("CKLose"),
-        .detailTable = s("CKLoseDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("CKAmount")},
-        .totalFields = {{s("CKAmount"), s("CKAmount")}},
-        .copyColumns = {.masterNegated = {s("CKAmount")}, .lineNegated = {s("Quantity"), s("CKAmount")}},
-        .finder = s("frmSelectCKLose"),
-        .postings = std::make_shared<LossPostings>(),
-    };
+    framework::DocumentSetup document =
+        framework::documentOfTable(s("frmCKLose"), QStringLiteral("报损单"), QStringLiteral("报  损  单"), s("CKLose"));
+    document.sumFields = {s("GoodsCode"), s("Quantity"), s("CKAmount")};
+    document.totalFields = {{s("CKAmount"), s("CKAmount")}};
+    document.copyColumns = {.masterNegated = {s("CKAmount")}, .lineNegated = {s("Quantity"), s("CKAmount")}};
+    document.finder = s("frmSelectCKLose");
+    document.postings = std::make_shared<LossPostings>();
     document.addHeaderInput(QStringLiteral("报损仓库"), s("StoreName"), s("Store"))
         .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
         .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))

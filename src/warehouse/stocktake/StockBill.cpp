@@ -67,7 +67,7 @@ void TfrmStockBill::checkRules(std::initializer_list<Rule> rules, QString& error
 {
     for (const Rule& rule : rules)
         if (rule.fails())
-            return refuse(errorText, rule.text, rule.focus);
+            return refuseInput(errorText, rule.text, rule.focus);
 }
 
 bool TfrmStockBill::auditRefused(QString& errorText)

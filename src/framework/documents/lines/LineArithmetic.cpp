@@ -120,7 +120,7 @@ bool priceFromUnitPrice(Work& w)
     return true;
 }
 
-// Quantity (on the stocktake RealQuantity) := UQ / UR; UR 0 refuses.
+// Quantity (RealQuantity where the lines count) := UQ / UR; UR 0 refuses.
 bool quantityFromUnitQuantity(Work& w)
 {
     if (w.keepQuantity)
@@ -228,8 +228,8 @@ bool paymentAmount(Work& w)
 struct EditRow {
     LineField field;
     std::initializer_list<Step> steps;
-    // An amount row: on the purchase order it ends with the warning about the
-    // highest purchase price.
+    // An amount row: where the document warns above the highest purchase
+    // price, it ends with that warning.
     bool amountRow;
 };
 
@@ -541,7 +541,7 @@ LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const L
     if (!rate)
         return {w.line, {}, false};
 
-    // The price of one chosen unit: on a purchase or sales document the
+    // The price of one chosen unit: on the purchase or the sales side the
     // unit's reference price of that side for a small or big unit; else the
     // line's price over the unit's rate, so the price itself stays.
     std::optional<double> refPrice;

@@ -31,7 +31,7 @@
 //   TaxAmount     N x r
 //   Amount        N x (1 + r); on a payment line NowCollated + Adjust
 //   CKPrice, CKAmount   cost price and cost amount (CKPrice x Q)
-//   RealQuantity  the counted quantity of a stocktake line
+//   RealQuantity  the counted quantity of a line that counts
 //   NowCollated, Adjust the settled part and the adjustment of a payment line
 
 #include <QList>

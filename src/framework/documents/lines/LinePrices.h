@@ -3,7 +3,7 @@
 // arithmetic reads of the goods (units, unit reference prices, the discount
 // flag, the highest purchase price).
 //
-// Purchase documents propose a purchase price and sales documents a sales
+// The purchase side proposes a purchase price and the sales side a sales
 // price, each by the account's rule (PurchasePriceSource, SalePriceSource):
 //   0  the goods' reference price (BRefPrice / SRefPrice)
 //   1  the partner's last price: the price on the supplier's purchase
@@ -16,8 +16,9 @@
 //   3 and any other value: the cost price x the registry's CPriceX / CPriceY
 //      of the current account (null counts as 1)
 // A price that cannot be found (no goods, no partner, no earlier document,
-// no level) is 0. The stock transfer proposes the sales reference price, the
-// material issue the cost price. No price is rounded.
+// no level) is 0. A document without a partner side proposes what its
+// cost-price source names: the sales reference price or the cost price. No
+// price is rounded.
 //
 // Every function runs its statements on the connection given, with the
 // numbers bound; database errors reach the caller.

@@ -25,10 +25,10 @@ struct Line {
     QString lot = {};
 };
 
-struct MovementFixture : testing_support::FormFixture {
+struct MovementFixture : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         for (const char* store : {"S1", "S2"})
             account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('%1','%1','%2')")
                              .arg(QLatin1String(store), QString::fromLatin1(store) == QLatin1String("S1")
@@ -52,8 +52,6 @@ struct MovementFixture : testing_support::FormFixture {
         stock("G2", "S1", 50);
         stock("G3", "S1", 80);
     }
-
-    db::Connection& c() { return account.connection(); }
 
     // Book stock as a receipt would (store and default lot).
     void stock(const QString& goods, const QString& store, double quantity)

@@ -25,22 +25,10 @@ namespace {
 using movement::TfrmStockDocument;
 
 struct StockWindows : MovementFixture {
-    void TearDown() override
-    {
-        // Windows go without their close question.
-        for (const QPointer<QWidget>& form : forms)
-            delete form.data();
-        testing_support::settle();
-        MovementFixture::TearDown();
-    }
-
     template <class Form>
     Form* open(const char* className)
     {
-        auto* form = qobject_cast<Form*>(forms::createForm(QString::fromLatin1(className)));
-        EXPECT_NE(form, nullptr) << className << " is registered";
-        forms.emplace_back(form);
-        form->Open();
+        Form* form = openByName<Form>(QString::fromLatin1(className));
         form->resize(1000, 640);
         testing_support::settle();
         return form;
@@ -80,8 +68,6 @@ struct StockWindows : MovementFixture {
     {
         return form->dtsMain->fieldByName(field).asString();
     }
-
-    std::vector<QPointer<QWidget>> forms;
 };
 
 TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWith)

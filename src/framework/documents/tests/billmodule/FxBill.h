@@ -2,7 +2,8 @@
 // The template goods document 样板进货单: a purchase document on the
 // line-editing base, with a supplier, a store and a salesman picked in its
 // header, the settlement options in its footer, and lines typed by goods,
-// unit, quantity, price, discount and tax.
+// unit, quantity, price, discount and tax. It is its setup alone, opened
+// as TfrmFxBill through the form registry (registerModule).
 
 #include "framework/documents/RootOrderBill.h"
 
@@ -10,9 +11,10 @@ namespace billmodule {
 
 framework::BillSetup fxBillSetup();
 
-class TfrmFxBill : public framework::TfrmRootOrderBill {
-public:
-    explicit TfrmFxBill(framework::BillSetup setup = fxBillSetup()) : TfrmRootOrderBill(std::move(setup)) {}
-};
+// TfrmFxBill in the form registry.
+inline void registerModule()
+{
+    framework::registerDocument(QStringLiteral("TfrmFxBill"), &fxBillSetup);
+}
 
 } // namespace billmodule

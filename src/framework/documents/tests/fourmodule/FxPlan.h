@@ -19,9 +19,10 @@ public:
 
 framework::BillSetup fxPlanSetup();
 
-class TfrmFxPlan : public framework::TfrmRootOrderBillSC {
-public:
-    explicit TfrmFxPlan(framework::BillSetup setup = fxPlanSetup()) : framework::TfrmRootOrderBillSC(std::move(setup)) {}
-};
+// TfrmFxPlan in the form registry: the document is its setup alone.
+inline void registerModule()
+{
+    framework::registerDocument(QStringLiteral("TfrmFxPlan"), &fxPlanSetup);
+}
 
 } // namespace fourmodule

@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using billmodule::TfrmFxBill;
+using TfrmFxBill = framework::TfrmRootOrderBill;
 
 namespace {
 
@@ -59,7 +59,11 @@ struct FxBillTest : testing_support::WindowFixture {
         common::PurchasePriceSource = 0;
     }
 
-    TfrmFxBill* open(const QString& orderNo = {}) { return WindowFixture::open<TfrmFxBill>(orderNo); }
+    TfrmFxBill* open(const QString& orderNo = {})
+    {
+        billmodule::registerModule();
+        return openByName<TfrmFxBill>(QStringLiteral("TfrmFxBill"), orderNo);
+    }
 
     // A new document with the header's store chosen.
     TfrmFxBill* added()

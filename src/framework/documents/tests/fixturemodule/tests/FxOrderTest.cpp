@@ -19,10 +19,10 @@ namespace {
 
 const QString ModuleFolder = QStringLiteral(KORVEX_SOURCE_DIR "/src/framework/documents/tests/fixturemodule");
 
-struct FxOrderTest : testing_support::FormFixture {
+struct FxOrderTest : testing_support::WindowFixture {
     void SetUp() override
     {
-        FormFixture::SetUp();
+        WindowFixture::SetUp();
         testing_support::loadModule(account, ModuleFolder);
         for (const char* goods : {"G1", "G2"})
             account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('%1','C%1','%1')")
@@ -89,10 +89,8 @@ TEST_F(FxOrderTest, AModuleOfTheProgramIsRegisteredAtStartUp)
 TEST_F(FxOrderTest, TheWindowFromTheFormRegistrySavesAndAuditsADocument)
 {
     fixturemodule::registerModule();
-    auto* form = qobject_cast<framework::TfrmRootOrder*>(forms::createForm(QStringLiteral("TfrmFxOrder")));
+    auto* form = openByName<framework::TfrmRootOrder>(QStringLiteral("TfrmFxOrder"));
     ASSERT_NE(form, nullptr) << "the registry makes the document's window";
-    form->Open();
-    testing_support::settle();
     EXPECT_EQ(form->ModuleNo, QStringLiteral("frmFxOrder"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("样板单"));
 

@@ -36,7 +36,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using fourmodule::TfrmFxPlan;
+using TfrmFxPlan = framework::TfrmRootOrderBillSC;
 
 namespace {
 
@@ -69,7 +69,11 @@ struct FxPlanTest : testing_support::WindowFixture {
             account.exec(QString::fromUtf8(sql));
     }
 
-    TfrmFxPlan* open(const QString& orderNo = {}) { return WindowFixture::open<TfrmFxPlan>(orderNo); }
+    TfrmFxPlan* open(const QString& orderNo = {})
+    {
+        fourmodule::registerModule();
+        return openByName<TfrmFxPlan>(QStringLiteral("TfrmFxPlan"), orderNo);
+    }
 
     // A stored plan: two materials and, in its processes, serial numbers up
     // to 7 (the second process uses material 1).
