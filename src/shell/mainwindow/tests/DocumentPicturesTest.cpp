@@ -87,12 +87,11 @@ const Line Lines[] = {{"00001", 120, 35.5}, {"00002", 2500, 0.365}};
 
 struct DocumentPictures : ::testing::Test {
     testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    testing_support::ProgramSkin skin;
     QMdiArea area;
-    QFont font = QApplication::font();
 
     void SetUp() override
     {
-        ui::applySkin(*qApp);
         // 1366×768 less the frame's menu and status bar and the desktop's task bar.
         area.resize(1366, 768 - 24 - 22 - 40);
         area.show();
@@ -103,8 +102,6 @@ struct DocumentPictures : ::testing::Test {
         area.closeAllSubWindows();
         testing_support::settle();
         ui::setMdiArea(nullptr);
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(font);
     }
 };
 
