@@ -179,6 +179,9 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
         auto* form = qobject_cast<framework::TfrmRootOrder*>(widget.data());
         ASSERT_NE(form, nullptr) << name << " is a document window";
         form->Open();
+        testing_support::settle();
+        // As it opens in the frame, then maximised as a clerk works with it.
+        EXPECT_FALSE(testing_support::saveScreenshot(form, QString::fromLatin1(name).mid(1) + QStringLiteral("-opened")).isEmpty());
         if (QMdiSubWindow* sub = ui::subWindowOf(form))
             sub->showMaximized();
         testing_support::settle();
