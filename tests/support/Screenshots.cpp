@@ -1,5 +1,7 @@
 #include "support/Screenshots.h"
 
+#include "platform/ui/Skin.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -7,6 +9,17 @@
 #include <QWidget>
 
 namespace testing_support {
+
+ProgramSkin::ProgramSkin() : font_(QApplication::font()), styleSheet_(qApp->styleSheet())
+{
+    ui::applySkin(*qApp);
+}
+
+ProgramSkin::~ProgramSkin()
+{
+    qApp->setStyleSheet(styleSheet_);
+    QApplication::setFont(font_);
+}
 
 QString saveScreenshot(QWidget* widget, const QString& name)
 {

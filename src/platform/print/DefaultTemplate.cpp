@@ -50,7 +50,10 @@ ReportTemplate makeDefaultTemplate(const std::vector<ReportColumn>& columns, con
     }
 
     auto printable = [&] { return t.page.layoutWidth() - t.page.marginLeft - t.page.marginRight; };
-    if (total > printable())
+    // A document stays on an upright page while its columns narrowed by a
+    // fifth at most fit there, as a printed document usually is.
+    const double narrowing = document.header.empty() ? 1.0 : 1.25;
+    if (total > printable() * narrowing)
         t.page.landscape = true;
     if (total > printable()) {
         const double scale = printable() / total;

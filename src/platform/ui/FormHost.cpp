@@ -228,9 +228,6 @@ void showMdi(QWidget* form)
     }
     const QSize designed = designedSize(*form);
     const QRect last = lastNormalGeometry(*a);
-    // While the active window is maximised, the new one opens maximised too.
-    const QMdiSubWindow* active = a->activeSubWindow();
-    const bool maximised = active && active->isMaximized();
     auto* sub = new MdiWindow;
     sub->setWidget(form);
     a->addSubWindow(sub);
@@ -253,8 +250,6 @@ void showMdi(QWidget* form)
         placed.moveTopLeft(QPoint(std::max(0, placed.x()), std::max(0, placed.y())));
     }
     sub->placeNormal(placed);
-    if (maximised)
-        sub->showMaximized();
 }
 
 void cascadeMdi(QMdiArea& a)

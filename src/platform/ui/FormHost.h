@@ -33,8 +33,7 @@ QMdiArea* mdiArea();
 // the right of the last window opened (centred when it is the only one, back
 // at the corner where it would leave the area). The sub-window keeps its last
 // normal geometry and returns to it whenever it is restored from maximised or
-// minimised. While the active window is maximised, the new one opens
-// maximised (its normal place kept for its restore). Closing the sub-window frees it and the form. Without an MDI area the form becomes
+// minimised. Closing the sub-window frees it and the form. Without an MDI area the form becomes
 // a window of its own (showWindow).
 void showMdi(QWidget* form);
 // Cascades the area's windows from its corner and tiles them one above the

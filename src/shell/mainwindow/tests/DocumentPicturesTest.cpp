@@ -87,12 +87,11 @@ const Line Lines[] = {{"00001", 120, 35.5}, {"00002", 2500, 0.365}};
 
 struct DocumentPictures : ::testing::Test {
     testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    testing_support::ProgramSkin skin;
     QMdiArea area;
-    QFont font = QApplication::font();
 
     void SetUp() override
     {
-        ui::applySkin(*qApp);
         // 1366×768 less the frame's menu and status bar and the desktop's task bar.
         area.resize(1366, 768 - 24 - 22 - 40);
         area.show();
@@ -103,8 +102,6 @@ struct DocumentPictures : ::testing::Test {
         area.closeAllSubWindows();
         testing_support::settle();
         ui::setMdiArea(nullptr);
-        qApp->setStyleSheet(QString());
-        QApplication::setFont(font);
     }
 };
 
@@ -182,6 +179,9 @@ TEST_F(DocumentPictures, EveryDocumentWindowWithTwoLinesSavedAndAudited)
         auto* form = qobject_cast<framework::TfrmRootOrder*>(widget.data());
         ASSERT_NE(form, nullptr) << name << " is a document window";
         form->Open();
+        testing_support::settle();
+        // As it opens in the frame, then maximised as a clerk works with it.
+        EXPECT_FALSE(testing_support::saveScreenshot(form, QString::fromLatin1(name).mid(1) + QStringLiteral("-opened")).isEmpty());
         if (QMdiSubWindow* sub = ui::subWindowOf(form))
             sub->showMaximized();
         testing_support::settle();

@@ -352,17 +352,7 @@ TEST(MainWindow, PictureAfterLogin)
 {
     MainWindowFixture fx;
     common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("(local)"));
-    // The program's skin, as main() applies it; put back afterwards.
-    const QFont font = QApplication::font();
-    ui::applySkin(*qApp);
-    struct Unskin {
-        QFont font;
-        ~Unskin()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setFont(font);
-        }
-    } unskin{font};
+    const testing_support::ProgramSkin skin;
     fx.open();
     fx.window->showNormal();
     fx.window->resize(1280, 760);
@@ -388,16 +378,7 @@ TEST(MainWindow, PictureAfterLogin)
 TEST(MainWindow, TheWindowMenuListsTheOpenWindowsAndChoosesOne)
 {
     MainWindowFixture fx;
-    const QFont font = QApplication::font();
-    ui::applySkin(*qApp);
-    struct Unskin {
-        QFont font;
-        ~Unskin()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setFont(font);
-        }
-    } unskin{font};
+    const testing_support::ProgramSkin skin;
     fx.open();
     fx.window->showNormal();
     fx.window->resize(1366, 768);

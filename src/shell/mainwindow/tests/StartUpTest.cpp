@@ -63,18 +63,6 @@ ProgramRun runProgram(const std::function<void(shell::TfrmMain&)>& inLoop = {})
     return run;
 }
 
-// The program's skin for one test, so that the pictures show what a user sees.
-struct ProgramSkin {
-    ProgramSkin() : font(QApplication::font()), styleSheet(qApp->styleSheet()) { ui::applySkin(*qApp); }
-    ~ProgramSkin()
-    {
-        qApp->setStyleSheet(styleSheet);
-        QApplication::setFont(font);
-    }
-    QFont font;
-    QString styleSheet;
-};
-
 void writeServerSettings(const QString& file, const QString& server, const QString& login, const QString& password)
 {
     QFile ini(file);
@@ -88,7 +76,7 @@ void writeServerSettings(const QString& file, const QString& server, const QStri
 TEST(FirstStart, AnEmptyServerFolderGetsTheDefaultAccountAndTheAdministratorReachesTheMainWindow)
 {
     FreshProgramFolder program;
-    ProgramSkin skin;
+    testing_support::ProgramSkin skin;
     shell::registerModules();   // as the program does before it starts
     ScriptedDialogs script;
     QString splashText;
