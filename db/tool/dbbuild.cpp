@@ -14,6 +14,7 @@
 
 #include "AccountSource.h"
 #include "DatabaseWriter.h"
+#include "ReportChecks.h"
 #include "SourceError.h"
 
 #include "platform/db/Connection.h"
@@ -101,6 +102,7 @@ void buildOwnJetFile(const JetFileSource& source, const QString& file)
 void buildAll(const QString& sourceTree, const QString& outFolder)
 {
     const AccountSource source = AccountSource::load(sourceTree);
+    checkReports(source, sourceTree);
 
     QTemporaryDir scratch;
     if (!scratch.isValid())

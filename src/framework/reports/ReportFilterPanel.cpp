@@ -323,8 +323,25 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
     SupplierTypeCode = other.SupplierTypeCode;
     ClientTypeCode = other.ClientTypeCode;
     GoodsTypeCode = other.GoodsTypeCode;
+    // The date controls ("dates") and the controls of the columns the other
+    // report's drill-down copies, each into this panel's control of the same
+    // column and operator.
+    const QStringList& copies = other.setup().drillCopies;
+    auto copied = [&copies](const QWidget* control) {
+        const int tag = control->property(TagProperty).toInt();
+        return (copies.contains(QLatin1String("dates")) && (tag == 31 || tag == 32))
+            || copies.contains(control->property(FieldProperty).toString(), Qt::CaseInsensitive);
+    };
+    auto sameControl = [this](const QWidget* from) -> QWidget* {
+        for (QWidget* to : filterControls_)
+            if (to->property(FieldProperty).toString().compare(from->property(FieldProperty).toString(),
+                                                                Qt::CaseInsensitive) == 0
+                && to->property(TagProperty) == from->property(TagProperty))
+                return to;
+        return nullptr;
+    };
     for (QWidget* from : other.filterControls_) {
-        QWidget* to = filterControl(from->objectName());
+        QWidget* to = copied(from) ? sameControl(from) : nullptr;
         if (!to)
             continue;
         if (auto* date = qobject_cast<ui::DateEdit*>(from); date && qobject_cast<ui::DateEdit*>(to))

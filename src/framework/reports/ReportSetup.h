@@ -1,20 +1,10 @@
 #pragma once
 // What makes one query report: its names, template, footer, conditions, the
 // controls of its filter panel, where a row drills to and, for a chart report,
-// the columns the charts show. A report fills one ReportSetup with designated
-// initialisers and passes it to the base's constructor:
-//
-//   framework::ReportSetup xxxTotalSetup()
-//   {
-//       return {.formName = "frmQryXxxTotal", .caption = "某某汇总表", .dataNo = "SQLQryXxxTotal",
-//               .drillMode = 1, .sumFields = {"GoodsName", "Quantity", "Amount"},
-//               .filters = {framework::FilterControl::dateBox("开始日期", "a.OrderDate", "日期", 31),
-//                           framework::FilterControl::dateBox("结束日期", "a.OrderDate", "日期", 32)},
-//               .detailReport = "TfrmQryXxxDetail", .drillKeyField = "a.GoodsNo", .drillKeyColumn = "GoodsNo"};
-//   }
-//
-// framework::registerReport("TfrmQryXxxTotal", &xxxTotalSetup) registers it
-// with the form registry without a class of its own (RootReport.h).
+// the columns the charts show. A report module holds its reports as rows of
+// its table of reports (ReportTable.h), one ReportSetup each, registered
+// without a class of their own (registerReportTable); a report with code of
+// its own passes its setup to the base's constructor.
 
 #include <QString>
 #include <QStringList>
@@ -76,18 +66,25 @@ struct ReportSetup {
     int drillMode = 0;
     QStringList sumFields;     // footer: item 0 the label column, the others summed; empty: no footer
     QString fixedCondition;    // always applied; empty: " 1=1 "
-    QString userCondition;     // the opening condition (a default period); empty: " 1=1 "
+    QString userCondition;     // the opening condition; empty: " 1=1 "
     QString conditionText;     // its explanation
+    // The date column of the preset: with no opening condition the report
+    // opens on the current month of the server's date by this column.
+    QString periodField;
     std::vector<FilterControl> filters;   // the filter panel, in its order
 
-    // Drill mode 1: the detail report's class, and the condition column and
-    // the row's column that give the key ("a.GoodsNo", "GoodsNo").
+    // Drill mode 1: the detail report's class; the key text and the row's
+    // column whose value follows it (" And a.GoodsNo='", "GoodsNo"); the
+    // columns of the panel controls whose values the detail's panel takes
+    // ("dates" for the date controls).
     QString detailReport;
-    QString drillKeyField;
+    QString drillKeyText = QStringLiteral(" And OrderNo='");
     QString drillKeyColumn;
-    // Drill mode 2: the row's document number column, and its type name
-    // column or a fixed type name.
+    QStringList drillCopies;
+    // Drill mode 2: the row's document number column, and the document's
+    // form class, or its type name column or a fixed type name.
     QString orderNoColumn = QStringLiteral("OrderNo");
+    QString documentForm;
     QString documentTypeColumn = QStringLiteral("OrderType");
     QString documentType;
 

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
+#include "common/ReportPeriods.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "forms/GridExport.h"
@@ -211,6 +212,16 @@ void TfrmRootReport::InitForm()
     TfrmRootMDI::InitForm();
     tbB->setVisible(DrillMode == 1);
     tbC->setVisible(DrillMode == 2);
+    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty()) {
+        const QDateTime now = common::GetServerTime(connection());
+        const QDate first = common::FirstDayOfMonth(0, now).date();
+        const QDate last = common::LastDayOfMonth(0, now).date();
+        setPanelDates(first, last);
+        UserCondition = QStringLiteral(" DateDiff(day,%1,'%2')<=0 and DateDiff(day,%1,'%3')>=0 ")
+                            .arg(setup_.periodField, first.toString(QStringLiteral("yyyy-MM-dd")),
+                                 last.toString(QStringLiteral("yyyy-MM-dd")));
+        ConditionText = QStringLiteral("【 时间段:本月 】");
+    }
     FixedCondition = orAllRows(FixedCondition);
     UserCondition = orAllRows(UserCondition);
     const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
@@ -415,27 +426,29 @@ void TfrmRootReport::bExcelExecute()
 
 // ---- Drill-down ------------------------------------------------------------------------------------
 
-QString TfrmRootReport::DrillConditionFor(const QString& keyField, const QString& keyValue) const
+QString TfrmRootReport::DrillConditionFor(const QString& keyText, const QString& keyValue) const
 {
-    return QLatin1Char('(') + orAllRows(UserCondition) + QStringLiteral(") And ") + keyField + QLatin1Char('=')
-        + db::quoted(keyValue);
+    // The key text ends in the quote that opens the value.
+    const QString opening = keyText.endsWith(QLatin1Char('\'')) ? keyText.chopped(1) : keyText;
+    return QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')') + opening + db::quoted(keyValue);
 }
 
 void TfrmRootReport::DrillDown(int drillMode)
 {
-    if (!dtsReport->isOpen() || dtsReport->isEmpty())
+    if (!dtsReport->isOpen())
         return;
-    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeyField.isEmpty()) {
-        const QString key = dtsReport->fieldByName(setup_.drillKeyColumn.isEmpty() ? setup_.drillKeyField
-                                                                                  : setup_.drillKeyColumn)
-                                .asString();
-        OpenDetailReport(setup_.detailReport, DrillConditionFor(setup_.drillKeyField, key));
-    } else if (drillMode == 2 && (!setup_.documentType.isEmpty() || !setup_.documentTypeColumn.isEmpty())) {
+    // An empty report drills into its detail with an empty key, which shows no rows.
+    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeyColumn.isEmpty()) {
+        const QString key = dtsReport->isEmpty() ? QString() : dtsReport->fieldByName(setup_.drillKeyColumn).asString();
+        OpenDetailReport(setup_.detailReport, DrillConditionFor(setup_.drillKeyText, key));
+    } else if (drillMode == 2 && !dtsReport->isEmpty()) {
         PendingOrderNo = dtsReport->fieldByName(setup_.orderNoColumn).asString();
-        const QString type = !setup_.documentType.isEmpty()
-            ? setup_.documentType
-            : dtsReport->fieldByName(setup_.documentTypeColumn).asString();
-        OpenDocumentByType(type);
+        if (!setup_.documentForm.isEmpty())
+            OpenDocumentForm(setup_.documentForm);
+        else if (!setup_.documentType.isEmpty())
+            OpenDocumentByType(setup_.documentType);
+        else if (!setup_.documentTypeColumn.isEmpty())
+            OpenDocumentByType(dtsReport->fieldByName(setup_.documentTypeColumn).asString());
     }
 }
 
@@ -480,8 +493,11 @@ QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QStrin
 QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
 {
     const QString className = forms::documentFormOf(typeName);
-    if (className.isEmpty())
-        return nullptr;
+    return className.isEmpty() ? nullptr : OpenDocumentForm(className);
+}
+
+QWidget* TfrmRootReport::OpenDocumentForm(const QString& className)
+{
     bool refused = false;
     if (QWidget* open = replaceOpenForm(className, refused))
         return open;
@@ -495,9 +511,9 @@ QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
     return form;
 }
 
-void registerReport(const QString& className, ReportSetup (*setup)())
+void registerReport(const QString& className, ReportSetup setup)
 {
-    forms::registerFormFactory(className, [setup] { return new TfrmRootReport(setup()); });
+    forms::registerFormFactory(className, [setup = std::move(setup)] { return new TfrmRootReport(setup); });
 }
 
 } // namespace framework

@@ -311,7 +311,7 @@ namespace {
 // A report that prints in an order of its own.
 class SortedForPrint : public TfrmRootReport {
 public:
-    SortedForPrint() : TfrmRootReport(fixturereport::fxSaleDetailSetup()) {}
+    SortedForPrint() : TfrmRootReport(fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleDetail"))) {}
     void SetReportVariables(print::ReportVariables& variables) override
     {
         variables.set(QStringLiteral("StortStr"), QStringLiteral("'Amount DESC'"));
@@ -383,7 +383,7 @@ TEST_F(FxReportTest, PrintsEveryRowWithItsVariablesAndExportsToXls)
 
 TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
 {
-    framework::ReportSetup setup = fixturereport::fxSaleTotalSetup();
+    framework::ReportSetup setup = fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleTotal"));
     setup.filters.push_back(framework::FilterControl::edit(u("商品类别"), QStringLiteral("c.AutoCode"), u("商品类别"), 23, 10));
     setup.filters.back().objectName = QStringLiteral("edtGoodsType");
     setup.filters.push_back(framework::FilterControl::edit(u("数量"), QStringLiteral("a.Quantity"), u("数量"), 13));

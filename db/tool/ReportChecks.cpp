@@ -1,0 +1,102 @@
+#include "ReportChecks.h"
+
+#include "SourceError.h"
+
+#include "framework/reports/ReportTable.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace dbbuild {
+
+namespace {
+
+// The classes of the form catalogue: the first word of each line that is no comment.
+QSet<QString> catalogueClasses(const QString& root)
+{
+    QSet<QString> classes;
+    const QString text = readSourceFile(root + QStringLiteral("/src/forms/registry/FormCatalogue.table"));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
+            classes << t.section(QLatin1Char(' '), 0, 0);
+    }
+    return classes;
+}
+
+struct TableRow {
+    QString file;
+    framework::ReportRow row;
+};
+
+} // namespace
+
+void checkReports(const AccountSource& source, const QString& root)
+{
+    std::vector<TableRow> rows;
+    QSet<QString> reports;
+    for (const ModuleManifest& m : source.modules) {
+        if (m.reports.isEmpty())
+            continue;
+        try {
+            for (framework::ReportRow& row : framework::readReportTable(readSourceFile(m.reports))) {
+                reports << row.className;
+                rows.push_back({m.reports, std::move(row)});
+            }
+        } catch (const framework::ReportTableError& e) {
+            throw SourceError(m.reports, e.line,
+                              e.report.isEmpty() ? e.message : QStringLiteral("%1: %2").arg(e.report, e.message));
+        }
+    }
+    if (rows.empty())
+        return;
+
+    // Every template's columns, by the template's key in upper case.
+    QHash<QString, QStringList> columns;
+    for (const Template& t : source.meta.templates)
+        columns.insert(t.dataNo.toUpper(), {});
+    for (const Row& r : source.meta.rows) {
+        if (r.table.compare(QLatin1String("XTSqlField"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString dataNo, field;
+        for (const RowField& f : r.fields) {
+            if (f.name == QLatin1String("DataNo"))
+                dataNo = f.value.value_or(QString());
+            else if (f.name == QLatin1String("SqFieldName"))
+                field = f.value.value_or(QString());
+        }
+        columns[dataNo.toUpper()] << field;
+    }
+    const QSet<QString> catalogue = catalogueClasses(root);
+
+    for (const TableRow& t : rows) {
+        const framework::ReportRow& row = t.row;
+        const framework::ReportSetup& s = row.setup;
+        auto fail = [&](const QString& message) {
+            throw SourceError(t.file, row.line, QStringLiteral("%1: %2").arg(row.className, message));
+        };
+        const auto found = columns.constFind(s.dataNo.toUpper());
+        if (found == columns.constEnd())
+            fail(QStringLiteral("no template %1").arg(s.dataNo));
+        auto needColumn = [&](const QString& name, const char* what) {
+            if (!name.isEmpty() && !found->contains(name, Qt::CaseInsensitive))
+                fail(QStringLiteral("%1 %2 is no column of template %3").arg(QLatin1String(what), name, s.dataNo));
+        };
+        for (const QString& name : s.sumFields)
+            needColumn(name, "footer column");
+        const QString target = s.drillMode == 1 ? s.detailReport : s.documentForm;
+        if (!target.isEmpty() && !reports.contains(target) && !catalogue.contains(target))
+            fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
+        if (s.drillMode == 1)
+            needColumn(s.drillKeyColumn, "drill key");
+        if (s.drillMode == 2) {
+            needColumn(s.orderNoColumn, "document number column");
+            if (s.documentForm.isEmpty() && s.documentType.isEmpty())
+                needColumn(s.documentTypeColumn, "document type column");
+        }
+        needColumn(s.labelField, "chart label column");
+        needColumn(s.valueField, "chart value column");
+    }
+}
+
+} // namespace dbbuild

@@ -1,0 +1,323 @@
+#pragma once
+// A report module's table of its reports (reports.table beside the module),
+// read into one ReportSetup per row. The program registers the rows
+// (registerReportTable); the account builder reads the same text to check
+// every row against the templates and windows (db/tool). So this reader
+// needs nothing but QtCore and stays in this header.
+//
+//   # comment
+//   | Form | Caption | Key | Period column | Drill-down | Footer sums | Filter panel | Notes |
+//   |---|---|---|---|---|---|---|---|
+//   | `TfrmQryXxxTotal` | "某某汇总表" | "SQLQryXxxTotal" | `OrderDate` | detail report `TfrmQryXxxDetail` by `GoodsNo` (key text " And a.GoodsNo='"); copies dates, `ClientName` | `GoodsName`, `Quantity` | `OrderDate` from/to; `ClientName` "客户" = [client] | notes |
+//       fixed condition: " a.Hidden=0 "
+//
+// A row is one line; backticks and double quotes around a value are dropped.
+// Drill-down: none; detail report <class> by <column> [(key text "...")]
+// [; copies dates, <column>, ...]; document <class>; document by type [<column>].
+// Footer sums: names separated by commas, or none. Filter panel: controls
+// separated by ";", each the column (hint), an optional caption in quotes, the
+// operator word, an optional picker word in brackets and an optional
+// "as <object name>" (two names after from/to). Operators and pickers are
+// words (ReportWords below); a number in their place is refused.
+// Indented "name: value" lines under a row are its named settings:
+//   fixed condition   the condition always applied
+//   chart             the label column and the value column of a chart report
+//   order number      the row's document number column (document drill-downs)
+
+#include "framework/reports/ReportSetup.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace framework {
+
+// One row of a report table, with the line it stands on.
+struct ReportRow {
+    int line = 0;
+    QString className;
+    ReportSetup setup;
+    bool chart = false;
+};
+
+// A row the reader refuses: its line, the report (empty before one is named)
+// and what is wrong.
+struct ReportTableError : std::runtime_error {
+    ReportTableError(int line, QString report, QString message)
+        : std::runtime_error(message.toStdString()), line(line), report(std::move(report)), message(std::move(message)) {}
+    int line;
+    QString report;
+    QString message;
+};
+
+namespace reporttable {
+
+// The operator words of the filter panel and their codes (from/to stands for 31 and 32).
+inline const std::vector<std::pair<QString, int>>& operatorWords()
+{
+    static const std::vector<std::pair<QString, int>> words = {
+        {QStringLiteral("= (number)"), 11}, {QStringLiteral("≠ (number)"), 12}, {QStringLiteral(">"), 13},
+        {QStringLiteral("<"), 14}, {QStringLiteral("≥"), 15}, {QStringLiteral("≤"), 16},
+        {QStringLiteral("="), 21}, {QStringLiteral("≠"), 22}, {QStringLiteral("contains"), 23},
+        {QStringLiteral("not contains"), 24}, {QStringLiteral("ends with"), 25}, {QStringLiteral("starts with"), 26},
+        {QStringLiteral("in category"), 4}, {QStringLiteral("from/to"), 31},
+    };
+    return words;
+}
+
+// The picker words and their codes.
+inline const std::vector<std::pair<QString, int>>& pickerWords()
+{
+    static const std::vector<std::pair<QString, int>> words = {
+        {QStringLiteral("supplier"), 1}, {QStringLiteral("client"), 2}, {QStringLiteral("store"), 3},
+        {QStringLiteral("account"), 4}, {QStringLiteral("department"), 5}, {QStringLiteral("salesman"), 6},
+        {QStringLiteral("goods"), 7}, {QStringLiteral("supplier category"), 8}, {QStringLiteral("client category"), 9},
+        {QStringLiteral("goods category"), 10}, {QStringLiteral("expense item"), 11}, {QStringLiteral("shop"), 12},
+        {QStringLiteral("cashier"), 13}, {QStringLiteral("store 31"), 31}, {QStringLiteral("store 32"), 32},
+        {QStringLiteral("process"), 33}, {QStringLiteral("work centre"), 34}, {QStringLiteral("employee"), 60},
+    };
+    return words;
+}
+
+// Splits at `separator` outside "..." and `...`.
+inline QStringList splitOutsideQuotes(const QString& text, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    QChar open;
+    for (const QChar c : text) {
+        if (!open.isNull()) {
+            if (c == open)
+                open = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            open = c;
+        } else if (c == separator) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current.trimmed();
+    return parts;
+}
+
+// The value without the backticks or double quotes around it.
+inline QString unquoted(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.size() >= 2 && (v.front() == QLatin1Char('`') || v.front() == QLatin1Char('"')) && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+inline bool isNone(const QString& cell)
+{
+    return cell.isEmpty() || cell == QLatin1String("none");
+}
+
+// The leading value of a text (quoted, or up to the first blank) and the rest.
+inline std::pair<QString, QString> takeValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && (t.front() == QLatin1Char('`') || t.front() == QLatin1Char('"'))) {
+        const int end = t.indexOf(t.front(), 1);
+        if (end > 0)
+            return {t.mid(1, end - 1), t.mid(end + 1).trimmed()};
+    }
+    const int blank = t.indexOf(QLatin1Char(' '));
+    return blank < 0 ? std::pair{t, QString()} : std::pair{t.left(blank), t.mid(blank + 1).trimmed()};
+}
+
+class Reader {
+public:
+    int line = 0;
+    QString report;
+
+    [[noreturn]] void fail(const QString& message) const { throw ReportTableError(line, report, message); }
+
+    void readDrill(const QString& cell, ReportSetup& s) const
+    {
+        if (isNone(cell))
+            return;
+        const QStringList parts = splitOutsideQuotes(cell, QLatin1Char(';'));
+        QString head = parts.first();
+        if (head.startsWith(QLatin1String("detail report "))) {
+            s.drillMode = 1;
+            auto [target, rest] = takeValue(head.mid(14));
+            s.detailReport = target;
+            if (!rest.startsWith(QLatin1String("by ")))
+                fail(QStringLiteral("a detail report is opened \"by\" a key column"));
+            auto [key, more] = takeValue(rest.mid(3));
+            s.drillKeyColumn = key;
+            s.drillKeyText = QStringLiteral(" And OrderNo='");
+            if (!more.isEmpty()) {
+                static const QRegularExpression keyText(QStringLiteral("^\\(key text \"(.*)\"\\)$"));
+                const QRegularExpressionMatch m = keyText.match(more);
+                if (!m.hasMatch())
+                    fail(QStringLiteral("after the key column only (key text \"...\") may follow, not '%1'").arg(more));
+                s.drillKeyText = m.captured(1);
+            }
+            for (const QString& part : parts.mid(1)) {
+                if (!part.startsWith(QLatin1String("copies ")))
+                    fail(QStringLiteral("'%1' is no part of a drill-down").arg(part));
+                for (const QString& name : splitOutsideQuotes(part.mid(7), QLatin1Char(',')))
+                    s.drillCopies << unquoted(name);
+            }
+        } else if (head == QLatin1String("document by type") || head.startsWith(QLatin1String("document by type "))) {
+            s.drillMode = 2;
+            if (head.size() > 16)
+                s.documentTypeColumn = unquoted(head.mid(17));
+        } else if (head.startsWith(QLatin1String("document "))) {
+            s.drillMode = 2;
+            s.documentForm = unquoted(head.mid(9));
+            s.documentTypeColumn.clear();
+        } else {
+            fail(QStringLiteral("the drill-down is none, detail report …, document … or document by type, not '%1'")
+                     .arg(head));
+        }
+        if (parts.size() > 1 && s.drillMode != 1)
+            fail(QStringLiteral("only a detail report copies panel values"));
+    }
+
+    int word(const std::vector<std::pair<QString, int>>& words, const QString& text, const char* what) const
+    {
+        for (const auto& [name, code] : words)
+            if (name == text)
+                return code;
+        fail(QStringLiteral("%1 '%2' is not a named %1").arg(QLatin1String(what), text));
+    }
+
+    void readPanel(const QString& cell, ReportSetup& s) const
+    {
+        if (isNone(cell))
+            return;
+        for (const QString& entry : splitOutsideQuotes(cell, QLatin1Char(';'))) {
+            auto [field, rest] = takeValue(entry);
+            QString caption = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+            if (rest.startsWith(QLatin1Char('"')))
+                std::tie(caption, rest) = takeValue(rest);
+            QStringList names;
+            static const QRegularExpression asNames(QStringLiteral("\\s*\\bas\\s+([A-Za-z0-9_ ]+)$"));
+            if (const QRegularExpressionMatch m = asNames.match(rest); m.hasMatch()) {
+                names = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                rest = rest.left(m.capturedStart()).trimmed();
+            }
+            int picker = 0;
+            static const QRegularExpression pickerRe(QStringLiteral("\\s*\\[([^\\]]*)\\]$"));
+            if (const QRegularExpressionMatch m = pickerRe.match(rest); m.hasMatch()) {
+                picker = word(pickerWords(), m.captured(1).trimmed(), "picker");
+                rest = rest.left(m.capturedStart()).trimmed();
+            }
+            const int tag = word(operatorWords(), rest, "operator");
+            if (tag == 31) {
+                s.filters.push_back(FilterControl::dateBox(QStringLiteral("开始日期"), field, caption, 31));
+                s.filters.push_back(FilterControl::dateBox(QStringLiteral("结束日期"), field, caption, 32));
+            } else {
+                s.filters.push_back(FilterControl::edit(caption, field, caption, tag, picker));
+            }
+            const std::size_t made = tag == 31 ? 2 : 1;
+            if (!names.isEmpty() && std::size_t(names.size()) != made)
+                fail(QStringLiteral("'as' names each control of '%1' once").arg(field));
+            for (std::size_t i = 0; i < std::size_t(names.size()); ++i)
+                s.filters[s.filters.size() - made + i].objectName = names[int(i)];
+        }
+    }
+
+    void readSetting(const QString& text, ReportRow& row) const
+    {
+        const int colon = text.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            fail(QStringLiteral("a setting reads 'name: value'"));
+        const QString name = text.left(colon).trimmed();
+        const QString value = text.mid(colon + 1).trimmed();
+        if (name == QLatin1String("fixed condition")) {
+            row.setup.fixedCondition = unquoted(value);
+        } else if (name == QLatin1String("chart")) {
+            const QStringList columns = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (columns.size() != 2)
+                fail(QStringLiteral("a chart names its label column and its value column"));
+            row.chart = true;
+            row.setup.labelField = unquoted(columns[0]);
+            row.setup.valueField = unquoted(columns[1]);
+        } else if (name == QLatin1String("order number")) {
+            row.setup.orderNoColumn = unquoted(value);
+        } else {
+            fail(QStringLiteral("'%1' is no setting of a report").arg(name));
+        }
+    }
+
+    ReportRow readRow(const QStringList& cells)
+    {
+        ReportRow row;
+        row.line = line;
+        row.className = unquoted(cells[0]);
+        report = row.className;
+        static const QRegularExpression classRe(QStringLiteral("^Tfrm[A-Za-z0-9_]+$"));
+        if (!classRe.match(row.className).hasMatch())
+            fail(QStringLiteral("a report's form is a class name beginning with Tfrm"));
+        ReportSetup& s = row.setup;
+        s.formName = row.className.mid(1);
+        s.caption = unquoted(cells[1]);
+        s.dataNo = unquoted(cells[2]);
+        if (!isNone(cells[3]))
+            s.periodField = unquoted(cells[3]);
+        readDrill(cells[4], s);
+        if (!isNone(cells[5]))
+            for (const QString& name : splitOutsideQuotes(cells[5], QLatin1Char(',')))
+                s.sumFields << unquoted(name);
+        readPanel(cells[6], s);
+        return row;
+    }
+};
+
+} // namespace reporttable
+
+// Reads a report table; throws ReportTableError at the first fault.
+inline std::vector<ReportRow> readReportTable(const QString& text)
+{
+    std::vector<ReportRow> rows;
+    reporttable::Reader reader;
+    bool header = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        reader.line = i + 1;
+        const QString raw = lines[i];
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (raw.startsWith(QLatin1String("    "))) {
+            if (rows.empty())
+                reader.fail(QStringLiteral("a setting stands under its report's row"));
+            reader.readSetting(line, rows.back());
+            continue;
+        }
+        if (!line.startsWith(QLatin1Char('|')))
+            reader.fail(QStringLiteral("a report is a row beginning with '|'"));
+        QStringList cells = reporttable::splitOutsideQuotes(line.mid(1), QLatin1Char('|'));
+        if (cells.size() > 1 && cells.back().isEmpty())
+            cells.removeLast();
+        if (!header) {
+            if (cells.value(0) != QLatin1String("Form"))
+                reader.fail(QStringLiteral("the table begins with its header: | Form | Caption | Key | …"));
+            header = true;
+            continue;
+        }
+        if (cells.value(0).startsWith(QLatin1String("---")))
+            continue;
+        if (cells.size() < 7 || cells.size() > 8) {
+            reader.report.clear();
+            reader.fail(QStringLiteral("a report row has seven columns and the notes"));
+        }
+        rows.push_back(reader.readRow(cells));
+    }
+    return rows;
+}
+
+// Registers every row of a report table with the form registry, each without
+// a class of its own (a chart row as a chart report). A faulty row throws
+// ReportTableError: the account builder refuses it first.
+void registerReportTable(const QString& text);
+
+} // namespace framework
