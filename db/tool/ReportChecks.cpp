@@ -11,16 +11,14 @@ namespace dbbuild {
 
 namespace {
 
-// The classes of the form catalogue: the first word of each line that is no comment.
+// The windows of the form catalogue: the class names that begin its lines.
 QSet<QString> catalogueClasses(const QString& root)
 {
     QSet<QString> classes;
     const QString text = readSourceFile(root + QStringLiteral("/src/forms/registry/FormCatalogue.table"));
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
-            classes << t.section(QLatin1Char(' '), 0, 0);
-    }
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Tfrm")))
+            classes << line.section(QLatin1Char(' '), 0, 0);
     return classes;
 }
 
@@ -84,11 +82,16 @@ void checkReports(const AccountSource& source, const QString& root)
         };
         for (const QString& name : s.sumFields)
             needColumn(name, "footer column");
-        const QString target = s.drillMode == 1 ? s.detailReport : s.documentForm;
-        if (!target.isEmpty() && !reports.contains(target) && !catalogue.contains(target))
-            fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
+        QStringList targets = {s.drillMode == 1 ? s.detailReport : s.documentForm};
+        for (const auto* table : {&s.documentsByType, &s.documentsByPrefix})
+            for (const framework::DocumentChoice& choice : *table)
+                targets << choice.form;
+        for (const QString& target : targets)
+            if (!target.isEmpty() && !reports.contains(target) && !catalogue.contains(target))
+                fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
         if (s.drillMode == 1)
-            needColumn(s.drillKeyColumn, "drill key");
+            for (const framework::DrillKey& key : s.drillKeys)
+                needColumn(key.column, "drill key");
         if (s.drillMode == 2) {
             needColumn(s.orderNoColumn, "document number column");
             if (s.documentForm.isEmpty() && s.documentType.isEmpty())

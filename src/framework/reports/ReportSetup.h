@@ -58,6 +58,18 @@ struct FilterControl {
     }
 };
 
+// A key of a drill-down into a detail report.
+struct DrillKey {
+    QString text;      // " And OrderNo='"
+    QString column;    // the row's column whose value follows
+};
+
+// A document form a report chooses by a text of the row.
+struct DocumentChoice {
+    QString text;      // a type text or a number prefix
+    QString form;      // the form class
+};
+
 struct ReportSetup {
     QString formName;          // frmQryXxx: module of rights, print templates and advanced-query fields
     QString caption;           // the window's title
@@ -73,18 +85,23 @@ struct ReportSetup {
     QString periodField;
     std::vector<FilterControl> filters;   // the filter panel, in its order
 
-    // Drill mode 1: the detail report's class; the key text and the row's
-    // column whose value follows it (" And a.GoodsNo='", "GoodsNo"); the
-    // columns of the panel controls whose values the detail's panel takes
-    // ("dates" for the date controls).
+    // Drill mode 1: the detail report's class; its keys, each a key text
+    // ending in the quote that opens the value and the row's column whose
+    // value follows (" And a.GoodsNo='", "GoodsNo"); the columns of the panel
+    // controls whose values the detail's panel takes ("dates" for the date
+    // controls).
     QString detailReport;
-    QString drillKeyText = QStringLiteral(" And OrderNo='");
-    QString drillKeyColumn;
+    std::vector<DrillKey> drillKeys;
     QStringList drillCopies;
     // Drill mode 2: the row's document number column, and the document's
-    // form class, or its type name column or a fixed type name.
+    // form class, or the form its type chooses: by the report's own table of
+    // type texts (trimmed) or of number prefixes (the number's first two
+    // characters), else by the program's type names from the row's type name
+    // column or a fixed type name. A text no table lists opens nothing.
     QString orderNoColumn = QStringLiteral("OrderNo");
     QString documentForm;
+    std::vector<DocumentChoice> documentsByType;
+    std::vector<DocumentChoice> documentsByPrefix;
     QString documentTypeColumn = QStringLiteral("OrderType");
     QString documentType;
 

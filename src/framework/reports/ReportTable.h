@@ -12,8 +12,10 @@
 //       fixed condition: " a.Hidden=0 "
 //
 // A row is one line; backticks and double quotes around a value are dropped.
-// Drill-down: none; detail report <class> by <column> [(key text "...")]
-// [; copies dates, <column>, ...]; document <class>; document by type [<column>].
+// Drill-down: none; detail report <class> by <column> [(key text "...")] or
+// by <column>, <column> and <column> (key text below) [; copies dates,
+// <column>, ...]; document <class>; document by type [<column>]; document by
+// number prefix.
 // Footer sums: names separated by commas, or none. Filter panel: controls
 // separated by ";", each the column (hint), an optional caption in quotes, the
 // operator word, an optional picker word in brackets and an optional
@@ -23,6 +25,10 @@
 //   fixed condition   the condition always applied
 //   chart             the label column and the value column of a chart report
 //   order number      the row's document number column (document drill-downs)
+//   key text          the key texts of several key columns, in their order,
+//                     separated by commas
+//   type form         a form class and the type texts that open it
+//   prefix form       a form class and the number prefixes that open it
 
 #include "framework/reports/ReportSetup.h"
 
@@ -134,10 +140,11 @@ class Reader {
 public:
     int line = 0;
     QString report;
+    bool byPrefix = false;   // the row being read chooses its document by number prefix
 
     [[noreturn]] void fail(const QString& message) const { throw ReportTableError(line, report, message); }
 
-    void readDrill(const QString& cell, ReportSetup& s) const
+    void readDrill(const QString& cell, ReportSetup& s)
     {
         if (isNone(cell))
             return;
@@ -148,23 +155,29 @@ public:
             auto [target, rest] = takeValue(head.mid(14));
             s.detailReport = target;
             if (!rest.startsWith(QLatin1String("by ")))
-                fail(QStringLiteral("a detail report is opened \"by\" a key column"));
-            auto [key, more] = takeValue(rest.mid(3));
-            s.drillKeyColumn = key;
-            s.drillKeyText = QStringLiteral(" And OrderNo='");
-            if (!more.isEmpty()) {
-                static const QRegularExpression keyText(QStringLiteral("^\\(key text \"(.*)\"\\)$"));
-                const QRegularExpressionMatch m = keyText.match(more);
-                if (!m.hasMatch())
-                    fail(QStringLiteral("after the key column only (key text \"...\") may follow, not '%1'").arg(more));
-                s.drillKeyText = m.captured(1);
+                fail(QStringLiteral("a detail report is opened \"by\" its key columns"));
+            rest = rest.mid(3);
+            QString keyText;
+            static const QRegularExpression keyTextRe(QStringLiteral("\\s*\\(key text (\"(.*)\"|below)\\)$"));
+            if (const QRegularExpressionMatch m = keyTextRe.match(rest); m.hasMatch()) {
+                keyText = m.captured(1) == QLatin1String("below") ? QString() : m.captured(2);
+                rest = rest.left(m.capturedStart());
             }
+            rest.replace(QLatin1String(" and "), QLatin1String(","));
+            for (const QString& column : splitOutsideQuotes(rest, QLatin1Char(',')))
+                s.drillKeys.push_back({QString(), unquoted(column)});
+            if (s.drillKeys.size() == 1)
+                s.drillKeys[0].text = keyText.isNull() ? QStringLiteral(" And OrderNo='") : keyText;
             for (const QString& part : parts.mid(1)) {
                 if (!part.startsWith(QLatin1String("copies ")))
                     fail(QStringLiteral("'%1' is no part of a drill-down").arg(part));
                 for (const QString& name : splitOutsideQuotes(part.mid(7), QLatin1Char(',')))
                     s.drillCopies << unquoted(name);
             }
+        } else if (head == QLatin1String("document by number prefix")) {
+            s.drillMode = 2;
+            s.documentTypeColumn.clear();
+            byPrefix = true;
         } else if (head == QLatin1String("document by type") || head.startsWith(QLatin1String("document by type "))) {
             s.drillMode = 2;
             if (head.size() > 16)
@@ -241,11 +254,39 @@ public:
             row.chart = true;
             row.setup.labelField = unquoted(columns[0]);
             row.setup.valueField = unquoted(columns[1]);
+        } else if (name == QLatin1String("key text")) {
+            const QStringList texts = splitOutsideQuotes(value, QLatin1Char(','));
+            if (std::size_t(texts.size()) != row.setup.drillKeys.size())
+                fail(QStringLiteral("a key text is given for each key column"));
+            for (int i = 0; i < texts.size(); ++i)
+                row.setup.drillKeys[std::size_t(i)].text = unquoted(texts[i]);
+        } else if (name == QLatin1String("type form") || name == QLatin1String("prefix form")) {
+            auto [form, texts] = takeValue(value);
+            auto& into = name == QLatin1String("type form") ? row.setup.documentsByType : row.setup.documentsByPrefix;
+            for (const QString& text : splitOutsideQuotes(texts, QLatin1Char(',')))
+                into.push_back({unquoted(text), form});
         } else if (name == QLatin1String("order number")) {
             row.setup.orderNoColumn = unquoted(value);
         } else {
             fail(QStringLiteral("'%1' is no setting of a report").arg(name));
         }
+    }
+
+    // What a row needs from its settings, once they are read.
+    void finish(const ReportRow& row)
+    {
+        line = row.line;
+        report = row.className;
+        const ReportSetup& s = row.setup;
+        for (const DrillKey& key : s.drillKeys)
+            if (!key.text.endsWith(QLatin1Char('\'')))
+                fail(key.text.isEmpty() ? QStringLiteral("a key text is given for each key column")
+                                        : QStringLiteral("a key text ends with the quote that opens the value"));
+        if (byPrefix != !s.documentsByPrefix.empty())
+            fail(QStringLiteral("a document by number prefix is chosen by its prefix forms, and only such a one"));
+        if (!s.documentsByType.empty() && s.documentTypeColumn.isEmpty())
+            fail(QStringLiteral("type forms choose a document by type"));
+        byPrefix = false;
     }
 
     ReportRow readRow(const QStringList& cells)
@@ -310,8 +351,13 @@ inline std::vector<ReportRow> readReportTable(const QString& text)
             reader.report.clear();
             reader.fail(QStringLiteral("a report row has seven columns and the notes"));
         }
+        if (!rows.empty())
+            reader.finish(rows.back());
+        reader.line = i + 1;
         rows.push_back(reader.readRow(cells));
     }
+    if (!rows.empty())
+        reader.finish(rows.back());
     return rows;
 }
 

@@ -426,29 +426,62 @@ void TfrmRootReport::bExcelExecute()
 
 // ---- Drill-down ------------------------------------------------------------------------------------
 
+namespace {
+
+// A key text, which ends in the quote that opens the value, and the value.
+QString keyCondition(const QString& keyText, const QString& keyValue)
+{
+    const QString opening = keyText.endsWith(QLatin1Char('\'')) ? keyText.chopped(1) : keyText;
+    return opening + db::quoted(keyValue);
+}
+
+} // namespace
+
 QString TfrmRootReport::DrillConditionFor(const QString& keyText, const QString& keyValue) const
 {
-    // The key text ends in the quote that opens the value.
-    const QString opening = keyText.endsWith(QLatin1Char('\'')) ? keyText.chopped(1) : keyText;
-    return QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')') + opening + db::quoted(keyValue);
+    return QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')') + keyCondition(keyText, keyValue);
+}
+
+QString TfrmRootReport::DocumentFormOfRow() const
+{
+    const auto chosen = [](const std::vector<DocumentChoice>& table, const QString& text) {
+        for (const DocumentChoice& choice : table)
+            if (choice.text == text)
+                return choice.form;
+        return QString();
+    };
+    if (!setup_.documentForm.isEmpty())
+        return setup_.documentForm;
+    if (!setup_.documentsByPrefix.empty())
+        return chosen(setup_.documentsByPrefix, PendingOrderNo.left(2));
+    const QString type = !setup_.documentType.isEmpty()
+        ? setup_.documentType
+        : dtsReport->fieldByName(setup_.documentTypeColumn).asString().trimmed();
+    if (!setup_.documentsByType.empty())
+        return chosen(setup_.documentsByType, type);
+    return forms::documentFormOf(type);
 }
 
 void TfrmRootReport::DrillDown(int drillMode)
 {
     if (!dtsReport->isOpen())
         return;
-    // An empty report drills into its detail with an empty key, which shows no rows.
-    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeyColumn.isEmpty()) {
-        const QString key = dtsReport->isEmpty() ? QString() : dtsReport->fieldByName(setup_.drillKeyColumn).asString();
-        OpenDetailReport(setup_.detailReport, DrillConditionFor(setup_.drillKeyText, key));
+    // An empty report drills into its detail with empty keys, which show no rows.
+    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeys.empty()) {
+        QString condition = QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')');
+        for (const DrillKey& key : setup_.drillKeys)
+            condition += keyCondition(key.text, dtsReport->isEmpty() ? QString()
+                                                                     : dtsReport->fieldByName(key.column).asString());
+        OpenDetailReport(setup_.detailReport, condition);
     } else if (drillMode == 2 && !dtsReport->isEmpty()) {
-        PendingOrderNo = dtsReport->fieldByName(setup_.orderNoColumn).asString();
-        if (!setup_.documentForm.isEmpty())
-            OpenDocumentForm(setup_.documentForm);
-        else if (!setup_.documentType.isEmpty())
-            OpenDocumentByType(setup_.documentType);
-        else if (!setup_.documentTypeColumn.isEmpty())
-            OpenDocumentByType(dtsReport->fieldByName(setup_.documentTypeColumn).asString());
+        const QString number = dtsReport->fieldByName(setup_.orderNoColumn).asString();
+        if (number.isEmpty())
+            return;
+        PendingOrderNo = number;
+        // A row whose text names no document opens nothing.
+        const QString form = DocumentFormOfRow();
+        if (!form.isEmpty())
+            OpenDocumentForm(form);
     }
 }
 

@@ -107,6 +107,9 @@ public:
     virtual QWidget* OpenDocumentByType(const QString& typeName);
     // The document window of that class on PendingOrderNo, the same way.
     QWidget* OpenDocumentForm(const QString& className);
+    // The document form of the current row, by the setup (PendingOrderNo
+    // holds the row's number); empty when it names none.
+    QString DocumentFormOfRow() const;
     void LoadGridLayout(ui::DataGrid* grid, const QString& dataNo) override;
     void SetReportVariables(print::ReportVariables& variables) override;
     bool CanPrint() override;

@@ -10,6 +10,7 @@
 #include "common/ProcessValues.h"
 #include "forms/FilterCondition.h"
 #include "forms/PrintMenu.h"
+#include "forms/RootForm.h"
 #include "forms/registry/FormRegistry.h"
 #include "forms/registry/NotBuiltForm.h"
 #include "framework/reports/RootQryChart.h"
@@ -272,6 +273,89 @@ TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
         << "both types open the same window";
     testing_support::settle();
     EXPECT_EQ(openCount(QStringLiteral("frmCKJHOrder")), 1);
+}
+
+TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowAndByAnEmptyKeyWhenEmpty)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByClient"));
+    ASSERT_NE(report, nullptr);
+    // Line 1 (G1, 甲): G1 has a line of 乙 as well, which the second key leaves out.
+    goTo(report, "LineNo", "1");
+    report->DrillDown(report->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(detail, "LineNo"), QStringList{"1"});
+    // A key value's quotes are doubled inside the key text's own.
+    EXPECT_EQ(report->DrillConditionFor(u(" And isnull(a.ClientName,'')='"), u("O'Neil")),
+              u("( 1=1 ) And isnull(a.ClientName,'')='O''Neil'"));
+
+    // An empty report still opens the detail, on empty keys: no rows.
+    edit(report, "edtClient")->setText(u("无此客户"));
+    report->suiBtQuery->click();
+    ASSERT_TRUE(report->dtsReport->isEmpty());
+    report->DrillDown(report->DrillMode);
+    testing_support::settle();
+    detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->dtsReport->isEmpty());
+}
+
+TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
+{
+    account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
+                   "Hidden) Values(6,'XX-6','2024-03-03','进货订单','G1','螺丝','甲',1,1,0)"));
+    struct Case {
+        const char* report;
+        const char* line;
+        const char* form;      // the window opened, empty: none
+        const char* orderNo;
+    };
+    const Case cases[] = {
+        {"TfrmFxQrySaleByType", "3", "frmCKJHOrder", "SO-3"},
+        // The report's table, not the program's type names (主生产计划单 would open frmSCMPlan).
+        {"TfrmFxQrySaleByType", "1", "frmCKXSOrder", "SO-1"},
+        {"TfrmFxQrySaleByType", "5", "", ""},            // a type its table does not list
+        {"TfrmFxQrySaleByPrefix", "2", "frmCKXSOrder", "SO-2"},
+        {"TfrmFxQrySaleByPrefix", "6", "", ""},          // a prefix its table does not list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.report) + " line " + c.line);
+        TfrmRootReport* report = open(QString::fromLatin1(c.report));
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(report->tbC->isVisible());
+        goTo(report, "LineNo", c.line);
+        report->DrillDown(report->DrillMode);
+        testing_support::settle();
+        std::vector<QWidget*> opened;
+        for (QMdiSubWindow* sub : area.subWindowList())
+            if (sub->widget() && ui::ownerOf(sub->widget()) == report)
+                opened.push_back(sub->widget());
+        if (!*c.form) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            auto* document = qobject_cast<forms::TfrmRoot*>(opened.front());
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->objectName(), QString::fromLatin1(c.form));
+            EXPECT_EQ(document->request().orderNo, QString::fromLatin1(c.orderNo));
+        }
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(FxReportTest, APeriodColumnOpensOnTheCurrentMonth)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByPrefix"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"})) << "March 2024 by the server's clock";
+    EXPECT_EQ(report->lblExplain->text(), u("【 时间段:本月 】"));
+    EXPECT_EQ(edit(report, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(edit(report, "edtEndDate")->text(), QStringLiteral("2024-03-31"));
+    report->suiBtQuery->click();
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"}));
+    EXPECT_EQ(report->ConditionText, u("【时间段：2024-03-01至2024-03-31】 "));
 }
 
 namespace {
