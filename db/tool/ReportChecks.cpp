@@ -82,21 +82,24 @@ void checkReports(const AccountSource& source, const QString& root)
         };
         for (const QString& name : s.sumFields)
             needColumn(name, "footer column");
-        QStringList targets = {s.drillMode == 1 ? s.detailReport : s.documentForm};
+        using Drill = framework::ReportSetup::Drill;
+        QStringList targets = {s.drill == Drill::DetailReport ? s.detailReport : s.documentForm};
         for (const auto* table : {&s.documentsByType, &s.documentsByPrefix})
             for (const framework::DocumentChoice& choice : *table)
                 targets << choice.form;
         for (const QString& target : targets)
             if (!target.isEmpty() && !reports.contains(target) && !catalogue.contains(target))
                 fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
-        if (s.drillMode == 1)
+        if (s.drill == Drill::DetailReport)
             for (const framework::DrillKey& key : s.drillKeys)
                 needColumn(key.column, "drill key");
-        if (s.drillMode == 2) {
+        if (s.drill == Drill::Document) {
             needColumn(s.orderNoColumn, "document number column");
             if (s.documentForm.isEmpty() && s.documentType.isEmpty())
                 needColumn(s.documentTypeColumn, "document type column");
         }
+        for (const QString& name : s.costColumns)
+            needColumn(name, "cost column");
         needColumn(s.labelField, "chart label column");
         needColumn(s.valueField, "chart value column");
     }

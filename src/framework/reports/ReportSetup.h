@@ -74,7 +74,11 @@ struct ReportSetup {
     QString formName;          // frmQryXxx: module of rights, print templates and advanced-query fields
     QString caption;           // the window's title
     QString dataNo;            // the SELECT template (XTSqlData) with one "%s", and the grid's columns
-    // 0 no drill-down; 1 a row opens the detail report (明  细); 2 a row opens its document (单据).
+    // What a drill-down on a row opens (a double click, and the button shown).
+    enum class Drill { None, DetailReport, Document };
+    Drill drill = Drill::None;
+    // The button shown: 0 none; 1 明  细; 2 单据. It follows the drill-down
+    // unless a report shows another one.
     int drillMode = 0;
     QStringList sumFields;     // footer: item 0 the label column, the others summed; empty: no footer
     QString fixedCondition;    // always applied; empty: " 1=1 "
@@ -104,6 +108,10 @@ struct ReportSetup {
     std::vector<DocumentChoice> documentsByPrefix;
     QString documentTypeColumn = QStringLiteral("OrderType");
     QString documentType;
+
+    // Up to three cost columns, shown after every opening as "0.###" to
+    // operators with a right on "CostPriceView" and as "******" to the others.
+    QStringList costColumns;
 
     // Chart reports: the column labelling the bars and slices and the one sizing them.
     QString labelField;

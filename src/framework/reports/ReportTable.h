@@ -25,6 +25,9 @@
 //   fixed condition   the condition always applied
 //   chart             the label column and the value column of a chart report
 //   order number      the row's document number column (document drill-downs)
+//   cost columns      up to three columns masked without the cost right
+//   button            the drill-down button shown when it is not the one the
+//                     drill-down implies: none, detail (明  细) or document (单据)
 //   key text          the key texts of several key columns, in their order,
 //                     separated by commas
 //   type form         a form class and the type texts that open it
@@ -151,6 +154,7 @@ public:
         const QStringList parts = splitOutsideQuotes(cell, QLatin1Char(';'));
         QString head = parts.first();
         if (head.startsWith(QLatin1String("detail report "))) {
+            s.drill = ReportSetup::Drill::DetailReport;
             s.drillMode = 1;
             auto [target, rest] = takeValue(head.mid(14));
             s.detailReport = target;
@@ -175,14 +179,17 @@ public:
                     s.drillCopies << unquoted(name);
             }
         } else if (head == QLatin1String("document by number prefix")) {
+            s.drill = ReportSetup::Drill::Document;
             s.drillMode = 2;
             s.documentTypeColumn.clear();
             byPrefix = true;
         } else if (head == QLatin1String("document by type") || head.startsWith(QLatin1String("document by type "))) {
+            s.drill = ReportSetup::Drill::Document;
             s.drillMode = 2;
             if (head.size() > 16)
                 s.documentTypeColumn = unquoted(head.mid(17));
         } else if (head.startsWith(QLatin1String("document "))) {
+            s.drill = ReportSetup::Drill::Document;
             s.drillMode = 2;
             s.documentForm = unquoted(head.mid(9));
             s.documentTypeColumn.clear();
@@ -190,7 +197,7 @@ public:
             fail(QStringLiteral("the drill-down is none, detail report …, document … or document by type, not '%1'")
                      .arg(head));
         }
-        if (parts.size() > 1 && s.drillMode != 1)
+        if (parts.size() > 1 && s.drill != ReportSetup::Drill::DetailReport)
             fail(QStringLiteral("only a detail report copies panel values"));
     }
 
@@ -265,6 +272,15 @@ public:
             auto& into = name == QLatin1String("type form") ? row.setup.documentsByType : row.setup.documentsByPrefix;
             for (const QString& text : splitOutsideQuotes(texts, QLatin1Char(',')))
                 into.push_back({unquoted(text), form});
+        } else if (name == QLatin1String("cost columns")) {
+            for (const QString& column : splitOutsideQuotes(value, QLatin1Char(',')))
+                row.setup.costColumns << unquoted(column);
+            if (row.setup.costColumns.size() > 3)
+                fail(QStringLiteral("a report masks up to three cost columns"));
+        } else if (name == QLatin1String("button")) {
+            static const std::vector<std::pair<QString, int>> buttons = {
+                {QStringLiteral("none"), 0}, {QStringLiteral("detail"), 1}, {QStringLiteral("document"), 2}};
+            row.setup.drillMode = word(buttons, value, "button");
         } else if (name == QLatin1String("order number")) {
             row.setup.orderNoColumn = unquoted(value);
         } else {

@@ -4,6 +4,7 @@
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
 #include "common/ReportPeriods.h"
+#include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "forms/GridExport.h"
@@ -205,6 +206,9 @@ void TfrmRootReport::OpenReport(const QString& condition)
     dtsReport->setFetchOnDemand(true);   // the first screen at once, the rest as it is needed
     dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
     dtsReport->open();
+    if (!setup_.costColumns.isEmpty())
+        common::ApplyCostVisibility(connection(), *dtsReport, setup_.costColumns.value(0), setup_.costColumns.value(1),
+                                    setup_.costColumns.value(2));
 }
 
 void TfrmRootReport::InitForm()
@@ -462,18 +466,19 @@ QString TfrmRootReport::DocumentFormOfRow() const
     return forms::documentFormOf(type);
 }
 
-void TfrmRootReport::DrillDown(int drillMode)
+void TfrmRootReport::DrillDown(int)
 {
     if (!dtsReport->isOpen())
         return;
-    // An empty report drills into its detail with empty keys, which show no rows.
-    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeys.empty()) {
+    // The setup's drill-down, whichever button was shown. An empty report
+    // drills into its detail with empty keys, which show no rows.
+    if (setup_.drill == ReportSetup::Drill::DetailReport && !setup_.drillKeys.empty()) {
         QString condition = QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')');
         for (const DrillKey& key : setup_.drillKeys)
             condition += keyCondition(key.text, dtsReport->isEmpty() ? QString()
                                                                      : dtsReport->fieldByName(key.column).asString());
         OpenDetailReport(setup_.detailReport, condition);
-    } else if (drillMode == 2 && !dtsReport->isEmpty()) {
+    } else if (setup_.drill == ReportSetup::Drill::Document && !dtsReport->isEmpty()) {
         const QString number = dtsReport->fieldByName(setup_.orderNoColumn).asString();
         if (number.isEmpty())
             return;

@@ -98,8 +98,9 @@ public:
     virtual void ShowFooterSums();
     virtual void AdvancedQuery();
     virtual void ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate);
-    // A double click, 明  细 and 单据. The base follows the setup: mode 1 opens
-    // the detail report on the row's key, mode 2 the row's document.
+    // A double click, 明  细 and 单据. The base follows the setup's drill-down,
+    // whichever button was shown: the detail report on the row's keys, or
+    // the row's document.
     virtual void DrillDown(int drillMode);
     // The document window of the type name on PendingOrderNo, owned by the
     // report; an open one of its kind is closed first, and one that refuses

@@ -345,6 +345,59 @@ TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
     }
 }
 
+TEST_F(FxReportTest, TheButtonShownNeedNotBeTheDrillDowns)
+{
+    struct Case {
+        const char* report;
+        bool detailShown, documentShown;
+        bool opensDetail;
+    };
+    const Case cases[] = {
+        {"TfrmFxQryGoodsList", false, true, true},     // 单据 opens the detail report
+        {"TfrmFxQryGoodsView", true, false, false},    // 明  细 does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        TfrmRootReport* report = open(QString::fromLatin1(c.report));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->tbB->isVisible(), c.detailShown);
+        EXPECT_EQ(report->tbC->isVisible(), c.documentShown);
+        goTo(report, "GoodsNo", "G2");
+        (c.detailShown ? report->tbB : report->tbC)->trigger();
+        testing_support::settle();
+        auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+        EXPECT_EQ(detail != nullptr, c.opensDetail);
+        if (detail)
+            EXPECT_EQ(column(detail, "LineNo"), (QStringList{"3", "4"}));
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(FxReportTest, CostColumnsAreMaskedAfterEveryOpeningWithoutTheCostRight)
+{
+    account.exec(u("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                   "Values('002','op2','张三','',0,0)"));
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "clerk without the cost right");
+        if (!administrator)
+            account.login(QStringLiteral("op2"));
+        TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByType"));
+        ASSERT_NE(report, nullptr);
+        for (int opening = 0; opening < 2; ++opening) {
+            db::DataSet& rows = *report->dtsReport;
+            goTo(report, "LineNo", "1");
+            const int row = rows.recNo() - 1;
+            EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Amount"))),
+                      administrator ? QStringLiteral("100") : QStringLiteral("******"));
+            EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Quantity"))), QStringLiteral("10.0000"));
+            report->suiBtQuery->click();
+        }
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
 TEST_F(FxReportTest, APeriodColumnOpensOnTheCurrentMonth)
 {
     TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByPrefix"));
