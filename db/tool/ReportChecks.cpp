@@ -5,6 +5,7 @@
 #include "framework/reports/ReportTable.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace dbbuild {
@@ -32,13 +33,11 @@ struct TableRow {
 void checkReports(const AccountSource& source, const QString& root)
 {
     std::vector<TableRow> rows;
-    QSet<QString> reports;
     for (const ModuleManifest& m : source.modules) {
         if (m.reports.isEmpty())
             continue;
         try {
             for (framework::ReportRow& row : framework::readReportTable(readSourceFile(m.reports))) {
-                reports << row.className;
                 rows.push_back({m.reports, std::move(row)});
             }
         } catch (const framework::ReportTableError& e) {
@@ -48,6 +47,9 @@ void checkReports(const AccountSource& source, const QString& root)
     }
     if (rows.empty())
         return;
+    QHash<QString, const framework::ReportSetup*> setups;
+    for (const TableRow& t : rows)
+        setups.insert(t.row.className, &t.row.setup);
 
     // Every template's columns, by the template's key in upper case.
     QHash<QString, QStringList> columns;
@@ -88,11 +90,21 @@ void checkReports(const AccountSource& source, const QString& root)
             for (const framework::DocumentChoice& choice : *table)
                 targets << choice.form;
         for (const QString& target : targets)
-            if (!target.isEmpty() && !reports.contains(target) && !catalogue.contains(target))
+            if (!target.isEmpty() && !setups.contains(target) && !catalogue.contains(target))
                 fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
-        if (s.drill == Drill::DetailReport)
+        if (s.drill == Drill::DetailReport) {
             for (const framework::DrillKey& key : s.drillKeys)
                 needColumn(key.column, "drill key");
+            for (const framework::DrillFill& fill : s.drillFills) {
+                needColumn(fill.column, "filled column");
+                const auto detail = setups.constFind(s.detailReport);
+                if (detail != setups.constEnd()
+                    && std::none_of((*detail)->filters.begin(), (*detail)->filters.end(), [&](const auto& control) {
+                           return control.field.compare(fill.field, Qt::CaseInsensitive) == 0;
+                       }))
+                    fail(QStringLiteral("the detail report %1 has no panel edit on %2").arg(s.detailReport, fill.field));
+            }
+        }
         if (s.drill == Drill::Document) {
             needColumn(s.orderNoColumn, "document number column");
             if (s.documentForm.isEmpty() && s.documentType.isEmpty())

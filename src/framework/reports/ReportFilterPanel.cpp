@@ -351,6 +351,13 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
         else if (auto* combo = qobject_cast<QComboBox*>(from); combo && qobject_cast<QComboBox*>(to))
             static_cast<QComboBox*>(to)->setCurrentText(combo->currentText());
     }
+    // The edits the drill-down fills from the other report's current row.
+    db::DataSet& row = *other.dtsReport;
+    for (const DrillFill& fill : other.setup().drillFills)
+        for (QWidget* to : filterControls_)
+            if (auto* edit = qobject_cast<QLineEdit*>(to);
+                edit && to->property(FieldProperty).toString().compare(fill.field, Qt::CaseInsensitive) == 0)
+                edit->setText(row.isEmpty() ? QString() : row.fieldByName(fill.column).asString());
 }
 
 } // namespace framework

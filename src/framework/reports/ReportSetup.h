@@ -64,6 +64,13 @@ struct DrillKey {
     QString column;    // the row's column whose value follows
 };
 
+// A panel edit of the detail report (by its column) that a drill-down fills
+// with a column of the row.
+struct DrillFill {
+    QString field;     // the detail's panel column ("a.GoodsCode")
+    QString column;    // the row's column ("GoodsCode")
+};
+
 // A document form a report chooses by a text of the row.
 struct DocumentChoice {
     QString text;      // a type text or a number prefix
@@ -93,10 +100,12 @@ struct ReportSetup {
     // ending in the quote that opens the value and the row's column whose
     // value follows (" And a.GoodsNo='", "GoodsNo"); the columns of the panel
     // controls whose values the detail's panel takes ("dates" for the date
-    // controls).
+    // controls); the detail's panel edits filled from the row's columns
+    // instead.
     QString detailReport;
     std::vector<DrillKey> drillKeys;
     QStringList drillCopies;
+    std::vector<DrillFill> drillFills;
     // Drill mode 2: the row's document number column, and the document's
     // form class, or the form its type chooses: by the report's own table of
     // type texts (trimmed) or of number prefixes (the number's first two

@@ -25,6 +25,8 @@
 //   fixed condition   the condition always applied
 //   chart             the label column and the value column of a chart report
 //   order number      the row's document number column (document drill-downs)
+//   fills             the detail report's panel edits (by column) filled from
+//                     the row: a.GoodsCode from GoodsCode, GoodsName, ...
 //   cost columns      up to three columns masked without the cost right
 //   button            the drill-down button shown when it is not the one the
 //                     drill-down implies: none, detail (明  细) or document (单据)
@@ -272,6 +274,16 @@ public:
             auto& into = name == QLatin1String("type form") ? row.setup.documentsByType : row.setup.documentsByPrefix;
             for (const QString& text : splitOutsideQuotes(texts, QLatin1Char(',')))
                 into.push_back({unquoted(text), form});
+        } else if (name == QLatin1String("fills")) {
+            for (const QString& fill : splitOutsideQuotes(value, QLatin1Char(','))) {
+                auto [field, rest] = takeValue(fill);
+                QString column = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+                if (rest.startsWith(QLatin1String("from ")))
+                    column = unquoted(rest.mid(5));
+                else if (!rest.isEmpty())
+                    fail(QStringLiteral("a filled edit reads <column> [from <row column>], not '%1'").arg(fill));
+                row.setup.drillFills.push_back({field, column});
+            }
         } else if (name == QLatin1String("cost columns")) {
             for (const QString& column : splitOutsideQuotes(value, QLatin1Char(',')))
                 row.setup.costColumns << unquoted(column);
@@ -300,6 +312,8 @@ public:
                                         : QStringLiteral("a key text ends with the quote that opens the value"));
         if (byPrefix != !s.documentsByPrefix.empty())
             fail(QStringLiteral("a document by number prefix is chosen by its prefix forms, and only such a one"));
+        if (!s.drillFills.empty() && s.drill != ReportSetup::Drill::DetailReport)
+            fail(QStringLiteral("only a detail report's edits are filled from the row"));
         if (!s.documentsByType.empty() && s.documentTypeColumn.isEmpty())
             fail(QStringLiteral("type forms choose a document by type"));
         byPrefix = false;

@@ -156,7 +156,8 @@ private:
     void buildFilterPanel();
     // Tag 31 controls of the panel get the first day, tag 32 the last.
     void setPanelDates(const QDate& first, const QDate& last);
-    // The values of the other report's panel controls its drill-down copies.
+    // The values of the other report's panel controls its drill-down copies,
+    // and the values of its current row its drill-down fills in.
     void copyPanelFrom(const TfrmRootReport& other);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The open form of that class, closed; or, when it refused, brought forward.

@@ -275,7 +275,7 @@ TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
     EXPECT_EQ(openCount(QStringLiteral("frmCKJHOrder")), 1);
 }
 
-TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowAndByAnEmptyKeyWhenEmpty)
+TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowFillingTheDetailsEditsAndByEmptyKeysWhenEmpty)
 {
     TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByClient"));
     ASSERT_NE(report, nullptr);
@@ -286,6 +286,7 @@ TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowAndByAnEmptyKeyWhenEmpty)
     auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(column(detail, "LineNo"), QStringList{"1"});
+    EXPECT_EQ(edit(detail, "edtGoods")->text(), u("螺丝")) << "filled from the row";
     // A key value's quotes are doubled inside the key text's own.
     EXPECT_EQ(report->DrillConditionFor(u(" And isnull(a.ClientName,'')='"), u("O'Neil")),
               u("( 1=1 ) And isnull(a.ClientName,'')='O''Neil'"));
@@ -299,6 +300,7 @@ TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowAndByAnEmptyKeyWhenEmpty)
     detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->dtsReport->isEmpty());
+    EXPECT_EQ(edit(detail, "edtGoods")->text(), QString());
 }
 
 TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
