@@ -85,10 +85,11 @@ void checkReports(const AccountSource& source, const QString& root)
         for (const QString& name : s.sumFields)
             needColumn(name, "footer column");
         using Drill = framework::ReportSetup::Drill;
-        QStringList targets = {s.drill == Drill::DetailReport ? s.detailReport : s.documentForm};
+        QStringList targets = {s.drill == Drill::DetailReport ? s.detailReport : s.documentForm.form,
+                               s.documentForm.otherForm};
         for (const auto* table : {&s.documentsByType, &s.documentsByPrefix})
             for (const framework::DocumentChoice& choice : *table)
-                targets << choice.form;
+                targets << choice.form << choice.otherForm;
         for (const QString& target : targets)
             if (!target.isEmpty() && !setups.contains(target) && !catalogue.contains(target))
                 fail(QStringLiteral("drill target %1 is neither a report nor a catalogued window").arg(target));
@@ -107,7 +108,7 @@ void checkReports(const AccountSource& source, const QString& root)
         }
         if (s.drill == Drill::Document) {
             needColumn(s.orderNoColumn, "document number column");
-            if (s.documentForm.isEmpty() && s.documentType.isEmpty())
+            if (s.documentForm.form.isEmpty() && s.documentType.isEmpty())
                 needColumn(s.documentTypeColumn, "document type column");
         }
         for (const QString& name : s.costColumns)

@@ -619,6 +619,7 @@ TEST_F(BuildStep, ReportRowsAreCheckedAgainstTemplatesWindowsAndWords)
          "TfrmFxQrySaleByClient: the detail report TfrmFxQrySaleDetail has no panel edit on a.GoodsCode"},
         {"type form: TfrmCKJHOrder", "type form: TfrmCKJHOrdr", "样板单据类型表",
          "TfrmFxQrySaleByType: drill target TfrmCKJHOrdr"},
+        {"or TfrmCKAllCheck by", "or TfrmCKAlCheck by", "样板单据类型表", "TfrmFxQrySaleByType: drill target TfrmCKAlCheck"},
         {"key text: \" And a.GoodsNo='\", ", "key text: ", "key text: ",
          "TfrmFxQrySaleByClient: a key text is given for each key column"},
         {"\"客户\" contains [client]", "\"客户\" 23 [client]", "样板销售汇总表",

@@ -71,10 +71,18 @@ struct DrillFill {
     QString column;    // the row's column ("GoodsCode")
 };
 
-// A document form a report chooses by a text of the row.
+// A document form a report chooses by a text of the row; with a mark, the
+// form when the row's number contains the mark ("PD"), else the other form.
 struct DocumentChoice {
-    QString text;      // a type text or a number prefix
+    QString text;      // a type text or a number prefix; empty for the report's one document
     QString form;      // the form class
+    QString mark;
+    QString otherForm;
+
+    QString formFor(const QString& orderNo) const
+    {
+        return mark.isEmpty() || orderNo.contains(mark) ? form : otherForm;
+    }
 };
 
 struct ReportSetup {
@@ -112,7 +120,7 @@ struct ReportSetup {
     // characters), else by the program's type names from the row's type name
     // column or a fixed type name. A text no table lists opens nothing.
     QString orderNoColumn = QStringLiteral("OrderNo");
-    QString documentForm;
+    DocumentChoice documentForm;
     std::vector<DocumentChoice> documentsByType;
     std::vector<DocumentChoice> documentsByPrefix;
     QString documentTypeColumn = QStringLiteral("OrderType");

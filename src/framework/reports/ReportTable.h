@@ -32,8 +32,11 @@
 //                     drill-down implies: none, detail (明  细) or document (单据)
 //   key text          the key texts of several key columns, in their order,
 //                     separated by commas
-//   type form         a form class and the type texts that open it
+//   type form         a form class and the type texts that open it:
+//                     TfrmX: "进货收货", "进货退回"
 //   prefix form       a form class and the number prefixes that open it
+// Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
+// TfrmX when the row's number contains "PD", else TfrmY.
 
 #include "framework/reports/ReportSetup.h"
 
@@ -149,6 +152,20 @@ public:
 
     [[noreturn]] void fail(const QString& message) const { throw ReportTableError(line, report, message); }
 
+    // A document form: <class>, or <class> or <class> by "<mark>" (the first
+    // when the row's number contains the mark).
+    DocumentChoice documentForm(const QString& text) const
+    {
+        static const QRegularExpression markRe(
+            QStringLiteral("^`?(\\w+)`? or `?(\\w+)`? by \"([^\"]+)\"$"));
+        const QString t = text.trimmed();
+        if (const QRegularExpressionMatch m = markRe.match(t); m.hasMatch())
+            return {QString(), m.captured(1), m.captured(3), m.captured(2)};
+        if (t.contains(QLatin1Char(' ')))
+            fail(QStringLiteral("a document form is a class, or <class> or <class> by \"<mark>\", not '%1'").arg(t));
+        return {QString(), unquoted(t), QString(), QString()};
+    }
+
     void readDrill(const QString& cell, ReportSetup& s)
     {
         if (isNone(cell))
@@ -193,7 +210,7 @@ public:
         } else if (head.startsWith(QLatin1String("document "))) {
             s.drill = ReportSetup::Drill::Document;
             s.drillMode = 2;
-            s.documentForm = unquoted(head.mid(9));
+            s.documentForm = documentForm(head.mid(9));
             s.documentTypeColumn.clear();
         } else {
             fail(QStringLiteral("the drill-down is none, detail report …, document … or document by type, not '%1'")
@@ -270,10 +287,15 @@ public:
             for (int i = 0; i < texts.size(); ++i)
                 row.setup.drillKeys[std::size_t(i)].text = unquoted(texts[i]);
         } else if (name == QLatin1String("type form") || name == QLatin1String("prefix form")) {
-            auto [form, texts] = takeValue(value);
+            const int colon = value.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                fail(QStringLiteral("a %1 reads <form>: <texts>").arg(name));
+            const DocumentChoice form = documentForm(value.left(colon));
             auto& into = name == QLatin1String("type form") ? row.setup.documentsByType : row.setup.documentsByPrefix;
-            for (const QString& text : splitOutsideQuotes(texts, QLatin1Char(',')))
-                into.push_back({unquoted(text), form});
+            for (const QString& text : splitOutsideQuotes(value.mid(colon + 1), QLatin1Char(','))) {
+                into.push_back(form);
+                into.back().text = unquoted(text);
+            }
         } else if (name == QLatin1String("fills")) {
             for (const QString& fill : splitOutsideQuotes(value, QLatin1Char(','))) {
                 auto [field, rest] = takeValue(fill);

@@ -448,14 +448,14 @@ QString TfrmRootReport::DrillConditionFor(const QString& keyText, const QString&
 
 QString TfrmRootReport::DocumentFormOfRow() const
 {
-    const auto chosen = [](const std::vector<DocumentChoice>& table, const QString& text) {
+    const auto chosen = [this](const std::vector<DocumentChoice>& table, const QString& text) {
         for (const DocumentChoice& choice : table)
             if (choice.text == text)
-                return choice.form;
+                return choice.formFor(PendingOrderNo);
         return QString();
     };
-    if (!setup_.documentForm.isEmpty())
-        return setup_.documentForm;
+    if (!setup_.documentForm.form.isEmpty())
+        return setup_.documentForm.formFor(PendingOrderNo);
     if (!setup_.documentsByPrefix.empty())
         return chosen(setup_.documentsByPrefix, PendingOrderNo.left(2));
     const QString type = !setup_.documentType.isEmpty()

@@ -307,6 +307,8 @@ TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
 {
     account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
                    "Hidden) Values(6,'XX-6','2024-03-03','进货订单','G1','螺丝','甲',1,1,0)"));
+    account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
+                   "Hidden) Values(7,'PD-7','2024-03-03','报损单','G1','螺丝','甲',1,1,0)"));
     struct Case {
         const char* report;
         const char* line;
@@ -318,6 +320,9 @@ TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
         // The report's table, not the program's type names (主生产计划单 would open frmSCMPlan).
         {"TfrmFxQrySaleByType", "1", "frmCKXSOrder", "SO-1"},
         {"TfrmFxQrySaleByType", "5", "", ""},            // a type its table does not list
+        // A loss opens the stocktake of its kind by whether its number holds "PD".
+        {"TfrmFxQrySaleByType", "7", "frmCKCheck", "PD-7"},
+        {"TfrmFxQrySaleByType", "4", "frmCKAllCheck", "SO-4"},
         {"TfrmFxQrySaleByPrefix", "2", "frmCKXSOrder", "SO-2"},
         {"TfrmFxQrySaleByPrefix", "6", "", ""},          // a prefix its table does not list
     };
