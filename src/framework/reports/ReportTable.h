@@ -20,7 +20,8 @@
 // separated by ";", each the column (hint), an optional caption in quotes, the
 // operator word, an optional picker word in brackets and an optional
 // "as <object name>" (two names after from/to). Operators and pickers are
-// words (ReportWords below); a number in their place is refused.
+// words (operatorWords and pickerWords below); a number in their place is
+// refused.
 // Indented "name: value" lines under a row are its named settings:
 //   fixed condition   the condition always applied
 //   chart             the label column and the value column of a chart report
