@@ -7,6 +7,8 @@
 //   tables: tables.sql               DDL scripts (GO batches), in this order
 //   meta: templates.rows tables.rows rows every new account holds
 //   demo: demo.rows                  rows the demonstration account adds
+//   reports: reports.table           the module's table of reports, one row per
+//                                    report window (framework/reports/ReportTable.h)
 //   register: stock::registerModule  the C++ call that registers the module's
 //                                    forms, finders and procedures
 //   upgrade: XTUpgrade ...           tables Upgrade.dat carries (system only)
@@ -62,6 +64,7 @@ struct ModuleManifest {
     QStringList upgradeTables, rebuildTables;
     QString jetFile;            // "jet:" path in the program folder; empty when none
     QStringList jetScripts, jetRows;
+    QString reports;            // path of the table of reports; empty when none
     QString registration;
     std::vector<DocumentEntry> documents;
     std::vector<MarkEntry> marks;

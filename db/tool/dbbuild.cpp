@@ -15,6 +15,7 @@
 #include "AccountSource.h"
 #include "ModuleViews.h"
 #include "DatabaseWriter.h"
+#include "ReportChecks.h"
 #include "SourceError.h"
 
 #include "platform/db/Connection.h"
@@ -102,6 +103,7 @@ void buildOwnJetFile(const JetFileSource& source, const QString& file)
 void buildAll(const QString& sourceTree, const QString& outFolder)
 {
     const AccountSource source = AccountSource::load(sourceTree);
+    checkReports(source, sourceTree);
 
     QTemporaryDir scratch;
     if (!scratch.isValid())

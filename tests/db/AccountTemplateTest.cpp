@@ -588,4 +588,67 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
     }
 }
 
+// The template report module copied in as a module of the program: the build
+// checks every row of its table of reports.
+TEST_F(BuildStep, ReportRowsAreCheckedAgainstTemplatesWindowsAndWords)
+{
+    const QString table = QStringLiteral("src/reports/fixturereport/reports.table");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* lineText;   // the row the message must name
+        const char* fault;      // the report and what is wrong with it
+    };
+    const std::vector<Case> cases = {
+        // Sound rows; the detail drills into a catalogued window that is not built.
+        {"document by type `OrderType` | `OrderNo`, `Quantity`", "document `TfrmCKJHOrder` | `OrderNo`, `Quantity`", "", ""},
+        {"\"SQLQryFxSaleDetail\"", "\"SQLQryFxSaleDetial\"", "\"SQLQryFxSaleDetial\"",
+         "TfrmFxQrySaleDetail: no template SQLQryFxSaleDetial"},
+        {"detail report `TfrmFxQrySaleDetail`", "detail report `TfrmFxQrySaleDetial`", "`TfrmFxQrySaleDetial`",
+         "TfrmFxQrySaleTotal: drill target TfrmFxQrySaleDetial is neither a report nor a catalogued window"},
+        {"document by type `OrderType` | `OrderNo`, `Quantity`", "document `TfrmNoSuchOrder` | `OrderNo`, `Quantity`",
+         "`TfrmNoSuchOrder`",
+         "TfrmFxQrySaleDetail: drill target TfrmNoSuchOrder"},
+        {"| `OrderNo`, `Quantity`, `Amount` |", "| `OrderNo`, `Quantity`, `Price` |", "`Price`",
+         "TfrmFxQrySaleDetail: footer column Price is no column of template SQLQryFxSaleDetail"},
+        {"by `GoodsNo`", "by `GoodNo`", "by `GoodNo`", "TfrmFxQrySaleTotal: drill key GoodNo is no column"},
+        {"chart: GoodsName Amount", "chart: GoodsName Sum", "样板销售图表", "TfrmFxQrySaleChart: chart value column Sum"},
+        {"fills: a.GoodsName from GoodsName", "fills: a.GoodsName from Goods", "样板客户销售表",
+         "TfrmFxQrySaleByClient: filled column Goods is no column"},
+        {"fills: a.GoodsName from GoodsName", "fills: a.GoodsCode from GoodsName", "样板客户销售表",
+         "TfrmFxQrySaleByClient: the detail report TfrmFxQrySaleDetail has no panel edit on a.GoodsCode"},
+        {"type form: TfrmCKJHOrder", "type form: TfrmCKJHOrdr", "样板单据类型表",
+         "TfrmFxQrySaleByType: drill target TfrmCKJHOrdr"},
+        {"or TfrmCKAllCheck by", "or TfrmCKAlCheck by", "样板单据类型表", "TfrmFxQrySaleByType: drill target TfrmCKAlCheck"},
+        {"key text: \" And a.GoodsNo='\", ", "key text: ", "key text: ",
+         "TfrmFxQrySaleByClient: a key text is given for each key column"},
+        {"\"客户\" contains [client]", "\"客户\" 23 [client]", "样板销售汇总表",
+         "TfrmFxQrySaleTotal: operator '23' is not a named operator"},
+        {"\"客户\" contains [client]", "\"客户\" contains [2]", "样板销售汇总表",
+         "TfrmFxQrySaleTotal: picker '2' is not a named picker"},
+        {"\"日期\" from/to", "\"日期\" 31", "样板销售汇总表", "TfrmFxQrySaleTotal: operator '31' is not a named operator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        QTemporaryDir copy, out;
+        copySource(copy.path());
+        copyTree(sourceFolder() + QStringLiteral("/src/framework/reports/tests/fixturereport"),
+                 copy.filePath(QStringLiteral("src/reports/fixturereport")));
+        QDir(copy.filePath(QStringLiteral("src/reports/fixturereport/tests"))).removeRecursively();
+        const QString file = copy.filePath(table);
+        replaceInFile(file, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        QString errors;
+        const int code = build(copy.path(), out.path(), &errors);
+        if (!*c.fault) {
+            EXPECT_EQ(code, 0) << errors.toStdString();
+            continue;
+        }
+        EXPECT_EQ(code, 1);
+        const int line = lineOf(file, QString::fromUtf8(c.lineText));
+        EXPECT_TRUE(errors.contains(QStringLiteral("%1:%2: ").arg(table).arg(line))) << errors.toStdString() << " expected line " << line;
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.fault))) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("Data/Korv.dat"))));
+    }
+}
+
 } // namespace

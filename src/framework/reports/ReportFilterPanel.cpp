@@ -323,8 +323,25 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
     SupplierTypeCode = other.SupplierTypeCode;
     ClientTypeCode = other.ClientTypeCode;
     GoodsTypeCode = other.GoodsTypeCode;
+    // The date controls ("dates") and the controls of the columns the other
+    // report's drill-down copies, each into this panel's control of the same
+    // column and operator.
+    const QStringList& copies = other.setup().drillCopies;
+    auto copied = [&copies](const QWidget* control) {
+        const int tag = control->property(TagProperty).toInt();
+        return (copies.contains(QLatin1String("dates")) && (tag == 31 || tag == 32))
+            || copies.contains(control->property(FieldProperty).toString(), Qt::CaseInsensitive);
+    };
+    auto sameControl = [this](const QWidget* from) -> QWidget* {
+        for (QWidget* to : filterControls_)
+            if (to->property(FieldProperty).toString().compare(from->property(FieldProperty).toString(),
+                                                                Qt::CaseInsensitive) == 0
+                && to->property(TagProperty) == from->property(TagProperty))
+                return to;
+        return nullptr;
+    };
     for (QWidget* from : other.filterControls_) {
-        QWidget* to = filterControl(from->objectName());
+        QWidget* to = copied(from) ? sameControl(from) : nullptr;
         if (!to)
             continue;
         if (auto* date = qobject_cast<ui::DateEdit*>(from); date && qobject_cast<ui::DateEdit*>(to))
@@ -334,6 +351,13 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
         else if (auto* combo = qobject_cast<QComboBox*>(from); combo && qobject_cast<QComboBox*>(to))
             static_cast<QComboBox*>(to)->setCurrentText(combo->currentText());
     }
+    // The edits the drill-down fills from the other report's current row.
+    db::DataSet& row = *other.dtsReport;
+    for (const DrillFill& fill : other.setup().drillFills)
+        for (QWidget* to : filterControls_)
+            if (auto* edit = qobject_cast<QLineEdit*>(to);
+                edit && to->property(FieldProperty).toString().compare(fill.field, Qt::CaseInsensitive) == 0)
+                edit->setText(row.isEmpty() ? QString() : row.fieldByName(fill.column).asString());
 }
 
 } // namespace framework

@@ -1,20 +1,10 @@
 #pragma once
 // What makes one query report: its names, template, footer, conditions, the
 // controls of its filter panel, where a row drills to and, for a chart report,
-// the columns the charts show. A report fills one ReportSetup with designated
-// initialisers and passes it to the base's constructor:
-//
-//   framework::ReportSetup xxxTotalSetup()
-//   {
-//       return {.formName = "frmQryXxxTotal", .caption = "某某汇总表", .dataNo = "SQLQryXxxTotal",
-//               .drillMode = 1, .sumFields = {"GoodsName", "Quantity", "Amount"},
-//               .filters = {framework::FilterControl::dateBox("开始日期", "a.OrderDate", "日期", 31),
-//                           framework::FilterControl::dateBox("结束日期", "a.OrderDate", "日期", 32)},
-//               .detailReport = "TfrmQryXxxDetail", .drillKeyField = "a.GoodsNo", .drillKeyColumn = "GoodsNo"};
-//   }
-//
-// framework::registerReport("TfrmQryXxxTotal", &xxxTotalSetup) registers it
-// with the form registry without a class of its own (RootReport.h).
+// the columns the charts show. A report module holds its reports as rows of
+// its table of reports (ReportTable.h), one ReportSetup each, registered
+// without a class of their own (registerReportTable); a report with code of
+// its own passes its setup to the base's constructor.
 
 #include <QString>
 #include <QStringList>
@@ -68,28 +58,77 @@ struct FilterControl {
     }
 };
 
+// A key of a drill-down into a detail report.
+struct DrillKey {
+    QString text;      // " And OrderNo='"
+    QString column;    // the row's column whose value follows
+};
+
+// A panel edit of the detail report (by its column) that a drill-down fills
+// with a column of the row.
+struct DrillFill {
+    QString field;     // the detail's panel column ("a.GoodsCode")
+    QString column;    // the row's column ("GoodsCode")
+};
+
+// A document form a report chooses by a text of the row; with a mark, the
+// form when the row's number contains the mark ("PD"), else the other form.
+struct DocumentChoice {
+    QString text;      // a type text or a number prefix; empty for the report's one document
+    QString form;      // the form class
+    QString mark;
+    QString otherForm;
+
+    QString formFor(const QString& orderNo) const
+    {
+        return mark.isEmpty() || orderNo.contains(mark) ? form : otherForm;
+    }
+};
+
 struct ReportSetup {
     QString formName;          // frmQryXxx: module of rights, print templates and advanced-query fields
     QString caption;           // the window's title
     QString dataNo;            // the SELECT template (XTSqlData) with one "%s", and the grid's columns
-    // 0 no drill-down; 1 a row opens the detail report (明  细); 2 a row opens its document (单据).
+    // What a drill-down on a row opens (a double click, and the button shown).
+    enum class Drill { None, DetailReport, Document };
+    Drill drill = Drill::None;
+    // The button shown: 0 none; 1 明  细; 2 单据. It follows the drill-down
+    // unless a report shows another one.
     int drillMode = 0;
     QStringList sumFields;     // footer: item 0 the label column, the others summed; empty: no footer
     QString fixedCondition;    // always applied; empty: " 1=1 "
-    QString userCondition;     // the opening condition (a default period); empty: " 1=1 "
+    QString userCondition;     // the opening condition; empty: " 1=1 "
     QString conditionText;     // its explanation
+    // The date column of the preset: with no opening condition the report
+    // opens on the current month of the server's date by this column.
+    QString periodField;
     std::vector<FilterControl> filters;   // the filter panel, in its order
 
-    // Drill mode 1: the detail report's class, and the condition column and
-    // the row's column that give the key ("a.GoodsNo", "GoodsNo").
+    // Drill mode 1: the detail report's class; its keys, each a key text
+    // ending in the quote that opens the value and the row's column whose
+    // value follows (" And a.GoodsNo='", "GoodsNo"); the columns of the panel
+    // controls whose values the detail's panel takes ("dates" for the date
+    // controls); the detail's panel edits filled from the row's columns
+    // instead.
     QString detailReport;
-    QString drillKeyField;
-    QString drillKeyColumn;
-    // Drill mode 2: the row's document number column, and its type name
-    // column or a fixed type name.
+    std::vector<DrillKey> drillKeys;
+    QStringList drillCopies;
+    std::vector<DrillFill> drillFills;
+    // Drill mode 2: the row's document number column, and the document's
+    // form class, or the form its type chooses: by the report's own table of
+    // type texts (trimmed) or of number prefixes (the number's first two
+    // characters), else by the program's type names from the row's type name
+    // column or a fixed type name. A text no table lists opens nothing.
     QString orderNoColumn = QStringLiteral("OrderNo");
+    DocumentChoice documentForm;
+    std::vector<DocumentChoice> documentsByType;
+    std::vector<DocumentChoice> documentsByPrefix;
     QString documentTypeColumn = QStringLiteral("OrderType");
     QString documentType;
+
+    // Up to three cost columns, shown after every opening as "0.###" to
+    // operators with a right on "CostPriceView" and as "******" to the others.
+    QStringList costColumns;
 
     // Chart reports: the column labelling the bars and slices and the one sizing them.
     QString labelField;

@@ -298,9 +298,9 @@ void TfrmRootQryChart::SaveChartClick()
         common::ShowError(QStringLiteral("文件%1无法写入").arg(fileName));
 }
 
-void registerChartReport(const QString& className, ReportSetup (*setup)())
+void registerChartReport(const QString& className, ReportSetup setup)
 {
-    forms::registerFormFactory(className, [setup] { return new TfrmRootQryChart(setup()); });
+    forms::registerFormFactory(className, [setup = std::move(setup)] { return new TfrmRootQryChart(setup); });
 }
 
 } // namespace framework

@@ -72,6 +72,6 @@ private:
 };
 
 // Registers a chart report that is its setup alone.
-void registerChartReport(const QString& className, ReportSetup (*setup)());
+void registerChartReport(const QString& className, ReportSetup setup);
 
 } // namespace framework

@@ -3,6 +3,8 @@
 #include "common/Messages.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
+#include "common/ReportPeriods.h"
+#include "common/Rights.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "forms/GridExport.h"
@@ -204,6 +206,9 @@ void TfrmRootReport::OpenReport(const QString& condition)
     dtsReport->setFetchOnDemand(true);   // the first screen at once, the rest as it is needed
     dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
     dtsReport->open();
+    if (!setup_.costColumns.isEmpty())
+        common::ApplyCostVisibility(connection(), *dtsReport, setup_.costColumns.value(0), setup_.costColumns.value(1),
+                                    setup_.costColumns.value(2));
 }
 
 void TfrmRootReport::InitForm()
@@ -211,6 +216,16 @@ void TfrmRootReport::InitForm()
     TfrmRootMDI::InitForm();
     tbB->setVisible(DrillMode == 1);
     tbC->setVisible(DrillMode == 2);
+    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty()) {
+        const QDateTime now = common::GetServerTime(connection());
+        const QDate first = common::FirstDayOfMonth(0, now).date();
+        const QDate last = common::LastDayOfMonth(0, now).date();
+        setPanelDates(first, last);
+        UserCondition = QStringLiteral(" DateDiff(day,%1,'%2')<=0 and DateDiff(day,%1,'%3')>=0 ")
+                            .arg(setup_.periodField, first.toString(QStringLiteral("yyyy-MM-dd")),
+                                 last.toString(QStringLiteral("yyyy-MM-dd")));
+        ConditionText = QStringLiteral("【 时间段:本月 】");
+    }
     FixedCondition = orAllRows(FixedCondition);
     UserCondition = orAllRows(UserCondition);
     const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
@@ -415,27 +430,63 @@ void TfrmRootReport::bExcelExecute()
 
 // ---- Drill-down ------------------------------------------------------------------------------------
 
-QString TfrmRootReport::DrillConditionFor(const QString& keyField, const QString& keyValue) const
+namespace {
+
+// A key text, which ends in the quote that opens the value, and the value.
+QString keyCondition(const QString& keyText, const QString& keyValue)
 {
-    return QLatin1Char('(') + orAllRows(UserCondition) + QStringLiteral(") And ") + keyField + QLatin1Char('=')
-        + db::quoted(keyValue);
+    const QString opening = keyText.endsWith(QLatin1Char('\'')) ? keyText.chopped(1) : keyText;
+    return opening + db::quoted(keyValue);
 }
 
-void TfrmRootReport::DrillDown(int drillMode)
+} // namespace
+
+QString TfrmRootReport::DrillConditionFor(const QString& keyText, const QString& keyValue) const
 {
-    if (!dtsReport->isOpen() || dtsReport->isEmpty())
+    return QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')') + keyCondition(keyText, keyValue);
+}
+
+QString TfrmRootReport::DocumentFormOfRow() const
+{
+    const auto chosen = [this](const std::vector<DocumentChoice>& table, const QString& text) {
+        for (const DocumentChoice& choice : table)
+            if (choice.text == text)
+                return choice.formFor(PendingOrderNo);
+        return QString();
+    };
+    if (!setup_.documentForm.form.isEmpty())
+        return setup_.documentForm.formFor(PendingOrderNo);
+    if (!setup_.documentsByPrefix.empty())
+        return chosen(setup_.documentsByPrefix, PendingOrderNo.left(2));
+    const QString type = !setup_.documentType.isEmpty()
+        ? setup_.documentType
+        : dtsReport->fieldByName(setup_.documentTypeColumn).asString().trimmed();
+    if (!setup_.documentsByType.empty())
+        return chosen(setup_.documentsByType, type);
+    return forms::documentFormOf(type);
+}
+
+void TfrmRootReport::DrillDown(int)
+{
+    if (!dtsReport->isOpen())
         return;
-    if (drillMode == 1 && !setup_.detailReport.isEmpty() && !setup_.drillKeyField.isEmpty()) {
-        const QString key = dtsReport->fieldByName(setup_.drillKeyColumn.isEmpty() ? setup_.drillKeyField
-                                                                                  : setup_.drillKeyColumn)
-                                .asString();
-        OpenDetailReport(setup_.detailReport, DrillConditionFor(setup_.drillKeyField, key));
-    } else if (drillMode == 2 && (!setup_.documentType.isEmpty() || !setup_.documentTypeColumn.isEmpty())) {
-        PendingOrderNo = dtsReport->fieldByName(setup_.orderNoColumn).asString();
-        const QString type = !setup_.documentType.isEmpty()
-            ? setup_.documentType
-            : dtsReport->fieldByName(setup_.documentTypeColumn).asString();
-        OpenDocumentByType(type);
+    // The setup's drill-down, whichever button was shown. An empty report
+    // drills into its detail with empty keys, which show no rows.
+    if (setup_.drill == ReportSetup::Drill::DetailReport && !setup_.drillKeys.empty()) {
+        QString condition = QLatin1Char('(') + orAllRows(UserCondition) + QLatin1Char(')');
+        for (const DrillKey& key : setup_.drillKeys)
+            condition += keyCondition(key.text, dtsReport->isEmpty() ? QString()
+                                                                     : dtsReport->fieldByName(key.column).asString());
+        OpenDetailReport(setup_.detailReport, condition);
+    } else if (setup_.drill == ReportSetup::Drill::Document && !dtsReport->isEmpty()) {
+        const QString number = dtsReport->fieldByName(setup_.orderNoColumn).asString();
+        if (number.isEmpty())
+            return;
+        PendingOrderNo = number;
+        // A row whose text names no document opens nothing.
+        const QString form = DocumentFormOfRow();
+        if (!form.isEmpty())
+            OpenDocumentForm(form);
     }
 }
 
@@ -480,8 +531,11 @@ QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QStrin
 QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
 {
     const QString className = forms::documentFormOf(typeName);
-    if (className.isEmpty())
-        return nullptr;
+    return className.isEmpty() ? nullptr : OpenDocumentForm(className);
+}
+
+QWidget* TfrmRootReport::OpenDocumentForm(const QString& className)
+{
     bool refused = false;
     if (QWidget* open = replaceOpenForm(className, refused))
         return open;
@@ -495,9 +549,9 @@ QWidget* TfrmRootReport::OpenDocumentByType(const QString& typeName)
     return form;
 }
 
-void registerReport(const QString& className, ReportSetup (*setup)())
+void registerReport(const QString& className, ReportSetup setup)
 {
-    forms::registerFormFactory(className, [setup] { return new TfrmRootReport(setup()); });
+    forms::registerFormFactory(className, [setup = std::move(setup)] { return new TfrmRootReport(setup); });
 }
 
 } // namespace framework

@@ -7,14 +7,10 @@
 // export and drill-down: from a summary report into its detail report, and
 // from a detail report into the document of the row.
 //
-// A report is its settings (ReportSetup.h), passed to this constructor; the
-// base reads them into the fields below and does the rest. A report that
-// does more derives and overrides the hooks under their names (DrillDown,
-// ApplyPeriod, …);
-//
-//   framework::registerReport(QStringLiteral("TfrmQryXxxTotal"), &xxxTotalSetup);
-//
-// registers one without a class of its own.
+// A report is its settings (ReportSetup.h), a row of its module's table of
+// reports (ReportTable.h) passed to this constructor; the base reads them
+// into the fields below and does the rest. A report that does more derives
+// and overrides the hooks under their names (DrillDown, ApplyPeriod, …).
 //
 // The rows are read as they are needed: a report over a million lines shows
 // its first screen at once, its footer sums come from one aggregate query,
@@ -102,13 +98,19 @@ public:
     virtual void ShowFooterSums();
     virtual void AdvancedQuery();
     virtual void ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate);
-    // A double click, 明  细 and 单据. The base follows the setup: mode 1 opens
-    // the detail report on the row's key, mode 2 the row's document.
+    // A double click, 明  细 and 单据. The base follows the setup's drill-down,
+    // whichever button was shown: the detail report on the row's keys, or
+    // the row's document.
     virtual void DrillDown(int drillMode);
     // The document window of the type name on PendingOrderNo, owned by the
     // report; an open one of its kind is closed first, and one that refuses
     // to close comes to the front instead. Null for a name outside the table.
     virtual QWidget* OpenDocumentByType(const QString& typeName);
+    // The document window of that class on PendingOrderNo, the same way.
+    QWidget* OpenDocumentForm(const QString& className);
+    // The document form of the current row, by the setup (PendingOrderNo
+    // holds the row's number); empty when it names none.
+    QString DocumentFormOfRow() const;
     void LoadGridLayout(ui::DataGrid* grid, const QString& dataNo) override;
     void SetReportVariables(print::ReportVariables& variables) override;
     bool CanPrint() override;
@@ -133,8 +135,9 @@ public:
     void RunPicker(int pickerCode);
 
     // ---- Services for descendants -------------------------------------------------------------------
-    // The drill-down condition of a row: the user's condition and the key.
-    QString DrillConditionFor(const QString& keyField, const QString& keyValue) const;
+    // The drill-down condition of a row: the user's condition, the key text
+    // (" And OrderNo='") and the key's value, its quotes doubled, closed by "'".
+    QString DrillConditionFor(const QString& keyText, const QString& keyValue) const;
     // Opens the detail report class on that condition, owned by this report:
     // an open one is closed first (brought forward when it refuses); the
     // panel's values are copied into the detail's panel by object name and
@@ -153,7 +156,8 @@ private:
     void buildFilterPanel();
     // Tag 31 controls of the panel get the first day, tag 32 the last.
     void setPanelDates(const QDate& first, const QDate& last);
-    // The values of the other report's panel controls, by object name.
+    // The values of the other report's panel controls its drill-down copies,
+    // and the values of its current row its drill-down fills in.
     void copyPanelFrom(const TfrmRootReport& other);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The open form of that class, closed; or, when it refused, brought forward.
@@ -165,7 +169,7 @@ private:
 };
 
 // Registers a report that is its setup alone: the form registry opens
-// className ("TfrmQryXxx") as a TfrmRootReport on a fresh setup().
-void registerReport(const QString& className, ReportSetup (*setup)());
+// className ("TfrmQryXxx") as a TfrmRootReport on a copy of the setup.
+void registerReport(const QString& className, ReportSetup setup);
 
 } // namespace framework

@@ -11,6 +11,7 @@
 #include "common/ProcessValues.h"
 #include "forms/FilterCondition.h"
 #include "forms/PrintMenu.h"
+#include "forms/RootForm.h"
 #include "forms/registry/FormRegistry.h"
 #include "forms/registry/NotBuiltForm.h"
 #include "framework/reports/RootQryChart.h"
@@ -272,6 +273,149 @@ TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
     EXPECT_EQ(openCount(QStringLiteral("frmCKJHOrder")), 1);
 }
 
+TEST_F(FxReportTest, DrillsByEveryKeyOfItsRowFillingTheDetailsEditsAndByEmptyKeysWhenEmpty)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByClient"));
+    ASSERT_NE(report, nullptr);
+    // Line 1 (G1, 甲): G1 has a line of 乙 as well, which the second key leaves out.
+    goTo(report, "LineNo", "1");
+    report->DrillDown(report->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(column(detail, "LineNo"), QStringList{"1"});
+    EXPECT_EQ(edit(detail, "edtGoods")->text(), u("螺丝")) << "filled from the row";
+    // A key value's quotes are doubled inside the key text's own.
+    EXPECT_EQ(report->DrillConditionFor(u(" And isnull(a.ClientName,'')='"), u("O'Neil")),
+              u("( 1=1 ) And isnull(a.ClientName,'')='O''Neil'"));
+
+    // An empty report still opens the detail, on empty keys: no rows.
+    edit(report, "edtClient")->setText(u("无此客户"));
+    report->suiBtQuery->click();
+    ASSERT_TRUE(report->dtsReport->isEmpty());
+    report->DrillDown(report->DrillMode);
+    testing_support::settle();
+    detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->dtsReport->isEmpty());
+    EXPECT_EQ(edit(detail, "edtGoods")->text(), QString());
+}
+
+TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
+{
+    account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
+                   "Hidden) Values(6,'XX-6','2024-03-03','进货订单','G1','螺丝','甲',1,1,0)"));
+    account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
+                   "Hidden) Values(7,'PD-7','2024-03-03','报损单','G1','螺丝','甲',1,1,0)"));
+    struct Case {
+        const char* report;
+        const char* line;
+        const char* form;      // the window opened, empty: none
+        const char* orderNo;
+    };
+    const Case cases[] = {
+        {"TfrmFxQrySaleByType", "3", "frmCKJHOrder", "SO-3"},
+        // The report's table, not the program's type names (主生产计划单 would open frmSCMPlan).
+        {"TfrmFxQrySaleByType", "1", "frmCKXSOrder", "SO-1"},
+        {"TfrmFxQrySaleByType", "5", "", ""},            // a type its table does not list
+        // A loss opens the stocktake of its kind by whether its number holds "PD".
+        {"TfrmFxQrySaleByType", "7", "frmCKCheck", "PD-7"},
+        {"TfrmFxQrySaleByType", "4", "frmCKAllCheck", "SO-4"},
+        {"TfrmFxQrySaleByPrefix", "2", "frmCKXSOrder", "SO-2"},
+        {"TfrmFxQrySaleByPrefix", "6", "", ""},          // a prefix its table does not list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.report) + " line " + c.line);
+        TfrmRootReport* report = open(QString::fromLatin1(c.report));
+        ASSERT_NE(report, nullptr);
+        EXPECT_TRUE(report->tbC->isVisible());
+        goTo(report, "LineNo", c.line);
+        report->DrillDown(report->DrillMode);
+        testing_support::settle();
+        std::vector<QWidget*> opened;
+        for (QMdiSubWindow* sub : area.subWindowList())
+            if (sub->widget() && ui::ownerOf(sub->widget()) == report)
+                opened.push_back(sub->widget());
+        if (!*c.form) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            auto* document = qobject_cast<forms::TfrmRoot*>(opened.front());
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->objectName(), QString::fromLatin1(c.form));
+            EXPECT_EQ(document->request().orderNo, QString::fromLatin1(c.orderNo));
+        }
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(FxReportTest, TheButtonShownNeedNotBeTheDrillDowns)
+{
+    struct Case {
+        const char* report;
+        bool detailShown, documentShown;
+        bool opensDetail;
+    };
+    const Case cases[] = {
+        {"TfrmFxQryGoodsList", false, true, true},     // 单据 opens the detail report
+        {"TfrmFxQryGoodsView", true, false, false},    // 明  细 does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        TfrmRootReport* report = open(QString::fromLatin1(c.report));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->tbB->isVisible(), c.detailShown);
+        EXPECT_EQ(report->tbC->isVisible(), c.documentShown);
+        goTo(report, "GoodsNo", "G2");
+        (c.detailShown ? report->tbB : report->tbC)->trigger();
+        testing_support::settle();
+        auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmFxQrySaleDetail")));
+        EXPECT_EQ(detail != nullptr, c.opensDetail);
+        if (detail)
+            EXPECT_EQ(column(detail, "LineNo"), (QStringList{"3", "4"}));
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(FxReportTest, CostColumnsAreMaskedAfterEveryOpeningWithoutTheCostRight)
+{
+    account.exec(u("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                   "Values('002','op2','张三','',0,0)"));
+    for (const bool administrator : {true, false}) {
+        SCOPED_TRACE(administrator ? "administrator" : "clerk without the cost right");
+        if (!administrator)
+            account.login(QStringLiteral("op2"));
+        TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByType"));
+        ASSERT_NE(report, nullptr);
+        for (int opening = 0; opening < 2; ++opening) {
+            db::DataSet& rows = *report->dtsReport;
+            goTo(report, "LineNo", "1");
+            const int row = rows.recNo() - 1;
+            EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Amount"))),
+                      administrator ? QStringLiteral("100") : QStringLiteral("******"));
+            EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Quantity"))), QStringLiteral("10.0000"));
+            report->suiBtQuery->click();
+        }
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(FxReportTest, APeriodColumnOpensOnTheCurrentMonth)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleByPrefix"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"})) << "March 2024 by the server's clock";
+    EXPECT_EQ(report->lblExplain->text(), u("【 时间段:本月 】"));
+    EXPECT_EQ(edit(report, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(edit(report, "edtEndDate")->text(), QStringLiteral("2024-03-31"));
+    report->suiBtQuery->click();
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"}));
+    EXPECT_EQ(report->ConditionText, u("【时间段：2024-03-01至2024-03-31】 "));
+}
+
 namespace {
 
 // A document window whose close question is answered No.
@@ -309,7 +453,7 @@ namespace {
 // A report that prints in an order of its own.
 class SortedForPrint : public TfrmRootReport {
 public:
-    SortedForPrint() : TfrmRootReport(fixturereport::fxSaleDetailSetup()) {}
+    SortedForPrint() : TfrmRootReport(fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleDetail"))) {}
     void SetReportVariables(print::ReportVariables& variables) override
     {
         variables.set(QStringLiteral("StortStr"), QStringLiteral("'Amount DESC'"));
@@ -381,7 +525,7 @@ TEST_F(FxReportTest, PrintsEveryRowWithItsVariablesAndExportsToXls)
 
 TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
 {
-    framework::ReportSetup setup = fixturereport::fxSaleTotalSetup();
+    framework::ReportSetup setup = fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleTotal"));
     setup.filters.push_back(framework::FilterControl::edit(u("商品类别"), QStringLiteral("c.AutoCode"), u("商品类别"), 23, 10));
     setup.filters.back().objectName = QStringLiteral("edtGoodsType");
     setup.filters.push_back(framework::FilterControl::edit(u("数量"), QStringLiteral("a.Quantity"), u("数量"), 13));

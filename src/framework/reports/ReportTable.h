@@ -1,0 +1,422 @@
+#pragma once
+// A report module's table of its reports (reports.table beside the module),
+// read into one ReportSetup per row. The program registers the rows
+// (registerReportTable); the account builder reads the same text to check
+// every row against the templates and windows (db/tool). So this reader
+// needs nothing but QtCore and stays in this header.
+//
+//   # comment
+//   | Form | Caption | Key | Period column | Drill-down | Footer sums | Filter panel | Notes |
+//   |---|---|---|---|---|---|---|---|
+//   | `TfrmQryXxxTotal` | "某某汇总表" | "SQLQryXxxTotal" | `OrderDate` | detail report `TfrmQryXxxDetail` by `GoodsNo` (key text " And a.GoodsNo='"); copies dates, `ClientName` | `GoodsName`, `Quantity` | `OrderDate` from/to; `ClientName` "客户" = [client] | notes |
+//       fixed condition: " a.Hidden=0 "
+//
+// A row is one line; backticks and double quotes around a value are dropped.
+// Drill-down: none; detail report <class> by <column> [(key text "...")] or
+// by <column>, <column> and <column> (key text below) [; copies dates,
+// <column>, ...]; document <class>; document by type [<column>]; document by
+// number prefix.
+// Footer sums: names separated by commas, or none. Filter panel: controls
+// separated by ";", each the column (hint), an optional caption in quotes, the
+// operator word, an optional picker word in brackets and an optional
+// "as <object name>" (two names after from/to). Operators and pickers are
+// words (operatorWords and pickerWords below); a number in their place is
+// refused.
+// Indented "name: value" lines under a row are its named settings:
+//   fixed condition   the condition always applied
+//   chart             the label column and the value column of a chart report
+//   order number      the row's document number column (document drill-downs)
+//   fills             the detail report's panel edits (by column) filled from
+//                     the row: a.GoodsCode from GoodsCode, GoodsName, ...
+//   cost columns      up to three columns masked without the cost right
+//   button            the drill-down button shown when it is not the one the
+//                     drill-down implies: none, detail (明  细) or document (单据)
+//   key text          the key texts of several key columns, in their order,
+//                     separated by commas
+//   type form         a form class and the type texts that open it:
+//                     TfrmX: "进货收货", "进货退回"
+//   prefix form       a form class and the number prefixes that open it
+// Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
+// TfrmX when the row's number contains "PD", else TfrmY.
+
+#include "framework/reports/ReportSetup.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace framework {
+
+// One row of a report table, with the line it stands on.
+struct ReportRow {
+    int line = 0;
+    QString className;
+    ReportSetup setup;
+    bool chart = false;
+};
+
+// A row the reader refuses: its line, the report (empty before one is named)
+// and what is wrong.
+struct ReportTableError : std::runtime_error {
+    ReportTableError(int line, QString report, QString message)
+        : std::runtime_error(message.toStdString()), line(line), report(std::move(report)), message(std::move(message)) {}
+    int line;
+    QString report;
+    QString message;
+};
+
+namespace reporttable {
+
+// The operator words of the filter panel and their codes (from/to stands for 31 and 32).
+inline const std::vector<std::pair<QString, int>>& operatorWords()
+{
+    static const std::vector<std::pair<QString, int>> words = {
+        {QStringLiteral("= (number)"), 11}, {QStringLiteral("≠ (number)"), 12}, {QStringLiteral(">"), 13},
+        {QStringLiteral("<"), 14}, {QStringLiteral("≥"), 15}, {QStringLiteral("≤"), 16},
+        {QStringLiteral("="), 21}, {QStringLiteral("≠"), 22}, {QStringLiteral("contains"), 23},
+        {QStringLiteral("not contains"), 24}, {QStringLiteral("ends with"), 25}, {QStringLiteral("starts with"), 26},
+        {QStringLiteral("in category"), 4}, {QStringLiteral("from/to"), 31},
+    };
+    return words;
+}
+
+// The picker words and their codes.
+inline const std::vector<std::pair<QString, int>>& pickerWords()
+{
+    static const std::vector<std::pair<QString, int>> words = {
+        {QStringLiteral("supplier"), 1}, {QStringLiteral("client"), 2}, {QStringLiteral("store"), 3},
+        {QStringLiteral("account"), 4}, {QStringLiteral("department"), 5}, {QStringLiteral("salesman"), 6},
+        {QStringLiteral("goods"), 7}, {QStringLiteral("supplier category"), 8}, {QStringLiteral("client category"), 9},
+        {QStringLiteral("goods category"), 10}, {QStringLiteral("expense item"), 11}, {QStringLiteral("shop"), 12},
+        {QStringLiteral("cashier"), 13}, {QStringLiteral("store 31"), 31}, {QStringLiteral("store 32"), 32},
+        {QStringLiteral("process"), 33}, {QStringLiteral("work centre"), 34}, {QStringLiteral("employee"), 60},
+    };
+    return words;
+}
+
+// Splits at `separator` outside "..." and `...`.
+inline QStringList splitOutsideQuotes(const QString& text, QChar separator)
+{
+    QStringList parts;
+    QString current;
+    QChar open;
+    for (const QChar c : text) {
+        if (!open.isNull()) {
+            if (c == open)
+                open = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            open = c;
+        } else if (c == separator) {
+            parts << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    parts << current.trimmed();
+    return parts;
+}
+
+// The value without the backticks or double quotes around it.
+inline QString unquoted(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.size() >= 2 && (v.front() == QLatin1Char('`') || v.front() == QLatin1Char('"')) && v.back() == v.front())
+        return v.mid(1, v.size() - 2);
+    return v;
+}
+
+inline bool isNone(const QString& cell)
+{
+    return cell.isEmpty() || cell == QLatin1String("none");
+}
+
+// The leading value of a text (quoted, or up to the first blank) and the rest.
+inline std::pair<QString, QString> takeValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!t.isEmpty() && (t.front() == QLatin1Char('`') || t.front() == QLatin1Char('"'))) {
+        const int end = t.indexOf(t.front(), 1);
+        if (end > 0)
+            return {t.mid(1, end - 1), t.mid(end + 1).trimmed()};
+    }
+    const int blank = t.indexOf(QLatin1Char(' '));
+    return blank < 0 ? std::pair{t, QString()} : std::pair{t.left(blank), t.mid(blank + 1).trimmed()};
+}
+
+class Reader {
+public:
+    int line = 0;
+    QString report;
+    bool byPrefix = false;   // the row being read chooses its document by number prefix
+
+    [[noreturn]] void fail(const QString& message) const { throw ReportTableError(line, report, message); }
+
+    // A document form: <class>, or <class> or <class> by "<mark>" (the first
+    // when the row's number contains the mark).
+    DocumentChoice documentForm(const QString& text) const
+    {
+        static const QRegularExpression markRe(
+            QStringLiteral("^`?(\\w+)`? or `?(\\w+)`? by \"([^\"]+)\"$"));
+        const QString t = text.trimmed();
+        if (const QRegularExpressionMatch m = markRe.match(t); m.hasMatch())
+            return {QString(), m.captured(1), m.captured(3), m.captured(2)};
+        if (t.contains(QLatin1Char(' ')))
+            fail(QStringLiteral("a document form is a class, or <class> or <class> by \"<mark>\", not '%1'").arg(t));
+        return {QString(), unquoted(t), QString(), QString()};
+    }
+
+    void readDrill(const QString& cell, ReportSetup& s)
+    {
+        if (isNone(cell))
+            return;
+        const QStringList parts = splitOutsideQuotes(cell, QLatin1Char(';'));
+        QString head = parts.first();
+        if (head.startsWith(QLatin1String("detail report "))) {
+            s.drill = ReportSetup::Drill::DetailReport;
+            s.drillMode = 1;
+            auto [target, rest] = takeValue(head.mid(14));
+            s.detailReport = target;
+            if (!rest.startsWith(QLatin1String("by ")))
+                fail(QStringLiteral("a detail report is opened \"by\" its key columns"));
+            rest = rest.mid(3);
+            QString keyText;
+            static const QRegularExpression keyTextRe(QStringLiteral("\\s*\\(key text (\"(.*)\"|below)\\)$"));
+            if (const QRegularExpressionMatch m = keyTextRe.match(rest); m.hasMatch()) {
+                keyText = m.captured(1) == QLatin1String("below") ? QString() : m.captured(2);
+                rest = rest.left(m.capturedStart());
+            }
+            rest.replace(QLatin1String(" and "), QLatin1String(","));
+            for (const QString& column : splitOutsideQuotes(rest, QLatin1Char(',')))
+                s.drillKeys.push_back({QString(), unquoted(column)});
+            if (s.drillKeys.size() == 1)
+                s.drillKeys[0].text = keyText.isNull() ? QStringLiteral(" And OrderNo='") : keyText;
+            for (const QString& part : parts.mid(1)) {
+                if (!part.startsWith(QLatin1String("copies ")))
+                    fail(QStringLiteral("'%1' is no part of a drill-down").arg(part));
+                for (const QString& name : splitOutsideQuotes(part.mid(7), QLatin1Char(',')))
+                    s.drillCopies << unquoted(name);
+            }
+        } else if (head == QLatin1String("document by number prefix")) {
+            s.drill = ReportSetup::Drill::Document;
+            s.drillMode = 2;
+            s.documentTypeColumn.clear();
+            byPrefix = true;
+        } else if (head == QLatin1String("document by type") || head.startsWith(QLatin1String("document by type "))) {
+            s.drill = ReportSetup::Drill::Document;
+            s.drillMode = 2;
+            if (head.size() > 16)
+                s.documentTypeColumn = unquoted(head.mid(17));
+        } else if (head.startsWith(QLatin1String("document "))) {
+            s.drill = ReportSetup::Drill::Document;
+            s.drillMode = 2;
+            s.documentForm = documentForm(head.mid(9));
+            s.documentTypeColumn.clear();
+        } else {
+            fail(QStringLiteral("the drill-down is none, detail report …, document … or document by type, not '%1'")
+                     .arg(head));
+        }
+        if (parts.size() > 1 && s.drill != ReportSetup::Drill::DetailReport)
+            fail(QStringLiteral("only a detail report copies panel values"));
+    }
+
+    int word(const std::vector<std::pair<QString, int>>& words, const QString& text, const char* what) const
+    {
+        for (const auto& [name, code] : words)
+            if (name == text)
+                return code;
+        fail(QStringLiteral("%1 '%2' is not a named %1").arg(QLatin1String(what), text));
+    }
+
+    void readPanel(const QString& cell, ReportSetup& s) const
+    {
+        if (isNone(cell))
+            return;
+        for (const QString& entry : splitOutsideQuotes(cell, QLatin1Char(';'))) {
+            auto [field, rest] = takeValue(entry);
+            QString caption = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+            if (rest.startsWith(QLatin1Char('"')))
+                std::tie(caption, rest) = takeValue(rest);
+            QStringList names;
+            static const QRegularExpression asNames(QStringLiteral("\\s*\\bas\\s+([A-Za-z0-9_ ]+)$"));
+            if (const QRegularExpressionMatch m = asNames.match(rest); m.hasMatch()) {
+                names = m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                rest = rest.left(m.capturedStart()).trimmed();
+            }
+            int picker = 0;
+            static const QRegularExpression pickerRe(QStringLiteral("\\s*\\[([^\\]]*)\\]$"));
+            if (const QRegularExpressionMatch m = pickerRe.match(rest); m.hasMatch()) {
+                picker = word(pickerWords(), m.captured(1).trimmed(), "picker");
+                rest = rest.left(m.capturedStart()).trimmed();
+            }
+            const int tag = word(operatorWords(), rest, "operator");
+            if (tag == 31) {
+                s.filters.push_back(FilterControl::dateBox(QStringLiteral("开始日期"), field, caption, 31));
+                s.filters.push_back(FilterControl::dateBox(QStringLiteral("结束日期"), field, caption, 32));
+            } else {
+                s.filters.push_back(FilterControl::edit(caption, field, caption, tag, picker));
+            }
+            const std::size_t made = tag == 31 ? 2 : 1;
+            if (!names.isEmpty() && std::size_t(names.size()) != made)
+                fail(QStringLiteral("'as' names each control of '%1' once").arg(field));
+            for (std::size_t i = 0; i < std::size_t(names.size()); ++i)
+                s.filters[s.filters.size() - made + i].objectName = names[int(i)];
+        }
+    }
+
+    void readSetting(const QString& text, ReportRow& row) const
+    {
+        const int colon = text.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            fail(QStringLiteral("a setting reads 'name: value'"));
+        const QString name = text.left(colon).trimmed();
+        const QString value = text.mid(colon + 1).trimmed();
+        if (name == QLatin1String("fixed condition")) {
+            row.setup.fixedCondition = unquoted(value);
+        } else if (name == QLatin1String("chart")) {
+            const QStringList columns = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (columns.size() != 2)
+                fail(QStringLiteral("a chart names its label column and its value column"));
+            row.chart = true;
+            row.setup.labelField = unquoted(columns[0]);
+            row.setup.valueField = unquoted(columns[1]);
+        } else if (name == QLatin1String("key text")) {
+            const QStringList texts = splitOutsideQuotes(value, QLatin1Char(','));
+            if (std::size_t(texts.size()) != row.setup.drillKeys.size())
+                fail(QStringLiteral("a key text is given for each key column"));
+            for (int i = 0; i < texts.size(); ++i)
+                row.setup.drillKeys[std::size_t(i)].text = unquoted(texts[i]);
+        } else if (name == QLatin1String("type form") || name == QLatin1String("prefix form")) {
+            const int colon = value.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                fail(QStringLiteral("a %1 reads <form>: <texts>").arg(name));
+            const DocumentChoice form = documentForm(value.left(colon));
+            auto& into = name == QLatin1String("type form") ? row.setup.documentsByType : row.setup.documentsByPrefix;
+            for (const QString& text : splitOutsideQuotes(value.mid(colon + 1), QLatin1Char(','))) {
+                into.push_back(form);
+                into.back().text = unquoted(text);
+            }
+        } else if (name == QLatin1String("fills")) {
+            for (const QString& fill : splitOutsideQuotes(value, QLatin1Char(','))) {
+                auto [field, rest] = takeValue(fill);
+                QString column = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+                if (rest.startsWith(QLatin1String("from ")))
+                    column = unquoted(rest.mid(5));
+                else if (!rest.isEmpty())
+                    fail(QStringLiteral("a filled edit reads <column> [from <row column>], not '%1'").arg(fill));
+                row.setup.drillFills.push_back({field, column});
+            }
+        } else if (name == QLatin1String("cost columns")) {
+            for (const QString& column : splitOutsideQuotes(value, QLatin1Char(',')))
+                row.setup.costColumns << unquoted(column);
+            if (row.setup.costColumns.size() > 3)
+                fail(QStringLiteral("a report masks up to three cost columns"));
+        } else if (name == QLatin1String("button")) {
+            static const std::vector<std::pair<QString, int>> buttons = {
+                {QStringLiteral("none"), 0}, {QStringLiteral("detail"), 1}, {QStringLiteral("document"), 2}};
+            row.setup.drillMode = word(buttons, value, "button");
+        } else if (name == QLatin1String("order number")) {
+            row.setup.orderNoColumn = unquoted(value);
+        } else {
+            fail(QStringLiteral("'%1' is no setting of a report").arg(name));
+        }
+    }
+
+    // What a row needs from its settings, once they are read.
+    void finish(const ReportRow& row)
+    {
+        line = row.line;
+        report = row.className;
+        const ReportSetup& s = row.setup;
+        for (const DrillKey& key : s.drillKeys)
+            if (!key.text.endsWith(QLatin1Char('\'')))
+                fail(key.text.isEmpty() ? QStringLiteral("a key text is given for each key column")
+                                        : QStringLiteral("a key text ends with the quote that opens the value"));
+        if (byPrefix != !s.documentsByPrefix.empty())
+            fail(QStringLiteral("a document by number prefix is chosen by its prefix forms, and only such a one"));
+        if (!s.drillFills.empty() && s.drill != ReportSetup::Drill::DetailReport)
+            fail(QStringLiteral("only a detail report's edits are filled from the row"));
+        if (!s.documentsByType.empty() && s.documentTypeColumn.isEmpty())
+            fail(QStringLiteral("type forms choose a document by type"));
+        byPrefix = false;
+    }
+
+    ReportRow readRow(const QStringList& cells)
+    {
+        ReportRow row;
+        row.line = line;
+        row.className = unquoted(cells[0]);
+        report = row.className;
+        static const QRegularExpression classRe(QStringLiteral("^Tfrm[A-Za-z0-9_]+$"));
+        if (!classRe.match(row.className).hasMatch())
+            fail(QStringLiteral("a report's form is a class name beginning with Tfrm"));
+        ReportSetup& s = row.setup;
+        s.formName = row.className.mid(1);
+        s.caption = unquoted(cells[1]);
+        s.dataNo = unquoted(cells[2]);
+        if (!isNone(cells[3]))
+            s.periodField = unquoted(cells[3]);
+        readDrill(cells[4], s);
+        if (!isNone(cells[5]))
+            for (const QString& name : splitOutsideQuotes(cells[5], QLatin1Char(',')))
+                s.sumFields << unquoted(name);
+        readPanel(cells[6], s);
+        return row;
+    }
+};
+
+} // namespace reporttable
+
+// Reads a report table; throws ReportTableError at the first fault.
+inline std::vector<ReportRow> readReportTable(const QString& text)
+{
+    std::vector<ReportRow> rows;
+    reporttable::Reader reader;
+    bool header = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        reader.line = i + 1;
+        const QString raw = lines[i];
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (raw.startsWith(QLatin1String("    "))) {
+            if (rows.empty())
+                reader.fail(QStringLiteral("a setting stands under its report's row"));
+            reader.readSetting(line, rows.back());
+            continue;
+        }
+        if (!line.startsWith(QLatin1Char('|')))
+            reader.fail(QStringLiteral("a report is a row beginning with '|'"));
+        QStringList cells = reporttable::splitOutsideQuotes(line.mid(1), QLatin1Char('|'));
+        if (cells.size() > 1 && cells.back().isEmpty())
+            cells.removeLast();
+        if (!header) {
+            if (cells.value(0) != QLatin1String("Form"))
+                reader.fail(QStringLiteral("the table begins with its header: | Form | Caption | Key | …"));
+            header = true;
+            continue;
+        }
+        if (cells.value(0).startsWith(QLatin1String("---")))
+            continue;
+        if (cells.size() < 7 || cells.size() > 8) {
+            reader.report.clear();
+            reader.fail(QStringLiteral("a report row has seven columns and the notes"));
+        }
+        if (!rows.empty())
+            reader.finish(rows.back());
+        reader.line = i + 1;
+        rows.push_back(reader.readRow(cells));
+    }
+    if (!rows.empty())
+        reader.finish(rows.back());
+    return rows;
+}
+
+// Registers every row of a report table with the form registry, each without
+// a class of its own (a chart row as a chart report). A faulty row throws
+// ReportTableError: the account builder refuses it first.
+void registerReportTable(const QString& text);
+
+} // namespace framework
