@@ -1,8 +1,8 @@
 // Behaviour both back ends must share: text compares as on the server
 // (case and trailing blanks ignored, Chinese by character), and a failed
 // statement inside a transaction leaves the transaction usable. The
-// embedded server runs the T-SQL; PostgreSQL runs the text the mapping
-// makes of it (text columns bpchar COLLATE tsqlci, LIKE over lower()).
+// embedded server runs the T-SQL; PostgreSQL runs the text the translator
+// makes of the same T-SQL for it (text columns bpchar COLLATE tsqlci).
 // The PostgreSQL half needs KORVEX_TEST_PGSERVER.
 
 #include "DbFixture.h"
@@ -10,6 +10,7 @@
 
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgTables.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <algorithm>
 
@@ -36,39 +37,42 @@ const char* const goodsRows[][2] = {
 struct TextCase {
     const char* what;
     const char* tsql;
-    const char* postgres;
     QStringList rows;   // in order when the statement orders them, else sorted
     bool ordered = false;
 };
 
 const TextCase textCases[] = {
-    {"equal, case ignored", "Select GoodsNo From Goods Where Name = 'apple'",
-     R"(select "GoodsNo" from "Goods" where "Name" = 'apple')", {"G2", "g1"}},
-    {"equal, trailing blanks ignored", "Select GoodsNo From Goods Where Name = 'APPLE '",
-     R"(select "GoodsNo" from "Goods" where "Name" = 'APPLE ')", {"G2", "g1"}},
-    {"equal to a parameter", "Select GoodsNo From Goods Where Name = :Name",
-     R"(select "GoodsNo" from "Goods" where "Name" = $1)", {"G2", "g1"}},
-    {"a key in another case", "Select Name From Goods Where GoodsNo = 'G1'",
-     R"(select "Name" from "Goods" where "GoodsNo" = 'G1')", {"Apple"}},
-    {"Chinese equal", "Select GoodsNo From Goods Where Name = N'苹果'",
-     R"(select "GoodsNo" from "Goods" where "Name" = '苹果')", {"g4"}},
+    {"equal, case ignored", "Select GoodsNo From Goods Where Name = 'apple'", {"G2", "g1"}},
+    {"equal, trailing blanks ignored", "Select GoodsNo From Goods Where Name = 'APPLE '", {"G2", "g1"}},
+    {"equal to a parameter", "Select GoodsNo From Goods Where Name = :Name", {"G2", "g1"}},
+    {"a key in another case", "Select Name From Goods Where GoodsNo = 'G1'", {"Apple"}},
+    {"Chinese equal", "Select GoodsNo From Goods Where Name = N'苹果'", {"g4"}},
     {"LIKE a prefix, case ignored", "Select GoodsNo From Goods Where Name Like 'AP%'",
-     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('AP%'))",
      {"G2", "g1", "g3"}},
-    {"LIKE Chinese inside", "Select GoodsNo From Goods Where Name Like N'%果%'",
-     R"(select "GoodsNo" from "Goods" where lower("Name"::text collate "default") like lower('%果%'))", {"g4", "g6"}},
-    {"IN, case ignored", "Select GoodsNo From Goods Where Name In ('APPLE', 'banana')",
-     R"(select "GoodsNo" from "Goods" where "Name" in ('APPLE', 'banana'))", {"G2", "g1", "g5"}},
+    {"LIKE Chinese inside", "Select GoodsNo From Goods Where Name Like N'%果%'", {"g4", "g6"}},
+    {"LIKE a class", "Select GoodsNo From Goods Where Name Like '[ab]%'", {"G2", "g1", "g3", "g5"}},
+    {"NOT LIKE", "Select GoodsNo From Goods Where Name Not Like 'a%'", {"g4", "g5", "g6"}},
+    {"NOT LIKE a range", "Select GoodsNo From Goods Where Name Not Like '[a-b]%'", {"g4", "g6"}},
+    {"LIKE a parameter with a class", "Select GoodsNo From Goods Where Name Like :Pattern", {"G2", "g1", "g3"}},
+    {"an expression of a column equal, case ignored", "Select GoodsNo From Goods Where IsNull(Name, '') = 'APPLE'",
+     {"G2", "g1"}},
+    {"IN, case ignored", "Select GoodsNo From Goods Where Name In ('APPLE', 'banana')", {"G2", "g1", "g5"}},
     {"ORDER BY, case ignored", "Select GoodsNo From Goods Where GoodsNo <> 'G4' Order By Name, GoodsNo",
-     R"(select "GoodsNo" from "Goods" where "GoodsNo" <> 'G4' order by "Name", "GoodsNo")",
      {"g1", "G2", "g3", "g5", "g6"}, true},
     {"GROUP BY, case and trailing blanks ignored",
      "Select Min(GoodsNo), Count(*) From Goods Group By Name",
-     R"(select min("GoodsNo"), count(*) from "Goods" group by "Name")",
      {"g1|2", "g3|1", "g4|1", "g5|1", "g6|1"}},
-    {"DISTINCT", "Select Count(*) From (Select Distinct Name From Goods) x",
-     R"(select count(*) from (select distinct "Name" from "Goods") x)", {"5"}},
+    {"DISTINCT", "Select Count(*) From (Select Distinct Name From Goods) x", {"5"}},
 };
+
+// The values of the cases' parameters.
+QString parameterValue(const QString& name)
+{
+    if (name == QLatin1String("Name"))
+        return QStringLiteral("aPPle  ");
+    EXPECT_EQ(name, QLatin1String("Pattern"));
+    return QStringLiteral("A[p]%");
+}
 
 class BackEnds : public DbFixture {
 protected:
@@ -114,7 +118,8 @@ TEST_F(BackEnds, TextComparesAsOnTheServerEmbedded)
 {
     for (const auto& c : textCases) {
         db::Parameters p;
-        p.set(QStringLiteral("Name"), QStringLiteral("aPPle  "));
+        for (const char* name : {"Name", "Pattern"})
+            p.set(QString::fromLatin1(name), parameterValue(QString::fromLatin1(name)));
         EXPECT_EQ(arranged(joined(query(*embedded, QString::fromUtf8(c.tsql), &p).rows), c.ordered), c.rows) << c.what;
     }
 }
@@ -123,11 +128,16 @@ TEST_F(BackEnds, TextComparesAsOnTheServerPostgres)
 {
     KORVEX_REQUIRE_PGSERVER();
     auto s = postgres();
+    db::tsql::TranslateOptions options;
+    options.target = db::tsql::Target::Postgres;
     for (const auto& c : textCases) {
-        const std::vector<db::Value> parameters =
-            QString::fromUtf8(c.postgres).contains(QLatin1String("$1")) ? std::vector<db::Value>{QStringLiteral("aPPle  ")}
-                                                                       : std::vector<db::Value>{};
-        EXPECT_EQ(arranged(joined(s->execute(c.postgres, parameters).rows), c.ordered), c.rows) << c.what;
+        const auto batch = db::tsql::translate(QString::fromUtf8(c.tsql), nullptr, options);
+        ASSERT_EQ(batch->steps.size(), 1u) << c.what;
+        const db::tsql::SqlStep& step = batch->steps[0].sql;
+        std::vector<db::Value> parameters;
+        for (const QString& name : step.parameterNames)
+            parameters.push_back(parameterValue(name));
+        EXPECT_EQ(arranged(joined(s->execute(step.sql, parameters).rows), c.ordered), c.rows) << c.what << "\n" << step.sql;
     }
 }
 

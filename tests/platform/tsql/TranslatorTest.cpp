@@ -354,6 +354,10 @@ TEST(Cache, SameTextSameBatchUntilCleared)
     TranslateOptions other;
     other.currentSchema = QStringLiteral("acct");
     EXPECT_NE(a, tr(text, other));
+    TranslateOptions postgres;
+    postgres.target = Target::Postgres;
+    EXPECT_EQ(a->steps[0].sql.sql, "SELECT 1 AS [cached_one]");
+    EXPECT_EQ(tr(text, postgres)->steps[0].sql.sql, R"(SELECT 1 AS "cached_one")");
     clearTranslationCache();
     EXPECT_NE(a, tr(text));
 }
@@ -451,4 +455,40 @@ TEST(Facts, ASelectEndingInAnOrderCarriesItsTextWithoutIt)
         EXPECT_EQ(step.sql.rfind(" ORDER BY "), step.sqlWithoutFinalOrder.size()) << step.sql;
         EXPECT_EQ(step.sql.substr(0, step.sqlWithoutFinalOrder.size()), step.sqlWithoutFinalOrder);
     }
+}
+
+// The same T-SQL for PostgreSQL: its quoting, $n parameters in the order
+// the step names them, coalesce, pg_temp, and LIKE as lower() or tsql_like.
+TEST(Postgres, SelectsTranslateToPostgresText)
+{
+    TranslateOptions pg;
+    pg.target = Target::Postgres;
+    struct C { const char* tsql; const char* postgres; QStringList parameters; };
+    const C cases[] = {
+        {"select a, [b c] from T x where x.d = :Second and e = :first or f = :SECOND",
+         R"(SELECT "a", "b c" FROM "T" AS "x" WHERE "x"."d" = $1 AND "e" = $2 OR "f" = $1)", {"Second", "first"}},
+        {"select IsNull(a, 0) from #T", R"(SELECT coalesce("a",0) FROM pg_temp."#T")", {}},
+        {"select a from tempdb..#T", R"(SELECT "a" FROM pg_temp."#T")", {}},
+        {"select a from T where b like 'Ab%'",
+         R"(SELECT "a" FROM "T" WHERE lower("b"::text COLLATE "default") LIKE lower('Ab%'))", {}},
+        {"select a from T where b not like N'%[x-z]'",
+         R"(SELECT "a" FROM "T" WHERE NOT tsql_like("b"::text COLLATE "default", '%[x-z]'))", {}},
+        {"select a from T where b like :P escape '!' and c = 1",
+         R"(SELECT "a" FROM "T" WHERE tsql_like("b"::text COLLATE "default", $1, '!') AND "c" = 1)", {"P"}},
+        {"select a from T where b not like '!%%' escape '!'",
+         R"(SELECT "a" FROM "T" WHERE lower("b"::text COLLATE "default") NOT LIKE lower('!%%') ESCAPE '!')", {}},
+        {"select ':x', '[y]', \"q\"\"r\" from T where a = ':z'",
+         R"(SELECT ':x', '[y]', "q""r" FROM "T" WHERE "a" = ':z')", {}},
+        {"select a from MSDB..AccountInfo m where m.a * 2 like '4%'",
+         R"(SELECT "a" FROM "MSDB"."AccountInfo" AS "m" WHERE lower(("m"."a" * 2)::text COLLATE "default") LIKE lower('4%'))", {}},
+    };
+    for (const C& c : cases) {
+        const auto b = tr(QString::fromUtf8(c.tsql), pg);
+        ASSERT_EQ(b->steps.size(), 1u) << c.tsql;
+        EXPECT_EQ(b->steps[0].sql.sql, c.postgres) << c.tsql;
+        EXPECT_EQ(b->steps[0].sql.parameterNames, c.parameters) << c.tsql;
+    }
+    // the text without its final ORDER BY is PostgreSQL's too
+    const auto ordered = tr(QStringLiteral("select a from T where b = :B order by [c]"), pg);
+    EXPECT_EQ(ordered->steps[0].sql.sqlWithoutFinalOrder, R"(SELECT "a" FROM "T" WHERE "b" = $1)");
 }

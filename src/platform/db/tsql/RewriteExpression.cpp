@@ -1040,6 +1040,45 @@ void Rewriter::collateComparisons(std::vector<Piece>& pieces)
     }
 }
 
+// LIKE on PostgreSQL (Target::Postgres), whose LIKE and regular expressions
+// refuse the case-insensitive collation: the operand's text in the default
+// collation, lower-cased beside the lower-cased pattern where the pattern is
+// a literal with no class in it; given to tsql_like, which knows T-SQL's
+// [classes], with any other pattern.
+void Rewriter::likeForPostgres(std::vector<Piece>& pieces)
+{
+    auto plainLiteral = [](const QString& sql) {
+        if (sql.size() < 2 || !sql.startsWith(QLatin1Char('\'')) || !sql.endsWith(QLatin1Char('\'')))
+            return false;
+        for (qsizetype k = 1; k + 1 < sql.size(); ++k)
+            if (sql[k] == QLatin1Char('\'') && sql[++k] != QLatin1Char('\''))
+                return false;
+        return !sql.contains(QLatin1Char('['));
+    };
+    for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+        if (pieces[k].run || pieces[k].sql != QLatin1String("LIKE"))
+            continue;
+        const bool negated = k >= 2 && pieces[k - 1].word == Piece::Word::Not;
+        Piece& x = pieces[negated ? k - 2 : k - 1];
+        Piece& pattern = pieces[k + 1];
+        const bool escape = k + 3 < pieces.size() && pieces[k + 2].sql == QLatin1String("ESCAPE");
+        const QString operand =
+            (x.direct ? x.sql : QLatin1Char('(') + x.sql + QLatin1Char(')')) + QStringLiteral("::text COLLATE \"default\"");
+        if (plainLiteral(pattern.sql)) {
+            x.sql = QStringLiteral("lower(") + operand + QLatin1Char(')');
+            pattern.sql = QStringLiteral("lower(") + pattern.sql + QLatin1Char(')');
+            continue;
+        }
+        x.sql = QStringLiteral("tsql_like(") + operand + QStringLiteral(", ") + pattern.sql
+              + (escape ? QStringLiteral(", ") + pieces[k + 3].sql : QString()) + QLatin1Char(')');
+        // "x [NOT] LIKE p [ESCAPE e]" becomes "[NOT] tsql_like(x, p[, e])"
+        if (negated)
+            std::swap(pieces[k - 2], pieces[k - 1]);
+        const auto from = pieces.begin() + static_cast<std::ptrdiff_t>(k);
+        pieces.erase(from, from + (escape ? 4 : 2));
+    }
+}
+
 QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
 {
     std::vector<Piece> pieces = sparePieces_.take();
@@ -1074,6 +1113,8 @@ QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
     if (pieces.size() >= 3) {
         convertComparedText(pieces);
         collateComparisons(pieces);
+        if (options_.target == Target::Postgres)
+            likeForPostgres(pieces);
     }
     QString out;
     if (pieces.size() == 1) {

@@ -27,7 +27,8 @@ struct CacheKey {
 size_t qHash(const CacheKey& k, size_t seed = 0)
 {
     return ::qHash(k.text, seed) ^ ::qHash(k.options.currentDatabase, seed) ^ ::qHash(k.options.currentSchema, seed)
-         ^ (k.options.parseParameters ? 0x9e3779b9u : 0u) ^ ::qHash(reinterpret_cast<quintptr>(k.catalog), seed);
+         ^ (k.options.parseParameters ? 0x9e3779b9u : 0u) ^ (static_cast<size_t>(k.options.target) << 7)
+         ^ ::qHash(reinterpret_cast<quintptr>(k.catalog), seed);
 }
 
 // Bounded: a program that builds texts with literal values in them would
@@ -87,6 +88,85 @@ private:
     const Catalog* catalog_;
 };
 
+// The SQLite text of a step as PostgreSQL text (see Target). The SQLite
+// text is the rewriter's own: names in [brackets] or "quotes", literals in
+// 'quotes', parameters as :Name, the temp schema and ifnull as bare words.
+std::string postgresText(const std::string& sqlite, const QStringList& parameters)
+{
+    const QString in = QString::fromStdString(sqlite);
+    QString out;
+    out.reserve(in.size() + 16);
+    const qsizetype n = in.size();
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = in[i];
+        if (c == u'\'' || c == u'"') {   // a literal or a quoted name, as it is
+            qsizetype j = i + 1;
+            while (j < n && (in[j] != c || (j + 1 < n && in[j + 1] == c)))
+                j += in[j] == c ? 2 : 1;
+            out += QStringView(in).mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (c == u'[') {
+            const qsizetype j = in.indexOf(u']', i);
+            out += u'"';
+            for (const QChar d : QStringView(in).mid(i + 1, j - i - 1))
+                out += d == u'"' ? QStringView(u"\"\"") : QStringView(&d, 1);
+            out += u'"';
+            i = j + 1;
+        } else if (c == u':' && i + 1 < n && in[i + 1] == u':') {
+            out += QLatin1String("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < n && wordChar(in[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && wordChar(in[j]))
+                ++j;
+            const QStringView name = QStringView(in).mid(i + 1, j - i - 1);
+            qsizetype k = 0;
+            while (k < parameters.size() && name.compare(parameters[k], Qt::CaseInsensitive) != 0)
+                ++k;
+            out += u'$' + QString::number(k + 1);
+            i = j;
+        } else if (wordChar(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(in[j]))
+                ++j;
+            const QStringView word = QStringView(in).mid(i, j - i);
+            if (j < n && in[j] == u'(' && word.compare(QLatin1String("ifnull"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("coalesce");
+            else if (j < n && in[j] == u'.' && word == QLatin1String("temp"))
+                out += QLatin1String("pg_temp");
+            else
+                out += word;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out.toStdString();
+}
+
+void toPostgres(SqlStep& step)
+{
+    step.sql = postgresText(step.sql, step.parameterNames);
+    if (!step.sqlWithoutFinalOrder.empty())
+        step.sqlWithoutFinalOrder = postgresText(step.sqlWithoutFinalOrder, step.parameterNames);
+    if (!step.sqlAsGiven.empty())
+        step.sqlAsGiven = postgresText(step.sqlAsGiven, step.parameterNames);
+}
+
+void toPostgres(Steps& steps)
+{
+    for (Step& step : steps) {
+        toPostgres(step.sql);
+        toPostgres(step.branch.probe);
+        if (step.branch.thenSteps)
+            toPostgres(*step.branch.thenSteps);
+        if (step.branch.elseSteps)
+            toPostgres(*step.branch.elseSteps);
+    }
+}
+
 } // namespace
 
 QString schemaForDatabase(const QString& database, const TranslateOptions& options)
@@ -115,7 +195,10 @@ std::shared_ptr<const Batch> translate(const QString& tsql, const Catalog* catal
     refuseInternalTables(tokens);
     const CatalogBatch catalogBatch(catalog);
     BatchBuilder builder(tokens, catalog, options);
-    auto batch = std::make_shared<const Batch>(builder.build());
+    Batch built = builder.build();
+    if (options.target == Target::Postgres)
+        toPostgres(built.steps);
+    auto batch = std::make_shared<const Batch>(std::move(built));
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         if (c.entries.size() >= kCacheLimit)

@@ -110,6 +110,14 @@ public:
     virtual void endBatch() const {}
 };
 
+// The server the translated text is for. PostgreSQL text differs from the
+// SQLite text only where the servers do: names are "quoted", :Name
+// parameters are $1, $2, ... in the order of SqlStep::parameterNames,
+// ifnull is coalesce, temp tables live in pg_temp, and LIKE compares the
+// lower-case text of its operand in the default collation (tsql_like, with
+// T-SQL's classes, where the pattern is no literal free of '[').
+enum class Target : std::uint8_t { Sqlite, Postgres };
+
 struct TranslateOptions {
     // Off for scripts run as they stand: ':' is then not a parameter marker.
     bool parseParameters = true;
@@ -119,6 +127,7 @@ struct TranslateOptions {
     // Schema alias under which the current database is reachable on the handle.
     // Empty: names of the current database are written unqualified.
     QString currentSchema;
+    Target target = Target::Sqlite;
 
     bool operator==(const TranslateOptions&) const = default;
 };
