@@ -64,7 +64,7 @@ void importGoods(benchmark::State& state)
         const files::SourceTable sheet = source->read(source->tableNames().first());
         std::vector<std::pair<QString, QString>> mapping;
         const QStringList mapped
-            = baseimport::AutoMapImportFields(sheet.columns, baseimport::TargetColumns(a.account.connection(), goods));
+            = baseimport::AutoMapImportFields(goods, sheet.columns, baseimport::TargetColumns(a.account.connection(), goods));
         for (int i = 0; i < sheet.columns.size(); ++i)
             mapping.emplace_back(sheet.columns.at(i), mapped.value(i));
         const baseimport::ImportOutcome outcome = baseimport::ImportRows(a.account.connection(), goods, sheet, mapping, results.report());

@@ -53,7 +53,7 @@ struct AccountCellTest : CashFixture {
 
 TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
 {
-    auto* bank = open<cash::TfrmCWBank>();
+    auto* bank = openByName<framework::TfrmRootOrderBill>("TfrmCWBank");
     bank->bAdd->trigger();
     int row = 0;
     for (const int leaveKey : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
