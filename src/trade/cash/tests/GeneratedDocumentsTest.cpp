@@ -1,6 +1,6 @@
 // Generated stock documents, payments and receipts, paid amounts and returned
 // quantities on a new account.
-#include "PostingFixture.h"
+#include "framework/posting/tests/PostingFixture.h"
 
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Rows.h"

@@ -1,7 +1,7 @@
 // What the modules register with the postings: the first registration of a
 // table or a kind stands (a module copied from another takes no other's
 // place), and a document nobody registered is refused by name.
-#include "PostingFixture.h"
+#include "framework/posting/tests/PostingFixture.h"
 
 #include "framework/posting/GeneratedDocuments.h"
 
