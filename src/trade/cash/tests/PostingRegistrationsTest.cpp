@@ -1,7 +1,7 @@
 // What the modules register with the postings: the first registration of a
 // table or a kind stands (a module copied from another takes no other's
 // place), and a document nobody registered is refused by name.
-#include "framework/posting/tests/PostingFixture.h"
+#include "warehouse/stock/tests/StockedAccount.h"
 
 #include "framework/posting/GeneratedDocuments.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 TEST(PostingRegistrations, TheFirstRegistrationStands)
 {
-    PostingAccount account;
+    StockedAccount account;
     auto& c = account.connection();
     const QStringList supplierSettled = {"CKJHCheck", "JHExpense", "WWInStoreOrder"};
     ASSERT_EQ(posting::settledDocuments(posting::Party::Supplier), supplierSettled);
@@ -39,7 +39,7 @@ TEST(PostingRegistrations, TheFirstRegistrationStands)
 
 TEST(PostingRegistrations, ADocumentNobodyRegisteredIsRefusedByName)
 {
-    PostingAccount account;
+    StockedAccount account;
     auto& c = account.connection();
     const auto refusal = [](const std::function<void()>& write) {
         try {
