@@ -19,10 +19,10 @@ TEST(PostingRegistrations, TheFirstRegistrationStands)
     ASSERT_EQ(posting::settledDocuments(posting::Party::Supplier), supplierSettled);
     const auto refuse = [](auto&&...) -> int { throw std::logic_error("a copy's registration was used"); };
 
-    posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, "CXJHCheck");
+    posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, "CopyJHCheck");
     posting::registerStockBook({.updateCostPrice = refuse, .inOutCurrStock = refuse, .inOutCurrStockDetail = refuse});
     posting::registerProgressHook(posting::Progress::TradeOrder, refuse);
-    posting::registerGeneratedPayment({.table = "JHPay", .lineTable = "CXPayDetail", .partnerColumn = "ClientNo"});
+    posting::registerGeneratedPayment({.table = "JHPay", .lineTable = "CopyPayDetail", .partnerColumn = "ClientNo"});
 
     EXPECT_EQ(posting::settledDocuments(posting::Party::Supplier), supplierSettled);
     posting::postStockMovement(c, {line("G1", 5, 13.0)}, {"frmCKJHOrder", "S1", false}, posting::Receipt, true);
