@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/FormFixture.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,9 +43,12 @@ struct AccountCellTest : CashFixture {
         ASSERT_EQ(QApplication::focusWidget(), editor);
         key(editor, leaveKey, leaveKey == Qt::Key_Return ? QStringLiteral("\r") : QStringLiteral("\t"));
         testing_support::settle();
-        // The cell the key moved to may have opened its editor: leave it untouched.
-        if (auto* next = grid->viewport()->findChild<QLineEdit*>(); next && next->isVisible())
-            key(next, Qt::Key_Escape);
+        // The cell the key moved to may have opened its editor: close it
+        // untouched, as the view does on a revert.
+        if (auto* next = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            next && next != editor && grid->viewport()->isAncestorOf(next))
+            QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, next),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
         testing_support::settle();
     }
 };
@@ -53,7 +57,8 @@ struct AccountCellTest : CashFixture {
 
 TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
 {
-    auto* bank = openByName<framework::TfrmRootOrderBill>("TfrmCWBank");
+    auto* bank = openByName<cash::TfrmAccountBill>("TfrmCWBank");
+    ASSERT_NE(bank, nullptr);
     bank->bAdd->trigger();
     int row = 0;
     for (const int leaveKey : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
