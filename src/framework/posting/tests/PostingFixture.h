@@ -37,4 +37,16 @@ inline posting::Line line(const QString& goods, double qty, std::optional<double
     return l;
 }
 
+// A line of a moving document (its own key JH1, line 1) that came from line
+// sourceSerial of the document source, as a progress hook receives it.
+inline posting::Line sourcedLine(const QString& goods, double qty, const QString& source, int sourceSerial)
+{
+    posting::Line l = line(goods, qty);
+    l.relatedOrderNo = source;
+    l.orderSerialNo = sourceSerial;
+    l.orderNo = "JH1";
+    l.serialNo = 1;
+    return l;
+}
+
 } // namespace postingtest

@@ -12,11 +12,7 @@ TEST(Posting, MaterialIssueProgressIsSentByTheLinesSource)
     PostingAccount account;
     account.exec("Insert Into SCManuOrder(OrderNo) Values('M1')");
     account.exec("Insert Into SCManuOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('M1',2,'G1',5)");
-    posting::Line fromOrder = line("G1", 3);
-    fromOrder.relatedOrderNo = "M1";
-    fromOrder.orderSerialNo = 2;
-    fromOrder.orderNo = "JH1";
-    fromOrder.serialNo = 1;
+    const posting::Line fromOrder = sourcedLine("G1", 3, "M1", 2);
     const posting::Line typed = line("G1", 9);
     posting::updateManuFinish(account.connection(), {fromOrder, typed}, true);
     EXPECT_DOUBLE_EQ(account.number("Select TakeQuantity From SCManuOrderDetail"), 3);

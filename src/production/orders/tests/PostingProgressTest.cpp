@@ -12,11 +12,7 @@ TEST(Posting, ProductionProgressIsSentByTheLinesSource)
     PostingAccount account;
     account.exec("Insert Into SCOrder(OrderNo) Values('SC1')");
     account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('SC1',1,'G1',5)");
-    posting::Line fromOrder = line("G1", 3);
-    fromOrder.relatedOrderNo = "SC1";
-    fromOrder.orderSerialNo = 1;
-    fromOrder.orderNo = "JH1";
-    fromOrder.serialNo = 1;
+    const posting::Line fromOrder = sourcedLine("G1", 3, "SC1", 1);
     posting::updateSCOrderFinish(account.connection(), {fromOrder}, 0, 0, posting::SourceLine);
     EXPECT_DOUBLE_EQ(account.number("Select InStoreQty From SCOrderDetail"), 3);
 }

@@ -14,11 +14,7 @@ TEST(Posting, ProgressIsSentForEveryLineByItsSourceOrItsOwnKey)
     account.exec("Insert Into JHOrder(OrderNo) Values('JH1')");
     account.exec("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',1,'G1',5)");
     account.exec("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',2,'G1',5)");
-    posting::Line fromOrder = line("G1", 3);
-    fromOrder.relatedOrderNo = "JH1";
-    fromOrder.orderSerialNo = 2;
-    fromOrder.orderNo = "JH1";
-    fromOrder.serialNo = 1;
+    const posting::Line fromOrder = sourcedLine("G1", 3, "JH1", 2);
     const posting::Line typed = line("G1", 9);
     auto received = [&](int serialNo) {
         return account.number(QStringLiteral("Select InStoreQty From JHOrderDetail Where SerialNo=%1").arg(serialNo));
