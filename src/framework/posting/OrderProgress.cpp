@@ -4,6 +4,9 @@
 #include "platform/db/ProcedureRegistry.h"
 
 #include <QStringList>
+#include <map>
+#include <mutex>
+#include <optional>
 
 namespace posting {
 
@@ -40,22 +43,58 @@ void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, 
                        &params);
 }
 
+namespace {
+
+// The targets of each progress procedure by flag, the procedure's name in upper case.
+std::map<QString, std::map<int, ProgressTarget>>& targetsByProcedure()
+{
+    static std::map<QString, std::map<int, ProgressTarget>> registered;
+    return registered;
+}
+
+std::mutex& targetsGuard()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::optional<ProgressTarget> targetOf(const QString& procedure, int flag)
+{
+    const std::lock_guard<std::mutex> lock(targetsGuard());
+    const auto& targets = targetsByProcedure()[procedure.toUpper()];
+    const auto found = targets.find(flag);
+    if (found == targets.end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace
+
 void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets)
 {
+    for (std::size_t flag = 0; flag < targets.size(); ++flag)
+        registerProgressTarget(name, static_cast<int>(flag), std::move(targets[flag]));
     std::vector<db::ProcedureParameter> parameters = {{QStringLiteral("OrderNo")},
                                                       {QStringLiteral("SerialNo")},
                                                       {QStringLiteral("Quantity")},
                                                       {QStringLiteral("AddFlag"), false, db::Value(0)}};
     if (!flagName.isEmpty())
         parameters.push_back({flagName, false, db::Value(0)});
-    db::ProcedureRegistry::add(name, parameters, [flagName, targets](db::ProcedureCall& call) {
+    db::ProcedureRegistry::add(name, parameters, [name, flagName](db::ProcedureCall& call) {
         const auto flag = flagName.isEmpty() ? 0 : call.in(flagName).toInt();
-        if (flag < 0 || flag >= static_cast<std::int64_t>(targets.size()))
+        const std::optional<ProgressTarget> target = targetOf(name, static_cast<int>(flag));
+        if (!target)
             throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 %2.").arg(flagName).arg(flag));
         const double quantity = call.in("Quantity").toDouble();
-        addProgress(call.connection(), targets[static_cast<std::size_t>(flag)], call.in("OrderNo").toString(),
-                    call.in("SerialNo"), call.in("AddFlag").toInt() == 1 ? -quantity : quantity);
+        addProgress(call.connection(), *target, call.in("OrderNo").toString(), call.in("SerialNo"),
+                    call.in("AddFlag").toInt() == 1 ? -quantity : quantity);
     });
+}
+
+void registerProgressTarget(const QString& procedure, int flag, ProgressTarget target)
+{
+    const std::lock_guard<std::mutex> lock(targetsGuard());
+    targetsByProcedure()[procedure.toUpper()].emplace(flag, std::move(target));
 }
 
 QString checkedName(const QString& what, const QString& value, const QStringList& names)

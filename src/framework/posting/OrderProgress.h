@@ -38,8 +38,13 @@ void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, 
 // Registers the progress procedure `name` with the parameters OrderNo,
 // SerialNo, Quantity, AddFlag (0 adds the quantity, 1 takes it back) and,
 // when flagName is not empty, a last one of that name choosing the target by
-// its index; a flag with no target is refused.
+// its flag: the targets given here have the flags 0, 1, …; a flag with no
+// target is refused.
 void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets);
+// The target of the flag of a progress procedure, registered by the module
+// that owns the order (the outsourcing orders' with the production orders'
+// procedure). The first registration of a flag stands.
+void registerProgressTarget(const QString& procedure, int flag, ProgressTarget target);
 
 // Throws db::Error(BadArgument) naming the argument when value is none of
 // the names (case ignored); returns the known spelling.

@@ -1,5 +1,7 @@
 #include "production/mrp/MrpTaken.h"
 
+#include "production/mrp/SelectCGOrder.h"
+
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
 #include "framework/posting/Posting.h"
@@ -32,6 +34,7 @@ void registerModule()
                 }
             });
     });
+    registerSelectCGOrder();
 }
 
 } // namespace mrp

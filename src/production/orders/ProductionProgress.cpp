@@ -56,11 +56,10 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // SCFlag 0; the outsourcing orders register their flag 1.
         posting::registerProgressProcedure(
             QStringLiteral("P_UpdateSCOrderFinishi"), QStringLiteral("SCFlag"),
             {{QStringLiteral("SCOrderDetail"), QStringLiteral("InStoreQty"), QStringLiteral("SCOrder"),
-              QStringLiteral("IsFinish"), QStringLiteral("FinishFlag")},
-             {QStringLiteral("WWOrderDetail"), QStringLiteral("InStoreQty"), QStringLiteral("WWOrder"),
               QStringLiteral("IsFinish"), QStringLiteral("FinishFlag")}});
         posting::registerProgressHook(posting::Progress::ProductionOrder,
                                       posting::progressProcedureHook(QStringLiteral("P_UpdateSCOrderFinishi")));

@@ -3,9 +3,10 @@
 // (选择生产订单), registered with them.
 //
 // P_UpdateSCOrderFinishi :OrderNo,:SerialNo,:Quantity,:AddFlag,:SCFlag: the
-// received quantity (InStoreQty) of a production order line (SCFlag 0) or an
-// outsourcing order line (SCFlag 1), the line's FinishFlag and the order's
-// IsFinish. AddFlag 0 adds, 1 takes back; an empty or unknown line changes
+// received quantity (InStoreQty) of a production order line (SCFlag 0) or of
+// a line of another order whose module registers its flag
+// (posting::registerProgressTarget; the outsourcing orders' is SCFlag 1), the
+// line's FinishFlag and the order's IsFinish. AddFlag 0 adds, 1 takes back; an empty or unknown line changes
 // nothing.
 //
 // P_UpdteSCORderDetailMove :MoveType,:AutoOrderNo: the transfer state of the

@@ -2,6 +2,7 @@
 
 #include "framework/finders/FinderRegistry.h"
 #include "framework/posting/GeneratedDocuments.h"
+#include "framework/posting/OrderProgress.h"
 
 #include <mutex>
 
@@ -17,6 +18,10 @@ void registerModule()
         posting::registerSettledDocument(posting::Party::Supplier, posting::OutsourcingReceipt,
                                          QStringLiteral("WWInStoreOrder"));
         posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("WWOrder"));
+        // The production orders' progress procedure keeps its orders' received quantities (SCFlag 1).
+        posting::registerProgressTarget(QStringLiteral("P_UpdateSCOrderFinishi"), 1,
+                                        {QStringLiteral("WWOrderDetail"), QStringLiteral("InStoreQty"), QStringLiteral("WWOrder"),
+                                         QStringLiteral("IsFinish"), QStringLiteral("FinishFlag")});
     });
 }
 

@@ -3,12 +3,12 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/finders/LineSource.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "trade/purchase/PurchaseBill.h"
-#include "trade/purchase/PurchaseFinders.h"
 #include "trade/purchase/SettledOrderPostings.h"
 
 #include <QPushButton>
@@ -205,14 +205,16 @@ void TfrmBuyOrder::btBBClick()
     }
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    auto picker = std::make_unique<TfrmSelectCGOrder>(this);
+    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(s("frmSelectCGOrder"), this);
+    auto* lines = dynamic_cast<framework::LineSource*>(picker.get());
+    if (!lines)
+        return;
     picker->WorkOn(connection());
     if (const db::Field delivery = dtsMain->fieldByName(s("DeliveryDate")); !delivery.isNull())
-        picker->SuggestDateFilter = delivery.asDateTime().date();
-    picker->MainCondition = QStringLiteral("  isnull(CGFinishFlag,0)=0 and MrpCGCheckFlag=1  ");
+        lines->SetLineDate(delivery.asDateTime().date());
     picker->ShowModal();
     const QString source = picker->SelectedOrderNo;
-    db::DataSet* picked = picker->PickedLines();
+    db::DataSet* picked = lines->PickedLines();
     if (!picked || picked->isEmpty())
         return;
     dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));

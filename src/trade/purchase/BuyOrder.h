@@ -3,8 +3,9 @@
 // company orders from a supplier and what it sends back, on the
 // line-editing base with the settlement options 清货 / 预付 / 货款结清. Their
 // postings are SettledOrderPostings. The order pulls lines from MRP
-// purchase suggestions (选单, TfrmSelectCGOrder); the return takes the
-// received lines of a purchase order (the button beside 订单号).
+// purchase suggestions (选单, the finder frmSelectCGOrder that MRP
+// registers; without it 选单 does nothing); the return takes the received
+// lines of a purchase order (the button beside 订单号).
 
 #include "framework/documents/RootOrderBill.h"
 

@@ -11,12 +11,10 @@ void registerOrderFinish()
         return posting::ProgressTarget{QString::fromLatin1(lines), QString::fromLatin1(column), QString::fromLatin1(order),
                                        QStringLiteral("FinishFlag")};
     };
+    // JXFlag 0 and 1; sales and plans register theirs.
     posting::registerProgressProcedure(QStringLiteral("P_UpdateJXOrderFinishi"), QStringLiteral("JXFlag"),
                                        {target("JHOrderDetail", "InStoreQty", "JHOrder"),
-                                        target("JHReOrderDetail", "InStoreQty", "JHReOrder"),
-                                        target("XSOrderDetail", "OutStoreQty", "XSOrder"),
-                                        target("XSReOrderDetail", "OutStoreQty", "XSReOrder"),
-                                        target("SCMPlanDetail", "ManuQuantity", "SCMPlan")});
+                                        target("JHReOrderDetail", "InStoreQty", "JHReOrder")});
     posting::registerProgressHook(posting::Progress::TradeOrder,
                                   posting::progressProcedureHook(QStringLiteral("P_UpdateJXOrderFinishi")));
 }

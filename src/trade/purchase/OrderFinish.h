@@ -6,10 +6,11 @@
 // back (un-audit). JXFlag:
 //   0 purchase order   JHOrderDetail.InStoreQty
 //   1 purchase return  JHReOrderDetail.InStoreQty
-//   2 sales order      XSOrderDetail.OutStoreQty
-//   3 sales return     XSReOrderDetail.OutStoreQty
-//   4 master plan      SCMPlanDetail.ManuQuantity
-// An empty or unknown line changes nothing; another JXFlag is an error.
+//   2 sales order      XSOrderDetail.OutStoreQty     (registered by sales)
+//   3 sales return     XSReOrderDetail.OutStoreQty   (registered by sales)
+//   4 master plan      SCMPlanDetail.ManuQuantity    (registered by plans)
+// with posting::registerProgressTarget. An empty or unknown line changes
+// nothing; a JXFlag nobody registered is an error.
 
 namespace purchase {
 

@@ -1,14 +1,6 @@
 #include "trade/purchase/PurchaseFinders.h"
 
-#include "common/DataSetRows.h"
 #include "framework/finders/FinderRegistry.h"
-#include "platform/db/DataSet.h"
-#include "platform/ui/DataGrid.h"
-
-#include <QBoxLayout>
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 
 namespace purchase {
 
@@ -26,91 +18,14 @@ const framework::FinderSetup CKJHFinder{.name = "frmSelectCKJHOrder",
                                         .caption = "选择进货入库单",
                                         .dataNo = "SQLSelectCKJH",
                                         .detailDataNo = "SQLSelectCKJHDetail"};
-const framework::FinderSetup CGOrderFinder{.name = "frmSelectCGOrder",
-                                           .caption = "选择采购建议单",
-                                           .dataNo = "SQLSelectCGOrder",
-                                           .detailDataNo = "SQLSelectCGOrderDetail"};
-
-const QString Tick = QStringLiteral("btSelect");
 
 } // namespace
-
-TfrmSelectCGOrder::TfrmSelectCGOrder(QWidget* owner) : TfrmRootSelectOrder(CGOrderFinder, owner)
-{
-    suiButton1 = new QPushButton(QStringLiteral("全选"), pnlButtons);
-    suiButton1->setObjectName(QStringLiteral("suiButton1"));
-    suiButton2 = new QPushButton(QStringLiteral("全清"), pnlButtons);
-    suiButton2->setObjectName(QStringLiteral("suiButton2"));
-    if (auto* buttons = qobject_cast<QBoxLayout*>(pnlButtons->layout())) {
-        buttons->insertWidget(1, suiButton1);
-        buttons->insertWidget(2, suiButton2);
-    }
-    connect(suiButton1, &QPushButton::clicked, this, &TfrmSelectCGOrder::suiButton1Click);
-    connect(suiButton2, &QPushButton::clicked, this, &TfrmSelectCGOrder::suiButton2Click);
-    lblStatus->hide();
-    suicmbStatus->hide();
-}
-
-void TfrmSelectCGOrder::InitForm()
-{
-    TfrmRootSelectOrder::InitForm();
-    dbgDetail->setReadOnly(false);
-}
-
-void TfrmSelectCGOrder::OpenDetailLines()
-{
-    dtsDetail->close();
-    if (!dtsMain->isOpen() || DetailSql.isEmpty())
-        return;
-    dtsDetail->setConnection(&connection());
-    dtsDetail->setLockType(db::LockType::BatchOptimistic);
-    // The run's number is a bound value (the template checks run without it).
-    dtsDetail->setCommandText(DetailSql + QStringLiteral(" Where a.OrderNo=:OrderNo"));
-    dtsDetail->parameters().set(QStringLiteral("OrderNo"), dtsMain->isEmpty()
-                                                               ? QString()
-                                                               : dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
-    dtsDetail->open();
-    if (SuggestDateFilter.isValid())
-        common::SetDataSetFilter(*dtsDetail, QStringLiteral("Suggestdate=#%1# ").arg(SuggestDateFilter.toString(Qt::ISODate)));
-}
-
-db::DataSet* TfrmSelectCGOrder::PickedLines()
-{
-    if (SelectedOrderNo.isEmpty() || !dtsDetail->isOpen())
-        return nullptr;
-    if (dtsDetail->state() != db::DataSetState::Browse)
-        dtsDetail->post();
-    QString filter = QStringLiteral("(btSelect=true) and (GoodsNo<>'')");
-    if (SuggestDateFilter.isValid())
-        filter += QStringLiteral(" and (Suggestdate=#%1#)").arg(SuggestDateFilter.toString(Qt::ISODate));
-    common::SetDataSetFilter(*dtsDetail, filter);
-    return dtsDetail;
-}
-
-void TfrmSelectCGOrder::tickAll(bool on)
-{
-    if (!dtsDetail->isOpen() || dtsDetail->isEmpty())
-        return;
-    common::SetBoolAllRows(*dtsDetail, Tick, on);
-}
-
-void TfrmSelectCGOrder::suiButton1Click()
-{
-    tickAll(true);
-}
-
-void TfrmSelectCGOrder::suiButton2Click()
-{
-    tickAll(false);
-}
 
 void registerPurchaseFinders()
 {
     framework::registerFinder(BOrderFinder);
     framework::registerFinder(ReBOrderFinder);
     framework::registerFinder(CKJHFinder);
-    framework::registerFinder(QString::fromUtf8(CGOrderFinder.name),
-                              [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner); });
 }
 
 } // namespace purchase

@@ -1,7 +1,8 @@
 #pragma once
-// A new account with what the posting tests move: goods G1 "螺丝" (cost 10,
-// 10 in store S1 on the default lot) and G2 "螺母" (cost 0, no stock), store
-// S1, supplier SP1, client C1 with credit limits, settlement account AC1.
+// A new account with what the posting tests move: goods G1 "螺丝" (cost 10)
+// and G2 "螺母" (cost 0), store S1, supplier SP1, client C1 with credit
+// limits, settlement account AC1. The stock the tests of stock postings
+// start from is stock's (warehouse/stock/tests/StockedAccount.h).
 
 #include "support/AccountFixture.h"
 
@@ -17,23 +18,12 @@ public:
         exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G1','G1','螺丝',10)");
         exec("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G2','G2','螺母',0)");
         exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','一号仓')");
-        exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S1',10)");
-        exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','无','1999-01-01',10)");
         exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,NeedPay,AdvanceAmount) Values('SP1','SP1','供应商',100,20)");
         exec("Insert Into JBClient(ClientNo,ClientCode,ClientName,NeedRecive,AdvanceAmount,SDayMax,SAmountMax) "
              "Values('C1','C1','客户',800,300,30,5000)");
         exec("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectName,Amount) Values('AC1','现金',1000)");
     }
     double number(const QString& sql) { return scalar(sql).toDouble(); }
-    double stock(const QString& goods = "G1", const QString& column = "Quantity")
-    {
-        return number(QStringLiteral("Select %1 From CKCurrStore Where GoodsNo='%2' And StoreNo='S1'").arg(column, goods));
-    }
-    double lotStock(const QString& lot, const QString& goods = "G1", const QString& column = "Quantity")
-    {
-        return number(QStringLiteral("Select Sum(%1) From CKCurrStoreDetail Where GoodsNo='%2' And StoreNo='S1' And LotNo='%3'")
-                          .arg(column, goods, lot));
-    }
     double cost(const QString& goods = "G1") { return number("Select CostPrice From JBGoods Where GoodsNo='" + goods + "'"); }
 };
 
@@ -44,6 +34,18 @@ inline posting::Line line(const QString& goods, double qty, std::optional<double
     l.quantity = qty;
     l.price = price;
     l.ckPrice = ckPrice;
+    return l;
+}
+
+// A line of a moving document (its own key JH1, line 1) that came from line
+// sourceSerial of the document source, as a progress hook receives it.
+inline posting::Line sourcedLine(const QString& goods, double qty, const QString& source, int sourceSerial)
+{
+    posting::Line l = line(goods, qty);
+    l.relatedOrderNo = source;
+    l.orderSerialNo = sourceSerial;
+    l.orderNo = "JH1";
+    l.serialNo = 1;
     return l;
 }
 

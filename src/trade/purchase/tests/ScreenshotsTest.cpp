@@ -5,7 +5,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "platform/ui/DateEdit.h"
 #include "support/Screenshots.h"
-#include "trade/purchase/PurchaseFinders.h"
+#include "framework/finders/RootSelectOrder.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Generated stock documents, payments and receipts, paid amounts and returned
 // quantities on a new account.
-#include "PostingFixture.h"
+#include "warehouse/stock/tests/StockedAccount.h"
 
 #include "framework/posting/GeneratedDocuments.h"
 #include "platform/db/Rows.h"
@@ -52,7 +52,7 @@ TEST(GeneratedDocuments, StockDocumentsAreBornAuditedWithTheirLinesTotals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PostingAccount account;
+        StockedAccount account;
         account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName) Values('SP0','SP0','SP0')");
         posting::insertStockDocument(account.connection(), "CKJHCheck", c.fromReturn, source(c.settleType), "RK1", "由进货订单《JH1》的清货方式生成");
         posting::insertStockDocumentLines(account.connection(), "CKJHCheck", c.fromReturn, orderLines(), "RK1");
@@ -74,7 +74,7 @@ TEST(GeneratedDocuments, StockDocumentsAreBornAuditedWithTheirLinesTotals)
 
 TEST(GeneratedDocuments, SalesStockOutLinesAreAlwaysAtCost)
 {
-    PostingAccount account;
+    StockedAccount account;
     posting::Source s = source(0);
     s.partnerNo = "C1";
     posting::insertStockDocument(account.connection(), "CKXSCheck", true, s, "CK1", "m");
@@ -97,7 +97,7 @@ TEST(GeneratedDocuments, PaymentsTakeTheirAmountByPayTypeAndSign)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PostingAccount account;
+        StockedAccount account;
         posting::insertPayment(account.connection(), "JHPay", source(1), "FK1", "m", c.payType, c.increase);
         posting::insertPaymentLine(account.connection(), "JHPay", source(1), "FK1", "RK1", "m", c.increase, posting::StockDocument);
         posting::Source s = source(1);
@@ -117,7 +117,7 @@ TEST(GeneratedDocuments, PaymentsTakeTheirAmountByPayTypeAndSign)
 
 TEST(GeneratedDocuments, PaidAmountsFollowTheLinesTableType)
 {
-    PostingAccount account;
+    StockedAccount account;
     for (const char* t : {"CKJHCheck", "CKXSCheck", "WWInStoreOrder", "JHExpense", "XSExpense"})
         account.exec(QStringLiteral("Insert Into %1(OrderNo,PayAmount,AdjustAmount) Values('D1',100,10)").arg(t));
     auto paid = [&](const char* t) {
@@ -162,7 +162,7 @@ TEST(GeneratedDocuments, PaidAmountsFollowTheLinesTableType)
 
 TEST(GeneratedDocuments, ReturnedQuantitiesReachTheOrderLines)
 {
-    PostingAccount account;
+    StockedAccount account;
     for (const char* t : {"JHOrderDetail", "XSOrderDetail"})
         account.exec(QStringLiteral("Insert Into %1(OrderNo,SerialNo,GoodsNo,Quantity) Values('O1',2,'G1',10)").arg(t));
     for (const char* t : {"JHReOrderDetail", "XSReOrderDetail"})

@@ -1,7 +1,7 @@
 // What the modules register with the postings: the first registration of a
 // table or a kind stands (a module copied from another takes no other's
 // place), and a document nobody registered is refused by name.
-#include "PostingFixture.h"
+#include "warehouse/stock/tests/StockedAccount.h"
 
 #include "framework/posting/GeneratedDocuments.h"
 
@@ -13,16 +13,16 @@ namespace {
 
 TEST(PostingRegistrations, TheFirstRegistrationStands)
 {
-    PostingAccount account;
+    StockedAccount account;
     auto& c = account.connection();
     const QStringList supplierSettled = {"CKJHCheck", "JHExpense", "WWInStoreOrder"};
     ASSERT_EQ(posting::settledDocuments(posting::Party::Supplier), supplierSettled);
     const auto refuse = [](auto&&...) -> int { throw std::logic_error("a copy's registration was used"); };
 
-    posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, "CXJHCheck");
+    posting::registerSettledDocument(posting::Party::Supplier, posting::StockDocument, "CopyJHCheck");
     posting::registerStockBook({.updateCostPrice = refuse, .inOutCurrStock = refuse, .inOutCurrStockDetail = refuse});
     posting::registerProgressHook(posting::Progress::TradeOrder, refuse);
-    posting::registerGeneratedPayment({.table = "JHPay", .lineTable = "CXPayDetail", .partnerColumn = "ClientNo"});
+    posting::registerGeneratedPayment({.table = "JHPay", .lineTable = "CopyPayDetail", .partnerColumn = "ClientNo"});
 
     EXPECT_EQ(posting::settledDocuments(posting::Party::Supplier), supplierSettled);
     posting::postStockMovement(c, {line("G1", 5, 13.0)}, {"frmCKJHOrder", "S1", false}, posting::Receipt, true);
@@ -39,7 +39,7 @@ TEST(PostingRegistrations, TheFirstRegistrationStands)
 
 TEST(PostingRegistrations, ADocumentNobodyRegisteredIsRefusedByName)
 {
-    PostingAccount account;
+    StockedAccount account;
     auto& c = account.connection();
     const auto refusal = [](const std::function<void()>& write) {
         try {

@@ -1,16 +1,16 @@
 // The purchase order's 选单: lines from the MRP purchase suggestions of an
 // audited run, ticked in the picker, appended once each with the delivery
 // date pulled forward, and marked taken by the order's audit.
-#include "PurchaseFixture.h"
+#include "trade/purchase/tests/PurchaseFixture.h"
 
 #include "platform/ui/DateEdit.h"
-#include "trade/purchase/PurchaseFinders.h"
+#include "production/mrp/SelectCGOrder.h"
 
 #include <QApplication>
 
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
-using purchase::TfrmSelectCGOrder;
+using mrp::TfrmSelectCGOrder;
 
 namespace {
 

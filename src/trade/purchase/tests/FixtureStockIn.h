@@ -8,7 +8,7 @@
 // it; the red copy books its negative lines as an audit does.
 // Direction Issue makes it a stock-out (no cost price, no reservation).
 
-#include "PostingFixture.h"
+#include "warehouse/stock/tests/StockedAccount.h"
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/posting/Posting.h"

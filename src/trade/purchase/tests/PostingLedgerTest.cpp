@@ -27,7 +27,7 @@ protected:
         account.exec("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',1,'G1',5)");
     }
     db::Connection& c() { return account.connection(); }
-    PostingAccount account;
+    StockedAccount account;
 };
 
 TEST_F(PostingLedger, AuditUnauditAndRedReversalKeepTheLedger)

@@ -1,0 +1,14 @@
+#include "production/plans/PlansModule.h"
+
+#include "framework/posting/OrderProgress.h"
+
+namespace plans {
+
+void registerModule()
+{
+    posting::registerProgressTarget(QStringLiteral("P_UpdateJXOrderFinishi"), 4,
+                                    {QStringLiteral("SCMPlanDetail"), QStringLiteral("ManuQuantity"), QStringLiteral("SCMPlan"),
+                                     QStringLiteral("FinishFlag")});
+}
+
+} // namespace plans
