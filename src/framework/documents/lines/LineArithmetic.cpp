@@ -48,18 +48,23 @@ struct Work {
 using Step = bool (*)(Work&);
 
 // Totals: each amount without tax the line has gives the tax and the amount
-// with tax; a line with both gets those of the sales amount.
+// with tax; a line with both gets those of the sales amount. A priced line
+// without either (a transfer's) gets its amount from quantity and price.
 bool totals(Work& w)
 {
     const double r = w.taxFactor();
-    for (LineField net : {LineField::BuyAmount, LineField::SaleAmount}) {
-        if (!w.has(net))
+    const double n = w.get(LineField::Quantity) * w.get(LineField::Price);
+    bool net = false;
+    for (LineField field : {LineField::BuyAmount, LineField::SaleAmount}) {
+        if (!w.has(field))
             continue;
-        const double n = w.get(LineField::Quantity) * w.get(LineField::Price);
-        w.set(net, n);
+        net = true;
+        w.set(field, n);
         w.set(LineField::TaxAmount, n * r);
         w.set(LineField::Amount, n * (1 + r));
     }
+    if (!net && w.has(LineField::Price))
+        w.set(LineField::Amount, n);
     return true;
 }
 
