@@ -119,8 +119,8 @@ void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
 
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
-                                         lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
+    posting::postStockMovement(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
+                               lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
 }
 
 bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)
@@ -154,7 +154,7 @@ void LossPostings::audit(db::Connection& connection, const QString& orderNo)
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
     posting::postStockMovement(connection, lines, store, posting::Issue, false);
-    posting::postStockMovementSkipLinked(connection, lines, store, posting::Issue, false, posting::WillOutQty);
+    posting::postStockMovement(connection, lines, store, posting::Issue, false, posting::WillOutQty);
     postLoseQty(connection, store.storeNo, lines, 1);
     postInspectionLoss(connection, orderNo, 1);
 }
@@ -164,7 +164,7 @@ void LossPostings::unaudit(db::Connection& connection, const QString& orderNo)
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
     posting::postStockMovement(connection, lines, store, posting::Receipt, false);
-    posting::postStockMovementSkipLinked(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
+    posting::postStockMovement(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
     postInspectionLoss(connection, orderNo, -1);
     postLoseQty(connection, store.storeNo, lines, -1);
 }
