@@ -5,6 +5,7 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
+#include "warehouse/stock/UpdateCostPrice.h"
 
 namespace stocktake {
 
@@ -228,6 +229,7 @@ void CostPricePostings::applyCostPrice(db::Connection& connection, const QString
         goods.set(QStringLiteral("GoodsNo"), goodsNo);
         goods.set(QStringLiteral("Price"), price);
         connection.execute(QStringLiteral("Update JBGoods Set CostPrice=:Price Where GoodsNo=:GoodsNo"), &goods);
+        stock::keepLotCostPrice(connection, goodsNo);
     }
 }
 
