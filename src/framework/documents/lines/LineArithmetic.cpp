@@ -48,23 +48,18 @@ struct Work {
 using Step = bool (*)(Work&);
 
 // Totals: each amount without tax the line has gives the tax and the amount
-// with tax; a line with both gets those of the sales amount. A priced line
-// without either (a transfer's) gets its amount from quantity and price.
+// with tax; a line with both gets those of the sales amount.
 bool totals(Work& w)
 {
     const double r = w.taxFactor();
-    const double n = w.get(LineField::Quantity) * w.get(LineField::Price);
-    bool net = false;
-    for (LineField field : {LineField::BuyAmount, LineField::SaleAmount}) {
-        if (!w.has(field))
+    for (LineField net : {LineField::BuyAmount, LineField::SaleAmount}) {
+        if (!w.has(net))
             continue;
-        net = true;
-        w.set(field, n);
+        const double n = w.get(LineField::Quantity) * w.get(LineField::Price);
+        w.set(net, n);
         w.set(LineField::TaxAmount, n * r);
         w.set(LineField::Amount, n * (1 + r));
     }
-    if (!net && w.has(LineField::Price))
-        w.set(LineField::Amount, n);
     return true;
 }
 
