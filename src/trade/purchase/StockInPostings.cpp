@@ -73,12 +73,18 @@ QString sourceTable(int kind)
     return kind == 2 ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder");
 }
 
-// The expected receipt of every line moved by inOutFlag: a typed line's in
-// the header store, a taken line's where its source holds it.
-void postReservations(db::Connection& connection, const Stored& s, int inOutFlag)
+// The expected receipt of the typed lines moved by inOutFlag, in the header
+// store; as the save reserved them: in the store, not by lot.
+void postTypedReservations(db::Connection& connection, const Stored& s, int inOutFlag)
 {
-    // As the save reserved them: in the store, not by lot.
     posting::postStockMovementSkipLinked(connection, ownLines(s.lines), s.stock, inOutFlag, false, posting::WillInQty);
+}
+
+// The expected receipt of the lines taken from an order or return, where
+// their source holds it. The red reversal posts it again: what it gives back
+// to the source's progress is expected there again.
+void postSourceReservations(db::Connection& connection, const Stored& s, int inOutFlag)
+{
     posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
 }
 
@@ -123,7 +129,8 @@ const posting::Steps<Stored>& auditSteps()
                  posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true,
                                             posting::Quantity);
              }},
-            {.post = [](db::Connection& c, S& s) { postReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
+            {.post = [](db::Connection& c, S& s) { postSourceReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); }},
+            {.post = [](db::Connection& c, S& s) { postTypedReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
              .reversal = posting::Reversal::Skip},
         },
         // What the stock-in leaves owed goes onto the payable, either way

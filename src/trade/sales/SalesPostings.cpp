@@ -147,13 +147,20 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo, postin
     return s;
 }
 
-// The expected outgoing quantity of the lines, each in the store it was
-// reserved in: a line from a sales order or return in that document's store
-// (nothing when it holds none), another in the stock-out's own store.
-void postReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
+// The expected outgoing quantity of the lines from a sales order or return,
+// in that document's store (nothing when it holds none). The red reversal
+// posts it again: what it gives back to the source's progress is reserved
+// there again.
+void postSourceReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
 {
     posting::postSourceReservations(connection, lines, stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
                                     StockOutModule, inOutFlag, posting::WillOutQty);
+}
+
+// The expected outgoing quantity of the lines typed by hand, in the
+// stock-out's own store.
+void postTypedReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
+{
     posting::Lines typed;
     for (const posting::Line& line : lines)
         if (line.relatedOrderNo.isEmpty())
@@ -205,7 +212,8 @@ const posting::Steps<StockOut>& stockOutSteps()
                  posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false,
                                             posting::Quantity);
              }},
-            {.post = [goods](db::Connection& c, S& s) { postReservation(c, s.lines, s, goods(s)); },
+            {.post = [goods](db::Connection& c, S& s) { postSourceReservation(c, s.lines, s, goods(s)); }},
+            {.post = [goods](db::Connection& c, S& s) { postTypedReservation(c, s.lines, s, goods(s)); },
              .reversal = posting::Reversal::Skip},
         },
         // The amount stays on the client's account, either way, also when

@@ -70,4 +70,17 @@ void TfrmStockDocument::SaveDocument(int flag, QString& errorText)
     }
 }
 
+void TfrmStockDocument::RecalcLineAmounts(db::Field field)
+{
+    TfrmWarehouseBill::RecalcLineAmounts(field);
+    db::DataSet& line = *dtsDetail;
+    db::Field amount = line.findField(QStringLiteral("Amount"));
+    const db::Field price = line.findField(QStringLiteral("Price"));
+    if (!amount.isValid() || !price.isValid())
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("Amount")});
+    ui::beginEditing(line);
+    amount.setAsFloat(line.fieldByName(QStringLiteral("Quantity")).asFloat() * price.asFloat());
+}
+
 } // namespace movement

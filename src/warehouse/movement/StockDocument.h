@@ -48,6 +48,9 @@ public:
     // columns round (a cost price of many decimals) show as stored, so the
     // audit that follows finds what it shows.
     void SaveDocument(int flag, QString& errorText) override;
+    // The base's arithmetic, then a line with a price and an amount (the
+    // transfer's) gets Amount := Quantity × Price, whichever was typed.
+    void RecalcLineAmounts(db::Field field) override;
 
 protected:
     // The document's header rules, after the date: the refusal text (empty:

@@ -2,6 +2,7 @@
 
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "warehouse/stock/UpdateCostPrice.h"
 #include "platform/db/Rows.h"
 
 #include <QDate>
@@ -95,6 +96,7 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
                               QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
                               QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay"));
     bookMovement(call, lotRow, params);
+    keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
 } // namespace

@@ -17,7 +17,8 @@
 // P_InOutCurrStockDetail: the same on the lot row (CKCurrStoreDetail), with
 // @LotNo ('无' when empty), @InDate (1999-01-01 when empty) and "@ValiDay "
 // after @QTYFieldName; the lot row is keyed by goods, store, lot and in-date,
-// its ValiDay is written when the row is made.
+// its ValiDay is written when the row is made. The goods' lot rows then hold
+// its cost price (keepLotCostPrice), which the stocktake values them at.
 
 namespace stock {
 

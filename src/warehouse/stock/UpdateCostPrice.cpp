@@ -1,5 +1,6 @@
 #include "warehouse/stock/UpdateCostPrice.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
@@ -40,9 +41,19 @@ void updateCostPrice(db::ProcedureCall& call)
         return;
     params.set(QStringLiteral("CostPrice"), newCost);
     call.connection().execute(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), &params);
+    keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
 } // namespace
+
+void keepLotCostPrice(db::Connection& connection, const QString& goodsNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), goodsNo);
+    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                      "Where GoodsNo=:GoodsNo) Where GoodsNo=:GoodsNo"),
+                       &params);
+}
 
 void registerUpdateCostPrice()
 {

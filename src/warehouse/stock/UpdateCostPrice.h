@@ -11,8 +11,17 @@
 // becomes V'/S'; otherwise a receipt of a positive quantity sets it to the
 // receipt's price, and anything else keeps it.
 
+#include <QString>
+
+namespace db { class Connection; }
+
 namespace stock {
 
 void registerUpdateCostPrice();
+
+// Every lot row of the goods (CKCurrStoreDetail.CostPrice) takes the goods'
+// cost price, as each posting to a lot, P_UpdateCostPrice and the cost
+// price adjustment leave it.
+void keepLotCostPrice(db::Connection& connection, const QString& goodsNo);
 
 } // namespace stock

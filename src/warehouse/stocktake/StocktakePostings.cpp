@@ -5,6 +5,7 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
+#include "warehouse/stock/UpdateCostPrice.h"
 
 namespace stocktake {
 
@@ -119,8 +120,8 @@ void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
 
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postStockMovementSkipLinked(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
-                                         lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
+    posting::postStockMovement(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
+                               lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
 }
 
 bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)
@@ -154,7 +155,7 @@ void LossPostings::audit(db::Connection& connection, const QString& orderNo)
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
     posting::postStockMovement(connection, lines, store, posting::Issue, false);
-    posting::postStockMovementSkipLinked(connection, lines, store, posting::Issue, false, posting::WillOutQty);
+    posting::postStockMovement(connection, lines, store, posting::Issue, false, posting::WillOutQty);
     postLoseQty(connection, store.storeNo, lines, 1);
     postInspectionLoss(connection, orderNo, 1);
 }
@@ -164,7 +165,7 @@ void LossPostings::unaudit(db::Connection& connection, const QString& orderNo)
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
     posting::postStockMovement(connection, lines, store, posting::Receipt, false);
-    posting::postStockMovementSkipLinked(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
+    posting::postStockMovement(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
     postInspectionLoss(connection, orderNo, -1);
     postLoseQty(connection, store.storeNo, lines, -1);
 }
@@ -228,6 +229,7 @@ void CostPricePostings::applyCostPrice(db::Connection& connection, const QString
         goods.set(QStringLiteral("GoodsNo"), goodsNo);
         goods.set(QStringLiteral("Price"), price);
         connection.execute(QStringLiteral("Update JBGoods Set CostPrice=:Price Where GoodsNo=:GoodsNo"), &goods);
+        stock::keepLotCostPrice(connection, goodsNo);
     }
 }
 

@@ -289,3 +289,48 @@ TEST_F(StockIn, LinesShowTheirNumbersWithTheirColumnsPlaces)
                   QString::fromLatin1(k.shown))
             << k.field;
 }
+
+// After each step the expected incoming quantity of S1, by store and by
+// lot, is what the audited purchase orders still have to receive.
+TEST_F(StockIn, ReservationsFollowTheOpenQuantitiesOfTheAuditedOrdersThroughAnySequence)
+{
+    const auto expectOpen = [&] {
+        const double open =
+            number("Select IsNull(Sum(Case When d.Quantity>IsNull(d.InStoreQty,0) Then d.Quantity-IsNull(d.InStoreQty,0) "
+                   "Else 0 End),0) From JHOrderDetail d Join JHOrder m On m.OrderNo=d.OrderNo Where m.CheckFlag=1 "
+                   "And IsNull(m.HasRed,0)=0 And m.StoreNo='S1' And d.GoodsNo='G1'");
+        EXPECT_EQ(number("Select IsNull(WillInQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), open);
+        EXPECT_EQ(number(u("Select IsNull(WillInQty,0) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1' "
+                           "And LotNo='无'")),
+                  open)
+            << "by lot";
+    };
+    for (const bool red : {true, false}) {
+        SCOPED_TRACE(red ? "the stock-in reversed" : "the stock-in un-audited");
+        auto* order = added<TfrmBuyOrder>(0, {{"G1", 10, 12}});
+        order->bSave->trigger();
+        order->bCheck->trigger();
+        expectOpen();
+        auto* receipt = addedStockIn(1, {});
+        receipt->FillFromPurchaseOrder(order->CurrentOrderNo);
+        receipt->dtsDetail->setRecNo(1);
+        receipt->dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("6"));
+        receipt->dtsDetail->post();
+        receipt->bSave->trigger();
+        receipt->bCheck->trigger();
+        EXPECT_EQ(number("Select IsNull(InStoreQty,0) From JHOrderDetail Where OrderNo='" + order->CurrentOrderNo + "'"), 6);
+        expectOpen();
+        if (red) {
+            script.answer(ui::Answer::Yes, u("确认要冲红该单吗"));
+            receipt->bRed->trigger();
+        } else {
+            receipt->bUnCheck->trigger();
+        }
+        EXPECT_EQ(number("Select IsNull(InStoreQty,0) From JHOrderDetail Where OrderNo='" + order->CurrentOrderNo + "'"), 0);
+        expectOpen();
+        order->bUnCheck->trigger();
+        EXPECT_EQ(number("Select CheckFlag From JHOrder Where OrderNo='" + order->CurrentOrderNo + "'"), 0);
+        expectOpen();
+    }
+    EXPECT_TRUE(script.allUsed());
+}

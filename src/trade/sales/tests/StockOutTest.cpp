@@ -211,6 +211,57 @@ TEST_F(SalesFixture, AStockOutReleasesAnOrdersReservationInTheOrdersStore)
     EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 0);
 }
 
+// After each step the expected outgoing quantity of S1, by store and by
+// lot, is what the audited sales orders still have to ship.
+TEST_F(SalesFixture, ReservationsFollowTheOpenQuantitiesOfTheAuditedOrdersThroughAnySequence)
+{
+    const auto open = [&](const char* goods) {
+        return number(QStringLiteral("Select IsNull(Sum(Case When d.Quantity>IsNull(d.OutStoreQty,0) Then "
+                                     "d.Quantity-IsNull(d.OutStoreQty,0) Else 0 End),0) From XSOrderDetail d Join XSOrder m "
+                                     "On m.OrderNo=d.OrderNo Where m.CheckFlag=1 And IsNull(m.HasRed,0)=0 And m.StoreNo='S1' "
+                                     "And d.GoodsNo='%1'")
+                          .arg(QLatin1String(goods)));
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> steps;   // action, document
+    } sequences[] = {
+        {"reversal then the order's un-audit",
+         {{"audit", "XS1"}, {"audit", "CK1"}, {"reverse", "CK1"}, {"unaudit", "XS1"}}},
+        {"un-audit of the stock-out then of the order",
+         {{"audit", "XS1"}, {"audit", "CK1"}, {"unaudit", "CK1"}, {"unaudit", "XS1"}}},
+        {"reversal, a second stock-out audited and taken back",
+         {{"audit", "XS1"}, {"audit", "CK1"}, {"reverse", "CK1"}, {"audit", "CK2"}, {"unaudit", "CK2"}, {"audit", "CK2"},
+          {"reverse", "CK2"}, {"unaudit", "XS1"}}},
+    };
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        for (const char* table : {"XSOrder", "XSOrderDetail", "CKXSCheck", "CKXSCheckDetail"})
+            account.exec(QStringLiteral("Delete From %1").arg(QLatin1String(table)));
+        account.exec("Update CKCurrStore Set WillOutQty=0");
+        account.exec("Update CKCurrStoreDetail Set WillOutQty=0");
+        store("XSOrder", "XS1", {{"G1", 10, 20}, {"G2", 20, 15}});
+        for (const char* stockOut : {"CK1", "CK2"})
+            store("CKXSCheck", QString::fromLatin1(stockOut), {{"G1", 6, 20, "XS1", 1}, {"G2", 20, 15, "XS1", 2}},
+                  {{"InOutTypeNo", "1"}, {"BillOrderNo", "'XS1'"}});
+        for (const auto& [action, document] : sequence.steps) {
+            const QString doc = QString::fromLatin1(document);
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(action), doc).toStdString());
+            auto* form = openByName<framework::TfrmRootOrder>(doc.startsWith("XS") ? "TfrmSaleOrder" : "TfrmCKXSOrder", doc);
+            const QString done = QLatin1String(action) == "audit" ? audit(form)
+                                 : QLatin1String(action) == "unaudit" ? unaudit(form)
+                                                                     : reverse(form);
+            ASSERT_EQ(done, "");
+            for (const char* goods : {"G1", "G2"}) {
+                const QString where = QStringLiteral(" Where GoodsNo='%1' And StoreNo='S1'").arg(QLatin1String(goods));
+                EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStore" + where), open(goods)) << goods;
+                EXPECT_EQ(number("Select IsNull(WillOutQty,0) From CKCurrStoreDetail" + where + " And LotNo='无'"), open(goods))
+                    << goods << " by lot";
+            }
+        }
+    }
+}
+
 TEST_F(SalesFixture, TheRedReversalOfAPaidReturnWhoseReceiptWasReversedBooksTheClientsDebt)
 {
     store("CKXSCheck", "CK1", {{"G1", 1, 20}}, {{"InOutTypeNo", "2"}, {"CollateType", "1"}, {"RePayType", "'AC1'"}});

@@ -117,6 +117,29 @@ TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWi
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(StockWindows, ATransferLinesAmountIsItsQuantityTimesItsPriceWhicheverIsTypedLast)
+{
+    const struct {
+        const char* order;
+        std::vector<std::pair<const char*, int>> typed;
+    } orders[] = {{"price, then quantity", {{"Price", 150}, {"Quantity", 5}}},
+                  {"quantity, then price", {{"Quantity", 5}, {"Price", 150}}}};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.order);
+        auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
+        enter(form, "OutStoreName", QStringLiteral("S1"));
+        enter(form, "InStoreName", QStringLiteral("S2"));
+        type(form, 0, "GoodsCode", "G1");
+        for (const auto& [field, value] : o.typed)
+            type(form, 0, QLatin1String(field), value);
+        EXPECT_EQ(at(form, 0, "Amount").toDouble(), 750);
+        form->bSave->trigger();
+        EXPECT_EQ(figure("Select Amount From CKMove Where OrderNo='" + form->CurrentOrderNo + "'"), 750);
+        EXPECT_EQ(figure("Select Amount From CKMoveDetail Where OrderNo='" + form->CurrentOrderNo + "'"), 750);
+    }
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StockWindows, TheTransferAuditShortOfStockIsRefusedAndStaysUnaudited)
 {
     auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");

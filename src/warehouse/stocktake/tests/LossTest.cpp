@@ -101,6 +101,7 @@ TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
             }
             form->bSave->trigger();
             EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 3) << "the save reserves";
+            EXPECT_EQ(stock("S1", "G2", QStringLiteral("无"), "WillOutQty"), 3) << "on its lot too";
         };
         steps.audit = [&] { form->bCheck->trigger(); };
         steps.unaudit = [&] { form->bUnCheck->trigger(); };
@@ -108,7 +109,8 @@ TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
             script.answer(ui::Answer::Yes);
             form->bRed->trigger();
         };
-        QStringList redKeeps = {QStringLiteral("CKCurrStore|G2,S1|WillOutQty")};
+        QStringList redKeeps = {QStringLiteral("CKCurrStore|G2,S1|WillOutQty"),
+                                QStringLiteral("CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty")};
         if (!table.isEmpty())
             redKeeps << table + QStringLiteral("|") << table + QStringLiteral("Detail|");
         const QString number = [&] {
@@ -120,6 +122,7 @@ TEST_F(LossTest, TheLedgerByHandAndFromEachInspectionKind)
         EXPECT_EQ(stock("S1", "G2"), 5);
         EXPECT_EQ(stock("S1", "G2", QStringLiteral("无")), 5) << "out of its lot";
         EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 0);
+        EXPECT_EQ(stock("S1", "G2", QStringLiteral("无"), "WillOutQty"), 0) << "released on its lot";
         EXPECT_EQ(stock("S1", "G2", {}, "LoseQty"), 3);
         if (!table.isEmpty()) {
             EXPECT_EQ(account.scalar("Select LoseQty From " + table + "Detail").toDouble(), 4);

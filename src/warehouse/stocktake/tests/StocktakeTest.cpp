@@ -8,12 +8,14 @@
 
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentController.h"
+#include "framework/posting/Posting.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "support/Screenshots.h"
 #include "support/Workbooks.h"
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/StocktakeDialogs.h"
+#include "warehouse/stocktake/StocktakePostings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,6 +161,64 @@ TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
         EXPECT_FALSE(form->bRed->isVisible()) << "no red reversal";
         EXPECT_TRUE(script.allUsed());
         form->bUnCheck->trigger();
+    }
+}
+
+// The lots keep the goods' cost price as the postings leave it, so a
+// count 2 below the book of goods costing 95 is a loss of 190.
+TEST_F(StocktakeTest, ADifferenceIsValuedAtTheCostPriceItsLotKeeps)
+{
+    db::Connection& c = account.connection();
+    const auto receive = [&](const char* store, double quantity, double price) {
+        posting::Line line;
+        line.goodsNo = QStringLiteral("G4");
+        line.quantity = quantity;
+        line.price = price;
+        c.beginTrans();
+        posting::postStockMovement(c, {line}, posting::withAccountOptions(QStringLiteral("frmCKInitStore"), QLatin1String(store)),
+                                   posting::Receipt, true);
+        c.commitTrans();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> post;   // leaves 10 of G4 in S1 at a cost price of 95
+    } cases[] = {
+        {"a receipt", [&] { receive("S1", 10, 95); }},
+        {"a receipt into another store", [&] {
+             receive("S1", 10, 90);
+             receive("S2", 10, 100);
+         }},
+        {"a receipt that moves only the cost price", [&] {
+             receive("S1", 10, 90);
+             receive("", 10, 100);
+         }},
+        {"a cost price adjustment", [&] {
+             receive("S1", 10, 80);
+             account.exec("Insert Into CKAdjustPc(OrderNo,OrderDate) Values('TJ1','2024-03-05')");
+             account.exec("Insert Into CKAdjustPcDetail(OrderNo,SerialNo,GoodsNo,Quantity,CkOPrice,CkNPrice,Price,Amount) "
+                          "Values('TJ1',1,'G4',10,80,95,15,150)");
+             c.beginTrans();
+             stocktake::CostPricePostings().audit(c, QStringLiteral("TJ1"));
+             c.commitTrans();
+         }},
+    };
+    account.exec(u("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,StopFlag) Values('G4','G04','垫片','个',0,0)"));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.post();
+        EXPECT_EQ(account.scalar("Select CostPrice From JBGoods Where GoodsNo='G4'").toDouble(), 95);
+        EXPECT_EQ(account.scalar(u("Select CostPrice From CKCurrStoreDetail Where GoodsNo='G4' And StoreNo='S1'")).toDouble(), 95);
+        TfrmCKCheck* form = counting();
+        const int row = rowOf(form, "G4");
+        ASSERT_GE(row, 0);
+        type(form, row, "RealQuantity", QStringLiteral("8"));
+        EXPECT_EQ(number(form, row, "CKPrice"), 95);
+        EXPECT_EQ(number(form, row, "Quantity"), -2);
+        EXPECT_EQ(number(form, row, "CKAmount"), -190);
+        for (const char* sql : {"Delete From CKCurrStoreDetail Where GoodsNo='G4'", "Delete From CKCurrStore Where GoodsNo='G4'",
+                                "Delete From CKAdjustPcDetail", "Delete From CKAdjustPc",
+                                "Update JBGoods Set CostPrice=0 Where GoodsNo='G4'"})
+            account.exec(QLatin1String(sql));
     }
 }
 
