@@ -845,19 +845,22 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         refuse(errorText, notAudited);
         return;
     }
-    if (postings()) {
-        if (const QString text = postings()->unauditRefusal(connection(), number); !text.isEmpty()) {
-            refuse(errorText, text);
-            return;
-        }
+    const auto refusal = [&] { return postings() ? postings()->unauditRefusal(connection(), number) : QString(); };
+    if (const QString text = refusal(); !text.isEmpty()) {
+        refuse(errorText, text);
+        return;
     }
     CurrentOrderNo = number;
     hooks_.ReloadDocument();
     BlankLinesHidden blankLinesHidden(*this);
     try {
         inTransaction([&] {
+            // Again under the write lock: another program may have un-audited
+            // it, or paid, received or reversed what it wrote, since.
             if (!IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(notAudited);
+            if (const QString text = refusal(); !text.isEmpty())
+                throw DocumentRefusal(text);
             if (postings())
                 postings()->unaudit(connection(), number);
             MarkUnaudited(connection(), setup_.mainTable, number);

@@ -205,8 +205,8 @@ public:
     // Refusals, then one transaction: the postings' audit(), MarkAudited.
     void RunAuditFrame(QString& errorText);
     // Refusals (a stored CheckFlag other than 1, then the postings'
-    // unauditRefusal()), then one transaction: the postings' unaudit(),
-    // MarkUnaudited.
+    // unauditRefusal()), then one transaction that reads them again under
+    // its write lock: the postings' unaudit(), MarkUnaudited.
     void RunUnauditFrame(QString& errorText);
     // Refusals (stored HasRed 1; within the transaction also CheckFlag not 1
     // or RedFlag 1), then one transaction: the red copy, the postings'

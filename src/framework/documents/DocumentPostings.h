@@ -40,7 +40,8 @@ public:
     // Audit: the document's movements, before it is marked audited.
     virtual void audit(db::Connection&, const QString& /*orderNo*/) {}
     // Why the audited document may not be un-audited (already received,
-    // already inspected…); empty: it may. Read before the transaction.
+    // already inspected…); empty: it may. Read before the transaction and
+    // again inside it, under the write lock.
     virtual QString unauditRefusal(db::Connection&, const QString& /*orderNo*/) { return {}; }
     // Un-audit: the audit's movements undone, before it is marked un-audited.
     virtual void unaudit(db::Connection&, const QString& /*orderNo*/) {}

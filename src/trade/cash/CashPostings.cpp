@@ -1,5 +1,6 @@
 #include "trade/cash/CashPostings.h"
 
+#include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/PostingSteps.h"
@@ -232,8 +233,35 @@ void PaymentPostings::post(db::Connection& connection, const QString& orderNo, p
     posting::runSteps(connection, s, paymentSteps());
 }
 
+QString PaymentPostings::settledRefusal(db::Connection& connection, const QString& orderNo) const
+{
+    const StoredRow master(connection, side_.payTable, orderNo);
+    if (!payTypeHasLines(master.integer(QStringLiteral("PayType"))))
+        return {};
+    const QStringList settled = settledTables(side_);
+    int lineNo = 0;
+    for (const SettlingLine& line : readSettlingLines(connection, side_, orderNo)) {
+        ++lineNo;
+        const bool standing =
+            line.tableType >= 1 && line.tableType <= settled.size()
+            && rowExists(connection,
+                         QStringLiteral("Select OrderNo From %1 Where OrderNo=:OrderNo And IsNull(CheckFlag,0)=1 "
+                                        "And IsNull(HasRed,0)=0")
+                             .arg(settled[line.tableType - 1]),
+                         line.payOrderNo);
+        if (!standing)
+            return s("第") + QString::number(lineNo) + s("行所结单据[") + line.payOrderNo
+                   + s("]未审核或已冲红，不能审核！");
+    }
+    return {};
+}
+
 void PaymentPostings::audit(db::Connection& connection, const QString& orderNo)
 {
+    // Under the transaction's write lock: another program may have
+    // un-audited or reversed a settled document since the payment was filled.
+    if (const QString refusal = settledRefusal(connection, orderNo); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
     post(connection, orderNo, posting::Action::Audit);
 }
 

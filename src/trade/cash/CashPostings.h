@@ -77,6 +77,10 @@ public:
 
     // Why the stored payment may not be audited (empty: it may).
     QString auditRefusal(db::Connection& connection, const QString& orderNo) const;
+    // Why the payment's lines may not settle what they name: a settled
+    // document not audited, or reversed (empty: they may). Its audit refuses
+    // so, read under the transaction's write lock.
+    QString settledRefusal(db::Connection& connection, const QString& orderNo) const;
     // Written by a stock document's 结款.
     bool isGeneratedByCollate(db::Connection& connection, const QString& orderNo) const;
     // Written by another document: a line settling a document settled at its

@@ -1,7 +1,6 @@
 #include "warehouse/inspection/InspectionPostings.h"
 
 #include "common/SingleValues.h"
-#include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
@@ -57,10 +56,6 @@ void InspectionPostings::audit(db::Connection& connection, const QString& orderN
 
 void InspectionPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    // Again under the transaction's write lock: another program may have
-    // received or finished the order since the refusals were read.
-    if (const QString refusal = unauditRefusal(connection, orderNo); !refusal.isEmpty())
-        throw framework::DocumentRefusal(refusal);
     writeBackToOrders(connection, orderNo, false);
 }
 
