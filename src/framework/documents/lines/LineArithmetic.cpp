@@ -312,7 +312,7 @@ QString lineColumnName(LineField field)
 std::optional<LineField> lineFieldOfColumn(const QString& column)
 {
     for (int i = 0; i < LineFieldCount; ++i)
-        if (column == QLatin1String(columnNames[i]))
+        if (column.compare(QLatin1String(columnNames[i]), Qt::CaseInsensitive) == 0)
             return static_cast<LineField>(i);
     return std::nullopt;
 }
