@@ -148,3 +148,11 @@ TEST_F(PurchaseOrder, EachTypedFieldOfAnOrderOrStockInLineRecomputesTheLine)
     testing_support::expectEachTypedFieldRecomputes(*stockIn->dtsDetail, 0, "G1", "BuyAmount");
     stockIn->bCancel->trigger();
 }
+
+TEST_F(PurchaseOrder, EachUnitOfALineTakesItsPurchasePriceAndRate)
+{
+    account.exec(u(testing_support::ThreeUnitGoods));
+    auto* order = added<TfrmBuyOrder>(0, {});
+    testing_support::expectEachUnitFollowsTheLine(script, *order->dtsDetail, 0, testing_support::UnitPriceSide::Purchase);
+    order->bCancel->trigger();
+}

@@ -273,5 +273,14 @@ TEST_F(SalesFixture, EachTypedFieldOfAnOrderLineRecomputesTheLine)
     form->bCancel->trigger();
 }
 
+TEST_F(SalesFixture, EachUnitOfAnOrderLineTakesItsSalesPriceAndRate)
+{
+    account.exec(testing_support::ThreeUnitGoods);
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "");
+    form->bAdd->trigger();
+    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::Sale);
+    form->bCancel->trigger();
+}
+
 } // namespace
 } // namespace salestest

@@ -9,6 +9,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "support/DocumentLines.h"
 #include "support/Screenshots.h"
 #include "warehouse/movement/KitDocument.h"
 #include "warehouse/movement/StockDocuments.h"
@@ -115,6 +116,16 @@ TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWi
         EXPECT_EQ(figure(QStringLiteral("Select IsNull(Sum(Abs(%1)),0) From CKCurrStore").arg(QLatin1String(column))), 0)
             << column;
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(StockWindows, EachUnitOfATransferLineKeepsItsPriceAndTakesItsRate)
+{
+    account.exec(QString::fromUtf8(testing_support::ThreeUnitGoods));
+    auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
+    enter(form, "OutStoreName", QStringLiteral("S1"));
+    enter(form, "InStoreName", QStringLiteral("S2"));
+    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::Kept);
+    form->bCancel->trigger();
 }
 
 TEST_F(StockWindows, TheTransferAuditShortOfStockIsRefusedAndStaysUnaudited)
