@@ -81,8 +81,8 @@ inline const char* const ThreeUnitGoods =
 
 // Where a chosen unit takes its price of one unit from: the purchase or the
 // sales reference price of a small or big unit, or (elsewhere) the line's
-// price, which stays.
-enum class UnitPriceSide { Purchase, Sale, Kept };
+// price; the price of the base unit follows by the unit's rate.
+enum class UnitPriceSide { Purchase, Sale, LinePrice };
 
 // Each unit of ThreeUnitGoods typed into the Unit cell of a line of 2 at a
 // price of 100 (one row each from row): the picker opens on the typed unit,
@@ -119,7 +119,7 @@ inline void expectEachUnitFollowsTheLine(ScriptedDialogs& script, db::DataSet& l
         EXPECT_TRUE(script.allUsed());
         const double unitPrice = side == UnitPriceSide::Purchase ? k.bought
                                  : side == UnitPriceSide::Sale   ? k.sold
-                                                                 : 100 / k.rate;
+                                                                 : 100;
         EXPECT_EQ(lines.fieldByName(QStringLiteral("Unit")).asString(), unit);
         EXPECT_DOUBLE_EQ(number("UnitRate"), k.rate);
         EXPECT_DOUBLE_EQ(number("UnitQuantity"), 2 * k.rate);

@@ -118,13 +118,13 @@ TEST_F(StockWindows, TheTransferReservesMovesAndReleasesInTheStoresItWasStoredWi
     EXPECT_TRUE(script.allUsed());
 }
 
-TEST_F(StockWindows, EachUnitOfATransferLineKeepsItsPriceAndTakesItsRate)
+TEST_F(StockWindows, EachUnitOfATransferLinePricesOneUnitAtTheLinesPrice)
 {
     account.exec(QString::fromUtf8(testing_support::ThreeUnitGoods));
     auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
     enter(form, "OutStoreName", QStringLiteral("S1"));
     enter(form, "InStoreName", QStringLiteral("S2"));
-    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::Kept);
+    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::LinePrice);
     form->bCancel->trigger();
 }
 
