@@ -540,20 +540,28 @@ void TfrmRootOrderBill::ApplyUnitChange(db::Field)
     const std::optional<GoodsUnits> units = ReadGoodsUnits(connection(), goods);
     if (!units)
         return;
-    masterdata::TfrmSelectUnit picker(this);
-    picker.WorkOn(connection());
-    for (const QString& unit : unitChoices(*units))
-        picker.AppendUnit(unit);
-    picker.ShowModal();
-    if (!picker.Selected)
-        return;
-    ui::beginEditing(lines());
-    lines().fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
+    // Nothing chosen: the line goes by the unit it holds, as typed.
+    const QString unit = PickLineUnit(*units);
     FieldHandlers::Detached amounts(handlers(), AmountFields);
     LineRules rules = currentLineRules();
     rules.units = units;
     const LineFigures before = readLineFigures(lines());
-    applyLineEdit(before, applyUnitChoice(before, picker.SelectedUnit, rules));
+    applyLineEdit(before, applyUnitChoice(before, unit, rules));
+}
+
+QString TfrmRootOrderBill::PickLineUnit(const GoodsUnits& units)
+{
+    masterdata::TfrmSelectUnit picker(this);
+    picker.WorkOn(connection());
+    for (const QString& unit : unitChoices(units))
+        picker.AppendUnit(unit);
+    picker.dtsUnit->locate(s("UnitName"), valueOf(lines(), s("Unit")));
+    picker.ShowModal();
+    if (picker.Selected) {
+        ui::beginEditing(lines());
+        lines().fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
+    }
+    return valueOf(lines(), s("Unit")).toString();
 }
 
 // ---- Goods -------------------------------------------------------------------------------------------------

@@ -203,6 +203,10 @@ public:
     // ---- Units -----------------------------------------------------------------------------
     // UnitRate, UnitQuantity and MixUnit from the quantity for the line's unit.
     void ConvertUnit(db::Field unitField);
+    // The unit picker over the goods' units, opened on the unit the line
+    // holds (the one typed) when it is one of them; the unit chosen goes into
+    // the line's Unit. The line's unit afterwards.
+    QString PickLineUnit(const GoodsUnits& units);
 
     // ---- Line lookups ------------------------------------------------------------------
     void CopyHeaderStoreToLine(db::DataSet& lines);

@@ -47,6 +47,11 @@ Source readSource(db::Connection& connection, const QString& table, const QStrin
     source.redFlag = value("RedFlag").toDouble() == 1;
     source.redDate = value("RedDate").toDateTime();
     source.redMan = value("RedMan").toString();
+    source.partnerName = row->value(0, partnerNameColumn(partnerColumn)).toString();
+    source.storeName = value("StoreName").toString();
+    source.departmentName = value("DepartmentName").toString();
+    source.employeeName = value("EmployeeName").toString();
+    source.rePayName = value("RePayName").toString();
     return source;
 }
 

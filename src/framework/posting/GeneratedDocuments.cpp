@@ -76,6 +76,22 @@ db::Value serverDate(db::Connection& connection)
     return db::Value(QDateTime(common::GetServerTime(connection).date(), QTime(0, 0)));
 }
 
+// A name: none when empty.
+db::Value nameValue(const QString& name)
+{
+    return name.isEmpty() ? db::Value() : db::Value(name);
+}
+
+// The names beside the numbers, bound as :PartnerName, :DepartmentName,
+// :EmployeeName and :RePayName.
+void bindNames(db::Parameters& p, const Source& source)
+{
+    p.set(QStringLiteral("PartnerName"), nameValue(source.partnerName));
+    p.set(QStringLiteral("DepartmentName"), nameValue(source.departmentName));
+    p.set(QStringLiteral("EmployeeName"), nameValue(source.employeeName));
+    p.set(QStringLiteral("RePayName"), nameValue(source.rePayName));
+}
+
 void insertStockMaster(db::Connection& connection, const QString& table, const QString& partnerColumn, bool isReturn,
                        const Source& source, const QString& orderNo, const QString& memo)
 {
@@ -103,13 +119,17 @@ void insertStockMaster(db::Connection& connection, const QString& table, const Q
     p.set(QStringLiteral("RedDate"), dateValue(source.redDate));
     p.set(QStringLiteral("RedMan"), source.redMan);
     p.set(QStringLiteral("CollateType"), source.settleTypeFlag == 3 ? 1 : 0);
+    bindNames(p, source);
+    p.set(QStringLiteral("StoreName"), nameValue(source.storeName));
     connection.execute(
         QStringLiteral("Insert Into %1(OrderNo,OrderDate,%2,StoreNo,InOutTypeNo,BillOrderNo,DepartmentNo, EmployeeNo,Operator,"
                        "PayAmount,Amount,CKAmount,PatchAmount,CheckFlag,CheckDate, CheckMan,RePayType,RecordCount,Memo,RedFlag,"
-                       "RedDate,RedMan,CollateType) Values(:OrderNo,:OrderDate,:SupplierNo,:StoreNo,:InOutTypeNo,:BillOrderNo,"
+                       "RedDate,RedMan,CollateType,%3,StoreName,DepartmentName,EmployeeName,RePayName) "
+                       "Values(:OrderNo,:OrderDate,:SupplierNo,:StoreNo,:InOutTypeNo,:BillOrderNo,"
                        ":DepartmentNo, :EmployeeNo,:Operator,:PayAmount,:Amount,:CKAmount,:PatchAmount,:CheckFlag,:CheckDate, "
-                       ":CheckMan,:RePayType,:RecordCount,:Memo,:RedFlag,:RedDate,:RedMan,:CollateType)")
-            .arg(table, partnerColumn),
+                       ":CheckMan,:RePayType,:RecordCount,:Memo,:RedFlag,:RedDate,:RedMan,:CollateType,:PartnerName,:StoreName,"
+                       ":DepartmentName,:EmployeeName,:RePayName)")
+            .arg(table, partnerColumn, partnerNameColumn(partnerColumn)),
         &p);
 }
 
@@ -187,12 +207,14 @@ void insertPayMaster(db::Connection& connection, const QString& table, const QSt
     p.set(QStringLiteral("RedDate"), dateValue(source.redDate));
     p.set(QStringLiteral("RedMan"), source.redMan);
     p.set(QStringLiteral("BillOrderNo"), source.orderNo);
+    bindNames(p, source);
     connection.execute(QStringLiteral("Insert Into %1(OrderNo,OrderDate,%2,DepartmentNo,EmployeeNo,Operator,PayType,RePayType, "
                                       "CheckFlag,CheckMan,CheckDate,LastAmount,Amount,RecordCount,Memo,RedFlag,RedDate,RedMan,"
-                                      "BillOrderNo) Values(:OrderNo,:OrderDate,:Partner,:DepartmentNo,:EmployeeNo,:Operator,"
-                                      ":PayType,:RePayType, :CheckFlag,:CheckMan,:CheckDate,:LastAmount,:Amount,:RecordCount,"
-                                      ":Memo,:RedFlag,:RedDate,:RedMan,:BillOrderNo)")
-                           .arg(table, partnerColumn),
+                                      "BillOrderNo,%3,DepartmentName,EmployeeName,RePayName) Values(:OrderNo,:OrderDate,:Partner,"
+                                      ":DepartmentNo,:EmployeeNo,:Operator,:PayType,:RePayType, :CheckFlag,:CheckMan,:CheckDate,"
+                                      ":LastAmount,:Amount,:RecordCount,:Memo,:RedFlag,:RedDate,:RedMan,:BillOrderNo,:PartnerName,"
+                                      ":DepartmentName,:EmployeeName,:RePayName)")
+                           .arg(table, partnerColumn, partnerNameColumn(partnerColumn)),
                        &p);
 }
 
@@ -339,6 +361,14 @@ void insertStockDocumentLines(db::Connection& connection, const QString& table, 
                                       "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo")
                            .arg(d.lineTable),
                        &p);
+}
+
+QString partnerNameColumn(const QString& partnerColumn)
+{
+    QString column = partnerColumn;
+    if (column.endsWith(QLatin1String("No"), Qt::CaseInsensitive))
+        column.chop(2);
+    return column + QStringLiteral("Name");
 }
 
 void insertPayment(db::Connection& connection, const QString& table, const Source& source, const QString& orderNo,

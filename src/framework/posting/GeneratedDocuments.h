@@ -30,7 +30,14 @@ struct Source {
     bool redFlag = false;
     QDateTime redDate;
     QString redMan;
+    // The names the source stores beside its numbers, which the generated
+    // document stores as a hand-made one does.
+    QString partnerName, storeName, departmentName, employeeName, rePayName;
 };
+
+// The column of a partner's name beside its number column (SupplierNo:
+// SupplierName, ClientNo: ClientName).
+QString partnerNameColumn(const QString& partnerColumn);
 
 // The number of a document an audit writes, taken for good from its
 // numbering row (billName); none to be had refuses the frame with

@@ -52,6 +52,10 @@ posting::Source sourceOf(const StoredRow& row, const PartnerSide& side, const QS
     source.redFlag = row.integer(QStringLiteral("RedFlag")) == 1;
     source.redDate = row.value(QStringLiteral("RedDate")).toDateTime();
     source.redMan = row.text(QStringLiteral("RedMan"));
+    source.partnerName = row.text(posting::partnerNameColumn(side.partnerColumn));
+    source.departmentName = row.text(QStringLiteral("DepartmentName"));
+    source.employeeName = row.text(QStringLiteral("EmployeeName"));
+    source.rePayName = row.text(QStringLiteral("RePayName"));
     return source;
 }
 

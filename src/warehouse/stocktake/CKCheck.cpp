@@ -6,7 +6,6 @@
 #include "common/ProcessValues.h"
 #include "framework/documents/lines/LineArithmetic.h"
 #include "framework/documents/lines/LinePrices.h"
-#include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
@@ -208,15 +207,7 @@ void TfrmCKCheck::ApplyUnitChange(db::Field)
         framework::ReadGoodsUnits(connection(), dtsDetail->fieldByName(s("GoodsNo")).asString());
     if (!units)
         return;
-    masterdata::TfrmSelectUnit picker(this);
-    picker.WorkOn(connection());
-    for (const QString& unit : framework::unitChoices(*units))
-        picker.AppendUnit(unit);
-    picker.ShowModal();
-    if (picker.Selected) {
-        ui::beginEditing(*dtsDetail);
-        dtsDetail->fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
-    }
+    PickLineUnit(*units);
     ConvertCountUnit();
 }
 

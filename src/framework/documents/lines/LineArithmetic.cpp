@@ -312,7 +312,7 @@ QString lineColumnName(LineField field)
 std::optional<LineField> lineFieldOfColumn(const QString& column)
 {
     for (int i = 0; i < LineFieldCount; ++i)
-        if (column == QLatin1String(columnNames[i]))
+        if (column.compare(QLatin1String(columnNames[i]), Qt::CaseInsensitive) == 0)
             return static_cast<LineField>(i);
     return std::nullopt;
 }
@@ -543,30 +543,27 @@ LineEdit applyUnitChoice(const LineFigures& before, const QString& unit, const L
 
     // The price of one chosen unit: on the purchase or the sales side the
     // unit's reference price of that side for a small or big unit; else the
-    // line's price over the unit's rate, so the price itself stays.
-    std::optional<double> refPrice;
+    // line's price. Written to the unit price, it runs that row (the price
+    // from it by the rate, the discount, the totals).
+    double q = w.has(LineField::Price) ? w.line.Price : 0;
     const bool purchase = rules.document.priceSide == PriceSide::Purchase;
     const bool sale = rules.document.priceSide == PriceSide::Sale;
     if (unit != units.BaseUnit && unit == units.SmallUnit) {
         if (purchase)
-            refPrice = units.SUBRefPrice;
+            q = units.SUBRefPrice;
         else if (sale)
-            refPrice = units.SUSRefPrice;
+            q = units.SUSRefPrice;
     } else if (unit != units.BaseUnit) {
         if (purchase)
-            refPrice = units.BUBRefPrice;
+            q = units.BUBRefPrice;
         else if (sale)
-            refPrice = units.BUSRefPrice;
+            q = units.BUSRefPrice;
     }
     const LineFigures converted = convertUnit(w.line, units);
 
     w.set(LineField::UnitRate, *rate);
-    if (w.has(LineField::UnitPrice)) {
-        if (refPrice)
-            runRow(w, LineField::UnitPrice, *refPrice);
-        else
-            w.set(LineField::UnitPrice, (w.has(LineField::Price) ? w.line.Price : 0) / *rate);
-    }
+    if (w.has(LineField::UnitPrice))
+        runRow(w, LineField::UnitPrice, q);
     // The unit quantity comes from the quantity, which stays as it is.
     w.keepQuantity = true;
     runRow(w, LineField::UnitQuantity, converted.UnitQuantity);

@@ -71,7 +71,8 @@ inline constexpr int LineFieldCount = static_cast<int>(LineField::Adjust) + 1;
 
 // The data-set column of a field ("Quantity", "UnitRate", …).
 QString lineColumnName(LineField field);
-// The field of a data-set column (exact name); nothing for other columns.
+// The field of a data-set column, its name compared as the server compares
+// names (case-insensitively); nothing for other columns.
 std::optional<LineField> lineFieldOfColumn(const QString& column);
 // Unit and MixUnit are text; every other field is a number.
 bool isTextField(LineField field);

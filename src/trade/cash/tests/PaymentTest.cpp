@@ -319,3 +319,87 @@ TEST_F(PaymentTest, AReceiptSettlesAStockOutAndASalesExpense)
     ASSERT_TRUE(unaudit(form));
     EXPECT_EQ(changes(before, ledger()), "");
 }
+
+TEST_F(PaymentTest, AGeneratedPaymentOrReceiptStoresTheNamesAHandMadeOneDoes)
+{
+    // Goods in stock for the stock-out; each generating document names its
+    // partner, store, department and settlement account by number and name.
+    for (const char* sql : {"Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice) Values('G1','G1','螺钉','个',10)",
+                            "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','成品库')",
+                            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S1',100)",
+                            "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) "
+                            "Values('G1','S1','无','1999-01-01',100)"})
+        account.exec(u(sql));
+    const struct {
+        const char* window;
+        const char* table;
+        bool purchase;
+        const char* settles;     // the column that makes the audit settle
+        const char* lineColumns; // the line's own columns with their values
+        const char* stockTable;  // the stock document it generates too, if any
+    } cases[] = {
+        {"TfrmCKJHOrder", "CKJHCheck", true, "InOutTypeNo=1,CollateType=1", "BuyAmount=100", nullptr},
+        {"TfrmCKXSOrder", "CKXSCheck", false, "InOutTypeNo=1,CollateType=1", "SaleAmount=100", nullptr},
+        {"TfrmBuyOrder", "JHOrder", true, "SettleTypeFlag=3", "BuyAmount=100,CGQtyCheck='免检',QtyCheckOK=0", "CKJHCheck"},
+        {"TfrmSaleOrder", "XSOrder", false, "SettleTypeFlag=3", "SaleAmount=100,XSQtyCheck='免检',QtyCheckOK=0", "CKXSCheck"},
+    };
+    // "A=1,B=2": the names and the values of an insert.
+    const auto split = [](const QString& pairs) {
+        QStringList names, values;
+        for (const QString& pair : pairs.split(',')) {
+            names << pair.section('=', 0, 0);
+            values << pair.section('=', 1);
+        }
+        return std::pair{names.join(','), values.join(',')};
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString no = QStringLiteral("D%1").arg(++n);
+        const QString partner = c.purchase ? "SupplierNo='SP1',SupplierName='华东钢材'" : "ClientNo='KH1',ClientName='宏达商贸'";
+        const auto [masterNames, masterValues] =
+            split("OrderNo='" + no + "',OrderDate='2024-03-05'," + partner
+                  + ",StoreNo='S1',StoreName='成品库',DepartmentNo='D1',DepartmentName='财务部',RePayType='K1',RePayName='现金',"
+                    "Amount=100,RecordCount=1,CheckFlag=0,"
+                  + u(c.settles));
+        account.exec(u("Insert Into %1(%2) Values(%3)").arg(c.table, masterNames, masterValues));
+        const auto [lineNames, lineValues] =
+            split("OrderNo='" + no + "',SerialNo=1,GoodsNo='G1',GoodsCode='G1',GoodsName='螺钉',Unit='个',UnitRate=1,"
+                  "UnitQuantity=2,Quantity=2,OrigPrice=50,Price=50,DisCount=100,TaxRate=0,TaxAmount=0,Amount=100,"
+                  + u(c.lineColumns));
+        account.exec(u("Insert Into %1Detail(%2) Values(%3)").arg(c.table, lineNames, lineValues));
+        auto* form = openByName<framework::TfrmRootOrderBill>(c.window, no);
+        ASSERT_TRUE(audit(form));
+        const QString payments = c.purchase ? "JHPay" : "XSReceive";
+        const QString partnerName = c.purchase ? "SupplierName" : "ClientName";
+        EXPECT_EQ(account.column(u("Select %1+'|'+DepartmentName+'|'+RePayName From %2 Where BillOrderNo='%3'")
+                                     .arg(partnerName, payments, no)),
+                  QStringList{c.purchase ? u("华东钢材|财务部|现金") : u("宏达商贸|财务部|现金")});
+        if (c.stockTable)
+            EXPECT_EQ(account.column(u("Select %1+'|'+StoreName+'|'+DepartmentName+'|'+RePayName From %2 Where BillOrderNo='%3'")
+                                         .arg(partnerName, u(c.stockTable), no)),
+                      QStringList{c.purchase ? u("华东钢材|成品库|财务部|现金") : u("宏达商贸|成品库|财务部|现金")});
+    }
+
+    // An expense settled at its audit.
+    for (const bool purchase : {true, false}) {
+        SCOPED_TRACE(purchase ? "JHExpense" : "XSExpense");
+        framework::TfrmRootOrderBill* form =
+            openByName<cash::TfrmExpenseBill>(purchase ? "TfrmJHExpense" : "TfrmXSExpense");
+        form->bAdd->trigger();
+        if (purchase)
+            setMaster(form, {{"SupplierNo", "SP1"}, {"SupplierName", u("华东钢材")}});
+        else
+            setMaster(form, {{"ClientNo", "KH1"}, {"ClientName", u("宏达商贸")}});
+        setMaster(form, {{"DepartmentNo", "D1"}, {"DepartmentName", u("财务部")}});
+        form->chkCollateMoney->click();
+        setMaster(form, {{"RePayType", "K1"}, {"RePayName", u("现金")}});
+        setLine(form, 0, {{"ExpenseNo", "E1"}, {"ExpenseCode", "F01"}, {"ExpenseName", u("运费")}, {"Amount", 30.0}});
+        const QString no = save(form);
+        ASSERT_FALSE(no.isEmpty());
+        ASSERT_TRUE(audit(form));
+        EXPECT_EQ(account.column(u("Select %1+'|'+DepartmentName+'|'+RePayName From %2 Where BillOrderNo='%3'")
+                                     .arg(purchase ? "SupplierName" : "ClientName", purchase ? "JHPay" : "XSReceive", no)),
+                  QStringList{purchase ? u("华东钢材|财务部|现金") : u("宏达商贸|财务部|现金")});
+    }
+}

@@ -1,6 +1,7 @@
 // The purchase order on its window: a ledger row per settlement type, the
 // generated stock-in and payment, and the refusals of its guards.
 #include "PurchaseFixture.h"
+#include "support/DocumentLines.h"
 
 using namespace purchasetest;
 using purchase::TfrmBuyOrder;
@@ -136,4 +137,22 @@ TEST_F(PurchaseOrder, AQuantityBelowTheReceivedOneGoesBackToIt)
     form->dtsDetail->fieldByName("Quantity").setAsString("3");
     EXPECT_EQ(form->dtsDetail->fieldByName("Quantity").asFloat(), 4);
     EXPECT_EQ(form->dtsDetail->fieldByName("BuyAmount").asFloat(), 48);
+}
+
+TEST_F(PurchaseOrder, EachTypedFieldOfAnOrderOrStockInLineRecomputesTheLine)
+{
+    auto* order = added<TfrmBuyOrder>(0, {});
+    testing_support::expectEachTypedFieldRecomputes(*order->dtsDetail, 0, "G1", "BuyAmount");
+    order->bCancel->trigger();
+    auto* stockIn = addedStockIn(1, {});
+    testing_support::expectEachTypedFieldRecomputes(*stockIn->dtsDetail, 0, "G1", "BuyAmount");
+    stockIn->bCancel->trigger();
+}
+
+TEST_F(PurchaseOrder, EachUnitOfALineTakesItsPurchasePriceAndRate)
+{
+    account.exec(u(testing_support::ThreeUnitGoods));
+    auto* order = added<TfrmBuyOrder>(0, {});
+    testing_support::expectEachUnitFollowsTheLine(script, *order->dtsDetail, 0, testing_support::UnitPriceSide::Purchase);
+    order->bCancel->trigger();
 }

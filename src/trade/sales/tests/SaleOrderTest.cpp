@@ -2,6 +2,7 @@
 // and the documents it generates; un-audit and red reversal keep the ledger;
 // the refusals; the credit figures.
 #include "SalesFixture.h"
+#include "support/DocumentLines.h"
 
 #include "common/ProcessValues.h"
 #include "trade/sales/SaleOrder.h"
@@ -260,6 +261,24 @@ TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
     form->bAdd->trigger();
     EXPECT_EQ(form->lblNeedRecive->text(), "0") << "no client, no figures";
     EXPECT_EQ(form->lblMaxAmount->text(), "0");
+    form->bCancel->trigger();
+}
+
+TEST_F(SalesFixture, EachTypedFieldOfAnOrderLineRecomputesTheLine)
+{
+    account.exec("Update JBGoods Set BaseUnit='个' Where GoodsNo='G1'");
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "");
+    form->bAdd->trigger();
+    testing_support::expectEachTypedFieldRecomputes(*form->dtsDetail, 0, "G1", "SaleAmount");
+    form->bCancel->trigger();
+}
+
+TEST_F(SalesFixture, EachUnitOfAnOrderLineTakesItsSalesPriceAndRate)
+{
+    account.exec(testing_support::ThreeUnitGoods);
+    auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "");
+    form->bAdd->trigger();
+    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::Sale);
     form->bCancel->trigger();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "support/DocumentLines.h"
 #include "support/Screenshots.h"
 #include "warehouse/movement/KitDocument.h"
 #include "warehouse/movement/StockDocuments.h"
@@ -138,6 +139,16 @@ TEST_F(StockWindows, ATransferLinesAmountIsItsQuantityTimesItsPriceWhicheverIsTy
         EXPECT_EQ(figure("Select Amount From CKMoveDetail Where OrderNo='" + form->CurrentOrderNo + "'"), 750);
     }
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(StockWindows, EachUnitOfATransferLinePricesOneUnitAtTheLinesPrice)
+{
+    account.exec(QString::fromUtf8(testing_support::ThreeUnitGoods));
+    auto* form = added<movement::TfrmStockDocument>("TfrmCKMove");
+    enter(form, "OutStoreName", QStringLiteral("S1"));
+    enter(form, "InStoreName", QStringLiteral("S2"));
+    testing_support::expectEachUnitFollowsTheLine(script, *form->dtsDetail, 0, testing_support::UnitPriceSide::LinePrice);
+    form->bCancel->trigger();
 }
 
 TEST_F(StockWindows, TheTransferAuditShortOfStockIsRefusedAndStaysUnaudited)
