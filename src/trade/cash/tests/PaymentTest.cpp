@@ -9,6 +9,7 @@
 #include "support/Screenshots.h"
 #include "trade/cash/SelectSettleDetail.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
