@@ -200,6 +200,11 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
                                                         qtyFieldName, returnQty);
 }
 
+void callResetOpeningStock(db::Connection& connection, bool keep)
+{
+    registered(stockBook().resetOpeningStock)(connection, keep);
+}
+
 namespace {
 
 std::map<Progress, ProgressHook>& progressHooks()

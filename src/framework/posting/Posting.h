@@ -97,6 +97,11 @@ struct StockBook {
                       const QDate& inDate, int valiDay, double quantity, int negInFlag, int inOutFlag,
                       const QString& qtyFieldName, double& returnQty)>
         inOutCurrStockDetail;
+    // The system reset's step on the opening stock, once the account's
+    // tables are emptied: keep posts the audited opening stock to the book
+    // again (cost prices, stock, lot stock); otherwise the opening stock is
+    // emptied with the rest.
+    std::function<void(db::Connection&, bool keep)> resetOpeningStock;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -111,6 +116,7 @@ int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
+void callResetOpeningStock(db::Connection& connection, bool keep);
 
 // ---- order progress, through the hooks of the modules that keep it
 
