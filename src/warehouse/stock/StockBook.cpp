@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/db/StoredProc.h"
+#include "warehouse/stock/LotLookup.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -144,7 +145,8 @@ void registerStockBook()
         {.updateCostPrice = callCostPriceProcedure,
          .inOutCurrStock = callStockProcedure,
          .inOutCurrStockDetail = callLotStockProcedure,
-         .resetOpeningStock = resetOpeningStock});
+         .resetOpeningStock = resetOpeningStock,
+         .lookupLot = lookupLot});
 }
 
 } // namespace stock
