@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidgetItem>
+#include <memory>
 
 namespace testing_support {
 
@@ -33,6 +34,26 @@ void typeKeys(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+void runModal(ScriptedDialogs& script, forms::TfrmRootDialog& dialog, const std::function<void()>& body)
+{
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        body();
+        return 0;
+    });
+    dialog.ShowModal();
+}
+
+void runModalFormByName(ScriptedDialogs& script, const QString& className,
+                        const std::function<void(forms::TfrmRootDialog&)>& body)
+{
+    std::unique_ptr<QWidget> widget(forms::createForm(className));
+    auto* dialog = dynamic_cast<forms::TfrmRootDialog*>(widget.get());
+    ASSERT_NE(dialog, nullptr) << className.toStdString() << " opens its own dialog";
+    runModal(script, *dialog, [&] { body(*dialog); });
 }
 
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id)

@@ -4,6 +4,7 @@
 
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
+#include "forms/RootDialog.h"
 #include "forms/registry/FormRegistry.h"
 
 #include <QApplication>
@@ -34,19 +35,22 @@ void typeKeys(QWidget* widget, const QString& text);
 // The category-tree node under node (itself included) whose record id is id.
 QTreeWidgetItem* findNode(QTreeWidgetItem* node, const QString& id);
 
+// Opens the dialog modally, runs body on it once it is on screen, and closes it.
+void runModal(ScriptedDialogs& script, forms::TfrmRootDialog& dialog, const std::function<void()>& body);
+
 // Opens a Form modally, runs body on it once it is on screen, and closes it.
 template <class Form>
 void runModalForm(ScriptedDialogs& script, const std::function<void(Form&)>& body)
 {
     Form form;
-    script.modal([&](QDialog& frame) {
-        frame.show();
-        QApplication::processEvents();
-        body(form);
-        return 0;
-    });
-    form.ShowModal();
+    runModal(script, form, [&] { body(form); });
 }
+
+// The same for the dialog the form registry makes for className, for a test
+// whose module does not reach the dialog's: body finds its controls by their
+// object names. A class that is no dialog of its own fails the test.
+void runModalFormByName(ScriptedDialogs& script, const QString& className,
+                        const std::function<void(forms::TfrmRootDialog&)>& body);
 
 // A fresh account and a shown 1000x700 MDI area set as the forms' host; on
 // tear-down every window in it is closed and the host is cleared.

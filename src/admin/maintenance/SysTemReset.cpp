@@ -8,17 +8,15 @@
 #include "common/RecordKeys.h"
 #include "common/Rights.h"
 #include "common/ServerAdmin.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-#include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -187,85 +185,13 @@ void TfrmSysTemReset::KeepOpeningValues(bool keep)
         connection().execute(QStringLiteral("Update JBClient  Set NeedRecive=PreAmount "));
         connection().execute(QStringLiteral("Update JBAccountDetail  Set Amount=BeginAmount "));
         connection().execute(QStringLiteral("Update JBBank  Set NowAmount=BeginAmount "));
-        RepostOpeningStock();
     } else {
         connection().execute(QStringLiteral("Update JBSupplier  Set PreAmount=0 "));
         connection().execute(QStringLiteral("Update JBClient  Set PreAmount=0 "));
         connection().execute(QStringLiteral("Update JBAccountDetail  Set BeginAmount=0 "));
         connection().execute(QStringLiteral("Update JBBank  Set BeginAmount=0 "));
-        connection().execute(QStringLiteral("Delete From CKInitStoreDetail"));
-        connection().execute(QStringLiteral("Delete From CKInitStore"));
     }
-}
-
-void TfrmSysTemReset::RepostOpeningStock()
-{
-    const auto rows = db::query(
-        connection(), QStringLiteral("Select GoodsNo,Sum(ISNull(Quantity,0))AS Quantity,StoreNo,CKPrice  From CKInitStoreDetail a"
-                                 "    Left Join CKInitStore b On a.OrderNo=b.OrderNo  Where IsNull(CheckFlag,0)=1"
-                                 "   Group By GoodsNo,StoreNo,CKPrice"));
-    for (std::size_t i = 0; rows && i < rows->rows.size(); ++i) {
-        const db::Value goods = rows->value(i, QStringLiteral("GoodsNo"));
-        const db::Value quantity = rows->value(i, QStringLiteral("Quantity"));
-        db::StoredProc cost(&connection());
-        cost.setProcedureName(QStringLiteral("P_UpdateCostPrice"));
-        cost.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
-        cost.addParameter(QStringLiteral("@BuyQty"), db::FieldType::Float, false, quantity);
-        cost.addParameter(QStringLiteral("@BuyPrice"), db::FieldType::Float, false, rows->value(i, QStringLiteral("CKPrice")));
-        cost.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, db::Value(0));
-        cost.execute();
-        db::StoredProc stock(&connection());
-        stock.setProcedureName(QStringLiteral("P_InOutCurrStock"));
-        stock.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, goods);
-        stock.addParameter(QStringLiteral("@StoreNo"), db::FieldType::String, false, rows->value(i, QStringLiteral("StoreNo")));
-        stock.addParameter(QStringLiteral("@Quantity"), db::FieldType::Float, false, quantity);
-        stock.addParameter(QStringLiteral("@NegInFlag"), db::FieldType::Integer, false, db::Value(0));
-        stock.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, db::Value(0));
-        stock.addParameter(QStringLiteral("@QTYFieldName"), db::FieldType::String, false, db::Value(QStringLiteral("Quantity")));
-        stock.addParameter(QStringLiteral("@ReturnMsg"), db::FieldType::Integer, true);
-        stock.addParameter(QStringLiteral("@ReturnQty"), db::FieldType::Float, true);
-        stock.execute();
-    }
-
-    // Lot stock of the same audited lines: a line without a lot is booked
-    // on the default lot, as every stock movement books it.
-    struct LotKey {
-        QString goods, store, lot;
-        QDateTime inDate;
-        bool operator<(const LotKey& o) const
-        {
-            return std::tie(goods, store, lot, inDate) < std::tie(o.goods, o.store, o.lot, o.inDate);
-        }
-    };
-    struct LotStock {
-        int valiDay = 0;
-        double quantity = 0;
-    };
-    QMap<LotKey, LotStock> lots;
-    db::forEachRow(connection(),
-                   QStringLiteral("Select a.GoodsNo,b.StoreNo,a.LotNo,a.InDate,a.ValiDay,a.Quantity From CKInitStoreDetail a"
-                                  " Left Join CKInitStore b On a.OrderNo=b.OrderNo Where IsNull(b.CheckFlag,0)=1"),
-                   [&](const db::Row& row) {
-                       const QString lot = row.toString(2).trimmed();
-                       const QDateTime inDate = row.isNull(3) ? QDateTime(QDate(1999, 1, 1), QTime(0, 0))
-                                                              : row.value(3).toDateTime();
-                       LotStock& stock = lots[{row.toString(0), row.toString(1),
-                                              lot.isEmpty() ? QStringLiteral("无") : lot, inDate}];
-                       stock.valiDay = std::max(stock.valiDay, int(row.toInt(4)));
-                       stock.quantity += row.toDouble(5);
-                   });
-    for (auto lot = lots.cbegin(); lot != lots.cend(); ++lot) {
-        db::Parameters params;
-        params.set(QStringLiteral("GoodsNo"), lot.key().goods);
-        params.set(QStringLiteral("StoreNo"), lot.key().store);
-        params.set(QStringLiteral("LotNo"), lot.key().lot);
-        params.set(QStringLiteral("InDate"), lot.key().inDate);
-        params.set(QStringLiteral("ValiDay"), lot.value().valiDay);
-        params.set(QStringLiteral("Quantity"), lot.value().quantity);
-        connection().execute(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                                        "Values(:GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay,:Quantity)"),
-                         &params);
-    }
+    posting::callResetOpeningStock(connection(), keep);
 }
 
 void TfrmSysTemReset::ReloadDefaults()

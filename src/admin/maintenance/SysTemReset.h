@@ -3,7 +3,8 @@
 // tables come from XTTables, emptied level by level from 8 down to -3
 // (SysDefault tables never); base data (TType 1) and the operators may be
 // kept, and with the base data the opening balances and the audited opening
-// stock (book stock, cost prices and lots posted again). Without the base
+// stock (book stock, cost prices and lots posted again, by the step the
+// stock module registers with the postings' stock book). Without the base
 // data the defaults of a new account come back. A failure leaves the account
 // and the organisation mark as they were; after a rebuild the program ends,
 // so nobody goes on as an operator the rebuild removed.
@@ -36,7 +37,6 @@ private:
     void RebuildSystem();
     void ResetBalances();
     void KeepOpeningValues(bool keep);
-    void RepostOpeningStock();
     void ReloadDefaults();
     void CopyDefaultLookups();
     void InsertDefaultUser();

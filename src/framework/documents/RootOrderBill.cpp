@@ -7,6 +7,7 @@
 #include "common/ServerAccess.h"
 #include "framework/documents/RootOrderBillParts.h"
 #include "framework/documents/lines/LinePrices.h"
+#include "framework/posting/Posting.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
@@ -733,8 +734,8 @@ void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 {
     FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNo(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), s("GoodsNo")).toString(),
-                            lot);
+    posting::callLookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), s("GoodsNo")).toString(),
+                           lot, false);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());
@@ -746,8 +747,8 @@ void TfrmRootOrderBill::PickLotNo(db::Field)
 {
     FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNoOrPick(connection(), valueOf(lines(), s("LotNo")).toString(), lotStore(*dtsMain),
-                                  valueOf(lines(), s("GoodsNo")).toString(), lot);
+    posting::callLookupLot(connection(), valueOf(lines(), s("LotNo")).toString(), lotStore(*dtsMain),
+                           valueOf(lines(), s("GoodsNo")).toString(), lot, true);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace db { class Connection; }
+namespace db { class Connection; class DataSet; }
 
 namespace posting {
 
@@ -97,6 +97,16 @@ struct StockBook {
                       const QDate& inDate, int valiDay, double quantity, int negInFlag, int inOutFlag,
                       const QString& qtyFieldName, double& returnQty)>
         inOutCurrStockDetail;
+    // The system reset's step on the opening stock, once the account's
+    // tables are emptied: keep posts the audited opening stock to the book
+    // again (cost prices, stock, lot stock); otherwise the opening stock is
+    // emptied with the rest.
+    std::function<void(db::Connection&, bool keep)> resetOpeningStock;
+    // The lot lookup of a document's lines: the lot lotNo of the goods in the
+    // store; pickWhenNone opens the lot picker when no lot matches too.
+    std::function<bool(db::Connection&, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
+                       db::DataSet& dataSet, bool pickWhenNone)>
+        lookupLot;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -111,6 +121,9 @@ int callInOutCurrStock(db::Connection& connection, const QString& goodsNo, const
 int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo, const QString& storeNo,
                              const QString& lotNo, const QDate& inDate, int valiDay, double quantity, int negInFlag,
                              int inOutFlag, const QString& qtyFieldName, double& returnQty);
+void callResetOpeningStock(db::Connection& connection, bool keep);
+bool callLookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
+                   db::DataSet& dataSet, bool pickWhenNone);
 
 // ---- order progress, through the hooks of the modules that keep it
 

@@ -5,7 +5,6 @@
 #include "forms/registry/FormRegistry.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/SelectExpense.h"
-#include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 
@@ -96,60 +95,6 @@ const LookupTable Cashiers{"Select* From QTCashier  Where ", "", "Select* From Q
 const LookupTable WorkCenters{"Select* From JBWCenter  Where ", " And StopFlag=0 ", "Select* From JBWCenter where ", false};
 const LookupTable Processes{"Select* From JBProcess  a Where ", " And a.StopFlag=0 ", "Select* From JBProcess where ", false};
 const LookupTable BillTypes{"Select* From JBBill  Where ", "", "Select* From JBBill where ", false};
-
-const QString LotSql = QStringLiteral(
-    "Select LotNo,InDate,ValiDay,Quantity,b.StoreName     From CKCurrStoreDetail a"
-    "                             Left Join JBStore   b On a.StoreNo=b.StoreNo     Where 1=1  And ");
-
-bool lookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo, db::DataSet& dataSet,
-               bool pickWhenNone)
-{
-    QString condition = QStringLiteral(" 1=1 ");
-    db::Parameters parameters;
-    if (!storeNo.isEmpty()) {
-        condition += QStringLiteral(" and a.StoreNo=:StoreNo ");
-        parameters.set(QStringLiteral("StoreNo"), storeNo);
-    }
-    if (!goodsNo.isEmpty()) {
-        condition += QStringLiteral(" and a.GoodsNo=:GoodsNo ");
-        parameters.set(QStringLiteral("GoodsNo"), goodsNo);
-    }
-    parameters.set(QStringLiteral("LotNo"), lotNo);
-    if (dataSet.isOpen())
-        dataSet.close();
-    dataSet.setConnection(&connection);
-    dataSet.setCommandText(LotSql + condition + QStringLiteral(" and  LotNo=:LotNo"));
-    dataSet.parameters() = std::move(parameters);
-    dataSet.open();
-    const int found = dataSet.recordCount();
-    if (found == 1)
-        return true;
-    if (found == 0 && !pickWhenNone)
-        return false;
-
-    TfrmSelectLotNo picker(nullptr);
-    picker.WorkOn(connection);
-    picker.StoreNo = storeNo;
-    picker.GoodsNo = goodsNo;
-    picker.LotNoText = lotNo;
-    picker.ShowModal();
-    QString lot;
-    QDateTime inDate(QDate(1899, 12, 30), QTime(0, 0));   // the zero date
-    int validity = 0;
-    if (picker.Selected) {
-        lot = picker.SelectedLotNo;
-        inDate = picker.SelectedInDate;
-        validity = picker.SelectedValiDay;
-    }
-    dataSet.close();
-    dataSet.setCommandText(QStringLiteral("Select :LotNo AS LotNo,:inDate As InDate,") + QString::number(validity)
-                           + QStringLiteral(" As ValiDay  "));
-    dataSet.parameters() = db::Parameters();
-    dataSet.parameters().set(QStringLiteral("LotNo"), lot);
-    dataSet.parameters().set(QStringLiteral("inDate"), db::Value(inDate));
-    dataSet.open();
-    return false;
-}
 
 } // namespace
 
@@ -246,14 +191,5 @@ bool LookupDepartment(db::Connection& connection, db::DataSet& DataSet)
     return false;
 }
 
-bool LookupLotNo(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
-{
-    return lookupLot(connection, LotNo, StoreNo, GoodsNo, DataSet, false);
-}
-
-bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet)
-{
-    return lookupLot(connection, LotNo, StoreNo, GoodsNo, DataSet, true);
-}
 
 } // namespace masterdata

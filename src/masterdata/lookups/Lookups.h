@@ -48,13 +48,4 @@ bool LookupBillType(db::Connection& connection, const QString& KeyField, const Q
 // tests whether the data set holds a row.
 bool LookupDepartment(db::Connection& connection, db::DataSet& DataSet);
 
-// The stock lot LotNo of the goods in the store (either may be empty): true
-// with the data set on the lot (LotNo, InDate, ValiDay, Quantity, StoreName)
-// when exactly one lot matches. No lot: false, the data set open and empty.
-// Several: the lot picker; false whatever was chosen, the data set holding
-// one row LotNo, InDate, ValiDay (LotNo empty when nothing was chosen).
-bool LookupLotNo(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
-// As LookupLotNo, but the picker also opens when no lot matches.
-bool LookupLotNoOrPick(db::Connection& connection, const QString& LotNo, const QString& StoreNo, const QString& GoodsNo, db::DataSet& DataSet);
-
 } // namespace masterdata

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "framework/documents/DocumentController.h"
 #include "masterdata/lookups/Lookups.h"
+#include "warehouse/stock/LotLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "common/SingleValues.h"
@@ -314,7 +315,7 @@ void TfrmKitDocument::ResolveHeaderLotNo(db::Field field)
 {
     framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNo(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
+    stock::LookupLotNo(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
                             textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
     takeHeaderLot(lot);
 }
@@ -323,7 +324,7 @@ void TfrmKitDocument::PickHeaderLotNo(db::Field field)
 {
     framework::FieldHandlers::Detached quiet(*masterHandlers, {LotNoField});
     db::DataSet lot(&connection());
-    masterdata::LookupLotNoOrPick(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
+    stock::LookupLotNoOrPick(connection(), field.asString().trimmed(), textOf(*dtsMain, QStringLiteral("StoreNo")),
                                   textOf(*dtsMain, QStringLiteral("GoodsNo")), lot);
     takeHeaderLot(lot);
 }

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "masterdata/lookups/Lookups.h"
+#include "warehouse/stock/LotLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
@@ -231,7 +232,7 @@ void TfrmInpuCheckGoods::takeLot(db::DataSet& lot)
 void TfrmInpuCheckGoods::ResolveCountLot()
 {
     db::DataSet lot(&connection());
-    masterdata::LookupLotNo(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
+    stock::LookupLotNo(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
                             dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
     takeLot(lot);
 }
@@ -239,7 +240,7 @@ void TfrmInpuCheckGoods::ResolveCountLot()
 void TfrmInpuCheckGoods::PickCountLot()
 {
     db::DataSet lot(&connection());
-    masterdata::LookupLotNoOrPick(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
+    stock::LookupLotNoOrPick(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
                                   dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
     takeLot(lot);
 }

@@ -1,11 +1,10 @@
-// The decimal-places and prefix tools on a real account: numeric columns of
-// the ticked tables rounded to the new scale and kept at it, other number
-// types left alone; a refused change rolled back with the server's reason;
-// a new prefix used by the next document number only.
+// The decimal-places tool on a real account: numeric columns of the ticked
+// tables rounded to the new scale and kept at it, other number types left
+// alone; a refused change rolled back with the server's reason. (The
+// prefix tool is tested with the purchase order it renumbers, the tool's
+// table list with the stock tables it finds.)
 
 #include "admin/tools/AlterColumnCale.h"
-#include "admin/tools/AlterOrderPreNo.h"
-#include "common/DocumentNumbers.h"
 #include "forms/CategoryTree.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
@@ -17,26 +16,15 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QKeyEvent>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
 using tools::TfrmAlterColumnCale;
-using tools::TfrmAlterOrderPreNo;
 using testing_support::findNode;
 
 namespace {
-
-// Types the text key by key, as the keyboard would.
-void typeKeys(QWidget* box, const QString& text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(box, &press);
-    }
-}
 
 struct ToolsFixture : ::testing::Test {
     AccountFixture account;
@@ -97,27 +85,6 @@ TEST_F(ToolsFixture, NumericColumnsOfTheTickedTablesTakeTheNewScaleAndRoundToIt)
     EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select Price From TScaleTest Where Id=1")).toDouble(), 0.3334);
 }
 
-TEST_F(ToolsFixture, NothingTickedOrAnEmptyListIsTold)
-{
-    run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
-        // The opening list holds every table of a module.
-        EXPECT_TRUE(tool.dtsTables->locate(QStringLiteral("TableName"), db::Value(QStringLiteral("CKCurrStore"))));
-        tool.GroupNodeClick(forms::topNode(tool.tvGroup));
-        setScale(tool, QStringLiteral("3"));
-        script.answer(ui::Answer::Ok, QStringLiteral("请选择一个表名！"));
-        tool.btnOK->click();
-        tool.GroupNodeClick(findNode(forms::topNode(tool.tvGroup), QStringLiteral("11110003")));   // OA: no tables
-        script.answer(ui::Answer::Ok, QStringLiteral("请选择模块组！"));
-        tool.btnFind->click();
-        // 查找 finds a table by part of its Chinese name.
-        tool.GroupNodeClick(forms::topNode(tool.tvGroup));
-        tool.edtFind->setText(QStringLiteral("批号"));
-        tool.btnFind->click();
-        EXPECT_EQ(tool.dtsTables->fieldByName(QStringLiteral("TableName")).asString(), QStringLiteral("CKCurrStoreDetail"));
-    });
-    EXPECT_TRUE(script.allUsed());
-}
-
 TEST_F(ToolsFixture, ARefusedChangeIsToldWithItsReasonAndChangesNothing)
 {
     account.exec(QStringLiteral("Create Table TScaleA (Id int Not Null Primary Key, Qty numeric(18,6) Null)"));
@@ -140,40 +107,6 @@ TEST_F(ToolsFixture, ARefusedChangeIsToldWithItsReasonAndChangesNothing)
     EXPECT_EQ(account.column(QStringLiteral("Select Cast(b.xscale As varchar) From sysobjects a Left Join SysColumns b On a.id=b.id "
                                             "Where a.Name In ('TScaleA','TScaleB') And b.xusertype=108")),
               (QStringList{"6", "6"}));
-}
-
-TEST_F(ToolsFixture, ANewPrefixNumbersTheNextDocumentOnly)
-{
-    const QString before = common::NextDocumentNumber(account.connection(), QStringLiteral("JHOrder"), 1);
-    ASSERT_FALSE(before.isEmpty());
-    run<TfrmAlterOrderPreNo>([&](TfrmAlterOrderPreNo& tool) {
-        testing_support::saveScreenshot(&tool, QStringLiteral("frmAlterOrderPreNo"));
-        // Part of the name opens the picker preset with it.
-        tool.edtMemo->setText(QStringLiteral("采购订"));
-        script.modal([](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* picker = frame.findChild<tools::TfrmSelectBillType*>();
-            EXPECT_EQ(picker->edtKey->text(), QStringLiteral("采购订"));
-            EXPECT_TRUE(picker->dtsSelect->locate(QStringLiteral("BillName"), db::Value(QStringLiteral("JHOrder"))));
-            picker->btnSelectClick();
-            return 1;
-        });
-        tool.btnPick->click();
-        EXPECT_EQ(tool.edtBillName->text(), QStringLiteral("JHOrder"));
-        EXPECT_EQ(tool.edtOldPreNo->text(), QStringLiteral("CG"));
-        // Only letters and digits can be typed.
-        tool.edtNewPreNo->setFocus();
-        typeKeys(tool.edtNewPreNo, QStringLiteral("P-O采1"));
-        EXPECT_EQ(tool.edtNewPreNo->text(), QStringLiteral("PO1"));
-        script.answer(ui::Answer::Ok, QStringLiteral("修改成功！"));
-        tool.btnOK->click();
-    });
-    EXPECT_TRUE(script.allUsed());
-    const QString after = common::NextDocumentNumber(account.connection(), QStringLiteral("JHOrder"), 1);
-    EXPECT_TRUE(before.contains(QStringLiteral("CG"))) << before.toStdString();
-    EXPECT_TRUE(after.contains(QStringLiteral("PO1"))) << after.toStdString();
-    EXPECT_FALSE(after.contains(QStringLiteral("CG")));
 }
 
 TEST_F(ToolsFixture, OneRefusedAlterRollsBackEveryTickedTable)

@@ -1,6 +1,6 @@
-// The own company: the organisation mark's rules, its edit locked once
-// records or documents carry it, and the company row and the registry
-// written together or not at all.
+// The own company: the organisation mark's rules, and the company row and
+// the registry written together or not at all. (The mark's lock once records
+// or documents carry it is tested with the stock documents.)
 
 #include "common/ProcessValues.h"
 #include "masterdata/basefamily/Organ.h"
@@ -104,35 +104,6 @@ TEST_F(OrganFixture, OnlyDigitsCanBeTypedIntoTheMark)
         EXPECT_EQ(organ.suidbOrganCode->text(), QStringLiteral("1234"));
         testing_support::saveScreenshot(&organ, QStringLiteral("frmOrgan"));
     });
-}
-
-TEST_F(OrganFixture, TheMarkIsLockedOnceRecordsOrDocumentsCarryIt)
-{
-    EXPECT_TRUE(account.column(QStringLiteral("Select* From V_CheckUsedFlag")).isEmpty())
-        << "a new account's shipped rows do not lock the mark";
-    const char* carriers[] = {
-        "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('1111000001','001','原料仓')",
-        "Insert Into CKJHCheck(OrderNo,OrderDate) Values('1111JH000001','2024-03-05')",
-    };
-    for (const char* carrier : carriers) {
-        SCOPED_TRACE(carrier);
-        account.exec(QStringLiteral("Delete From JBStore"));
-        account.exec(QStringLiteral("Delete From CKJHCheck"));
-        account.exec(QString::fromUtf8(carrier));
-        EXPECT_FALSE(account.column(QStringLiteral("Select* From V_CheckUsedFlag")).isEmpty());
-        TfrmOrgan organ;
-        runOrgan(organ, [&] {
-            EXPECT_TRUE(organ.suidbOrganCode->isReadOnly());
-            typeInto(organ.suidbAddress, QStringLiteral("上海市"));
-            organ.suidbSave->click();
-        });
-        EXPECT_EQ(account.column(QStringLiteral("Select OrganCode+'|'+Address From JBOrgan")), QStringList{"1111|上海市"});
-    }
-    // Keys under an earlier mark do not lock a new one.
-    account.exec(QStringLiteral("Delete From CKJHCheck"));
-    account.exec(QStringLiteral("Update JBOrgan Set OrganCode='1222'"));
-    account.exec(QStringLiteral("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('1111000001','001','原料仓')"));
-    EXPECT_TRUE(account.column(QStringLiteral("Select* From V_CheckUsedFlag")).isEmpty());
 }
 
 TEST_F(OrganFixture, ARefusedRegistryWriteLeavesTheCompanyRowAsItWas)

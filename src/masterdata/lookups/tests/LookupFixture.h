@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
@@ -130,5 +131,27 @@ struct LookupFixture : ::testing::Test {
         return after;
     }
 };
+
+// Presses Enter in the widget, focused first.
+inline void pressEnter(QWidget* target)
+{
+    target->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(target, &enter);
+}
+
+// Shows the picker modally; body runs while it is shown.
+template <class T>
+void show(T& form, const std::function<void(QDialog&)>& body)
+{
+    testing_support::ScriptedDialogs script;
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        body(frame);
+        return frame.result();
+    });
+    form.ShowModal();
+}
 
 } // namespace lookups_test

@@ -1,6 +1,6 @@
 // The lookups on a real account: a typed value found at once, a miss that
 // opens the table's picker and reopens the caller's data set on the chosen
-// row, a cancelled picker; the department tree and the stock lots.
+// row, a cancelled picker; the department tree.
 
 #include "LookupFixture.h"
 
@@ -8,7 +8,6 @@
 #include "forms/TypeBase.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/RecordChoice.h"
-#include "masterdata/lookups/SelectLotNo.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DataGrid.h"
 
@@ -169,84 +168,6 @@ TEST_F(LookupFixture, DepartmentIsPickedFromTheTreeAndAnswersFalse)
     ASSERT_TRUE(rows.isOpen());
     ASSERT_EQ(rows.recordCount(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("DepartmentName")).asString(), QStringLiteral("门市"));
-}
-
-namespace {
-
-struct LotFixture : LookupFixture {
-    void SetUp() override
-    {
-        LookupFixture::SetUp();
-        const char* lots[] = {
-            "'1111000001','1111000001','L1','2024-01-10',30,5",
-            "'1111000001','1111000002','L2','2024-02-01',60,7",
-            "'1111000001','1111000001','L2','2024-02-03',90,2",
-            "'1111000002','1111000001','L2','2024-02-05',10,1",
-        };
-        for (const char* lot : lots)
-            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values(%1)")
-                             .arg(QString::fromUtf8(lot)));
-    }
-};
-
-} // namespace
-
-TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
-{
-    const QString goods = QStringLiteral("1111000001");
-    db::DataSet rows;
-    {
-        ScriptedDialogs script;   // no lot, one lot: no dialog
-        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L9"), QString(), goods, rows));
-        EXPECT_TRUE(rows.isOpen() && rows.isEmpty());
-        EXPECT_TRUE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L1"), QString(), goods, rows));
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("StoreName")).asString(), QStringLiteral("成品库"));
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 30);
-        EXPECT_TRUE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("Quantity")).asFloat(), 7.0);
-    }
-    {
-        // Two stores hold L2: the picker, and false even with a lot chosen.
-        ScriptedDialogs script;
-        LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [](masterdata::TfrmSelectLotNo* picker) {
-            ASSERT_NE(picker, nullptr);
-            ASSERT_EQ(picker->dtsLotNo->recordCount(), 2);
-            picker->dtsLotNo->locate(QStringLiteral("ValiDay"), db::Value(90));
-            picker->btnOk->click();
-        });
-        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
-        ASSERT_EQ(rows.recordCount(), 1);
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L2"));
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("InDate")).asDateTime().date(), QDate(2024, 2, 3));
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 90);
-    }
-    {
-        ScriptedDialogs script;   // cancelled: an empty lot
-        LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [](masterdata::TfrmSelectLotNo*) {});
-        EXPECT_FALSE(masterdata::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
-        ASSERT_EQ(rows.recordCount(), 1);
-        EXPECT_TRUE(rows.fieldByName(QStringLiteral("LotNo")).asString().isEmpty());
-        EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 0);
-    }
-}
-
-TEST_F(LotFixture, LotNoOrPickAlsoPicksWhenNoLotMatches)
-{
-    db::DataSet rows;
-    ScriptedDialogs script;
-    QStringList offered;
-    LookupFixture::nextModal<masterdata::TfrmSelectLotNo>(script, [&](masterdata::TfrmSelectLotNo* picker) {
-        ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->edtLotNo->text(), QString());
-        EXPECT_EQ(picker->dtsLotNo->recordCount(), 3) << "every lot of the goods";
-        picker->dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("L1")));
-        picker->btnOk->click();
-    });
-    EXPECT_FALSE(masterdata::LookupLotNoOrPick(account.connection(), QString(), QString(), QStringLiteral("1111000001"), rows));
-    EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L1"));
-
-    ScriptedDialogs once;   // exactly one: no dialog
-    EXPECT_TRUE(masterdata::LookupLotNoOrPick(account.connection(), QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
 }
 
 namespace lookups_test {

@@ -1,6 +1,6 @@
 // The pickers on a real account: goods and employees handed to the opener
 // one message per marked row in mark order, the expense picker's opening
-// category, the lot picker's query, the unit picker and the barcode entry.
+// category, the unit picker and the barcode entry.
 
 #include "LookupFixture.h"
 
@@ -11,7 +11,6 @@
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectExpense.h"
 #include "masterdata/lookups/SelectGoods.h"
-#include "masterdata/lookups/SelectLotNo.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/ui/DataGrid.h"
@@ -28,6 +27,8 @@
 #include <vector>
 
 using lookups_test::LookupFixture;
+using lookups_test::pressEnter;
+using lookups_test::show;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -62,27 +63,6 @@ int rowOf(db::DataSet* rows, const char* field, const char* value)
         if (rows->displayText(r, column) == QString::fromUtf8(value))
             return r;
     return -1;
-}
-
-void pressEnter(QWidget* target)
-{
-    target->setFocus();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(target, &enter);
-}
-
-// Shows the picker modally; body runs while it is shown.
-template <class T>
-void show(T& form, const std::function<void(QDialog&)>& body)
-{
-    ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        frame.show();
-        QApplication::setActiveWindow(&frame);
-        body(frame);
-        return frame.result();
-    });
-    form.ShowModal();
 }
 
 } // namespace
@@ -291,97 +271,6 @@ TEST_F(LookupFixture, PickersAddAndEditThroughTheirListsEditors)
         picker->ShowModal();
         EXPECT_TRUE(script.allUsed());
     }
-}
-
-namespace {
-
-struct LotPicker : LookupFixture {
-    void SetUp() override
-    {
-        LookupFixture::SetUp();
-        const char* lots[] = {
-            "'1111000001','1111000001','A%1','2024-01-10',30,5",
-            "'1111000001','1111000002','AB1','2024-02-01',60,7",
-            "'1111000001','1111000001','AB2','2024-02-03',90,2",
-            "'1111000002','1111000001','AB3','2024-03-05',30,1",
-        };
-        for (const char* lot : lots)
-            account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values(%1)")
-                             .arg(QString::fromUtf8(lot)));
-    }
-    static QStringList lots(masterdata::TfrmSelectLotNo& picker)
-    {
-        QStringList out;
-        for (int r = 0; r < picker.dtsLotNo->recordCount(); ++r)
-            out << picker.dtsLotNo->displayText(r, picker.dtsLotNo->fieldIndex(QStringLiteral("LotNo")));
-        out.sort();
-        return out;
-    }
-};
-
-} // namespace
-
-TEST_F(LotPicker, QueriesTheLotsOfThePresetStoreAndGoods)
-{
-    masterdata::TfrmSelectLotNo picker;
-    picker.StoreNo = QStringLiteral("1111000001");
-    picker.GoodsNo = QStringLiteral("1111000001");
-    picker.LotNoText = QStringLiteral("A");
-    show(picker, [&](QDialog& frame) {
-        testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectLotNo"));
-        EXPECT_EQ(lots(picker), (QStringList{"A%1", "AB2"})) << "the preset store only";
-        struct Query {
-            const char* lot;
-            const char* days;
-            QDate from, to;
-            QStringList expected;
-        };
-        const Query queries[] = {
-            {"%", "", {}, {}, {"A%1"}},                    // % is a character of the lot number
-            {"", "90", {}, {}, {"AB2"}},
-            {"", "", {2024, 2, 1}, {2024, 2, 3}, {"AB2"}},
-            {"", "", {2024, 2, 1}, {}, {"AB2"}},           // one date bounds its own side
-            {"", "", {}, {2024, 1, 31}, {"A%1"}},
-            {"B", "30", {}, {}, {}},
-        };
-        for (const Query& q : queries) {
-            picker.edtLotNo->setText(QString::fromUtf8(q.lot));
-            picker.edtValiDay->setText(QString::fromUtf8(q.days));
-            picker.edtDateFrom->setDateOrNull(q.from);
-            picker.edtDateTo->setDateOrNull(q.to);
-            picker.btnQueryClick();
-            EXPECT_EQ(lots(picker), q.expected) << q.lot << "/" << q.days;
-        }
-        picker.edtLotNo->clear();
-        picker.edtValiDay->clear();
-        picker.edtDateFrom->setNull();
-        picker.edtDateTo->setNull();
-        picker.btnQueryClick();
-        picker.dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("AB2")));
-        pressEnter(picker.dbgLotNo);
-    });
-    EXPECT_TRUE(picker.Selected);
-    EXPECT_EQ(picker.SelectedLotNo, QStringLiteral("AB2"));
-    EXPECT_EQ(picker.SelectedInDate.date(), QDate(2024, 2, 3));
-    EXPECT_EQ(picker.SelectedValiDay, 90);
-}
-
-TEST_F(LotPicker, AnEmptyChoiceIsRefused)
-{
-    masterdata::TfrmSelectLotNo picker;
-    picker.LotNoText = QStringLiteral("none");
-    ScriptedDialogs script;
-    script.modal([&](QDialog& frame) {
-        frame.show();
-        script.answer(ui::Answer::Ok, QStringLiteral("请选择批号！"));
-        picker.btnOk->click();
-        EXPECT_TRUE(frame.isVisible());
-        picker.btnCancel->click();
-        return frame.result();
-    });
-    picker.ShowModal();
-    EXPECT_FALSE(picker.Selected);
-    EXPECT_EQ(script.shown().at(1).caption, QStringLiteral("提示！"));
 }
 
 TEST_F(LookupFixture, UnitPickerListsTheAppendedUnitsAndReturnsTheChosenOne)

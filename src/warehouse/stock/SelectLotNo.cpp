@@ -1,4 +1,4 @@
-#include "masterdata/lookups/SelectLotNo.h"
+#include "warehouse/stock/SelectLotNo.h"
 
 #include "platform/db/Connection.h"
 #include "common/Messages.h"
@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace masterdata {
+namespace stock {
 
 namespace {
 
@@ -195,4 +195,4 @@ bool TfrmSelectLotNo::eventFilter(QObject* watched, QEvent* event)
     return TfrmRootDialog::eventFilter(watched, event);
 }
 
-} // namespace masterdata
+} // namespace stock

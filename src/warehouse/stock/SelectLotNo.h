@@ -17,7 +17,7 @@ class QPushButton;
 namespace db { class DataSet; class Parameters; }
 namespace ui { class DataGrid; }
 
-namespace masterdata {
+namespace stock {
 
 class TfrmSelectLotNo : public forms::TfrmRootDialog {
     Q_OBJECT
@@ -59,4 +59,4 @@ private:
     void openLots(QString condition, db::Parameters parameters);
 };
 
-} // namespace masterdata
+} // namespace stock

@@ -2,13 +2,15 @@
 // base data, base data with opening values, operators) leave exactly the
 // tables the table list keeps, with balances, cost prices, book and lot stock
 // from the audited opening stock; a failure rolls everything back, the
-// organisation mark included; the program ends after a rebuild.
+// organisation mark included; the program ends after a rebuild. The window
+// is opened through the form registry by its class name; the opening stock
+// is the step this module registers with the stock book.
 
-#include "admin/maintenance/ProgramControl.h"
-#include "admin/maintenance/SysTemReset.h"
 #include "common/ProcessValues.h"
 #include "platform/db/Value.h"
 #include "support/AccountFixture.h"
+#include "support/FormFixture.h"
+#include "support/ProgramEnds.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Screenshots.h"
 
@@ -18,7 +20,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-using maintenance::TfrmSysTemReset;
+using forms::TfrmRootDialog;
 using testing_support::AccountFixture;
 using testing_support::ScriptedDialogs;
 
@@ -29,11 +31,10 @@ const QString Question = QStringLiteral("系统重建将删除所有单据,往�
 struct SysTemResetFixture : ::testing::Test {
     AccountFixture account;
     ScriptedDialogs script;
-    int programEnds = 0;
+    testing_support::ProgramEnds programEnds;
 
     void SetUp() override
     {
-        maintenance::programControl().endProgram = [this] { ++programEnds; };
         account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,SystemFlag) Values('002','op2','张三',0)"));
         account.exec(QStringLiteral("Insert Into XTUserLog(UserNo,ActionContent) Values('张三','重建前的日志')"));
         account.exec(QStringLiteral("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount,NeedPay) Values('S1','S1','供应商',100,500)"));
@@ -48,23 +49,23 @@ struct SysTemResetFixture : ::testing::Test {
         account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC1',2,'G1',5,7)"));
         account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC2',1,'G1',50,1)"));
     }
-    void TearDown() override { maintenance::programControl() = {}; }
 
-    void rebuild(const std::function<void(TfrmSysTemReset&)>& tick, const QStringList& answers)
+    // The rebuild window's control of that object name.
+    template <class Control = QCheckBox>
+    static Control* control(TfrmRootDialog& form, const char* name)
     {
-        TfrmSysTemReset form;
-        script.modal([&](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
+        return form.findChild<Control*>(QString::fromLatin1(name));
+    }
+    void rebuild(const std::function<void(TfrmRootDialog&)>& tick, const QStringList& answers)
+    {
+        testing_support::runModalFormByName(script, QStringLiteral("TfrmSysTemReset"), [&](TfrmRootDialog& form) {
             tick(form);
             testing_support::saveScreenshot(&form, QStringLiteral("frmSysTemReset"));
             script.answer(ui::Answer::Yes, Question);
             for (const QString& text : answers)
                 script.answer(ui::Answer::Ok, text);
-            form.btnStart->click();
-            return 0;
+            control<QPushButton>(form, "btnStart")->click();
         });
-        form.ShowModal();
         EXPECT_TRUE(script.allUsed());
     }
     int count(const QString& table) { return account.scalar(QStringLiteral("Select Count(*) From ") + table).toInt(); }
@@ -75,8 +76,8 @@ struct SysTemResetFixture : ::testing::Test {
 
 TEST_F(SysTemResetFixture, NothingKeptEmptiesEverythingAndPutsBackTheDefaults)
 {
-    rebuild([](TfrmSysTemReset&) {}, {QStringLiteral("系统重建完毕!")});
-    EXPECT_EQ(programEnds, 1);
+    rebuild([](TfrmRootDialog&) {}, {QStringLiteral("系统重建完毕!")});
+    EXPECT_EQ(programEnds.count(), 1);
     EXPECT_EQ(count(QStringLiteral("JBGoods")), 0);
     EXPECT_EQ(count(QStringLiteral("CKInitStore")), 0);
     EXPECT_EQ(count(QStringLiteral("XTUserLog Where ActionContent='重建前的日志'")), 0);
@@ -91,10 +92,10 @@ TEST_F(SysTemResetFixture, NothingKeptEmptiesEverythingAndPutsBackTheDefaults)
 
 TEST_F(SysTemResetFixture, KeepingBaseDataWithOpeningValuesPostsTheAuditedOpeningStockAgain)
 {
-    rebuild([](TfrmSysTemReset& form) {
-        form.chkKeepBase->click();
-        EXPECT_TRUE(form.chkKeepFirst->isChecked());
-        EXPECT_TRUE(form.chkKeepFirst->isEnabled());
+    rebuild([](TfrmRootDialog& form) {
+        control(form, "chkKeepBase")->click();
+        EXPECT_TRUE(control(form, "chkKeepFirst")->isChecked());
+        EXPECT_TRUE(control(form, "chkKeepFirst")->isEnabled());
     }, {QStringLiteral("系统重建完毕!")});
     EXPECT_EQ(number(QStringLiteral("Select NeedPay From JBSupplier Where SupplierNo='S1'")), 100);
     EXPECT_EQ(number(QStringLiteral("Select NeedRecive From JBClient Where ClientNo='C1'")), 200);
@@ -109,10 +110,10 @@ TEST_F(SysTemResetFixture, KeepingBaseDataWithOpeningValuesPostsTheAuditedOpenin
 
 TEST_F(SysTemResetFixture, KeepingBaseDataWithoutOpeningValuesClearsThem)
 {
-    rebuild([](TfrmSysTemReset& form) {
-        form.chkKeepBase->click();
-        form.chkKeepFirst->click();
-        EXPECT_FALSE(form.chkKeepFirst->isChecked());
+    rebuild([](TfrmRootDialog& form) {
+        control(form, "chkKeepBase")->click();
+        control(form, "chkKeepFirst")->click();
+        EXPECT_FALSE(control(form, "chkKeepFirst")->isChecked());
     }, {QStringLiteral("系统重建完毕!")});
     EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
     EXPECT_EQ(number(QStringLiteral("Select PreAmount+NeedPay From JBSupplier Where SupplierNo='S1'")), 0);
@@ -122,12 +123,12 @@ TEST_F(SysTemResetFixture, KeepingBaseDataWithoutOpeningValuesClearsThem)
 
 TEST_F(SysTemResetFixture, KeepingOperatorsKeepsThemAndAddsNoDefaultUser)
 {
-    rebuild([](TfrmSysTemReset& form) {
-        form.chkKeepBase->click();
-        form.chkKeepFirst->click();
-        form.chkKeepUser->click();   // ticks the opening values again while base data is kept
-        EXPECT_TRUE(form.chkKeepFirst->isChecked());
-        form.chkKeepBase->click();
+    rebuild([](TfrmRootDialog& form) {
+        control(form, "chkKeepBase")->click();
+        control(form, "chkKeepFirst")->click();
+        control(form, "chkKeepUser")->click();   // ticks the opening values again while base data is kept
+        EXPECT_TRUE(control(form, "chkKeepFirst")->isChecked());
+        control(form, "chkKeepBase")->click();
     }, {QStringLiteral("系统重建完毕!")});
     EXPECT_EQ(account.column(QStringLiteral("Select UserNo From JBUser Order By UserNo")), (QStringList{"001", "002"}));
     EXPECT_EQ(count(QStringLiteral("JBGoods")), 0);
@@ -140,8 +141,8 @@ TEST_F(SysTemResetFixture, AFailureRollsBackTheAccountAndTheOrganisationMark)
     const QString mark = common::OrganisationMark;
     // The operators are never emptied, so the default user's key is taken.
     account.exec(QStringLiteral("Update XTTables Set SysDefault=1 Where TableName='JBUser'"));
-    rebuild([](TfrmSysTemReset&) {}, {QStringLiteral("系统重建失败！原因：")});
-    EXPECT_EQ(programEnds, 0);
+    rebuild([](TfrmRootDialog&) {}, {QStringLiteral("系统重建失败！原因：")});
+    EXPECT_EQ(programEnds.count(), 0);
     EXPECT_EQ(common::OrganisationMark, mark);
     EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
     EXPECT_EQ(count(QStringLiteral("CKInitStoreDetail")), 3);
@@ -151,14 +152,10 @@ TEST_F(SysTemResetFixture, OnlyAnAdministratorRebuilds)
 {
     account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('002','1111000224','001')"));
     account.login(QStringLiteral("op2"));
-    TfrmSysTemReset form;
-    script.modal([&](QDialog& frame) {
-        frame.show();
+    testing_support::runModalFormByName(script, QStringLiteral("TfrmSysTemReset"), [&](TfrmRootDialog& form) {
         script.answer(ui::Answer::Ok, QStringLiteral("只有系统管理员才拥有此功能！"));
-        form.btnStart->click();
-        return 0;
+        control<QPushButton>(form, "btnStart")->click();
     });
-    form.ShowModal();
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(count(QStringLiteral("JBGoods")), 1);
 }
