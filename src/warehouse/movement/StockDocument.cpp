@@ -32,8 +32,31 @@ framework::BillSetup withStockPostings(StockDocumentSetup setup)
 }
 
 TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
-    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent)
+    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent),
+      typedCostPrices_(setup.typedCostPrices)
 {
+}
+
+void TfrmStockDocument::RecalcLineAmounts(db::Field field)
+{
+    TfrmWarehouseBill::RecalcLineAmounts(field);
+    if (!typedCostPrices_)
+        return;
+    const db::Field quantity = dtsDetail->findField(QStringLiteral("Quantity"));
+    const db::Field price = dtsDetail->findField(QStringLiteral("CKPrice"));
+    db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount"));
+    if (!quantity.isValid() || !price.isValid() || !amount.isValid())
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("CKAmount")});
+    amount.setAsFloat(quantity.asFloat() * price.asFloat());
+}
+
+void TfrmStockDocument::dtsDetailAfterOpen()
+{
+    TfrmWarehouseBill::dtsDetailAfterOpen();
+    if (typedCostPrices_)
+        lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"),
+                           [this](db::Field field) { RecalcLineAmounts(field); });
 }
 
 bool TfrmStockDocument::editing() const
