@@ -90,7 +90,17 @@ StockDocumentSetup kitSetup(KitKind kind)
                          assembly ? QStringLiteral("frmSelectCKCombine") : QStringLiteral("frmSelectCKDepart"));
 }
 
-TfrmKitDocument::TfrmKitDocument(KitKind kind) : TfrmStockDocument(kitSetup(kind)), kind_(kind)
+KitSetup assemblySetup()
+{
+    return {.kind = KitKind::Assembly, .stock = kitSetup(KitKind::Assembly)};
+}
+
+KitSetup dismantlingSetup()
+{
+    return {.kind = KitKind::Dismantling, .stock = kitSetup(KitKind::Dismantling)};
+}
+
+TfrmKitDocument::TfrmKitDocument(KitSetup setup) : TfrmStockDocument(std::move(setup.stock)), kind_(setup.kind)
 {
     for (const char* field : {"Model", "BaseUnit", "CKPrice", "CKAmount"})
         headerInput(QString::fromLatin1(field))->setReadOnly(true);

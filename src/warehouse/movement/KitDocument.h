@@ -3,7 +3,7 @@
 // the parts on the lines, dismantling (拆卸单) takes it apart into them. The
 // two are one window with the directions of product and parts swapped (and
 // the cost price moving only for the assembly): a KitKind and the steps of
-// its setup.
+// its setup, registered on TfrmKitDocument as TfrmCKCombine and TfrmCKDepart.
 //
 // Choosing the product fills the lines with its parts for one unit
 // (JBGoodsCombine); changing the product quantity rescales them by the
@@ -26,11 +26,18 @@ namespace movement {
 enum class KitKind { Assembly, Dismantling };
 
 StockDocumentSetup kitSetup(KitKind kind);
+// The kit window's setup: the kind and its stock document.
+struct KitSetup {
+    KitKind kind;
+    StockDocumentSetup stock;
+};
+KitSetup assemblySetup();
+KitSetup dismantlingSetup();
 
 class TfrmKitDocument : public TfrmStockDocument {
     Q_OBJECT
 public:
-    explicit TfrmKitDocument(KitKind kind);
+    explicit TfrmKitDocument(KitSetup setup);
 
     KitKind kind() const { return kind_; }
     // The product quantity last seen, the base of the rescaling.
@@ -74,18 +81,6 @@ private:
 
     KitKind kind_;
     double lastPartsCost_ = 0;
-};
-
-class TfrmCKCombine : public TfrmKitDocument {
-    Q_OBJECT
-public:
-    TfrmCKCombine() : TfrmKitDocument(KitKind::Assembly) {}
-};
-
-class TfrmCKDepart : public TfrmKitDocument {
-    Q_OBJECT
-public:
-    TfrmCKDepart() : TfrmKitDocument(KitKind::Dismantling) {}
 };
 
 } // namespace movement

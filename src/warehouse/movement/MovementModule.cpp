@@ -13,11 +13,11 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        forms::registerForm<TfrmInitStoreGoods>();
+        framework::registerDocument<TfrmStockDocument>(QStringLiteral("TfrmInitStoreGoods"), &initStoreSetup);
         framework::registerDocument<TfrmStockDocument>(QStringLiteral("TfrmCKMove"), &transferSetup);
         forms::registerForm<TfrmCKOtherInOut>();
-        forms::registerForm<TfrmCKCombine>();
-        forms::registerForm<TfrmCKDepart>();
+        framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKCombine"), &assemblySetup);
+        framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKDepart"), &dismantlingSetup);
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectCKInitStore", .caption = "选择期初库存录入单", .dataNo = "SelectSQLInitStore",
              .detailDataNo = "SelectSQLInitStoreDetail", .mainCondition = " 1=1 "},

@@ -32,8 +32,39 @@ framework::BillSetup withStockPostings(StockDocumentSetup setup)
 }
 
 TfrmStockDocument::TfrmStockDocument(StockDocumentSetup setup, QWidget* parent)
-    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent)
+    : TfrmWarehouseBill(withStockPostings(setup), {QStringLiteral("CKPrice"), QStringLiteral("CKAmount")}, parent),
+      typedCostPrices_(setup.typedCostPrices)
 {
+}
+
+void TfrmStockDocument::RecalcLineAmounts(db::Field field)
+{
+    TfrmWarehouseBill::RecalcLineAmounts(field);
+    db::DataSet& line = *dtsDetail;
+    const db::Field quantity = line.findField(QStringLiteral("Quantity"));
+    if (db::Field amount = line.findField(QStringLiteral("Amount")),
+        price = line.findField(QStringLiteral("Price"));
+        amount.isValid() && price.isValid()) {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("Amount")});
+        ui::beginEditing(line);
+        amount.setAsFloat(quantity.asFloat() * price.asFloat());
+    }
+    if (!typedCostPrices_)
+        return;
+    const db::Field price = line.findField(QStringLiteral("CKPrice"));
+    db::Field amount = line.findField(QStringLiteral("CKAmount"));
+    if (!quantity.isValid() || !price.isValid() || !amount.isValid())
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("CKAmount")});
+    amount.setAsFloat(quantity.asFloat() * price.asFloat());
+}
+
+void TfrmStockDocument::dtsDetailAfterOpen()
+{
+    TfrmWarehouseBill::dtsDetailAfterOpen();
+    if (typedCostPrices_)
+        lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"),
+                           [this](db::Field field) { RecalcLineAmounts(field); });
 }
 
 bool TfrmStockDocument::editing() const
@@ -68,19 +99,6 @@ void TfrmStockDocument::SaveDocument(int flag, QString& errorText)
         CurrentOrderNo = document->masterOrderNo();
         ReloadDocument();
     }
-}
-
-void TfrmStockDocument::RecalcLineAmounts(db::Field field)
-{
-    TfrmWarehouseBill::RecalcLineAmounts(field);
-    db::DataSet& line = *dtsDetail;
-    db::Field amount = line.findField(QStringLiteral("Amount"));
-    const db::Field price = line.findField(QStringLiteral("Price"));
-    if (!amount.isValid() || !price.isValid())
-        return;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("Amount")});
-    ui::beginEditing(line);
-    amount.setAsFloat(line.fieldByName(QStringLiteral("Quantity")).asFloat() * price.asFloat());
 }
 
 } // namespace movement

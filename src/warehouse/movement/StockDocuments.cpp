@@ -49,29 +49,13 @@ StockDocumentSetup initStoreSetup()
     document.validation = {{.field = QStringLiteral("StoreName"), .message = QStringLiteral("仓库不能为空！ ")}};
     // The un-audit takes the cost price back with the stock, at the price
     // the audit brought in.
-    return stockDocument({.document = std::move(document)},
-                         {.costAtStockValue = true,
-                          .actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt, true)})},
-                         QStringLiteral("frmSelectCKInitStore"));
-}
-
-void TfrmInitStoreGoods::RecalcLineAmounts(db::Field field)
-{
-    TfrmStockDocument::RecalcLineAmounts(field);
-    const db::Field quantity = dtsDetail->findField(QStringLiteral("Quantity"));
-    const db::Field price = dtsDetail->findField(QStringLiteral("CKPrice"));
-    db::Field amount = dtsDetail->findField(QStringLiteral("CKAmount"));
-    if (!quantity.isValid() || !price.isValid() || !amount.isValid())
-        return;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("CKAmount")});
-    amount.setAsFloat(quantity.asFloat() * price.asFloat());
-}
-
-void TfrmInitStoreGoods::dtsDetailAfterOpen()
-{
-    TfrmStockDocument::dtsDetailAfterOpen();
-    lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"),
-                       [this](db::Field field) { RecalcLineAmounts(field); });
+    StockDocumentSetup setup = stockDocument(
+        {.document = std::move(document)},
+        {.costAtStockValue = true,
+         .actions = reservedThenMoved({lines(WillInQty, Receipt)}, {lines(Quantity, Receipt, true)})},
+        QStringLiteral("frmSelectCKInitStore"));
+    setup.typedCostPrices = true;
+    return setup;
 }
 
 // ---- Transfer -------------------------------------------------------------------------------

@@ -3,10 +3,11 @@
 // (StockDocument.h): the opening stock, the transfer between stores and the
 // other receipts and issues; each is its setup (tables, templates,
 // numbering, header inputs and their rules, footer, red copy, its steps). The
-// transfer (仓库调拨单, TfrmCKMove, from the out store to the in store) is
-// that alone, registered on the stock document; the others keep a class for
-// their own lines or header. The kits (assembly, dismantling) are in
-// KitDocument.h.
+// opening stock (期初库存录入单, TfrmInitStoreGoods: one store, cost prices
+// typed on the lines) and the transfer (仓库调拨单, TfrmCKMove, from the out
+// store to the in store) are that alone, registered on the stock document;
+// the other receipts and issues keep a class for their header. The kits
+// (assembly, dismantling) are in KitDocument.h.
 
 #include "warehouse/movement/StockDocument.h"
 
@@ -20,14 +21,6 @@ StockDocumentSetup initStoreSetup();
 StockDocumentSetup transferSetup();
 StockDocumentSetup otherInOutSetup();
 
-// The opening stock (期初库存录入单): one store, cost prices typed on the lines.
-class TfrmInitStoreGoods : public TfrmStockDocument {
-    Q_OBJECT
-public:
-    TfrmInitStoreGoods() : TfrmStockDocument(initStoreSetup()) {}
-    void RecalcLineAmounts(db::Field field) override;
-    void dtsDetailAfterOpen() override;
-};
 
 // Other receipts and issues (其他收发货单): the direction box sets InOutFlag
 // at save, the type box InOutTypeNo from the types of that direction.

@@ -487,7 +487,7 @@ TEST_F(StockWindows, TheCostColumnsAreMaskedWithoutTheCostRight)
 TEST_F(StockWindows, AClerkEntersOpeningStockTransfersItAndAssemblesKits)
 {
     // Opening stock of the second store: 40 nuts at 1.5.
-    auto* opening = added<movement::TfrmInitStoreGoods>("TfrmInitStoreGoods");
+    auto* opening = added<movement::TfrmStockDocument>("TfrmInitStoreGoods");
     enter(opening, "StoreName", QStringLiteral("S2"));
     type(opening, 0, "GoodsCode", "G2");
     type(opening, 0, "Quantity", 40);

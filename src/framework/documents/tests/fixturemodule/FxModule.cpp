@@ -8,6 +8,7 @@ namespace fixturemodule {
 void registerModule()
 {
     framework::registerDocument(QStringLiteral("TfrmFxOrder"), &fxOrderSetup);
+    registerFxFollowUps();
 }
 
 } // namespace fixturemodule

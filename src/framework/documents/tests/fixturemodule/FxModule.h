@@ -1,6 +1,6 @@
 #pragma once
 // The template document module: registers its window TfrmFxOrder, a document
-// that is its setup alone. Called once at start-up through
+// that is its setup alone, and the receipt its audit writes. Called once at start-up through
 // shell::registerModules(); calling again is harmless.
 
 namespace fixturemodule {

@@ -1,5 +1,7 @@
 #include "framework/documents/tests/fixturemodule/FxOrder.h"
 
+#include "framework/posting/FollowUps.h"
+#include "framework/posting/PostingSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -29,21 +31,70 @@ void post(db::Connection& connection, const QString& orderNo, int sign)
     }
 }
 
+const QString Receipt = QStringLiteral("FxReceipt");
+const QString ReceiptLines = QStringLiteral("FxReceiptDetail");
+
+// What the steps post: the document's number (the red copy's in the reversal).
+struct Stored : posting::Posted {};
+
+Stored stored(posting::Action action, const QString& orderNo, const QString& reversedNo = {})
+{
+    Stored document;
+    document.action = action;
+    document.orderNo = orderNo;
+    document.reversedNo = reversedNo;
+    return document;
+}
+
+// The audit's steps: the ledger, then the receipt of the document's lines.
+const posting::Steps<Stored>& auditSteps()
+{
+    static const posting::Steps<Stored> steps = {
+        {.post = [](db::Connection& c, Stored& d) { post(c, d.orderNo, d.back() ? -1 : 1); }},
+        posting::followUp<Stored>(
+            {.table = Receipt,
+             .lineTable = ReceiptLines,
+             .linkTable = QStringLiteral("FxOrder"),
+             .linkColumn = QStringLiteral("ReceiptNo"),
+             .write = [](db::Connection& c, Stored& d, const QString& number) {
+                 const posting::Source source = posting::readSource(c, QStringLiteral("FxOrder"), QStringLiteral("SupplierNo"),
+                                                                    d.orderNo, QStringLiteral("Amount"));
+                 posting::insertStockDocument(c, Receipt, false, source, number, QStringLiteral("样板单") + d.orderNo);
+                 posting::insertStockDocumentLines(c, Receipt, false,
+                                                   posting::readLines(c, QStringLiteral("FxOrderDetail"), d.orderNo), number);
+             }}),
+    };
+    return steps;
+}
+
+void run(db::Connection& connection, Stored document)
+{
+    posting::runSteps(connection, document, auditSteps());
+}
+
 } // namespace
+
+void registerFxFollowUps()
+{
+    posting::registerGeneratedStockDocument({.table = Receipt,
+                                             .lineTable = ReceiptLines,
+                                             .partnerColumn = QStringLiteral("SupplierNo"),
+                                             .goodsAmountColumn = QStringLiteral("GoodsAmount")});
+}
 
 void FxOrderPostings::audit(db::Connection& connection, const QString& orderNo)
 {
-    post(connection, orderNo, 1);
+    run(connection, stored(posting::Action::Audit, orderNo));
 }
 
 void FxOrderPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
-    post(connection, orderNo, -1);
+    run(connection, stored(posting::Action::Unaudit, orderNo));
 }
 
 void FxOrderPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
-    post(connection, red.redNo, 1);
+    run(connection, stored(posting::Action::Reverse, red.redNo, red.orderNo));
 }
 
 framework::DocumentSetup fxOrderSetup()

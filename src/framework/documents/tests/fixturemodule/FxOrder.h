@@ -1,8 +1,11 @@
 #pragma once
-// The template document 样板单: its setup and its postings. Its audit adds
-// each line's quantity to the goods' row of its ledger FxLedger, its
-// un-audit takes it back, its red reversal posts the red copy's (negated)
-// lines as an audit does.
+// The template document 样板单: its setup and its postings, written as the
+// table of its audit's steps (framework/posting/PostingSteps.h). Its audit
+// adds each line's quantity to the goods' row of its ledger FxLedger and
+// writes its follow-up, the audited receipt FxReceipt of its lines, named by
+// its ReceiptNo; its un-audit takes the quantities back and deletes the
+// receipt; its red reversal posts the red copy's (negated) lines as an audit
+// does and writes the receipt's red copy.
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/documents/DocumentSetup.h"
@@ -17,5 +20,9 @@ public:
 };
 
 framework::DocumentSetup fxOrderSetup();
+
+// Registers the receipt as the generated document the audit writes
+// (posting::registerGeneratedStockDocument); registerModule() calls it.
+void registerFxFollowUps();
 
 } // namespace fixturemodule

@@ -1,5 +1,6 @@
 // The template document 样板单 as a module holds it: its postings part moves
-// the ledger on a connection without a window, and its window, opened through
+// the ledger and writes its receipt (a generated document) on a connection
+// without a window, and its window, opened through
 // the form registry, saves and audits a document. The tests run on the
 // template (its tables and rows loaded into the account) and, unchanged, on
 // a copy of it made into a module of the program.
@@ -24,6 +25,10 @@ struct FxOrderTest : testing_support::WindowFixture {
     {
         WindowFixture::SetUp();
         testing_support::loadModule(account, ModuleFolder);
+        // The receipt the audit writes: registered by the program's start-up
+        // in a copy made into a module, here as its registration does.
+        if (testing_support::isTemplateModule(ModuleFolder))
+            fixturemodule::registerFxFollowUps();
         for (const char* goods : {"G1", "G2"})
             account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName) Values('%1','C%1','%1')")
                              .arg(QLatin1String(goods)));
@@ -75,6 +80,44 @@ TEST_F(FxOrderTest, ThePostingsMoveTheLedgerOnAuditUnauditAndRedReversal)
     postings.reverse(connection, {QStringLiteral("FX001"), QStringLiteral("FX003")});
     EXPECT_EQ(ledger(), QStringList()) << "the red copy takes the audit back";
     EXPECT_EQ(account.scalar("Select Count(*) From FxLedger").toInt(), 2) << "the goods' rows stay, at 0";
+}
+
+TEST_F(FxOrderTest, TheAuditWritesItsReceiptTheUnauditDeletesItTheReversalWritesItsRedCopy)
+{
+    store(QStringLiteral("FX001"), 2, 3);
+    fixturemodule::FxOrderPostings postings;
+    db::Connection& connection = account.connection();
+    const auto receiptOf = [&](const QString& orderNo) {
+        return account.scalar("Select IsNull(ReceiptNo,'') From FxOrder Where OrderNo='" + orderNo + "'").toString();
+    };
+    const auto receiptLines = [&](const QString& receiptNo) {
+        return account.column("Select GoodsNo+':'+Convert(varchar(20),Convert(int,Quantity)) From FxReceiptDetail "
+                              "Where OrderNo='" + receiptNo + "' Order By SerialNo");
+    };
+
+    postings.audit(connection, QStringLiteral("FX001"));
+    const QString receipt = receiptOf(QStringLiteral("FX001"));
+    ASSERT_FALSE(receipt.isEmpty()) << "the document names the receipt its audit wrote";
+    EXPECT_TRUE(receipt.startsWith(QStringLiteral("FXR"))) << "numbered from the receipt's JBBill row";
+    EXPECT_EQ(account.scalar("Select CheckFlag From FxReceipt Where OrderNo='" + receipt + "'").toInt(), 1) << "born audited";
+    EXPECT_EQ(account.scalar("Select BillOrderNo From FxReceipt Where OrderNo='" + receipt + "'").toString(),
+              QStringLiteral("FX001"));
+    EXPECT_EQ(receiptLines(receipt), (QStringList{"G1:2", "G2:3"}));
+
+    postings.unaudit(connection, QStringLiteral("FX001"));
+    EXPECT_EQ(account.scalar("Select Count(*) From FxReceipt").toInt(), 0) << "the un-audit deletes the receipt";
+    EXPECT_EQ(account.scalar("Select Count(*) From FxReceiptDetail").toInt(), 0);
+    EXPECT_EQ(receiptOf(QStringLiteral("FX001")), QString());
+
+    postings.audit(connection, QStringLiteral("FX001"));
+    const QString again = receiptOf(QStringLiteral("FX001"));
+    store(QStringLiteral("FX003"), -2, -3, 1);   // the red copy of FX001: negated lines
+    postings.reverse(connection, {QStringLiteral("FX001"), QStringLiteral("FX003")});
+    EXPECT_EQ(account.scalar("Select HasRed From FxReceipt Where OrderNo='" + again + "'").toInt(), 1);
+    const QString red =
+        account.scalar("Select OrderNo From FxReceipt Where BillOrderNo='FX003'").toString();
+    ASSERT_FALSE(red.isEmpty()) << "the reversal writes the receipt's red copy from the red document";
+    EXPECT_EQ(receiptLines(red), (QStringList{"G1:-2", "G2:-3"}));
 }
 
 TEST_F(FxOrderTest, AModuleOfTheProgramIsRegisteredAtStartUp)
