@@ -233,14 +233,19 @@ void TfrmRootReport::InitForm()
     MainTable = common::TableFromSql(SqlTemplate);
     if (SqlTemplate.isEmpty())
         return;
+    // The columns and their footer sums are there before the rows: the
+    // lines are counted by the sums' own aggregate, one pass over them.
+    LoadGridLayout(dbgReport, DataNo);
+    const bool summedBeforeOpening = !SumFields.isEmpty() && !dbgReport->columnsInViewOrder().empty();
+    if (summedBeforeOpening)
+        ShowFooterSums();
     OpenReport(JoinConditions(FixedCondition, UserCondition));
     lblExplain->setText(ConditionText);
-    LoadGridLayout(dbgReport, DataNo);
     BuildPrintMenu();
-    if (!SumFields.isEmpty())
-        ShowFooterSums();
-    else
+    if (SumFields.isEmpty())
         dbgReport->setFooterVisible(false);
+    else if (!summedBeforeOpening)
+        ShowFooterSums();   // no stored layout: the columns are the rows' fields
 }
 
 void TfrmRootReport::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)

@@ -365,13 +365,25 @@ std::string DataSetFetcher::wholeText() const
     return unordered_.empty() ? select_ : unordered_;
 }
 
+std::string DataSetFetcher::aggregatedText(const std::string& columns) const
+{
+    // SQLite leaves out of a plain SELECT the outer-joined tables it does not
+    // read, but not out of an aggregate: over a join, the aggregate reads an
+    // inner SELECT of only the columns it needs, kept apart by LIMIT -1.
+    // Without one, the aggregate reads the result itself, each row handed
+    // over once less.
+    const std::string whole = wholeText();
+    const bool joins = QByteArray::fromRawData(whole.data(), qsizetype(whole.size())).toUpper().contains(" JOIN ");
+    if (!joins)
+        return "(" + whole + ")";
+    return "(SELECT " + columns + " FROM (" + whole + ") LIMIT -1)";
+}
+
 std::int64_t DataSetFetcher::count()
 {
     if (count_ < 0) {
-        // Only a constant is asked of the rows, so SQLite leaves out the
-        // outer-joined tables; LIMIT -1 keeps the inner SELECT apart.
         ValuesSink values;
-        connection_.executeSqlite("SELECT count(*) FROM (SELECT 1 FROM (" + wholeText() + ") LIMIT -1)", &parameters_, &values);
+        connection_.executeSqlite("SELECT count(*) FROM " + aggregatedText("1"), &parameters_, &values);
         count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());
     }
     return count_;
@@ -407,11 +419,8 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
         totals << QStringLiteral("total(%1)").arg(quotedResultColumn(name));
         columns << quotedResultColumn(name);
     }
-    // The inner SELECT of only the summed columns is no aggregate, so SQLite
-    // leaves out the outer-joined tables it does not read; LIMIT -1 keeps it
-    // from being merged into the aggregate.
-    const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM (SELECT "
-                             + columns.join(QLatin1Char(',')).toStdString() + " FROM (" + wholeText() + ") LIMIT -1)";
+    const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM "
+                             + aggregatedText(columns.join(QLatin1Char(',')).toStdString());
     ValuesSink values;
     connection_.executeSqlite(text, &parameters_, &values);
     values.values.resize(static_cast<std::size_t>(columnNames.size()) + 1, 0.0);

@@ -87,6 +87,8 @@ private:
     std::string backwardKeysText() const;
     bool readsKeysBackwards();
     std::string wholeText() const;   // the result in any order, for aggregates
+    // What an aggregate reads the result's rows from, of which it needs `columns`.
+    std::string aggregatedText(const std::string& columns) const;
 
     Connection& connection_;
     std::string select_;                      // the query's SQLite text

@@ -179,8 +179,8 @@ TEST_F(SearchIndexTest, PickerSearchReadsThroughTheIndexOnlyWhenTheValueAllows)
     typed.set(QStringLiteral("Code"), db::likeContains(QStringLiteral("G00012")));
     typed.set(QStringLiteral("Name"), db::likeContains(QStringLiteral("G00012")));
     const QString indexed = plan(picker, typed);
-    EXPECT_TRUE(indexed.contains(QLatin1String("MULTI-INDEX OR"))) << indexed.toStdString();
-    EXPECT_EQ(indexed.count(QLatin1String("VIRTUAL TABLE")), 2) << indexed.toStdString();
+    // the two columns in one search of the index
+    EXPECT_EQ(indexed.count(QLatin1String("VIRTUAL TABLE")), 1) << indexed.toStdString();
     EXPECT_FALSE(indexed.contains(QRegularExpression(QStringLiteral("SCAN a\\b")))) << indexed.toStdString();
 
     db::Parameters short_;
@@ -189,6 +189,52 @@ TEST_F(SearchIndexTest, PickerSearchReadsThroughTheIndexOnlyWhenTheValueAllows)
     const QString scanned = plan(picker, short_);
     EXPECT_FALSE(scanned.contains(QLatin1String("VIRTUAL TABLE"))) << scanned.toStdString();
     EXPECT_EQ(found(QStringLiteral("KvSearch"), db::likeContains(QStringLiteral("G0"))), QStringLiteral("1,2"));
+}
+
+TEST_F(SearchIndexTest, OredSearchesOfOneIndexFindTheRowsOfThePlainLikes)
+{
+    // searched for the same text, for other texts, one of which the index
+    // cannot serve, and none
+    std::vector<std::pair<db::Value, db::Value>> values;
+    for (std::size_t i = 0; i < kTyped.size(); ++i) {
+        const db::Value typed = db::likeContains(QString::fromUtf8(kTyped[i].text));
+        values.emplace_back(typed, typed);
+        values.emplace_back(typed, db::likeContains(QString::fromUtf8(kTyped[(i + 1) % kTyped.size()].text)));
+    }
+    values.emplace_back(db::Value(), db::likeContains(QStringLiteral("abcd")));
+    values.emplace_back(db::likeContains(QStringLiteral("abcd")), QStringLiteral("%a_c%"));
+    const char* const wheres[] = {
+        "(a.Code like :Code Or a.Name like :Name)",
+        "a.Code like :Code Or a.Name like :Name Or a.Code like :Name",
+        "a.Id > 3 And a.Code like :Code Or a.Name like :Name",
+        "a.Code like :Code Or a.Name like :Name And a.Id > 3",
+        "a.Id > 3 Or a.Code like :Code Or a.Name like :Name",
+        "a.Code like :Code Or a.Memo like :Name Or a.Name like :Name",
+        "a.Code like :Code Or a.Id In (Select b.Id From %1 b Where b.Name like :Name Or b.Code like :Code)",
+    };
+    for (const char* where : wheres) {
+        const QString statement = QStringLiteral("Select a.Id From %1 a Where ") + QString::fromUtf8(where)
+                                + QStringLiteral(" Order By a.Id");
+        for (const auto& [code, name] : values) {
+            db::Parameters p;
+            p.set(QStringLiteral("Code"), code);
+            p.set(QStringLiteral("Name"), name);
+            const auto ids = [&](const char* table) {
+                QStringList found;
+                for (const auto& row : query(*c, statement.arg(QLatin1String(table)), &p).rows)
+                    found << row.front().toString();
+                return found.join(QLatin1Char(',')).toStdString();
+            };
+            EXPECT_EQ(ids("KvSearch"), ids("KvPlain")) << where << ": " << code.toString().toStdString() << " / "
+                                                       << name.toString().toStdString();
+        }
+    }
+    // texts the index serves: one search of it for the ORed columns
+    db::Parameters typed;
+    typed.set(QStringLiteral("Code"), db::likeContains(QStringLiteral("abcd")));
+    typed.set(QStringLiteral("Name"), db::likeContains(QStringLiteral("case")));
+    const std::string text = chosenText(QStringLiteral("Select a.Id From KvSearch a Where a.Code like :Code Or a.Name like :Name"), typed);
+    EXPECT_EQ(QString::fromStdString(text).count(QLatin1String(" MATCH ")), 1) << text;
 }
 
 TEST_F(SearchIndexTest, TranslatorRewritesOnlyAnIndexedLikeItCanKeepExact)
@@ -207,6 +253,7 @@ TEST_F(SearchIndexTest, TranslatorRewritesOnlyAnIndexedLikeItCanKeepExact)
         {"Code like :P", true},
         {"a.Name Like :P And a.Id > 1", true},
         {"a.Id > 1 Or (a.Code like :P Or a.Name like :Q)", true},
+        {"a.Code like :P Or a.Name like :Q", true},
         {"a.Id In (Select b.Id From KvSearch b Where b.Name like :P)", true},
         {"Not a.Id In (Select b.Id From KvSearch b Where b.Name like :P)", true},
         {"a.Memo like :P", false},                        // no index over it

@@ -1475,14 +1475,29 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 #ifndef KORVEX_SQLITE_EXTENSION
-// tsql_search(pattern): the trigram index's query for a LIKE pattern (see
-// TrigramSearch.h). The connection runs the indexed form only for a pattern
-// that has one; any other is an error, never rows the LIKE would not give.
-void fnSearch(sqlite3_context* ctx, int, sqlite3_value** argv)
+// tsql_search(pattern): the trigram index's query for a LIKE pattern;
+// tsql_search(column, pattern, column, pattern...): the one query for the
+// patterns each in its column (see TrigramSearch.h). The connection runs the
+// indexed form only for patterns that have one; any other is an error, never
+// rows the LIKE would not give.
+void fnSearch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (auto* phrase = static_cast<QByteArray*>(sqlite3_get_auxdata(ctx, 0)))
         return sqlite3_result_text(ctx, phrase->constData(), int(phrase->size()), SQLITE_TRANSIENT);
-    const std::optional<QString> phrase = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? trigramPhrase(text(argv[0])) : std::nullopt;
+    const auto query = [&]() -> std::optional<QString> {
+        if (argc == 1)
+            return sqlite3_value_type(argv[0]) == SQLITE_TEXT ? trigramPhrase(text(argv[0])) : std::nullopt;
+        if (argc < 2 || argc % 2 != 0)
+            return std::nullopt;
+        std::vector<ColumnPattern> searched;
+        for (int i = 0; i < argc; i += 2) {
+            if (sqlite3_value_type(argv[i]) != SQLITE_TEXT || sqlite3_value_type(argv[i + 1]) != SQLITE_TEXT)
+                return std::nullopt;
+            searched.push_back({text(argv[i]), text(argv[i + 1])});
+        }
+        return trigramQuery(searched);
+    };
+    const std::optional<QString> phrase = query();
     if (!phrase)
         return error(ctx, serverMessage(ServerError::Internal, {QStringLiteral("search index")}));
     auto* utf8 = new QByteArray(phrase->toUtf8());
@@ -1574,6 +1589,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         sqlite3_create_function_v2(db, "tsql_avg", argc, pure, nullptr, nullptr, decimalSumStep, decimalAverageFinal, nullptr);
 #ifndef KORVEX_SQLITE_EXTENSION
     sqlite3_create_function_v2(db, "tsql_search", 1, pure, nullptr, fnSearch, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_search", -1, pure, nullptr, fnSearch, nullptr, nullptr, nullptr);
 #endif
 }
 

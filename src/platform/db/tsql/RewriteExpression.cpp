@@ -344,12 +344,30 @@ void Rewriter::searchThroughIndex(std::vector<Unit>& out, int next, int e)
     if ((n > 3 && !andOr(out[n - 4])) || (next < e && !t_.isWord(next, "and") && !t_.isWord(next, "or")))
         return;
     const SearchColumn& c = searchColumns_[std::size_t(out[n - 3].search)];
+    const QString& parameter = t_[out[n - 1].token].value;
+    const int token = out[n - 3].token;
+    out.resize(n - 3);
+    // ORed with a search of the same index just before it, nothing binding
+    // either closer (AND): one search of the index finds the rows of both.
+    const std::size_t m = out.size();
+    const auto isOr = [](const Unit& w) { return !w.atom && w.sql == QLatin1String("OR"); };
+    if (m >= 2 && isOr(out[m - 1]) && out[m - 2].searched >= 0 && (m == 2 || isOr(out[m - 3]))
+        && !(next < e && t_.isWord(next, "and"))) {
+        Search& s = searches_[std::size_t(out[m - 2].searched)];
+        if (s.rowid == c.rowid && s.index == c.index) {
+            s.terms.push_back({c.column, parameter, c.name});
+            out[m - 2].sql = searchCondition(s.terms, s.rowid, s.index, s.indexTable);
+            out.resize(m - 1);
+            return;
+        }
+    }
     Unit search;
-    search.sql = searchCondition(c.column, t_[out[n - 1].token].value, c.rowid, c.index, c.indexColumn);
+    search.sql = searchCondition(c.column, parameter, c.rowid, c.index, c.indexColumn);
     search.atom = true;
     search.type = ExprType::Boolean;
-    search.token = out[n - 3].token;
-    out.resize(n - 3);
+    search.token = token;
+    searches_.push_back({c.rowid, c.index, c.indexTable, {{c.column, parameter, c.name}}});
+    search.searched = int(searches_.size() - 1);
     out.push_back(std::move(search));
 }
 
@@ -502,8 +520,8 @@ int Rewriter::columnOperand(int i, int e, const Scope* scope, Unit& u)
         const Scope::Entry& en = *lastEntry_;
         const QString index = quoteName(SearchIndex::indexName(en.name));
         searchColumns_.push_back({u.sql, quoteName(en.alias.isEmpty() ? en.name : en.alias) + QStringLiteral(".rowid"),
-                                  en.qualifier.isEmpty() ? index : en.qualifier + QLatin1Char('.') + index,
-                                  index + QLatin1Char('.') + quoteName(lastColumn_->name)});
+                                  en.qualifier.isEmpty() ? index : en.qualifier + QLatin1Char('.') + index, index,
+                                  index + QLatin1Char('.') + quoteName(lastColumn_->name), lastColumn_->name});
         u.search = int(searchColumns_.size() - 1);
     }
     u.atom = true;

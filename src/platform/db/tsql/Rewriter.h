@@ -18,6 +18,7 @@
 
 #include "platform/db/tsql/Batch.h"
 #include "platform/db/tsql/Tokenizer.h"
+#include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <QHash>
@@ -106,6 +107,7 @@ struct ExprUnit {
     bool unicode = false;  // gives Unicode text (N'...', an nvarchar column, a call over one)
     Decimal decimal;       // of a decimal operand
     int search = -1;       // a column a search index covers: its place in Rewriter::searchColumns_
+    int searched = -1;     // a contains-search through an index: its place in Rewriter::searches_
 };
 // How a term was made, which decides where it needs parentheses.
 enum class TermKind : std::uint8_t { Plain, Concat, Arithmetic, Call };
@@ -434,8 +436,11 @@ private:
     // written, and the indexed columns met.
     bool searchable_ = false;
     int negations_ = 0;
-    struct SearchColumn { QString column, rowid, index, indexColumn; };
+    struct SearchColumn { QString column, rowid, index, indexTable, indexColumn, name; };
     std::vector<SearchColumn> searchColumns_;
+    // the contains-searches written, each of one or more ORed columns of an index
+    struct Search { QString rowid, index, indexTable; std::vector<SearchTerm> terms; };
+    std::vector<Search> searches_;
     // `col LIKE :Param` at the end of `out`, an indexed column in a WHERE
     // under no NOT, becomes one operand in both forms.
     void searchThroughIndex(std::vector<Unit>& out, int next, int e);

@@ -3,6 +3,9 @@
 #include "platform/db/Value.h"
 #include "platform/db/tsql/LikePattern.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <sqlite3.h>
@@ -204,6 +207,47 @@ QString searchCondition(const QString& column, const QString& parameter, const Q
          + QStringLiteral(")) AND ") + plain + QLatin1Char(')') + QLatin1String(kPlain) + plain + QLatin1String(kEnd);
 }
 
+std::optional<QString> trigramQuery(const std::vector<ColumnPattern>& searched)
+{
+    // phrases in the order first met, each with the columns searched for it
+    std::vector<std::pair<QString, QStringList>> phrases;
+    for (const ColumnPattern& s : searched) {
+        std::optional<QString> phrase = trigramPhrase(s.pattern);
+        if (!phrase)
+            return std::nullopt;
+        QString column = s.column;
+        column.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        column = QLatin1Char('"') + column + QLatin1Char('"');
+        auto same = std::find_if(phrases.begin(), phrases.end(), [&](const auto& p) { return p.first == *phrase; });
+        if (same == phrases.end())
+            phrases.push_back({std::move(*phrase), {column}});
+        else if (!same->second.contains(column))
+            same->second << column;
+    }
+    QStringList parts;
+    for (const auto& [phrase, columns] : phrases)
+        parts << QLatin1Char('{') + columns.join(QLatin1Char(' ')) + QStringLiteral("}: ") + phrase;
+    return parts.join(QStringLiteral(" OR "));
+}
+
+QString searchCondition(const std::vector<SearchTerm>& terms, const QString& rowid, const QString& index,
+                        const QString& indexTable)
+{
+    QStringList parameters, likes, arguments;
+    for (const SearchTerm& t : terms) {
+        parameters << t.parameter;
+        likes << t.column + QStringLiteral(" LIKE :") + t.parameter;
+        QString column = t.indexColumn;
+        column.replace(QLatin1Char('\''), QStringLiteral("''"));
+        arguments << QLatin1Char('\'') + column + QStringLiteral("',:") + t.parameter;
+    }
+    const QString plain = QLatin1Char('(') + likes.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QLatin1String(kSearch) + parameters.join(QLatin1Char(',')) + QStringLiteral("*/(") + rowid
+         + QStringLiteral(" IN (SELECT rowid FROM ") + index + QStringLiteral(" WHERE ") + indexTable
+         + QStringLiteral(" MATCH tsql_search(") + arguments.join(QLatin1Char(',')) + QStringLiteral(")) AND ") + plain
+         + QLatin1Char(')') + QLatin1String(kPlain) + plain + QLatin1String(kEnd);
+}
+
 bool hasSearchForms(const std::string& sql)
 {
     return sql.find(kSearch) != std::string::npos;
@@ -239,8 +283,9 @@ std::string chooseSearchForms(const std::string& sql, const std::function<bool(c
             const std::size_t plainAt = nameEnd == std::string::npos ? nameEnd : sql.find(kPlain, nameEnd);
             const std::size_t endAt = plainAt == std::string::npos ? plainAt : sql.find(kEnd, plainAt);
             if (endAt != std::string::npos) {
-                const QString parameter = QString::fromUtf8(sql.data() + nameAt, qsizetype(nameEnd - nameAt));
-                if (indexed(parameter))
+                const QString parameters = QString::fromUtf8(sql.data() + nameAt, qsizetype(nameEnd - nameAt));
+                const QStringList names = parameters.split(QLatin1Char(','));
+                if (std::all_of(names.begin(), names.end(), indexed))
                     out.append(sql, nameEnd + 2, plainAt - (nameEnd + 2));
                 else
                     out.append(sql, plainAt + sizeof kPlain - 1, endAt - (plainAt + sizeof kPlain - 1));

@@ -14,13 +14,14 @@
 // that the rows are exactly those of the plain LIKE. Any other value (shorter
 // text, wildcards, NULL, a number) runs the plain LIKE.
 //
-// The forms in the SQLite text:
+// The forms in the SQLite text (several parameters separated by commas):
 //   /*search:Name*/<indexed form>/*plain*/<plain form>/*end*/
 
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace db {
 class Value;
@@ -34,6 +35,15 @@ namespace db::tsql {
 std::optional<QString> trigramPhrase(const QString& pattern);
 // The same for a bound value: none unless it is text.
 std::optional<QString> trigramPhrase(const Value& value);
+// The FTS5 query that finds, in one search of the index, every row where a
+// column holds its pattern's text: the columns searched for the same text
+// share one phrase ({"Code" "Name"}: "G1"), others are ORed. None when a
+// pattern has no phrase.
+struct ColumnPattern {
+    QString column;    // the index's column, unquoted
+    QString pattern;
+};
+std::optional<QString> trigramQuery(const std::vector<ColumnPattern>& searched);
 // Builds the table of characters the index folds as the collation does (once
 // a process, a few hundred microseconds), so that the first search typed does
 // not wait for it.
@@ -44,12 +54,24 @@ void prepareTrigramFolding();
 // `indexColumn` its column.
 QString searchCondition(const QString& column, const QString& parameter, const QString& rowid, const QString& index,
                         const QString& indexColumn);
+// `column1 LIKE :p1 OR column2 LIKE :p2 ...` over columns of one index, in
+// both forms, marked with every parameter: the indexed form searches the
+// index once for the rows any of them may find, then checks them with the
+// ORed LIKEs, and serves only when every parameter's value allows.
+// `indexTable` is the index table's name alone (its own column in MATCH).
+struct SearchTerm {
+    QString column;        // as the statement names it (a.[Code])
+    QString parameter;
+    QString indexColumn;   // the index's column, unquoted
+};
+QString searchCondition(const std::vector<SearchTerm>& terms, const QString& rowid, const QString& index,
+                        const QString& indexTable);
 
 // Whether SQLite text holds marked forms.
 bool hasSearchForms(const std::string& sql);
 // The text with each marked pair of forms replaced by the indexed form where
 // `indexed(parameter)` says the parameter's value can use the index, else by
-// the plain form.
+// the plain form (a form of several parameters is indexed when each is).
 std::string chooseSearchForms(const std::string& sql, const std::function<bool(const QString& parameter)>& indexed);
 
 } // namespace db::tsql
