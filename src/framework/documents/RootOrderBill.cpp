@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <utility>
 #include <optional>
 
 namespace framework {
@@ -477,7 +478,11 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 LineRules TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(lines(), s("GoodsNo")).toString();
+    if (heldRules_.holding && heldRules_.rules && heldRules_.rules->first == goods)
+        return heldRules_.rules->second;
     LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
+    if (heldRules_.holding)
+        heldRules_.rules.emplace(goods, rules);
     return rules;
 }
 
@@ -600,6 +605,11 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
     FieldHandlers::Detached quiet(handlers(), {s("GoodsCode"), s("GoodsName"), s("Unit")});
+    struct Hold {
+        HeldRules& held;
+        HeldRules before = std::exchange(held, HeldRules{.holding = true});
+        ~Hold() { held = std::move(before); }
+    } hold{heldRules_};
     db::DataSet goods(&connection());
     openQuery(goods, s("Select* From JBGoods Where GoodsNo=:goodsNo"), s("goodsNo"), goodsNo);
     db::DataSet& line = lines();

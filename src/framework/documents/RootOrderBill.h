@@ -348,6 +348,13 @@ private:
     std::vector<int> moreLastSerialNos_;
     bool tagsWired_ = false;
     QString printSort_;
+    // While a goods line is filled, the rules of its goods are read once:
+    // each of the fill's writes goes through the arithmetic with them.
+    struct HeldRules {
+        bool holding = false;
+        std::optional<std::pair<QString, LineRules>> rules;   // by goods number
+    };
+    HeldRules heldRules_;
 };
 
 // The four-detail line-editing base: this class on a setup with further

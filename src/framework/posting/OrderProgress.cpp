@@ -10,11 +10,14 @@
 
 namespace posting {
 
-void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
-                 const db::Value& serialNo, double delta)
+namespace {
+
+// Adds delta to the line's progress; whether the line was there.
+bool addLineProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
+                     const db::Value& serialNo, double delta)
 {
     if (orderNo.trimmed().isEmpty())
-        return;
+        return false;
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("SerialNo"), serialNo);
@@ -23,9 +26,18 @@ void addProgress(db::Connection& connection, const ProgressTarget& target, const
     if (!target.lineFlag.isEmpty())
         set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
                    .arg(target.lineFlag, target.column, target.quantityColumn);
-    const auto changed = connection.execute(
-        QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set), &params);
-    if (changed > 0)
+    return connection.execute(
+               QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set),
+               &params)
+           > 0;
+}
+
+} // namespace
+
+void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
+                 const db::Value& serialNo, double delta)
+{
+    if (addLineProgress(connection, target, orderNo, serialNo, delta))
         updateFinishFlag(connection, target, orderNo);
 }
 
@@ -58,6 +70,13 @@ std::mutex& targetsGuard()
     return m;
 }
 
+// The name of each progress procedure's flag parameter, by the procedure's name in upper case.
+std::map<QString, QString>& flagNames()
+{
+    static std::map<QString, QString> registered;
+    return registered;
+}
+
 std::optional<ProgressTarget> targetOf(const QString& procedure, int flag)
 {
     const std::lock_guard<std::mutex> lock(targetsGuard());
@@ -70,10 +89,57 @@ std::optional<ProgressTarget> targetOf(const QString& procedure, int flag)
 
 } // namespace
 
+namespace {
+
+// The target a call of the procedure with this flag reaches; refused as the
+// procedure refuses it.
+ProgressTarget checkedTarget(const QString& procedure, const QString& flagName, int flag)
+{
+    std::optional<ProgressTarget> target = targetOf(procedure, flag);
+    if (!target)
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 %2.").arg(flagName).arg(flag));
+    return std::move(*target);
+}
+
+double signedQuantity(int addFlag, double quantity)
+{
+    return addFlag == 1 ? -quantity : quantity;
+}
+
+} // namespace
+
+bool addProgressOfCalls(db::Connection& connection, const QString& procedure, const std::vector<ProgressCall>& calls,
+                        int addFlag, int flag)
+{
+    QString flagName;
+    {
+        const std::lock_guard<std::mutex> lock(targetsGuard());
+        const auto found = flagNames().find(procedure.toUpper());
+        if (found == flagNames().end())
+            return false;
+        flagName = found->second;
+    }
+    if (calls.empty())
+        return true;
+    const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    QStringList changedOrders;
+    for (const ProgressCall& call : calls)
+        if (addLineProgress(connection, target, call.orderNo, call.serialNo, signedQuantity(addFlag, call.quantity))
+            && !changedOrders.contains(call.orderNo))
+            changedOrders << call.orderNo;
+    for (const QString& orderNo : changedOrders)
+        updateFinishFlag(connection, target, orderNo);
+    return true;
+}
+
 void registerProgressProcedure(const QString& name, const QString& flagName, std::vector<ProgressTarget> targets)
 {
     for (std::size_t flag = 0; flag < targets.size(); ++flag)
         registerProgressTarget(name, static_cast<int>(flag), std::move(targets[flag]));
+    {
+        const std::lock_guard<std::mutex> lock(targetsGuard());
+        flagNames().try_emplace(name.toUpper(), flagName);
+    }
     std::vector<db::ProcedureParameter> parameters = {{QStringLiteral("OrderNo")},
                                                       {QStringLiteral("SerialNo")},
                                                       {QStringLiteral("Quantity")},
@@ -82,12 +148,9 @@ void registerProgressProcedure(const QString& name, const QString& flagName, std
         parameters.push_back({flagName, false, db::Value(0)});
     db::ProcedureRegistry::add(name, parameters, [name, flagName](db::ProcedureCall& call) {
         const auto flag = flagName.isEmpty() ? 0 : call.in(flagName).toInt();
-        const std::optional<ProgressTarget> target = targetOf(name, static_cast<int>(flag));
-        if (!target)
-            throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("Invalid %1 %2.").arg(flagName).arg(flag));
-        const double quantity = call.in("Quantity").toDouble();
-        addProgress(call.connection(), *target, call.in("OrderNo").toString(), call.in("SerialNo"),
-                    call.in("AddFlag").toInt() == 1 ? -quantity : quantity);
+        const ProgressTarget target = checkedTarget(name, flagName, static_cast<int>(flag));
+        addProgress(call.connection(), target, call.in("OrderNo").toString(), call.in("SerialNo"),
+                    signedQuantity(static_cast<int>(call.in("AddFlag").toInt()), call.in("Quantity").toDouble()));
     });
 }
 

@@ -35,6 +35,19 @@ void addProgress(db::Connection& connection, const ProgressTarget& target, const
 // quantity, else to 0.
 void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, const QString& orderNo);
 
+// One line's progress as a progress procedure is called with it.
+struct ProgressCall {
+    QString orderNo;
+    db::Value serialNo;
+    double quantity = 0;
+};
+// The calls of the progress procedure `procedure` for many lines, with one
+// AddFlag and flag, made at once: each line's progress as the procedure adds
+// it, then each order's finish flag brought up to date once. False (nothing
+// done) when no procedure of that name was registered here.
+bool addProgressOfCalls(db::Connection& connection, const QString& procedure, const std::vector<ProgressCall>& calls,
+                        int addFlag, int flag);
+
 // Registers the progress procedure `name` with the parameters OrderNo,
 // SerialNo, Quantity, AddFlag (0 adds the quantity, 1 takes it back) and,
 // when flagName is not empty, a last one of that name choosing the target by

@@ -3,6 +3,7 @@
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
+#include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -244,8 +245,17 @@ void registerProgressHook(Progress progress, ProgressHook hook)
 ProgressHook progressProcedureHook(const QString& procedure)
 {
     const QString text = QStringLiteral("Exec %1 :OrderNo,:SerialNo,:Quantity,:AddFlag,:Flag").arg(procedure);
-    return [text](db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) {
-        sendProgress(connection, text, lines, addFlag, flag, keyKind);
+    return [text, procedure](db::Connection& connection, const Lines& lines, int addFlag, int flag, KeyKind keyKind) {
+        // A procedure registered here takes all the lines at once.
+        std::vector<ProgressCall> calls;
+        calls.reserve(lines.size());
+        for (const Line& line : lines) {
+            const bool source = keyKind == SourceLine;
+            calls.push_back({source ? line.relatedOrderNo : line.orderNo, source ? line.orderSerialNo : line.serialNo,
+                             line.quantity});
+        }
+        if (!addProgressOfCalls(connection, procedure, calls, addFlag, flag))
+            sendProgress(connection, text, lines, addFlag, flag, keyKind);
     };
 }
 

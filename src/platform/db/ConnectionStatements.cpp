@@ -321,7 +321,14 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
 {
     const int count = sqlite3_column_count(st);
     std::vector<ColumnInfo> columns(count);
-    QHash<QString, std::vector<tsql::CatalogColumn>> tables;
+    // Each table's catalogue columns, with where the next search starts: the
+    // result's columns mostly follow the table's order (Select *), so each is
+    // found at the first look.
+    struct TableColumns {
+        std::vector<tsql::CatalogColumn> columns;
+        std::size_t next = 0;
+    };
+    QHash<QString, TableColumns> tables;
     for (int i = 0; i < count; ++i) {
         ColumnInfo& c = columns[i];
         c.name = QString::fromUtf8(sqlite3_column_name(st, i));
@@ -334,11 +341,17 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
             c.table = QString::fromUtf8(table);
             c.origin = QString::fromUtf8(origin);
             const QString key = c.database + QLatin1Char('.') + c.table;
-            if (!tables.contains(key))
-                tables.insert(key, catalogue.columnsIn(c.database, c.table));
-            for (const auto& col : tables[key]) {
-                if (col.name.compare(c.origin, Qt::CaseInsensitive) != 0)
+            auto found = tables.find(key);
+            if (found == tables.end())
+                found = tables.insert(key, {catalogue.columnsIn(c.database, c.table), 0});
+            TableColumns& catalogued = found.value();
+            const std::size_t size = catalogued.columns.size();
+            for (std::size_t n = 0; n < size; ++n) {
+                const std::size_t at = (catalogued.next + n) % size;
+                const tsql::CatalogColumn& col = catalogued.columns[at];
+                if (!sameName(col.name, c.origin))
                     continue;
+                catalogued.next = at + 1;
                 c.declaredType = col.type;
                 c.type = TypeCatalogue::fieldTypeOf(col.type);
                 c.size = col.type.contains(QLatin1String("char")) || col.type.contains(QLatin1String("text")) ? col.length : 0;

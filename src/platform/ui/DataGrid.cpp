@@ -188,21 +188,38 @@ void DataGrid::fitColumnsToContent()
     fitPending_ = false;
     constexpr int FirstRows = 100;
     constexpr int Widest = 360;
-    const QFontMetrics cells = fontMetrics();
-    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    const QFont cells = font();
+    const QFont titles = horizontalHeader()->font();
     const int rows = std::min(model_->rowCount(), FirstRows);
     for (int c = 0; c < model_->columnCount(); ++c) {
         if (isColumnHidden(c))
             continue;
-        int needed = titles.horizontalAdvance(model_->headerData(c, Qt::Horizontal).toString()) + 14;
+        int needed = widthOf(titleWidths_, titles, model_->headerData(c, Qt::Horizontal).toString()) + 14;
         for (int r = 0; r < rows; ++r)
-            needed = std::max(needed, cells.horizontalAdvance(model_->index(r, c).data().toString()) + 10);
+            needed = std::max(needed, widthOf(cellWidths_, cells, model_->index(r, c).data().toString()) + 10);
         if (footerVisible_)
-            needed = std::max(needed, cells.horizontalAdvance(footerText(c)) + 10);
+            needed = std::max(needed, widthOf(cellWidths_, cells, footerText(c)) + 10);
         needed = std::min(needed, Widest);
         if (columnWidth(c) < needed)
             setColumnWidth(c, needed);
     }
+}
+
+int DataGrid::widthOf(TextWidths& known, const QFont& font, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    constexpr qsizetype MostKept = 4096;
+    if (known.font != font || known.widths.size() >= MostKept) {
+        known.font = font;
+        known.widths.clear();
+    }
+    const auto found = known.widths.constFind(text);
+    if (found != known.widths.constEnd())
+        return *found;
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    known.widths.insert(text, width);
+    return width;
 }
 
 int DataGrid::defaultWidthOf(int column) const

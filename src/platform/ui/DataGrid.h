@@ -13,6 +13,8 @@
 #include "platform/ui/GridColumn.h"
 
 #include <QAbstractItemDelegate>
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <utility>
@@ -159,6 +161,15 @@ private:
     bool inGeometryUpdate_ = false;
     bool restoringOrder_ = false;
     bool fitPending_ = false;
+    // The widths of texts measured when fitting the columns, by the font
+    // they were measured in (a grid fits the same codes and names again each
+    // time its lines are read).
+    struct TextWidths {
+        QFont font;
+        QHash<QString, int> widths;
+    };
+    TextWidths cellWidths_, titleWidths_;
+    static int widthOf(TextWidths& known, const QFont& font, const QString& text);
     std::vector<std::pair<int, bool>> sortMarks_;
     std::vector<int> markedRows_;
 };

@@ -169,6 +169,10 @@ Create Table CKJHCheckDetail (
 )
 GO
 
+-- The last purchase price of a goods is looked up by it.
+Create Index IX_CKJHCheckDetail_GoodsNo On CKJHCheckDetail (GoodsNo)
+GO
+
 -- Sales stock-out (InOutTypeNo 1 销售出货, 2 销售退回); CollateType 1: collected at
 -- audit by the receipt XSReceiveOrderNO; PayAmount and AdjustAmount: collected so far.
 Create Table CKXSCheck (
