@@ -154,17 +154,8 @@ double lastPrice(db::Connection& connection, bool sale, const QString& partnerNo
     db::Parameters params;
     params.set(QStringLiteral("PartnerNo"), partnerNo);
     params.set(QStringLiteral("GoodsNo"), goodsNo);
-    double price = 0;
-    bool first = true;
-    db::forEachRow(
-        connection, sql,
-        [&](const db::Row& row) {
-            if (first)
-                price = row.toDouble(0);
-            first = false;
-        },
-        &params);
-    return price;
+    const std::optional<db::Result> result = db::query(connection, sql, &params);
+    return result && !result->rows.empty() ? result->rows.front().front().toDouble() : 0;
 }
 
 } // namespace
