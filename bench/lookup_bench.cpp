@@ -20,7 +20,7 @@
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
-#include "masterdata/lookups/Lookups.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -124,7 +124,7 @@ void lookupByCode(benchmark::State& state)
     for (auto _ : state) {
         const QString code = QStringLiteral("G") + QString::number(1 + (n++ * 7919) % rowCount).rightJustified(6, QLatin1Char('0'));
         db::DataSet rows;
-        if (!masterdata::LookupGoods(only<Account>().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
+        if (!goods::LookupGoods(only<Account>().account.connection(), QStringLiteral("GoodsCode"), code, QString(), rows) || rows.recordCount() != 1) {
             state.SkipWithError("the goods was not found");
             break;
         }

@@ -4,6 +4,7 @@
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
 #include "forms/FilterPickers.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "masterdata/lookups/Lookups.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -284,7 +285,7 @@ void TfrmRootSelectMutilOrder::PickFor(int helpContext)
         Lookup lookup = nullptr;
         QString column;
         switch (helpContext) {
-        case 7: lookup = masterdata::LookupGoods; column = QStringLiteral("GoodsName"); break;
+        case 7: lookup = goods::LookupGoods; column = QStringLiteral("GoodsName"); break;
         case 33: lookup = masterdata::LookupProcess; column = QStringLiteral("ProcessName"); break;
         case 34: lookup = masterdata::LookupWorkCenter; column = QStringLiteral("WCenterName"); break;
         default: return;

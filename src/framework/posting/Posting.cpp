@@ -212,6 +212,11 @@ bool callLookupLot(db::Connection& connection, const QString& lotNo, const QStri
     return registered(stockBook().lookupLot)(connection, lotNo, storeNo, goodsNo, dataSet, pickWhenNone);
 }
 
+double callLastPrice(db::Connection& connection, bool sale, const QString& partnerNo, const QString& goodsNo)
+{
+    return registered(stockBook().lastPrice)(connection, sale, partnerNo, goodsNo);
+}
+
 namespace {
 
 std::map<Progress, ProgressHook>& progressHooks()

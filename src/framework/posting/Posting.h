@@ -107,6 +107,11 @@ struct StockBook {
     std::function<bool(db::Connection&, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
                        db::DataSet& dataSet, bool pickWhenNone)>
         lookupLot;
+    // The partner's last price of the goods: the price on the supplier's
+    // purchase receipt (sale false) or the client's sales delivery (sale
+    // true) of the latest date that holds the goods, the highest number among
+    // those of that date; documents of any status count. 0 when there is none.
+    std::function<double(db::Connection&, bool sale, const QString& partnerNo, const QString& goodsNo)> lastPrice;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -124,6 +129,7 @@ int callInOutCurrStockDetail(db::Connection& connection, const QString& goodsNo,
 void callResetOpeningStock(db::Connection& connection, bool keep);
 bool callLookupLot(db::Connection& connection, const QString& lotNo, const QString& storeNo, const QString& goodsNo,
                    db::DataSet& dataSet, bool pickWhenNone);
+double callLastPrice(db::Connection& connection, bool sale, const QString& partnerNo, const QString& goodsNo);
 
 // ---- order progress, through the hooks of the modules that keep it
 

@@ -4,6 +4,7 @@
 
 #include "forms/TypeBase.h"
 #include "forms/registry/FormRegistry.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "masterdata/lookups/Lookups.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DateEdit.h"
@@ -55,7 +56,7 @@ const LookupPicker kLookups[] = {
     {3, &masterdata::LookupStore, "StoreName", ""},
     {4, &masterdata::LookupSettleAccount, "AccSubjectName", ""},
     {6, &masterdata::LookupSalesman, "EmployeeName", ""},
-    {7, &masterdata::LookupGoods, "GoodsName", ""},
+    {7, &goods::LookupGoods, "GoodsName", ""},
     {11, &masterdata::LookupExpense, "ExpenseName", "1=1"},
     {12, &masterdata::LookupShop, "ShopName", ""},
     {13, &masterdata::LookupCashier, "CashierName", ""},

@@ -4,7 +4,7 @@
 #include "common/Messages.h"
 #include "forms/GridExport.h"
 #include "masterdata/labels/LabelFiles.h"
-#include "masterdata/lookups/Lookups.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -123,7 +123,7 @@ void TfrmPrintBarcode::keepNumEdits()
 void TfrmPrintBarcode::btnSelectClick()
 {
     db::DataSet goods(&connection());
-    masterdata::LookupGoods(connection(), QStringLiteral("GoodsCode"), edtGoods->text(), QStringLiteral("1=1"), goods);
+    goods::LookupGoods(connection(), QStringLiteral("GoodsCode"), edtGoods->text(), QStringLiteral("1=1"), goods);
     if (!goods.isOpen() || goods.isEmpty())
         return;
     AddGoods(goods.fieldByName(QStringLiteral("GoodsNo")).asString());

@@ -16,16 +16,6 @@ namespace masterdata {
 
 namespace {
 
-// The direct query (then the condition and the key column), the lookup's own
-// condition, the query opened on the picked key, and whether that one is
-// read-only.
-struct LookupTable {
-    const char* directSql;
-    const char* fixedCondition;
-    const char* reopenSql;
-    bool readOnlyAfterPick;
-};
-
 // The key column is the caller's choice of column, never typed text; a name
 // that is not a plain column name is refused before it reaches the SQL.
 void checkColumnName(const QString& keyField)
@@ -51,33 +41,12 @@ template <class Picker>
 bool lookup(db::Connection& connection, const LookupTable& table, const QString& keyField, const QString& value, const QString& extraWhere,
             db::DataSet& dataSet, const std::function<void(Picker&)>& prepare = {})
 {
-    checkColumnName(keyField);
-    QString condition = extraWhere.isEmpty() ? QStringLiteral(" 1=1 ") : extraWhere;
-    condition += QString::fromUtf8(table.fixedCondition);
-    openOn(connection, dataSet, QString::fromUtf8(table.directSql) + condition + QStringLiteral(" and ") + keyField
-                        + QStringLiteral("=:Value"),
-           QStringLiteral("Value"), value);
-    if (!dataSet.isEmpty())
-        return true;
-
-    const auto picker = std::make_unique<Picker>(nullptr);
-    picker->WorkOn(connection);
-    picker->CodeText = value;
-    picker->NameText = value;
-    picker->ExtraWhere = condition;
-    if (prepare)
-        prepare(*picker);
-    picker->ShowModal();
-    const bool selected = picker->Selected;
-    picker->ExtraWhere.clear();
-    if (dataSet.isOpen())
-        dataSet.close();
-    if (table.readOnlyAfterPick)
-        dataSet.setLockType(db::LockType::ReadOnly);
-    // Cancelled: no key, so the data set opens empty.
-    openOn(connection, dataSet, QString::fromUtf8(table.reopenSql) + picker->KeyField + QStringLiteral("=:Key"),
-           QStringLiteral("Key"), selected ? picker->SelectedKey : QString());
-    return selected;
+    return LookupIn(connection, table, keyField, value, extraWhere, dataSet, [&]() -> std::unique_ptr<forms::TfrmSelect> {
+        auto picker = std::make_unique<Picker>(nullptr);
+        if (prepare)
+            prepare(*picker);
+        return picker;
+    });
 }
 
 const LookupTable Employees{"Select* From JBEmployee  Where ", " And StopFlag=0 ", "Select* From JBEmployee where ", false};
@@ -88,7 +57,6 @@ const LookupTable Clients{"Select* From JBClient a Where ", " And a.StopFlag=0 "
 const LookupTable Expenses{"Select* From JBExpense  Where ", "", "Select* From JBExpense where ", false};
 const LookupTable SettleAccounts{"Select* From JBAccountDetail  Where ", "", "Select* From JBAccountDetail where ", false};
 const LookupTable Stores{"Select* From JBStore a  Where ", " And a.StopFlag=0 ", "Select* From JBStore where ", true};
-const LookupTable Goods{"Select* From JBGoods a  Where ", " And a.StopFlag=0 ", "Select* From JBGoods where ", false};
 const LookupTable Cards{"Select* From QTCards  Where ", " And StopFlag=0 ", "Select* From QTCards where ", true};
 const LookupTable Shops{"Select* From QTShop  Where ", "", "Select* From QTShop where ", false};
 const LookupTable Cashiers{"Select* From QTCashier  Where ", "", "Select* From QTCashier where ", false};
@@ -97,6 +65,37 @@ const LookupTable Processes{"Select* From JBProcess  a Where ", " And a.StopFlag
 const LookupTable BillTypes{"Select* From JBBill  Where ", "", "Select* From JBBill where ", false};
 
 } // namespace
+
+bool LookupIn(db::Connection& connection, const LookupTable& table, const QString& KeyField, const QString& Value,
+              const QString& ExtraWhere, db::DataSet& DataSet,
+              const std::function<std::unique_ptr<forms::TfrmSelect>()>& makePicker)
+{
+    checkColumnName(KeyField);
+    QString condition = ExtraWhere.isEmpty() ? QStringLiteral(" 1=1 ") : ExtraWhere;
+    condition += QString::fromUtf8(table.fixedCondition);
+    openOn(connection, DataSet, QString::fromUtf8(table.directSql) + condition + QStringLiteral(" and ") + KeyField
+                        + QStringLiteral("=:Value"),
+           QStringLiteral("Value"), Value);
+    if (!DataSet.isEmpty())
+        return true;
+
+    const std::unique_ptr<forms::TfrmSelect> picker = makePicker();
+    picker->WorkOn(connection);
+    picker->CodeText = Value;
+    picker->NameText = Value;
+    picker->ExtraWhere = condition;
+    picker->ShowModal();
+    const bool selected = picker->Selected;
+    picker->ExtraWhere.clear();
+    if (DataSet.isOpen())
+        DataSet.close();
+    if (table.readOnlyAfterPick)
+        DataSet.setLockType(db::LockType::ReadOnly);
+    // Cancelled: no key, so the data set opens empty.
+    openOn(connection, DataSet, QString::fromUtf8(table.reopenSql) + picker->KeyField + QStringLiteral("=:Key"),
+           QStringLiteral("Key"), selected ? picker->SelectedKey : QString());
+    return selected;
+}
 
 bool LookupEmployee(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
@@ -137,11 +136,6 @@ bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, co
 bool LookupStore(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
 {
     return lookup<TfrmSelectStore>(connection, Stores, KeyField, Value, ExtraWhere, DataSet);
-}
-
-bool LookupGoods(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)
-{
-    return lookup<TfrmSelectGoodsOne>(connection, Goods, KeyField, Value, ExtraWhere, DataSet);
 }
 
 bool LookupCard(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet)

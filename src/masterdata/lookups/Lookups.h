@@ -16,12 +16,35 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace db {
 class Connection;
 class DataSet;
 }
+namespace forms {
+class TfrmSelect;
+}
 
 namespace masterdata {
+
+// A lookup of the common shape over its table: the direct query (then the
+// condition and the key column), the lookup's own condition, the query
+// opened on the picked key, and whether that one is read-only. A module
+// whose table it is writes its lookup with LookupIn (the goods lookup:
+// masterdata/goods/GoodsLookup.h).
+struct LookupTable {
+    const char* directSql;
+    const char* fixedCondition;
+    const char* reopenSql;
+    bool readOnlyAfterPick;
+};
+// makePicker makes the table's picker, with its opening options set, when the
+// direct query finds nothing.
+bool LookupIn(db::Connection& connection, const LookupTable& table, const QString& KeyField, const QString& Value,
+              const QString& ExtraWhere, db::DataSet& DataSet,
+              const std::function<std::unique_ptr<forms::TfrmSelect>()>& makePicker);
 
 bool LookupEmployee(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 bool LookupSalesman(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
@@ -33,7 +56,6 @@ bool LookupIncome(db::Connection& connection, const QString& KeyField, const QSt
 bool LookupSettleAccount(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // The data set is read-only after a pick.
 bool LookupStore(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
-bool LookupGoods(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 // The data set is read-only after a pick.
 bool LookupCard(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);
 bool LookupShop(db::Connection& connection, const QString& KeyField, const QString& Value, const QString& ExtraWhere, db::DataSet& DataSet);

@@ -3,7 +3,7 @@
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "framework/documents/DocumentController.h"
-#include "masterdata/lookups/Lookups.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "warehouse/stock/LotLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -178,7 +178,7 @@ void TfrmKitDocument::PickProduct(db::Field field)
     }
     gdpLotNo->hide();
     db::DataSet goods(&connection());
-    masterdata::LookupGoods(connection(), GoodsNameField, field.asString().trimmed(),
+    goods::LookupGoods(connection(), GoodsNameField, field.asString().trimmed(),
                             QStringLiteral("IsNull(CombineFlag,0)=1"), goods);
     {
         framework::FieldHandlers::Detached quiet(*masterHandlers, {GoodsNameField});

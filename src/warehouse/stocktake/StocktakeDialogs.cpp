@@ -2,7 +2,7 @@
 
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
-#include "masterdata/lookups/Lookups.h"
+#include "masterdata/goods/GoodsLookup.h"
 #include "warehouse/stock/LotLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -202,7 +202,7 @@ void TfrmInpuCheckGoods::ResolveCountGoods(const QString& code)
         ~Done() { flag = false; }
     } done{resolving_};
     db::DataSet goods(&connection());
-    masterdata::LookupGoods(connection(), s("GoodsCode"), code, s("IsNull(a.StopFlag,0)=0"), goods);
+    goods::LookupGoods(connection(), s("GoodsCode"), code, s("IsNull(a.StopFlag,0)=0"), goods);
     ui::beginEditing(*dtsEntry);
     if (goods.isOpen() && !goods.isEmpty()) {
         for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsName", "BaseUnit", "Model"})

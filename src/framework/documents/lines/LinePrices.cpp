@@ -2,6 +2,7 @@
 
 #include "common/GoodsQueries.h"
 #include "common/ProcessValues.h"
+#include "framework/posting/Posting.h"
 #include "platform/db/Rows.h"
 
 namespace framework {
@@ -30,19 +31,19 @@ double firstNumber(db::Connection& connection, const QString& sql, Bindings bind
     return number;
 }
 
-// The two sides of the default price: the partner table, the goods' columns
-// and the stock documents each reads.
+// The two sides of the default price: the partner table and the goods'
+// columns each reads, and whose last price it asks the stock book for.
 struct PartnerPrices {
     const char* refPriceColumn;      // BRefPrice / SRefPrice
     const char* levelColumn;         // BPriceLevel / SPriceLevel
     const char* partnerTable;        // JBSupplier / JBClient
     const char* partnerColumn;       // SupplierNo / ClientNo
-    const char* documentTable;       // CKJHCheck / CKXSCheck
     const char* costFactorColumn;    // CPriceX / CPriceY
+    bool sale;                       // the last price of the client's deliveries, else the supplier's receipts
 };
 
-constexpr PartnerPrices purchaseSide{"BRefPrice", "BPriceLevel", "JBSupplier", "SupplierNo", "CKJHCheck", "CPriceX"};
-constexpr PartnerPrices saleSide{"SRefPrice", "SPriceLevel", "JBClient", "ClientNo", "CKXSCheck", "CPriceY"};
+constexpr PartnerPrices purchaseSide{"BRefPrice", "BPriceLevel", "JBSupplier", "SupplierNo", "CPriceX", false};
+constexpr PartnerPrices saleSide{"SRefPrice", "SPriceLevel", "JBClient", "ClientNo", "CPriceY", true};
 
 // The goods' price levels are 1 to 4.
 constexpr int PriceLevels = 4;
@@ -55,18 +56,11 @@ double refPrice(db::Connection& connection, const PartnerPrices& side, const QSt
                        {{"GoodsNo", goodsNo}});
 }
 
-// The price on the partner's document of the latest date that holds the
-// goods, the highest number among those of that date.
+// The partner's last price, from the stock book (the receipts and deliveries
+// are the stock module's).
 double lastPrice(db::Connection& connection, const PartnerPrices& side, const QString& partnerNo, const QString& goodsNo)
 {
-    const QString sql =
-        QStringLiteral("Select Top 1 Price From %1Detail a  Left Join %1 b On a.OrderNo=b.OrderNo"
-                       " Where %2=:PartnerNo And GoodsNo=:GoodsNo"
-                       " And OrderDate=(Select Max(OrderDate) From %1 a "
-                       " Left Join %1Detail b On a.OrderNo=b.OrderNo Where %2=:PartnerNo And GoodsNo=:GoodsNo )"
-                       " Order By a.OrderNo Desc")
-            .arg(QLatin1String(side.documentTable), QLatin1String(side.partnerColumn));
-    return firstNumber(connection, sql, {{"PartnerNo", partnerNo}, {"GoodsNo", goodsNo}});
+    return posting::callLastPrice(connection, side.sale, partnerNo, goodsNo);
 }
 
 // The goods' price of the partner's level; 0 for a partner without a level

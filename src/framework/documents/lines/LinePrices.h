@@ -7,9 +7,9 @@
 // price, each by the account's rule (PurchasePriceSource, SalePriceSource):
 //   0  the goods' reference price (BRefPrice / SRefPrice)
 //   1  the partner's last price: the price on the supplier's purchase
-//      receipt (CKJHCheck) or the client's sales delivery (CKXSCheck) of the
-//      latest date, the highest number among those of that date; documents
-//      of any status count
+//      receipt or the client's sales delivery of the latest date, the highest
+//      number among those of that date; documents of any status count (the
+//      stock module registers it with the stock book, posting::StockBook)
 //   2  the partner's level price (BPriceLevelN / SPriceLevelN for the
 //      partner's PriceLevel N); when it is 0 the reference price; when that
 //      is 0 too the last price

@@ -13,25 +13,12 @@
 
 #include <QTreeWidget>
 
+using lookups_test::Case;
+using lookups_test::LookupFunction;
 using lookups_test::LookupFixture;
 using testing_support::ScriptedDialogs;
 
 namespace {
-
-using LookupFunction = bool (*)(db::Connection&, const QString&, const QString&, const QString&, db::DataSet&);
-
-struct Case {
-    const char* name;
-    LookupFunction lookup;
-    const char* keyField;    // the column the caller compares
-    const char* hitValue;    // found at once
-    const char* resultKey;   // the table's key column
-    const char* hitKey;
-    const char* pickerCaption;
-    const char* pickCode;    // chosen in the picker after a miss
-    const char* pickKey;
-    bool readOnlyAfterPick;
-};
 
 const Case cases[] = {
     {"Employee", masterdata::LookupEmployee, "EmployeeName", "张三", "EmployeeNo", "1111000001", "选择员工", "E02", "1111000002", false},
@@ -41,7 +28,6 @@ const Case cases[] = {
     {"Expense", masterdata::LookupExpense, "ExpenseCode", "X01", "ExpenseNo", "1111000001", "选择费用/收入项目", "X02", "1111000002", false},
     {"SettleAccount", masterdata::LookupSettleAccount, "AccSubjectCode", "A01", "AccSubjectNo", "1111000001", "选择结算帐户", "A02", "1111000002", false},
     {"Store", masterdata::LookupStore, "StoreCode", "W02", "StoreNo", "1111000002", "选择仓库", "W01", "1111000001", true},
-    {"Goods", masterdata::LookupGoods, "GoodsCode", "G01", "GoodsNo", "1111000001", "选择商品", "G02", "1111000002", false},
     {"Card", masterdata::LookupCard, "CardsCode", "K01", "CardNo", "1111000001", "选择会员卡/储值卡", "K02", "1111000002", true},
     {"Shop", masterdata::LookupShop, "ShopCode", "P01", "ShopNo", "1111000001", "选择零售店", "P02", "1111000002", false},
     {"Cashier", masterdata::LookupCashier, "CashierName", "收银乙", "CashierNo", "1111000002", "选择收银员", "R01", "1111000001", false},
@@ -50,54 +36,12 @@ const Case cases[] = {
     {"BillType", masterdata::LookupBillType, "BillName", "GZKQOrder", "BillName", "GZKQOrder", "选择表单名", "GZWageOrder", "GZWageOrder", false},
 };
 
-QString key(db::DataSet& rows, const char* field)
-{
-    return rows.fieldByName(QString::fromUtf8(field)).asString();
-}
-
 } // namespace
 
 TEST_F(LookupFixture, EveryLookupFindsPicksOrComesBackEmpty)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        db::DataSet rows;
-        {
-            // Found: true at once, no dialog.
-            ScriptedDialogs script;
-            EXPECT_TRUE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QString::fromUtf8(c.hitValue), QString(), rows));
-            ASSERT_TRUE(rows.isOpen());
-            ASSERT_FALSE(rows.isEmpty());
-            EXPECT_EQ(key(rows, c.resultKey), QString::fromUtf8(c.hitKey));
-            EXPECT_TRUE(script.shown().empty());
-        }
-        {
-            // Not found: the picker opens preset with the text; the chosen row comes back.
-            ScriptedDialogs script;
-            QString preset;
-            LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) {
-                ASSERT_NE(picker, nullptr);
-                EXPECT_EQ(picker->windowTitle(), QString::fromUtf8(c.pickerCaption));
-                preset = picker->edtKey->text();
-                choose(picker, QString::fromUtf8(c.pickCode));
-            });
-            EXPECT_TRUE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QStringLiteral("无此'项"), QString(), rows));
-            EXPECT_EQ(preset, QStringLiteral("无此'项"));
-            ASSERT_TRUE(rows.isOpen());
-            ASSERT_EQ(rows.recordCount(), 1);
-            EXPECT_EQ(key(rows, c.resultKey), QString::fromUtf8(c.pickKey));
-            EXPECT_EQ(rows.lockType() == db::LockType::ReadOnly, c.readOnlyAfterPick);
-            EXPECT_TRUE(script.allUsed());
-        }
-        {
-            // Cancelled: false, the data set open and empty.
-            ScriptedDialogs script;
-            LookupFixture::nextModal<forms::TfrmSelect>(script, [](forms::TfrmSelect*) {});
-            EXPECT_FALSE(c.lookup(account.connection(), QString::fromUtf8(c.keyField), QString(), QString(), rows));
-            EXPECT_TRUE(rows.isOpen());
-            EXPECT_TRUE(rows.isEmpty());
-        }
-    }
+    for (const Case& c : cases)
+        checkLookup(c);
 }
 
 TEST_F(LookupFixture, FixedConditionsHoldInTheDirectQueryAndInThePicker)
@@ -124,15 +68,6 @@ TEST_F(LookupFixture, FixedConditionsHoldInTheDirectQueryAndInThePicker)
         EXPECT_EQ(offered, f.listed);
         EXPECT_TRUE(rows.isEmpty());
     }
-
-    // The caller's condition narrows both, with the picker's alias.
-    db::DataSet rows;
-    ScriptedDialogs script;
-    QStringList offered;
-    LookupFixture::nextModal<forms::TfrmSelect>(script, [&](forms::TfrmSelect* picker) { offered = listed(picker); });
-    EXPECT_FALSE(masterdata::LookupGoods(account.connection(), QStringLiteral("GoodsCode"), QStringLiteral("G01"),
-                                         QStringLiteral(" a.GoodsNo<>'1111000001' "), rows));
-    EXPECT_EQ(offered, (QStringList{}));
 }
 
 TEST_F(LookupFixture, TypedTextIsAValueNeverSql)

@@ -1,6 +1,7 @@
-// The pickers on a real account: goods and employees handed to the opener
-// one message per marked row in mark order, the expense picker's opening
-// category, the unit picker and the barcode entry.
+// The pickers on a real account: employees handed to the opener one message
+// per marked row in mark order (the goods picker's test is the goods
+// module's, masterdata/goods/tests/GoodsLookupTest.cpp), the expense
+// picker's opening category, the unit picker and the barcode entry.
 
 #include "LookupFixture.h"
 
@@ -10,7 +11,6 @@
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectExpense.h"
-#include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/ui/DataGrid.h"
@@ -31,92 +31,9 @@ using lookups_test::pressEnter;
 using lookups_test::show;
 using testing_support::ScriptedDialogs;
 
-namespace {
-
-// A document window that takes a line per message.
-class Receiver : public QWidget, public ui::FormMessageHandler {
-public:
-    std::vector<std::tuple<int, qint64, qint64>> messages;
-    bool handleMessage(int message, qint64 wParam, qint64 lParam) override
-    {
-        messages.emplace_back(message, wParam, lParam);
-        return true;
-    }
-    std::vector<qint64> keys() const
-    {
-        std::vector<qint64> out;
-        for (const auto& m : messages)
-            out.push_back(std::get<1>(m));
-        return out;
-    }
-};
-
-void mark(ui::DataGrid* grid, int row)
-{
-    grid->selectionModel()->select(grid->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int rowOf(db::DataSet* rows, const char* field, const char* value)
-{
-    const int column = rows->fieldIndex(QString::fromUtf8(field));
-    for (int r = 0; r < rows->recordCount(); ++r)
-        if (rows->displayText(r, column) == QString::fromUtf8(value))
-            return r;
-    return -1;
-}
-
-} // namespace
-
-TEST_F(LookupFixture, GoodsPickerSendsTheMarkedGoodsInMarkOrder)
-{
-    Receiver line;
-    {
-        masterdata::TfrmSelectGoods picker(&line);
-        show(picker, [&](QDialog& frame) {
-            testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectGoods"));
-            db::DataSet* rows = picker.dtsSelect;
-            ASSERT_EQ(rows->recordCount(), 4);
-            for (const char* code : {"G03", "G01", "G04"})
-                mark(picker.dbgSelect, rowOf(rows, "GoodsCode", code));
-            picker.btnSelect->click();
-        });
-        EXPECT_TRUE(picker.Selected);
-    }
-    ASSERT_EQ(line.messages.size(), 3u);
-    EXPECT_EQ(line.keys(), (std::vector<qint64>{1111000003, 1111000001, 19999999999999}))
-        << "mark order, and a key past 32 bits arrives whole";
-    for (const auto& [message, key, next] : line.messages) {
-        EXPECT_EQ(message, ui::GoodsPicked);
-        EXPECT_EQ(next, 1);
-    }
-
-    // Enter on an unmarked row: the marks, then that row.
-    line.messages.clear();
-    {
-        masterdata::TfrmSelectGoods picker(&line);
-        picker.CodeText = QStringLiteral("G0");
-        show(picker, [&](QDialog&) {
-            db::DataSet* rows = picker.dtsSelect;
-            mark(picker.dbgSelect, rowOf(rows, "GoodsCode", "G02"));
-            mark(picker.dbgSelect, rowOf(rows, "GoodsCode", "G01"));
-            rows->setRecNo(rowOf(rows, "GoodsCode", "G03") + 1);
-            pressEnter(picker.dbgSelect);
-        });
-    }
-    EXPECT_EQ(line.keys(), (std::vector<qint64>{1111000002, 1111000001, 1111000003}));
-
-    // 退出 sends nothing.
-    line.messages.clear();
-    {
-        masterdata::TfrmSelectGoods picker(&line);
-        show(picker, [&](QDialog&) {
-            mark(picker.dbgSelect, 0);
-            picker.btnQuit->click();
-        });
-        EXPECT_FALSE(picker.Selected);
-    }
-    EXPECT_TRUE(line.messages.empty());
-}
+using lookups_test::mark;
+using lookups_test::Receiver;
+using lookups_test::rowOf;
 
 TEST_F(LookupFixture, EmployeePickerSendsMarksOrAWholeDepartment)
 {

@@ -2,7 +2,7 @@
 // several or none answered through the picker, the picker's query of the
 // preset store and goods, an empty choice refused.
 
-#include "masterdata/lookups/tests/LookupFixture.h"
+#include "masterdata/goods/tests/GoodsLookupFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateEdit.h"
@@ -14,13 +14,15 @@ using lookups_test::LookupFixture;
 using lookups_test::pressEnter;
 using lookups_test::show;
 using testing_support::ScriptedDialogs;
+// Unqualified, so that a module copied from this one tests its own lookup.
+using namespace stock;
 
 namespace {
 
-struct LotFixture : LookupFixture {
+struct LotFixture : goods_test::GoodsLookupFixture {
     void SetUp() override
     {
-        LookupFixture::SetUp();
+        GoodsLookupFixture::SetUp();
         const char* lots[] = {
             "'1111000001','1111000001','L1','2024-01-10',30,5",
             "'1111000001','1111000002','L2','2024-02-01',60,7",
@@ -41,24 +43,24 @@ TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
     db::DataSet rows;
     {
         ScriptedDialogs script;   // no lot, one lot: no dialog
-        EXPECT_FALSE(stock::LookupLotNo(account.connection(), QStringLiteral("L9"), QString(), goods, rows));
+        EXPECT_FALSE(LookupLotNo(account.connection(), QStringLiteral("L9"), QString(), goods, rows));
         EXPECT_TRUE(rows.isOpen() && rows.isEmpty());
-        EXPECT_TRUE(stock::LookupLotNo(account.connection(), QStringLiteral("L1"), QString(), goods, rows));
+        EXPECT_TRUE(LookupLotNo(account.connection(), QStringLiteral("L1"), QString(), goods, rows));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("StoreName")).asString(), QStringLiteral("成品库"));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 30);
-        EXPECT_TRUE(stock::LookupLotNo(account.connection(), QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
+        EXPECT_TRUE(LookupLotNo(account.connection(), QStringLiteral("L2"), QStringLiteral("1111000002"), goods, rows));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("Quantity")).asFloat(), 7.0);
     }
     {
         // Two stores hold L2: the picker, and false even with a lot chosen.
         ScriptedDialogs script;
-        LookupFixture::nextModal<stock::TfrmSelectLotNo>(script, [](stock::TfrmSelectLotNo* picker) {
+        LookupFixture::nextModal<TfrmSelectLotNo>(script, [](TfrmSelectLotNo* picker) {
             ASSERT_NE(picker, nullptr);
             ASSERT_EQ(picker->dtsLotNo->recordCount(), 2);
             picker->dtsLotNo->locate(QStringLiteral("ValiDay"), db::Value(90));
             picker->btnOk->click();
         });
-        EXPECT_FALSE(stock::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
+        EXPECT_FALSE(LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
         ASSERT_EQ(rows.recordCount(), 1);
         EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L2"));
         EXPECT_EQ(rows.fieldByName(QStringLiteral("InDate")).asDateTime().date(), QDate(2024, 2, 3));
@@ -66,8 +68,8 @@ TEST_F(LotFixture, LotNoAnswersByHowManyLotsMatch)
     }
     {
         ScriptedDialogs script;   // cancelled: an empty lot
-        LookupFixture::nextModal<stock::TfrmSelectLotNo>(script, [](stock::TfrmSelectLotNo*) {});
-        EXPECT_FALSE(stock::LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
+        LookupFixture::nextModal<TfrmSelectLotNo>(script, [](TfrmSelectLotNo*) {});
+        EXPECT_FALSE(LookupLotNo(account.connection(), QStringLiteral("L2"), QString(), goods, rows));
         ASSERT_EQ(rows.recordCount(), 1);
         EXPECT_TRUE(rows.fieldByName(QStringLiteral("LotNo")).asString().isEmpty());
         EXPECT_EQ(rows.fieldByName(QStringLiteral("ValiDay")).asInteger(), 0);
@@ -79,26 +81,26 @@ TEST_F(LotFixture, LotNoOrPickAlsoPicksWhenNoLotMatches)
     db::DataSet rows;
     ScriptedDialogs script;
     QStringList offered;
-    LookupFixture::nextModal<stock::TfrmSelectLotNo>(script, [&](stock::TfrmSelectLotNo* picker) {
+    LookupFixture::nextModal<TfrmSelectLotNo>(script, [&](TfrmSelectLotNo* picker) {
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->edtLotNo->text(), QString());
         EXPECT_EQ(picker->dtsLotNo->recordCount(), 3) << "every lot of the goods";
         picker->dtsLotNo->locate(QStringLiteral("LotNo"), db::Value(QStringLiteral("L1")));
         picker->btnOk->click();
     });
-    EXPECT_FALSE(stock::LookupLotNoOrPick(account.connection(), QString(), QString(), QStringLiteral("1111000001"), rows));
+    EXPECT_FALSE(LookupLotNoOrPick(account.connection(), QString(), QString(), QStringLiteral("1111000001"), rows));
     EXPECT_EQ(rows.fieldByName(QStringLiteral("LotNo")).asString(), QStringLiteral("L1"));
 
     ScriptedDialogs once;   // exactly one: no dialog
-    EXPECT_TRUE(stock::LookupLotNoOrPick(account.connection(), QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
+    EXPECT_TRUE(LookupLotNoOrPick(account.connection(), QStringLiteral("L1"), QString(), QStringLiteral("1111000001"), rows));
 }
 
 namespace {
 
-struct LotPicker : LookupFixture {
+struct LotPicker : goods_test::GoodsLookupFixture {
     void SetUp() override
     {
-        LookupFixture::SetUp();
+        GoodsLookupFixture::SetUp();
         const char* lots[] = {
             "'1111000001','1111000001','A%1','2024-01-10',30,5",
             "'1111000001','1111000002','AB1','2024-02-01',60,7",
@@ -109,7 +111,7 @@ struct LotPicker : LookupFixture {
             account.exec(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) Values(%1)")
                              .arg(QString::fromUtf8(lot)));
     }
-    static QStringList lots(stock::TfrmSelectLotNo& picker)
+    static QStringList lots(TfrmSelectLotNo& picker)
     {
         QStringList out;
         for (int r = 0; r < picker.dtsLotNo->recordCount(); ++r)
@@ -123,7 +125,7 @@ struct LotPicker : LookupFixture {
 
 TEST_F(LotPicker, QueriesTheLotsOfThePresetStoreAndGoods)
 {
-    stock::TfrmSelectLotNo picker;
+    TfrmSelectLotNo picker;
     picker.StoreNo = QStringLiteral("1111000001");
     picker.GoodsNo = QStringLiteral("1111000001");
     picker.LotNoText = QStringLiteral("A");
@@ -168,7 +170,7 @@ TEST_F(LotPicker, QueriesTheLotsOfThePresetStoreAndGoods)
 
 TEST_F(LotPicker, AnEmptyChoiceIsRefused)
 {
-    stock::TfrmSelectLotNo picker;
+    TfrmSelectLotNo picker;
     picker.LotNoText = QStringLiteral("none");
     ScriptedDialogs script;
     script.modal([&](QDialog& frame) {

@@ -9,6 +9,7 @@
 
 #include "common/ProcessValues.h"
 #include "forms/Select.h"
+#include "framework/posting/Posting.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
@@ -239,10 +240,14 @@ TEST_F(FxBillTest, AnEmployeeChosenTwiceIsRefused)
 
 TEST_F(FxBillTest, LotsAreLookedUpInTheOutStoreWhenTheMasterHasOne)
 {
-    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                 "Values('1111000001','1111000001','L1','2024-01-05',30,5)");
-    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
-                 "Values('1111000001','1111000002','L1','2024-02-07',60,5)");
+    // Lot L1 of G01 comes into both stores, through the stock book.
+    double before = 0;
+    posting::callInOutCurrStockDetail(account.connection(), QStringLiteral("1111000001"), QStringLiteral("1111000001"),
+                                      QStringLiteral("L1"), QDate(2024, 1, 5), 30, 5, 0, posting::Receipt,
+                                      posting::Quantity, before);
+    posting::callInOutCurrStockDetail(account.connection(), QStringLiteral("1111000001"), QStringLiteral("1111000002"),
+                                      QStringLiteral("L1"), QDate(2024, 2, 7), 60, 5, 0, posting::Receipt,
+                                      posting::Quantity, before);
     TfrmFxBill* form = added();
     form->dtsMain->fieldByName(QStringLiteral("OutStoreNo")).setAsString(QStringLiteral("1111000002"));
     type(form, 0, "GoodsCode", QStringLiteral("G01"));

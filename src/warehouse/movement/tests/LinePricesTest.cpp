@@ -1,5 +1,7 @@
 // The prices proposed to a goods line and what the line arithmetic reads of
 // the goods, on goods, partners and earlier documents of a real account.
+// Here beside the stock documents: the partner's last price is read from the
+// receipts and deliveries, through the stock book the stock module fills.
 
 #include "framework/documents/lines/LinePrices.h"
 #include "framework/documents/tests/LineKinds.h"
