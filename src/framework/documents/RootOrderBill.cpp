@@ -35,10 +35,10 @@ using namespace billparts;
 
 namespace {
 
-const QStringList AmountFields = {s("Quantity"),  s("UnitQuantity"), s("UnitPrice"), s("OrigPrice"),
-                                  s("Price"),     s("Discount"),     s("TaxRate"),   s("TaxAmount"),
-                                  s("BuyAmount"), s("SaleAmount"),   s("Amount")};
-const QStringList InspectionColumns = {s("CGQtyCheck"), s("XSQtyCheck"), s("SCQtyCheck"), s("WWQtyCheck"), s("KCQtyCheck")};
+const QStringList AmountFields = {qs("Quantity"),  qs("UnitQuantity"), qs("UnitPrice"), qs("OrigPrice"),
+                                  qs("Price"),     qs("Discount"),     qs("TaxRate"),   qs("TaxAmount"),
+                                  qs("BuyAmount"), qs("SaleAmount"),   qs("Amount")};
+const QStringList InspectionColumns = {qs("CGQtyCheck"), qs("XSQtyCheck"), qs("SCQtyCheck"), qs("WWQtyCheck"), qs("KCQtyCheck")};
 const QStringList InspectionWords = {QStringLiteral("免检"), QStringLiteral("全检"), QStringLiteral("抽检")};
 
 } // namespace
@@ -181,9 +181,9 @@ void TfrmRootOrderBill::bAddExecute()
     if (number.isEmpty())
         common::ShowError(QStringLiteral("取单号失败！"));
     else
-        setIf(*dtsMain, s("OrderNo"), number);
-    setIf(*dtsMain, s("OrderDate"), db::Value(QDateTime(common::GetServerTime(connection()).date(), QTime(0, 0))));
-    setIf(*dtsMain, s("Operator"), common::CurrentUserName);
+        setIf(*dtsMain, qs("OrderNo"), number);
+    setIf(*dtsMain, qs("OrderDate"), db::Value(QDateTime(common::GetServerTime(connection()).date(), QTime(0, 0))));
+    setIf(*dtsMain, qs("Operator"), common::CurrentUserName);
     enableSettlementControls(true);
 }
 
@@ -199,12 +199,12 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
     // A goods line whose quantity is 0 would store its old amounts in the
     // totals; a document that keeps zero quantities (a count) means them.
     if (lines().isOpen() && !billSetup_.keepsZeroQuantities && !billSetup_.lineRules.keepsZeroQuantities
-        && hasField(lines(), s("Quantity"))
+        && hasField(lines(), qs("Quantity"))
         && hasField(lines(), setup().lineKeyField)) {
         if (lines().state() != db::DataSetState::Browse)
             lines().post();
         const int key = lines().fieldIndex(setup().lineKeyField);
-        const int quantity = lines().fieldIndex(s("Quantity"));
+        const int quantity = lines().fieldIndex(qs("Quantity"));
         for (int row = 0; row < lines().rowCount(); ++row) {
             if (lines().value(row, key).toString().trimmed().isEmpty() || lines().value(row, quantity).toDouble() != 0)
                 continue;
@@ -218,7 +218,7 @@ void TfrmRootOrderBill::SaveDocument(int flag, QString& errorText)
 
 void TfrmRootOrderBill::dtsMainAfterInsert()
 {
-    setIf(*dtsMain, s("SettleTypeFlag"), 0);
+    setIf(*dtsMain, qs("SettleTypeFlag"), 0);
 }
 
 void TfrmRootOrderBill::dtsMainAfterOpen()
@@ -226,13 +226,13 @@ void TfrmRootOrderBill::dtsMainAfterOpen()
     TfrmRootOrder::dtsMainAfterOpen();
     bindMasterHandlers();
     // The settlement boxes follow the stored type.
-    if (grbSelectType && hasField(*dtsMain, s("SettleTypeFlag"))) {
-        masterHandlers->bind(s("SettleTypeFlag"), s("SettleTypeChange"), [this](db::Field f) { SettleTypeChange(f); });
-        SettleTypeChange(dtsMain->findField(s("SettleTypeFlag")));
+    if (grbSelectType && hasField(*dtsMain, qs("SettleTypeFlag"))) {
+        masterHandlers->bind(qs("SettleTypeFlag"), qs("SettleTypeChange"), [this](db::Field f) { SettleTypeChange(f); });
+        SettleTypeChange(dtsMain->findField(qs("SettleTypeFlag")));
     }
-    if (chkCollateMoney && hasField(*dtsMain, s("CollateType"))) {
+    if (chkCollateMoney && hasField(*dtsMain, qs("CollateType"))) {
         const QSignalBlocker quiet(chkCollateMoney);
-        chkCollateMoney->setChecked(dtsMain->findField(s("CollateType")).asInteger() == 1);
+        chkCollateMoney->setChecked(dtsMain->findField(qs("CollateType")).asInteger() == 1);
     }
 }
 
@@ -288,18 +288,18 @@ void TfrmRootOrderBill::bindDetail(int index)
         if (all || b.always)
             bindLineHandler(QString::fromLatin1(b.field), QString::fromLatin1(b.name), b.handler);
     db::DataSet* set = &lines();
-    handlers().bind(s("StoreName"), s("ResolveLineStore"), [this, set](db::Field) {
+    handlers().bind(qs("StoreName"), qs("ResolveLineStore"), [this, set](db::Field) {
         OnLines on(*this, *set);
         ResolveLineStore();
     });
     // 查找商品 shows once a detail has goods (it searches detail 1).
     if (index == 0)
-        NQGoods->setVisible(hasField(lines(), s("GoodsCode")));
-    else if (hasField(lines(), s("GoodsCode")))
+        NQGoods->setVisible(hasField(lines(), qs("GoodsCode")));
+    else if (hasField(lines(), qs("GoodsCode")))
         NQGoods->setVisible(true);
-    serialCounter(index) = int(common::MaxIntInColumn(lines(), s("SerialNo")));
+    serialCounter(index) = int(common::MaxIntInColumn(lines(), qs("SerialNo")));
     common::PadRows(lines(), PaddedLineCount);
-    bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
+    bindLineHandler(qs("Unit"), qs("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
     BindAmountHandlers();
 }
 
@@ -311,7 +311,7 @@ int& TfrmRootOrderBill::serialCounter(int index)
 void TfrmRootOrderBill::numberNewLine(int index, db::DataSet& lines)
 {
     const int serialNo = ++serialCounter(index);
-    if (db::Field serial = lines.findField(s("SerialNo")); serial.isValid())
+    if (db::Field serial = lines.findField(qs("SerialNo")); serial.isValid())
         serial.setAsInteger(serialNo);
 }
 
@@ -379,7 +379,7 @@ void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo
     std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
     const bool goodsEditable = [&] {
         for (const ui::GridColumn& c : columns)
-            if (c.fieldName.compare(s("GoodsCode"), Qt::CaseInsensitive) == 0)
+            if (c.fieldName.compare(qs("GoodsCode"), Qt::CaseInsensitive) == 0)
                 return !c.readOnly;
         return false;
     }();
@@ -398,18 +398,18 @@ void TfrmRootOrderBill::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo
     grid->setColumns(std::move(columns));
     // The buttons' fields are served again by their handlers.
     if (lines().isOpen()) {
-        if (columnEditable(s("GoodsCode")))
-            bindLineHandler(s("GoodsCode"), s("ResolveGoods"), &TfrmRootOrderBill::ResolveGoods);
-        if (all && columnEditable(s("EmployeeCode")))
-            bindLineHandler(s("EmployeeCode"), s("ResolveEmployee"), &TfrmRootOrderBill::ResolveEmployee);
-        if (!all && columnEditable(s("ProcessCode")))
-            bindLineHandler(s("ProcessCode"), s("ResolveProcess"), &TfrmRootOrderBill::ResolveProcess);
-        if (columnEditable(s("Unit")))
-            bindLineHandler(s("Unit"), s("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
-        if (columnEditable(s("ExpenseName")))
-            bindLineHandler(s("ExpenseName"), s("ResolveExpense"), &TfrmRootOrderBill::ResolveExpense);
-        if (all && columnEditable(s("LotNo")))
-            bindLineHandler(s("LotNo"), s("ResolveLotNo"), &TfrmRootOrderBill::ResolveLotNo);
+        if (columnEditable(qs("GoodsCode")))
+            bindLineHandler(qs("GoodsCode"), qs("ResolveGoods"), &TfrmRootOrderBill::ResolveGoods);
+        if (all && columnEditable(qs("EmployeeCode")))
+            bindLineHandler(qs("EmployeeCode"), qs("ResolveEmployee"), &TfrmRootOrderBill::ResolveEmployee);
+        if (!all && columnEditable(qs("ProcessCode")))
+            bindLineHandler(qs("ProcessCode"), qs("ResolveProcess"), &TfrmRootOrderBill::ResolveProcess);
+        if (columnEditable(qs("Unit")))
+            bindLineHandler(qs("Unit"), qs("ApplyUnitChange"), &TfrmRootOrderBill::ApplyUnitChange);
+        if (columnEditable(qs("ExpenseName")))
+            bindLineHandler(qs("ExpenseName"), qs("ResolveExpense"), &TfrmRootOrderBill::ResolveExpense);
+        if (all && columnEditable(qs("LotNo")))
+            bindLineHandler(qs("LotNo"), qs("ResolveLotNo"), &TfrmRootOrderBill::ResolveLotNo);
     }
     if (count > 2)
         grid->setFrozenColumns(2);
@@ -438,7 +438,7 @@ void TfrmRootOrderBill::dbgDetailEditButtonClick(int column)
         || (billSetup_.goodsAndProcessLinesOnly && is("ProcessCode"))) {
         clearLineField(field);
     } else if (is("EmployeeCode")) {
-        clearLineField(s("EmployeeName"));
+        clearLineField(qs("EmployeeName"));
     } else if (is("LotNo")) {
         PickLotNo(lines().findField(field));
     } else if ((EditMode == NewMode || EditMode == EditingMode) && field == QLatin1String("StoreNAme")) {
@@ -459,7 +459,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
     const auto is = [&](const char* name) { return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     // A process line: the code is cleared when the name's column is editable.
     if (billSetup_.goodsAndProcessLinesOnly && is("ProcessCode")) {
-        if (columnEditable(s("ProcessName")))
+        if (columnEditable(qs("ProcessName")))
             clearLineField(field);
         return;
     }
@@ -467,7 +467,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
         return;
     const bool all = !billSetup_.goodsAndProcessLinesOnly;
     if (is("GoodsCode") || is("Unit") || is("ExpenseName") || is("OutRePayName") || is("InRePayName")
-        || (all && (is("DepartmentName") || is("EmployeeCode"))) || (is("StoreName") && columnEditable(s("GoodsCode"))))
+        || (all && (is("DepartmentName") || is("EmployeeCode"))) || (is("StoreName") && columnEditable(qs("GoodsCode"))))
         clearLineField(field);
     else if (all && is("LotNo"))
         PickLotNo(lines().findField(field));
@@ -477,7 +477,7 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 
 LineRules TfrmRootOrderBill::currentLineRules()
 {
-    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
+    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
     if (heldRules_.holding && heldRules_.rules && heldRules_.rules->first == goods)
         return heldRules_.rules->second;
     LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
@@ -490,9 +490,9 @@ void TfrmRootOrderBill::BindAmountHandlers()
 {
     for (const char* name : {"Quantity", "OrigPrice", "UnitQuantity", "UnitPrice", "Price", "Discount", "BuyAmount",
                              "SaleAmount", "Amount"})
-        bindLineHandler(QString::fromLatin1(name), s("RecalcLineAmounts"), &TfrmRootOrderBill::RecalcLineAmounts);
+        bindLineHandler(QString::fromLatin1(name), qs("RecalcLineAmounts"), &TfrmRootOrderBill::RecalcLineAmounts);
     for (const char* name : {"TaxRate", "TaxAmount"})
-        bindLineHandler(QString::fromLatin1(name), s("RecalcLineTax"), &TfrmRootOrderBill::RecalcLineTax);
+        bindLineHandler(QString::fromLatin1(name), qs("RecalcLineTax"), &TfrmRootOrderBill::RecalcLineTax);
 }
 
 void TfrmRootOrderBill::applyLineEdit(const LineFigures& before, const LineEdit& edit)
@@ -528,21 +528,21 @@ void TfrmRootOrderBill::RecalcLineTax(db::Field field)
 
 void TfrmRootOrderBill::RecalcPaymentLine(db::Field field)
 {
-    applyTypedField(field, {s("NowCollated"), s("Adjust")});
+    applyTypedField(field, {qs("NowCollated"), qs("Adjust")});
 }
 
 void TfrmRootOrderBill::ConvertUnit(db::Field)
 {
-    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
-    FieldHandlers::Detached quiet(handlers(), AmountFields + QStringList{s("Unit")});
+    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
+    FieldHandlers::Detached quiet(handlers(), AmountFields + QStringList{qs("Unit")});
     const LineFigures before = readLineFigures(lines());
     writeLineFigures(lines(), before, convertUnit(before, ReadGoodsUnits(connection(), goods)));
 }
 
 void TfrmRootOrderBill::ApplyUnitChange(db::Field)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("Unit")});
-    const QString goods = valueOf(lines(), s("GoodsNo")).toString();
+    FieldHandlers::Detached quiet(handlers(), {qs("Unit")});
+    const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
     const std::optional<GoodsUnits> units = ReadGoodsUnits(connection(), goods);
     if (!units)
         return;
@@ -561,13 +561,13 @@ QString TfrmRootOrderBill::PickLineUnit(const GoodsUnits& units)
     picker.WorkOn(connection());
     for (const QString& unit : unitChoices(units))
         picker.AppendUnit(unit);
-    picker.dtsUnit->locate(s("UnitName"), valueOf(lines(), s("Unit")));
+    picker.dtsUnit->locate(qs("UnitName"), valueOf(lines(), qs("Unit")));
     picker.ShowModal();
     if (picker.Selected) {
         ui::beginEditing(lines());
-        lines().fieldByName(s("Unit")).setAsString(picker.SelectedUnit);
+        lines().fieldByName(qs("Unit")).setAsString(picker.SelectedUnit);
     }
-    return valueOf(lines(), s("Unit")).toString();
+    return valueOf(lines(), qs("Unit")).toString();
 }
 
 // ---- Goods -------------------------------------------------------------------------------------------------
@@ -575,19 +575,19 @@ QString TfrmRootOrderBill::PickLineUnit(const GoodsUnits& units)
 void TfrmRootOrderBill::ResolveGoods(db::Field field)
 {
     const QString text = field.asString();
-    const QString condition = GoodsFilter.trimmed().isEmpty() ? s(" 1=1 ") : GoodsFilter;
+    const QString condition = GoodsFilter.trimmed().isEmpty() ? qs(" 1=1 ") : GoodsFilter;
     const QString queries[] = {
-        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s(" And GoodsName=:Text"),
-        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + s("  And GoodsCode=:Text"),
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs(" And GoodsName=:Text"),
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition + qs("  And GoodsCode=:Text"),
         // An empty barcode never matches (said so the barcode's index serves it).
-        s("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
-            + s("  And BarCode=:Text And BarCode<>''"),
-        s("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
-            + condition + s(" And a.BarCode=:Text"),
+        qs("Select GoodsNo,BarCode From JBGoods  Where StopFlag=0 And ") + condition
+            + qs("  And BarCode=:Text And BarCode<>''"),
+        qs("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
+            + condition + qs(" And a.BarCode=:Text"),
     };
     for (const QString& sql : queries) {
         db::DataSet query(&connection());
-        openQuery(query, sql, s("Text"), text);
+        openQuery(query, sql, qs("Text"), text);
         if (!query.isEmpty()) {
             FillGoodsLine(query.field(0).asString(), query.field(1).asString());
             return;
@@ -598,45 +598,45 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
     picker.WorkOn(connection());
     picker.CodeText = text;
     picker.NameText = text;
-    picker.ExtraWhere = s(" a.StopFlag=0 And ") + condition + s(" ");
+    picker.ExtraWhere = qs(" a.StopFlag=0 And ") + condition + qs(" ");
     picker.ShowModal();
 }
 
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("GoodsCode"), s("GoodsName"), s("Unit")});
+    FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
     struct Hold {
         HeldRules& held;
         HeldRules before = std::exchange(held, HeldRules{.holding = true});
         ~Hold() { held = std::move(before); }
     } hold{heldRules_};
     db::DataSet goods(&connection());
-    openQuery(goods, s("Select* From JBGoods Where GoodsNo=:goodsNo"), s("goodsNo"), goodsNo);
+    openQuery(goods, qs("Select* From JBGoods Where GoodsNo=:goodsNo"), qs("goodsNo"), goodsNo);
     db::DataSet& line = lines();
     ui::beginEditing(line);
     if (goods.isEmpty()) {
-        clearIf(line, s("GoodsNo"));
-        clearIf(line, s("GoodsCode"));
+        clearIf(line, qs("GoodsNo"));
+        clearIf(line, qs("GoodsCode"));
         for (const char* name : {"GoodsName", "Model", "BaseUnit"})
             setIf(line, QString::fromLatin1(name), QString());
         return;
     }
     for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
         setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
-    setIf(line, s("BarCode"), barCode.isEmpty() ? valueOf(goods, s("BarCode")) : db::Value(barCode));
+    setIf(line, qs("BarCode"), barCode.isEmpty() ? valueOf(goods, qs("BarCode")) : db::Value(barCode));
     for (const char* name : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
         setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
-    setIf(line, s("CKPrice"), valueOf(goods, s("CostPrice")));
-    if (hasField(line, s("Unit"))) {
-        const QString base = valueOf(goods, s("BaseUnit")).toString();
-        setIf(line, s("Unit"), base);
-        setIf(line, s("UnitRate"), 1);
-        setIf(line, s("MixUnit"), QStringLiteral("1") + base);
+    setIf(line, qs("CKPrice"), valueOf(goods, qs("CostPrice")));
+    if (hasField(line, qs("Unit"))) {
+        const QString base = valueOf(goods, qs("BaseUnit")).toString();
+        setIf(line, qs("Unit"), base);
+        setIf(line, qs("UnitRate"), 1);
+        setIf(line, qs("MixUnit"), QStringLiteral("1") + base);
     }
     for (const QString& column : InspectionColumns) {
         if (billSetup_.goodsAndProcessLinesOnly || !hasField(line, column))
             continue;
-        setIf(line, s("QtyCheckOK"), 1);
+        setIf(line, qs("QtyCheckOK"), 1);
         const db::Field kind = goods.findField(column);
         if (!kind.isValid() || kind.isNull())
             continue;
@@ -645,34 +645,34 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
             continue;
         setIf(line, column, InspectionWords[int(code)]);
         if (code == 0)
-            setIf(line, s("QtyCheckOK"), 0);
+            setIf(line, qs("QtyCheckOK"), 0);
     }
     if (!billSetup_.goodsAndProcessLinesOnly) {
-        setIf(line, s("IsLotLotNo"), valueOf(goods, s("IsLotLotNo")));
-        setIf(line, s("ValiDay"), valueOf(goods, s("ValiDay")));
+        setIf(line, qs("IsLotLotNo"), valueOf(goods, qs("IsLotLotNo")));
+        setIf(line, qs("ValiDay"), valueOf(goods, qs("ValiDay")));
     }
     // Through the arithmetic, once per write.
-    setIf(line, s("UnitQuantity"), 1);
-    setIf(line, s("Quantity"), 1);
-    setIf(line, s("Discount"), 100);
+    setIf(line, qs("UnitQuantity"), 1);
+    setIf(line, qs("Quantity"), 1);
+    setIf(line, qs("Discount"), 100);
 
     // The proposed prices, each through its row of the arithmetic.
     const LineDocumentRules& document = billSetup_.lineRules;
     const QString partner =
-        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? s("SupplierNo") : s("ClientNo")).toString();
+        valueOf(*dtsMain, document.priceSide == PriceSide::Purchase ? qs("SupplierNo") : qs("ClientNo")).toString();
     const DefaultPrices prices = GetDefaultPrices(connection(), document, partner, goodsNo);
     if (prices.line.OrigPrice)
-        setIf(line, s("OrigPrice"), *prices.line.OrigPrice);
+        setIf(line, qs("OrigPrice"), *prices.line.OrigPrice);
     if (prices.line.Price)
-        setIf(line, s("Price"), *prices.line.Price);
+        setIf(line, qs("Price"), *prices.line.Price);
     if (prices.LastPrice)
-        setIf(line, s("LastPrice"), *prices.LastPrice);
+        setIf(line, qs("LastPrice"), *prices.LastPrice);
     if (prices.CPrice)
-        setIf(line, s("CPrice"), *prices.CPrice);
+        setIf(line, qs("CPrice"), *prices.CPrice);
     if (prices.CKPrice)
-        setIf(line, s("CKPrice"), *prices.CKPrice);
-    if (hasField(line, s("Price")))
-        setIf(line, s("UnitPrice"), valueOf(line, s("Price")));
+        setIf(line, qs("CKPrice"), *prices.CKPrice);
+    if (hasField(line, qs("Price")))
+        setIf(line, qs("UnitPrice"), valueOf(line, qs("Price")));
 
     CopyHeaderStoreToLine(line);
     AfterFillGoodsLine();
@@ -688,13 +688,13 @@ void TfrmRootOrderBill::AfterFillGoodsLine() {}
 
 void TfrmRootOrderBill::CopyHeaderStoreToLine(db::DataSet& lines)
 {
-    if (!hasField(lines, s("StoreNo")) || !hasField(lines, s("StoreName")))
+    if (!hasField(lines, qs("StoreNo")) || !hasField(lines, qs("StoreName")))
         return;
-    FieldHandlers::Detached quiet(handlers(), {s("StoreName")});
-    setIf(lines, s("StoreNo"), valueOf(*dtsMain, s("StoreNo")));
-    if (hasField(lines, s("StoreCode")) && hasField(*dtsMain, s("StoreCode")))
-        setIf(lines, s("StoreCode"), valueOf(*dtsMain, s("StoreCode")));
-    setIf(lines, s("StoreName"), valueOf(*dtsMain, s("StoreName")));
+    FieldHandlers::Detached quiet(handlers(), {qs("StoreName")});
+    setIf(lines, qs("StoreNo"), valueOf(*dtsMain, qs("StoreNo")));
+    if (hasField(lines, qs("StoreCode")) && hasField(*dtsMain, qs("StoreCode")))
+        setIf(lines, qs("StoreCode"), valueOf(*dtsMain, qs("StoreCode")));
+    setIf(lines, qs("StoreName"), valueOf(*dtsMain, qs("StoreName")));
 }
 
 void TfrmRootOrderBill::moveToNextLine()
@@ -742,11 +742,11 @@ QString lotStore(db::DataSet& master)
 
 void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
+    FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    posting::callLookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), s("GoodsNo")).toString(),
+    posting::callLookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), qs("GoodsNo")).toString(),
                            lot, false);
-    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
+    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
@@ -755,11 +755,11 @@ void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 
 void TfrmRootOrderBill::PickLotNo(db::Field)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("LotNo")});
+    FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    posting::callLookupLot(connection(), valueOf(lines(), s("LotNo")).toString(), lotStore(*dtsMain),
-                           valueOf(lines(), s("GoodsNo")).toString(), lot, true);
-    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, s("LotNo")).toString().isEmpty())
+    posting::callLookupLot(connection(), valueOf(lines(), qs("LotNo")).toString(), lotStore(*dtsMain),
+                           valueOf(lines(), qs("GoodsNo")).toString(), lot, true);
+    if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
@@ -772,13 +772,13 @@ void TfrmRootOrderBill::ResolveProcess(db::Field field)
     FieldHandlers* handlers = handlersOf(set);
     std::optional<FieldHandlers::Detached> quiet;
     if (handlers)
-        quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
+        quiet.emplace(*handlers, QStringList{qs("ProcessCode"), qs("ProcessName")});
     const QString text = field.asString();
     QString processNo;
     for (const char* column : {"ProcessCode", "ProcessName"}) {
         db::DataSet query(&connection());
-        openQuery(query, s("Select ProcessNo From JBProcess Where StopFlag=0 and %1=:Text").arg(QString::fromLatin1(column)),
-                  s("Text"), text);
+        openQuery(query, qs("Select ProcessNo From JBProcess Where StopFlag=0 and %1=:Text").arg(QString::fromLatin1(column)),
+                  qs("Text"), text);
         if (!query.isEmpty()) {
             processNo = query.field(0).asString();
             break;
@@ -786,9 +786,9 @@ void TfrmRootOrderBill::ResolveProcess(db::Field field)
     }
     if (processNo.isEmpty()) {
         db::DataSet chosen(&connection());
-        masterdata::LookupProcess(connection(), s("ProcessName"), text, QString(), chosen);
+        masterdata::LookupProcess(connection(), qs("ProcessName"), text, QString(), chosen);
         if (chosen.isOpen() && !chosen.isEmpty())
-            processNo = valueOf(chosen, s("ProcessNo")).toString();
+            processNo = valueOf(chosen, qs("ProcessNo")).toString();
     }
     if (!processNo.isEmpty())
         FillProcessLine(set, processNo);
@@ -799,17 +799,17 @@ void TfrmRootOrderBill::FillProcessLine(db::DataSet& dataSet, const QString& pro
     FieldHandlers* handlers = handlersOf(dataSet);
     std::optional<FieldHandlers::Detached> quiet;
     if (handlers)
-        quiet.emplace(*handlers, QStringList{s("ProcessCode"), s("ProcessName")});
+        quiet.emplace(*handlers, QStringList{qs("ProcessCode"), qs("ProcessName")});
     db::DataSet process(&connection());
     openQuery(process,
-              s("Select a.*,b.WCenterCode,b.WCenterName    From JBProcess a   Left Join JBWCenter b On a.WCenterNo=b. WCenterNo    "
+              qs("Select a.*,b.WCenterCode,b.WCenterName    From JBProcess a   Left Join JBWCenter b On a.WCenterNo=b. WCenterNo    "
                 "Where ProcessNo=:ProcessNo "),
-              s("ProcessNo"), processNo);
+              qs("ProcessNo"), processNo);
     ui::beginEditing(dataSet);
     if (process.isEmpty()) {
-        clearIf(dataSet, s("ProcessNo"));
-        clearIf(dataSet, s("ProcessCode"));
-        setIf(dataSet, s("ProcessName"), QString());
+        clearIf(dataSet, qs("ProcessNo"));
+        clearIf(dataSet, qs("ProcessCode"));
+        setIf(dataSet, qs("ProcessName"), QString());
         return;
     }
     for (const char* name : {"ProcessNo", "ProcessCode", "ProcessName", "WCenterCode", "WCenterName", "LabourRate",
@@ -828,8 +828,8 @@ void TfrmRootOrderBill::ResolveEmployee(db::Field field)
     for (const char* column : {"EmployeeCode", "EmployeeName"}) {
         db::DataSet query(&connection());
         openQuery(query,
-                  s("Select EmployeeNo,EmployeeCode,EmployeeName from JBEmployee where %1=:Text ").arg(QString::fromLatin1(column)),
-                  s("Text"), text);
+                  qs("Select EmployeeNo,EmployeeCode,EmployeeName from JBEmployee where %1=:Text ").arg(QString::fromLatin1(column)),
+                  qs("Text"), text);
         if (!query.isEmpty()) {
             FillEmployeeLine(query.field(0).asString());
             return;
@@ -839,7 +839,7 @@ void TfrmRootOrderBill::ResolveEmployee(db::Field field)
     picker.WorkOn(connection());
     picker.CodeText = text;
     picker.NameText = text;
-    picker.ExtraWhere = s(" a.StopFlag=0");
+    picker.ExtraWhere = qs(" a.StopFlag=0");
     picker.ShowModal();
 }
 
@@ -858,30 +858,30 @@ bool TfrmRootOrderBill::FillEmployeeLine(const QString& employeeNo)
             lines.enableControls();
         }
     } restore{lines, line};
-    FieldHandlers::Detached quiet(handlers(), {s("EmployeeCode"), s("EmployeeName")});
+    FieldHandlers::Detached quiet(handlers(), {qs("EmployeeCode"), qs("EmployeeName")});
     db::DataSet employee(&connection());
     openQuery(employee,
-              s("Select a.*,b.DepartMentCode,b.DepartMentName  From JBEmployee a left join JBDepartMent b on "
+              qs("Select a.*,b.DepartMentCode,b.DepartMentName  From JBEmployee a left join JBDepartMent b on "
                 "a.DepartMentNo=b.DepartMentNo  Where EmployeeNo=:EmployeeNo"),
-              s("EmployeeNo"), employeeNo);
-    if (const int column = lines.fieldIndex(s("EmployeeNo")); column >= 0) {
+              qs("EmployeeNo"), employeeNo);
+    if (const int column = lines.fieldIndex(qs("EmployeeNo")); column >= 0) {
         for (int row = 0; row < lines.rowCount(); ++row) {
             if (lines.value(row, column).toString() == employeeNo && !employeeNo.isEmpty()) {
-                common::ShowInfo(valueOf(employee, s("EmployeeName")).toString() + QStringLiteral("已经选择"));
+                common::ShowInfo(valueOf(employee, qs("EmployeeName")).toString() + QStringLiteral("已经选择"));
                 return false;
             }
         }
     }
     ui::beginEditing(lines);
     if (employee.isEmpty()) {
-        clearIf(lines, s("EmployeeNo"));
-        clearIf(lines, s("EmployeeCode"));
-        setIf(lines, s("EmployeeName"), QString());
+        clearIf(lines, qs("EmployeeNo"));
+        clearIf(lines, qs("EmployeeCode"));
+        setIf(lines, qs("EmployeeName"), QString());
         return false;
     }
     for (const char* name : {"EmployeeNo", "EmployeeCode", "EmployeeName"})
         setIf(lines, QString::fromLatin1(name), valueOf(employee, QString::fromLatin1(name)));
-    setIf(lines, s("Baseamt"), valueOf(employee, s("Wage")));
+    setIf(lines, qs("Baseamt"), valueOf(employee, qs("Wage")));
     AfterFillEmployeeLine();
     return true;
 }
@@ -892,9 +892,9 @@ void TfrmRootOrderBill::AfterFillEmployeeLine() {}
 
 void TfrmRootOrderBill::ResolveLineStore()
 {
-    FieldHandlers::Detached quiet(handlers(), {s("StoreName")});
+    FieldHandlers::Detached quiet(handlers(), {qs("StoreName")});
     db::DataSet store(&connection());
-    masterdata::LookupStore(connection(), s("StoreName"), QString(), QString(), store);
+    masterdata::LookupStore(connection(), qs("StoreName"), QString(), QString(), store);
     if (!store.isOpen() || store.isEmpty())
         return;
     ui::beginEditing(lines());
@@ -904,9 +904,9 @@ void TfrmRootOrderBill::ResolveLineStore()
 
 void TfrmRootOrderBill::ResolveExpense(db::Field field)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("ExpenseName")});
+    FieldHandlers::Detached quiet(handlers(), {qs("ExpenseName")});
     db::DataSet expense(&connection());
-    (billSetup_.incomeExpenses ? masterdata::LookupIncome : masterdata::LookupExpense)(connection(), s("ExpenseName"),
+    (billSetup_.incomeExpenses ? masterdata::LookupIncome : masterdata::LookupExpense)(connection(), qs("ExpenseName"),
                                                                                       field.asString(), QString(), expense);
     if (!expense.isOpen() || expense.isEmpty())
         return;
@@ -917,17 +917,17 @@ void TfrmRootOrderBill::ResolveExpense(db::Field field)
 
 void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
 {
-    QString name = s("RePayName"), type = s("RePayType");
-    if (field.name().compare(s("OutRePayName"), Qt::CaseInsensitive) == 0) {
-        name = s("OutRePayName");
-        type = s("OutRePayType");
-    } else if (field.name().compare(s("InRePayName"), Qt::CaseInsensitive) == 0) {
-        name = s("InRePayName");
-        type = s("InRePayType");
+    QString name = qs("RePayName"), type = qs("RePayType");
+    if (field.name().compare(qs("OutRePayName"), Qt::CaseInsensitive) == 0) {
+        name = qs("OutRePayName");
+        type = qs("OutRePayType");
+    } else if (field.name().compare(qs("InRePayName"), Qt::CaseInsensitive) == 0) {
+        name = qs("InRePayName");
+        type = qs("InRePayType");
     }
     FieldHandlers::Detached quiet(handlers(), {name});
     db::DataSet account(&connection());
-    masterdata::LookupSettleAccount(connection(), s("AccSubjectName"), QString(), QString(), account);
+    masterdata::LookupSettleAccount(connection(), qs("AccSubjectName"), QString(), QString(), account);
     ui::beginEditing(lines());
     const auto clearSide = [&] {
         clearIf(lines(), type);
@@ -937,27 +937,27 @@ void TfrmRootOrderBill::ResolveRePayAccount(db::Field field)
         clearSide();
         return;
     }
-    const QString chosen = valueOf(account, s("AccSubjectName")).toString();
-    const QString other = name == QLatin1String("InRePayName") ? s("OutRePayName")
-                        : name == QLatin1String("OutRePayName") ? s("InRePayName")
+    const QString chosen = valueOf(account, qs("AccSubjectName")).toString();
+    const QString other = name == QLatin1String("InRePayName") ? qs("OutRePayName")
+                        : name == QLatin1String("OutRePayName") ? qs("InRePayName")
                                                                 : QString();
     if (!other.isEmpty() && valueOf(lines(), other).toString() == chosen) {
         clearSide();
         common::ShowInfo(QStringLiteral("转出帐户与转入帐户不能相同！"));
         return;
     }
-    setIf(lines(), type, valueOf(account, s("AccSubjectNo")));
+    setIf(lines(), type, valueOf(account, qs("AccSubjectNo")));
     setIf(lines(), name, chosen);
 }
 
 void TfrmRootOrderBill::ResolveLineDepartment(db::Field field)
 {
-    FieldHandlers::Detached quiet(handlers(), {s("DepartmentName"), s("DepartmentCode")});
+    FieldHandlers::Detached quiet(handlers(), {qs("DepartmentName"), qs("DepartmentCode")});
     const QString text = field.asString();
     db::DataSet department(&connection());
     for (const char* column : {"DepartMentCode", "DepartMentName"}) {
         department.close();
-        openQuery(department, s("Select* From JBDepartMent where %1=:Text").arg(QString::fromLatin1(column)), s("Text"), text);
+        openQuery(department, qs("Select* From JBDepartMent where %1=:Text").arg(QString::fromLatin1(column)), qs("Text"), text);
         if (!department.isEmpty())
             break;
     }

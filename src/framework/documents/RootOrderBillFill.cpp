@@ -31,7 +31,7 @@ bool TfrmRootOrderBill::FillFromSource(const SourceFill& fill, int* linesFilled)
 {
     const bool filled = fillLines(fill, linesFilled);
     if (fill.unitConvertsQuantity)
-        lineHandlers->bind(s("Unit"), s("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
+        lineHandlers->bind(qs("Unit"), qs("ConvertUnit"), [this](db::Field f) { ConvertUnit(f); });
     return filled;
 }
 
@@ -39,12 +39,12 @@ bool TfrmRootOrderBill::fillLines(const SourceFill& fill, int* linesFilled)
 {
     if (linesFilled)
         *linesFilled = 0;
-    FieldHandlers::Detached quietMaster(*masterHandlers, {s("SupplierName"), s("ClientName"), s("StoreName"),
-                                                          s("DepartmentName"), s("EmployeeName")});
+    FieldHandlers::Detached quietMaster(*masterHandlers, {qs("SupplierName"), qs("ClientName"), qs("StoreName"),
+                                                          qs("DepartmentName"), qs("EmployeeName")});
     FieldHandlers::Detached quietLines(*lineHandlers,
-                                       {s("GoodsCode"), s("GoodsName"), s("OrigPrice"), s("Price"), s("UnitPrice"),
-                                        s("UnitQuantity"), s("Unit"), s("Discount"), s("TaxRate"), s("TaxAmount"),
-                                        s("Quantity"), s("BuyAmount"), s("SaleAmount"), s("Amount")});
+                                       {qs("GoodsCode"), qs("GoodsName"), qs("OrigPrice"), qs("Price"), qs("UnitPrice"),
+                                        qs("UnitQuantity"), qs("Unit"), qs("Discount"), qs("TaxRate"), qs("TaxAmount"),
+                                        qs("Quantity"), qs("BuyAmount"), qs("SaleAmount"), qs("Amount")});
     dtsDetail->disableControls();
     struct Unfreeze {
         db::DataSet& lines;

@@ -4,6 +4,7 @@
 // read-only query opened, and the Tag of a widget. Not for other files.
 
 #include "platform/db/DataSet.h"
+#include "common/Text.h"
 
 #include <QObject>
 #include <QString>
@@ -11,10 +12,7 @@
 
 namespace framework::billparts {
 
-inline QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
+using common::qs;
 
 inline bool hasField(db::DataSet& set, const QString& name)
 {

@@ -85,23 +85,23 @@ void TfrmRootOrderBill::ValidateSettledOrder(db::DataSet& master, db::DataSet& l
         return !f.isValid() || f.isNull() || f.asString().trimmed().isEmpty();
     };
     errorText.clear();
-    const int settle = int(master.findField(s("SettleTypeFlag")).asInteger());
-    if (blank(s("OrderDate"))) {
+    const int settle = int(master.findField(qs("SettleTypeFlag")).asInteger());
+    if (blank(qs("OrderDate"))) {
         refuseInput(errorText, QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();
     } else if (texts.afterDate && texts.afterDate(errorText)) {
         return;
     } else if (blank(texts.partnerField)) {
         refuseInput(errorText, texts.noPartner, texts.partnerInput);
-    } else if ((settle == 1 || settle == 3) && blank(s("StoreNo"))) {
-        refuseInput(errorText, texts.noStore, s("StoreName"));
-    } else if (!anyLineWith(lines, s("GoodsNo"))) {
+    } else if ((settle == 1 || settle == 3) && blank(qs("StoreNo"))) {
+        refuseInput(errorText, texts.noStore, qs("StoreName"));
+    } else if (!anyLineWith(lines, qs("GoodsNo"))) {
         refuseInput(errorText, texts.noLines);
     } else if (settle == 2 && (!suidbPreAmount || suidbPreAmount->text().trimmed().isEmpty())) {
         refuseInput(errorText, texts.noPreAmount);
         if (suidbRePayType)
             suidbRePayType->setFocus();
-    } else if ((settle == 2 || settle == 3) && blank(s("RePayType"))) {
+    } else if ((settle == 2 || settle == 3) && blank(qs("RePayType"))) {
         refuseInput(errorText, QStringLiteral("货款结清或") + billSetup_.prepayment + QStringLiteral("时,请选择结算帐户！ "));
         if (suidbRePayType)
             suidbRePayType->setFocus();
@@ -138,15 +138,15 @@ void TfrmRootOrderBill::setSettlementAccountEnabled(bool enabled)
 
 void TfrmRootOrderBill::setSettleType(int flag)
 {
-    if (!hasField(*dtsMain, s("SettleTypeFlag")))
+    if (!hasField(*dtsMain, qs("SettleTypeFlag")))
         return;
     ui::beginEditing(*dtsMain);
-    FieldHandlers::Detached quiet(*masterHandlers, {s("SettleTypeFlag")});
+    FieldHandlers::Detached quiet(*masterHandlers, {qs("SettleTypeFlag")});
     if (flag == 0 || flag == 1) {
-        clearIf(*dtsMain, s("RePayType"));
-        clearIf(*dtsMain, s("RePayName"));
+        clearIf(*dtsMain, qs("RePayType"));
+        clearIf(*dtsMain, qs("RePayName"));
     }
-    setIf(*dtsMain, s("SettleTypeFlag"), flag);
+    setIf(*dtsMain, qs("SettleTypeFlag"), flag);
 }
 
 void TfrmRootOrderBill::SelectStoreClick()
@@ -212,15 +212,15 @@ void TfrmRootOrderBill::CollateMoneyClick()
     }
     const bool on = chkCollateMoney->isChecked();
     setSettlementAccountEnabled(on);
-    if (!hasField(*dtsMain, s("CollateType")) || !bSave->isEnabled())
+    if (!hasField(*dtsMain, qs("CollateType")) || !bSave->isEnabled())
         return;
     ui::beginEditing(*dtsMain);
     if (on) {
-        setIf(*dtsMain, s("CollateType"), 1);
+        setIf(*dtsMain, qs("CollateType"), 1);
     } else {
-        clearIf(*dtsMain, s("RePayType"));
-        clearIf(*dtsMain, s("RePayName"));
-        setIf(*dtsMain, s("CollateType"), 0);
+        clearIf(*dtsMain, qs("RePayType"));
+        clearIf(*dtsMain, qs("RePayName"));
+        setIf(*dtsMain, qs("CollateType"), 0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "trade/cash/CashDocuments.h"
+#include "common/Text.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -21,15 +22,7 @@ namespace cash {
 
 namespace {
 
-QString u(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString l(const char* text)
-{
-    return QString::fromLatin1(text);
-}
+using common::qs;
 
 db::Value valueOf(db::DataSet& set, const QString& name)
 {
@@ -69,28 +62,28 @@ framework::BillSetup expenseSetup(bool purchase)
 {
     const PartnerSide& side = purchase ? purchaseSide() : salesSide();
     framework::DocumentSetup document{
-        .formName = purchase ? l("frmJHExpense") : l("frmXSExpense"),
-        .caption = purchase ? u("进货费用单") : u("销售费用单"),
-        .billTitle = purchase ? u("进  货  费  用  单") : u("销  售  费  用  单"),
-        .dataNo = purchase ? l("SQLJHExpense") : l("SQLXSExpense"),
-        .detailDataNo = purchase ? l("SQLJHExpenseDetail") : l("SQLXSExpenseDetail"),
+        .formName = purchase ? qs("frmJHExpense") : qs("frmXSExpense"),
+        .caption = purchase ? qs("进货费用单") : qs("销售费用单"),
+        .billTitle = purchase ? qs("进  货  费  用  单") : qs("销  售  费  用  单"),
+        .dataNo = purchase ? qs("SQLJHExpense") : qs("SQLXSExpense"),
+        .detailDataNo = purchase ? qs("SQLJHExpenseDetail") : qs("SQLXSExpenseDetail"),
         .mainTable = side.expenseTable,
-        .detailTable = side.expenseTable + l("Detail"),
+        .detailTable = side.expenseTable + qs("Detail"),
         .billName = side.expenseBillName,
-        .sumFields = {l("ExpenseName"), l("Amount")},
-        .lineKeyField = l("ExpenseCode"),
-        .lineKeyCaption = u("费用"),
-        .copyColumns = copyColumns({l("Amount"), l("PayAmount"), l("AdjustAmount")}, {l("Amount")}),
-        .finder = purchase ? l("frmSelectJHExpense") : l("frmSelectXSExpense"),
+        .sumFields = {qs("ExpenseName"), qs("Amount")},
+        .lineKeyField = qs("ExpenseCode"),
+        .lineKeyCaption = qs("费用"),
+        .copyColumns = copyColumns({qs("Amount"), qs("PayAmount"), qs("AdjustAmount")}, {qs("Amount")}),
+        .finder = purchase ? qs("frmSelectJHExpense") : qs("frmSelectXSExpense"),
         .postings = std::make_shared<ExpensePostings>(side),
     };
     if (purchase)
-        document.addHeaderInput(u("供应商"), l("SupplierName"), l("Supplier"));
+        document.addHeaderInput(qs("供应商"), qs("SupplierName"), qs("Supplier"));
     else
-        document.addHeaderInput(u("客户"), l("ClientName"), l("Client"));
-    document.addHeaderInput(u("部门"), l("DepartmentName"), l("Department"))
-        .addHeaderInput(u("业务员"), l("EmployeeName"), l("Salesman"))
-        .addHeaderInput(u("备注"), l("Memo"));
+        document.addHeaderInput(qs("客户"), qs("ClientName"), qs("Client"));
+    document.addHeaderInput(qs("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(qs("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(qs("备注"), qs("Memo"));
     return {.document = std::move(document), .settlement = framework::SettlementOptions::Collate};
 }
 
@@ -98,73 +91,73 @@ framework::BillSetup paySetup(bool purchase)
 {
     const PartnerSide& side = purchase ? purchaseSide() : salesSide();
     framework::DocumentSetup document{
-        .formName = purchase ? l("frmJHPay") : l("frmXSPay"),
-        .caption = purchase ? u("进货付款单") : u("销售收款单"),
-        .billTitle = purchase ? u("进  货  付  款  单") : u("销  售  收  款  单"),
-        .dataNo = purchase ? l("SQLJHPay") : l("SQLXSPay"),
-        .detailDataNo = purchase ? l("SQLJHPayDetail") : l("SQLXSPayDetail"),
+        .formName = purchase ? qs("frmJHPay") : qs("frmXSPay"),
+        .caption = purchase ? qs("进货付款单") : qs("销售收款单"),
+        .billTitle = purchase ? qs("进  货  付  款  单") : qs("销  售  收  款  单"),
+        .dataNo = purchase ? qs("SQLJHPay") : qs("SQLXSPay"),
+        .detailDataNo = purchase ? qs("SQLJHPayDetail") : qs("SQLXSPayDetail"),
         .mainTable = side.payTable,
         .detailTable = side.payLines,
         .billName = side.payTable,
-        .sumFields = {l("PayOrderNo"), l("NeedPayAmount"), l("Amount"), l("RealPayAmount"), l("NowCollated"), l("Adjust")},
-        .lineKeyField = l("PayOrderNo"),
-        .lineKeyCaption = u("单据"),
+        .sumFields = {qs("PayOrderNo"), qs("NeedPayAmount"), qs("Amount"), qs("RealPayAmount"), qs("NowCollated"), qs("Adjust")},
+        .lineKeyField = qs("PayOrderNo"),
+        .lineKeyCaption = qs("单据"),
         // The header amount is typed; the save totals the adjustments.
-        .totalFields = {{l("TAdjustAmount"), l("Adjust")}},
-        .copyColumns = copyColumns({l("Amount"), l("TAdjustAmount")}, {l("NowCollated"), l("Adjust"), l("Amount")}),
-        .finder = purchase ? l("frmSelectJHPay") : l("frmSelectXSPay"),
+        .totalFields = {{qs("TAdjustAmount"), qs("Adjust")}},
+        .copyColumns = copyColumns({qs("Amount"), qs("TAdjustAmount")}, {qs("NowCollated"), qs("Adjust"), qs("Amount")}),
+        .finder = purchase ? qs("frmSelectJHPay") : qs("frmSelectXSPay"),
         .postings = std::make_shared<PaymentPostings>(side),
     };
     if (purchase)
-        document.addHeaderInput(u("供应商"), l("SupplierName"), l("Supplier"));
+        document.addHeaderInput(qs("供应商"), qs("SupplierName"), qs("Supplier"));
     else
-        document.addHeaderInput(u("客户"), l("ClientName"), l("Client"));
-    document.addHeaderInput(u("部门"), l("DepartmentName"), l("Department"))
-        .addHeaderInput(u("业务员"), l("EmployeeName"), l("Salesman"))
-        .addHeaderInput(u("结算帐户"), l("RePayName"), l("RePayAccount"))
-        .addHeaderInput(purchase ? u("付款金额") : u("收款金额"), l("Amount"))
-        .addHeaderInput(u("备注"), l("Memo"));
+        document.addHeaderInput(qs("客户"), qs("ClientName"), qs("Client"));
+    document.addHeaderInput(qs("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(qs("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"))
+        .addHeaderInput(purchase ? qs("付款金额") : qs("收款金额"), qs("Amount"))
+        .addHeaderInput(qs("备注"), qs("Memo"));
     return {.document = std::move(document)};
 }
 
 framework::BillSetup accountSetup(AccountPostings::Kind kind)
 {
     const bool bank = kind == AccountPostings::Bank;
-    const QString master = kind == AccountPostings::Expense ? l("CWExpense")
-                         : kind == AccountPostings::Income  ? l("CWInCome")
-                                                            : l("CWBank");
-    const QString key = kind == AccountPostings::Expense ? l("CWExpense")
-                      : kind == AccountPostings::Income  ? l("CWIncome")
-                                                         : l("CWBank");
+    const QString master = kind == AccountPostings::Expense ? qs("CWExpense")
+                         : kind == AccountPostings::Income  ? qs("CWInCome")
+                                                            : qs("CWBank");
+    const QString key = kind == AccountPostings::Expense ? qs("CWExpense")
+                      : kind == AccountPostings::Income  ? qs("CWIncome")
+                                                         : qs("CWBank");
     framework::DocumentSetup document{
-        .formName = l("frm") + key,
-        .caption = kind == AccountPostings::Expense ? u("其他费用单")
-                 : kind == AccountPostings::Income  ? u("其他收入单")
-                                                    : u("银行存取款"),
-        .billTitle = kind == AccountPostings::Expense ? u("其  他  费  用  单")
-                   : kind == AccountPostings::Income  ? u("其  他  收  入  单")
-                                                      : u("银  行  存  取  款"),
-        .dataNo = l("SQL") + key,
-        .detailDataNo = l("SQL") + key + l("Detail"),
+        .formName = qs("frm") + key,
+        .caption = kind == AccountPostings::Expense ? qs("其他费用单")
+                 : kind == AccountPostings::Income  ? qs("其他收入单")
+                                                    : qs("银行存取款"),
+        .billTitle = kind == AccountPostings::Expense ? qs("其  他  费  用  单")
+                   : kind == AccountPostings::Income  ? qs("其  他  收  入  单")
+                                                      : qs("银  行  存  取  款"),
+        .dataNo = qs("SQL") + key,
+        .detailDataNo = qs("SQL") + key + qs("Detail"),
         .mainTable = master,
-        .detailTable = master + l("Detail"),
+        .detailTable = master + qs("Detail"),
         .billName = master,
-        .sumFields = bank ? QStringList() : QStringList{l("ExpenseName"), l("Amount")},
-        .lineKeyField = bank ? l("OutRePayName") : l("ExpenseCode"),
-        .lineKeyCaption = bank ? u("转出帐户") : kind == AccountPostings::Income ? u("收入") : u("费用"),
-        .copyColumns = copyColumns({l("Amount")}, {l("Amount")}),
-        .finder = kind == AccountPostings::Expense ? l("frmSelectCWExpense")
-                : kind == AccountPostings::Income  ? l("frmSelectCWInCome")
-                                                   : l("frmSelectCWBank"),
-        .postings = std::make_shared<AccountPostings>(kind, master, master + l("Detail")),
+        .sumFields = bank ? QStringList() : QStringList{qs("ExpenseName"), qs("Amount")},
+        .lineKeyField = bank ? qs("OutRePayName") : qs("ExpenseCode"),
+        .lineKeyCaption = bank ? qs("转出帐户") : kind == AccountPostings::Income ? qs("收入") : qs("费用"),
+        .copyColumns = copyColumns({qs("Amount")}, {qs("Amount")}),
+        .finder = kind == AccountPostings::Expense ? qs("frmSelectCWExpense")
+                : kind == AccountPostings::Income  ? qs("frmSelectCWInCome")
+                                                   : qs("frmSelectCWBank"),
+        .postings = std::make_shared<AccountPostings>(kind, master, master + qs("Detail")),
     };
-    document.addHeaderInput(u("部门"), l("DepartmentName"), l("Department"))
-        .addHeaderInput(u("业务员"), l("EmployeeName"), l("Salesman"));
+    document.addHeaderInput(qs("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(qs("业务员"), qs("EmployeeName"), qs("Salesman"));
     if (bank)
-        document.addHeaderInput(u("金额"), l("Amount"));
+        document.addHeaderInput(qs("金额"), qs("Amount"));
     else
-        document.addHeaderInput(u("结算帐户"), l("RePayName"), l("RePayAccount"));
-    document.addHeaderInput(u("备注"), l("Memo"));
+        document.addHeaderInput(qs("结算帐户"), qs("RePayName"), qs("RePayAccount"));
+    document.addHeaderInput(qs("备注"), qs("Memo"));
     return {.document = std::move(document), .incomeExpenses = kind == AccountPostings::Income};
 }
 
@@ -205,10 +198,10 @@ TfrmExpenseBill::TfrmExpenseBill(const PartnerSide& side, framework::BillSetup s
     : TfrmCashBill(std::move(setup)), side_(side)
 {
     suidbExpenseType = new ui::DBLookupCombo(pnlMain);
-    suidbExpenseType->setObjectName(l("suidbExpenseType"));
-    suidbExpenseType->setDataField(dtsMain, l("ExpenseType"));
-    suidbExpenseType->setRows({{u("对方垫付"), u("对方垫付")}, {u("我方垫付"), u("我方垫付")}, {u("自营费用"), u("自营费用")}});
-    addHeaderRow({{u("费用类型"), suidbExpenseType}});
+    suidbExpenseType->setObjectName(qs("suidbExpenseType"));
+    suidbExpenseType->setDataField(dtsMain, qs("ExpenseType"));
+    suidbExpenseType->setRows({{qs("对方垫付"), qs("对方垫付")}, {qs("我方垫付"), qs("我方垫付")}, {qs("自营费用"), qs("自营费用")}});
+    addHeaderRow({{qs("费用类型"), suidbExpenseType}});
 }
 
 void TfrmExpenseBill::bAddExecute()
@@ -225,27 +218,27 @@ void TfrmExpenseBill::bAddExecute()
             w->setEnabled(false);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        framework::FieldHandlers::Detached quiet(*masterHandlers, {l("RePayName")});
-        setValue(*dtsMain, l("RePayType"), db::Value());
-        setValue(*dtsMain, l("RePayName"), db::Value());
-        setValue(*dtsMain, l("CollateType"), 0);
-        setValue(*dtsMain, l("ExpenseType"), u("对方垫付"));
+        framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("RePayName")});
+        setValue(*dtsMain, qs("RePayType"), db::Value());
+        setValue(*dtsMain, qs("RePayName"), db::Value());
+        setValue(*dtsMain, qs("CollateType"), 0);
+        setValue(*dtsMain, qs("ExpenseType"), qs("对方垫付"));
     }
 }
 
 void TfrmExpenseBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (valueOf(master, l("OrderDate")).isNull())
-        return refuseInput(errorText, u("开单日期不能为空！"));
+    if (valueOf(master, qs("OrderDate")).isNull())
+        return refuseInput(errorText, qs("开单日期不能为空！"));
     if (textOf(master, side_.partnerColumn).isEmpty())
-        return refuseInput(errorText, side_.purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
-    if (textOf(master, l("ExpenseType")).isEmpty())
-        return refuseInput(errorText, u("费用类型不能为空！ "));
-    if (!anyLineWith(lines, l("ExpenseCode")))
-        return refuseInput(errorText, u("单据明细不能为空！ "));
-    if (valueOf(master, l("CollateType")).toInt() == 1 && textOf(master, l("RePayType")).isEmpty())
-        return refuseInput(errorText, u("结款时,请选择结算帐户！ "));
+        return refuseInput(errorText, side_.purchase ? qs("供应商不能为空！ ") : qs("客户不能为空！ "));
+    if (textOf(master, qs("ExpenseType")).isEmpty())
+        return refuseInput(errorText, qs("费用类型不能为空！ "));
+    if (!anyLineWith(lines, qs("ExpenseCode")))
+        return refuseInput(errorText, qs("单据明细不能为空！ "));
+    if (valueOf(master, qs("CollateType")).toInt() == 1 && textOf(master, qs("RePayType")).isEmpty())
+        return refuseInput(errorText, qs("结款时,请选择结算帐户！ "));
 }
 
 
@@ -256,17 +249,17 @@ TfrmPayBill::TfrmPayBill(const PartnerSide& side, framework::BillSetup setup)
       postings_(static_cast<PaymentPostings*>(this->setup().postings.get()))
 {
     suicmbPayType = new QComboBox(pnlMain);
-    suicmbPayType->setObjectName(l("suicmbPayType"));
+    suicmbPayType->setObjectName(qs("suicmbPayType"));
     if (side.purchase)
-        suicmbPayType->addItems({u("应付款"), u("预付款"), u("预付冲应付"), u("应付转预付"), u("直接付款")});
+        suicmbPayType->addItems({qs("应付款"), qs("预付款"), qs("预付冲应付"), qs("应付转预付"), qs("直接付款")});
     else
-        suicmbPayType->addItems({u("应收款"), u("预收款"), u("预收冲应收"), u("应收转预收"), u("直接收款")});
+        suicmbPayType->addItems({qs("应收款"), qs("预收款"), qs("预收冲应收"), qs("应收转预收"), qs("直接收款")});
     suicmbPayType->setEnabled(false);
-    spbtAutoPay = new QPushButton(side.purchase ? u("自动付款") : u("自动收款"), pnlMain);
-    spbtAutoPay->setObjectName(l("spbtAutoPay"));
+    spbtAutoPay = new QPushButton(side.purchase ? qs("自动付款") : qs("自动收款"), pnlMain);
+    spbtAutoPay->setObjectName(qs("spbtAutoPay"));
     spbtAutoPay->setFocusPolicy(Qt::NoFocus);
-    addHeaderRow({{side.purchase ? u("付款类型") : u("收款类型"), suicmbPayType}, {QString(), spbtAutoPay}});
-    btBB->setText(side.purchase ? u("选 单") : u("选  单"));
+    addHeaderRow({{side.purchase ? qs("付款类型") : qs("收款类型"), suicmbPayType}, {QString(), spbtAutoPay}});
+    btBB->setText(side.purchase ? qs("选 单") : qs("选  单"));
     btBB->show();
     connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
     connect(spbtAutoPay, &QPushButton::clicked, this, [this] { spbtAutoPayClick(); });
@@ -285,7 +278,7 @@ void TfrmPayBill::bAddExecute()
     suicmbPayType->setEnabled(true);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, l("PayType"), SettleDue);
+        setValue(*dtsMain, qs("PayType"), SettleDue);
     }
     suicmbPayTypeChange();
 }
@@ -306,7 +299,7 @@ void TfrmPayBill::dtsMainAfterOpen()
 {
     TfrmCashBill::dtsMainAfterOpen();
     suicmbPayType->setEnabled(bSave->isEnabled());
-    const int stored = document->hasMasterRow() ? int(valueOf(*dtsMain, l("PayType")).toInt()) : SettleDue;
+    const int stored = document->hasMasterRow() ? int(valueOf(*dtsMain, qs("PayType")).toInt()) : SettleDue;
     suicmbPayType->setCurrentIndex(stored >= 1 && stored <= 5 ? stored - 1 : 0);
 }
 
@@ -323,15 +316,15 @@ void TfrmPayBill::suicmbPayTypeChange()
     const int type = payType();
     const bool conversion = type == AdvanceOffsetsDue || type == DueToAdvance;
     for (QWidget* w : findChildren<QWidget*>())
-        if (w->objectName() == l("dbHeaderRePayName") || w->objectName() == l("btHeaderRePayName"))
+        if (w->objectName() == qs("dbHeaderRePayName") || w->objectName() == qs("btHeaderRePayName"))
             w->setEnabled(!conversion);
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, l("PayType"), type);
+        setValue(*dtsMain, qs("PayType"), type);
         if (conversion) {
-            framework::FieldHandlers::Detached quiet(*masterHandlers, {l("RePayName")});
+            framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("RePayName")});
             for (const char* name : {"RePayType", "RePayName", "BankNo"})
-                setValue(*dtsMain, l(name), db::Value());
+                setValue(*dtsMain, qs(name), db::Value());
         }
     }
     if (!payTypeHasLines(type) && dtsDetail->isOpen()) {
@@ -350,7 +343,7 @@ void TfrmPayBill::SaveDocument(int flag, QString& errorText)
 {
     if (dtsMain->isOpen() && document->hasMasterRow()) {
         ui::beginEditing(*dtsMain);
-        setValue(*dtsMain, l("PayType"), payType());
+        setValue(*dtsMain, qs("PayType"), payType());
     }
     if (!payTypeHasLines(payType()) && dtsDetail->isOpen()) {
         if (dtsDetail->state() != db::DataSetState::Browse)
@@ -366,28 +359,28 @@ void TfrmPayBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
 {
     errorText.clear();
     const bool purchase = side_.purchase;
-    if (valueOf(master, l("OrderDate")).isNull())
-        return refuseInput(errorText, u("开单日期不能为空！"));
+    if (valueOf(master, qs("OrderDate")).isNull())
+        return refuseInput(errorText, qs("开单日期不能为空！"));
     if (textOf(master, side_.partnerColumn).isEmpty())
-        return refuseInput(errorText, purchase ? u("供应商不能为空！ ") : u("客户不能为空！ "));
+        return refuseInput(errorText, purchase ? qs("供应商不能为空！ ") : qs("客户不能为空！ "));
     if (suicmbPayType->currentText().isEmpty())
-        return refuseInput(errorText, purchase ? u("付款类型不能为空！ ") : u("收款类型不能为空！ "));
+        return refuseInput(errorText, purchase ? qs("付款类型不能为空！ ") : qs("收款类型不能为空！ "));
     const int type = payType();
-    if (type != AdvanceOffsetsDue && type != DueToAdvance && textOf(master, l("RePayName")).isEmpty())
-        return refuseInput(errorText, u("结算帐户不能为空！ "));
-    if (valueOf(master, l("Amount")).isNull())
-        return refuseInput(errorText, purchase ? u("未输入付款金额！ ") : u("未输入收款款金额！ "));
+    if (type != AdvanceOffsetsDue && type != DueToAdvance && textOf(master, qs("RePayName")).isEmpty())
+        return refuseInput(errorText, qs("结算帐户不能为空！ "));
+    if (valueOf(master, qs("Amount")).isNull())
+        return refuseInput(errorText, purchase ? qs("未输入付款金额！ ") : qs("未输入收款款金额！ "));
     if (!payTypeHasLines(type))
         return;
-    if (!anyLineWith(lines, l("PayOrderNo")))
-        return refuseInput(errorText, u("单据明细不能为空！ "));
+    if (!anyLineWith(lines, qs("PayOrderNo")))
+        return refuseInput(errorText, qs("单据明细不能为空！ "));
     double total = 0;
-    const int amount = lines.fieldIndex(l("Amount"));
+    const int amount = lines.fieldIndex(qs("Amount"));
     for (int row = 0; row < lines.rowCount(); ++row)
         total += lines.value(row, amount).toDouble();
     // Compared at the amount column's two decimals: 0.1 + 0.2 is 0.3.
-    if (!sameAmount(valueOf(master, l("Amount")).toDouble(), total))
-        return refuseInput(errorText, purchase ? u("付款金额必须与付款明细的总金额相等！ ") : u("收款金额必须与收款明细的总金额相等！ "));
+    if (!sameAmount(valueOf(master, qs("Amount")).toDouble(), total))
+        return refuseInput(errorText, purchase ? qs("付款金额必须与付款明细的总金额相等！ ") : qs("收款金额必须与收款明细的总金额相等！ "));
 }
 
 void TfrmPayBill::AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
@@ -412,30 +405,30 @@ void TfrmPayBill::btBBClick()
         if (!payTypeHasLines(type))
             return;
         if (readOnly) {
-            common::ShowError(u("单据不是在编辑状态，不能选择单！"));
+            common::ShowError(qs("单据不是在编辑状态，不能选择单！"));
             return;
         }
     } else {
         if (type == Advance || readOnly)
             return;
         if (!payTypeHasLines(type)) {
-            common::ShowInfo(u("非应收款不能选单！"));
+            common::ShowInfo(qs("非应收款不能选单！"));
             return;
         }
     }
     const QString partner = textOf(*dtsMain, side_.partnerColumn);
     if (partner.isEmpty()) {
-        common::ShowInfo(side_.purchase ? u("请选择供应商！") : u("请选择客户！"));
+        common::ShowInfo(side_.purchase ? qs("请选择供应商！") : qs("请选择客户！"));
         return;
     }
     if (dtsDetail->state() != db::DataSetState::Browse)
         dtsDetail->post();
     dtsDetail->disableControls();
-    common::DeleteEmptyRows(*dtsDetail, l("PayOrderNo"));
-    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, l("SerialNo")));
+    common::DeleteEmptyRows(*dtsDetail, qs("PayOrderNo"));
+    LastSerialNo = int(common::MaxIntInColumn(*dtsDetail, qs("SerialNo")));
     {
         // A copied store name starts no store lookup.
-        framework::FieldHandlers::Detached quiet(*lineHandlers, {l("StoreName")});
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("StoreName")});
         PickPayLines(partner);
     }
     common::PadRows(*dtsDetail, 20);
@@ -466,23 +459,23 @@ void TfrmPayBill::PickPayLines(const QString& partnerNo)
     dialog->ShowModal();
     dialog.reset();
 
-    const int payOrderNo = dtsDetail->fieldIndex(l("PayOrderNo"));
+    const int payOrderNo = dtsDetail->fieldIndex(qs("PayOrderNo"));
     for (result.first(); !result.eof(); result.next()) {
-        const QString number = textOf(result, l("PayOrderNo"));
+        const QString number = textOf(result, qs("PayOrderNo"));
         bool picked = false;
         for (int row = 0; row < dtsDetail->rowCount() && !picked; ++row)
             picked = dtsDetail->value(row, payOrderNo).toString().trimmed() == number;
         if (picked) {
-            common::ShowInfo(u("单据《") + number + u("》已选过！"));
+            common::ShowInfo(qs("单据《") + number + qs("》已选过！"));
             continue;
         }
         dtsDetail->append();
         for (const char* name : {"PayOrderNo", "PDOrderDate", "PDRelateOrderNo", "CollateType", "StoreName", "PDOperator",
                                  "PDCheckMan", "PDCheckDate", "PDDptNAme", "PDEployName", "NeedPayAmount", "RealPayAmount",
                                  "NowCollated", "TableType"})
-            setValue(*dtsDetail, l(name), valueOf(result, l(name)));
-        setValue(*dtsDetail, l("Adjust"), 0.0);
-        setValue(*dtsDetail, l("Amount"), valueOf(*dtsDetail, l("NowCollated")).toDouble());
+            setValue(*dtsDetail, qs(name), valueOf(result, qs(name)));
+        setValue(*dtsDetail, qs("Adjust"), 0.0);
+        setValue(*dtsDetail, qs("Amount"), valueOf(*dtsDetail, qs("NowCollated")).toDouble());
         dtsDetail->post();
     }
 }
@@ -494,19 +487,19 @@ void TfrmPayBill::spbtAutoPayClick()
     dbgDetail->setFocus();
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    double remainder = toCents(valueOf(*dtsMain, l("Amount")).toDouble());
+    double remainder = toCents(valueOf(*dtsMain, qs("Amount")).toDouble());
     if (cents(remainder) == 0) {
-        common::ShowError(side_.purchase ? u("请输入付款金额") : u("请输入收款金额"));
+        common::ShowError(side_.purchase ? qs("请输入付款金额") : qs("请输入收款金额"));
         return;
     }
     if (dtsDetail->state() != db::DataSetState::Browse)
         dtsDetail->post();
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {l("NowCollated"), l("Adjust")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("NowCollated"), qs("Adjust")});
     for (dtsDetail->first(); !dtsDetail->eof(); dtsDetail->next()) {
-        if (textOf(*dtsDetail, l("PayOrderNo")).isEmpty())
+        if (textOf(*dtsDetail, qs("PayOrderNo")).isEmpty())
             continue;
-        const double need = valueOf(*dtsDetail, l("NeedPayAmount")).toDouble();
-        const double real = valueOf(*dtsDetail, l("RealPayAmount")).toDouble();
+        const double need = valueOf(*dtsDetail, qs("NeedPayAmount")).toDouble();
+        const double real = valueOf(*dtsDetail, qs("RealPayAmount")).toDouble();
         double now = 0;
         if (cents(remainder) != 0) {
             const double outstanding = std::abs(need) - std::abs(real);
@@ -519,8 +512,8 @@ void TfrmPayBill::spbtAutoPayClick()
             }
         }
         dtsDetail->edit();
-        setValue(*dtsDetail, l("NowCollated"), now);
-        setValue(*dtsDetail, l("Amount"), toCents(now + valueOf(*dtsDetail, l("Adjust")).toDouble()));
+        setValue(*dtsDetail, qs("NowCollated"), now);
+        setValue(*dtsDetail, qs("Amount"), toCents(now + valueOf(*dtsDetail, qs("Adjust")).toDouble()));
         dtsDetail->post();
     }
     dtsDetail->first();
@@ -534,7 +527,7 @@ TfrmAccountBill::TfrmAccountBill(AccountPostings::Kind kind, framework::BillSetu
 {
     // The bank document's amount is the total of its lines.
     for (ui::DBEdit* edit : headerInputs)
-        if (kind == AccountPostings::Bank && edit->objectName() == l("dbHeaderAmount"))
+        if (kind == AccountPostings::Bank && edit->objectName() == qs("dbHeaderAmount"))
             edit->setEnabled(false);
 }
 
@@ -546,8 +539,8 @@ void TfrmAccountBill::SaveDocument(int flag, QString& errorText)
             dtsDetail->post();
         dtsDetail->disableControls();
         for (dtsDetail->first(); !dtsDetail->eof();) {
-            const bool out = !textOf(*dtsDetail, l("OutRePayName")).isEmpty();
-            const bool in = !textOf(*dtsDetail, l("InRePayName")).isEmpty();
+            const bool out = !textOf(*dtsDetail, qs("OutRePayName")).isEmpty();
+            const bool in = !textOf(*dtsDetail, qs("InRePayName")).isEmpty();
             if (out != in)
                 dtsDetail->deleteRecord();
             else
@@ -561,14 +554,14 @@ void TfrmAccountBill::SaveDocument(int flag, QString& errorText)
 void TfrmAccountBill::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     errorText.clear();
-    if (valueOf(master, l("OrderDate")).isNull())
-        return refuseInput(errorText, u("开单日期不能为空！"));
-    if (kind_ != AccountPostings::Bank && textOf(master, l("RePayName")).isEmpty())
-        return refuseInput(errorText, u("结算帐户不能为空！ "));
+    if (valueOf(master, qs("OrderDate")).isNull())
+        return refuseInput(errorText, qs("开单日期不能为空！"));
+    if (kind_ != AccountPostings::Bank && textOf(master, qs("RePayName")).isEmpty())
+        return refuseInput(errorText, qs("结算帐户不能为空！ "));
     if (!anyLineWith(lines, setup().lineKeyField))
-        return refuseInput(errorText, u("单据明细不能为空！ "));
-    if (kind_ == AccountPostings::Expense && textOf(master, l("DepartmentNo")).isEmpty())
-        return refuseInput(errorText, u("部门不能为空！ "));
+        return refuseInput(errorText, qs("单据明细不能为空！ "));
+    if (kind_ == AccountPostings::Expense && textOf(master, qs("DepartmentNo")).isEmpty())
+        return refuseInput(errorText, qs("部门不能为空！ "));
 }
 
 // ---- the registry ----------------------------------------------------------------------------
@@ -578,13 +571,13 @@ void registerDocuments()
     const auto account = [](AccountPostings::Kind kind) {
         return [kind] { return new TfrmAccountBill(kind, accountSetup(kind)); };
     };
-    forms::registerFormFactory(l("TfrmJHExpense"), [] { return new TfrmExpenseBill(purchaseSide(), expenseSetup(true)); });
-    forms::registerFormFactory(l("TfrmXSExpense"), [] { return new TfrmExpenseBill(salesSide(), expenseSetup(false)); });
-    forms::registerFormFactory(l("TfrmJHPay"), [] { return new TfrmPayBill(purchaseSide(), paySetup(true)); });
-    forms::registerFormFactory(l("TfrmXSPay"), [] { return new TfrmPayBill(salesSide(), paySetup(false)); });
-    forms::registerFormFactory(l("TfrmCWExpense"), account(AccountPostings::Expense));
-    forms::registerFormFactory(l("TfrmCWIncome"), account(AccountPostings::Income));
-    forms::registerFormFactory(l("TfrmCWBank"), account(AccountPostings::Bank));
+    forms::registerFormFactory(qs("TfrmJHExpense"), [] { return new TfrmExpenseBill(purchaseSide(), expenseSetup(true)); });
+    forms::registerFormFactory(qs("TfrmXSExpense"), [] { return new TfrmExpenseBill(salesSide(), expenseSetup(false)); });
+    forms::registerFormFactory(qs("TfrmJHPay"), [] { return new TfrmPayBill(purchaseSide(), paySetup(true)); });
+    forms::registerFormFactory(qs("TfrmXSPay"), [] { return new TfrmPayBill(salesSide(), paySetup(false)); });
+    forms::registerFormFactory(qs("TfrmCWExpense"), account(AccountPostings::Expense));
+    forms::registerFormFactory(qs("TfrmCWIncome"), account(AccountPostings::Income));
+    forms::registerFormFactory(qs("TfrmCWBank"), account(AccountPostings::Bank));
 }
 
 } // namespace cash

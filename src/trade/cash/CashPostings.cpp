@@ -1,4 +1,5 @@
 #include "trade/cash/CashPostings.h"
+#include "common/Text.h"
 
 #include "framework/documents/DocumentController.h"
 #include "framework/documents/DocumentFlags.h"
@@ -10,10 +11,7 @@ namespace cash {
 
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using common::qs;
 
 // One stored row of a table by its number, its columns by name; empty when
 // there is none.
@@ -80,10 +78,10 @@ void moveAccount(db::Connection& connection, const QString& account, double amou
 // copy's names the reversed expense).
 QString settlementMemo(const PartnerSide& side, const QString& expenseNo, int typeSign, bool red)
 {
-    return s(red ? "由冲红" : "由") + side.expenseCaption + s("《") + expenseNo + s("》")
-           + (typeSign > 0      ? s("对方垫付的<结款>方式生成")
-              : side.purchase ? s("我方垫付的<结款>方式生成")
-                              : s("我方付垫付<结款>方式生成"));
+    return qs(red ? "由冲红" : "由") + side.expenseCaption + qs("《") + expenseNo + qs("》")
+           + (typeSign > 0      ? qs("对方垫付的<结款>方式生成")
+              : side.purchase ? qs("我方垫付的<结款>方式生成")
+                              : qs("我方付垫付<结款>方式生成"));
 }
 
 bool rowExists(db::Connection& connection, const QString& sql, const QString& orderNo)
@@ -117,8 +115,8 @@ const PartnerSide& purchaseSide()
         .expenseBillName = QStringLiteral("JHExpense"),
         .payLink = QStringLiteral("JHPayOrderNO"),
         .stockTable = QStringLiteral("CKJHCheck"),
-        .stockCaption = s("采购入库单"),
-        .expenseCaption = s("进货费用单"),
+        .stockCaption = qs("采购入库单"),
+        .expenseCaption = qs("进货费用单"),
         .partnerSign = 1,
         .accountSign = -1,
     };
@@ -136,8 +134,8 @@ const PartnerSide& salesSide()
         .expenseBillName = QStringLiteral("XSExpens"),
         .payLink = QStringLiteral("XSReceiveOrderNO"),
         .stockTable = QStringLiteral("CKXSCheck"),
-        .stockCaption = s("销售出库单"),
-        .expenseCaption = s("销售费用单"),
+        .stockCaption = qs("销售出库单"),
+        .expenseCaption = qs("销售费用单"),
         .partnerSign = -1,
         .accountSign = 1,
     };
@@ -254,8 +252,8 @@ QString PaymentPostings::settledRefusal(db::Connection& connection, const QStrin
                              .arg(settled[line.tableType - 1]),
                          line.payOrderNo);
         if (!standing)
-            return s("第") + QString::number(lineNo) + s("行所结单据[") + line.payOrderNo
-                   + s("]未审核或已冲红，不能审核！");
+            return qs("第") + QString::number(lineNo) + qs("行所结单据[") + line.payOrderNo
+                   + qs("]未审核或已冲红，不能审核！");
     }
     return {};
 }
@@ -317,20 +315,20 @@ bool PaymentPostings::isGeneratedByOtherDocument(db::Connection& connection, con
 QString PaymentPostings::auditRefusal(db::Connection& connection, const QString& orderNo) const
 {
     if (side_.purchase && isGeneratedByCollate(connection, orderNo))
-        return s("该单为采购入库单自动生成，不允许审核，请审核对应单据！");
+        return qs("该单为采购入库单自动生成，不允许审核，请审核对应单据！");
     if (isGeneratedByOtherDocument(connection, orderNo))
-        return side_.purchase ? s("该单由其他单自动生成，不允许审核，请审核对应的单据！")
-                              : s("该单由其他单据自动生成，不能审核，请审核对应的单据！");
+        return side_.purchase ? qs("该单由其他单自动生成，不允许审核，请审核对应的单据！")
+                              : qs("该单由其他单据自动生成，不能审核，请审核对应的单据！");
     return {};
 }
 
 QString PaymentPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
     if (isGeneratedByCollate(connection, orderNo))
-        return s("该单为") + side_.stockCaption + s("自动生成，不允许反审核，请反审核对应单据！");
+        return qs("该单为") + side_.stockCaption + qs("自动生成，不允许反审核，请反审核对应单据！");
     if (isGeneratedByOtherDocument(connection, orderNo))
-        return side_.purchase ? s("该单由其他单自动生成，不允许反审核，请反审核对应单据！")
-                              : s("该单由其他单据自动生成，不能反审核，请反审核对应的单据！");
+        return side_.purchase ? qs("该单由其他单自动生成，不允许反审核，请反审核对应单据！")
+                              : qs("该单由其他单据自动生成，不能反审核，请反审核对应的单据！");
     return {};
 }
 
@@ -339,9 +337,9 @@ QString PaymentPostings::unauditRefusal(db::Connection& connection, const QStrin
 int expenseTypeSign(const QString& expenseType)
 {
     const QString type = expenseType.trimmed();
-    if (type == s("对方垫付"))
+    if (type == qs("对方垫付"))
         return 1;
-    if (type == s("我方垫付"))
+    if (type == qs("我方垫付"))
         return -1;
     return 0;
 }
@@ -442,13 +440,13 @@ QString ExpensePostings::unauditRefusal(db::Connection& connection, const QStrin
     const StoredRow expense(connection, side_.expenseTable, orderNo);
     if (expense.integer(QStringLiteral("CollateType")) == 0
         && (expense.number(QStringLiteral("PayAmount")) != 0 || expense.number(QStringLiteral("AdjustAmount")) != 0))
-        return s("该单已结款，不能反审核。");
+        return qs("该单已结款，不能反审核。");
     // Its generated payment, reversed on its own, has a red copy that
     // deleting the payment would leave behind, its postings counted twice.
     const QString generated = expense.text(side_.payLink);
     if (expense.integer(QStringLiteral("CollateType")) != 0 && !generated.isEmpty()
         && framework::IsDocumentFlagSet(connection, side_.payTable, framework::status::HasRed, generated))
-        return s("该单已结款，不能反审核。");
+        return qs("该单已结款，不能反审核。");
     return {};
 }
 

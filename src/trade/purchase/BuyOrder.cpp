@@ -1,4 +1,5 @@
 #include "trade/purchase/BuyOrder.h"
+#include "common/Text.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -18,43 +19,40 @@ namespace purchase {
 
 namespace {
 
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
+using common::qs;
 
 // What the order and the return share of their setup.
 framework::DocumentSetup settledSetup(bool isReturn)
 {
     framework::DocumentSetup document{
-        .formName = isReturn ? s("frmBuyReturnOrder") : s("frmBuyOrder"),
+        .formName = isReturn ? qs("frmBuyReturnOrder") : qs("frmBuyOrder"),
         .caption = isReturn ? QStringLiteral("进货退回单") : QStringLiteral("进货订单"),
         .billTitle = isReturn ? QStringLiteral("进 货 退 回 单") : QStringLiteral("进  货  订  单"),
-        .dataNo = isReturn ? s("SQLJHReOrder") : s("SQLJHOrder"),
-        .detailDataNo = isReturn ? s("SQLJHReORderDetail") : s("SQLJHOrderDetail"),
-        .mainTable = isReturn ? s("JHReOrder") : s("JHOrder"),
-        .detailTable = isReturn ? s("JHReOrderDetail") : s("JHOrderDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("BuyAmount"), s("TaxAmount"), s("Amount")},
-        .totalFields = {{s("Amount"), s("Amount")}, {s("BuyAmount"), s("BuyAmount")}, {s("TaxAmount"), s("TaxAmount")}},
-        .copyColumns = {.masterNegated = {s("Amount"), s("PreAmount"), s("TaxAmount"), s("BuyAmount")},
-                        .masterProgress = {s("FinishFlag")},
-                        .lineNegated = {s("Quantity"), s("Amount"), s("TaxAmount"), s("BuyAmount")},
-                        .lineProgress = {s("InStoreQty"), s("ReturnQty")}},
+        .dataNo = isReturn ? qs("SQLJHReOrder") : qs("SQLJHOrder"),
+        .detailDataNo = isReturn ? qs("SQLJHReORderDetail") : qs("SQLJHOrderDetail"),
+        .mainTable = isReturn ? qs("JHReOrder") : qs("JHOrder"),
+        .detailTable = isReturn ? qs("JHReOrderDetail") : qs("JHOrderDetail"),
+        .sumFields = {qs("GoodsCode"), qs("Quantity"), qs("BuyAmount"), qs("TaxAmount"), qs("Amount")},
+        .totalFields = {{qs("Amount"), qs("Amount")}, {qs("BuyAmount"), qs("BuyAmount")}, {qs("TaxAmount"), qs("TaxAmount")}},
+        .copyColumns = {.masterNegated = {qs("Amount"), qs("PreAmount"), qs("TaxAmount"), qs("BuyAmount")},
+                        .masterProgress = {qs("FinishFlag")},
+                        .lineNegated = {qs("Quantity"), qs("Amount"), qs("TaxAmount"), qs("BuyAmount")},
+                        .lineProgress = {qs("InStoreQty"), qs("ReturnQty")}},
         .goodsFilter = QStringLiteral(" IsNull(IsBuy,0)=1 "),
-        .finder = isReturn ? s("frmSelectReBOrder") : s("frmSelectBOrder"),
+        .finder = isReturn ? qs("frmSelectReBOrder") : qs("frmSelectBOrder"),
         .finderCondition = QStringLiteral(" ISNull(a.StopFlag,0)=0 "),
         .deletesGeneratedFollowUps = true,
         .postings = std::make_shared<SettledOrderPostings>(isReturn),
     };
-    document.addHeaderInput(QStringLiteral("供应商"), s("SupplierName"), s("Supplier"))
-        .addHeaderInput(isReturn ? QStringLiteral("仓  库") : QStringLiteral("订货仓库"), s("StoreName"), s("Store"));
+    document.addHeaderInput(QStringLiteral("供应商"), qs("SupplierName"), qs("Supplier"))
+        .addHeaderInput(isReturn ? QStringLiteral("仓  库") : QStringLiteral("订货仓库"), qs("StoreName"), qs("Store"));
     if (isReturn)
-        document.addHeaderInput(QStringLiteral("订单号"), s("ReturnOrderNo"), s("SourceDocument"));
+        document.addHeaderInput(QStringLiteral("订单号"), qs("ReturnOrderNo"), qs("SourceDocument"));
     else
-        document.addHeaderInput(QStringLiteral("收货日期"), s("DeliveryDate"));
-    document.addHeaderInput(QStringLiteral("部  门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备  注"), s("Memo"));
+        document.addHeaderInput(QStringLiteral("收货日期"), qs("DeliveryDate"));
+    document.addHeaderInput(QStringLiteral("部  门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(QStringLiteral("备  注"), qs("Memo"));
     return document;
 }
 
@@ -90,17 +88,17 @@ TfrmBuyOrder::TfrmBuyOrder() : TfrmRootOrderBill(buyOrderSetup())
 void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     ValidateSettledOrder(master, lines, errorText,
-                         {.partnerField = s("SupplierNo"),
-                          .partnerInput = s("SupplierName"),
+                         {.partnerField = qs("SupplierNo"),
+                          .partnerInput = qs("SupplierName"),
                           .noPartner = QStringLiteral("供应商不能为空！"),
                           .noStore = QStringLiteral("清货或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！"),
                           .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
                           .afterDate = [&](QString& error) {
-                              const db::Field delivery = master.fieldByName(s("DeliveryDate"));
+                              const db::Field delivery = master.fieldByName(qs("DeliveryDate"));
                               if (!delivery.isNull() && delivery.asDateTime().isValid())
                                   return false;
-                              refuseInput(error, QStringLiteral("收货日期不能为空！"), s("DeliveryDate"));
+                              refuseInput(error, QStringLiteral("收货日期不能为空！"), qs("DeliveryDate"));
                               return true;
                           }});
 }
@@ -108,9 +106,9 @@ void TfrmBuyOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QSt
 void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 {
     TfrmRootOrderBill::RecalcLineAmounts(field);
-    if (field.name().compare(s("Quantity"), Qt::CaseInsensitive) != 0)
+    if (field.name().compare(qs("Quantity"), Qt::CaseInsensitive) != 0)
         return;
-    const db::Field received = dtsDetail->findField(s("InStoreQty"));
+    const db::Field received = dtsDetail->findField(qs("InStoreQty"));
     if (!received.isValid() || received.asFloat() <= field.asFloat())
         return;
     common::ShowInfo(QStringLiteral("订货数量不能小于入库数量!"));
@@ -121,15 +119,15 @@ void TfrmBuyOrder::RecalcLineAmounts(db::Field field)
 
 TfrmBuyReturnOrder::TfrmBuyReturnOrder() : TfrmRootOrderBill(buyReturnOrderSetup())
 {
-    bt = sourceButton(*this, s("ReturnOrderNo"), QStringLiteral("选择进货订单"));
+    bt = sourceButton(*this, qs("ReturnOrderNo"), QStringLiteral("选择进货订单"));
     connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
 }
 
 void TfrmBuyReturnOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     ValidateSettledOrder(master, lines, errorText,
-                         {.partnerField = s("SupplierNo"),
-                          .partnerInput = s("SupplierName"),
+                         {.partnerField = qs("SupplierNo"),
+                          .partnerInput = qs("SupplierName"),
                           .noPartner = QStringLiteral("供应商不能为空！ "),
                           .noStore = QStringLiteral("清货或或货款结清时请选择仓库！"),
                           .noLines = QStringLiteral("单据明细不能为空！ "),
@@ -141,9 +139,9 @@ void TfrmBuyReturnOrder::btClick()
     if (!mayChooseSource(*this))
         return;
     const QString number = framework::SelectOrder(
-        connection(), s("frmSelectBOrder"),
-        framework::OpenSourceCondition(s("SupplierNo"), dtsMain->fieldByName(s("SupplierNo")).asString().trimmed(),
-                                       dtsMain->fieldByName(s("StoreNo")).asString().trimmed(), true),
+        connection(), qs("frmSelectBOrder"),
+        framework::OpenSourceCondition(qs("SupplierNo"), dtsMain->fieldByName(qs("SupplierNo")).asString().trimmed(),
+                                       dtsMain->fieldByName(qs("StoreNo")).asString().trimmed(), true),
         this);
     if (!number.isEmpty())
         FillFromPurchaseOrder(number);
@@ -163,32 +161,32 @@ const QStringList GoodsColumns = {QStringLiteral("GoodsNo"), QStringLiteral("Goo
 void TfrmBuyReturnOrder::FillFromPurchaseOrder(const QString& orderNo)
 {
     SourceFill fill;
-    fill.dataNo = s("SQLJHOrder");
-    fill.detailDataNo = s("SQLJHOrderDetail");
+    fill.dataNo = qs("SQLJHOrder");
+    fill.detailDataNo = qs("SQLJHOrderDetail");
     fill.number = orderNo;
     fill.lineCondition = QStringLiteral(" And ISNull(InStoreQty,0)<>0");
-    fill.headerFields = {s("SupplierNo"), s("SupplierName"), s("StoreNo"), s("StoreName"), s("DepartMentNo"),
-                         s("DepartmentName"), s("EmployeeNo"), s("EmployeeName"), s("Discount"), s("TaxRate")};
-    fill.linkField = s("ReturnOrderNo");
+    fill.headerFields = {qs("SupplierNo"), qs("SupplierName"), qs("StoreNo"), qs("StoreName"), qs("DepartMentNo"),
+                         qs("DepartmentName"), qs("EmployeeNo"), qs("EmployeeName"), qs("Discount"), qs("TaxRate")};
+    fill.linkField = qs("ReturnOrderNo");
     fill.memo = QStringLiteral("由进货订单《") + orderNo + QStringLiteral("》生成");
     fill.lineFields = GoodsColumns;
-    fill.lineFields << s("OrigPrice") << s("Price") << s("DisCount") << s("TaxRate") << s("Unit") << s("MixUnit")
-                    << s("UnitRate") << s("UnitPrice");
+    fill.lineFields << qs("OrigPrice") << qs("Price") << qs("DisCount") << qs("TaxRate") << qs("Unit") << qs("MixUnit")
+                    << qs("UnitRate") << qs("UnitPrice");
     fill.fillLine = [orderNo](const SourceLine& source, db::DataSet& line) {
-        const auto value = [&](const char* name) { return source.value(s(name)); };
+        const auto value = [&](const char* name) { return source.value(qs(name)); };
         // Everything received, whatever was returned before.
         const double quantity = value("InStoreQty").toDouble();
         const double buyAmount = std::round(quantity * value("Price").toDouble() * 100) / 100;
         const double tax = std::round(value("TaxRate").toDouble() * buyAmount) / 100;
-        setIfPresent(line, s("Quantity"), quantity);
-        setIfPresent(line, s("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
-        setIfPresent(line, s("BuyAmount"), buyAmount);
-        setIfPresent(line, s("TaxAmount"), tax);
-        setIfPresent(line, s("Amount"), tax + buyAmount);
-        setIfPresent(line, s("RelateOrderNo"), orderNo);
+        setIfPresent(line, qs("Quantity"), quantity);
+        setIfPresent(line, qs("UnitQuantity"), value("Quantity").toDouble() * value("UnitRate").toDouble());
+        setIfPresent(line, qs("BuyAmount"), buyAmount);
+        setIfPresent(line, qs("TaxAmount"), tax);
+        setIfPresent(line, qs("Amount"), tax + buyAmount);
+        setIfPresent(line, qs("RelateOrderNo"), orderNo);
         // The copied serials stand: lines added by hand go on above them.
-        setIfPresent(line, s("OrderSerialNo"), value("SerialNo"));
-        setIfPresent(line, s("SerialNo"), value("SerialNo"));
+        setIfPresent(line, qs("OrderSerialNo"), value("SerialNo"));
+        setIfPresent(line, qs("SerialNo"), value("SerialNo"));
     };
     int filled = 0;
     if (!FillFromSource(fill, &filled) || filled == 0)
@@ -205,33 +203,33 @@ void TfrmBuyOrder::btBBClick()
     }
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(s("frmSelectCGOrder"), this);
+    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(qs("frmSelectCGOrder"), this);
     auto* lines = dynamic_cast<framework::LineSource*>(picker.get());
     if (!lines)
         return;
     picker->WorkOn(connection());
-    if (const db::Field delivery = dtsMain->fieldByName(s("DeliveryDate")); !delivery.isNull())
+    if (const db::Field delivery = dtsMain->fieldByName(qs("DeliveryDate")); !delivery.isNull())
         lines->SetLineDate(delivery.asDateTime().date());
     picker->ShowModal();
     const QString source = picker->SelectedOrderNo;
     db::DataSet* picked = lines->PickedLines();
     if (!picked || picked->isEmpty())
         return;
-    dtsMain->fieldByName(s("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
+    dtsMain->fieldByName(qs("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
     AddMrpLines(*picked);
 }
 
 void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
 {
-    common::DeleteEmptyRows(*dtsDetail, s("GoodsNo"));
-    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, s("SerialNo")));
+    common::DeleteEmptyRows(*dtsDetail, qs("GoodsNo"));
+    LastSerialNo = static_cast<int>(common::MaxIntInColumn(*dtsDetail, qs("SerialNo")));
     {
-        framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Quantity"), s("Unit")});
-        db::Field delivery = dtsMain->fieldByName(s("DeliveryDate"));
-        const int bill = dtsDetail->fieldIndex(s("OrderBill"));
-        const int serial = dtsDetail->fieldIndex(s("SerialBill"));
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("Quantity"), qs("Unit")});
+        db::Field delivery = dtsMain->fieldByName(qs("DeliveryDate"));
+        const int bill = dtsDetail->fieldIndex(qs("OrderBill"));
+        const int serial = dtsDetail->fieldIndex(qs("SerialBill"));
         for (pickedLines.first(); !pickedLines.eof(); pickedLines.next()) {
-            const auto value = [&](const char* name) { return pickedLines.fieldByName(s(name)).value(); };
+            const auto value = [&](const char* name) { return pickedLines.fieldByName(qs(name)).value(); };
             const QString sourceNo = value("OrderNo").toString();
             const int sourceSerial = static_cast<int>(value("SerialNo").toDouble());
             bool taken = false;
@@ -249,19 +247,19 @@ void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
             for (const QString& column : GoodsColumns)
                 setIfPresent(*dtsDetail, column, pickedLines.fieldByName(column).value());
             const QString baseUnit = value("BaseUnit").toString();
-            setIfPresent(*dtsDetail, s("Unit"), baseUnit);
-            setIfPresent(*dtsDetail, s("UnitRate"), 1);
-            setIfPresent(*dtsDetail, s("MixUnit"), QStringLiteral("1") + baseUnit);
-            setIfPresent(*dtsDetail, s("Price"), value("Price"));
-            setIfPresent(*dtsDetail, s("OrigPrice"), value("Price"));
-            setIfPresent(*dtsDetail, s("UnitQuantity"), value("UnitQuantity"));
-            setIfPresent(*dtsDetail, s("Quantity"), value("Quantity"));
-            setIfPresent(*dtsDetail, s("BuyAmount"), value("BuyAmount"));
-            setIfPresent(*dtsDetail, s("CGQtyCheck"), value("CGQtyCheck"));
-            setIfPresent(*dtsDetail, s("QtyCheckOK"), value("QtyCheckOK"));
-            setIfPresent(*dtsDetail, s("Discount"), 100);
-            setIfPresent(*dtsDetail, s("OrderBill"), sourceNo);
-            setIfPresent(*dtsDetail, s("SerialBill"), sourceSerial);
+            setIfPresent(*dtsDetail, qs("Unit"), baseUnit);
+            setIfPresent(*dtsDetail, qs("UnitRate"), 1);
+            setIfPresent(*dtsDetail, qs("MixUnit"), QStringLiteral("1") + baseUnit);
+            setIfPresent(*dtsDetail, qs("Price"), value("Price"));
+            setIfPresent(*dtsDetail, qs("OrigPrice"), value("Price"));
+            setIfPresent(*dtsDetail, qs("UnitQuantity"), value("UnitQuantity"));
+            setIfPresent(*dtsDetail, qs("Quantity"), value("Quantity"));
+            setIfPresent(*dtsDetail, qs("BuyAmount"), value("BuyAmount"));
+            setIfPresent(*dtsDetail, qs("CGQtyCheck"), value("CGQtyCheck"));
+            setIfPresent(*dtsDetail, qs("QtyCheckOK"), value("QtyCheckOK"));
+            setIfPresent(*dtsDetail, qs("Discount"), 100);
+            setIfPresent(*dtsDetail, qs("OrderBill"), sourceNo);
+            setIfPresent(*dtsDetail, qs("SerialBill"), sourceSerial);
             dtsDetail->post();
         }
     }

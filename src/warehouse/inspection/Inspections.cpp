@@ -1,4 +1,5 @@
 #include "warehouse/inspection/Inspections.h"
+#include "common/Text.h"
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
@@ -11,12 +12,9 @@ namespace inspection {
 
 namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using common::qs;
 
-const QStringList LoseWords = {QString(), u("让步接收"), u("拒收")};
+const QStringList LoseWords = {QString(), qs("让步接收"), qs("拒收")};
 
 // The document setup every inspection shares, under its names.
 framework::DocumentSetup document(const char* form, const char* caption, const char* title, const QString& table,
@@ -24,8 +22,8 @@ framework::DocumentSetup document(const char* form, const char* caption, const c
                                   bool store = false)
 {
     framework::DocumentSetup d{.formName = QString::fromLatin1(form),
-                               .caption = u(caption),
-                               .billTitle = u(title),
+                               .caption = qs(caption),
+                               .billTitle = qs(title),
                                .dataNo = QStringLiteral("SQL") + table,
                                .detailDataNo = QStringLiteral("SQL") + table + QStringLiteral("Detail"),
                                .mainTable = table,
@@ -38,10 +36,10 @@ framework::DocumentSetup document(const char* form, const char* caption, const c
                                .finder = QString::fromLatin1(finder),
                                .postings = std::move(postings)};
     if (store)
-        d.addHeaderInput(u("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"));
-    d.addHeaderInput(u("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
-        .addHeaderInput(u("质检员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
-        .addHeaderInput(u("备  注"), QStringLiteral("Memo"));
+        d.addHeaderInput(qs("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"));
+    d.addHeaderInput(qs("部  门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(qs("质检员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(qs("备  注"), QStringLiteral("Memo"));
     return d;
 }
 
@@ -50,7 +48,7 @@ framework::DocumentSetup document(const char* form, const char* caption, const c
 QString sourceLines(const char* lines, const char* kindColumn, const char* rates, const char* sendQty,
                     const char* sampleQty, const char* progressColumn, bool limitByInspected)
 {
-    return u("Select a.OrderNo, a.SerialNo, a.GoodsNo, a.GoodsCode, a.GoodsName, a.BarCode, a.Model, a.BaseUnit, "
+    return qs("Select a.OrderNo, a.SerialNo, a.GoodsNo, a.GoodsCode, a.GoodsName, a.BarCode, a.Model, a.BaseUnit, "
              "g.SmallUnit, g.SmallUnitQty, g.BigUnit, g.BigUnitQty, %1 As SendQty, %2 As SampleQty, "
              "a.%3 As Kind, g.%4YSRate As AcceptRate, g.%4JSRate As RejectRate "
              "From %5 a Left Join JBGoods g On g.GoodsNo=a.GoodsNo "
@@ -58,7 +56,7 @@ QString sourceLines(const char* lines, const char* kindColumn, const char* rates
              "And (Abs(a.Quantity)-Abs(IsNull(a.%6,0)))>0%7 Order By a.SerialNo")
         .arg(QString::fromLatin1(sendQty), QString::fromLatin1(sampleQty), QString::fromLatin1(kindColumn),
              QString::fromLatin1(rates), QString::fromLatin1(lines), QString::fromLatin1(progressColumn),
-             limitByInspected ? u(" And (IsNull(a.Quantity,0)-IsNull(a.HasChQty,0)>0)") : QString());
+             limitByInspected ? qs(" And (IsNull(a.Quantity,0)-IsNull(a.HasChQty,0)>0)") : QString());
 }
 
 const char* const OpenQty = "IsNull(a.Quantity,0)-IsNull(a.HasChQty,0)";
@@ -66,16 +64,16 @@ const char* const OpenQty = "IsNull(a.Quantity,0)-IsNull(a.HasChQty,0)";
 // The lines of an order its finder shows: to be inspected and not done with.
 QString waitingLines(const char* kindColumn, const char* progressColumn, bool limitByInspected)
 {
-    return u(" IsNull(a.%1,'')<>'免检' And QtyCheckOK=1 And (Abs(a.Quantity)-Abs(IsNull(a.%2,0)))>0 %3")
+    return qs(" IsNull(a.%1,'')<>'免检' And QtyCheckOK=1 And (Abs(a.Quantity)-Abs(IsNull(a.%2,0)))>0 %3")
         .arg(QString::fromLatin1(kindColumn), QString::fromLatin1(progressColumn),
-             limitByInspected ? u(" and(isnull(Quantity,0)-isnull(HasChQty,0)>0)") : QString());
+             limitByInspected ? qs(" and(isnull(Quantity,0)-isnull(HasChQty,0)>0)") : QString());
 }
 
 QString orderCondition(const char* finishColumn, const char* finishTest, bool checksInspected)
 {
-    return u(" 1=1 And IsNull(%1,0)%2 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And isnull(QtyCheckFlag,0)=1 %3")
+    return qs(" 1=1 And IsNull(%1,0)%2 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 And isnull(QtyCheckFlag,0)=1 %3")
         .arg(QString::fromLatin1(finishColumn), QString::fromLatin1(finishTest),
-             checksInspected ? u("and isnull(ChFinishFlag,0)=0 ") : QString());
+             checksInspected ? qs("and isnull(ChFinishFlag,0)=0 ") : QString());
 }
 
 InspectionPostingsSetup progressPostings(const char* table, const char* procedure, const char* orderColumn,
@@ -112,7 +110,7 @@ InspectionSetup zjJHCheckSetup()
                        .detailCondition = waitingLines("CGQtyCheck", "InStoreQty", true),
                        .linesSql = sourceLines("JHOrderDetail", "CGQtyCheck", "CG", OpenQty, OpenQty, "InStoreQty", true),
                        .headerColumn = QStringLiteral("JHOrderNo"),
-                       .memo = u("由进货订单《%1》生成"),
+                       .memo = qs("由进货订单《%1》生成"),
                        .orderColumn = QStringLiteral("JHOrderNo"),
                        .serialColumn = QStringLiteral("JHOrderSerialNo"),
                        .replacesLines = true},
@@ -155,7 +153,7 @@ InspectionSetup zjSCCheckSetup()
                        .linesSql = sourceLines("SCOrderDetail", "SCQtyCheck", "SC", OpenQty, "IsNull(a.Quantity,0)",
                                                "InStoreQty", false),
                        .headerColumn = QStringLiteral("SCMOrderNo"),
-                       .memo = u("由生产订单《%1》生成"),
+                       .memo = qs("由生产订单《%1》生成"),
                        .orderColumn = QStringLiteral("SCOrderNo"),
                        .serialColumn = QStringLiteral("SCOrderSerialNo")},
             .handlingWords = LoseWords};
@@ -169,7 +167,7 @@ InspectionSetup zjStoreCheckSetup()
                                           std::make_shared<InspectionPostings>(postings), true)},
             .rules = RuleFamily::Stock,
             .source = {.limitsSend = false, .filledHandling = 0},
-            .handlingWords = {QString(), u("报损")}};
+            .handlingWords = {QString(), qs("报损")}};
 }
 
 InspectionSetup zjWWCheckSetup()
@@ -185,7 +183,7 @@ InspectionSetup zjWWCheckSetup()
                        .detailCondition = waitingLines("WWQtyCheck", "InStoreQty", false),
                        .linesSql = sourceLines("WWOrderDetail", "WWQtyCheck", "WW", OpenQty, OpenQty, "InStoreQty", true),
                        .headerColumn = QStringLiteral("WWMOrderNo"),
-                       .memo = u("由委外订单《%1》生成"),
+                       .memo = qs("由委外订单《%1》生成"),
                        .orderColumn = QStringLiteral("WWOrderNo"),
                        .serialColumn = QStringLiteral("WWOrderSerialNo"),
                        .filledHandling = 0},

@@ -1,4 +1,5 @@
 #include "warehouse/inspection/ZJCheck.h"
+#include "common/Text.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -15,10 +16,7 @@ namespace inspection {
 
 namespace {
 
-QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
+using common::qs;
 
 // The line columns of the inspection fields.
 struct FieldName {
@@ -44,17 +42,17 @@ QStringList inspectionColumns()
 {
     QStringList out;
     for (const FieldName& f : FieldNames)
-        out << s(f.column);
-    return out << s("LoseName");
+        out << qs(f.column);
+    return out << qs("LoseName");
 }
 
-const QStringList GoodsColumns = {s("GoodsNo"),  s("GoodsCode"), s("GoodsName"), s("BarCode"),    s("Model"),
-                                  s("BaseUnit"), s("SmallUnit"), s("BigUnit"),   s("BigUnitQty"), s("SmallUnitQty")};
+const QStringList GoodsColumns = {qs("GoodsNo"),  qs("GoodsCode"), qs("GoodsName"), qs("BarCode"),    qs("Model"),
+                                  qs("BaseUnit"), qs("SmallUnit"), qs("BigUnit"),   qs("BigUnitQty"), qs("SmallUnitQty")};
 
 // The columns a fill writes, whose handlers stay quiet meanwhile.
 QStringList filledColumns()
 {
-    return GoodsColumns + inspectionColumns() + QStringList{s("UnitQuantity"), s("Unit")};
+    return GoodsColumns + inspectionColumns() + QStringList{qs("UnitQuantity"), qs("Unit")};
 }
 
 void setIf(db::DataSet& set, const QString& name, const db::Value& value)
@@ -70,7 +68,7 @@ db::Value optional(const std::optional<double>& v)
 
 std::optional<double> optionalOf(db::DataSet& set, const char* name)
 {
-    const db::Field f = set.findField(s(name));
+    const db::Field f = set.findField(qs(name));
     if (!f.isValid() || f.isNull())
         return std::nullopt;
     return f.asFloat();
@@ -78,7 +76,7 @@ std::optional<double> optionalOf(db::DataSet& set, const char* name)
 
 double numberOf(db::DataSet& set, const char* name)
 {
-    const db::Field f = set.findField(s(name));
+    const db::Field f = set.findField(qs(name));
     return f.isValid() ? f.asFloat() : 0;
 }
 
@@ -87,20 +85,20 @@ double numberOf(db::DataSet& set, const char* name)
 // qualified and unqualified quantities only where the line has a limit.
 void writeFilledFields(db::DataSet& d, const InspectionLine& l, bool withLimit, const QStringList& handlingWords)
 {
-    setIf(d, s("Quantity"), l.quantity);
+    setIf(d, qs("Quantity"), l.quantity);
     if (withLimit) {
-        setIf(d, s("OldQty"), l.oldQty);
-        setIf(d, s("QualifiedQty"), l.qualified);
-        setIf(d, s("UnQualifiedQty"), l.unqualified);
+        setIf(d, qs("OldQty"), l.oldQty);
+        setIf(d, qs("QualifiedQty"), l.qualified);
+        setIf(d, qs("UnQualifiedQty"), l.unqualified);
     }
-    setIf(d, s("CGQtycheck"), l.kind);
-    setIf(d, s("CJQuantity"), optional(l.sample));
-    setIf(d, s("CGYSRate"), optional(l.acceptRate));
-    setIf(d, s("CGJSRate"), optional(l.rejectRate));
-    setIf(d, s("QtyCheckOK"), l.passed);
-    setIf(d, s("IsLose"), l.handling);
+    setIf(d, qs("CGQtycheck"), l.kind);
+    setIf(d, qs("CJQuantity"), optional(l.sample));
+    setIf(d, qs("CGYSRate"), optional(l.acceptRate));
+    setIf(d, qs("CGJSRate"), optional(l.rejectRate));
+    setIf(d, qs("QtyCheckOK"), l.passed);
+    setIf(d, qs("IsLose"), l.handling);
     if (!handlingWords.isEmpty())
-        setIf(d, s("LoseName"), handlingWords.value(l.handling));
+        setIf(d, qs("LoseName"), handlingWords.value(l.handling));
 }
 
 } // namespace
@@ -122,9 +120,9 @@ void TfrmZJCheck::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
     std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
     const int frozen = grid->frozenColumns();
     for (ui::GridColumn& c : columns) {
-        if (c.fieldName.compare(s("CGQtyCheck"), Qt::CaseInsensitive) == 0)
+        if (c.fieldName.compare(qs("CGQtyCheck"), Qt::CaseInsensitive) == 0)
             c.pickList = {FullInspection, SampleInspection};
-        if (c.fieldName.compare(s("LoseName"), Qt::CaseInsensitive) == 0)
+        if (c.fieldName.compare(qs("LoseName"), Qt::CaseInsensitive) == 0)
             c.pickList = inspection_.handlingWords;
     }
     grid->setColumns(std::move(columns));
@@ -142,17 +140,17 @@ void TfrmZJCheck::bindInspectionHandlers()
     for (const FieldName& f : FieldNames) {
         const bool verdict = f.field == LineField::Verdict || f.field == LineField::Handling;
         if (verdict && inspection_.rules != RuleFamily::Sales)
-            lineHandlers->bind(s(f.column), s("VerdictChange"), [this](db::Field field) { VerdictChange(field); });
+            lineHandlers->bind(qs(f.column), qs("VerdictChange"), [this](db::Field field) { VerdictChange(field); });
         else
-            lineHandlers->bind(s(f.column), s("RecalcLineAmounts"), [this](db::Field field) { RecalcLineAmounts(field); });
+            lineHandlers->bind(qs(f.column), qs("RecalcLineAmounts"), [this](db::Field field) { RecalcLineAmounts(field); });
     }
-    lineHandlers->bind(s("LoseName"), s("LoseNameChange"), [this](db::Field field) { LoseNameChange(field); });
+    lineHandlers->bind(qs("LoseName"), qs("LoseNameChange"), [this](db::Field field) { LoseNameChange(field); });
 }
 
 void TfrmZJCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
     const auto refuse = [&](const QString& text) { refuseInput(errorText, text); };
-    if (master.findField(s("OrderDate")).isNull()) {
+    if (master.findField(qs("OrderDate")).isNull()) {
         refuse(QStringLiteral("开单日期不能为空！"));
         dbOrderDate->setFocus();
         return;
@@ -161,7 +159,7 @@ void TfrmZJCheck::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
         refuse(QStringLiteral("单据明细不能为空！"));
         return;
     }
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, s("LotNo"), s("GoodsName")); !lots.ok)
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, qs("LotNo"), qs("GoodsName")); !lots.ok)
         refuse(lots.message);
 }
 
@@ -173,7 +171,7 @@ InspectionLine TfrmZJCheck::readLine()
 {
     db::DataSet& d = *dtsDetail;
     InspectionLine l;
-    if (const db::Field kind = d.findField(s("CGQtycheck")); kind.isValid())
+    if (const db::Field kind = d.findField(qs("CGQtycheck")); kind.isValid())
         l.kind = kind.asString().trimmed();
     l.quantity = numberOf(d, "Quantity");
     l.oldQty = numberOf(d, "OldQty");
@@ -183,9 +181,9 @@ InspectionLine TfrmZJCheck::readLine()
     l.bad = optionalOf(d, "badQty");
     l.qualified = numberOf(d, "QualifiedQty");
     l.unqualified = numberOf(d, "UnQualifiedQty");
-    if (const db::Field ok = d.findField(s("QtyCheckOK")); ok.isValid())
+    if (const db::Field ok = d.findField(qs("QtyCheckOK")); ok.isValid())
         l.passed = ok.asBoolean();
-    if (const db::Field lose = d.findField(s("IsLose")); lose.isValid())
+    if (const db::Field lose = d.findField(qs("IsLose")); lose.isValid())
         l.handling = int(lose.asInteger());
     return l;
 }
@@ -197,25 +195,25 @@ void TfrmZJCheck::writeLine(const InspectionLine& before, const InspectionLine& 
     db::DataSet& d = *dtsDetail;
     ui::beginEditing(d);
     if (after.quantity != before.quantity)
-        setIf(d, s("Quantity"), after.quantity);
+        setIf(d, qs("Quantity"), after.quantity);
     if (after.sample != before.sample)
-        setIf(d, s("CJQuantity"), optional(after.sample));
+        setIf(d, qs("CJQuantity"), optional(after.sample));
     if (after.acceptRate != before.acceptRate)
-        setIf(d, s("CGYSRate"), optional(after.acceptRate));
+        setIf(d, qs("CGYSRate"), optional(after.acceptRate));
     if (after.rejectRate != before.rejectRate)
-        setIf(d, s("CGJSRate"), optional(after.rejectRate));
+        setIf(d, qs("CGJSRate"), optional(after.rejectRate));
     if (after.bad != before.bad)
-        setIf(d, s("badQty"), optional(after.bad));
+        setIf(d, qs("badQty"), optional(after.bad));
     if (after.qualified != before.qualified)
-        setIf(d, s("QualifiedQty"), after.qualified);
+        setIf(d, qs("QualifiedQty"), after.qualified);
     if (after.unqualified != before.unqualified)
-        setIf(d, s("UnQualifiedQty"), after.unqualified);
+        setIf(d, qs("UnQualifiedQty"), after.unqualified);
     if (after.passed != before.passed)
-        setIf(d, s("QtyCheckOK"), after.passed);
+        setIf(d, qs("QtyCheckOK"), after.passed);
     if (after.handling != before.handling) {
-        setIf(d, s("IsLose"), after.handling);
+        setIf(d, qs("IsLose"), after.handling);
         if (!inspection_.handlingWords.isEmpty())
-            setIf(d, s("LoseName"), inspection_.handlingWords.value(after.handling));
+            setIf(d, qs("LoseName"), inspection_.handlingWords.value(after.handling));
     }
 }
 
@@ -251,10 +249,10 @@ void TfrmZJCheck::LoseNameChange(db::Field field)
     if (handling < 0)
         return;
     {
-        framework::FieldHandlers::Detached quiet(*lineHandlers, {s("IsLose")});
-        setIf(*dtsDetail, s("IsLose"), handling);
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("IsLose")});
+        setIf(*dtsDetail, qs("IsLose"), handling);
     }
-    const db::Field lose = dtsDetail->findField(s("IsLose"));
+    const db::Field lose = dtsDetail->findField(qs("IsLose"));
     if (lose.isValid())
         inspection_.rules == RuleFamily::Sales ? RecalcLineAmounts(lose) : VerdictChange(lose);
 }
@@ -306,7 +304,7 @@ void TfrmZJCheck::keepFilledLines(bool dropAll)
     if (dropAll)
         common::DeleteAllRows(lines);
     // The new lines go on from the last line kept.
-    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+    LastSerialNo = int(common::MaxIntInColumn(lines, qs("SerialNo")));
 }
 
 InspectionLine TfrmZJCheck::judgedAsFilled(InspectionLine l, int handling) const
@@ -328,22 +326,22 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
             if (!source.headerColumn.isEmpty())
                 setIf(*dtsMain, source.headerColumn, orderNo);
             if (!source.memo.isEmpty())
-                setIf(*dtsMain, s("Memo"), source.memo.arg(orderNo));
+                setIf(*dtsMain, qs("Memo"), source.memo.arg(orderNo));
         }
         db::DataSet query(&connection());
         query.setLockType(db::LockType::ReadOnly);
         query.setCommandText(source.linesSql);
-        query.parameters().set(s("OrderNo"), orderNo);
+        query.parameters().set(qs("OrderNo"), orderNo);
         query.open();
         for (query.first(); !query.eof(); query.next()) {
             InspectionLine l;
-            l.kind = query.fieldByName(s("Kind")).asString().trimmed();
-            l.quantity = query.fieldByName(s("SendQty")).asFloat();
+            l.kind = query.fieldByName(qs("Kind")).asString().trimmed();
+            l.quantity = query.fieldByName(qs("SendQty")).asFloat();
             l.oldQty = l.quantity;
             if (l.kind == SampleInspection) {
-                l.sample = query.fieldByName(s("SampleQty")).asFloat();
-                l.acceptRate = query.fieldByName(s("AcceptRate")).asFloat();
-                l.rejectRate = query.fieldByName(s("RejectRate")).asFloat();
+                l.sample = query.fieldByName(qs("SampleQty")).asFloat();
+                l.acceptRate = query.fieldByName(qs("AcceptRate")).asFloat();
+                l.rejectRate = query.fieldByName(qs("RejectRate")).asFloat();
             }
             if (source.limitsSend)
                 l.unqualified = l.quantity;
@@ -352,8 +350,8 @@ void TfrmZJCheck::FillInspectionLines(const QString& orderNo)
                 for (const QString& column : GoodsColumns)
                     setIf(d, column, query.fieldByName(column).value());
                 writeFilledFields(d, l, source.limitsSend, inspection_.handlingWords);
-                setIf(d, source.orderColumn, query.fieldByName(s("OrderNo")).value());
-                setIf(d, source.serialColumn, query.fieldByName(s("SerialNo")).value());
+                setIf(d, source.orderColumn, query.fieldByName(qs("OrderNo")).value());
+                setIf(d, source.serialColumn, query.fieldByName(qs("SerialNo")).value());
             });
         }
         common::PadRows(lines, 20);
@@ -366,26 +364,26 @@ void TfrmZJCheck::FillStockLines(db::DataSet& picked)
     db::DataSet& lines = *dtsDetail;
     framework::FieldHandlers::Detached quiet(*lineHandlers, filledColumns());
     keepFilledLines(false);
-    const int goodsColumn = lines.fieldIndex(s("GoodsNo"));
-    const db::Field ticked = picked.findField(s("btSelect"));
+    const int goodsColumn = lines.fieldIndex(qs("GoodsNo"));
+    const db::Field ticked = picked.findField(qs("btSelect"));
     for (picked.first(); !picked.eof(); picked.next()) {
         if (ticked.isValid() && !ticked.asBoolean())
             continue;
-        const QString goods = picked.fieldByName(s("GoodsNo")).asString();
+        const QString goods = picked.fieldByName(qs("GoodsNo")).asString();
         bool present = false;
         for (int row = 0; row < lines.rowCount() && !present; ++row)
             present = lines.value(row, goodsColumn).toString() == goods;
         if (present) {
-            common::ShowInfo(picked.fieldByName(s("GoodsCode")).asString() + QStringLiteral(" 已选择"));
+            common::ShowInfo(picked.fieldByName(qs("GoodsCode")).asString() + QStringLiteral(" 已选择"));
             continue;
         }
         InspectionLine l;
-        l.kind = picked.fieldByName(s("KCQtycheck")).asString().trimmed();
-        l.quantity = picked.fieldByName(s("Quantity")).asFloat();
+        l.kind = picked.fieldByName(qs("KCQtycheck")).asString().trimmed();
+        l.quantity = picked.fieldByName(qs("Quantity")).asFloat();
         if (l.kind == SampleInspection) {
             l.sample = l.quantity;
-            l.acceptRate = picked.fieldByName(s("KCYSRate")).asFloat();
-            l.rejectRate = picked.fieldByName(s("KCJSRate")).asFloat();
+            l.acceptRate = picked.fieldByName(qs("KCYSRate")).asFloat();
+            l.rejectRate = picked.fieldByName(qs("KCJSRate")).asFloat();
         }
         l = judgedAsFilled(l, 0);
         appendLine([&](db::DataSet& d) {
@@ -400,7 +398,7 @@ void TfrmZJCheck::FillStockLines(db::DataSet& picked)
 
 void TfrmZJCheck::pickStock()
 {
-    const QString store = dtsMain->findField(s("StoreNo")).isValid() ? dtsMain->findField(s("StoreNo")).asString() : QString();
+    const QString store = dtsMain->findField(qs("StoreNo")).isValid() ? dtsMain->findField(qs("StoreNo")).asString() : QString();
     if (store.trimmed().isEmpty()) {
         common::ShowInfo(QStringLiteral("请选择仓库"));
         return;

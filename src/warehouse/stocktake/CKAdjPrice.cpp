@@ -10,28 +10,28 @@ namespace stocktake {
 
 namespace {
 
-const QStringList PriceFields = {s("Amount"), s("Quantity"), s("Price"), s("CkNPrice")};
+const QStringList PriceFields = {qs("Amount"), qs("Quantity"), qs("Price"), qs("CkNPrice")};
 
 } // namespace
 
 framework::BillSetup costPriceSetup()
 {
     framework::DocumentSetup document{
-        .formName = s("frmCKAdjPrice"),
+        .formName = qs("frmCKAdjPrice"),
         .caption = QStringLiteral("成本调价单"),
         .billTitle = QStringLiteral("成 本 调 价 单"),
-        .dataNo = s("SQLCKAdjPrice"),
-        .detailDataNo = s("SQLCKAdjPriceDetail"),
-        .mainTable = s("CKAdjustPc"),
-        .detailTable = s("CKAdjustPcDetail"),
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("Amount")},
-        .totalFields = {{s("Amount"), s("Amount")}},
-        .finder = s("frmSelectCKAdjPrice"),
+        .dataNo = qs("SQLCKAdjPrice"),
+        .detailDataNo = qs("SQLCKAdjPriceDetail"),
+        .mainTable = qs("CKAdjustPc"),
+        .detailTable = qs("CKAdjustPcDetail"),
+        .sumFields = {qs("GoodsCode"), qs("Quantity"), qs("Amount")},
+        .totalFields = {{qs("Amount"), qs("Amount")}},
+        .finder = qs("frmSelectCKAdjPrice"),
         .postings = std::make_shared<CostPricePostings>(),
     };
-    document.addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    document.addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
     return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
@@ -43,40 +43,40 @@ TfrmCKAdjPrice::TfrmCKAdjPrice()
 void TfrmCKAdjPrice::dtsDetailAfterOpen()
 {
     TfrmStockBill::dtsDetailAfterOpen();
-    lineHandlers->bind(s("CkNPrice"), s("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+    lineHandlers->bind(qs("CkNPrice"), qs("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
 }
 
 void TfrmCKAdjPrice::AfterFillGoodsLine()
 {
     db::DataSet& line = *dtsDetail;
-    const QString goods = line.fieldByName(s("GoodsNo")).asString();
+    const QString goods = line.fieldByName(qs("GoodsNo")).asString();
     ui::beginEditing(line);
     const double price = common::GetGoodsPrice(connection(), QString(), goods, 1);
-    line.fieldByName(s("CkOPrice")).setAsFloat(price);
-    line.fieldByName(s("CkNPrice")).setAsFloat(price);
-    line.fieldByName(s("Quantity")).setAsFloat(common::GetStockQty(connection(), QString(), goods));
+    line.fieldByName(qs("CkOPrice")).setAsFloat(price);
+    line.fieldByName(qs("CkNPrice")).setAsFloat(price);
+    line.fieldByName(qs("Quantity")).setAsFloat(common::GetStockQty(connection(), QString(), goods));
 }
 
 void TfrmCKAdjPrice::RecalcLineAmounts(db::Field field)
 {
-    const bool price = field.name().compare(s("Price"), Qt::CaseInsensitive) == 0;
-    const bool newPrice = field.name().compare(s("CkNPrice"), Qt::CaseInsensitive) == 0;
+    const bool price = field.name().compare(qs("Price"), Qt::CaseInsensitive) == 0;
+    const bool newPrice = field.name().compare(qs("CkNPrice"), Qt::CaseInsensitive) == 0;
     if (!price && !newPrice)
         return;
     framework::FieldHandlers::Detached quiet(*lineHandlers, PriceFields);
     db::DataSet& line = *dtsDetail;
     ui::beginEditing(line);
-    const double oldPrice = line.fieldByName(s("CkOPrice")).asFloat();
+    const double oldPrice = line.fieldByName(qs("CkOPrice")).asFloat();
     if (price)
-        line.fieldByName(s("CkNPrice")).setAsFloat(oldPrice + line.fieldByName(s("Price")).asFloat());
+        line.fieldByName(qs("CkNPrice")).setAsFloat(oldPrice + line.fieldByName(qs("Price")).asFloat());
     else
-        line.fieldByName(s("Price")).setAsFloat(line.fieldByName(s("CkNPrice")).asFloat() - oldPrice);
-    line.fieldByName(s("Amount")).setAsFloat(line.fieldByName(s("Quantity")).asFloat() * line.fieldByName(s("Price")).asFloat());
+        line.fieldByName(qs("Price")).setAsFloat(line.fieldByName(qs("CkNPrice")).asFloat() - oldPrice);
+    line.fieldByName(qs("Amount")).setAsFloat(line.fieldByName(qs("Quantity")).asFloat() * line.fieldByName(qs("Price")).asFloat());
 }
 
 void TfrmCKAdjPrice::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
 {
-    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
 }

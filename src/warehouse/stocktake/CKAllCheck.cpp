@@ -20,29 +20,29 @@ namespace stocktake {
 framework::BillSetup wholeStocktakeSetup()
 {
     return countSetup({
-        .formName = s("frmCKAllCheck"),
+        .formName = qs("frmCKAllCheck"),
         .caption = QStringLiteral("仓库盘点单（方法2）"),
         .billTitle = QStringLiteral("仓 库 盘 点 单 （方法2）"),
-        .dataNo = s("SQLCKWholeCheck"),
-        .detailDataNo = s("SQLCKWholeCheckDetail"),
-        .mainTable = s("CKWholeCheck"),
-        .detailTable = s("CKWholeCheckDetail"),
-        .finder = s("frmSelectCKAllCheck"),
+        .dataNo = qs("SQLCKWholeCheck"),
+        .detailDataNo = qs("SQLCKWholeCheckDetail"),
+        .mainTable = qs("CKWholeCheck"),
+        .detailTable = qs("CKWholeCheckDetail"),
+        .finder = qs("frmSelectCKAllCheck"),
     });
 }
 
 TfrmCKAllCheck::TfrmCKAllCheck()
     : TfrmStockBill(wholeStocktakeSetup(),
-                    {.costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
+                    {.costColumns = {qs("CKPrice"), qs("CKAmount")}, .timed = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     grbFunctions = new QGroupBox(QStringLiteral("功能按扭"), pnlMain);
-    grbFunctions->setObjectName(s("grbFunctions"));
+    grbFunctions->setObjectName(qs("grbFunctions"));
     auto* buttons = new QHBoxLayout(grbFunctions);
     suibtCreateGoods = new QPushButton(QStringLiteral("开始盘点"), grbFunctions);
-    suibtCreateGoods->setObjectName(s("suibtCreateGoods"));
+    suibtCreateGoods->setObjectName(qs("suibtCreateGoods"));
     suibtDistrCheck = new QPushButton(QStringLiteral("盘点数据汇总"), grbFunctions);
-    suibtDistrCheck->setObjectName(s("suibtDistrCheck"));
+    suibtDistrCheck->setObjectName(qs("suibtDistrCheck"));
     buttons->addWidget(suibtCreateGoods);
     buttons->addWidget(suibtDistrCheck);
     header->addWidget(grbFunctions, header->rowCount(), 0, 1, 6);
@@ -82,25 +82,25 @@ void TfrmCKAllCheck::bCancelExecute()
 void TfrmCKAllCheck::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
-    const db::Field flag = dtsMain->findField(s("CheckFlag"));
+    const db::Field flag = dtsMain->findField(qs("CheckFlag"));
     suibtDistrCheck->setEnabled(!flag.isValid() || dtsMain->isEmpty() || flag.asInteger() == 0);
 }
 
 void TfrmCKAllCheck::dtsDetailAfterOpen()
 {
     TfrmStockBill::dtsDetailAfterOpen();
-    lineHandlers->bind(s("RealQuantity"), s("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+    lineHandlers->bind(qs("RealQuantity"), qs("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
 }
 
 void TfrmCKAllCheck::RecalcLineAmounts(db::Field)
 {
     db::DataSet& line = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("Quantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("Quantity")});
     ui::beginEditing(line);
     const double difference =
-        line.fieldByName(s("RealQuantity")).asFloat() - line.fieldByName(s("AccountQuantity")).asFloat();
-    line.fieldByName(s("Quantity")).setAsFloat(difference);
-    line.fieldByName(s("CKAmount")).setAsFloat(difference * line.fieldByName(s("CKPrice")).asFloat());
+        line.fieldByName(qs("RealQuantity")).asFloat() - line.fieldByName(qs("AccountQuantity")).asFloat();
+    line.fieldByName(qs("Quantity")).setAsFloat(difference);
+    line.fieldByName(qs("CKAmount")).setAsFloat(difference * line.fieldByName(qs("CKPrice")).asFloat());
 }
 
 // ---- 开始盘点 and 盘点数据汇总
@@ -109,32 +109,32 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
 {
     if (!bSave->isEnabled())
         return;
-    const QString store = masterText(s("StoreNo"));
+    const QString store = masterText(qs("StoreNo"));
     if (store.isEmpty()) {
         common::ShowInfo(QStringLiteral("盘点仓库不能为空！"));
         return;
     }
     db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("GoodsCode"), s("GoodsName"), s("Quantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("Quantity")});
     lines.disableControls();
     common::DeleteAllRows(lines);
     LastSerialNo = 0;
     // The store's row of a goods holds its book quantity there.
     db::DataSet stock(&connection());
     stock.setLockType(db::LockType::ReadOnly);
-    stock.setCommandText(s(" Select a.GoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BarCode,b.Model,b.BaseUnit,b.SmallUnit,"
+    stock.setCommandText(qs(" Select a.GoodsNo,a.Quantity,b.GoodsCode,b.GoodsName,b.BarCode,b.Model,b.BaseUnit,b.SmallUnit,"
                            "b.SmallUnitQty,b.BigUnit,b.BigUnitQty,b.ProduceArea,b.ProduceName,b.CostPrice From CKCurrStore a "
                            " Left Join JBGoods b On a.GoodsNo=b.GoodsNo Where StoreNo=:StoreNo Order By a.GoodsNo"));
-    stock.parameters().set(s("StoreNo"), store);
+    stock.parameters().set(qs("StoreNo"), store);
     stock.open();
     for (stock.first(); !stock.eof(); stock.next()) {
         lines.append();
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit",
                                  "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
-            lines.fieldByName(s(name)).setValue(stock.fieldByName(s(name)).value());
-        lines.fieldByName(s("AccountQuantity")).setAsFloat(stock.fieldByName(s("Quantity")).asFloat());
-        lines.fieldByName(s("CKPrice")).setAsFloat(stock.fieldByName(s("CostPrice")).asFloat());
-        lines.fieldByName(s("Quantity")).setAsFloat(0);
+            lines.fieldByName(qs(name)).setValue(stock.fieldByName(qs(name)).value());
+        lines.fieldByName(qs("AccountQuantity")).setAsFloat(stock.fieldByName(qs("Quantity")).asFloat());
+        lines.fieldByName(qs("CKPrice")).setAsFloat(stock.fieldByName(qs("CostPrice")).asFloat());
+        lines.fieldByName(qs("Quantity")).setAsFloat(0);
         lines.post();
     }
     lines.first();
@@ -143,7 +143,7 @@ void TfrmCKAllCheck::suibtCreateGoodsClick()
 
 void TfrmCKAllCheck::suibtDistrCheckClick()
 {
-    const QString number = masterText(s("OrderNo"));
+    const QString number = masterText(qs("OrderNo"));
     if (number.isEmpty()) {
         common::ShowInfo(QStringLiteral("空单不能进行盘点数据的汇总！"));
         return;
@@ -166,7 +166,7 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
     ReloadDocument();
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
-    common::DeleteEmptyRows(lines, s("GoodsCode"));
+    common::DeleteEmptyRows(lines, qs("GoodsCode"));
     const QString missed = takeCounts(counted);
     const QString excess = addExcessCounts(orderNo);
     lines.first();
@@ -175,7 +175,7 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         return true;
     TfrmAllCheckMsg check(this);
     check.WorkOn(connection());
-    check.setLists(masterText(s("StoreName")), missed, excess, mode == 2);
+    check.setLists(masterText(qs("StoreName")), missed, excess, mode == 2);
     check.ShowModal();
     return check.Confirmed;
 }
@@ -185,12 +185,12 @@ QString TfrmCKAllCheck::takeCounts(const std::map<QString, double>& counted)
     db::DataSet& lines = *dtsDetail;
     QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const auto sum = counted.find(lines.fieldByName(s("GoodsNo")).asString());
+        const auto sum = counted.find(lines.fieldByName(qs("GoodsNo")).asString());
         lines.edit();
-        lines.fieldByName(s("RealQuantity")).setAsFloat(sum == counted.end() ? 0 : sum->second);
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(sum == counted.end() ? 0 : sum->second);
         lines.post();
         if (sum == counted.end())
-            missed += checkListEntry(lines.recNo(), lines.fieldByName(s("GoodsName")).asString());
+            missed += checkListEntry(lines.recNo(), lines.fieldByName(qs("GoodsName")).asString());
     }
     return missed;
 }
@@ -198,7 +198,7 @@ QString TfrmCKAllCheck::takeCounts(const std::map<QString, double>& counted)
 QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
 {
     db::DataSet& lines = *dtsDetail;
-    const QString store = masterText(s("StoreNo"));
+    const QString store = masterText(qs("StoreNo"));
     QString excess;
     for (const ExcessCount& extra : excessCounts(connection(), orderNo)) {
         lines.append();
@@ -208,11 +208,11 @@ QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
             {"SmallUnit", extra.smallUnit}, {"BigUnit", extra.bigUnit},       {"ProduceArea", extra.produceArea},
             {"ProduceName", extra.produceName}};
         for (const auto& [name, value] : columns)
-            lines.fieldByName(s(name)).setAsString(value);
-        lines.fieldByName(s("BigUnitQty")).setAsFloat(extra.bigUnitQty);
-        lines.fieldByName(s("AccountQuantity")).setAsFloat(common::GetStockQty(connection(), store, extra.goodsNo));
-        lines.fieldByName(s("CKPrice")).setAsFloat(common::GetGoodsPrice(connection(), QString(), extra.goodsNo, 1));
-        lines.fieldByName(s("RealQuantity")).setAsFloat(extra.quantity);
+            lines.fieldByName(qs(name)).setAsString(value);
+        lines.fieldByName(qs("BigUnitQty")).setAsFloat(extra.bigUnitQty);
+        lines.fieldByName(qs("AccountQuantity")).setAsFloat(common::GetStockQty(connection(), store, extra.goodsNo));
+        lines.fieldByName(qs("CKPrice")).setAsFloat(common::GetGoodsPrice(connection(), QString(), extra.goodsNo, 1));
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(extra.quantity);
         lines.post();
         excess += checkListEntry(lines.recNo(), extra.goodsName);
     }
@@ -223,7 +223,7 @@ QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
 
 void TfrmCKAllCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
 {
-    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
 }

@@ -31,7 +31,7 @@ void setIf(db::DataSet& set, const QString& name, const db::Value& value)
 
 double number(db::DataSet& set, const char* name)
 {
-    const db::Field f = set.findField(s(name));
+    const db::Field f = set.findField(qs(name));
     return f.isValid() ? f.asFloat() : 0;
 }
 
@@ -40,27 +40,27 @@ double number(db::DataSet& set, const char* name)
 framework::BillSetup stocktakeSetup()
 {
     return countSetup({
-        .formName = s("frmCKCheck"),
+        .formName = qs("frmCKCheck"),
         .caption = QStringLiteral("仓库盘点单（方法1）"),
         .billTitle = QStringLiteral("仓 库 盘 点 单"),
-        .dataNo = s("SQLCKCheck"),
-        .detailDataNo = s("SQLCKCheckeDetail"),
-        .mainTable = s("CKCheck"),
-        .detailTable = s("CKCheckDetail"),
-        .finder = s("frmSelectCKCheck"),
+        .dataNo = qs("SQLCKCheck"),
+        .detailDataNo = qs("SQLCKCheckeDetail"),
+        .mainTable = qs("CKCheck"),
+        .detailTable = qs("CKCheckDetail"),
+        .finder = qs("frmSelectCKCheck"),
     });
 }
 
 TfrmCKCheck::TfrmCKCheck()
-    : TfrmStockBill(stocktakeSetup(), {.costColumns = {s("CKPrice"), s("CKAmount")}, .timed = true})
+    : TfrmStockBill(stocktakeSetup(), {.costColumns = {qs("CKPrice"), qs("CKAmount")}, .timed = true})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     const int row = header->rowCount();
     lblHint = new QLabel(QStringLiteral("先选择盘点仓库，然后添加盘点数量或直接在表格中录入盘点数量"), pnlMain);
-    lblHint->setObjectName(s("lblHint"));
-    lblHint->setStyleSheet(s("QLabel { color: red; }"));
+    lblHint->setObjectName(qs("lblHint"));
+    lblHint->setStyleSheet(qs("QLabel { color: red; }"));
     suiButton2 = new QPushButton(QStringLiteral("添加盘点数量"), pnlMain);
-    suiButton2->setObjectName(s("suiButton2"));
+    suiButton2->setObjectName(qs("suiButton2"));
     header->addWidget(lblHint, row, 0, 1, 4);
     header->addWidget(suiButton2, row, 5);
     connect(suiButton2, &QPushButton::clicked, this, [this] { suiButton2Click(); });
@@ -69,7 +69,7 @@ TfrmCKCheck::TfrmCKCheck()
 void TfrmCKCheck::dtsDetailAfterOpen()
 {
     TfrmStockBill::dtsDetailAfterOpen();
-    lineHandlers->bind(s("RealQuantity"), s("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+    lineHandlers->bind(qs("RealQuantity"), qs("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
 }
 
 // ---- the store and its lots
@@ -79,51 +79,51 @@ void TfrmCKCheck::PickStore()
     db::DataSet& lines = *dtsDetail;
     if (lines.isOpen() && !lines.isEmpty())
         lines.first();
-    if (!masterText(s("StoreNo")).isEmpty() && lines.isOpen() && !lines.isEmpty()
-        && !lines.fieldByName(s("GoodsNo")).asString().trimmed().isEmpty()) {
+    if (!masterText(qs("StoreNo")).isEmpty() && lines.isOpen() && !lines.isEmpty()
+        && !lines.fieldByName(qs("GoodsNo")).asString().trimmed().isEmpty()) {
         common::ShowInfo(QStringLiteral("盘点进行中.....不允许修改仓库！"));
         // The typed name goes back to the store being counted.
-        framework::FieldHandlers::Detached quiet(*masterHandlers, {s("StoreName")});
+        framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("StoreName")});
         db::Parameters params;
-        params.set(s("StoreNo"), masterText(s("StoreNo")));
-        const auto store = db::query(connection(), s("Select StoreName From JBStore Where StoreNo=:StoreNo"), &params);
+        params.set(qs("StoreNo"), masterText(qs("StoreNo")));
+        const auto store = db::query(connection(), qs("Select StoreName From JBStore Where StoreNo=:StoreNo"), &params);
         if (store && !store->rows.empty()) {
             ui::beginEditing(*dtsMain);
-            dtsMain->fieldByName(s("StoreName")).setValue(store->rows[0][0]);
+            dtsMain->fieldByName(qs("StoreName")).setValue(store->rows[0][0]);
         }
         return;
     }
     TfrmStockBill::PickStore();
-    if (const QString store = masterText(s("StoreNo")); !store.isEmpty())
+    if (const QString store = masterText(qs("StoreNo")); !store.isEmpty())
         LoadStoreLots(store);
 }
 
 void TfrmCKCheck::LoadStoreLots(const QString& storeNo)
 {
     framework::FieldHandlers::Detached quiet(*lineHandlers,
-                                             {s("GoodsCode"), s("GoodsName"), s("LotNo"), s("RealQuantity"), s("Quantity")});
+                                             {qs("GoodsCode"), qs("GoodsName"), qs("LotNo"), qs("RealQuantity"), qs("Quantity")});
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
     common::DeleteAllRows(lines);
     LastSerialNo = 0;
     db::DataSet lots(&connection());
     lots.setLockType(db::LockType::ReadOnly);
-    lots.setCommandText(s(" Select a.*,b.GoodsCode,b.GoodsName,b.BarCode,b.Model,b.BaseUnit,b.SmallUnit,       b.SmallUnitQty,"
+    lots.setCommandText(qs(" Select a.*,b.GoodsCode,b.GoodsName,b.BarCode,b.Model,b.BaseUnit,b.SmallUnit,       b.SmallUnitQty,"
                           "b.BigUnit,b.BigUnitQty,b.ProduceArea,b.ProduceName,b.IsLotLotNo From CKCurrStoreDetail a  Left Join "
                           "JBGoods b On a.GoodsNo=b.GoodsNo Where StoreNo=:StoreNo Order By a.GoodsNo,a.LotNo,a.InDate"));
-    lots.parameters().set(s("StoreNo"), storeNo);
+    lots.parameters().set(qs("StoreNo"), storeNo);
     lots.open();
     for (lots.first(); !lots.eof(); lots.next()) {
         lines.append();
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "LotNo", "InDate", "ValiDay", "BarCode", "Model",
                                  "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea",
                                  "ProduceName", "IsLotLotNo"})
-            setIf(lines, s(name), lots.fieldByName(s(name)).value());
-        const double book = lots.fieldByName(s("Quantity")).asFloat();
-        lines.fieldByName(s("AccountQuantity")).setAsFloat(book);
-        lines.fieldByName(s("CKPrice")).setValue(lots.fieldByName(s("CostPrice")).value());
-        lines.fieldByName(s("RealQuantity")).setAsFloat(0);
-        lines.fieldByName(s("Quantity")).setAsFloat(-book);
+            setIf(lines, qs(name), lots.fieldByName(qs(name)).value());
+        const double book = lots.fieldByName(qs("Quantity")).asFloat();
+        lines.fieldByName(qs("AccountQuantity")).setAsFloat(book);
+        lines.fieldByName(qs("CKPrice")).setValue(lots.fieldByName(qs("CostPrice")).value());
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(0);
+        lines.fieldByName(qs("Quantity")).setAsFloat(-book);
         lines.post();
     }
     lines.first();
@@ -135,32 +135,32 @@ void TfrmCKCheck::LoadStoreLots(const QString& storeNo)
 void TfrmCKCheck::setLineDifference()
 {
     db::DataSet& line = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("Quantity"), s("UnitQuantity"), s("RealQuantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("Quantity"), qs("UnitQuantity"), qs("RealQuantity")});
     ui::beginEditing(line);
     const double difference = number(line, "RealQuantity") - number(line, "AccountQuantity");
-    line.fieldByName(s("Quantity")).setAsFloat(difference);
-    line.fieldByName(s("CKAmount")).setAsFloat(difference * number(line, "CKPrice"));
+    line.fieldByName(qs("Quantity")).setAsFloat(difference);
+    line.fieldByName(qs("CKAmount")).setAsFloat(difference * number(line, "CKPrice"));
 }
 
 void TfrmCKCheck::AfterFillGoodsLine()
 {
-    const QString store = masterText(s("StoreNo"));
+    const QString store = masterText(qs("StoreNo"));
     if (store.isEmpty()) {
         common::ShowInfo(QStringLiteral("请选择盘点仓库！"));
         return;
     }
     db::DataSet& line = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("RealQuantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity")});
     ui::beginEditing(line);
-    line.fieldByName(s("AccountQuantity"))
-        .setAsFloat(common::GetStockQty(connection(), store, line.fieldByName(s("GoodsNo")).asString()));
-    line.fieldByName(s("RealQuantity")).setAsFloat(0);
+    line.fieldByName(qs("AccountQuantity"))
+        .setAsFloat(common::GetStockQty(connection(), store, line.fieldByName(qs("GoodsNo")).asString()));
+    line.fieldByName(qs("RealQuantity")).setAsFloat(0);
     setLineDifference();
 }
 
 void TfrmCKCheck::btAAClick()
 {
-    if (bSave->isEnabled() && masterText(s("StoreNo")).isEmpty()) {
+    if (bSave->isEnabled() && masterText(qs("StoreNo")).isEmpty()) {
         common::ShowInfo(QStringLiteral("请选择盘点仓库！"));
         return;
     }
@@ -171,7 +171,7 @@ void TfrmCKCheck::RecalcLineAmounts(db::Field field)
 {
     TfrmStockBill::RecalcLineAmounts(field);
     setLineDifference();
-    if (field.name().compare(s("RealQuantity"), Qt::CaseInsensitive) == 0 && dtsDetail->fieldIndex(s("Unit")) >= 0)
+    if (field.name().compare(qs("RealQuantity"), Qt::CaseInsensitive) == 0 && dtsDetail->fieldIndex(qs("Unit")) >= 0)
         ConvertCountUnit();
 }
 
@@ -179,10 +179,10 @@ void TfrmCKCheck::ConvertCountUnit()
 {
     db::DataSet& line = *dtsDetail;
     const std::optional<framework::GoodsUnits> units =
-        framework::ReadGoodsUnits(connection(), line.fieldByName(s("GoodsNo")).asString());
+        framework::ReadGoodsUnits(connection(), line.fieldByName(qs("GoodsNo")).asString());
     if (!units)
         return;
-    const QString unit = line.fieldByName(s("Unit")).asString();
+    const QString unit = line.fieldByName(qs("Unit")).asString();
     const double counted = number(line, "RealQuantity");
     double rate = 0;
     if (unit == units->BaseUnit)
@@ -193,18 +193,18 @@ void TfrmCKCheck::ConvertCountUnit()
         rate = 1 / units->BigUnitQty;
     if (rate == 0)
         return;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("UnitQuantity"), s("Unit"), s("Quantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("UnitQuantity"), qs("Unit"), qs("Quantity")});
     ui::beginEditing(line);
-    line.fieldByName(s("UnitRate")).setAsFloat(rate);
-    line.fieldByName(s("UnitQuantity")).setAsFloat(counted * rate);
-    line.fieldByName(s("MixUnit")).setAsString(framework::decimalText(counted * rate) + unit);
+    line.fieldByName(qs("UnitRate")).setAsFloat(rate);
+    line.fieldByName(qs("UnitQuantity")).setAsFloat(counted * rate);
+    line.fieldByName(qs("MixUnit")).setAsString(framework::decimalText(counted * rate) + unit);
 }
 
 void TfrmCKCheck::ApplyUnitChange(db::Field)
 {
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("Unit")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("Unit")});
     const std::optional<framework::GoodsUnits> units =
-        framework::ReadGoodsUnits(connection(), dtsDetail->fieldByName(s("GoodsNo")).asString());
+        framework::ReadGoodsUnits(connection(), dtsDetail->fieldByName(qs("GoodsNo")).asString());
     if (!units)
         return;
     PickLineUnit(*units);
@@ -215,7 +215,7 @@ void TfrmCKCheck::ApplyUnitChange(db::Field)
 
 void TfrmCKCheck::suiButton2Click()
 {
-    if (masterText(s("StoreNo")).isEmpty()) {
+    if (masterText(qs("StoreNo")).isEmpty()) {
         common::ShowInfo(QStringLiteral("请选择仓库！"));
         return;
     }
@@ -225,7 +225,7 @@ void TfrmCKCheck::suiButton2Click()
     }
     TfrmInpuCheckGoods entry(this);
     entry.WorkOn(connection());
-    entry.StoreNo = masterText(s("StoreNo"));
+    entry.StoreNo = masterText(qs("StoreNo"));
     countEntry_ = &entry;
     entry.ShowModal();
     countEntry_ = nullptr;
@@ -248,14 +248,14 @@ void TfrmCKCheck::MergeCount(const QString& goodsNo, const QString& lotNo, const
     if (dbgDetail->isReadOnly())
         return;
     db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("RealQuantity"), s("Quantity")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("Quantity")});
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
     if (const int row = countedLineRow(goodsNo, lotNo, inDate, valiDay); row >= 0) {
         lines.setRecNo(row + 1);
         lines.edit();
-        lines.fieldByName(s("RealQuantity")).setAsFloat(number(lines, "RealQuantity") + quantity);
-        lines.fieldByName(s("Quantity")).setAsFloat(number(lines, "RealQuantity") - number(lines, "AccountQuantity"));
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(number(lines, "RealQuantity") + quantity);
+        lines.fieldByName(qs("Quantity")).setAsFloat(number(lines, "RealQuantity") - number(lines, "AccountQuantity"));
         lines.post();
         return;
     }
@@ -265,8 +265,8 @@ void TfrmCKCheck::MergeCount(const QString& goodsNo, const QString& lotNo, const
 int TfrmCKCheck::countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const
 {
     const db::DataSet& lines = *dtsDetail;
-    const int goods = lines.fieldIndex(s("GoodsNo")), lot = lines.fieldIndex(s("LotNo")),
-              date = lines.fieldIndex(s("InDate")), days = lines.fieldIndex(s("ValiDay"));
+    const int goods = lines.fieldIndex(qs("GoodsNo")), lot = lines.fieldIndex(qs("LotNo")),
+              date = lines.fieldIndex(qs("InDate")), days = lines.fieldIndex(qs("ValiDay"));
     for (int row = 0; row < lines.rowCount(); ++row)
         if (lines.value(row, goods).toString() == goodsNo && lines.value(row, lot).toString() == lotNo
             && lines.value(row, date).toDateTime().date() == inDate.date() && lines.value(row, days).toInt() == valiDay)
@@ -281,7 +281,7 @@ void TfrmCKCheck::addCountedLine(const QString& goodsNo, const QString& lotNo, c
     // one, else a new one) whose book quantity is the lot's stock in the
     // store (0 for a lot the store does not hold).
     db::DataSet& lines = *dtsDetail;
-    const int goods = lines.fieldIndex(s("GoodsNo"));
+    const int goods = lines.fieldIndex(qs("GoodsNo"));
     int blank = -1;
     for (int row = 0; row < lines.rowCount() && blank < 0; ++row)
         if (lines.value(row, goods).toString().trimmed().isEmpty())
@@ -292,23 +292,23 @@ void TfrmCKCheck::addCountedLine(const QString& goodsNo, const QString& lotNo, c
         lines.append();
     FillGoodsLine(goodsNo, QString());
     db::Parameters params;
-    params.set(s("StoreNo"), masterText(s("StoreNo")));
-    params.set(s("GoodsNo"), goodsNo);
-    params.set(s("LotNo"), lotNo);
-    params.set(s("InDate"), db::Value(QDateTime(inDate.date(), QTime(0, 0))));
+    params.set(qs("StoreNo"), masterText(qs("StoreNo")));
+    params.set(qs("GoodsNo"), goodsNo);
+    params.set(qs("LotNo"), lotNo);
+    params.set(qs("InDate"), db::Value(QDateTime(inDate.date(), QTime(0, 0))));
     const auto book = db::query(connection(),
-                                s("Select Quantity,CostPrice From CKCurrStoreDetail Where StoreNo=:StoreNo And GoodsNo=:GoodsNo "
+                                qs("Select Quantity,CostPrice From CKCurrStoreDetail Where StoreNo=:StoreNo And GoodsNo=:GoodsNo "
                                   "And LotNo=:LotNo And InDate=:InDate"),
                                 &params);
     const bool held = book && !book->rows.empty();
     ui::beginEditing(lines);
-    lines.fieldByName(s("LotNo")).setAsString(lotNo);
-    lines.fieldByName(s("InDate")).setValue(db::Value(QDateTime(inDate.date(), QTime(0, 0))));
-    lines.fieldByName(s("ValiDay")).setAsInteger(valiDay);
-    lines.fieldByName(s("AccountQuantity")).setAsFloat(held ? book->rows[0][0].toDouble() : 0);
+    lines.fieldByName(qs("LotNo")).setAsString(lotNo);
+    lines.fieldByName(qs("InDate")).setValue(db::Value(QDateTime(inDate.date(), QTime(0, 0))));
+    lines.fieldByName(qs("ValiDay")).setAsInteger(valiDay);
+    lines.fieldByName(qs("AccountQuantity")).setAsFloat(held ? book->rows[0][0].toDouble() : 0);
     if (held && !book->rows[0][1].isNull())
-        lines.fieldByName(s("CKPrice")).setAsFloat(book->rows[0][1].toDouble());
-    lines.fieldByName(s("RealQuantity")).setAsFloat(quantity);
+        lines.fieldByName(qs("CKPrice")).setAsFloat(book->rows[0][1].toDouble());
+    lines.fieldByName(qs("RealQuantity")).setAsFloat(quantity);
     setLineDifference();
     lines.post();
 }
@@ -317,9 +317,9 @@ void TfrmCKCheck::addCountedLine(const QString& goodsNo, const QString& lotNo, c
 
 void TfrmCKCheck::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return masterText(s("StoreNo")).isEmpty(); }, QStringLiteral("盘点仓库不能为空！"),
-                 findChild<QWidget*>(s("dbHeaderStoreName"))},
+    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+                {[this] { return masterText(qs("StoreNo")).isEmpty(); }, QStringLiteral("盘点仓库不能为空！"),
+                 findChild<QWidget*>(qs("dbHeaderStoreName"))},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
     if (errorText.isEmpty())
@@ -328,31 +328,31 @@ void TfrmCKCheck::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& er
 
 void TfrmCKCheck::AddUncountedGoods()
 {
-    framework::FieldHandlers::Detached quiet(*lineHandlers, {s("RealQuantity"), s("GoodsCode"), s("GoodsName")});
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("GoodsCode"), qs("GoodsName")});
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
     db::DataSet stock(&connection());
     stock.setLockType(db::LockType::ReadOnly);
-    stock.setCommandText(s("select a.*,GoodsName,GoodsCode,BaseUnit,BarCode,Model,c.CostPrice as CPrice1 from CKCurrstore a left "
+    stock.setCommandText(qs("select a.*,GoodsName,GoodsCode,BaseUnit,BarCode,Model,c.CostPrice as CPrice1 from CKCurrstore a left "
                            "join JBgoods c on a.GoodsNo=c.GoodsNo where StoreNo=:StoreNo And (not exists (select GoodsNo from "
                            "CKCheckDetail b where a.GoodsNo=b.GoodsNo and OrderNo=:OrderNo)) Order By a.GoodsNo"));
-    stock.parameters().set(s("StoreNo"), masterText(s("StoreNo")));
-    stock.parameters().set(s("OrderNo"), masterText(s("OrderNo")));
+    stock.parameters().set(qs("StoreNo"), masterText(qs("StoreNo")));
+    stock.parameters().set(qs("OrderNo"), masterText(qs("OrderNo")));
     stock.open();
-    common::DeleteEmptyRows(lines, s("GoodsCode"));
-    LastSerialNo = int(common::MaxIntInColumn(lines, s("SerialNo")));
+    common::DeleteEmptyRows(lines, qs("GoodsCode"));
+    LastSerialNo = int(common::MaxIntInColumn(lines, qs("SerialNo")));
     for (stock.first(); !stock.eof(); stock.next()) {
         lines.append();
-        lines.fieldByName(s("OrderNo")).setAsString(masterText(s("OrderNo")));
+        lines.fieldByName(qs("OrderNo")).setAsString(masterText(qs("OrderNo")));
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BaseUnit"})
-            lines.fieldByName(s(name)).setValue(stock.fieldByName(s(name)).value());
-        const double book = stock.fieldByName(s("Quantity")).asFloat();
-        const double price = stock.fieldByName(s("CPrice1")).asFloat();
-        lines.fieldByName(s("AccountQuantity")).setAsFloat(book);
-        lines.fieldByName(s("RealQuantity")).setAsFloat(0);
-        lines.fieldByName(s("Quantity")).setAsFloat(-book);
-        lines.fieldByName(s("CKPrice")).setAsFloat(price);
-        lines.fieldByName(s("CKAmount")).setAsFloat(-book * price);
+            lines.fieldByName(qs(name)).setValue(stock.fieldByName(qs(name)).value());
+        const double book = stock.fieldByName(qs("Quantity")).asFloat();
+        const double price = stock.fieldByName(qs("CPrice1")).asFloat();
+        lines.fieldByName(qs("AccountQuantity")).setAsFloat(book);
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(0);
+        lines.fieldByName(qs("Quantity")).setAsFloat(-book);
+        lines.fieldByName(qs("CKPrice")).setAsFloat(price);
+        lines.fieldByName(qs("CKAmount")).setAsFloat(-book * price);
         lines.post();
     }
     lines.enableControls();

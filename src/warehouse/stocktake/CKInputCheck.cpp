@@ -15,14 +15,14 @@ namespace stocktake {
 framework::BillSetup countSheetSetup()
 {
     framework::DocumentSetup document = framework::documentOfTable(
-        s("frmCKInputCheck"), QStringLiteral("盘点数录入单(方法2)"), QStringLiteral("盘 点 数 录 入 单"), s("CKSaveCheck"));
-    document.sumFields = {s("GoodsCode"), s("Quantity")};
+        qs("frmCKInputCheck"), QStringLiteral("盘点数录入单(方法2)"), QStringLiteral("盘 点 数 录 入 单"), qs("CKSaveCheck"));
+    document.sumFields = {qs("GoodsCode"), qs("Quantity")};
     document.totalFields = {};
-    document.finder = s("frmSelectInputCheck");
-    document.addHeaderInput(QStringLiteral("仓  库"), s("StoreName"))
-        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    document.finder = qs("frmSelectInputCheck");
+    document.addHeaderInput(QStringLiteral("仓  库"), qs("StoreName"))
+        .addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
     return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
@@ -31,7 +31,7 @@ TfrmCKInputCheck::TfrmCKInputCheck()
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     suidbCheckOrderNo = new QComboBox(pnlMain);
-    suidbCheckOrderNo->setObjectName(s("suidbCheckOrderNo"));
+    suidbCheckOrderNo->setObjectName(qs("suidbCheckOrderNo"));
     const int row = header->rowCount();
     header->addWidget(new QLabel(QStringLiteral("盘点单号"), pnlMain), row, 0, Qt::AlignRight);
     header->addWidget(suidbCheckOrderNo, row, 1);
@@ -43,15 +43,15 @@ void TfrmCKInputCheck::FormShow()
     TfrmStockBill::FormShow();
     stocktakes_.clear();
     db::forEachRow(connection(),
-                   s(" Select OrderNo,a.StoreNo,b.StoreName From CKWholeCheck a   LEft Join JBStore  b On a.StoreNo=b.StoreNo "
+                   qs(" Select OrderNo,a.StoreNo,b.StoreName From CKWholeCheck a   LEft Join JBStore  b On a.StoreNo=b.StoreNo "
                      "Where IsNull(CheckFlag,0)=0 Order By OrderNo"),
                    [&](const db::Row& row) { stocktakes_.push_back({row.toString(0), row.toString(1), row.toString(2)}); });
     const QSignalBlocker quiet(suidbCheckOrderNo);
     suidbCheckOrderNo->clear();
     for (const Stocktake& t : stocktakes_)
         suidbCheckOrderNo->addItem(t.orderNo);
-    suidbCheckOrderNo->setCurrentText(masterText(s("WholeOrderNo")));
-    if (masterText(s("WholeOrderNo")).isEmpty())
+    suidbCheckOrderNo->setCurrentText(masterText(qs("WholeOrderNo")));
+    if (masterText(qs("WholeOrderNo")).isEmpty())
         suidbCheckOrderNo->setCurrentIndex(-1);
 }
 
@@ -59,7 +59,7 @@ void TfrmCKInputCheck::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
     const QSignalBlocker quiet(suidbCheckOrderNo);
-    const int index = suidbCheckOrderNo->findText(masterText(s("WholeOrderNo")));
+    const int index = suidbCheckOrderNo->findText(masterText(qs("WholeOrderNo")));
     suidbCheckOrderNo->setCurrentIndex(index);
     suidbCheckOrderNo->setEnabled(bSave->isEnabled());
 }
@@ -68,7 +68,7 @@ void TfrmCKInputCheck::SetEditMode(int mode)
 {
     TfrmStockBill::SetEditMode(mode);
     suidbCheckOrderNo->setEnabled(mode == framework::NewMode || mode == framework::EditingMode);
-    if (auto* store = findChild<QWidget*>(s("dbHeaderStoreName")))
+    if (auto* store = findChild<QWidget*>(qs("dbHeaderStoreName")))
         store->setEnabled(false);
 }
 
@@ -78,18 +78,18 @@ void TfrmCKInputCheck::TakeStocktakeStore()
     if (!bSave->isEnabled() || index < 0 || index >= int(stocktakes_.size()) || !dtsMain->isOpen())
         return;
     const Stocktake& chosen = stocktakes_[std::size_t(index)];
-    framework::FieldHandlers::Detached quiet(*masterHandlers, {s("StoreName")});
+    framework::FieldHandlers::Detached quiet(*masterHandlers, {qs("StoreName")});
     ui::beginEditing(*dtsMain);
-    dtsMain->fieldByName(s("WholeOrderNo")).setAsString(chosen.orderNo);
-    dtsMain->fieldByName(s("StoreNo")).setAsString(chosen.storeNo);
-    dtsMain->fieldByName(s("StoreName")).setAsString(chosen.storeName);
+    dtsMain->fieldByName(qs("WholeOrderNo")).setAsString(chosen.orderNo);
+    dtsMain->fieldByName(qs("StoreNo")).setAsString(chosen.storeNo);
+    dtsMain->fieldByName(qs("StoreName")).setAsString(chosen.storeName);
     dtsMain->post();
 }
 
 void TfrmCKInputCheck::ValidateDocument(db::DataSet&, db::DataSet&, QString& errorText)
 {
-    checkRules({{[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
-                {[this] { return masterText(s("WholeOrderNo")).isEmpty(); }, QStringLiteral("盘点单号不能为空！"),
+    checkRules({{[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+                {[this] { return masterText(qs("WholeOrderNo")).isEmpty(); }, QStringLiteral("盘点单号不能为空！"),
                  suidbCheckOrderNo},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);

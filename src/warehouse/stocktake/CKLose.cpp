@@ -35,17 +35,17 @@ const framework::FinderSetup LossFinder{.name = "frmSelectCKLose",
 framework::BillSetup lossSetup()
 {
     framework::DocumentSetup document =
-        framework::documentOfTable(s("frmCKLose"), QStringLiteral("报损单"), QStringLiteral("报  损  单"), s("CKLose"));
-    document.sumFields = {s("GoodsCode"), s("Quantity"), s("CKAmount")};
-    document.totalFields = {{s("CKAmount"), s("CKAmount")}};
-    document.copyColumns = {.masterNegated = {s("CKAmount")}, .lineNegated = {s("Quantity"), s("CKAmount")}};
-    document.finder = s("frmSelectCKLose");
+        framework::documentOfTable(qs("frmCKLose"), QStringLiteral("报损单"), QStringLiteral("报  损  单"), qs("CKLose"));
+    document.sumFields = {qs("GoodsCode"), qs("Quantity"), qs("CKAmount")};
+    document.totalFields = {{qs("CKAmount"), qs("CKAmount")}};
+    document.copyColumns = {.masterNegated = {qs("CKAmount")}, .lineNegated = {qs("Quantity"), qs("CKAmount")}};
+    document.finder = qs("frmSelectCKLose");
     document.postings = std::make_shared<LossPostings>();
-    document.addHeaderInput(QStringLiteral("报损仓库"), s("StoreName"), s("Store"))
-        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("质检单"), s("ZJOrderBill"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    document.addHeaderInput(QStringLiteral("报损仓库"), qs("StoreName"), qs("Store"))
+        .addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(QStringLiteral("质检单"), qs("ZJOrderBill"))
+        .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
     return {.document = std::move(document)};
 }
 
@@ -64,11 +64,11 @@ void TfrmSelectZJOrder::InitForm()
 // ---- the loss
 
 TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.reversible = true,
-                                                       .costColumns = {s("CKPrice"), s("CKAmount")}})
+                                                       .costColumns = {qs("CKPrice"), qs("CKAmount")}})
 {
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
     suiCmbInStoreType = new QComboBox(pnlMain);
-    suiCmbInStoreType->setObjectName(s("suiCmbInStoreType"));
+    suiCmbInStoreType->setObjectName(qs("suiCmbInStoreType"));
     suiCmbInStoreType->setEditable(true);
     suiCmbInStoreType->addItems(inspectionKinds());
     suiCmbInStoreType->setCurrentIndex(-1);
@@ -79,7 +79,7 @@ TfrmCKLose::TfrmCKLose() : TfrmStockBill(lossSetup(), {.reversible = true,
     btBB->setText(QStringLiteral("选质检单"));
     btBB->show();
     connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
-    if (auto* bill = findChild<ui::DBEdit*>(s("dbHeaderZJOrderBill")))
+    if (auto* bill = findChild<ui::DBEdit*>(qs("dbHeaderZJOrderBill")))
         bill->setEnabled(false);
 }
 
@@ -89,14 +89,14 @@ void TfrmCKLose::suiCmbInStoreTypeChange()
     if (!dtsMain->isOpen() || dtsMain->isEmpty() || !bSave->isEnabled())
         return;
     ui::beginEditing(*dtsMain);
-    dtsMain->fieldByName(s("ZJTypeName")).setAsString(kind);
+    dtsMain->fieldByName(qs("ZJTypeName")).setAsString(kind);
 }
 
 void TfrmCKLose::dtsMainAfterOpen()
 {
     TfrmStockBill::dtsMainAfterOpen();
     const QSignalBlocker quiet(suiCmbInStoreType);
-    suiCmbInStoreType->setCurrentText(masterText(s("ZJTypeName")));
+    suiCmbInStoreType->setCurrentText(masterText(qs("ZJTypeName")));
 }
 
 void TfrmCKLose::SetEditMode(int mode)
@@ -127,14 +127,14 @@ void TfrmCKLose::btBBClick()
         return;
     std::unique_ptr<db::DataSet> lines = picker.dtsDetail->clone();
     ui::beginEditing(*dtsMain);
-    dtsMain->fieldByName(s("ZJOrderBill")).setAsString(number);
+    dtsMain->fieldByName(qs("ZJOrderBill")).setAsString(number);
     FillFromInspection(*lines);
 }
 
 void TfrmCKLose::FillFromInspection(db::DataSet& source)
 {
     framework::FieldHandlers::Detached quiet(*lineHandlers,
-                                             {s("GoodsCode"), s("GoodsName"), s("Quantity"), s("UnitQuantity"), s("Unit")});
+                                             {qs("GoodsCode"), qs("GoodsName"), qs("Quantity"), qs("UnitQuantity"), qs("Unit")});
     db::DataSet& lines = *dtsDetail;
     lines.disableControls();
     common::DeleteAllRows(lines);
@@ -142,14 +142,14 @@ void TfrmCKLose::FillFromInspection(db::DataSet& source)
     for (source.first(); !source.eof(); source.next()) {
         lines.append();
         for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "Model", "BaseUnit"})
-            lines.fieldByName(s(name)).setAsString(source.fieldByName(s(name)).asString());
-        const double unqualified = source.fieldByName(s("UnQualifiedQty")).asFloat();
-        lines.fieldByName(s("Quantity")).setAsFloat(unqualified - source.fieldByName(s("LoseQty")).asFloat());
-        lines.fieldByName(s("CKPrice")).setAsFloat(source.fieldByName(s("CostPrice")).asFloat());
-        lines.fieldByName(s("UnitQuantity")).setAsFloat(unqualified);
-        lines.fieldByName(s("UnitRate")).setValue(source.fieldByName(s("UnitRate")).value());
-        lines.fieldByName(s("OrderBill")).setAsString(source.fieldByName(s("OrderNo")).asString());
-        lines.fieldByName(s("SerialNoBill")).setValue(source.fieldByName(s("SerialNo")).value());
+            lines.fieldByName(qs(name)).setAsString(source.fieldByName(qs(name)).asString());
+        const double unqualified = source.fieldByName(qs("UnQualifiedQty")).asFloat();
+        lines.fieldByName(qs("Quantity")).setAsFloat(unqualified - source.fieldByName(qs("LoseQty")).asFloat());
+        lines.fieldByName(qs("CKPrice")).setAsFloat(source.fieldByName(qs("CostPrice")).asFloat());
+        lines.fieldByName(qs("UnitQuantity")).setAsFloat(unqualified);
+        lines.fieldByName(qs("UnitRate")).setValue(source.fieldByName(qs("UnitRate")).value());
+        lines.fieldByName(qs("OrderBill")).setAsString(source.fieldByName(qs("OrderNo")).asString());
+        lines.fieldByName(qs("SerialNoBill")).setValue(source.fieldByName(qs("SerialNo")).value());
         lines.post();
     }
     common::PadRows(lines, 20);
@@ -159,9 +159,9 @@ void TfrmCKLose::FillFromInspection(db::DataSet& source)
 
 void TfrmCKLose::ValidateDocument(db::DataSet&, db::DataSet& lines, QString& errorText)
 {
-    checkRules({{[this] { return masterText(s("StoreNo")).isEmpty(); }, QStringLiteral("仓库不能为空!"),
-                 findChild<QWidget*>(s("dbHeaderStoreName"))},
-                {[this] { return masterText(s("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
+    checkRules({{[this] { return masterText(qs("StoreNo")).isEmpty(); }, QStringLiteral("仓库不能为空!"),
+                 findChild<QWidget*>(qs("dbHeaderStoreName"))},
+                {[this] { return masterText(qs("OrderDate")).isEmpty(); }, QStringLiteral("开单日期不能为空！"), dbOrderDate},
                 {[this] { return !hasGoodsLines(); }, QStringLiteral("单据明细不能为空！ ")}},
                errorText);
     if (errorText.isEmpty())
@@ -172,7 +172,7 @@ void TfrmCKLose::SaveDocument(int flag, QString& errorText)
 {
     errorText.clear();
     // A loss without a store is not saved, and says so.
-    if (masterText(s("StoreName")).isEmpty()) {
+    if (masterText(qs("StoreName")).isEmpty()) {
         errorText = QStringLiteral("请选择报损仓库");
         common::ShowInfo(errorText);
         return;
@@ -183,7 +183,7 @@ void TfrmCKLose::SaveDocument(int flag, QString& errorText)
 void registerLoss()
 {
     framework::registerFinder(LossFinder);
-    framework::registerFinder(s(ZJFinder.name), [](QWidget* owner) -> std::unique_ptr<framework::TfrmRootSelectOrder> {
+    framework::registerFinder(qs(ZJFinder.name), [](QWidget* owner) -> std::unique_ptr<framework::TfrmRootSelectOrder> {
         return std::make_unique<TfrmSelectZJOrder>(owner);
     });
 }

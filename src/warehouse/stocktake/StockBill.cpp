@@ -23,17 +23,17 @@ framework::BillSetup countSetup(CountNames names)
         .detailDataNo = names.detailDataNo,
         .mainTable = names.mainTable,
         .detailTable = names.detailTable,
-        .sumFields = {s("GoodsCode"), s("Quantity"), s("AccountQuantity"), s("RealQuantity"), s("CKAmount")},
-        .totalFields = {{s("Amount"), s("CKAmount")}},
+        .sumFields = {qs("GoodsCode"), qs("Quantity"), qs("AccountQuantity"), qs("RealQuantity"), qs("CKAmount")},
+        .totalFields = {{qs("Amount"), qs("CKAmount")}},
         .finder = names.finder,
         .postings = std::make_shared<CountPostings>(names.formName, names.mainTable, names.detailTable),
     };
-    document.addHeaderInput(QStringLiteral("盘点仓库"), s("StoreName"), s("Store"))
-        .addHeaderInput(QStringLiteral("开始时间"), s("BeginTime"))
-        .addHeaderInput(QStringLiteral("结束时间"), s("EndTime"))
-        .addHeaderInput(QStringLiteral("部门"), s("DepartmentName"), s("Department"))
-        .addHeaderInput(QStringLiteral("业务员"), s("EmployeeName"), s("Salesman"))
-        .addHeaderInput(QStringLiteral("备注"), s("Memo"));
+    document.addHeaderInput(QStringLiteral("盘点仓库"), qs("StoreName"), qs("Store"))
+        .addHeaderInput(QStringLiteral("开始时间"), qs("BeginTime"))
+        .addHeaderInput(QStringLiteral("结束时间"), qs("EndTime"))
+        .addHeaderInput(QStringLiteral("部门"), qs("DepartmentName"), qs("Department"))
+        .addHeaderInput(QStringLiteral("业务员"), qs("EmployeeName"), qs("Salesman"))
+        .addHeaderInput(QStringLiteral("备注"), qs("Memo"));
     return {.document = std::move(document), .lineRules = {.keepsZeroQuantities = true, .countsUnitQuantity = true}};
 }
 

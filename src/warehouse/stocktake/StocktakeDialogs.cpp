@@ -30,7 +30,7 @@ namespace {
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
-    b->setObjectName(s(name));
+    b->setObjectName(qs(name));
     return b;
 }
 
@@ -38,16 +38,16 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 
 // ---- the method choice
 
-TfrmCheckMethod::TfrmCheckMethod(QWidget* owner) : TfrmRootDialog(s("frmCheckMethod"), nullptr)
+TfrmCheckMethod::TfrmCheckMethod(QWidget* owner) : TfrmRootDialog(qs("frmCheckMethod"), nullptr)
 {
     ui::setOwner(this, owner);
     setWindowTitle(QStringLiteral("选择盘点方法"));
     auto* group = new QGroupBox(QStringLiteral("盘点方式选择"), this);
     auto* radios = new QVBoxLayout(group);
     rbPartial = new QRadioButton(QStringLiteral("商品部分盘点（没有盘到的商品库存保持不变）"), group);
-    rbPartial->setObjectName(s("rbPartial"));
+    rbPartial->setObjectName(qs("rbPartial"));
     rbFull = new QRadioButton(QStringLiteral("商品全部盘点（没有盘到的商品库存清为零）"), group);
-    rbFull->setObjectName(s("rbFull"));
+    rbFull->setObjectName(qs("rbFull"));
     rbPartial->setChecked(true);
     radios->addWidget(rbPartial);
     radios->addWidget(rbFull);
@@ -74,31 +74,31 @@ void TfrmCheckMethod::btOKClick()
 
 // ---- the count entry
 
-TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(s("frmInpuCheckGoods"), nullptr)
+TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(qs("frmInpuCheckGoods"), nullptr)
 {
     ui::setOwner(this, owner);
     setWindowTitle(QStringLiteral("添加盘点数量"));
     dtsEntry = new db::DataSet(nullptr, this);
-    dtsEntry->setObjectName(s("dtsEntry"));
+    dtsEntry->setObjectName(qs("dtsEntry"));
     dtsEntry->setLockType(db::LockType::BatchOptimistic);
     dtsEntry->setLocalOnly(true);
     // The shape of the entry record #TLotNo.
-    dtsEntry->addLocalField(s("GoodsNo"), db::FieldType::String, 20);
-    dtsEntry->addLocalField(s("Goodscode"), db::FieldType::String, 50);
-    dtsEntry->addLocalField(s("GoodsName"), db::FieldType::String, 50);
-    dtsEntry->addLocalField(s("IsLotLotNo"), db::FieldType::Integer);
-    dtsEntry->addLocalField(s("Model"), db::FieldType::String, 30);
-    dtsEntry->addLocalField(s("BaseUnit"), db::FieldType::String, 50);
-    dtsEntry->addLocalField(s("LotNo"), db::FieldType::String, 50);
-    dtsEntry->addLocalField(s("InDate"), db::FieldType::DateTime);
-    dtsEntry->addLocalField(s("ValiDay"), db::FieldType::Integer);
-    dtsEntry->addLocalField(s("Quantity"), db::FieldType::Float);
+    dtsEntry->addLocalField(qs("GoodsNo"), db::FieldType::String, 20);
+    dtsEntry->addLocalField(qs("Goodscode"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(qs("GoodsName"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(qs("IsLotLotNo"), db::FieldType::Integer);
+    dtsEntry->addLocalField(qs("Model"), db::FieldType::String, 30);
+    dtsEntry->addLocalField(qs("BaseUnit"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(qs("LotNo"), db::FieldType::String, 50);
+    dtsEntry->addLocalField(qs("InDate"), db::FieldType::DateTime);
+    dtsEntry->addLocalField(qs("ValiDay"), db::FieldType::Integer);
+    dtsEntry->addLocalField(qs("Quantity"), db::FieldType::Float);
     dtsEntry->open();
 
     const auto edit = [this](const char* name, const char* field) {
         auto* e = new ui::DBEdit(this);
-        e->setObjectName(s(name));
-        e->setDataField(dtsEntry, s(field));
+        e->setObjectName(qs(name));
+        e->setDataField(dtsEntry, qs(field));
         return e;
     };
     edtGoodsCode = edit("edtGoodsCode", "Goodscode");
@@ -111,14 +111,14 @@ TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(s("frmIn
     edtLotNo = edit("edtLotNo", "LotNo");
     edtLotNo->setWritesWhenFinished(true);
     edtInDate = new ui::DBDateEdit(this);
-    edtInDate->setObjectName(s("edtInDate"));
-    edtInDate->setDataField(dtsEntry, s("InDate"));
+    edtInDate->setObjectName(qs("edtInDate"));
+    edtInDate->setDataField(dtsEntry, qs("InDate"));
     edtValiDay = edit("edtValiDay", "ValiDay");
     edtQuantity = edit("edtQuantity", "Quantity");
-    btGoods = button(this, "btGoods", s("..."));
-    btLotNo = button(this, "btLotNo", s("..."));
+    btGoods = button(this, "btGoods", qs("..."));
+    btLotNo = button(this, "btLotNo", qs("..."));
     chkKeep = new QCheckBox(QStringLiteral("保留当前数据继续录入"), this);
-    chkKeep->setObjectName(s("chkKeep"));
+    chkKeep->setObjectName(qs("chkKeep"));
     suibtSave = button(this, "suibtSave", QStringLiteral("确定[F5]"));
     suibtCancel = button(this, "suibtCancel", QStringLiteral("取消[Esc]"));
 
@@ -158,7 +158,7 @@ TfrmInpuCheckGoods::TfrmInpuCheckGoods(QWidget* owner) : TfrmRootDialog(s("frmIn
     });
     connect(btGoods, &QPushButton::clicked, this, [this] {
         if (!edtGoodsCode->isReadOnly())
-            ResolveCountGoods(dtsEntry->fieldByName(s("GoodsName")).asString());
+            ResolveCountGoods(dtsEntry->fieldByName(qs("GoodsName")).asString());
     });
     connect(btLotNo, &QPushButton::clicked, this, [this] { PickCountLot(); });
     edtLotNo->installEventFilter(this);
@@ -202,46 +202,46 @@ void TfrmInpuCheckGoods::ResolveCountGoods(const QString& code)
         ~Done() { flag = false; }
     } done{resolving_};
     db::DataSet goods(&connection());
-    goods::LookupGoods(connection(), s("GoodsCode"), code, s("IsNull(a.StopFlag,0)=0"), goods);
+    goods::LookupGoods(connection(), qs("GoodsCode"), code, qs("IsNull(a.StopFlag,0)=0"), goods);
     ui::beginEditing(*dtsEntry);
     if (goods.isOpen() && !goods.isEmpty()) {
         for (const char* name : {"IsLotLotNo", "ValiDay", "GoodsNo", "GoodsName", "BaseUnit", "Model"})
-            if (const db::Field f = goods.findField(s(name)); f.isValid())
-                dtsEntry->fieldByName(s(name)).setValue(f.value());
-        dtsEntry->fieldByName(s("Goodscode")).setValue(goods.fieldByName(s("GoodsCode")).value());
-        dtsEntry->fieldByName(s("Quantity")).setAsFloat(1);
+            if (const db::Field f = goods.findField(qs(name)); f.isValid())
+                dtsEntry->fieldByName(qs(name)).setValue(f.value());
+        dtsEntry->fieldByName(qs("Goodscode")).setValue(goods.fieldByName(qs("GoodsCode")).value());
+        dtsEntry->fieldByName(qs("Quantity")).setAsFloat(1);
         return;
     }
-    dtsEntry->fieldByName(s("GoodsNo")).clear();
+    dtsEntry->fieldByName(qs("GoodsNo")).clear();
     for (const char* name : {"LotNo", "Goodscode", "GoodsName", "BaseUnit", "Model"})
-        dtsEntry->fieldByName(s(name)).setAsString(QString());
+        dtsEntry->fieldByName(qs(name)).setAsString(QString());
 }
 
 void TfrmInpuCheckGoods::takeLot(db::DataSet& lot)
 {
-    if (!lot.isOpen() || lot.isEmpty() || lot.fieldByName(s("LotNo")).asString().isEmpty())
+    if (!lot.isOpen() || lot.isEmpty() || lot.fieldByName(qs("LotNo")).asString().isEmpty())
         return;
     resolving_ = true;
     ui::beginEditing(*dtsEntry);
     for (const char* name : {"LotNo", "InDate", "ValiDay"})
-        if (const db::Field f = lot.findField(s(name)); f.isValid())
-            dtsEntry->fieldByName(s(name)).setValue(f.value());
+        if (const db::Field f = lot.findField(qs(name)); f.isValid())
+            dtsEntry->fieldByName(qs(name)).setValue(f.value());
     resolving_ = false;
 }
 
 void TfrmInpuCheckGoods::ResolveCountLot()
 {
     db::DataSet lot(&connection());
-    stock::LookupLotNo(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
-                            dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
+    stock::LookupLotNo(connection(), dtsEntry->fieldByName(qs("LotNo")).asString(), StoreNo,
+                            dtsEntry->fieldByName(qs("GoodsNo")).asString(), lot);
     takeLot(lot);
 }
 
 void TfrmInpuCheckGoods::PickCountLot()
 {
     db::DataSet lot(&connection());
-    stock::LookupLotNoOrPick(connection(), dtsEntry->fieldByName(s("LotNo")).asString(), StoreNo,
-                                  dtsEntry->fieldByName(s("GoodsNo")).asString(), lot);
+    stock::LookupLotNoOrPick(connection(), dtsEntry->fieldByName(qs("LotNo")).asString(), StoreNo,
+                                  dtsEntry->fieldByName(qs("GoodsNo")).asString(), lot);
     takeLot(lot);
 }
 
@@ -249,7 +249,7 @@ void TfrmInpuCheckGoods::suibtSaveClick()
 {
     if (dtsEntry->state() != db::DataSetState::Browse)
         dtsEntry->post();
-    const auto field = [this](const char* name) { return dtsEntry->fieldByName(s(name)); };
+    const auto field = [this](const char* name) { return dtsEntry->fieldByName(qs(name)); };
     if (field("GoodsNo").asString().trimmed().isEmpty()) {
         common::ShowInfo(QStringLiteral("商品不能为空！"));
         return;
@@ -287,15 +287,15 @@ QString checkListEntry(int recordNo, const QString& goodsName)
            + QLatin1Char('\n');
 }
 
-TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(s("frmAllCheckMsg"), nullptr)
+TfrmAllCheckMsg::TfrmAllCheckMsg(QWidget* owner) : TfrmRootDialog(qs("frmAllCheckMsg"), nullptr)
 {
     ui::setOwner(this, owner);
     setWindowTitle(QStringLiteral("盘点单检查信息框"));
     lblStoreName = new QLabel(this);
-    lblStoreName->setObjectName(s("lblStoreName"));
+    lblStoreName->setObjectName(qs("lblStoreName"));
     const auto list = [this](const char* name) {
         auto* memo = new QPlainTextEdit(this);
-        memo->setObjectName(s(name));
+        memo->setObjectName(qs(name));
         memo->setReadOnly(true);
         memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         return memo;

@@ -1,13 +1,11 @@
 #pragma once
-// The module's table, column and object names are Latin text, written s("GoodsNo").
+// The module writes its table, column and object names qs("GoodsNo").
 
 #include <QString>
+#include "common/Text.h"
 
 namespace stocktake {
 
-inline QString s(const char* latin)
-{
-    return QString::fromLatin1(latin);
-}
+using common::qs;
 
 } // namespace stocktake
