@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,13 @@ public:
 
     // Runs a statement on the shared connection.
     void exec(const QString& sql);
+    // Runs statements written in UTF-8 on the shared connection, in order.
+    template <std::size_t N>
+    void exec(const char* const (&statements)[N])
+    {
+        for (const char* sql : statements)
+            exec(QString::fromUtf8(sql));
+    }
     // The first column of the first row of a query on the shared connection (null when none).
     db::Value scalar(const QString& sql);
     // The first column of every row of a query on the shared connection, as text.

@@ -22,8 +22,7 @@ void CashFixture::SetUp()
         "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,Amount) Values('K2','102','工商银行',0)",
         "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,Amount) Values('K3','103','建设银行',0)",
     };
-    for (const char* sql : statements)
-        account.exec(QString::fromUtf8(sql));
+    account.exec(statements);
 }
 
 void CashFixture::storeStockDocument(const QString& table, const QString& orderNo, double amount, int collateType,

@@ -30,8 +30,7 @@ struct ClerkDayTest : CashFixture {
             "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S1',10)",
             "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','无','1999-01-01',10)",
         };
-        for (const char* sql : statements)
-            account.exec(QString::fromUtf8(sql));
+        account.exec(statements);
         common::PurchasePriceSource = 0;
         common::AllowNegativeStock = false;
     }

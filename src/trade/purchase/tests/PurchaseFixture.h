@@ -47,8 +47,7 @@ struct PurchaseFixture : testing_support::WindowFixture {
             "Values('SP1','SP1','华东钢材',100,20,0)",
             "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectName,Amount) Values('AC1','现金',1000)",
         };
-        for (const char* sql : statements)
-            account.exec(QString::fromUtf8(sql));
+        account.exec(statements);
         common::PurchasePriceSource = 0;
         common::AllowNegativeStock = false;
     }

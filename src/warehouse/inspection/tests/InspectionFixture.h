@@ -35,8 +35,7 @@ struct InspectionFixture : testing_support::WindowFixture {
             "Values('G2','G02','螺母','个',3,10,20,10,20,10,20,10,20,10,20,2,0)",
             "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,StopFlag) Values('G3','G03','垫圈','个',0)",
         };
-        for (const char* sql : statements)
-            account.exec(QString::fromUtf8(sql));
+        account.exec(statements);
     }
 
     // Types text into a field of a line (0-based), as the grid's editor writes it.

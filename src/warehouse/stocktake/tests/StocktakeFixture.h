@@ -50,8 +50,7 @@ struct StocktakeFixture : testing_support::WindowFixture {
             "Insert Into CKCurrStoreDetail(StoreNo,GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice) "
             "Values('S2','G1','无','1999-01-01',0,4,2)",
         };
-        for (const char* sql : statements)
-            account.exec(u(sql));
+        account.exec(statements);
     }
 
     // A picture of the window alone in the MDI area, at its size.

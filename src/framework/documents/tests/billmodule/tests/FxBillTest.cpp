@@ -55,8 +55,7 @@ struct FxBillTest : testing_support::WindowFixture {
             "Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,CountermanFlag,StopFlag) Values('1111000001','E01','张三',1,0)",
             "Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,CountermanFlag,StopFlag) Values('1111000002','E02','李四',1,0)",
         };
-        for (const char* sql : statements)
-            account.exec(QString::fromUtf8(sql));
+        account.exec(statements);
         common::PurchasePriceSource = 0;
     }
 

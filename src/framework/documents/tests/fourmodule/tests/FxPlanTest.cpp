@@ -65,8 +65,7 @@ struct FxPlanTest : testing_support::WindowFixture {
             "Values('1111000001','P01','冲压',1.5,'1111000001',0)",
             "Insert Into JBProcess(ProcessNo,ProcessCode,ProcessName,WorkTime,StopFlag) Values('1111000002','P02','装配',2,0)",
         };
-        for (const char* sql : statements)
-            account.exec(QString::fromUtf8(sql));
+        account.exec(statements);
     }
 
     TfrmFxPlan* open(const QString& orderNo = {})
