@@ -111,6 +111,7 @@ struct RecordEditorSetup {
     bool stopFlagDefault = false;    // an empty StopFlag is saved as 0
     bool emptyCodeOnContinue = false;   // continued entry starts with an empty code
     bool transactional = false;      // the write runs in a transaction of its own
+    bool staysOpen = false;          // after a save the editor stays open on the saved record
     bool twoColumns = false;         // inputs laid out in two columns, left to right
     int width = 380;                 // the editor's width; its height follows the inputs
 };

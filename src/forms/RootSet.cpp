@@ -493,7 +493,7 @@ void TfrmRootSet::suibtSaveClick()
         AfterNewRecord();
         if (FirstInput)
             FirstInput->setFocus();
-    } else {
+    } else if (!Setup.staysOpen) {
         Close();
     }
 }
