@@ -28,8 +28,10 @@ namespace clients {
 
 namespace {
 
+// The operators carry no department here: the column stays for the copies
+// between the two lists.
 const char* const OperatorsSql =
-    " Select a.*,b.DepartmentName From JBUser a  Left Join JBDepartment b On a.DepartmentNo=b.DepartmentNo"
+    " Select a.*,Cast('' As varchar(50)) As DepartmentName From JBUser a"
     " Where ISNull(a.SystemFlag,0)=0 And ISNull(a.StopFlag,0)=0";
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
