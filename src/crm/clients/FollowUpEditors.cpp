@@ -112,7 +112,7 @@ const std::vector<ClientSetSetup>& setups()
          .mainInput = "edtTheme",
          .afterSave = After::Close,
          .twoColumns = true,
-         .width = 860},
+         .width = 960},
         {.formName = "frmKHServer",
          .caption = "客户服务记录",
          .inputs = {date("服务日期", "ServerDate", "dtServerDate"), persons("客户联系人"), operators("受理人", "cmbUser"),

@@ -55,7 +55,8 @@ TfrmRootClientSet::TfrmRootClientSet(const ClientSetSetup& setup, QWidget* owner
             auto* memo = new ui::DBMemo;
             memo->setObjectName(utf8(in.objectName));
             memo->setDataField(dtsBaseInfo, field);
-            memo->setMinimumHeight(70);
+            memo->setMinimumHeight(60);
+            memo->setMaximumHeight(90);
             addInput(caption, memo);
             ++memos;
             break;

@@ -186,6 +186,7 @@ TEST_F(ClientManageTest, EveryFollowUpKindRefusesItsEmptyRequiredFieldsThenSaves
          "KHCompact"},
         {6, {{"终止原因不能为空", "memReasons", "Reasons", u("倒闭")}}, "KHStop"},
     };
+    testing_support::ProgramSkin skin;
     openWindow();
     goToClient("K01");
     for (const Case& k : cases) {
@@ -193,6 +194,8 @@ TEST_F(ClientManageTest, EveryFollowUpKindRefusesItsEmptyRequiredFieldsThenSaves
         window->suiPageControl1->setCurrentIndex(k.page);
         runEditor<TfrmRootClientSet>(
             [&](TfrmRootClientSet& editor) {
+                if (k.page <= 1)
+                    testing_support::saveScreenshot(&editor, u("crm_editor_") + u(k.table));
                 for (const Step& step : k.steps) {
                     save(editor, u(step.message), u(step.focus));
                     setField(editor, u(step.field), step.value);
@@ -230,6 +233,7 @@ TEST_F(ClientManageTest, EveryFollowUpKindRefusesItsEmptyRequiredFieldsThenSaves
 
 TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave)
 {
+    testing_support::ProgramSkin skin;
     openWindow();
     goToClient("K01");
     window->suiPageControl1->setCurrentIndex(2);
@@ -265,6 +269,7 @@ TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave
 
             setField(editor, u("Theme"), u("扩产"));
             setField(editor, u("ChanceLevelNo"), level);
+            testing_support::saveScreenshot(&editor, u("crm_sale_chance_editor"));
             save(editor, u("保存成功"));
         },
         [&] { window->NAdd->trigger(); });
