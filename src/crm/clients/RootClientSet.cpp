@@ -81,8 +81,8 @@ TfrmRootClientSet::TfrmRootClientSet(const ClientSetSetup& setup, QWidget* owner
         }
         }
     }
-    if (QWidget* main = inputWidget(utf8(setup.mainInput)))
-        FirstInput = main;
+    firstInput_ = FirstInput;
+    mainInput_ = inputWidget(utf8(setup.mainInput));
     if (setup.afterSave != ClientSetSetup::AfterSave::ContinueOrClose)
         suichkContinue->hide();
     const int rows = (static_cast<int>(setup.inputs.size()) + (setup.twoColumns ? 1 : 0)) / (setup.twoColumns ? 2 : 1);
@@ -137,6 +137,7 @@ void TfrmRootClientSet::fillLists()
 void TfrmRootClientSet::InitForm()
 {
     forms::TfrmRootSet::InitForm();
+    FirstInput = firstInput_;
     if (EditMode == AddMode && *ClientSetup.todayField) {
         ui::beginEditing(*dtsBaseInfo);
         dtsBaseInfo->fieldByName(utf8(ClientSetup.todayField))
@@ -174,6 +175,7 @@ void TfrmRootClientSet::FillDefaults()
 void TfrmRootClientSet::AfterNewRecord()
 {
     forms::TfrmRootSet::AfterNewRecord();
+    FirstInput = firstInput_;
     db::Field client = dtsBaseInfo->findField(QStringLiteral("ClientNo"));
     if (client.isValid())
         client.setAsString(ClientNo);
@@ -182,6 +184,9 @@ void TfrmRootClientSet::AfterNewRecord()
 void TfrmRootClientSet::ShowSaveError(const std::exception&)
 {
     common::ShowError(utf8(ClientSetup.failureText));
+    // The base focuses FirstInput next: here the editor's main field.
+    if (mainInput_)
+        FirstInput = mainInput_;
 }
 
 void TfrmRootClientSet::SaveRecord()

@@ -94,6 +94,8 @@ private:
     void fillLists();
 
     std::vector<std::pair<const ClientSetInput*, ui::DBLookupCombo*>> lists_;
+    QWidget* firstInput_ = nullptr;   // focused on continued entry
+    QWidget* mainInput_ = nullptr;    // focused after a failed save
 };
 
 // A new editor of the setup; the opportunity and the end of cooperation come

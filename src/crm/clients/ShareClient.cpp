@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,6 +56,26 @@ void fillCombo(db::Connection& connection, QComboBox* box, const QString& sql)
     db::forEachRow(connection, sql, [box](const db::Row& row) { box->addItem(row.value(0).toString()); });
 }
 
+// A double click on the type edit chooses the type, as its button does.
+class DoubleClickChooses : public QObject {
+public:
+    DoubleClickChooses(QLineEdit* edit, QPushButton* button) : QObject(edit), button_(button)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            button_->click();
+        return false;
+    }
+
+private:
+    QPushButton* button_;
+};
+
 } // namespace
 
 TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change, QWidget* parent)
@@ -75,6 +96,7 @@ TfrmClientWizard::TfrmClientWizard(const QString& formName, ClientChange change,
     edtClientType->setObjectName(QStringLiteral("edtClientType"));
     edtClientType->setReadOnly(true);
     btClientType = button(page1, "btClientType", ".......");
+    new DoubleClickChooses(edtClientType, btClientType);
     cmbLevel = new QComboBox;
     cmbSource = new QComboBox;
     cmbStatus = new QComboBox;
