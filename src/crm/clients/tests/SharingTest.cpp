@@ -187,6 +187,11 @@ TEST_F(SharingTest, AnAdministratorsTransferWizardAsksAndNamesTheChosenOwner)
     wizard->suiButton1->click();
     ASSERT_EQ(wizard->dtsClient->recordCount(), 1);
     wizard->btSelectAll->click();
+    {
+        testing_support::ProgramSkin skin;
+        wizard->resize(900, 560);
+        testing_support::saveScreenshot(wizard, u("crm_move_wizard_clients"));
+    }
     wizard->suibtNext->click();
     EXPECT_EQ(wizard->memReason->toPlainText(), u("操作员：系统管理员  转移客户"));
     wizard->btMoveAll->click();
