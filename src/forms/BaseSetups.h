@@ -111,6 +111,7 @@ struct RecordEditorSetup {
     bool stopFlagDefault = false;    // an empty StopFlag is saved as 0
     bool emptyCodeOnContinue = false;   // continued entry starts with an empty code
     bool transactional = false;      // the write runs in a transaction of its own
+    const char* savedMessage = "保存成功";   // what a successful save says
     bool twoColumns = false;         // inputs laid out in two columns, left to right
     int width = 380;                 // the editor's width; its height follows the inputs
 };

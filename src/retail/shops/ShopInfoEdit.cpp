@@ -7,7 +7,7 @@
 
 namespace shops {
 
-TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmShopInfoEdit"), owner)
+TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRetailEdit(QStringLiteral("frmShopInfoEdit"), owner)
 {
     setWindowTitle(QStringLiteral("零售店资料编辑"));
     edtShopCode = addEdit(QStringLiteral("店代码"), QStringLiteral("ShopCode"), "edtShopCode");
@@ -34,20 +34,15 @@ void TfrmShopInfoEdit::AfterNewRecord()
 
 bool TfrmShopInfoEdit::CheckInputs()
 {
-    auto refuse = [](const QString& text, QWidget* input) {
-        common::ShowInfo(text);
-        input->setFocus();
-        return false;
-    };
     const QString code = fieldText(QStringLiteral("ShopCode"));
     if (code.isEmpty())
-        return refuse(QStringLiteral("店代码不能为空"), edtShopCode);
+        return Refuse(QStringLiteral("店代码不能为空"), edtShopCode);
     if (code.size() > 8)
-        return refuse(QStringLiteral("店代码长度不能大于8"), edtShopCode);
+        return Refuse(QStringLiteral("店代码长度不能大于8"), edtShopCode);
     if (fieldText(QStringLiteral("ShopNAme")).isEmpty())
-        return refuse(QStringLiteral("店名称不能为空"), edtShopName);
+        return Refuse(QStringLiteral("店名称不能为空"), edtShopName);
     if (fieldText(QStringLiteral("StoreNo")).isEmpty())
-        return refuse(QStringLiteral("店仓库不能为空"), cbxStore);
+        return Refuse(QStringLiteral("店仓库不能为空"), cbxStore);
     return true;
 }
 

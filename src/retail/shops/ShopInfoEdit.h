@@ -2,14 +2,14 @@
 // TfrmShopInfoEdit: the record editor of a retail shop (code, name, the store
 // it sells from, remark, in use).
 
-#include "forms/RootSet.h"
+#include "retail/shops/RetailEdit.h"
 
 namespace masterdata { class RecordChoice; }
 namespace ui { class DBEdit; class DBCheckBox; }
 
 namespace shops {
 
-class TfrmShopInfoEdit : public forms::TfrmRootSet {
+class TfrmShopInfoEdit : public TfrmRetailEdit {
     Q_OBJECT
 public:
     explicit TfrmShopInfoEdit(QWidget* owner = nullptr);
