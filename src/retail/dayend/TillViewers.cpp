@@ -77,7 +77,7 @@ TfrmSelectQTSaleORder::TfrmSelectQTSaleORder(QWidget* owner) : TfrmRootSelectOrd
     suicmbStatus->hide();
 }
 
-TfrmQTOnOverLog::TfrmQTOnOverLog(QWidget* parent) : TfrmRootSui(QStringLiteral("frmQTOnOverLog"), parent)
+TfrmQTOnOverLog::TfrmQTOnOverLog(QWidget* parent) : TfrmRootMDI(QStringLiteral("frmQTOnOverLog"), parent)
 {
     setWindowTitle(QStringLiteral("前台收银员交接班日志"));
     auto date = [this](const char* name) {
@@ -171,7 +171,7 @@ QString TfrmQTOnOverLog::Condition() const
 
 void TfrmQTOnOverLog::FormShow()
 {
-    TfrmRootSui::FormShow();
+    TfrmRootMDI::FormShow();
     dtsLog->setConnection(&connection());
     dtsLog->setLockType(db::LockType::ReadOnly);
     dtsLog->setCommandText(shiftLogSql);

@@ -4,7 +4,7 @@
 // opened by a report's drill-down), the till sale picker and the cashiers'
 // shift log.
 
-#include "forms/RootSui.h"
+#include "forms/RootMDI.h"
 #include "framework/documents/RootOrder.h"
 #include "framework/finders/RootSelectOrder.h"
 
@@ -31,7 +31,7 @@ public:
     explicit TfrmSelectQTSaleORder(QWidget* owner = nullptr);
 };
 
-class TfrmQTOnOverLog : public forms::TfrmRootSui {
+class TfrmQTOnOverLog : public forms::TfrmRootMDI {
     Q_OBJECT
 public:
     explicit TfrmQTOnOverLog(QWidget* parent = nullptr);
