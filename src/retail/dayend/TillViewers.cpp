@@ -55,7 +55,7 @@ const framework::FinderSetup tillSaleFinder{.name = "frmSelectQTSaleORder",
 TfrmQTSaleOrder::TfrmQTSaleOrder(QWidget* parent) : TfrmRootOrder(tillSaleSetup(), parent)
 {
     // A till sale is the till's: it is only looked at here.
-    for (QAction* action : {bAdd, bEdit, bDeleteLine, bDeleteOrder, bCancel, bSave, bCheck}) {
+    for (QAction* action : {bAdd, bEdit, bDeleteLine, bDeleteOrder, bCancel, bSave, bCheck, bUnCheck, bRed, bCopy}) {
         action->setVisible(false);
         if (QPushButton* button = toolButton(action))
             button->hide();
