@@ -6,10 +6,8 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-#include "platform/db/StoredProc.h"
 #include "retail/shops/RetailTransaction.h"
 
-#include <QHash>
 #include <map>
 #include <tuple>
 
@@ -18,6 +16,7 @@ namespace dayend {
 namespace {
 
 const QString RetailAccount = QStringLiteral("003");
+
 
 void report(const std::function<void(int)>& progress, int percent)
 {
@@ -116,33 +115,60 @@ void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
 void PostRetailStock(db::Connection& connection, const RetailDocument& document)
 {
     const int inOutFlag = document.direction == Direction::Sales ? posting::Issue : posting::Receipt;
-    const int negInFlag = common::AllowNegativeStock ? 0 : 1;
-    for (const RetailLine& line : document.lines) {
-        db::StoredProc proc(&connection);
-        proc.setProcedureName(QStringLiteral("P_InOutCurrStock"));
-        proc.addParameter(QStringLiteral("@GoodsNo"), db::FieldType::String, false, line.goodsNo);
-        proc.addParameter(QStringLiteral("@StoreNo"), db::FieldType::String, false, document.storeNo);
-        proc.addParameter(QStringLiteral("@Quantity"), db::FieldType::Float, false, line.quantity);
-        proc.addParameter(QStringLiteral("@NegInFlag"), db::FieldType::Integer, false, negInFlag);
-        proc.addParameter(QStringLiteral("@InOutFlag"), db::FieldType::Integer, false, inOutFlag);
-        proc.addParameter(QStringLiteral("@ReturnMsg"), db::FieldType::Integer, true, db::Value(0));
-        proc.addParameter(QStringLiteral("@ReturnQty"), db::FieldType::Float, true, db::Value(0.0));
-        proc.execute();
-        const db::Value stock = proc.value(QStringLiteral("@ReturnQty"));
-        if (proc.value(QStringLiteral("@ReturnMsg")).toInt() == 1 && !common::AllowNegativeStock) {
-            db::Parameters params;
-            params.set(QStringLiteral("GoodsNo"), line.goodsNo);
-            QString name;
-            db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
-                           [&](const db::Row& row) { name = row.toString(0); }, &params);
-            throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
-                              + QString::number(stock.isNull() ? 0 : stock.toDouble(), 'g', 15)
-                              + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
-        }
-        double lotStock = 0;
-        posting::callInOutCurrStockDetail(connection, line.goodsNo, document.storeNo, QString(), QDate(), 0, line.quantity,
-                                          0, inOutFlag, posting::Quantity, lotStock);
-    }
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), QString());
+    params.set(QStringLiteral("StoreNo"), document.storeNo);
+    params.set(QStringLiteral("Quantity"), 0.0);
+    params.set(QStringLiteral("NegInFlag"), common::AllowNegativeStock ? 0 : 1);
+    params.set(QStringLiteral("InOutFlag"), inOutFlag);
+    params[QStringLiteral("ReturnMsg")].output = true;
+    params[QStringLiteral("ReturnQty")].output = true;
+    // Each line's answer is read before the next line is sent.
+    const RetailLine* sent = nullptr;
+    auto refuseShortage = [&] {
+        if (!sent || common::AllowNegativeStock || params[QStringLiteral("ReturnMsg")].value.toInt() != 1)
+            return;
+        const db::Value stock = params[QStringLiteral("ReturnQty")].value;
+        db::Parameters goods;
+        goods.set(QStringLiteral("GoodsNo"), sent->goodsNo);
+        QString name;
+        db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                       [&](const db::Row& row) { name = row.toString(0); }, &goods);
+        throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
+                          + QString::number(stock.isNull() ? 0 : stock.toDouble(), 'g', 15)
+                          + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    };
+    std::size_t next = 0;
+    connection.executeEach(QStringLiteral("Exec P_InOutCurrStock @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
+                                          "@NegInFlag=:NegInFlag,@InOutFlag=:InOutFlag,@ReturnMsg=:ReturnMsg output,"
+                                          "@ReturnQty=:ReturnQty output"),
+                           params, [&] {
+                               refuseShortage();
+                               if (next == document.lines.size())
+                                   return false;
+                               sent = &document.lines[next++];
+                               params.set(QStringLiteral("GoodsNo"), sent->goodsNo);
+                               params.set(QStringLiteral("Quantity"), sent->quantity);
+                               params.set(QStringLiteral("ReturnMsg"), db::Value());
+                               return true;
+                           });
+    // The default lot of each line (the procedure's when none is named).
+    next = 0;
+    db::Parameters lot;
+    lot.set(QStringLiteral("GoodsNo"), QString());
+    lot.set(QStringLiteral("StoreNo"), document.storeNo);
+    lot.set(QStringLiteral("Quantity"), 0.0);
+    lot.set(QStringLiteral("InOutFlag"), inOutFlag);
+    connection.executeEach(QStringLiteral("Exec P_InOutCurrStockDetail @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
+                                          "@InOutFlag=:InOutFlag"),
+                           lot, [&] {
+                               if (next == document.lines.size())
+                                   return false;
+                               const RetailLine& line = document.lines[next++];
+                               lot.set(QStringLiteral("GoodsNo"), line.goodsNo);
+                               lot.set(QStringLiteral("Quantity"), line.quantity);
+                               return true;
+                           });
 }
 
 } // namespace
@@ -200,12 +226,16 @@ std::vector<RetailDocument> BuildRetailDocuments(db::Connection& connection, Dir
         document.ckAmount += line.ckAmount;
         document.lines.push_back(std::move(line));
     });
+    // The numbers are taken for good, whatever becomes of the run: in a
+    // transaction of their own, committed before the documents are written.
     const QString billName = masterTable(direction);
-    for (RetailDocument& document : documents) {
-        document.orderNo = common::NextDocumentNumber(connection, billName, 1);
-        if (document.orderNo.isEmpty())
-            throw DayEndError(QStringLiteral("未找到该表相关单类型名"));
-    }
+    shops::RunInTransaction(connection, [&] {
+        for (RetailDocument& document : documents) {
+            document.orderNo = common::NextDocumentNumber(connection, billName, 1);
+            if (document.orderNo.isEmpty())
+                throw DayEndError(QStringLiteral("未找到该表相关单类型名"));
+        }
+    });
     return documents;
 }
 
@@ -370,7 +400,7 @@ void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDoc
                                           "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo=:OrderNo"),
                            &key);
 
-        PostRetailStock(connection, d);
+            PostRetailStock(connection, d);
 
         const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
         const double nowCollated = sales ? collected : -collected;
@@ -484,13 +514,13 @@ CheckOutcome CheckTillData(db::Connection& connection, const std::function<void(
         int percent;
     };
     static const Orphans orphans[] = {
-        {"Select OrderNo From V_QTSaleDetail Where (StoreNo is Not Null) And(ISNull(StoreCode,'')='')",
+        {"Select Top 1 OrderNo From V_QTSaleDetail Where (StoreNo is Not Null) And(ISNull(StoreCode,'')='')",
          "系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
-        {"Select OrderNo From V_QTSaleDetail Where (ShopNo is Not Null) And(ISNull(ShopCode,'')='')",
+        {"Select Top 1 OrderNo From V_QTSaleDetail Where (ShopNo is Not Null) And(ISNull(ShopCode,'')='')",
          "系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
-        {"Select OrderNo From V_QTSaleDetail Where (EmployeeNo is Not Null) And(ISNull(EmployeeCode,'')='')",
+        {"Select Top 1 OrderNo From V_QTSaleDetail Where (EmployeeNo is Not Null) And(ISNull(EmployeeCode,'')='')",
          "系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
-        {"Select OrderNo From V_QTSaleDetail Where (GoodsNo is Not Null) And(ISNull(GoodsCode,'')='')",
+        {"Select Top 1 OrderNo From V_QTSaleDetail Where (GoodsNo is Not Null) And(ISNull(GoodsCode,'')='')",
          "系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
     };
     for (const Orphans& check : orphans) {
