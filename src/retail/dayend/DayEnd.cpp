@@ -508,27 +508,31 @@ CheckOutcome CheckTillData(db::Connection& connection, const std::function<void(
         outcome.nothingToCheck = true;
         return outcome;
     }
+    // The four kinds of record a till line may name and the back office may
+    // have deleted, looked for in one pass over the open lines.
     struct Orphans {
-        const char* sql;
         const char* message;
         int percent;
     };
     static const Orphans orphans[] = {
-        {"Select Top 1 OrderNo From V_QTSaleDetail Where (StoreNo is Not Null) And(ISNull(StoreCode,'')='')",
-         "系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
-        {"Select Top 1 OrderNo From V_QTSaleDetail Where (ShopNo is Not Null) And(ISNull(ShopCode,'')='')",
-         "系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
-        {"Select Top 1 OrderNo From V_QTSaleDetail Where (EmployeeNo is Not Null) And(ISNull(EmployeeCode,'')='')",
-         "系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
-        {"Select Top 1 OrderNo From V_QTSaleDetail Where (GoodsNo is Not Null) And(ISNull(GoodsCode,'')='')",
-         "系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
+        {"系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
+        {"系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
+        {"系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
+        {"系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
     };
-    for (const Orphans& check : orphans) {
-        if (any(QString::fromUtf8(check.sql)))
-            outcome.findings.push_back({QString::fromUtf8(check.message), false});
-        report(progress, check.percent);
+    const std::optional<db::Result> found = db::query(
+        connection,
+        QStringLiteral("Select Max(Case When (StoreNo is Not Null) And (ISNull(StoreCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (ShopNo is Not Null) And (ISNull(ShopCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (EmployeeNo is Not Null) And (ISNull(EmployeeCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (GoodsNo is Not Null) And (ISNull(GoodsCode,'')='') Then 1 Else 0 End)"
+                       " From V_QTSaleDetail"));
+    for (std::size_t i = 0; i < std::size(orphans); ++i) {
+        if (found && !found->rows.empty() && found->rows.front()[i].toInt() == 1)
+            outcome.findings.push_back({QString::fromUtf8(orphans[i].message), false});
+        report(progress, orphans[i].percent);
     }
-    if (!common::AllowNegativeStock && any(ShortageListSql()))
+    if (!common::AllowNegativeStock && any(QStringLiteral("Select Top 1 * From (") + ShortageListSql() + QStringLiteral(") s")))
         outcome.findings.push_back({QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！"), true});
     report(progress, 100);
     return outcome;
