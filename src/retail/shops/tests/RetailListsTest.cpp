@@ -95,6 +95,23 @@ TEST_F(RetailLists, CashierRightsAreSavedWithTheCashierAndGoWithIt)
     EXPECT_TRUE(rights().isEmpty());
 }
 
+TEST_F(RetailLists, CashierIsNotSavedWhenItsRightsCannotBe)
+{
+    account.exec("Insert Into QTCashier(CashierNo,CashierCode,CashierName,ShopNo,Password) Values('C1','R01','收银甲','P1','1')");
+    auto* list = open<shops::TfrmCashierInfo>();
+    withEditor<shops::TfrmCashierEdit>(list, list->bEdit, [&](shops::TfrmCashierEdit& editor) {
+        typeInto(editor.edtCashierName, "收银乙");
+        editor.btSelectAll->click();
+        account.exec("Drop Table QTCashierRight");
+        script.answer(ui::Answer::Ok, QStringLiteral("保存失败，已存在相同编号"));
+        editor.suibtSave->click();
+        script.answer(ui::Answer::Yes, QStringLiteral("基本资料未保存,是否要退出吗？"));
+        editor.suibtCancel->click();
+    });
+    EXPECT_EQ(text("Select CashierName From QTCashier Where CashierNo='C1'"), QStringLiteral("收银甲"))
+        << "the cashier's save is rolled back with its rights";
+}
+
 TEST_F(RetailLists, TopUpsMoveTheCardBalanceInTheirTransaction)
 {
     auto* list = open<shops::TfrmAddCardAmount>();
