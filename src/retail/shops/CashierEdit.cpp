@@ -43,7 +43,7 @@ TfrmCashierEdit::TfrmCashierEdit(QWidget* owner) : TfrmRetailEdit(QStringLiteral
     cbxShop = new masterdata::RecordChoice(QStringLiteral("Select ShopNo,ShopNAme From QTShop"));
     cbxShop->setObjectName(QStringLiteral("cbxShop"));
     cbxShop->setDataField(dtsBaseInfo, QStringLiteral("ShopNo"));
-    addInput(QStringLiteral("所属零售店"), cbxShop);
+    addInput(QStringLiteral("所属零售店"), withAddButton(cbxShop, btShopName, "btShopName", {"TfrmShopInfoEdit", "QTShop", "ShopNo", "SQLShopInfo"}));
     edtPassword = addEdit(QStringLiteral("收银员密码"), QStringLiteral("Password"), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
     auto* basis = new QWidget;

@@ -26,6 +26,7 @@ public:
     ui::DBEdit* edtCashierCode;
     ui::DBEdit* edtCashierName;
     masterdata::RecordChoice* cbxShop;
+    QPushButton* btShopName;   // 新增: adds one through its editor
     ui::DBEdit* edtPassword;
     QRadioButton* rbGross;      // 毛销售额 (PremiumType 0)
     QRadioButton* rbNet;        // 净销售额 (PremiumType 1)

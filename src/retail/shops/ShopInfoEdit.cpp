@@ -15,7 +15,7 @@ TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRetailEdit(QStringLiter
     cbxStore = new masterdata::RecordChoice(QStringLiteral("Select StoreNo,StoreName From JBStore"));
     cbxStore->setObjectName(QStringLiteral("cbxStore"));
     cbxStore->setDataField(dtsBaseInfo, QStringLiteral("StoreNo"));
-    addInput(QStringLiteral("店仓库"), cbxStore);
+    addInput(QStringLiteral("店仓库"), withAddButton(cbxStore, btStoreName, "btStoreName", {"TfrmStoreEdit", "JBStore", "StoreNo", "SQLStore"}));
     edtMemo = addEdit(QStringLiteral("备  注"), QStringLiteral("Memo"), "edtMemo");
     chkIsRegist = addCheck(QStringLiteral("已使用"), QStringLiteral("IsRegist"), "chkIsRegist");
 }

@@ -4,6 +4,8 @@
 
 #include "retail/shops/RetailEdit.h"
 
+class QPushButton;
+
 namespace masterdata { class RecordChoice; }
 namespace ui { class DBEdit; class DBCheckBox; }
 
@@ -17,6 +19,7 @@ public:
     ui::DBEdit* edtShopCode;
     ui::DBEdit* edtShopName;
     masterdata::RecordChoice* cbxStore;
+    QPushButton* btStoreName;   // 新增: adds one through its editor
     ui::DBEdit* edtMemo;
     ui::DBCheckBox* chkIsRegist;
 

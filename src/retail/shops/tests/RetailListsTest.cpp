@@ -9,6 +9,7 @@
 #include "retail/shops/AddCardAmountEdit.h"
 #include "retail/shops/CashierEdit.h"
 #include "retail/shops/RetailLists.h"
+#include "retail/shops/ShopInfoEdit.h"
 #include "retail/shops/ShopSysSet.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
@@ -29,7 +30,7 @@ struct RetailLists : testing_support::WindowFixture {
         WindowFixture::SetUp();
         account.exec({
             "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('W1','W1','一号店仓')",
-            "Insert Into QTShop(ShopNo,ShopCode,ShopNAme,StoreNo) Values('P1','P1','一号店','W1')",
+            "Insert Into QTShop(ShopNo,ShopCode,ShopNAme,StoreNo) Values('1111000001','P1','一号店','W1')",
             "Insert Into QTCards(CardNo,CardsCode,CardType,SalesType,Amount,StopFlag,DownLogNo) Values('K1','K01','储值卡','会员价消费',50,0,3)",
             "Insert Into QTCards(CardNo,CardsCode,CardType,SalesType,Amount,StopFlag,DownLogNo) Values('K2','K02','储值卡','会员价消费',0,0,1)",
         });
@@ -97,7 +98,7 @@ TEST_F(RetailLists, CashierRightsAreSavedWithTheCashierAndGoWithIt)
 
 TEST_F(RetailLists, CashierIsNotSavedWhenItsRightsCannotBe)
 {
-    account.exec("Insert Into QTCashier(CashierNo,CashierCode,CashierName,ShopNo,Password) Values('C1','R01','收银甲','P1','1')");
+    account.exec("Insert Into QTCashier(CashierNo,CashierCode,CashierName,ShopNo,Password) Values('C1','R01','收银甲','1111000001','1')");
     auto* list = open<shops::TfrmCashierInfo>();
     withEditor<shops::TfrmCashierEdit>(list, list->bEdit, [&](shops::TfrmCashierEdit& editor) {
         typeInto(editor.edtCashierName, "收银乙");
@@ -155,6 +156,27 @@ TEST_F(RetailLists, TopUpsMoveTheCardBalanceInTheirTransaction)
     EXPECT_EQ(balance("K02"), 0);
     EXPECT_EQ(balance("K01"), 50);
     EXPECT_EQ(number("Select Count(*) From QTADDCardAmount"), 0);
+}
+
+TEST_F(RetailLists, ShopEditorAddsAStoreAndTakesTheLastOneEvenWhenCancelled)
+{
+    account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('W2','W2','二号店仓')");
+    auto* list = open<shops::TfrmShopInfo>();
+    withEditor<shops::TfrmShopInfoEdit>(list, list->bAdd, [&](shops::TfrmShopInfoEdit& editor) {
+        typeInto(editor.edtShopCode, "P0000002");
+        typeInto(editor.edtShopName, "二号店");
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            EXPECT_NE(frame.findChild<forms::TfrmRootSet*>(), nullptr) << "the store editor";
+            script.answer(ui::Answer::Yes, QStringLiteral("基本资料未保存,是否要退出吗？"));
+            return 0;
+        });
+        editor.btStoreName->click();
+        EXPECT_EQ(editor.cbxStore->currentText(), QStringLiteral("二号店仓"));
+        script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
+        editor.suibtSave->click();
+    });
+    EXPECT_EQ(text("Select StoreNo From QTShop Where ShopCode='P0000002'"), QStringLiteral("W2"));
 }
 
 TEST_F(RetailLists, ShopSettingsMakeTheirOneRowThenUpdateIt)
