@@ -487,13 +487,16 @@ DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int
 
 QString ShortageListSql()
 {
+    // Summed per store and goods first, so that only the short ones are
+    // joined to their names.
     return QStringLiteral(
-        "Select b.StoreCode,b.StoreName,c.GoodsCode,c.GoodsName,c.Model,c.BaseUnit,       Sum(IsNull(QTQuantity,0)) AS QTQuantity,"
-        "Sum(IsNull(STQuantity,0)) AS STQuantity,       Sum(IsNull(Quantity,0)) As Quantity From (  Select StoreNo,GoodsNo,Quantity As QTQuantity,"
-        "0 AS STQuantity,-Quantity As Quantity From V_QTSaleDetail Union All Select StoreNo,GoodsNo,0,Quantity AS STQuantity,Quantity From CKCurrStore ) a"
-        "    Left Join JBStore b On a.StoreNo=b.StoreNo   Left Join JBGoods c On a.GoodsNo=c.GoodsNo "
-        " Group By b.StoreCode,b.StoreName,c.GoodsCode,c.GoodsName,c.Model,c.BaseUnit "
-        " Having Sum(IsNull(Quantity,0))<0 And Sum(IsNull(QTQuantity,0))>0");
+        "Select b.StoreCode,b.StoreName,c.GoodsCode,c.GoodsName,c.Model,c.BaseUnit,a.QTQuantity,a.STQuantity,a.Quantity From ("
+        " Select StoreNo,GoodsNo,Sum(IsNull(QTQuantity,0)) AS QTQuantity,Sum(IsNull(STQuantity,0)) AS STQuantity,"
+        "Sum(IsNull(Quantity,0)) As Quantity From ("
+        "  Select StoreNo,GoodsNo,Quantity As QTQuantity,0 AS STQuantity,-Quantity As Quantity From V_QTSaleDetail"
+        "  Union All Select StoreNo,GoodsNo,0,Quantity AS STQuantity,Quantity From CKCurrStore ) t"
+        " Group By StoreNo,GoodsNo Having Sum(IsNull(Quantity,0))<0 And Sum(IsNull(QTQuantity,0))>0 ) a"
+        "    Left Join JBStore b On a.StoreNo=b.StoreNo   Left Join JBGoods c On a.GoodsNo=c.GoodsNo");
 }
 
 CheckOutcome CheckTillData(db::Connection& connection, const std::function<void(int)>& progress)
