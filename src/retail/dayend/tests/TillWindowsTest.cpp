@@ -96,6 +96,21 @@ TEST_F(TillWindows, DayEndDialogTellsAShortageAndWhyTheRunFailed)
     EXPECT_EQ(number("Select Count(*) From XSOrder"), 0);
 }
 
+TEST_F(TillWindows, DayEndDialogTellsAFailureBeforeItsTransaction)
+{
+    account.exec("Delete From JBBill Where BillName='XSOrder'");
+    dayend::TfrmQTDaySale_Total dialog;
+    testing_support::runModal(script, dialog, [&] {
+        script.answer(ui::Answer::Ok, QStringLiteral("未找到该表相关单类型名"));
+        script.answer(ui::Answer::Ok, QStringLiteral("零售日结失败！失败原因:未找到该表相关单类型名"));
+        dialog.suiButton1->click();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number("Select Count(*) From XSOrder"), 0);
+    EXPECT_EQ(text("Select Convert(varchar(5),IsNull(TotalFlag,0))+'/'+Memo From QTSaleORder"), QStringLiteral("0/1"))
+        << "the sale stays open, taken by the failed run";
+}
+
 TEST_F(TillWindows, ViewerShowsATillSaleOpenedByNumberAndItsDayEnd)
 {
     auto* viewer = openByName<dayend::TfrmQTSaleOrder>(QStringLiteral("TfrmQTSaleOrder"), QStringLiteral("T1"));

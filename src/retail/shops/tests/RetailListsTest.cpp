@@ -116,9 +116,18 @@ TEST_F(RetailLists, CashierIsNotSavedWhenItsRightsCannotBe)
 TEST_F(RetailLists, TopUpsMoveTheCardBalanceInTheirTransaction)
 {
     auto* list = open<shops::TfrmAddCardAmount>();
+    account.exec("Insert Into QTCards(CardNo,CardsCode,CardType,SalesType,Amount,StopFlag) Values('K3','K03','普通会员卡','会员价消费',0,0)");
+    account.exec("Insert Into QTCards(CardNo,CardsCode,CardType,SalesType,Amount,StopFlag) Values('K4','K04','储值卡','会员价消费',9,1)");
     withEditor<shops::TfrmAddCardAmountEdit>(list, list->bAdd, [&](shops::TfrmAddCardAmountEdit& editor) {
         script.answer(ui::Answer::Ok, QStringLiteral("卡号不能为空"));
         editor.suibtSave->click();
+        // A member card and a blocked card are not found: the picker opens, and nothing picked clears the card.
+        for (const char* code : {"K03", "K04"}) {
+            typeInto(editor.edtCardsCode, QString::fromLatin1(code));
+            script.modal([](QDialog&) { return 0; });
+            editor.btSelectCardClick();
+            EXPECT_TRUE(editor.edtCardsCode->text().isEmpty()) << code;
+        }
         typeInto(editor.edtCardsCode, "K01");
         editor.btSelectCardClick();
         EXPECT_EQ(editor.edtEndAmount->text().toDouble(), 50);
