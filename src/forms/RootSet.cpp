@@ -487,7 +487,7 @@ void TfrmRootSet::suibtSaveClick()
         failed([&] { ShowSaveError(error); });
         return;
     }
-    common::ShowInfo(QStringLiteral("保存成功"));
+    common::ShowInfo(QString::fromUtf8(Setup.savedMessage));
     if (suichkContinue->isChecked()) {
         NewRecord();
         AfterNewRecord();

@@ -11,7 +11,7 @@
 
 namespace shops {
 
-TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmCardsInfoEdit"), owner)
+TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRetailEdit(QStringLiteral("frmCardsInfoEdit"), owner)
 {
     setWindowTitle(QStringLiteral("会员卡/储值卡编辑"));
     edtCardsCode = addEdit(QStringLiteral("卡编号"), QStringLiteral("CardsCode"), "edtCardsCode");
@@ -78,31 +78,21 @@ void TfrmCardsInfoEdit::InitForm()
 
 bool TfrmCardsInfoEdit::CheckInputs()
 {
-    auto refuse = [](const QString& text, QWidget* input) {
-        common::ShowInfo(text);
-        input->setFocus();
-        return false;
-    };
-    auto box = [](const QString& text, QWidget* input) {
-        ui::ask(QStringLiteral("提示"), text, ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok);
-        input->setFocus();
-        return false;
-    };
     if (fieldText(QStringLiteral("CardsCode")).isEmpty())
-        return refuse(QStringLiteral("卡编号不能为空"), edtCardsCode);
+        return Refuse(QStringLiteral("卡编号不能为空"), edtCardsCode);
     if (fieldText(QStringLiteral("CardType")).isEmpty())
-        return refuse(QStringLiteral("卡类型不能为空"), cbxCardType);
+        return Refuse(QStringLiteral("卡类型不能为空"), cbxCardType);
     if (fieldText(QStringLiteral("SalesType")).isEmpty())
-        return refuse(QStringLiteral("优惠方式不能为空"), cbxSalesType);
+        return Refuse(QStringLiteral("优惠方式不能为空"), cbxSalesType);
     const QDate sent = edtSendDate->dateOrNull();
     const QDate validUntil = edtBeginDate->dateOrNull();
     if (validUntil.isValid() && (!sent.isValid() || validUntil <= sent))
-        return refuse(QStringLiteral("有效日期不能小于发卡日期！"), edtBeginDate);
+        return Refuse(QStringLiteral("有效日期不能小于发卡日期！"), edtBeginDate);
     const QString rate = fieldText(QStringLiteral("Discount")).trimmed();
     if (fieldText(QStringLiteral("SalesType")).trimmed() == QStringLiteral("固定折扣") && rate.isEmpty())
-        return box(QStringLiteral("折扣率不能为空！"), edtDiscount);
+        return RefuseInBox(QStringLiteral("折扣率不能为空！"), edtDiscount);
     if (!rate.isEmpty() && !(rate.toDouble() > 0))
-        return box(QStringLiteral("折扣率必须大于0！"), cbxSalesType);
+        return RefuseInBox(QStringLiteral("折扣率必须大于0！"), cbxSalesType);
     return true;
 }
 

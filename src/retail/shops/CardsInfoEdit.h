@@ -1,7 +1,7 @@
 #pragma once
 // TfrmCardsInfoEdit: the record editor of a member or stored-value card.
 
-#include "forms/RootSet.h"
+#include "retail/shops/RetailEdit.h"
 
 class QComboBox;
 
@@ -9,7 +9,7 @@ namespace ui { class DBEdit; class DBCheckBox; class DBDateEdit; }
 
 namespace shops {
 
-class TfrmCardsInfoEdit : public forms::TfrmRootSet {
+class TfrmCardsInfoEdit : public TfrmRetailEdit {
     Q_OBJECT
 public:
     explicit TfrmCardsInfoEdit(QWidget* owner = nullptr);

@@ -7,7 +7,7 @@
 
 namespace shops {
 
-TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral("frmShopInfoEdit"), owner)
+TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRetailEdit(QStringLiteral("frmShopInfoEdit"), owner)
 {
     setWindowTitle(QStringLiteral("零售店资料编辑"));
     edtShopCode = addEdit(QStringLiteral("店代码"), QStringLiteral("ShopCode"), "edtShopCode");
@@ -15,7 +15,7 @@ TfrmShopInfoEdit::TfrmShopInfoEdit(QWidget* owner) : TfrmRootSet(QStringLiteral(
     cbxStore = new masterdata::RecordChoice(QStringLiteral("Select StoreNo,StoreName From JBStore"));
     cbxStore->setObjectName(QStringLiteral("cbxStore"));
     cbxStore->setDataField(dtsBaseInfo, QStringLiteral("StoreNo"));
-    addInput(QStringLiteral("店仓库"), cbxStore);
+    addInput(QStringLiteral("店仓库"), withAddButton(cbxStore, btStoreName, "btStoreName", {"TfrmStoreEdit", "JBStore", "StoreNo", "SQLStore"}));
     edtMemo = addEdit(QStringLiteral("备  注"), QStringLiteral("Memo"), "edtMemo");
     chkIsRegist = addCheck(QStringLiteral("已使用"), QStringLiteral("IsRegist"), "chkIsRegist");
 }
@@ -34,20 +34,15 @@ void TfrmShopInfoEdit::AfterNewRecord()
 
 bool TfrmShopInfoEdit::CheckInputs()
 {
-    auto refuse = [](const QString& text, QWidget* input) {
-        common::ShowInfo(text);
-        input->setFocus();
-        return false;
-    };
     const QString code = fieldText(QStringLiteral("ShopCode"));
     if (code.isEmpty())
-        return refuse(QStringLiteral("店代码不能为空"), edtShopCode);
+        return Refuse(QStringLiteral("店代码不能为空"), edtShopCode);
     if (code.size() > 8)
-        return refuse(QStringLiteral("店代码长度不能大于8"), edtShopCode);
+        return Refuse(QStringLiteral("店代码长度不能大于8"), edtShopCode);
     if (fieldText(QStringLiteral("ShopNAme")).isEmpty())
-        return refuse(QStringLiteral("店名称不能为空"), edtShopName);
+        return Refuse(QStringLiteral("店名称不能为空"), edtShopName);
     if (fieldText(QStringLiteral("StoreNo")).isEmpty())
-        return refuse(QStringLiteral("店仓库不能为空"), cbxStore);
+        return Refuse(QStringLiteral("店仓库不能为空"), cbxStore);
     return true;
 }
 

@@ -2,14 +2,16 @@
 // TfrmShopInfoEdit: the record editor of a retail shop (code, name, the store
 // it sells from, remark, in use).
 
-#include "forms/RootSet.h"
+#include "retail/shops/RetailEdit.h"
+
+class QPushButton;
 
 namespace masterdata { class RecordChoice; }
 namespace ui { class DBEdit; class DBCheckBox; }
 
 namespace shops {
 
-class TfrmShopInfoEdit : public forms::TfrmRootSet {
+class TfrmShopInfoEdit : public TfrmRetailEdit {
     Q_OBJECT
 public:
     explicit TfrmShopInfoEdit(QWidget* owner = nullptr);
@@ -17,6 +19,7 @@ public:
     ui::DBEdit* edtShopCode;
     ui::DBEdit* edtShopName;
     masterdata::RecordChoice* cbxStore;
+    QPushButton* btStoreName;   // 新增: adds one through its editor
     ui::DBEdit* edtMemo;
     ui::DBCheckBox* chkIsRegist;
 

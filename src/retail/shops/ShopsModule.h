@@ -1,7 +1,7 @@
 #pragma once
-// The retail back office's module: registers the editors of shops, cashiers
-// and member or stored-value cards, which the pickers of base data open by
-// their class names. Called once at start-up through shell::registerModules().
+// The retail back office's module: registers the lists, editors and the
+// settings dialog of shops, counter groups, cashiers, cards, discount bands
+// and top-ups. Called once at start-up through shell::registerModules().
 
 namespace shops {
 

@@ -1,0 +1,237 @@
+// The retail day-end over 100,000 open till lines of one day (10 stores, 20
+// shop assistants, 2,000 goods, 20,000 till sales, one in ten lines a
+// return): the grouping into sales orders and returns, their lines, a
+// stock-out per document with its lines and each line's stock and lot
+// stock, a receipt, the retail account and the closing of the sales. The
+// plain side does the same grouping, inserts and stock updates with
+// statements prepared once on SQLite's handle, in one transaction. The
+// check of the same till data is measured on its own. Between iterations
+// the documents are deleted and the stock and sales restored (not timed).
+
+#include "GuiBenchMain.h"
+#include "PlainStatements.h"
+#include "common/ProcessValues.h"
+#include "platform/db/Connection.h"
+#include "retail/dayend/DayEnd.h"
+#include "support/AccountFixture.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <sqlite3.h>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using bench::check;
+
+constexpr int Stores = 10;
+constexpr int Assistants = 20;
+constexpr int GoodsCount = 2000;
+constexpr int Sales = 20000;
+constexpr int LinesPerSale = 5;
+
+struct Account : bench::Held<Account> {
+    testing_support::AccountFixture account;
+
+    Account()
+    {
+        common::AllowNegativeStock = false;
+        sqlite3* h = account.connection().handle();
+        const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
+        exec("BEGIN");
+        bench::Plain p{h};
+        sqlite3_stmt* store = p.prepare("INSERT INTO JBStore(StoreNo,StoreCode,StoreName) VALUES(?1,?1,?1)");
+        sqlite3_stmt* employee = p.prepare("INSERT INTO JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) VALUES(?1,?1,?1)");
+        sqlite3_stmt* goods = p.prepare("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) VALUES(?1,?1,?1,5)");
+        sqlite3_stmt* stock = p.prepare("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) VALUES(?1,?2,100000)");
+        sqlite3_stmt* lot = p.prepare("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity) "
+                                      "VALUES(?1,?2,'无','1999-01-01 00:00:00',0,100000)");
+        sqlite3_stmt* sale = p.prepare("INSERT INTO QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
+                                       "VALUES(?1,'2024-03-05 10:00:00',?2,?3,0.1,0)");
+        sqlite3_stmt* line = p.prepare("INSERT INTO QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
+                                       "VALUES(?1,?2,?3,?4,?5,100,?4*?5,5,?4*5)");
+        const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
+        const auto key = [](char kind, int n) { return QByteArray(1, kind) + QByteArray::number(n).rightJustified(4, '0'); };
+        for (int s = 0; s < Stores; ++s) {
+            text(store, 1, key('S', s));
+            bench::stepDone(store, h);
+        }
+        for (int e = 0; e < Assistants; ++e) {
+            text(employee, 1, key('E', e));
+            bench::stepDone(employee, h);
+        }
+        for (int g = 0; g < GoodsCount; ++g) {
+            text(goods, 1, key('G', g));
+            bench::stepDone(goods, h);
+            for (int s = 0; s < Stores; ++s) {
+                for (sqlite3_stmt* st : {stock, lot}) {
+                    text(st, 1, key('G', g));
+                    text(st, 2, key('S', s));
+                    bench::stepDone(st, h);
+                }
+            }
+        }
+        for (int n = 0; n < Sales; ++n) {
+            const QByteArray no = "T" + QByteArray::number(n).rightJustified(6, '0');
+            text(sale, 1, no);
+            text(sale, 2, key('S', n % Stores));
+            text(sale, 3, key('E', (n / Stores) % Assistants));
+            bench::stepDone(sale, h);
+            for (int k = 0; k < LinesPerSale; ++k) {
+                const int g = (n * 7 + k * 389) % GoodsCount;
+                text(line, 1, no);
+                sqlite3_bind_int(line, 2, k + 1);
+                text(line, 3, key('G', g));
+                sqlite3_bind_int(line, 4, (n + k) % 10 == 0 ? -1 : 1);
+                sqlite3_bind_double(line, 5, 10 + g % 5);
+                bench::stepDone(line, h);
+            }
+        }
+        exec("COMMIT");
+    }
+
+    // Deletes what a run made and opens the sales and the stock again.
+    void restore()
+    {
+        sqlite3* h = account.connection().handle();
+        check(sqlite3_exec(h,
+                           "BEGIN;"
+                           "DELETE FROM XSOrderDetail; DELETE FROM XSOrder; DELETE FROM XSReOrderDetail; DELETE FROM XSReOrder;"
+                           "DELETE FROM CKXSCheckDetail; DELETE FROM CKXSCheck; DELETE FROM XSReceiveDetail; DELETE FROM XSReceive;"
+                           "UPDATE CKCurrStore SET Quantity=100000; UPDATE CKCurrStoreDetail SET Quantity=100000;"
+                           "UPDATE JBAccountDetail SET Amount=0; UPDATE QTSaleORder SET TotalFlag=0,Memo=NULL;"
+                           "COMMIT",
+                           nullptr, nullptr, nullptr),
+              h);
+    }
+};
+
+void dayEnd(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    for (auto _ : state) {
+        const dayend::DayEndOutcome outcome = dayend::RunDayEnd(a.account.connection());
+        state.PauseTiming();
+        if (outcome.salesOrders != Stores * Assistants / 2 && outcome.salesOrders != Stores * Assistants)
+            state.SkipWithError("the documents were not made");
+        a.restore();
+        state.ResumeTiming();
+    }
+}
+[[maybe_unused]] const bool dayEndRegistered = bench::firstInProcessAndWarm("BM_DayEnd100000TillLines", dayEnd);
+
+void check100000(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dayend::CheckTillData(a.account.connection()).findings.size());
+}
+[[maybe_unused]] const bool checkRegistered = bench::firstInProcessAndWarm("BM_CheckOf100000TillLines", check100000);
+
+// The same day-end by hand: the marked lines grouped per day, store,
+// assistant, goods and price in one query, each group's document and lines
+// inserted, a stock-out per document with its lines, each line's stock and
+// lot stock moved, a receipt, the account, the sales closed.
+void plainDayEnd(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    sqlite3* h = a.account.connection().handle();
+    const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
+    for (auto _ : state) {
+        bench::Plain p{h};
+        exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* groups = p.prepare(
+            "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
+            "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "
+            "WHERE IFNULL(b.TotalFlag,0)=0 AND b.Memo='1' GROUP BY 1,2,3,4,5,6,7,8 ORDER BY 8,1,2,3,4,5");
+        sqlite3_stmt* order = p.prepare("INSERT INTO XSOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+        sqlite3_stmt* reOrder = p.prepare("INSERT INTO XSReOrder(OrderNo,OrderDate,ClientNo,StoreNo,EmployeeNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+        sqlite3_stmt* orderLine = p.prepare("INSERT INTO XSOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        sqlite3_stmt* reOrderLine = p.prepare("INSERT INTO XSReOrderDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        sqlite3_stmt* out = p.prepare("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,BillOrderNo,CheckFlag,Amount) VALUES(?1,?2,'0',?3,?4,1,?5)");
+        sqlite3_stmt* outLine = p.prepare("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Price,Quantity,Amount,CKAmount) VALUES(?1,?2,?3,?4,?5,?6,?7)");
+        sqlite3_stmt* stock = p.prepare("UPDATE CKCurrStore SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 RETURNING Quantity");
+        sqlite3_stmt* lot = p.prepare("UPDATE CKCurrStoreDetail SET Quantity=Quantity+?3 WHERE GoodsNo=?1 AND StoreNo=?2 AND LotNo='无' "
+                                      "AND InDate='1999-01-01 00:00:00'");
+        sqlite3_stmt* receipt = p.prepare("INSERT INTO XSReceive(OrderNo,OrderDate,ClientNo,CheckFlag,Amount) VALUES(?1,?2,'0',1,?3)");
+        sqlite3_stmt* receiptLine = p.prepare("INSERT INTO XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,NowCollated) VALUES(?1,1,?2,?3)");
+        sqlite3_stmt* account = p.prepare("UPDATE JBAccountDetail SET Amount=IFNULL(Amount,0)+?1 WHERE AccSubjectNo='003'");
+        struct Line {
+            QByteArray goods;
+            double price, quantity, amount, ckAmount;
+        };
+        struct Document {
+            QByteArray date, store, employee;
+            bool isReturn;
+            std::vector<Line> lines;
+            double amount = 0;
+        };
+        std::vector<Document> documents;
+        const auto column = [](sqlite3_stmt* s, int i) { return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, i))); };
+        while (sqlite3_step(groups) == SQLITE_ROW) {
+            const bool isReturn = sqlite3_column_int(groups, 7) != 0;
+            const QByteArray date = column(groups, 0), store = column(groups, 1), employee = column(groups, 2);
+            if (documents.empty() || documents.back().date != date || documents.back().store != store
+                || documents.back().employee != employee || documents.back().isReturn != isReturn)
+                documents.push_back({date, store, employee, isReturn, {}});
+            Line l{column(groups, 3), sqlite3_column_double(groups, 4), sqlite3_column_double(groups, 8),
+                   sqlite3_column_double(groups, 9), sqlite3_column_double(groups, 10)};
+            documents.back().amount += l.amount;
+            documents.back().lines.push_back(std::move(l));
+        }
+        int number = 0;
+        const auto text = [](sqlite3_stmt* s, int i, const QByteArray& v) { sqlite3_bind_text(s, i, v.constData(), int(v.size()), SQLITE_TRANSIENT); };
+        for (const Document& d : documents) {
+            const QByteArray no = "D" + QByteArray::number(++number), outNo = "O" + QByteArray::number(number),
+                             receiptNo = "R" + QByteArray::number(number);
+            sqlite3_stmt* master = d.isReturn ? reOrder : order;
+            sqlite3_stmt* lines = d.isReturn ? reOrderLine : orderLine;
+            text(master, 1, no); text(master, 2, d.date); text(master, 3, d.store); text(master, 4, d.employee);
+            sqlite3_bind_double(master, 5, d.amount);
+            bench::stepDone(master, h);
+            text(out, 1, outNo); text(out, 2, d.date); text(out, 3, d.store); text(out, 4, no);
+            sqlite3_bind_double(out, 5, d.amount);
+            bench::stepDone(out, h);
+            int serial = 0;
+            for (const Line& l : d.lines) {
+                ++serial;
+                for (const auto& [s, key] : {std::pair{lines, no}, std::pair{outLine, outNo}}) {
+                    text(s, 1, key); sqlite3_bind_int(s, 2, serial); text(s, 3, l.goods);
+                    sqlite3_bind_double(s, 4, l.price); sqlite3_bind_double(s, 5, l.quantity);
+                    sqlite3_bind_double(s, 6, l.amount); sqlite3_bind_double(s, 7, l.ckAmount);
+                    bench::stepDone(s, h);
+                }
+                text(stock, 1, l.goods); text(stock, 2, d.store);
+                sqlite3_bind_double(stock, 3, d.isReturn ? l.quantity : -l.quantity);
+                if (bench::stepDouble(stock, h) < 0)
+                    state.SkipWithError("negative stock");
+                text(lot, 1, l.goods); text(lot, 2, d.store);
+                sqlite3_bind_double(lot, 3, d.isReturn ? l.quantity : -l.quantity);
+                bench::stepDone(lot, h);
+            }
+            text(receipt, 1, receiptNo); text(receipt, 2, d.date);
+            sqlite3_bind_double(receipt, 3, d.isReturn ? -d.amount : d.amount);
+            bench::stepDone(receipt, h);
+            text(receiptLine, 1, receiptNo); text(receiptLine, 2, outNo);
+            sqlite3_bind_double(receiptLine, 3, d.isReturn ? -d.amount : d.amount);
+            bench::stepDone(receiptLine, h);
+            sqlite3_bind_double(account, 1, d.isReturn ? -d.amount : d.amount);
+            bench::stepDone(account, h);
+        }
+        exec("UPDATE QTSaleORder SET TotalFlag=1,Memo='' WHERE IFNULL(TotalFlag,0)=0 AND Memo='1'");
+        exec("COMMIT");
+        state.PauseTiming();
+        a.restore();
+        state.ResumeTiming();
+    }
+}
+[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteDayEnd100000TillLines", plainDayEnd);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGuiBenchmarks(argc, argv, [] { Account::release(); });
+}

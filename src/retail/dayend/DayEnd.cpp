@@ -1,0 +1,544 @@
+#include "retail/dayend/DayEnd.h"
+
+#include "common/DocumentNumbers.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+#include "retail/shops/RetailTransaction.h"
+
+#include <map>
+#include <tuple>
+
+namespace dayend {
+
+namespace {
+
+const QString RetailAccount = QStringLiteral("003");
+
+
+void report(const std::function<void(int)>& progress, int percent)
+{
+    if (progress)
+        progress(percent);
+}
+
+QDateTime dayOf(const QDate& date)
+{
+    return date.startOfDay();
+}
+
+QString employeeKey(const std::optional<QString>& employee)
+{
+    return employee.value_or(QString());
+}
+
+// ---- one day-end at a time ----------------------------------------------------------------
+
+bool sessionAlive(db::Connection& connection, std::int64_t sessionId)
+{
+    bool alive = false;
+    const std::optional<db::Result> sessions = db::query(connection, QStringLiteral("Exec sp_who"));
+    if (!sessions)
+        return false;
+    const int spid = sessions->column(QStringLiteral("spid"));
+    for (const auto& row : sessions->rows)
+        if (spid >= 0 && row[std::size_t(spid)].toInt() == sessionId)
+            alive = true;
+    return alive;
+}
+
+// Claims the account's day-end for this session; another live session's
+// claim refuses the run.
+void claimDayEnd(db::Connection& connection)
+{
+    const std::int64_t mine = connection.sessionId();
+    shops::RunInTransaction(connection, [&] {
+        std::optional<std::int64_t> holder;
+        db::forEachRow(connection, QStringLiteral("Select SessionId From QTDayEndRun"),
+                       [&](const db::Row& row) { holder = row.toInt(0); });
+        if (holder && *holder != mine && sessionAlive(connection, *holder))
+            throw DayEndError(QStringLiteral("其他操作员正在进行零售日结！"));
+        db::Parameters params;
+        params.set(QStringLiteral("SessionId"), mine);
+        connection.execute(QStringLiteral("Delete From QTDayEndRun"));
+        connection.execute(QStringLiteral("Insert Into QTDayEndRun(SessionId,StartTime) Values(:SessionId,GetDate())"), &params);
+    });
+}
+
+void releaseDayEnd(db::Connection& connection)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("SessionId"), connection.sessionId());
+    connection.execute(QStringLiteral("Delete From QTDayEndRun Where SessionId=:SessionId"), &params);
+}
+
+// ---- the grouped till lines ---------------------------------------------------------------
+
+QString groupedLinesSql(Direction direction)
+{
+    const bool sales = direction == Direction::Sales;
+    const QString sign = sales ? QString() : QStringLiteral("-");
+    return QStringLiteral(" Select convert(varchar(10),OrderDate,20)As OrderDate,StoreNo,EmployeeNo,"
+                          "      a.GoodsNo,Convert(Numeric(18,3),(Price*100/(Case IsNull(a.Discount,0) When 0 then 100 Else a.Discount End)))AS OrigPrice,"
+                          "      Price,a.Discount,CKPrice,IsNull(a.Memo,'')As Memo,"
+                          "      Sum(ISNull(%1Quantity,0)) AS Quantity,Sum(ISNull(%1a.Amount,0))As Amount,Sum(IsNull(%1CKAmount,0))AS CKAmount"
+                          " From QTSaleORderDetail  a   Left Join QTSaleORder b On a.OrderNo=b.ORderNo"
+                          " Where IsNull(a.Quantity,0)%2 And IsNull(TotalFlag,0)=0 And b.Memo=1 "
+                          " Group By convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,"
+                          "       a.GoodsNo,Price,a.Discount,CKPrice,IsNull(a.Memo,'')"
+                          " Order By convert(varchar(10),OrderDate,20),StoreNo,EmployeeNo,a.GoodsNo,Price")
+        .arg(sign, sales ? QStringLiteral(">=0") : QStringLiteral("<0"));
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+QString memoOf(const RetailDocument& document)
+{
+    return (document.direction == Direction::Sales ? QStringLiteral("由(零售)销售订单《") : QStringLiteral("由(零售)销售退回单《"))
+           + document.orderNo + QStringLiteral("》的<货款结清>方式生成");
+}
+
+QString masterTable(Direction direction)
+{
+    return direction == Direction::Sales ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder");
+}
+
+void setEmployee(db::Parameters& params, const std::optional<QString>& employee)
+{
+    params.set(QStringLiteral("EmployeeNo"), employee ? db::Value(*employee) : db::Value());
+}
+
+// The store's stock of each line, through P_InOutCurrStock on the book
+// quantity (the procedure's default column), and its default lot.
+void PostRetailStock(db::Connection& connection, const RetailDocument& document)
+{
+    const int inOutFlag = document.direction == Direction::Sales ? posting::Issue : posting::Receipt;
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), QString());
+    params.set(QStringLiteral("StoreNo"), document.storeNo);
+    params.set(QStringLiteral("Quantity"), 0.0);
+    params.set(QStringLiteral("NegInFlag"), common::AllowNegativeStock ? 0 : 1);
+    params.set(QStringLiteral("InOutFlag"), inOutFlag);
+    params[QStringLiteral("ReturnMsg")].output = true;
+    params[QStringLiteral("ReturnQty")].output = true;
+    // Each line's answer is read before the next line is sent.
+    const RetailLine* sent = nullptr;
+    auto refuseShortage = [&] {
+        if (!sent || common::AllowNegativeStock || params[QStringLiteral("ReturnMsg")].value.toInt() != 1)
+            return;
+        const db::Value stock = params[QStringLiteral("ReturnQty")].value;
+        db::Parameters goods;
+        goods.set(QStringLiteral("GoodsNo"), sent->goodsNo);
+        QString name;
+        db::forEachRow(connection, QStringLiteral("Select GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                       [&](const db::Row& row) { name = row.toString(0); }, &goods);
+        throw DayEndError(QStringLiteral("商品\"") + name + QStringLiteral("\" 的出库数量可能使库存变为负数！，该商品当前库存为")
+                          + QString::number(stock.isNull() ? 0 : stock.toDouble(), 'g', 15)
+                          + QStringLiteral("\r\n\r\n如果允许负库存，请在帐套参数中设置。"));
+    };
+    std::size_t next = 0;
+    connection.executeEach(QStringLiteral("Exec P_InOutCurrStock @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
+                                          "@NegInFlag=:NegInFlag,@InOutFlag=:InOutFlag,@ReturnMsg=:ReturnMsg output,"
+                                          "@ReturnQty=:ReturnQty output"),
+                           params, [&] {
+                               refuseShortage();
+                               if (next == document.lines.size())
+                                   return false;
+                               sent = &document.lines[next++];
+                               params.set(QStringLiteral("GoodsNo"), sent->goodsNo);
+                               params.set(QStringLiteral("Quantity"), sent->quantity);
+                               params.set(QStringLiteral("ReturnMsg"), db::Value());
+                               return true;
+                           });
+    // The default lot of each line (the procedure's when none is named).
+    next = 0;
+    db::Parameters lot;
+    lot.set(QStringLiteral("GoodsNo"), QString());
+    lot.set(QStringLiteral("StoreNo"), document.storeNo);
+    lot.set(QStringLiteral("Quantity"), 0.0);
+    lot.set(QStringLiteral("InOutFlag"), inOutFlag);
+    connection.executeEach(QStringLiteral("Exec P_InOutCurrStockDetail @GoodsNo=:GoodsNo,@StoreNo=:StoreNo,@Quantity=:Quantity,"
+                                          "@InOutFlag=:InOutFlag"),
+                           lot, [&] {
+                               if (next == document.lines.size())
+                                   return false;
+                               const RetailLine& line = document.lines[next++];
+                               lot.set(QStringLiteral("GoodsNo"), line.goodsNo);
+                               lot.set(QStringLiteral("Quantity"), line.quantity);
+                               return true;
+                           });
+}
+
+} // namespace
+
+void MarkOpenTillSales(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("Update QTSaleORder Set Memo=1 Where IsNull(TotalFlag,0)=0"));
+}
+
+QString EnsureRetailClient(db::Connection& connection)
+{
+    connection.execute(QStringLiteral(
+        "If Not Exists(Select ClientNo From JBClient Where ClientNo='0') Insert Into JBClient(ClientNo,ClientCode,ClientName,PriceLevel,AccounType,"
+        "                      PreAmount,AdvanceAmount,NeedRecive,StopFlag,NewFlag) Values('0','RetailClient-999','零售顾客',0,0,0,0,0,0,0)"));
+    return QStringLiteral("0");
+}
+
+void EnsureRetailAccount(db::Connection& connection)
+{
+    connection.execute(QStringLiteral(
+        "If Not Exists (Select AccSubjectNo From  JBAccountDetail Where AccSubjectNo='003') Insert Into "
+        "JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo) Values('003','003','零售帐户','21120015') "));
+}
+
+std::vector<RetailDocument> BuildRetailDocuments(db::Connection& connection, Direction direction)
+{
+    EnsureRetailClient(connection);
+    std::vector<RetailDocument> documents;
+    db::forEachRow(connection, groupedLinesSql(direction), [&](const db::Row& row) {
+        const QDate date = QDate::fromString(row.toString(0), QStringLiteral("yyyy-MM-dd"));
+        const QString store = row.toString(1);
+        const std::optional<QString> employee = row.isNull(2) ? std::nullopt : std::optional<QString>(row.toString(2));
+        if (documents.empty() || documents.back().date != date || documents.back().storeNo != store
+            || documents.back().employeeNo != employee) {
+            RetailDocument document;
+            document.direction = direction;
+            document.date = date;
+            document.storeNo = store;
+            document.employeeNo = employee;
+            documents.push_back(std::move(document));
+        }
+        RetailDocument& document = documents.back();
+        RetailLine line;
+        line.goodsNo = row.toString(3);
+        line.origPrice = row.toDouble(4);
+        line.price = row.toDouble(5);
+        if (!row.isNull(6))
+            line.discount = row.toDouble(6);
+        line.ckPrice = row.toDouble(7);
+        line.memo = row.toString(8);
+        line.quantity = row.toDouble(9);
+        line.amount = row.toDouble(10);
+        line.ckAmount = row.toDouble(11);
+        document.amount += line.amount;
+        document.ckAmount += line.ckAmount;
+        document.lines.push_back(std::move(line));
+    });
+    // The numbers are taken for good, whatever becomes of the run: in a
+    // transaction of their own, committed before the documents are written.
+    const QString billName = masterTable(direction);
+    shops::RunInTransaction(connection, [&] {
+        for (RetailDocument& document : documents) {
+            document.orderNo = common::NextDocumentNumber(connection, billName, 1);
+            if (document.orderNo.isEmpty())
+                throw DayEndError(QStringLiteral("未找到该表相关单类型名"));
+        }
+    });
+    return documents;
+}
+
+void AssignWriteOffs(db::Connection& connection, std::vector<RetailDocument>& sales, std::vector<RetailDocument>& returns)
+{
+    using Key = std::tuple<QDate, QString, QString>;
+    std::map<Key, double> writeOffs;
+    db::forEachRow(connection,
+                   QStringLiteral("Select convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,''),Sum(IsNull(AdjustAmount,0))"
+                                  " From QTSaleORder Where IsNull(TotalFlag,0)=0 And Memo=1"
+                                  " Group By convert(varchar(10),OrderDate,20),StoreNo,IsNull(EmployeeNo,'')"),
+                   [&](const db::Row& row) {
+                       writeOffs[{QDate::fromString(row.toString(0), QStringLiteral("yyyy-MM-dd")), row.toString(1),
+                                  row.toString(2)}] = row.toDouble(3);
+                   });
+    auto keyOf = [](const RetailDocument& d) { return Key{d.date, d.storeNo, employeeKey(d.employeeNo)}; };
+    auto writeOff = [&](const RetailDocument& d) {
+        const auto found = writeOffs.find(keyOf(d));
+        return found == writeOffs.end() ? 0.0 : found->second;
+    };
+    std::map<Key, bool> hasOrder;
+    for (RetailDocument& document : sales) {
+        document.adjustAmount = writeOff(document);
+        hasOrder[keyOf(document)] = true;
+    }
+    for (RetailDocument& document : returns)
+        document.adjustAmount = hasOrder.count(keyOf(document)) ? 0.0 : writeOff(document);
+}
+
+void WriteRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
+{
+    if (documents.empty())
+        return;
+    const Direction direction = documents.front().direction;
+    const QString table = masterTable(direction);
+    const QDateTime checkDate = dayOf(common::GetServerTime(connection).date());
+    db::Parameters head;
+    for (const char* name : {"OrderNo", "OrderDate", "StoreNo", "EmployeeNo", "CheckMan", "CheckDate", "Amount", "CKAmount",
+                             "AdjAmount"})
+        head.set(QString::fromLatin1(name), db::Value());
+    std::size_t next = 0;
+    connection.executeEach(
+        QStringLiteral("Insert Into %1(OrderNo,ORderDate,ClientNo,StoreNo,EmployeeNo,RePayType,Operator,CheckFlag,FinishFlag,"
+                       "CheckMan,CheckDate,SettleTypeFlag,SaleAmount,TaxAmount,Amount,CKAmount,tmpAdjAmount,Memo)"
+                       " Values(:OrderNo,:OrderDate,'0',:StoreNo,:EmployeeNo,'003','零售收银员',1,1,"
+                       ":CheckMan,:CheckDate,3,:Amount,0,:Amount,:CKAmount,:AdjAmount,'零售日结单')")
+            .arg(table),
+        head, [&] {
+            if (next == documents.size())
+                return false;
+            const RetailDocument& d = documents[next++];
+            head.set(QStringLiteral("OrderNo"), d.orderNo);
+            head.set(QStringLiteral("OrderDate"), dayOf(d.date));
+            head.set(QStringLiteral("StoreNo"), d.storeNo);
+            setEmployee(head, d.employeeNo);
+            head.set(QStringLiteral("CheckMan"), common::CurrentUserName);
+            head.set(QStringLiteral("CheckDate"), checkDate);
+            head.set(QStringLiteral("Amount"), d.amount);
+            head.set(QStringLiteral("CKAmount"), d.ckAmount);
+            head.set(QStringLiteral("AdjAmount"), d.adjustAmount);
+            return true;
+        });
+
+    db::Parameters line;
+    for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "OrigPrice", "Price", "DisCount", "CKPrice", "CKAmount", "Memo",
+                             "Quantity", "Amount"})
+        line.set(QString::fromLatin1(name), db::Value());
+    std::size_t doc = 0;
+    std::size_t serial = 0;
+    connection.executeEach(
+        QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,OrigPrice,Price,DisCount,CKPrice,CKAmount,Memo,"
+                       "Quantity,OutStoreQty,SaleAmount,Amount,TaxAmount,UnitRate)"
+                       " Values(:OrderNo,:SerialNo,:GoodsNo,:OrigPrice,:Price,:DisCount,:CKPrice,:CKAmount,:Memo,"
+                       ":Quantity,:Quantity,:Amount,:Amount,0,1)")
+            .arg(table),
+        line, [&] {
+            while (doc < documents.size() && serial == documents[doc].lines.size()) {
+                ++doc;
+                serial = 0;
+            }
+            if (doc == documents.size())
+                return false;
+            const RetailDocument& d = documents[doc];
+            const RetailLine& l = d.lines[serial++];
+            line.set(QStringLiteral("OrderNo"), d.orderNo);
+            line.set(QStringLiteral("SerialNo"), int(serial));
+            line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+            line.set(QStringLiteral("OrigPrice"), l.origPrice);
+            line.set(QStringLiteral("Price"), l.price);
+            line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
+            line.set(QStringLiteral("CKPrice"), l.ckPrice);
+            line.set(QStringLiteral("CKAmount"), l.ckAmount);
+            line.set(QStringLiteral("Memo"), l.memo);
+            line.set(QStringLiteral("Quantity"), l.quantity);
+            line.set(QStringLiteral("Amount"), l.amount);
+            return true;
+        });
+}
+
+void PostRetailDocuments(db::Connection& connection, const std::vector<RetailDocument>& documents)
+{
+    const QDateTime checkDate = dayOf(common::GetServerTime(connection).date());
+    for (const RetailDocument& d : documents) {
+        const bool sales = d.direction == Direction::Sales;
+        const QString stockOutNo = common::NextDocumentNumber(connection, QStringLiteral("CKXSCheck"), 1);
+        const QString memo = memoOf(d);
+        const double collected = d.amount - d.adjustAmount;
+
+        db::Parameters head;
+        head.set(QStringLiteral("OrderNo"), stockOutNo);
+        head.set(QStringLiteral("OrderDate"), dayOf(d.date));
+        head.set(QStringLiteral("StoreNo"), d.storeNo);
+        setEmployee(head, d.employeeNo);
+        head.set(QStringLiteral("InOutTypeNo"), sales ? 1 : 2);
+        head.set(QStringLiteral("BillOrderNo"), d.orderNo);
+        head.set(QStringLiteral("PayAmount"), collected);
+        head.set(QStringLiteral("Amount"), d.amount);
+        head.set(QStringLiteral("AdjustAmount"), d.adjustAmount);
+        head.set(QStringLiteral("CKAmount"), d.ckAmount);
+        head.set(QStringLiteral("CheckDate"), checkDate);
+        head.set(QStringLiteral("CheckMan"), common::CurrentUserName);
+        head.set(QStringLiteral("Memo"), memo);
+        connection.execute(
+            QStringLiteral("Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,StoreNo,InOutTypeNo,BillOrderNo,DepartmentNo,"
+                           " EmployeeNo,Operator,PayAmount,Amount,AdjustAmount,CKAmount,PatchAmount,CheckFlag,CheckDate,"
+                           " CheckMan,RePayType,RecordCount,Memo) Values(:OrderNo,:OrderDate,'0',:StoreNo,:InOutTypeNo,:BillOrderNo,Null,"
+                           " :EmployeeNo,'零售收银员',:PayAmount,:Amount,:AdjustAmount,:CKAmount,0,1,:CheckDate,"
+                           " :CheckMan,'003',Null,:Memo)"),
+            &head);
+
+        db::Parameters line;
+        for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "Quantity", "Price", "DisCount", "Amount", "CKPrice",
+                                 "CKAmount", "RelatedOrderNo", "Memo"})
+            line.set(QString::fromLatin1(name), db::Value());
+        std::size_t next = 0;
+        connection.executeEach(
+            QStringLiteral("Insert CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity, Price,DisCount,SaleAmount,TaxRate,TaxAmount,Amount,"
+                           "CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,RelatedOrderNo,OrderSerialNo,Memo )"
+                           " Values(:OrderNo,:SerialNo,:GoodsNo,:Quantity, :Price,:DisCount,:Amount,Null,0,:Amount,"
+                           ":CKPrice,:CKAmount, 0,0,Null,Null,1,:RelatedOrderNo,:SerialNo,:Memo)"),
+            line, [&] {
+                if (next == d.lines.size())
+                    return false;
+                const RetailLine& l = d.lines[next++];
+                line.set(QStringLiteral("OrderNo"), stockOutNo);
+                line.set(QStringLiteral("SerialNo"), int(next));
+                line.set(QStringLiteral("GoodsNo"), l.goodsNo);
+                line.set(QStringLiteral("Quantity"), l.quantity);
+                line.set(QStringLiteral("Price"), l.price);
+                line.set(QStringLiteral("DisCount"), l.discount ? db::Value(*l.discount) : db::Value());
+                line.set(QStringLiteral("Amount"), l.amount);
+                line.set(QStringLiteral("CKPrice"), l.ckPrice);
+                line.set(QStringLiteral("CKAmount"), l.ckAmount);
+                line.set(QStringLiteral("RelatedOrderNo"), d.orderNo);
+                line.set(QStringLiteral("Memo"), l.memo);
+                return true;
+            });
+        db::Parameters key;
+        key.set(QStringLiteral("OrderNo"), stockOutNo);
+        connection.execute(QStringLiteral("update CKXSCheck set    CKAmount=(       select sum(IsNull(CKAmount,0)) from CKXSCheckDetail b"
+                                          "       where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from CKXSCheckDetail c"
+                                          "       where c.OrderNo=a.OrderNo) from CKXSCheck a where OrderNo=:OrderNo"),
+                           &key);
+
+            PostRetailStock(connection, d);
+
+        const QString receiptNo = common::NextDocumentNumber(connection, QStringLiteral("XSReceive"), 1);
+        const double nowCollated = sales ? collected : -collected;
+        db::Parameters receipt;
+        receipt.set(QStringLiteral("OrderNo"), receiptNo);
+        receipt.set(QStringLiteral("OrderDate"), dayOf(d.date));
+        setEmployee(receipt, d.employeeNo);
+        receipt.set(QStringLiteral("CheckMan"), common::CurrentUserName);
+        receipt.set(QStringLiteral("CheckDate"), checkDate);
+        receipt.set(QStringLiteral("Amount"), sales ? d.amount : -d.amount);
+        receipt.set(QStringLiteral("TAdjustAmount"), d.adjustAmount);
+        receipt.set(QStringLiteral("Memo"), memo);
+        receipt.set(QStringLiteral("PayOrderNo"), stockOutNo);
+        receipt.set(QStringLiteral("NowCollated"), nowCollated);
+        receipt.set(QStringLiteral("LineAmount"), nowCollated + d.adjustAmount);
+        connection.execute(
+            QStringLiteral("Insert Into XSReceive(OrderNo,OrderDate,ClientNo,DepartmentNo,EmployeeNo,Operator,PayType,RePayType,"
+                           " CheckFlag,CheckMan,CheckDate,LastAmount,Amount,TAdjustAmount,RecordCount,Memo)"
+                           " Values(:OrderNo,:OrderDate,'0',Null,:EmployeeNo,'零售收银员',1,'003',"
+                           " 1,:CheckMan,:CheckDate,0,:Amount,:TAdjustAmount,1,:Memo)"
+                           " Insert Into XSReceiveDetail(OrderNo,SerialNo,PayOrderNo,NowCollated,Adjust,Amount,Memo)"
+                           "  Values(:OrderNo,1,:PayOrderNo,:NowCollated,:TAdjustAmount,:LineAmount,'')"),
+            &receipt);
+
+        posting::updateAccountBalance(connection, RetailAccount, sales, collected);
+    }
+}
+
+void CloseTillSales(db::Connection& connection)
+{
+    connection.execute(QStringLiteral("Update QTSaleORder Set TotalFlag=1,Memo=''  Where IsNull(TotalFlag,0)=0 And Memo=1"));
+}
+
+DayEndOutcome RunDayEnd(db::Connection& connection, const std::function<void(int)>& progress)
+{
+    claimDayEnd(connection);
+    struct Release {
+        db::Connection& connection;
+        ~Release()
+        {
+            try {
+                releaseDayEnd(connection);
+            } catch (...) {
+            }
+        }
+    } release{connection};
+
+    MarkOpenTillSales(connection);
+    DayEndOutcome outcome;
+    // Numbers are taken while the documents are built, so a run with nothing
+    // to close looks first.
+    const std::optional<db::Result> open = db::query(
+        connection, QStringLiteral("Select Top 1 a.OrderNo From QTSaleORderDetail a Left Join QTSaleORder b On a.OrderNo=b.OrderNo"
+                                   " Where IsNull(b.TotalFlag,0)=0 And b.Memo=1"));
+    if (!open || open->rows.empty()) {
+        outcome.nothingToClose = true;
+        return outcome;
+    }
+    report(progress, 10);
+    std::vector<RetailDocument> sales = BuildRetailDocuments(connection, Direction::Sales);
+    report(progress, 20);
+    std::vector<RetailDocument> returns = BuildRetailDocuments(connection, Direction::Returns);
+    report(progress, 30);
+    AssignWriteOffs(connection, sales, returns);
+
+    shops::RunInTransaction(connection, [&] {
+        EnsureRetailAccount(connection);
+        WriteRetailDocuments(connection, sales);
+        report(progress, 65);
+        PostRetailDocuments(connection, sales);
+        report(progress, 75);
+        WriteRetailDocuments(connection, returns);
+        report(progress, 85);
+        PostRetailDocuments(connection, returns);
+        CloseTillSales(connection);
+        report(progress, 100);
+    });
+    outcome.salesOrders = int(sales.size());
+    outcome.salesReturns = int(returns.size());
+    return outcome;
+}
+
+// ---- the check ------------------------------------------------------------------------------
+
+QString ShortageListSql()
+{
+    // Summed per store and goods first, so that only the short ones are
+    // joined to their names.
+    return QStringLiteral(
+        "Select b.StoreCode,b.StoreName,c.GoodsCode,c.GoodsName,c.Model,c.BaseUnit,a.QTQuantity,a.STQuantity,a.Quantity From ("
+        " Select StoreNo,GoodsNo,Sum(IsNull(QTQuantity,0)) AS QTQuantity,Sum(IsNull(STQuantity,0)) AS STQuantity,"
+        "Sum(IsNull(Quantity,0)) As Quantity From ("
+        "  Select StoreNo,GoodsNo,Quantity As QTQuantity,0 AS STQuantity,-Quantity As Quantity From V_QTSaleDetail"
+        "  Union All Select StoreNo,GoodsNo,0,Quantity AS STQuantity,Quantity From CKCurrStore ) t"
+        " Group By StoreNo,GoodsNo Having Sum(IsNull(Quantity,0))<0 And Sum(IsNull(QTQuantity,0))>0 ) a"
+        "    Left Join JBStore b On a.StoreNo=b.StoreNo   Left Join JBGoods c On a.GoodsNo=c.GoodsNo");
+}
+
+CheckOutcome CheckTillData(db::Connection& connection, const std::function<void(int)>& progress)
+{
+    auto any = [&](const QString& sql) {
+        const std::optional<db::Result> rows = db::query(connection, sql);
+        return rows && !rows->rows.empty();
+    };
+    CheckOutcome outcome;
+    report(progress, 10);
+    if (!any(QStringLiteral("Select Top 1 OrderNo From V_QTSaleDetail"))) {
+        outcome.nothingToCheck = true;
+        return outcome;
+    }
+    // The four kinds of record a till line may name and the back office may
+    // have deleted, looked for in one pass over the open lines.
+    struct Orphans {
+        const char* message;
+        int percent;
+    };
+    static const Orphans orphans[] = {
+        {"系统在检查仓库资料时发生错误！某些仓库可能后台已删除！", 20},
+        {"系统在检查零售店资料时发生错误！某些零售店可能后台已删除！", 30},
+        {"系统在检查导购员资料时发生错误！某些导购员可能后台已删除！", 40},
+        {"系统在检查商品资料时发生错误！某些商品可能后台已删除！", 70},
+    };
+    const std::optional<db::Result> found = db::query(
+        connection,
+        QStringLiteral("Select Max(Case When (StoreNo is Not Null) And (ISNull(StoreCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (ShopNo is Not Null) And (ISNull(ShopCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (EmployeeNo is Not Null) And (ISNull(EmployeeCode,'')='') Then 1 Else 0 End),"
+                       "Max(Case When (GoodsNo is Not Null) And (ISNull(GoodsCode,'')='') Then 1 Else 0 End)"
+                       " From V_QTSaleDetail"));
+    for (std::size_t i = 0; i < std::size(orphans); ++i) {
+        if (found && !found->rows.empty() && found->rows.front()[i].toInt() == 1)
+            outcome.findings.push_back({QString::fromUtf8(orphans[i].message), false});
+        report(progress, orphans[i].percent);
+    }
+    if (!common::AllowNegativeStock && any(QStringLiteral("Select Top 1 * From (") + ShortageListSql() + QStringLiteral(") s")))
+        outcome.findings.push_back({QStringLiteral("系统在检查库存时发生错误！某些商品可能产生负库存！"), true});
+    report(progress, 100);
+    return outcome;
+}
+
+} // namespace dayend

@@ -1,0 +1,253 @@
+// The day-end on a till of two days and two stores: the documents it makes,
+// their stock, cash and write-offs as a clerk reckons them; a shortage
+// rolling the whole run back; the till data check; one run at a time.
+
+#include "common/ProcessValues.h"
+#include "platform/db/Connection.h"
+#include "retail/dayend/DayEnd.h"
+#include "support/AccountFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::AccountFixture;
+
+struct Till : ::testing::Test {
+    AccountFixture account;
+
+    void SetUp() override
+    {
+        account.exec({
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G1','G1','螺丝',10)",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('G2','G2','螺母',5)",
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('W1','W1','一号店仓')",
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('W2','W2','二号店仓')",
+            "Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) Values('E1','E1','导购甲')",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','W1',10)",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G2','W1',10)",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','W2',10)",
+            "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','W1','无','1999-01-01',10)",
+            "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G2','W1','无','1999-01-01',10)",
+            "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','W2','无','1999-01-01',10)",
+        });
+        common::AllowNegativeStock = false;
+    }
+    void TearDown() override { common::AllowNegativeStock = false; }
+
+    // A till sale: number, day and time, store, assistant ("" none), write-off.
+    void sale(const QString& no, const QString& when, const QString& store, const QString& employee, double adjust)
+    {
+        account.exec(QStringLiteral("Insert Into QTSaleORder(OrderNo,OrderDate,StoreNo,EmployeeNo,AdjustAmount,TotalFlag) "
+                                    "Values('%1','%2','%3',%4,%5,Null)")
+                         .arg(no, when, store, employee.isEmpty() ? QStringLiteral("Null") : "'" + employee + "'")
+                         .arg(adjust));
+    }
+    // A till line: quantity ("Null" for none), price, discount ("Null"), cost price.
+    void line(const QString& no, int serial, const QString& goods, const QString& qty, double price,
+              const QString& discount, double ckPrice)
+    {
+        const double q = qty == QLatin1String("Null") ? 0 : qty.toDouble();
+        account.exec(QStringLiteral("Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Discount,Amount,CKPrice,CKAmount) "
+                                    "Values('%1',%2,'%3',%4,%5,%6,%7,%8,%9)")
+                         .arg(no).arg(serial).arg(goods, qty).arg(price).arg(discount).arg(q * price).arg(ckPrice).arg(q * ckPrice));
+    }
+    double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+    double stock(const QString& goods, const QString& store)
+    {
+        return number(QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='%1' And StoreNo='%2'").arg(goods, store));
+    }
+    double lotStock(const QString& goods, const QString& store)
+    {
+        return number(QStringLiteral("Select Sum(Quantity) From CKCurrStoreDetail Where GoodsNo='%1' And StoreNo='%2'").arg(goods, store));
+    }
+    double retailAccount() { return number("Select Amount From JBAccountDetail Where AccSubjectNo='003'"); }
+    // "date|store|assistant|amount|write-off" of each document of the table, in number order.
+    QStringList documents(const QString& table)
+    {
+        return account.column(QStringLiteral("Select convert(varchar(10),OrderDate,20)+'|'+StoreNo+'|'+IsNull(EmployeeNo,'-')+'|'"
+                                             "+Convert(varchar(20),Amount)+'|'+Convert(varchar(20),tmpAdjAmount) From %1 Order By OrderNo")
+                                  .arg(table));
+    }
+};
+
+// Two days, two stores, an assistant and none, sales and returns, a sale
+// without lines, a null quantity, discounts 0, null and 80.
+void fillTill(Till& t)
+{
+    t.sale("T1", "2024-03-04 09:10:00", "W1", "E1", 0.30);
+    t.line("T1", 1, "G1", "2", 8, "80", 10);
+    t.line("T1", 2, "G1", "-1", 8, "80", 10);
+    t.sale("T2", "2024-03-04 15:00:00", "W1", "E1", 0.20);
+    t.line("T2", 1, "G1", "1", 8, "80", 10);
+    t.line("T2", 2, "G2", "Null", 5, "0", 5);
+    t.sale("T3", "2024-03-04 16:00:00", "W1", "", 0.10);
+    t.line("T3", 1, "G2", "3", 5, "Null", 5);
+    t.sale("T4", "2024-03-05 10:00:00", "W2", "E1", 0.40);
+    t.line("T4", 1, "G1", "-2", 9, "100", 10);
+    t.sale("T5", "2024-03-05 11:00:00", "W2", "", 0);
+    t.sale("T6", "2024-03-05 12:00:00", "W1", "E1", 0);
+    t.line("T6", 1, "G2", "1", 5, "0", 5);
+}
+
+TEST_F(Till, DayEndClosesTheTillIntoAuditedDocumentsWithStockAndCash)
+{
+    fillTill(*this);
+    std::vector<int> steps;
+    const dayend::DayEndOutcome outcome = dayend::RunDayEnd(account.connection(), [&](int p) { steps.push_back(p); });
+    EXPECT_EQ(outcome.salesOrders, 3);
+    EXPECT_EQ(outcome.salesReturns, 2);
+    EXPECT_EQ(steps.back(), 100);
+
+    // One order per day, store and assistant, the sales without one a group
+    // of their own; the write-off of the group's marked sales on its order.
+    EXPECT_EQ(documents("XSOrder"), (QStringList{"2024-03-04|W1|-|15.00|0.10", "2024-03-04|W1|E1|24.00|0.50", "2024-03-05|W1|E1|5.00|0.00"}));
+    // The return of a group with an order carries no write-off; one of returns only carries it.
+    EXPECT_EQ(documents("XSReOrder"), (QStringList{"2024-03-04|W1|E1|8.00|0.00", "2024-03-05|W2|E1|18.00|0.40"}));
+    EXPECT_EQ(number("Select Count(*) From XSOrder Where CheckFlag=1 And FinishFlag=1 And SettleTypeFlag=3 And ClientNo='0' "
+                     "And RePayType='003' And Operator='零售收银员' And Memo='零售日结单'"),
+              3);
+
+    // Lines: the same goods at the same price summed, a null quantity a line of 0,
+    // the list price before an 80 % discount, the cost.
+    EXPECT_EQ(account.column("Select a.GoodsNo+'|'+Convert(varchar(20),a.Quantity)+'|'+Convert(varchar(20),a.OrigPrice)+'|'"
+                             "+Convert(varchar(20),a.Amount)+'|'+Convert(varchar(20),a.CKAmount)+'|'+Convert(varchar(20),a.OutStoreQty) "
+                             "From XSOrderDetail a Join XSOrder b On a.OrderNo=b.OrderNo Where b.EmployeeNo='E1' "
+                             "And convert(varchar(10),b.OrderDate,20)='2024-03-04' Order By a.SerialNo"),
+              (QStringList{"G1|3.0000|10.0000|24.00|30.00|3.0000", "G2|0.0000|5.0000|0.00|0.00|0.0000"}));
+    EXPECT_EQ(number("Select CKAmount From XSOrder Where EmployeeNo='E1' And convert(varchar(10),OrderDate,20)='2024-03-04'"), 30);
+
+    // A stock-out and a receipt for each document, with their memos.
+    EXPECT_EQ(number("Select Count(*) From CKXSCheck Where InOutTypeNo=1 And CheckFlag=1"), 3);
+    EXPECT_EQ(number("Select Count(*) From CKXSCheck Where InOutTypeNo=2 And CheckFlag=1"), 2);
+    const QString firstOrder = account.scalar("Select Min(OrderNo) From XSOrder").toString();
+    EXPECT_EQ(account.scalar("Select Memo From CKXSCheck Where BillOrderNo='" + firstOrder + "'").toString(),
+              "由(零售)销售订单《" + firstOrder + "》的<货款结清>方式生成");
+    const QString firstReturn = account.scalar("Select Min(OrderNo) From XSReOrder").toString();
+    EXPECT_EQ(account.scalar("Select Memo From CKXSCheck Where BillOrderNo='" + firstReturn + "'").toString(),
+              "由(零售)销售退回单《" + firstReturn + "》的<货款结清>方式生成");
+    EXPECT_EQ(number("Select Sum(Amount) From XSReceive"), 24 + 15 + 5 - 8 - 18);
+    EXPECT_EQ(number("Select Count(*) From XSReceiveDetail"), 5);
+
+    // Stock per store and lot; no moving cost price.
+    EXPECT_EQ(stock("G1", "W1"), 10 - 3 + 1);
+    EXPECT_EQ(stock("G2", "W1"), 10 - 3 - 1);
+    EXPECT_EQ(stock("G1", "W2"), 10 + 2);
+    EXPECT_EQ(lotStock("G1", "W1"), 8);
+    EXPECT_EQ(lotStock("G1", "W2"), 12);
+    EXPECT_EQ(number("Select CostPrice From JBGoods Where GoodsNo='G1'"), 10);
+
+    // The cash: orders less their write-offs, returns less theirs.
+    EXPECT_NEAR(retailAccount(), (24 - 0.5) + (15 - 0.1) + 5 - 8 - (18 - 0.4), 1e-9);
+    EXPECT_EQ(account.column("Select OrderNo+':'+Convert(varchar(5),TotalFlag) From QTSaleORder Order By OrderNo"),
+              (QStringList{"T1:1", "T2:1", "T3:1", "T4:1", "T5:1", "T6:1"}));
+
+    // Nothing left: the next run says so and makes nothing.
+    EXPECT_TRUE(dayend::RunDayEnd(account.connection()).nothingToClose);
+    EXPECT_EQ(number("Select Count(*) From XSOrder"), 3);
+}
+
+// Day D, store W1, assistant E1: T1 sells 2 x 50.00 and takes back 1 x 20.00
+// (write-off 0.30), T2 sells 1 x 50.00 (0.20); T3 (1 x 30.00, 0.10) reaches
+// the till after the run took its sales.
+TEST_F(Till, WriteOffCountsOnceOnTheOrderOfTheSalesTheRunTook)
+{
+    sale("T1", "2024-03-04 09:00:00", "W1", "E1", 0.30);
+    line("T1", 1, "G1", "2", 50, "Null", 10);
+    line("T1", 2, "G1", "-1", 20, "Null", 10);
+    sale("T2", "2024-03-04 10:00:00", "W1", "E1", 0.20);
+    line("T2", 1, "G1", "1", 50, "Null", 10);
+    bool arrived = false;
+    dayend::RunDayEnd(account.connection(), [&](int percent) {
+        if (percent == 10 && !arrived) {
+            arrived = true;
+            sale("T3", "2024-03-04 11:00:00", "W1", "E1", 0.10);
+            line("T3", 1, "G1", "1", 30, "Null", 10);
+        }
+    });
+    EXPECT_EQ(documents("XSOrder"), QStringList{"2024-03-04|W1|E1|150.00|0.50"});
+    EXPECT_EQ(documents("XSReOrder"), QStringList{"2024-03-04|W1|E1|20.00|0.00"});
+    EXPECT_EQ(account.column("Select Convert(varchar(20),a.PayAmount)+'|'+Convert(varchar(20),a.AdjustAmount)+'|'"
+                             "+Convert(varchar(20),d.NowCollated) From CKXSCheck a Join XSReceiveDetail d On d.PayOrderNo=a.OrderNo "
+                             "Order By a.InOutTypeNo"),
+              (QStringList{"149.50|0.50|149.50", "20.00|0.00|-20.00"}));
+    EXPECT_NEAR(retailAccount(), 129.50, 1e-9);
+    EXPECT_EQ(number("Select IsNull(TotalFlag,0) From QTSaleORder Where OrderNo='T3'"), 0);
+
+    // The second run takes only T3 into a further order of the same day.
+    dayend::RunDayEnd(account.connection());
+    EXPECT_EQ(documents("XSOrder"), (QStringList{"2024-03-04|W1|E1|150.00|0.50", "2024-03-04|W1|E1|30.00|0.10"}));
+    EXPECT_NEAR(retailAccount(), 159.40, 1e-9);
+    EXPECT_EQ(stock("G1", "W1"), 10 - 2 + 1 - 1 - 1);
+}
+
+TEST_F(Till, ShortageRollsTheWholeRunBackUnlessNegativeStockIsAllowed)
+{
+    fillTill(*this);
+    sale("T7", "2024-03-05 13:00:00", "W2", "E1", 0);
+    line("T7", 1, "G2", "1", 5, "0", 5);
+    const double ordersBefore = number("Select Count(*) From XSOrder");
+    try {
+        dayend::RunDayEnd(account.connection());
+        FAIL() << "the run went through";
+    } catch (const dayend::DayEndError& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("商品\"螺母\" 的出库数量可能使库存变为负数！，该商品当前库存为0\r\n\r\n"
+                                                 "如果允许负库存，请在帐套参数中设置。"));
+    }
+    EXPECT_EQ(number("Select Count(*) From XSOrder"), ordersBefore);
+    EXPECT_EQ(number("Select Count(*) From CKXSCheck"), 0);
+    EXPECT_EQ(number("Select Count(*) From XSReceive"), 0);
+    EXPECT_EQ(number("Select IsNull(Sum(Amount),0) From JBAccountDetail Where AccSubjectNo='003'"), 0);
+    EXPECT_EQ(stock("G1", "W1"), 10);
+    EXPECT_EQ(number("Select Count(*) From QTSaleORder Where IsNull(TotalFlag,0)=0"), 7);
+
+    common::AllowNegativeStock = true;
+    dayend::RunDayEnd(account.connection());
+    EXPECT_EQ(stock("G2", "W2"), -1);
+    EXPECT_EQ(number("Select Count(*) From QTSaleORder Where IsNull(TotalFlag,0)=0"), 0);
+}
+
+TEST_F(Till, CheckFindsDeletedRecordsAndShortages)
+{
+    EXPECT_TRUE(dayend::CheckTillData(account.connection()).nothingToCheck);
+    account.exec("Insert Into QTSaleORder(OrderNo,OrderDate,StoreNo,ShopNo,EmployeeNo) Values('T1','2024-03-04','GONE','GONE','GONE')");
+    account.exec("Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('T1',1,'GONE',1)");
+    account.exec("Insert Into QTSaleORder(OrderNo,OrderDate,StoreNo) Values('T2','2024-03-04','W1')");
+    account.exec("Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('T2',1,'G1',11)");
+    QStringList texts;
+    for (const dayend::CheckFinding& finding : dayend::CheckTillData(account.connection()).findings)
+        texts << finding.message;
+    EXPECT_EQ(texts, (QStringList{"系统在检查仓库资料时发生错误！某些仓库可能后台已删除！",
+                                  "系统在检查零售店资料时发生错误！某些零售店可能后台已删除！",
+                                  "系统在检查导购员资料时发生错误！某些导购员可能后台已删除！",
+                                  "系统在检查商品资料时发生错误！某些商品可能后台已删除！",
+                                  "系统在检查库存时发生错误！某些商品可能产生负库存！"}));
+    common::AllowNegativeStock = true;
+    EXPECT_EQ(dayend::CheckTillData(account.connection()).findings.size(), 4u) << "no stock check when negative stock is allowed";
+    // Closed sales are no longer the till's data.
+    account.exec("Update QTSaleORder Set TotalFlag=1");
+    EXPECT_TRUE(dayend::CheckTillData(account.connection()).nothingToCheck);
+}
+
+TEST_F(Till, SecondDayEndWhileOneRunsIsRefused)
+{
+    fillTill(*this);
+    db::Connection other;
+    other.setConnectionString(account.connection().connectionString());
+    other.open();
+    account.exec(QStringLiteral("Insert Into QTDayEndRun(SessionId,StartTime) Values(%1,GetDate())").arg(other.sessionId()));
+    try {
+        dayend::RunDayEnd(account.connection());
+        FAIL() << "a second run went through";
+    } catch (const dayend::DayEndError& refused) {
+        EXPECT_EQ(refused.text(), QStringLiteral("其他操作员正在进行零售日结！"));
+    }
+    EXPECT_EQ(number("Select Count(*) From XSOrder"), 0);
+    // A run whose program ended leaves no claim that stops the next.
+    other.close();
+    account.exec("Update QTDayEndRun Set SessionId=987654");
+    EXPECT_EQ(dayend::RunDayEnd(account.connection()).salesOrders, 3);
+    EXPECT_EQ(number("Select Count(*) From QTDayEndRun"), 0);
+}
+
+} // namespace
