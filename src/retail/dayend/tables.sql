@@ -75,21 +75,6 @@ From QTSaleORder a
 Where IsNull(a.TotalFlag,0)=0
 GO
 
--- A retail day-end's sales orders and returns carry their cost and the
--- till's write-off; their lines the cost price.
-Alter Table XSOrder Add CKAmount numeric(18,2) Null Default 0
-GO
-Alter Table XSOrder Add tmpAdjAmount numeric(18,2) Null Default 0
-GO
-Alter Table XSReOrder Add CKAmount numeric(18,2) Null Default 0
-GO
-Alter Table XSReOrder Add tmpAdjAmount numeric(18,2) Null Default 0
-GO
-Alter Table XSOrderDetail Add CKPrice numeric(18,4) Null Default 0
-GO
-Alter Table XSReOrderDetail Add CKPrice numeric(18,4) Null Default 0
-GO
-
 -- The day-end running on the account: the session that runs it.
 Create Table QTDayEndRun (
     SessionId int Not Null Primary Key,

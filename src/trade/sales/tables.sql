@@ -44,6 +44,8 @@ Create Table XSOrder (
     RedMan varchar(30) Null,
     RedDate datetime Null,
     HasRed bit Null Default 0,
+    CKAmount numeric(18,2) Null Default 0,
+    tmpAdjAmount numeric(18,2) Null Default 0,
     Constraint FK_XSOrder_JBClient Foreign Key (ClientNo) References JBClient(ClientNo),
     Constraint FK_XSOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
 )
@@ -87,6 +89,8 @@ Create Table XSReOrder (
     RedMan varchar(30) Null,
     RedDate datetime Null,
     HasRed bit Null Default 0,
+    CKAmount numeric(18,2) Null Default 0,
+    tmpAdjAmount numeric(18,2) Null Default 0,
     Constraint FK_XSReOrder_JBClient Foreign Key (ClientNo) References JBClient(ClientNo),
     Constraint FK_XSReOrder_JBStore Foreign Key (StoreNo) References JBStore(StoreNo)
 )
@@ -129,6 +133,7 @@ Create Table XSOrderDetail (
     ReturnQty numeric(18,4) Null Default 0,
     HasPlanQty numeric(18,4) Null Default 0,
     Memo varchar(255) Null,
+    CKPrice numeric(18,4) Null Default 0,
     Constraint PK_XSOrderDetail Primary Key (OrderNo, SerialNo),
     Constraint FK_XSOrderDetail_JBGoods Foreign Key (GoodsNo) References JBGoods(GoodsNo)
 )
@@ -169,6 +174,7 @@ Create Table XSReOrderDetail (
     OrderSerialNo int Null,
     OutStoreQty numeric(18,4) Null Default 0,
     Memo varchar(255) Null,
+    CKPrice numeric(18,4) Null Default 0,
     Constraint PK_XSReOrderDetail Primary Key (OrderNo, SerialNo),
     Constraint FK_XSReOrderDetail_JBGoods Foreign Key (GoodsNo) References JBGoods(GoodsNo)
 )
