@@ -142,6 +142,10 @@ void requireOneStatement(db::Connection& connection, const QString& sql, bool re
 
 } // namespace
 
+namespace {
+QString columnName(const QString& field);
+}
+
 bool isReservedItem(const QString& field)
 {
     return field.compare(GrossPay, Qt::CaseInsensitive) == 0 || field.compare(Deductions, Qt::CaseInsensitive) == 0
@@ -225,13 +229,10 @@ void rebuildScratchTable(db::Connection& connection, const QStringList& fieldNam
 {
     connection.execute(QStringLiteral("if exists (select * from sysobjects where name='TextGX' ) begin   Drop Table TextGX  end"));
     connection.execute(QStringLiteral("create table TextGX(ID int )"));
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const QString& name : fieldNames) {
-        const QString field = name.trimmed();
-        if (field.isEmpty())
+        if (name.trimmed().isEmpty())
             continue;
-        if (!identifier.match(field).hasMatch())
-            throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("无效的列名：") + field);
+        const QString field = columnName(name);
         connection.execute(QStringLiteral("if not exists (select * from dbo.syscolumns  where id = object_id(N'[dbo].[TextGX]') and [name]=%1) begin"
                                           " alter table TextGX Add %2 numeric(18,5) end")
                                .arg(db::quoted(field), field));
@@ -278,6 +279,56 @@ QString formulaUsing(db::Connection& connection, const QString& field)
                    },
                    &params);
     return name;
+}
+
+namespace {
+
+// An item's column name, as it goes into statement texts.
+QString columnName(const QString& field)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString name = field.trimmed();
+    if (!identifier.match(name).hasMatch())
+        throw db::Error(db::ErrorCode::BadArgument, QStringLiteral("无效的列名：") + field);
+    return name;
+}
+
+void dropColumnIfExists(db::Connection& connection, const QString& table, const QString& field)
+{
+    connection.execute(QStringLiteral("if   exists  (select * from dbo.syscolumns   where id = object_id(N'[dbo].[%1]') and [name]=%2) "
+                                      " begin  alter table %1 drop column  %3  end")
+                           .arg(table, db::quoted(field), columnName(field)));
+}
+
+} // namespace
+
+QString itemDeleteRefusal(db::Connection& connection, const WageItem& item)
+{
+    if (item.isBase)
+        return QStringLiteral("固定工资项目,不能删除");
+    const QString s = columnName(item.field);
+    if (const auto r = db::query(connection, QStringLiteral("Select top 1 isnull(%1,0)as strFieldName from GZWageOrderDetail Where isnull(%1,0)<>0").arg(s));
+        r && !r->rows.empty())
+        return QStringLiteral("该工资项目已经引用,不能删除");
+    if (const QString name = formulaUsing(connection, item.field); !name.isEmpty())
+        return QStringLiteral("该工资项目已经被(") + name + QStringLiteral(")公式引用,不能删除");
+    return {};
+}
+
+void deleteItem(db::Connection& connection, const WageItem& item)
+{
+    dropColumnIfExists(connection, QStringLiteral("GZWageOrderDetail"), item.field);
+    dropColumnIfExists(connection, QStringLiteral("TextGX"), item.field);
+    db::Parameters params;
+    params.set(QStringLiteral("Id"), db::Value(std::int64_t(item.id)));
+    connection.execute(QStringLiteral("Delete GZWageItem Where WageItemId=:Id"), &params);
+}
+
+void addItemColumn(db::Connection& connection, const QString& field)
+{
+    connection.execute(QStringLiteral("if  not exists  (select * from dbo.syscolumns   where id = object_id(N'[dbo].[GZWageOrderDetail]') and [name]=%1) "
+                                      " begin  alter table GZWageOrderDetail Add  %2 numeric(18,3)  end")
+                           .arg(db::quoted(field), columnName(field)));
 }
 
 int WageFigures::column(const QString& field) const

@@ -93,6 +93,18 @@ int calcOrder(db::Connection& connection, const QString& storedFormula, int wage
 // (as a substring); empty when none.
 QString formulaUsing(db::Connection& connection, const QString& field);
 
+// ---- Columns of the items -------------------------------------------------------------
+
+// Why the item may not be deleted: "固定工资项目,不能删除", "该工资项目已经引用,不能删除"
+// (a non-zero value stored), "该工资项目已经被(<name>)公式引用,不能删除"; empty: it may.
+QString itemDeleteRefusal(db::Connection& connection, const WageItem& item);
+// Drops the item's columns of GZWageOrderDetail and TextGX and deletes its
+// row, in the caller's transaction.
+void deleteItem(db::Connection& connection, const WageItem& item);
+// Adds the item's numeric(18,3) column to GZWageOrderDetail when missing, in
+// the caller's transaction.
+void addItemColumn(db::Connection& connection, const QString& field);
+
 // ---- Evaluation -----------------------------------------------------------------------
 
 // The figures of wage lines: a value per column, the columns being the
