@@ -4,6 +4,7 @@
 #include "framework/finders/FinderRegistry.h"
 #include "payroll/wages/PayrollDocuments.h"
 #include "payroll/wages/WageEntry.h"
+#include "payroll/wages/WageItems.h"
 
 #include <mutex>
 
@@ -13,6 +14,8 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        forms::registerForm<TfrmGZWageItem>();
+        forms::registerForm<TfrmGZWageItemEdit>();
         forms::registerForm<TfrmGZJSJJOrder>();
         forms::registerForm<TfrmKQWage>();
         forms::registerForm<TfrmGZInert>();
