@@ -51,6 +51,7 @@ TfrmPayrollDocument::TfrmPayrollDocument(framework::BillSetup setup, QWidget* pa
     : TfrmRootOrderBill(std::move(setup), parent)
 {
     bRed->setVisible(false);
+    btAA->hide();   // no line import; the attendance sheet imports a workbook of its own
 }
 
 void TfrmPayrollDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
@@ -93,7 +94,7 @@ framework::BillSetup pieceWageSheetSetup()
         .addHeaderInput(qs("备  注"), qs("Memo"));
     d.finder = qs("frmSelectGZJSOrder");
     d.postings = std::make_shared<PieceWagePostings>();
-    return {.document = std::move(d)};
+    return {.document = std::move(d), .keepsZeroQuantities = true};
 }
 
 void TfrmGZJSJJOrder::dtsDetailAfterOpen()
@@ -133,7 +134,7 @@ framework::BillSetup attendanceWageSheetSetup()
         .addHeaderInput(qs("备  注"), qs("Memo"));
     d.finder = qs("frmSelectKQGZ");
     d.postings = std::make_shared<AttendanceWagePostings>();
-    return {.document = std::move(d)};
+    return {.document = std::move(d), .keepsZeroQuantities = true};
 }
 
 namespace {

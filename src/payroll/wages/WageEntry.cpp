@@ -9,6 +9,8 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 
+#include <QAction>
+#include <QPushButton>
 #include <algorithm>
 
 namespace wages {
@@ -46,14 +48,20 @@ framework::BillSetup wageEntrySetup()
     d.validation = {{.field = qs("RePayName"), .message = qs("结算帐户不能为空")}};
     d.finder = qs("frmSelectGZInsert");
     d.postings = std::make_shared<WageOrderPostings>();
-    return {.document = std::move(d)};
+    return {.document = std::move(d), .keepsZeroQuantities = true};
 }
 
 TfrmGZInert::TfrmGZInert() : TfrmPayrollDocument(wageEntrySetup())
 {
     bRed->setText(qs("计算"));
     bRed->setVisible(true);
-    bCheck->setText(qs("审  核"));
+    if (QPushButton* button = toolButton(bRed)) {
+        button->setObjectName(qs("suitbRed"));
+        button->setText(qs("计算"));
+        button->setVisible(true);
+    }
+    if (QPushButton* button = toolButton(bCheck))
+        button->setText(qs("审  核"));
 }
 
 // ---- Wage columns ----------------------------------------------------------------------------
@@ -216,7 +224,7 @@ void TfrmGZInert::EvalWageFormulas(db::Field)
 void TfrmGZInert::RecalcAllLines()
 {
     db::DataSet& lines = *dtsDetail;
-    if (!lines.isOpen())
+    if (!lines.isOpen() || (EditMode != framework::NewMode && EditMode != framework::EditingMode))
         return;
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
@@ -243,7 +251,34 @@ void TfrmGZInert::RecalcAllLines()
 void TfrmGZInert::SetEditMode(int mode)
 {
     TfrmPayrollDocument::SetEditMode(mode);
-    document->setEnabled(framework::DocumentAction::Red, mode == framework::NewMode || mode == framework::EditingMode);
+    enableRecalc();
+}
+
+void TfrmGZInert::bAddExecute()
+{
+    TfrmPayrollDocument::bAddExecute();
+    enableRecalc();
+}
+
+void TfrmGZInert::bEditExecute()
+{
+    TfrmPayrollDocument::bEditExecute();
+    enableRecalc();
+}
+
+void TfrmGZInert::dtsMainAfterOpen()
+{
+    TfrmPayrollDocument::dtsMainAfterOpen();
+    enableRecalc();
+}
+
+void TfrmGZInert::enableRecalc()
+{
+    const bool editing = document->EditMode == framework::NewMode || document->EditMode == framework::EditingMode;
+    document->setEnabled(framework::DocumentAction::Red, editing);
+    bRed->setEnabled(editing);
+    if (QPushButton* button = toolButton(bRed))
+        button->setEnabled(editing);
 }
 
 } // namespace wages

@@ -35,7 +35,11 @@ public:
     // document does not have).
     void RecalcAllLines();
     void bRedExecute() override { RecalcAllLines(); }
+    // 计算 works while the document is new or edited.
     void SetEditMode(int mode) override;
+    void bAddExecute() override;
+    void bEditExecute() override;
+    void dtsMainAfterOpen() override;
     void ShowFooterSums() override;
     // 保存列界面: the layout, then the items' column order into SerialNoID.
     void btSaveDeskClick() override;
@@ -44,6 +48,7 @@ public:
     QStringList WageSumFields;
 
 private:
+    void enableRecalc();
     WageFigures figuresOf(const std::vector<WageItem>& order, const std::vector<int>& rows);
     void writeBack(const WageFigures& figures, const std::vector<int>& rows, const std::vector<WageItem>& order);
 };
