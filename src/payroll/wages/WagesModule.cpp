@@ -2,11 +2,14 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/reports/ReportTable.h"
 #include "payroll/wages/PayrollDocuments.h"
 #include "payroll/wages/WageEntry.h"
 #include "payroll/wages/WageItems.h"
 
 #include <mutex>
+
+QString wagesReportTable();
 
 namespace wages {
 
@@ -29,6 +32,7 @@ void registerModule()
         };
         for (const framework::FinderSetup& finder : finders)
             framework::registerFinder(finder);
+        framework::registerReportTable(wagesReportTable());
     });
 }
 

@@ -98,6 +98,10 @@ struct WagesFixture : testing_support::WindowFixture {
                              .arg(fines)
                              .arg(time + piece)
                              .arg(net));
+        account.exec(QStringLiteral("Update GZWageOrderDetail Set EmployeeCode=(Select EmployeeCode From JBEmployee e Where "
+                                    "e.EmployeeNo=GZWageOrderDetail.EmployeeNo), EmployeeName=(Select EmployeeName From JBEmployee e "
+                                    "Where e.EmployeeNo=GZWageOrderDetail.EmployeeNo) Where OrderNo='%1'")
+                         .arg(orderNo));
     }
 
     // The piece lines as "sheet/line:wage document/line:paid", by sheet and line.
