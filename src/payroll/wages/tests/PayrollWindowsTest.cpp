@@ -14,6 +14,9 @@
 #include "support/Screenshots.h"
 #include "support/Workbooks.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -216,5 +219,38 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
     EXPECT_EQ(this->number("Select Count(*) From GZWageOrder"), 0);
     EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:/0:0", "JJ1/2:/0:0", "JJ2/1:/0:0"}));
     EXPECT_EQ(balance(), 5000);
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
+    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}});
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 30, 20, 110}});
+    account.exec(QStringLiteral("Insert Into JBHRSysSet(SysID,LaterAmerce) Select 1,10 Where Not Exists (Select 1 From JBHRSysSet)"));
+    const struct {
+        const char* className;
+        const char* table;
+        const char* number;
+    } documents[] = {{"TfrmGZJSJJOrder", "GZJSJJOrder", "JJ1"}, {"TfrmKQWage", "GZKQOrder", "KQ1"}, {"TfrmGZInert", "GZWageOrder", "GZ1"}};
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.className);
+        account.exec(QStringLiteral("Update %1 Set OrderDate='%2', CheckFlag=0").arg(QLatin1String(d.table), today));
+        auto* form = openByName<framework::TfrmRootOrderBill>(QString::fromLatin1(d.className));
+        ASSERT_NE(form, nullptr);
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            if (auto* select = frame.findChild<QPushButton*>(QStringLiteral("btSelect")))
+                select->click();
+            return 0;
+        });
+        form->bQuery->trigger();
+        EXPECT_EQ(form->CurrentOrderNo, QString::fromLatin1(d.number));
+        EXPECT_EQ(form->dtsDetail->fieldByName(QStringLiteral("EmployeeCode")).asString(), QStringLiteral("001"));
+        ui::subWindowOf(form)->resize(1000, 420);
+        testing_support::saveScreenshot(form, QString::fromLatin1(d.className).mid(1));
+    }
     EXPECT_TRUE(script.allUsed());
 }
