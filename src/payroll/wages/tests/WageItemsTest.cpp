@@ -76,6 +76,7 @@ TEST_F(WageItemsTest, ItemsAreAddedWithTheirColumnsAndFormulasAndDeletedWithThem
     }, [&] { list->bAddClick(); });
     EXPECT_EQ(text("Select SFieldName+':'+Convert(varchar(5),WageItemId) From GZWageItem Where WageName='奖金'"), QStringLiteral("User1:100"));
     EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[GZWageOrderDetail]') And [name]='User1'"), 1);
+    runTimeColumns.emplace();   // from here the statements name the new column
 
     // A calculated item: 如果 奖金>100 则 奖金*2 否则 奖金 结束, written with the buttons.
     expected << QStringLiteral("公式错误：请以 User2= 开始") << QStringLiteral("公式正确") << QStringLiteral("保存成功");

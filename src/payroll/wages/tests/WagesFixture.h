@@ -5,8 +5,10 @@
 
 #include "payroll/wages/WageFormulas.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StatementLog.h"
 #include "support/FormFixture.h"
 
+#include <optional>
 #include <tuple>
 
 #include <QString>
@@ -25,9 +27,16 @@ struct WagesFixture : testing_support::WindowFixture {
         });
     }
 
+    // Statements over the columns of wage items, which the program adds at
+    // run time, are left out of the translator's corpus once a test adds
+    // one: the account schema the corpus prepares them on has none.
+    std::optional<db::StatementLog::Pause> runTimeColumns;
+
     // A wage item with a column in GZWageOrderDetail and TextGX.
     void addItem(int id, const QString& field, const QString& name, int addFlag, const QString& expr = {}, int calcId = 0)
     {
+        if (!runTimeColumns)
+            runTimeColumns.emplace();
         db::Parameters p;
         p.set(QStringLiteral("Id"), db::Value(std::int64_t(id)));
         p.set(QStringLiteral("F"), field);
