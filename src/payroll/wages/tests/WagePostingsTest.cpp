@@ -183,3 +183,59 @@ TEST_F(WagePostingsTest, AttendancePeriodsGoWithTheLastLineHoldingThem)
     inTransaction([&] { attendance.deleting(c(), QStringLiteral("KQ2")); });
     EXPECT_EQ(periods(), QStringList());
 }
+
+namespace {
+
+// What the work reports' module was told, as "order/line:flag".
+QStringList& workReportMarks()
+{
+    static QStringList marks;
+    return marks;
+}
+
+void recordWorkReportMarks(db::Connection&, const WorkReportLines& lines, int flag)
+{
+    for (const auto& [order, serial] : lines)
+        workReportMarks() << QStringLiteral("%1/%2:%3").arg(order).arg(serial).arg(flag);
+}
+
+} // namespace
+
+TEST_F(WagePostingsTest, APieceSheetMarksItsStoredWorkReportLinesAndIsFreedWhenItsPaymentGoes)
+{
+    registerWorkReportWageFlag(&recordWorkReportMarks);
+    workReportMarks().clear();
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 0}, {"E2", 40, 0}, {"E1", 10, 0}}, 0);
+    account.exec({"Update GZJSJJOrderDetail Set SCHBOrderNo='HB1', SCHBSerialNo=SerialNo Where SerialNo<3"});
+    inTransaction([&] { piece.saved(c(), QStringLiteral("JJ1")); });
+    EXPECT_EQ(workReportMarks(), (QStringList{"HB1/1:1", "HB1/2:1"})) << "a typed line has no work report line";
+    // Edited: the second line dropped; the stored lines are freed, the new ones marked.
+    workReportMarks().clear();
+    inTransaction([&] {
+        piece.deleting(c(), QStringLiteral("JJ1"));
+        account.exec(QStringLiteral("Delete From GZJSJJOrderDetail Where SerialNo=2"));
+        piece.saved(c(), QStringLiteral("JJ1"));
+    });
+    EXPECT_EQ(workReportMarks(), (QStringList{"HB1/1:0", "HB1/2:0", "HB1/1:1"}));
+
+    // Audited and paid by a wage document: no un-audit until that document goes.
+    account.exec(QStringLiteral("Update GZJSJJOrder Set CheckFlag=1"));
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 110, 0, 0, 110}});
+    save(QStringLiteral("GZ1"));
+    EXPECT_FALSE(piece.unauditRefusal(c(), QStringLiteral("JJ1")).isEmpty());
+    remove(QStringLiteral("GZ1"));
+    EXPECT_EQ(piece.unauditRefusal(c(), QStringLiteral("JJ1")), QString());
+}
+
+TEST_F(WagePostingsTest, DeletingADocumentReleasesOnlyItsOwnLines)
+{
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
+    wageDocument(QStringLiteral("GZA"), {{"E1", 100, 30, 0, 130}});
+    wageDocument(QStringLiteral("GZB"), {{"E1", 0, 0, 0, 0}});
+    save(QStringLiteral("GZA"));
+    save(QStringLiteral("GZB"));
+    remove(QStringLiteral("GZB"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZA/1:0"})) << "the other document's line stays held";
+    audit(QStringLiteral("GZA"));
+    EXPECT_EQ(balance(), 5000 - 130);
+}
