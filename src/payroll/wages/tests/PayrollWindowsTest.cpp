@@ -254,3 +254,29 @@ TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
     }
     EXPECT_TRUE(script.allUsed());
 }
+
+TEST_F(PayrollWindowsTest, AnAttendanceSheetsPeriodsGoWithItsDeleteOnlyWhenItIsDone)
+{
+    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}}, 0);
+    account.exec({"Update GZKQOrderDetail Set StartDate='2024-02-01', OverDate='2024-02-29'",
+                  "Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E1','2024-02-01','2024-02-29')",
+                  "Insert Into JBHRSysSet(SysID,LaterAmerce) Select 1,10 Where Not Exists (Select 1 From JBHRSysSet)"});
+    auto* form = openByName<TfrmKQWage>(QStringLiteral("TfrmKQWage"), QStringLiteral("KQ1"));
+    ASSERT_NE(form, nullptr);
+    script.answer(ui::Answer::No, QStringLiteral("确认要删除该单吗"));
+    form->bDeleteOrder->trigger();
+    EXPECT_EQ(number("Select Count(*) From KQtotal"), 1) << "No keeps the period";
+
+    // A line deleted in an edit that is cancelled: nothing goes.
+    form->bEdit->trigger();
+    form->dtsDetail->setRecNo(1);
+    form->bDeleteLine->trigger();
+    form->bCancel->trigger();
+    EXPECT_EQ(number("Select Count(*) From KQtotal"), 1);
+
+    script.answer(ui::Answer::Yes, QStringLiteral("确认要删除该单吗"));
+    form->bDeleteOrder->trigger();
+    EXPECT_EQ(number("Select Count(*) From GZKQOrder"), 0);
+    EXPECT_EQ(number("Select Count(*) From KQtotal"), 0) << "the period goes with the sheet";
+    EXPECT_TRUE(script.allUsed());
+}
