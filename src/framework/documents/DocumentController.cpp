@@ -362,7 +362,9 @@ void DocumentController::applyStoredState()
     byTag(DocumentAction::Edit, !audited);
     byTag(DocumentAction::DeleteOrder, !audited);
     byTag(DocumentAction::Check, !audited);
-    byTag(DocumentAction::Red, audited && !red && !hasRed);
+    // A document whose table keeps no reversal mark is never reversed.
+    const bool reversible = dtsMain->findField(status::HasRed).isValid();
+    byTag(DocumentAction::Red, reversible && audited && !red && !hasRed);
     byTag(DocumentAction::UnCheck, audited && !red && !hasRed);
     stamps_ = {audited, red, hasRed};
     emit actionsChanged();
@@ -590,9 +592,11 @@ void DocumentController::RunSaveFrame(QString& errorText)
         errorText = QStringLiteral("生成主表SQL时为空");
         return;
     }
-    for (const QString& insert : detailInserts) {
-        if (insert.isEmpty()) {
-            errorText = QStringLiteral("生成细表SQL时为空");
+    for (std::size_t k = 0; k < detailInserts.size(); ++k) {
+        if (detailInserts[k].isEmpty()) {
+            // With several details the message names the one (细表1, 细表2…).
+            errorText = QStringLiteral("生成细表%1SQL时为空")
+                            .arg(detailCount() > 1 ? QString::number(saved[k] + 1) : QString());
             return;
         }
     }
