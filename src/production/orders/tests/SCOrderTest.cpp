@@ -163,10 +163,8 @@ TEST_F(SCOrderTest, AnOrderEnteredInTheWindowIsSavedExplodedAuditedAndUnaudited)
 
 TEST_F(SCOrderTest, TheAuditsPostingsAreTakenBackByTheUnaudit)
 {
-    // A plan line the order came from, and a component partly issued.
-    account.exec("Insert Into SCMPlan(OrderNo,OrderDate,CheckFlag) Values('MP1','2024-03-01',1)");
-    account.exec("Insert Into SCMPlanDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('MP1',1,'1111000003',10)");
-    store(QStringLiteral("SC1"), {{bomfixture::Wheel, 10}}, QStringLiteral("S1"), QStringLiteral("MP1"));
+    // A component partly issued. (The plan lines an order books are tested with the plans.)
+    store(QStringLiteral("SC1"), {{bomfixture::Wheel, 10}});
     orders::SCOrderPostings postings;
     postings.saved(c(), QStringLiteral("SC1"));
     account.exec("Update SCOrderMaterial Set TakeQty=100 Where AutoOrderNo='SC1-1-1'");
@@ -185,9 +183,7 @@ TEST_F(SCOrderTest, TheAuditsPostingsAreTakenBackByTheUnaudit)
                            QStringLiteral("CKCurrStore|1111000006,S1|WillOutQty: - -> 10.000"),
                            QStringLiteral("CKCurrStore|1111000006,S1|WillTakeQty: - -> 10.000"),
                            QStringLiteral("CKCurrStore|1111000007,S1|WillOutQty: - -> 20.000"),
-                           QStringLiteral("CKCurrStore|1111000007,S1|WillTakeQty: - -> 20.000"),
-                           QStringLiteral("SCMPlanDetail|MP1,1|ManuQuantity: - -> 10.000"),
-                           QStringLiteral("SCMPlan|MP1|FinishFlag: - -> 1.000")}))
+                           QStringLiteral("CKCurrStore|1111000007,S1|WillTakeQty: - -> 20.000")}))
         << "360 spokes less the 100 issued";
     postings.unaudit(c(), QStringLiteral("SC1"));
 
