@@ -52,7 +52,7 @@ QString textOf(db::DataSet& set, const QString& field)
 struct StoredOrder : posting::Posted {
     QString storeNo;
     posting::Lines lines;       // the products, with the plan line each came from
-    posting::Lines materials;   // the components still to issue: Quantity - TakeQty
+    posting::Lines materials;   // the components still to issue (Quantity - TakeQty), one per goods
 };
 
 StoredOrder readOrder(db::Connection& connection, posting::Action action, const QString& orderNo)
@@ -80,16 +80,13 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(6))});
         },
         &params);
+    // One reservation per component: what its rows still lack, summed.
     db::forEachRow(
         connection,
-        QStringLiteral("Select GoodsNo,IsNull(Quantity,0)-IsNull(TakeQty,0),IsNull(CKPrice,0),AutoOrderNo From SCOrderMaterial "
-                       "Where OrderNo=:OrderNo Order By SerialNo"),
+        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From SCOrderMaterial Where OrderNo=:OrderNo "
+                       "Group By GoodsNo Order By Min(SerialNo)"),
         [&](const db::Row& row) {
-            order.materials.push_back({.goodsNo = row.toString(0),
-                                       .quantity = row.toDouble(1),
-                                       .ckPrice = row.toDouble(2),
-                                       .orderNo = orderNo,
-                                       .autoOrderNo = row.toString(3)});
+            order.materials.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
         },
         &params);
     return order;
