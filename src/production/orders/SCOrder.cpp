@@ -2,8 +2,11 @@
 
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
+#include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "forms/registry/FormRegistry.h"
+#include "framework/finders/FinderRegistry.h"
+#include "platform/db/SqlQuote.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/posting/Posting.h"
 #include "framework/posting/PostingSteps.h"
@@ -15,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace orders {
 
@@ -287,7 +291,7 @@ framework::BillSetup scOrderSetup()
     document.addHeaderInput(QStringLiteral("预入仓库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("生产部门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("生产负责人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
-        .addHeaderInput(QStringLiteral("主生产计划单"), QStringLiteral("MPlanOrderNo"))
+        .addHeaderInput(QStringLiteral("主生产计划单"), QStringLiteral("MPlanOrderNo"), QStringLiteral("Plan"))
         .addHeaderInput(QStringLiteral("备注"), QStringLiteral("Memo"));
     return {.document = std::move(document)};
 }
@@ -304,6 +308,54 @@ TfrmSCOrder::TfrmSCOrder() : TfrmRootOrderBill(scOrderSetup())
     header->addWidget(new QLabel(QStringLiteral("订单类型"), pnlMain), row, 0, Qt::AlignRight);
     header->addWidget(suiDBOrderType, row, 1);
     headerInput(QStringLiteral("MPlanOrderNo"))->setReadOnly(true);
+    if (auto* bt = findChild<QPushButton*>(QStringLiteral("btHeaderMPlanOrderNo"))) {
+        bt->setObjectName(QStringLiteral("bt"));
+        connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
+    }
+}
+
+void TfrmSCOrder::btClick()
+{
+    if (EditMode != framework::NewMode) {
+        common::ShowError(QStringLiteral("单据不是新增单据，不能选单号"));
+        return;
+    }
+    const QString employee = textOf(*dtsMain, QStringLiteral("EmployeeNo"));
+    const QString condition = (employee.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral(" a.EmployeeNo=") + db::quoted(employee) + QStringLiteral(" "))
+                              + QStringLiteral(" And IsNull(FinishFlag,0)=0 And ISNull(a.StopFlag,0)=0 And CheckFlag=1 ");
+    const QString planNo = framework::SelectOrder(connection(), QStringLiteral("frmSelectSCMPlan"), condition, this);
+    if (!planNo.isEmpty())
+        FillFromPlan(planNo);
+}
+
+bool TfrmSCOrder::FillFromPlan(const QString& planNo)
+{
+    SourceFill fill{
+        .dataNo = QStringLiteral("SQLSCMPlan"),
+        .detailDataNo = QStringLiteral("SQLSCMPlanDetail"),
+        .number = planNo,
+        // The names with their keys, so that the stored order names what it holds.
+        .headerFields = {QStringLiteral("DepartmentNo"), QStringLiteral("DepartmentName"), QStringLiteral("EmployeeNo"),
+                         QStringLiteral("EmployeeName")},
+        .linkField = QStringLiteral("MPlanOrderNo"),
+        .memo = QStringLiteral("由主生产计划单《") + planNo + QStringLiteral("》生成"),
+        .lineFields = {QStringLiteral("GoodsNo"), QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("BarCode"),
+                       QStringLiteral("Model"), QStringLiteral("BaseUnit"), QStringLiteral("SmallUnit"), QStringLiteral("BigUnit"),
+                       QStringLiteral("BigUnitQty"), QStringLiteral("SmallUnitQty"), QStringLiteral("ProduceArea"),
+                       QStringLiteral("ProduceName"), QStringLiteral("SUnitQuantity"), QStringLiteral("MUnitQuantity"),
+                       QStringLiteral("UnitQuantity"), QStringLiteral("BeginDate"), QStringLiteral("EndDate"), QStringLiteral("Unit"),
+                       QStringLiteral("MixUnit"), QStringLiteral("UnitRate"), QStringLiteral("CKPrice"), QStringLiteral("CKAmount"),
+                       QStringLiteral("QtyCheckOK"), QStringLiteral("SCQtyCheck")},
+        .fillLine =
+            [&](const SourceLine& line, db::DataSet& target) {
+                target.fieldByName(QStringLiteral("Quantity"))
+                    .setAsFloat(line.value(QStringLiteral("Quantity")).toDouble() - line.value(QStringLiteral("HasSCQty")).toDouble());
+                target.fieldByName(QStringLiteral("MPlanOrderNo")).setAsString(planNo);
+                target.fieldByName(QStringLiteral("MPlanSerialNo")).setValue(line.value(QStringLiteral("SerialNo")));
+            },
+        .padTo = 20,
+    };
+    return FillFromSource(fill);
 }
 
 void TfrmSCOrder::dtsMainAfterInsert()

@@ -51,6 +51,13 @@ public:
     void SetEditMode(int mode) override;
     // 停止单: nothing happens to an order.
     void bRedExecute() override;
+    // The button beside 主生产计划单: a new order filled from an audited,
+    // unfinished and unstopped plan (of the header's employee when one is set).
+    void btClick();
+    // Every line replaced by one per line of the plan, with what production
+    // orders do not order of it yet; the header takes the plan's department
+    // and employee.
+    bool FillFromPlan(const QString& planNo);
 };
 
 void registerSCOrder();

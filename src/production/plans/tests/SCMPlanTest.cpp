@@ -16,6 +16,8 @@
 #include "support/Screenshots.h"
 #include "support/Text.h"
 
+#include <QApplication>
+#include <QDate>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -242,4 +244,41 @@ TEST_F(SCMPlanTest, ThePlanWithItsLines)
     testing_support::settle();
     EXPECT_EQ(form->btBB->text(), u("下达生产"));
     testing_support::saveScreenshot(form, QStringLiteral("frmSCMPlan"));
+}
+
+TEST_F(SCMPlanTest, AProductionOrderIsFilledFromAnAuditedPlanWithWhatItsLinesStillLack)
+{
+    store(QStringLiteral("MP1"), {{bomfixture::Frame, 5}, {bomfixture::Wheel, 2}}, 1);
+    // The finder lists the plans of the last days of the calendar.
+    account.exec(QStringLiteral("Update SCMPlan Set OrderDate='%1'").arg(QDate::currentDate().toString(Qt::ISODate)));
+    account.exec(u("Insert Into SCOrder(OrderNo,OrderDate,DepartmentNo) Values('SC-A','2024-03-02','D1')"));
+    account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,MPlanOrderNo,MPlanSerialNo) Values('SC-A',1,'1111000002',5,'MP1',1)");
+    auto* form = openByName<orders::TfrmSCOrder>(QStringLiteral("TfrmSCOrder"), QStringLiteral("SC-A"));
+    auto* bt = form->findChild<QPushButton*>(QStringLiteral("bt"));
+    ASSERT_NE(bt, nullptr);
+    script.answer(ui::Answer::Ok, u("单据不是新增单据，不能选单号"));
+    bt->click();
+    EXPECT_TRUE(script.allUsed());
+
+    form->bAdd->trigger();
+    script.modal([](QDialog& finder) {
+        finder.show();
+        QApplication::processEvents();
+        if (auto* select = finder.findChild<QPushButton*>(QStringLiteral("btSelect")))
+            select->click();
+        return 0;
+    });
+    bt->click();
+    EXPECT_TRUE(script.allUsed());
+    db::DataSet& lines = form->document->detail(0);
+    const auto at = [&](int row, const char* field) { return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toString(); };
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("MPlanOrderNo")).asString(), QStringLiteral("MP1"));
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("DepartmentName")).asString(), u("计划科"));
+    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("由主生产计划单《MP1》生成"));
+    EXPECT_EQ(lines.rowCount(), 20);
+    EXPECT_EQ(at(0, "Quantity").toDouble(), 0) << "fully ordered already";
+    EXPECT_EQ(at(1, "Quantity").toDouble(), 2);
+    EXPECT_EQ(at(1, "MPlanSerialNo"), QStringLiteral("2"));
+    EXPECT_EQ(at(1, "SerialNo"), QStringLiteral("2"));
+    EXPECT_EQ(at(1, "SCQtyCheck"), u("全检"));
 }
