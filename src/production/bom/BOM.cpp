@@ -14,6 +14,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "production/bom/BomTree.h"
+#include "production/bom/StepNumbers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +39,6 @@ QString qs(const char* text)
 }
 
 const QString GoodsCodeField = QStringLiteral("GoodsCode");
-const QString StepField = QStringLiteral("PrcessSerial");
 
 QString textOf(db::DataSet& set, const QString& field)
 {
@@ -54,36 +54,6 @@ QString cycleText(const QString& name)
 QString duplicateComponentText(const QString& name)
 {
     return QStringLiteral("子件物料：[") + name + QStringLiteral("]存在重复！");
-}
-
-QString duplicateStepText(const QString& step)
-{
-    return QStringLiteral("工序顺序：[") + step + QStringLiteral("]存在重复！");
-}
-
-// The step number of a routing row as shown: empty for none or 0.
-QString stepAt(db::DataSet& routing, int row, int column)
-{
-    const db::Value v = routing.value(row, column);
-    if (v.isNull() || v.toString().trimmed().isEmpty() || v.toDouble() == 0)
-        return {};
-    return QString::number(v.toInt());
-}
-
-// The first step number that two routing rows share (empty: none).
-QString duplicateStep(db::DataSet& routing)
-{
-    const int column = routing.fieldIndex(StepField);
-    QStringList seen;
-    for (int row = 0; column >= 0 && row < routing.rowCount(); ++row) {
-        const QString step = stepAt(routing, row, column);
-        if (step.isEmpty())
-            continue;
-        if (seen.contains(step))
-            return step;
-        seen << step;
-    }
-    return {};
 }
 
 // The node of a row of an explosion or of the bills.
@@ -358,31 +328,16 @@ void TfrmBOM::AfterFillGoodsLine()
 
 void TfrmBOM::ProcessRowClick()
 {
-    db::DataSet& steps = routing();
-    if (dbgDetail2->isReadOnly() || !steps.isOpen() || steps.isEmpty())
-        return;
-    const db::Field step = steps.fieldByName(StepField);
-    if (!step.isNull() && step.asInteger() != 0)
-        return;
-    ui::beginEditing(steps);
-    steps.fieldByName(StepField).setAsInteger(++LastProcessSerial);
-    steps.post();
+    if (!dbgDetail2->isReadOnly())
+        giveNextStep(routing(), LastProcessSerial);
 }
 
 void TfrmBOM::checkStepOnPost(db::DataSet& steps)
 {
     if (dbgDetail2->isReadOnly())
         return;
-    const db::Field step = steps.fieldByName(StepField);
-    if (step.isNull() || step.asInteger() == 0)
-        return;
-    const QString value = QString::number(step.asInteger());
-    const int column = steps.fieldIndex(StepField);
-    for (int row = 0; row < steps.rowCount(); ++row)
-        if (row != steps.recNo() - 1 && stepAt(steps, row, column) == value) {
-            common::ShowInfo(duplicateStepText(value));
-            return;
-        }
+    if (const QString notice = postedStepNotice(steps); !notice.isEmpty())
+        common::ShowInfo(notice);
 }
 
 // ---- validation
@@ -434,16 +389,10 @@ void TfrmBOM::ValidateDocumentDetails(db::DataSet& master, const framework::Deta
             refuseInput(errorText, duplicateStepText(step));
             return;
         }
-        const int step = steps.fieldIndex(StepField);
-        const int process = steps.fieldIndex(QStringLiteral("ProcessNo"));
-        const int name = steps.fieldIndex(QStringLiteral("ProcessName"));
-        for (int row = 0; row < steps.rowCount(); ++row)
-            if (!steps.value(row, process).toString().trimmed().isEmpty() && stepAt(steps, row, step).isEmpty()) {
-                steps.setRecNo(row + 1);
-                refuseInput(errorText, QStringLiteral("工序[") + steps.value(row, name).toString()
-                                           + QStringLiteral("] 的工序顺序号不能为空！"));
-                return;
-            }
+        if (const QString refusal = missingStepRefusal(steps); !refusal.isEmpty()) {
+            refuseInput(errorText, refusal);
+            return;
+        }
     }
     if (QString name; !CheckBomCycles(components, name)) {
         refuseInput(errorText, cycleText(name));
