@@ -1,5 +1,7 @@
 #include "production/orders/SCOrder.h"
 
+#include "production/orders/OrderLineList.h"
+
 #include "common/DataSetRows.h"
 #include "common/GoodsQueries.h"
 #include "common/Messages.h"
@@ -15,6 +17,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/FormHost.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -131,6 +134,13 @@ const posting::Steps<StoredOrder>& auditSteps()
 }
 
 } // namespace
+
+void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag)
+{
+    const StoredOrder order = readOrder(connection, posting::Action::Audit, orderNo);
+    reserve(connection, order.materials, order, inOutFlag, posting::WillOutQty);
+    reserve(connection, order.materials, order, inOutFlag, posting::WillTakeQty);
+}
 
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo)
 {
@@ -308,6 +318,16 @@ TfrmSCOrder::TfrmSCOrder() : TfrmRootOrderBill(scOrderSetup())
     header->addWidget(new QLabel(QStringLiteral("订单类型"), pnlMain), row, 0, Qt::AlignRight);
     header->addWidget(suiDBOrderType, row, 1);
     headerInput(QStringLiteral("MPlanOrderNo"))->setReadOnly(true);
+    btBB->setText(QStringLiteral("物料子件"));
+    btBB->show();
+    suitbCheck->setText(QStringLiteral("产品工序"));
+    suitbCheck->show();
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+    connect(suitbCheck, &QPushButton::clicked, this, [this] { suitbCheckClick(); });
+    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btBB->isEnabled())
+            btBB->click();
+    });
     if (auto* bt = findChild<QPushButton*>(QStringLiteral("btHeaderMPlanOrderNo"))) {
         bt->setObjectName(QStringLiteral("bt"));
         connect(bt, &QPushButton::clicked, this, [this] { btClick(); });
@@ -364,9 +384,53 @@ void TfrmSCOrder::dtsMainAfterInsert()
     dtsMain->fieldByName(QStringLiteral("OrderType")).setAsString(QStringLiteral("普通订单"));
 }
 
+void TfrmSCOrder::enableLineLists()
+{
+    const bool shown = !bSave->isEnabled() && document->hasMasterRow();
+    btBB->setEnabled(shown);
+    suitbCheck->setEnabled(shown);
+}
+
+void TfrmSCOrder::dtsMainAfterOpen()
+{
+    TfrmRootOrderBill::dtsMainAfterOpen();
+    enableLineLists();
+}
+
+void TfrmSCOrder::btBBClick()
+{
+    openLineList(QStringLiteral("TfrmSCOrderMaterial"));
+}
+
+void TfrmSCOrder::suitbCheckClick()
+{
+    openLineList(QStringLiteral("TfrmSCOrderProcess"));
+}
+
+void TfrmSCOrder::openLineList(const QString& className)
+{
+    db::DataSet& lines = *dtsDetail;
+    if (!lines.isOpen() || lines.isEmpty())
+        return;
+    const QString orderNo = textOf(lines, QStringLiteral("OrderNo"));
+    const int serialNo = int(lines.fieldByName(QStringLiteral("SerialNo")).asInteger());
+    if (orderNo.isEmpty() || serialNo == 0 || textOf(lines, QStringLiteral("GoodsNo")).isEmpty())
+        return;
+    if (lineList_) {
+        lineList_->close();
+        delete lineList_;
+    }
+    QWidget* form = forms::createForm(className, {.orderNo = orderNo, .serialNo = serialNo, .connection = &connection()});
+    lineList_ = form;
+    ui::setOwner(form, this);
+    ui::showMdi(form);
+    ui::activateForm(form);
+}
+
 void TfrmSCOrder::SetEditMode(int mode)
 {
     TfrmRootOrderBill::SetEditMode(mode);
+    enableLineLists();
     suiDBOrderType->setReadOnly(mode != framework::NewMode && mode != framework::EditingMode);
     headerInput(QStringLiteral("MPlanOrderNo"))->setReadOnly(true);
 }
@@ -404,6 +468,7 @@ void TfrmSCOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
 void registerSCOrder()
 {
     forms::registerForm<TfrmSCOrder>();
+    registerLineLists();
 }
 
 } // namespace orders

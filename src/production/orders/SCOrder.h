@@ -12,6 +12,8 @@
 #include "framework/documents/DocumentPostings.h"
 #include "framework/documents/RootOrderBill.h"
 
+#include <QPointer>
+
 namespace ui {
 class DBLookupCombo;
 }
@@ -23,6 +25,9 @@ namespace orders {
 void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
+// What the order's material rows still lack (Quantity - TakeQty), added to
+// (inOutFlag 0) or taken off (1) the expected issue of its store.
+void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag);
 
 class SCOrderPostings : public framework::DocumentPostings {
 public:
@@ -58,6 +63,17 @@ public:
     // orders do not order of it yet; the header takes the plan's department
     // and employee.
     bool FillFromPlan(const QString& planNo);
+    // 物料子件 and 产品工序: the list editor of the current line (one at a time).
+    void btBBClick();
+    void suitbCheckClick();
+
+    void dtsMainAfterOpen() override;
+
+private:
+    void openLineList(const QString& className);
+    // 物料子件 and 产品工序 serve a stored order being shown.
+    void enableLineLists();
+    QPointer<QWidget> lineList_;
 };
 
 void registerSCOrder();
