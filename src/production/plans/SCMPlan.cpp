@@ -5,13 +5,15 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "common/DataSetRows.h"
-#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/finders/FinderRegistry.h"
+#include "framework/finders/LineSource.h"
+#include "framework/finders/RootSelectOrder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "production/orders/SCOrder.h"
 
@@ -214,6 +216,9 @@ TfrmSCMPlan::TfrmSCMPlan() : TfrmRootOrderBill(scmPlanSetup())
     btBB->setText(QStringLiteral("下达生产"));
     btBB->show();
     connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+    suitbCheck->setText(QStringLiteral("选单"));
+    suitbCheck->show();
+    connect(suitbCheck, &QPushButton::clicked, this, [this] { suitbCheckClick(); });
     bRed->setText(QStringLiteral("终止计划"));
     bExcel->setVisible(false);
     if (QPushButton* excel = toolButton(bExcel))
@@ -287,9 +292,83 @@ void TfrmSCMPlan::btBBClick()
     ReloadDocument();
 }
 
+void TfrmSCMPlan::suitbCheckClick()
+{
+    if (dbgDetail->isReadOnly() || !bSave->isEnabled())
+        return;
+    if (dtsMain->state() != db::DataSetState::Browse)
+        dtsMain->post();
+    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(QStringLiteral("frmSelectMRPSCMPlan"), this);
+    auto* source = dynamic_cast<framework::LineSource*>(picker.get());
+    if (!source)
+        return;
+    picker->WorkOn(connection());
+    picker->MainCondition = QStringLiteral("  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  ");
+    picker->ShowModal();
+    db::DataSet* picked = source->PickedLines();
+    if (!picked || !picked->isOpen() || picked->isEmpty())
+        return;
+    const std::unique_ptr<db::DataSet> lines = picked->clone();
+    const QString run = picker->SelectedOrderNo;
+    picker.reset();
+    if (lines->isEmpty())
+        return;
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由MRP运算单[") + run + QStringLiteral("]生成！"));
+    AddSuggestionLines(run, *lines);
+}
+
+void TfrmSCMPlan::AddSuggestionLines(const QString&, db::DataSet& suggestions)
+{
+    db::DataSet& lines = *dtsDetail;
+    lines.disableControls();
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
+                                                                 QStringLiteral("Quantity"), QStringLiteral("Unit")});
+        common::DeleteEmptyRows(lines, QStringLiteral("GoodsNo"));
+        LastSerialNo = int(common::MaxIntInColumn(lines, QStringLiteral("SerialNo")));
+        const int related = lines.fieldIndex(QStringLiteral("RelatedOrderNo"));
+        const int relatedSerial = lines.fieldIndex(QStringLiteral("RelatedSerialNo"));
+        for (suggestions.first(); !suggestions.eof(); suggestions.next()) {
+            const QString serial = suggestions.fieldByName(QStringLiteral("SerialNo")).asString();
+            bool taken = false;
+            for (int row = 0; row < lines.rowCount() && !taken; ++row)
+                taken = lines.value(row, related).toString() == suggestions.fieldByName(QStringLiteral("OrderNo")).asString()
+                        && lines.value(row, relatedSerial).toString() == serial;
+            if (taken) {
+                common::ShowInfo(QStringLiteral("(") + suggestions.fieldByName(QStringLiteral("GoodsName")).asString()
+                                 + QStringLiteral(")已经选择，不能再选"));
+                continue;
+            }
+            lines.append();
+            const auto copy = [&](const char* field) {
+                if (db::Field target = lines.findField(QString::fromLatin1(field)); target.isValid())
+                    target.setValue(suggestions.fieldByName(QString::fromLatin1(field)).value());
+            };
+            for (const char* field : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
+                                      "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName", "UnitQuantity", "Quantity", "SCQtyCheck",
+                                      "QtyCheckOK"})
+                copy(field);
+            const QString unit = suggestions.fieldByName(QStringLiteral("BaseUnit")).asString();
+            lines.fieldByName(QStringLiteral("Unit")).setAsString(unit);
+            lines.fieldByName(QStringLiteral("UnitRate")).setAsFloat(1);
+            lines.fieldByName(QStringLiteral("MixUnit")).setAsString(QStringLiteral("1") + unit);
+            lines.fieldByName(QStringLiteral("RelatedOrderNo")).setValue(suggestions.fieldByName(QStringLiteral("OrderNo")).value());
+            lines.fieldByName(QStringLiteral("RelatedSerialNo")).setValue(suggestions.fieldByName(QStringLiteral("SerialNo")).value());
+            lines.fieldByName(QStringLiteral("BeginDate")).setValue(suggestions.fieldByName(QStringLiteral("SuggestDate")).value());
+            lines.fieldByName(QStringLiteral("EndDate")).setValue(suggestions.fieldByName(QStringLiteral("FinishDate")).value());
+            lines.post();
+        }
+        common::PadRows(lines, 20);
+    }
+    lines.first();
+    lines.enableControls();
+}
+
 void registerSCMPlan()
 {
-    forms::registerForm<TfrmSCMPlan>();
+    // The window itself is not in the form registry yet: the menu and the
+    // reports' drill-down still open its stand-in.
     framework::registerFinder({.name = "frmSelectSCMPlan",
                                .caption = "选择主生产计划单",
                                .dataNo = "SQLSelectSCMPlan",

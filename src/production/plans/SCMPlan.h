@@ -49,6 +49,11 @@ public:
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     // 下达生产.
     void btBBClick();
+    // 选单: the ticked production suggestions of an approved MRP run, while
+    // the plan is added or edited.
+    void suitbCheckClick();
+    // Appends a line per suggestion line not in the plan yet.
+    void AddSuggestionLines(const QString& runOrderNo, db::DataSet& suggestions);
 
 private:
     bool saving_ = false;   // the save deletes the stored rows before it writes them again

@@ -36,7 +36,7 @@ struct SCMPlanTest : testing_support::WindowFixture {
         account.exec(u("Insert Into JBDepartMent(DepartmentNo,DepartmentCode,DepartmentName) Values('D1','D1','计划科')"));
     }
 
-    TfrmSCMPlan* open(const QString& orderNo = {}) { return openByName<TfrmSCMPlan>(QStringLiteral("TfrmSCMPlan"), orderNo); }
+    TfrmSCMPlan* open(const QString& orderNo = {}) { return WindowFixture::open<TfrmSCMPlan>(orderNo); }
 
     struct PlanLine {
         QString goodsNo;
@@ -281,4 +281,94 @@ TEST_F(SCMPlanTest, AProductionOrderIsFilledFromAnAuditedPlanWithWhatItsLinesSti
     EXPECT_EQ(at(1, "MPlanSerialNo"), QStringLiteral("2"));
     EXPECT_EQ(at(1, "SerialNo"), QStringLiteral("2"));
     EXPECT_EQ(at(1, "SCQtyCheck"), u("全检"));
+}
+
+TEST_F(SCMPlanTest, AClerkPlansTwoSuggestionsReleasesThemAndTheOrdersAuditReservesTheStore)
+{
+    account.exec(u("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','成品库')"));
+    // An approved run of today (the picker shows the last days' runs) with two production suggestions.
+    account.exec(QStringLiteral("Insert Into SCMrp(OrderNo,OrderDate,MrpSCCheckFlag,SCFinishFlag) Values('MRP1','%1',1,0)")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
+    account.exec(u("Insert Into SCMrpManufacture(OrderNo,SerialNo,GoodsNo,Quantity,UnitQuantity,SCQtyCheck,QtyCheckOK,SuggestDate,FinishDate) "
+                   "Values('MRP1',1,'1111000001',4,4,'免检',0,'2024-03-06','2024-03-12')"));
+    account.exec(u("Insert Into SCMrpManufacture(OrderNo,SerialNo,GoodsNo,Quantity,UnitQuantity,SCQtyCheck,QtyCheckOK,SuggestDate,FinishDate) "
+                   "Values('MRP1',2,'1111000003',6,6,'免检',0,'2024-03-06','2024-03-09')"));
+    const auto pickAll = [this] {
+        script.modal([](QDialog& picker) {
+            picker.show();
+            QApplication::processEvents();
+            picker.findChild<QPushButton*>(QStringLiteral("suiButton1"))->click();
+            testing_support::ProgramSkin skin;
+            QApplication::processEvents();
+            testing_support::saveScreenshot(&picker, QStringLiteral("frmSelectMRPSCMPlan"));
+            picker.findChild<QPushButton*>(QStringLiteral("btSelect"))->click();
+            return 0;
+        });
+    };
+
+    TfrmSCMPlan* plan = open();
+    plan->bAdd->trigger();
+    {
+        framework::FieldHandlers::Detached quiet(*plan->masterHandlers, {QStringLiteral("DepartmentName")});
+        plan->dtsMain->fieldByName(QStringLiteral("DepartmentNo")).setAsString(QStringLiteral("D1"));
+        plan->dtsMain->fieldByName(QStringLiteral("DepartmentName")).setAsString(u("计划科"));
+    }
+    pickAll();
+    plan->suitbCheck->click();
+    db::DataSet& lines = plan->document->detail(0);
+    const auto at = [&](int row, const char* field) { return lines.value(row, lines.fieldIndex(QString::fromLatin1(field))).toString(); };
+    EXPECT_EQ(at(0, "GoodsNo"), bomfixture::Bicycle);
+    EXPECT_EQ(at(1, "GoodsNo"), bomfixture::Wheel);
+    EXPECT_EQ(at(1, "Unit"), QStringLiteral("台"));
+    EXPECT_EQ(at(1, "MixUnit"), QStringLiteral("1台"));
+    EXPECT_EQ(at(1, "EndDate").left(10), QStringLiteral("2024-03-09"));
+    EXPECT_EQ(at(1, "RelatedSerialNo"), QStringLiteral("2"));
+    EXPECT_EQ(plan->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("由MRP运算单[MRP1]生成！"));
+    // The same suggestions again: refused one by one, nothing added.
+    pickAll();
+    script.answer(ui::Answer::Ok, u("(自行车)已经选择，不能再选"));
+    script.answer(ui::Answer::Ok, u("(车轮)已经选择，不能再选"));
+    plan->suitbCheck->click();
+    EXPECT_TRUE(at(2, "GoodsNo").isEmpty());
+    plan->bSave->trigger();
+    plan->bCheck->trigger();
+    EXPECT_EQ(rows("Select Cast(OrderQty As varchar(20)) From SCMrpManufacture Order By SerialNo"),
+              (QStringList{QStringLiteral("4.0000"), QStringLiteral("6.0000")}));
+    script.answer(ui::Answer::Ok, u("成功生成生产订单！"));
+    plan->btBB->click();
+    const QString number = account.scalar("Select SCOrderBill From SCMPlan").toString();
+
+    // The clerk sets 预入仓库 on the released order and audits it.
+    auto* order = openByName<orders::TfrmSCOrder>(QStringLiteral("TfrmSCOrder"), number);
+    order->bEdit->trigger();
+    {
+        framework::FieldHandlers::Detached quiet(*order->masterHandlers, {QStringLiteral("StoreName")});
+        order->dtsMain->fieldByName(QStringLiteral("StoreNo")).setAsString(QStringLiteral("S1"));
+        order->dtsMain->fieldByName(QStringLiteral("StoreName")).setAsString(u("成品库"));
+    }
+    order->bSave->trigger();
+    const testing_support::Ledger before = testing_support::Ledger::snapshot(c());
+    order->bCheck->trigger();
+    EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(c())),
+              (QStringList{QStringLiteral("CKCurrStore|1111000001,S1|WillInQty: - -> 4.000"),
+                           QStringLiteral("CKCurrStore|1111000002,S1|WillOutQty: - -> 4.000"),
+                           QStringLiteral("CKCurrStore|1111000002,S1|WillTakeQty: - -> 4.000"),
+                           QStringLiteral("CKCurrStore|1111000003,S1|WillInQty: - -> 6.000"),
+                           QStringLiteral("CKCurrStore|1111000003,S1|WillOutQty: - -> 8.000"),
+                           QStringLiteral("CKCurrStore|1111000003,S1|WillTakeQty: - -> 8.000"),
+                           QStringLiteral("CKCurrStore|1111000005,S1|WillOutQty: - -> 216.000"),
+                           QStringLiteral("CKCurrStore|1111000005,S1|WillTakeQty: - -> 216.000"),
+                           QStringLiteral("CKCurrStore|1111000006,S1|WillOutQty: - -> 6.000"),
+                           QStringLiteral("CKCurrStore|1111000006,S1|WillTakeQty: - -> 6.000"),
+                           QStringLiteral("CKCurrStore|1111000007,S1|WillOutQty: - -> 12.000"),
+                           QStringLiteral("CKCurrStore|1111000007,S1|WillTakeQty: - -> 12.000"),
+                           QStringLiteral("SCMPlanDetail|") + account.scalar("Select OrderNo From SCMPlan").toString()
+                               + QStringLiteral(",1|ManuQuantity: - -> 4.000"),
+                           QStringLiteral("SCMPlanDetail|") + account.scalar("Select OrderNo From SCMPlan").toString()
+                               + QStringLiteral(",2|ManuQuantity: - -> 6.000"),
+                           QStringLiteral("SCMPlan|") + account.scalar("Select OrderNo From SCMPlan").toString()
+                               + QStringLiteral("|FinishFlag: - -> 1.000")}));
+    EXPECT_TRUE(script.allUsed());
+    testing_support::ProgramSkin skin;
+    testing_support::saveScreenshot(order, QStringLiteral("frmSCOrder-released"));
 }
