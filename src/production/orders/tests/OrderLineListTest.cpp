@@ -112,6 +112,12 @@ TEST_F(OrderLineListTest, TheMaterialListKeepsTheLossRateAndTheIssuedQuantity)
     account.exec("Exec UpdateSCOrder 'SC1',6,1.5");
     EXPECT_EQ(stored("Select AutoOrderNo From SCOrderMaterial Where IsNull(TakeQty,0)=1.5"), QStringList{QStringLiteral("SC1-1-6")});
 
+    {
+        testing_support::ProgramSkin skin;
+        testing_support::settle();
+        testing_support::saveScreenshot(form, QStringLiteral("frmSCOrderMaterial"));
+    }
+
     // The order's audit reserves the list as edited.
     orders::SCOrderPostings().audit(c(), QStringLiteral("SC1"));
     EXPECT_DOUBLE_EQ(account.scalar("Select WillOutQty From CKCurrStore Where GoodsNo='1111000006'").toDouble(), 2 + 1.5);
