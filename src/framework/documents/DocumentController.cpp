@@ -291,7 +291,7 @@ void DocumentController::openDocument()
         if (CurrentOrderNo.isEmpty())
             openMaster(MainSql + QStringLiteral(" where 1=2"), {});
         else
-            openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), CurrentOrderNo);
+            openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
     } catch (const std::exception&) {
         common::ShowError(QStringLiteral("该模块SQL语句有语法错误"));
     }
@@ -306,6 +306,8 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
     dtsMain->setCommandText(sql);
     if (sql.contains(QStringLiteral(":OrderNo")))
         dtsMain->parameters().set(QStringLiteral("OrderNo"), orderNo);
+    if (sql.contains(QStringLiteral(":ScopeValue")))
+        dtsMain->parameters().set(QStringLiteral("ScopeValue"), scopeValue);
     dtsMain->open();
 }
 
@@ -313,7 +315,12 @@ void DocumentController::reloadDocument()
 {
     if (MainSql.isEmpty() || MainKeyField.isEmpty())
         return;
-    openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo"), CurrentOrderNo);
+    openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
+}
+
+QString DocumentController::masterScope() const
+{
+    return setup_.scopeField.isEmpty() ? QString() : QStringLiteral(" And ") + setup_.scopeField + QStringLiteral("=:ScopeValue");
 }
 
 void DocumentController::openDetail(int index)
@@ -325,8 +332,13 @@ void DocumentController::openDetail(int index)
             lines.close();
         lines.parameters() = db::Parameters();
         if (hasMasterRow()) {
-            lines.setCommandText(detailSql(index) + QStringLiteral(" where ") + detailKeyField(index) + QStringLiteral("=:OrderNo"));
+            const bool scoped = index == 0 && !setup_.detailScopeField.isEmpty();
+            lines.setCommandText(detailSql(index) + QStringLiteral(" where ") + detailKeyField(index) + QStringLiteral("=:OrderNo")
+                                 + (scoped ? QStringLiteral(" And ") + setup_.detailScopeField + QStringLiteral("=:ScopeValue")
+                                           : QString()));
             lines.parameters().set(QStringLiteral("OrderNo"), dtsMain->fieldByName(MainKeyField).value());
+            if (scoped)
+                lines.parameters().set(QStringLiteral("ScopeValue"), scopeValue);
         } else {
             lines.setCommandText(detailSql(index) + QStringLiteral(" where 1=2"));
         }
@@ -362,7 +374,9 @@ void DocumentController::applyStoredState()
     byTag(DocumentAction::Edit, !audited);
     byTag(DocumentAction::DeleteOrder, !audited);
     byTag(DocumentAction::Check, !audited);
-    byTag(DocumentAction::Red, audited && !red && !hasRed);
+    // A document whose table keeps no reversal mark is never reversed.
+    const bool reversible = dtsMain->findField(status::HasRed).isValid();
+    byTag(DocumentAction::Red, reversible && audited && !red && !hasRed);
     byTag(DocumentAction::UnCheck, audited && !red && !hasRed);
     stamps_ = {audited, red, hasRed};
     emit actionsChanged();
@@ -590,9 +604,11 @@ void DocumentController::RunSaveFrame(QString& errorText)
         errorText = QStringLiteral("生成主表SQL时为空");
         return;
     }
-    for (const QString& insert : detailInserts) {
-        if (insert.isEmpty()) {
-            errorText = QStringLiteral("生成细表SQL时为空");
+    for (std::size_t k = 0; k < detailInserts.size(); ++k) {
+        if (detailInserts[k].isEmpty()) {
+            // With several details the message names the one (细表1, 细表2…).
+            errorText = QStringLiteral("生成细表%1SQL时为空")
+                            .arg(detailCount() > 1 ? QString::number(saved[k] + 1) : QString());
             return;
         }
     }

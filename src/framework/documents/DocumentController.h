@@ -16,6 +16,7 @@
 // their transaction.
 
 #include "framework/documents/DocumentSetup.h"
+#include "platform/db/Value.h"
 
 #include <QObject>
 #include <QString>
@@ -123,6 +124,7 @@ public:
     QString MainKeyField;    // key column of the master SELECT
     QString DetailKeyField;  // key column of the line SELECT; the blank-line test of printing
     QString CurrentOrderNo;  // the document shown or reopened
+    db::Value scopeValue;    // the master row shown, with the setup's scopeField
     int EditMode = BrowseMode;
 
     db::DataSet* const dtsMain;
@@ -260,6 +262,8 @@ private:
     static int index(DocumentAction a) { return static_cast<int>(a); }
     void afterMasterOpen();
     void openMaster(const QString& sql, const QString& orderNo);
+    // The master's scope test (" And <scopeField>=:ScopeValue"), or nothing.
+    QString masterScope() const;
     void applyStoredState();
     bool runStatusAction(const QString& word, const std::function<void(QString&)>& hook, bool checkStampOnSuccess);
     void openByNavigation(const QString& number);

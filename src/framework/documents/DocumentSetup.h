@@ -162,6 +162,12 @@ struct DocumentSetup {
     std::shared_ptr<DocumentPostings> postings;
     // Details 2 to n, each on its own tab beside detail 1 (at most three).
     std::vector<DetailSetup> moreDetails;
+    // A window over one row of its master table (an order line and the rows
+    // of it another table keeps): the master column and the detail 1 column
+    // that must equal the controller's scopeValue besides the key; empty:
+    // the document is all rows of its number.
+    QString scopeField;
+    QString detailScopeField;
     DocumentForm form;
 
     // The setup with one more header input.

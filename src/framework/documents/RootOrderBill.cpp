@@ -812,7 +812,7 @@ void TfrmRootOrderBill::FillProcessLine(db::DataSet& dataSet, const QString& pro
         setIf(dataSet, qs("ProcessName"), QString());
         return;
     }
-    for (const char* name : {"ProcessNo", "ProcessCode", "ProcessName", "WCenterCode", "WCenterName", "LabourRate",
+    for (const char* name : {"ProcessNo", "ProcessCode", "ProcessName", "WCenterNo", "WCenterCode", "WCenterName", "LabourRate",
                              "ReadyTime", "WorkTime", "MoveTime", "PMachine", "PPerson"})
         setIf(dataSet, QString::fromLatin1(name), valueOf(process, QString::fromLatin1(name)));
     AfterFillProcessLine();

@@ -49,3 +49,12 @@ Create Table JBBOMProcess (
     Constraint FK_JBBOMProcess_JBProcess Foreign Key (ProcessNo) References JBProcess(ProcessNo)
 )
 GO
+
+-- The explosion walks from a parent to its components, the cycle test from
+-- a component to the parents it is used in.
+Create Index IX_JBBOMGoods_FGoodsNo On JBBOMGoods (FGoodsNo)
+GO
+Create Index IX_JBBOMGoods_GoodsNo On JBBOMGoods (GoodsNo)
+GO
+Create Index IX_JBBOM_GoodsNo On JBBOM (GoodsNo)
+GO

@@ -20,11 +20,20 @@ const framework::FinderSetup CGOrderFinder{.name = "frmSelectCGOrder",
                                            .detailDataNo = "SQLSelectCGOrderDetail",
                                            .mainCondition = "  isnull(CGFinishFlag,0)=0 and MrpCGCheckFlag=1  "};
 
+// The production suggestions a master plan takes.
+const framework::FinderSetup MrpPlanFinder{.name = "frmSelectMRPSCMPlan",
+                                           .caption = "选择主生产计划单",
+                                           .dataNo = "SQLSelectCGOrder",
+                                           .detailDataNo = "SQLSelectSCMrpSC",
+                                           .mainCondition = "  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  "};
+
 const QString Tick = QStringLiteral("btSelect");
 
 } // namespace
 
-TfrmSelectCGOrder::TfrmSelectCGOrder(QWidget* owner) : TfrmRootSelectOrder(CGOrderFinder, owner)
+TfrmSelectCGOrder::TfrmSelectCGOrder(QWidget* owner) : TfrmSelectCGOrder(owner, CGOrderFinder) {}
+
+TfrmSelectCGOrder::TfrmSelectCGOrder(QWidget* owner, const framework::FinderSetup& setup) : TfrmRootSelectOrder(setup, owner)
 {
     suiButton1 = new QPushButton(QStringLiteral("全选"), pnlButtons);
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
@@ -97,6 +106,8 @@ void registerSelectCGOrder()
 {
     framework::registerFinder(QString::fromUtf8(CGOrderFinder.name),
                               [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner); });
+    framework::registerFinder(QString::fromUtf8(MrpPlanFinder.name),
+                              [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner, MrpPlanFinder); });
 }
 
 } // namespace mrp

@@ -1,7 +1,9 @@
 #pragma once
-// The picker of MRP purchase suggestions with which a purchase order takes
-// lines (选单), registered with the finders as frmSelectCGOrder; the order
-// opens it by that name as a framework::LineSource.
+// The pickers of MRP suggestions with which a document takes lines (选单):
+// the purchase suggestions of a purchase order (frmSelectCGOrder) and the
+// production suggestions of a master plan (frmSelectMRPSCMPlan), registered
+// with the finders; the document opens one by its name as a
+// framework::LineSource.
 
 #include "framework/finders/LineSource.h"
 #include "framework/finders/RootSelectOrder.h"
@@ -12,11 +14,13 @@ namespace mrp {
 
 // TfrmSelectCGOrder (选择采购建议单): audited MRP runs whose purchase
 // suggestions are not all taken and their purchase suggestion lines, ticked with 全选 / 全清 or one by one; with a
-// SuggestDateFilter only the lines suggested for exactly that date.
+// SuggestDateFilter only the lines suggested for exactly that date. On the
+// production suggestions' setup it is TfrmSelectMRPSCMPlan.
 class TfrmSelectCGOrder : public framework::TfrmRootSelectOrder, public framework::LineSource {
     Q_OBJECT
 public:
     explicit TfrmSelectCGOrder(QWidget* owner);
+    TfrmSelectCGOrder(QWidget* owner, const framework::FinderSetup& setup);
 
     QDate SuggestDateFilter;       // null: every line
     QPushButton* suiButton1;       // 全选

@@ -38,6 +38,8 @@ Create Table SCMrpManufacture (
     BuyAmount numeric(18,2) Null Default 0,
     SuggestDate datetime Null,
     FinishDate datetime Null,
+    SCQtyCheck varchar(10) Null,
+    QtyCheckOK bit Null Default 0,
     OrderQty numeric(18,4) Null Default 0,
     FinishFlag bit Null Default 0,
     Memo varchar(255) Null,

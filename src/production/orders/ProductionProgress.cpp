@@ -5,6 +5,7 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
+#include "production/orders/SCOrder.h"
 
 #include <mutex>
 
@@ -68,6 +69,7 @@ void registerModule()
         db::ProcedureRegistry::add(QStringLiteral("UpdateSCOrder"),
                                    {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}},
                                    updateMaterialTaken);
+        registerSCOrder();
         // The finder the production documents pick an order with.
         framework::registerFinder({.name = "frmSelectSCOrder", .caption = "选择生产订单", .dataNo = "SQLSelectSCOrder",
                                    .detailDataNo = "SQLSelectSCOrderDetail"});

@@ -4,6 +4,7 @@
 #include "shell/office/AfficheInfo.h"
 #include "shell/office/FZMemory.h"
 #include "shell/office/GuidForm.h"
+#include "shell/office/MrpPareameters.h"
 #include "shell/office/OASend.h"
 
 namespace office {
@@ -14,6 +15,7 @@ void registerModule()
     forms::registerForm<TfrmFZMemory>();
     forms::registerForm<TfrmOASend>();
     forms::registerForm<TfrmGuidForm>();
+    forms::registerForm<TfrmMrpPareameters>();
 }
 
 } // namespace office

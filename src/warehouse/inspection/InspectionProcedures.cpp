@@ -104,6 +104,14 @@ void registerProcedures()
                                      QStringLiteral("Select OrderNo from ZJJHCheck  Where IsNull(JHOrderNo,'')=:OrderNo "), &p);
             return r && !r->rows.empty() ? QStringLiteral("该单已采购质检，不能反审核！") : QString();
         });
+        // So does a production inspection a production order.
+        posting::registerUnauditGuard(QStringLiteral("SCOrder"), [](db::Connection& connection, const QString& orderNo) {
+            db::Parameters p;
+            p.set(QStringLiteral("OrderNo"), orderNo);
+            const auto r = db::query(connection,
+                                     QStringLiteral("Select OrderNo from ZJSCCheck  Where IsNull(SCMOrderNo,'')=:OrderNo "), &p);
+            return r && !r->rows.empty() ? QStringLiteral("该单已生产质检，不能反审核！") : QString();
+        });
     });
 }
 

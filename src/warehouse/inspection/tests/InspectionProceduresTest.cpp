@@ -3,6 +3,7 @@
 // inspected and passed quantities written back to the orders.
 #include "support/AccountFixture.h"
 
+#include "framework/posting/UnauditGuards.h"
 #include "platform/db/Connection.h"
 
 #include <gtest/gtest.h>
@@ -110,3 +111,16 @@ TEST_F(InspectionProcedures, InspectedAndPassedQuantitiesReachTheOrders)
 }
 
 } // namespace
+
+// A production inspection, audited or not, that names a production order
+// keeps the order audited; another order's does not.
+TEST_F(InspectionProcedures, AProductionInspectionKeepsItsOrderAudited)
+{
+    account.exec("Insert Into SCOrder(OrderNo,CheckFlag) Values('SC1',1)");
+    account.exec("Insert Into SCOrder(OrderNo,CheckFlag) Values('SC2',1)");
+    EXPECT_TRUE(posting::unauditGuardRefusal(account.connection(), QStringLiteral("SCOrder"), QStringLiteral("SC1")).isEmpty());
+    account.exec("Insert Into ZJSCCheck(OrderNo,SCMOrderNo,CheckFlag) Values('ZJ1','SC1',0)");
+    EXPECT_EQ(posting::unauditGuardRefusal(account.connection(), QStringLiteral("SCOrder"), QStringLiteral("SC1")),
+              QString::fromUtf8("该单已生产质检，不能反审核！"));
+    EXPECT_TRUE(posting::unauditGuardRefusal(account.connection(), QStringLiteral("SCOrder"), QStringLiteral("SC2")).isEmpty());
+}

@@ -1,0 +1,341 @@
+#include "production/orders/OrderLineList.h"
+
+#include "common/DataSetRows.h"
+#include "common/InsertStatements.h"
+#include "common/Messages.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/documents/DocumentFlags.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "production/bom/StepNumbers.h"
+#include "production/orders/SCOrder.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace orders {
+
+namespace {
+
+QString lineText(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+double lineNumber(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asFloat() : 0;
+}
+
+framework::BillSetup listSetup(const char* formName, const char* caption, const char* dataNo, const char* detailDataNo,
+                               const char* table, QStringList sumFields, const char* lineKey, const char* lineKeyCaption)
+{
+    framework::DocumentSetup document{
+        .formName = QString::fromLatin1(formName),
+        .caption = QString::fromUtf8(caption),
+        .billTitle = QString::fromUtf8(caption),
+        .dataNo = QString::fromLatin1(dataNo),
+        .detailDataNo = QString::fromLatin1(detailDataNo),
+        .mainTable = QStringLiteral("SCOrderDetail"),
+        .detailTable = QString::fromLatin1(table),
+        .billName = QStringLiteral("SCOrder"),
+        .sumFields = std::move(sumFields),
+        .lineKeyField = QString::fromLatin1(lineKey),
+        .lineKeyCaption = QString::fromUtf8(lineKeyCaption),
+        .lineDefaultFields = {QStringLiteral("PrcessSerial")},
+        .totalFields = {},
+        .scopeField = QStringLiteral("SerialNo"),
+        .detailScopeField = QStringLiteral("GSerialNo"),
+    };
+    document.addHeaderInput(QStringLiteral("父件编号"), QStringLiteral("GoodsCode"))
+        .addHeaderInput(QStringLiteral("父件名称"), QStringLiteral("GoodsName"))
+        .addHeaderInput(QStringLiteral("型号规格"), QStringLiteral("Model"))
+        .addHeaderInput(QStringLiteral("基本单位"), QStringLiteral("BaseUnit"))
+        .addHeaderInput(QStringLiteral("下达数量"), QStringLiteral("Quantity"));
+    return {.document = std::move(document), .goodsAndProcessLinesOnly = true, .keepsZeroQuantities = true};
+}
+
+} // namespace
+
+LineListSetup materialListSetup()
+{
+    return {LineList::Material,
+            listSetup("frmSCOrderMaterial", "生产订单物料管理", "SQLSCMaterial", "SQLSCMaterialDetail", "SCOrderMaterial",
+                      {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("TakeQty")}, "GoodsNo", "商品")};
+}
+
+LineListSetup processListSetup()
+{
+    return {LineList::Process,
+            listSetup("frmSCOrderProcess", "生产订单工序管理", "SQLSCOrderProcess", "SQLSCOrderProcessDetail", "SCOrderProcess",
+                      {QStringLiteral("ProcessCode"), QStringLiteral("Quantity"), QStringLiteral("ReadyTime"), QStringLiteral("WorkTime"),
+                       QStringLiteral("MoveTime")},
+                      "ProcessNo", "工序")};
+}
+
+TfrmSCOrderLineList::TfrmSCOrderLineList(LineListSetup setup) : TfrmRootOrderBill(std::move(setup.bill)), kind(setup.kind)
+{
+    // The line's rows are edited; no document is added, deleted, audited or looked for here.
+    for (QAction* action : {bAdd, bDeleteOrder, bCheck, bQuery, bUnCheck, bFirOrder, bPreOrder, bNextOrder, bLastOrder}) {
+        action->setVisible(false);
+        if (QPushButton* button = toolButton(action))
+            button->hide();
+    }
+    for (ui::DBEdit* input : headerInputs)
+        input->setReadOnly(true);
+    if (kind == LineList::Process) {
+        connect(dbgDetail, &QAbstractItemView::clicked, this, [this] { StepClick(); });
+        dtsDetail->setBeforePost([this](db::DataSet& steps) {
+            if (!dbgDetail->isReadOnly())
+                if (const QString notice = bom::postedStepNotice(steps); !notice.isEmpty())
+                    common::ShowInfo(notice);
+        });
+    }
+}
+
+QString TfrmSCOrderLineList::lineTable() const
+{
+    return setup().detailTable;
+}
+
+void TfrmSCOrderLineList::OpenDocument()
+{
+    OrderLineSerialNo = request().serialNo;
+    document->scopeValue = OrderLineSerialNo;
+    TfrmRootOrderBill::OpenDocument();
+}
+
+void TfrmSCOrderLineList::dtsMainAfterOpen()
+{
+    TfrmRootOrderBill::dtsMainAfterOpen();
+    for (ui::DBEdit* input : headerInputs)
+        input->setReadOnly(true);
+    // A finished line (for the steps also one handed in) is no more edited.
+    const bool closed = lineNumber(*dtsMain, QStringLiteral("FinishFlag")) == 1
+                        || (kind == LineList::Process && lineNumber(*dtsMain, QStringLiteral("HasMoveFinish")) == 1);
+    if (closed) {
+        document->setEnabled(framework::DocumentAction::Edit, false);
+        emit document->actionsChanged();
+    }
+}
+
+void TfrmSCOrderLineList::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    if (kind == LineList::Material)
+        lineHandlers->bind(QStringLiteral("LoseRate"), QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+    else
+        LastStepNo = int(common::MaxIntInColumn(*dtsDetail, bom::StepField));
+}
+
+bool TfrmSCOrderLineList::boundRow() const
+{
+    db::DataSet& row = lines();
+    return !lineText(row, QStringLiteral("FGoodsNo")).isEmpty() && !lineText(row, QStringLiteral("GSerialNo")).isEmpty()
+           && lineText(row, QStringLiteral("GSerialNo")) != QStringLiteral("0");
+}
+
+void TfrmSCOrderLineList::ResolveGoods(db::Field field)
+{
+    // A row the order line holds keeps its goods.
+    if (boundRow() && field.name().compare(QStringLiteral("GoodsCode"), Qt::CaseInsensitive) == 0)
+        return;
+    TfrmRootOrderBill::ResolveGoods(field);
+}
+
+void TfrmSCOrderLineList::ResolveProcess(db::Field field)
+{
+    if (boundRow() && field.name().compare(QStringLiteral("ProcessCode"), Qt::CaseInsensitive) == 0)
+        return;
+    TfrmRootOrderBill::ResolveProcess(field);
+}
+
+void TfrmSCOrderLineList::bindToLine(db::DataSet& row)
+{
+    const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
+    const int line = int(dtsMain->fieldByName(QStringLiteral("SerialNo")).asInteger());
+    ui::beginEditing(row);
+    int serial = int(row.fieldByName(QStringLiteral("SerialNo")).asInteger());
+    if (kind == LineList::Material) {
+        // The material rows are addressed by their number over the whole
+        // order: a new one goes above every stored row of the order.
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        params.set(QStringLiteral("Line"), line);
+        int stored = 0;
+        db::forEachRow(
+            connection(),
+            QStringLiteral("Select IsNull(Max(SerialNo),0) From SCOrderMaterial Where OrderNo=:OrderNo And GSerialNo<>:Line"),
+            [&](const db::Row& r) { stored = int(r.toInt(0)); }, &params);
+        if (serial <= stored) {
+            int shown = 0;   // of the rows holding a component, this one aside
+            const int key = row.fieldIndex(QStringLiteral("GoodsNo"));
+            const int number = row.fieldIndex(QStringLiteral("SerialNo"));
+            for (int r = 0; r < row.rowCount(); ++r)
+                if (r != row.recNo() - 1 && !row.value(r, key).toString().trimmed().isEmpty())
+                    shown = std::max(shown, int(row.value(r, number).toInt()));
+            serial = std::max(stored, shown) + 1;
+            row.fieldByName(QStringLiteral("SerialNo")).setAsInteger(serial);
+        }
+    }
+    row.fieldByName(QStringLiteral("GSerialNo")).setAsInteger(line);
+    row.fieldByName(QStringLiteral("FGoodsNo")).setAsString(lineText(*dtsMain, QStringLiteral("GoodsNo")));
+    row.fieldByName(QStringLiteral("AutoOrderNo")).setAsString(AutoOrderNo(orderNo, line, serial));
+}
+
+void TfrmSCOrderLineList::AfterFillGoodsLine()
+{
+    if (!lineText(lines(), QStringLiteral("GoodsNo")).isEmpty())
+        bindToLine(lines());
+}
+
+void TfrmSCOrderLineList::AfterFillProcessLine()
+{
+    db::DataSet& row = lines();
+    if (lineText(row, QStringLiteral("ProcessNo")).isEmpty())
+        return;
+    bindToLine(row);
+    const double quantity = lineNumber(*dtsMain, QStringLiteral("Quantity"));
+    row.fieldByName(QStringLiteral("FGoodsQty")).setAsFloat(quantity);
+    row.fieldByName(QStringLiteral("Quantity")).setAsFloat(quantity);
+}
+
+void TfrmSCOrderLineList::StepClick()
+{
+    if (!dbgDetail->isReadOnly())
+        bom::giveNextStep(*dtsDetail, LastStepNo);
+}
+
+void TfrmSCOrderLineList::RecalcLineAmounts(db::Field field)
+{
+    TfrmRootOrderBill::RecalcLineAmounts(field);
+    if (kind != LineList::Material)
+        return;
+    db::DataSet& row = lines();
+    framework::FieldHandlers::Detached quiet(handlers(), {QStringLiteral("Quantity")});
+    const QString name = field.name();
+    if (name.compare(QStringLiteral("LoseRate"), Qt::CaseInsensitive) == 0) {
+        row.fieldByName(QStringLiteral("Quantity"))
+            .setAsFloat((1 + lineNumber(row, QStringLiteral("LoseRate")) / 100) * lineNumber(row, QStringLiteral("FGoodsQty")));
+    } else if (name.compare(QStringLiteral("Quantity"), Qt::CaseInsensitive) == 0
+               && lineNumber(row, QStringLiteral("TakeQty")) > lineNumber(row, QStringLiteral("Quantity"))) {
+        row.fieldByName(QStringLiteral("Quantity")).setAsFloat(lineNumber(row, QStringLiteral("FGoodsQty")));
+        common::ShowInfo(QStringLiteral("应领数量不能小于已领数量！"));
+    }
+}
+
+void TfrmSCOrderLineList::bDeleteLineExecute()
+{
+    db::DataSet& row = *dtsDetail;
+    if (!row.isOpen() || row.isEmpty())
+        return;
+    struct Refusal {
+        const char* column;
+        const char* text;
+    };
+    static const Refusal material[] = {{"TakeQty", "该物料已领料，不能删除！"}};
+    static const Refusal steps[] = {{"HasWorkQty", "该工序已派工，不能删除！"},
+                                    {"HasMoveQty", "该工序已移出，不能删除！"},
+                                    {"ReciveQty", "该工序已接受，不能删除！"},
+                                    {"HBQuantity", "该工序已汇报，不能删除！"}};
+    const auto test = [&](const auto& refusals) {
+        for (const Refusal& r : refusals)
+            if (lineNumber(row, QString::fromLatin1(r.column)) != 0) {
+                common::ShowInfo(QString::fromUtf8(r.text));
+                return false;
+            }
+        return true;
+    };
+    if (kind == LineList::Material ? test(material) : test(steps))
+        TfrmRootOrderBill::bDeleteLineExecute();
+}
+
+void TfrmSCOrderLineList::ValidateDocument(db::DataSet& master, db::DataSet& rows, QString& errorText)
+{
+    errorText.clear();
+    if (lineText(master, QStringLiteral("OrderDate")).isEmpty())
+        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (!anyLineWith(rows, setup().lineKeyField))
+        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (kind == LineList::Material)
+        return;
+    if (const std::optional<QString> name = common::FindBadDateRange(rows, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
+                                                                     QStringLiteral("ProcessName"), QStringLiteral("ProcessNo")))
+        return refuseInput(errorText, QStringLiteral("工序：[") + *name
+                                          + QStringLiteral("]的计划开工日期和计划完工日期不能为空，并且确认计划完工日期大于开工日期！"));
+    // Two rows without a number share one too.
+    if (const std::optional<QString> step = common::FindDuplicateRow(rows, bom::StepField, bom::StepField))
+        return refuseInput(errorText, bom::duplicateStepText(*step));
+    if (const QString refusal = bom::missingStepRefusal(rows); !refusal.isEmpty())
+        return refuseInput(errorText, refusal);
+}
+
+void TfrmSCOrderLineList::DeleteDocument(const QString& orderNo, int)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("Line"), OrderLineSerialNo);
+    connection().execute(QStringLiteral("Delete From %1 Where OrderNo=:OrderNo And GSerialNo=:Line").arg(lineTable()), &params);
+}
+
+void TfrmSCOrderLineList::SaveDocument(int, QString& errorText)
+{
+    errorText.clear();
+    db::DataSet& rows = *dtsDetail;
+    if (dtsMain->state() != db::DataSetState::Browse)
+        dtsMain->post();
+    if (rows.isOpen() && rows.state() != db::DataSetState::Browse)
+        rows.post();
+    rows.disableControls();
+    struct Repad {
+        db::DataSet& rows;
+        ~Repad()
+        {
+            if (rows.isOpen())
+                common::PadRows(rows, framework::PaddedLineCount);
+            rows.enableControls();
+        }
+    } repad{rows};
+    common::DeleteEmptyRows(rows, setup().lineKeyField);
+    ValidateDocument(*dtsMain, rows, errorText);
+    if (!errorText.isEmpty())
+        return;
+    const QString insert = common::BuildInsertSql(connection(), lineTable(), rows);
+    if (insert.isEmpty()) {
+        errorText = QStringLiteral("生成细表SQL时为空");
+        return;
+    }
+    const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
+    framework::StampDetailOrderNo(rows, orderNo);
+    // The reservations an audited order booked follow its material rows.
+    const bool reserved = kind == LineList::Material
+                          && framework::IsDocumentFlagSet(connection(), QStringLiteral("SCOrder"), QStringLiteral("CheckFlag"), orderNo);
+    try {
+        document->inTransaction([&] {
+            if (reserved)
+                ReserveOrderMaterial(connection(), orderNo, 1);
+            DeleteDocument(orderNo, 1);
+            common::ExecInsertRows(connection(), insert, rows);
+            if (reserved)
+                ReserveOrderMaterial(connection(), orderNo, 0);
+        });
+        EditMode = framework::BrowseMode;
+        SetEditMode(framework::BrowseMode);
+    } catch (const std::exception& e) {
+        errorText = QString::fromUtf8(e.what());
+        common::ShowError(framework::SaveErrorText(e, [](const QString& column) { return column; }));
+    }
+}
+
+void registerLineLists()
+{
+    framework::registerDocument<TfrmSCOrderLineList>(QStringLiteral("TfrmSCOrderMaterial"), &materialListSetup);
+    framework::registerDocument<TfrmSCOrderLineList>(QStringLiteral("TfrmSCOrderProcess"), &processListSetup);
+}
+
+} // namespace orders

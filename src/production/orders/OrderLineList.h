@@ -1,0 +1,55 @@
+#pragma once
+// The list editors of one production-order line, one window on two
+// settings: 生产订单物料管理 (TfrmSCOrderMaterial, the line's material rows)
+// and 生产订单工序管理 (TfrmSCOrderProcess, its routing steps). Opened from
+// the order on a line (the request's number and serial), they rewrite that
+// line's rows only, while the order is unaudited and the line unfinished
+// (for the steps also not yet handed in). A row added is bound to the line;
+// rows the shop floor has moved cannot go.
+
+#include "framework/documents/RootOrderBill.h"
+
+namespace orders {
+
+enum class LineList { Material, Process };
+
+struct LineListSetup {
+    LineList kind;
+    framework::BillSetup bill;
+};
+LineListSetup materialListSetup();
+LineListSetup processListSetup();
+
+class TfrmSCOrderLineList : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    explicit TfrmSCOrderLineList(LineListSetup setup);
+
+    const LineList kind;
+    int OrderLineSerialNo = 0;   // the order line shown
+    int LastStepNo = 0;          // the steps: the highest step number handed out
+
+    void OpenDocument() override;
+    void dtsMainAfterOpen() override;
+    void dtsDetailAfterOpen() override;
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void SaveDocument(int flag, QString& errorText) override;
+    void DeleteDocument(const QString& orderNo, int flag) override;
+    void bDeleteLineExecute() override;
+    void RecalcLineAmounts(db::Field field) override;
+    void ResolveGoods(db::Field field) override;
+    void ResolveProcess(db::Field field) override;
+    void AfterFillGoodsLine() override;
+    void AfterFillProcessLine() override;
+    // A click on a step without a number gives it the next one.
+    void StepClick();
+
+private:
+    bool boundRow() const;
+    void bindToLine(db::DataSet& row);
+    QString lineTable() const;
+};
+
+void registerLineLists();
+
+} // namespace orders

@@ -1,0 +1,81 @@
+#pragma once
+// TfrmSCOrder, the production order 生产订单: self-made products to make in
+// a department between planned dates. Every save explodes each line through
+// the product's approved bill of materials into its material rows
+// (SCOrderMaterial) and its routing steps (SCOrderProcess), both numbered
+// over the whole order under the line key AutoOrderNo (order-line-row). The
+// audit reserves the products' expected receipt and the components' expected
+// issue in the header store and books the ordered quantities on the plan
+// lines the order came from; the un-audit is refused once any shop-floor
+// document has moved the order.
+
+#include "framework/documents/DocumentPostings.h"
+#include "framework/documents/RootOrderBill.h"
+
+#include <QPointer>
+
+namespace ui {
+class DBLookupCombo;
+}
+
+namespace orders {
+
+// The material and process rows of every line of the stored order, built
+// afresh from the approved bills of materials (the rows it had go first).
+void ExplodeOrder(db::Connection& connection, const QString& orderNo);
+// The key of a material or process row: order number-line-row.
+QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
+// What the order's material rows still lack (Quantity - TakeQty), added to
+// (inOutFlag 0) or taken off (1) the expected issue of its store.
+void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag);
+
+class SCOrderPostings : public framework::DocumentPostings {
+public:
+    // The lines' inspection marks and the explosion.
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    // The material and process rows go with the order.
+    void deleting(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+};
+
+framework::BillSetup scOrderSetup();
+
+class TfrmSCOrder : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmSCOrder();
+
+    ui::DBLookupCombo* suiDBOrderType;   // 订单类型
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    // The order as stored once saved: its lines' inspection marks are the save's.
+    void SaveDocument(int flag, QString& errorText) override;
+    void dtsMainAfterInsert() override;
+    void SetEditMode(int mode) override;
+    // 停止单: nothing happens to an order.
+    void bRedExecute() override;
+    // The button beside 主生产计划单: a new order filled from an audited,
+    // unfinished and unstopped plan (of the header's employee when one is set).
+    void btClick();
+    // Every line replaced by one per line of the plan, with what production
+    // orders do not order of it yet; the header takes the plan's department
+    // and employee.
+    bool FillFromPlan(const QString& planNo);
+    // 物料子件 and 产品工序: the list editor of the current line (one at a time).
+    void btBBClick();
+    void suitbCheckClick();
+
+    void dtsMainAfterOpen() override;
+
+private:
+    void openLineList(const QString& className);
+    // 物料子件 and 产品工序 serve a stored order being shown.
+    void enableLineLists();
+    QPointer<QWidget> lineList_;
+};
+
+void registerSCOrder();
+
+} // namespace orders

@@ -1,0 +1,379 @@
+#include "production/plans/SCMPlan.h"
+
+#include "common/Messages.h"
+#include "common/DocumentNumbers.h"
+#include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
+#include "common/DataSetRows.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/LineSource.h"
+#include "framework/finders/RootSelectOrder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "production/orders/SCOrder.h"
+
+#include <QPushButton>
+
+namespace plans {
+
+namespace {
+
+db::Parameters numberParams(const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    return params;
+}
+
+bool anyRow(db::Connection& connection, const QString& sql, db::Parameters& params)
+{
+    const std::optional<db::Result> result = db::query(connection, sql, &params);
+    return result && !result->rows.empty();
+}
+
+QString textOf(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+// The sales-order lines of the stored plan's lines, their planned quantity
+// moved by sign times the lines' quantities; the sales order marked while
+// the plan exists. Lines that name no sales-order line are left out.
+void bookSalesOrder(db::Connection& connection, const QString& orderNo, int sign)
+{
+    db::Parameters params = numberParams(orderNo);
+    QString salesOrder;
+    db::forEachRow(
+        connection, QStringLiteral("Select IsNull(SaleORder,'') From SCMPlan Where OrderNo=:OrderNo"),
+        [&](const db::Row& row) { salesOrder = row.toString(0); }, &params);
+    if (salesOrder.isEmpty())
+        return;
+    params.set(QStringLiteral("Sign"), sign);
+    connection.execute(QStringLiteral("Update XSOrderDetail Set HasPlanQty=IsNull(HasPlanQty,0)+:Sign*IsNull((Select Sum(p.Quantity) "
+                                      "From SCMPlanDetail p Where p.OrderNo=:OrderNo And p.SOrderNo=XSOrderDetail.OrderNo And "
+                                      "p.SOrderSerialNo=XSOrderDetail.SerialNo),0) Where Exists(Select * From SCMPlanDetail p "
+                                      "Where p.OrderNo=:OrderNo And p.SOrderNo=XSOrderDetail.OrderNo And "
+                                      "p.SOrderSerialNo=XSOrderDetail.SerialNo)"),
+                       &params);
+    db::Parameters flag;
+    flag.set(QStringLiteral("SaleORder"), salesOrder);
+    flag.set(QStringLiteral("PlanFlag"), sign > 0 ? 1 : 0);
+    connection.execute(QStringLiteral("Update XSOrder set PlanFlag=:PlanFlag where OrderNo=:SaleORder"), &flag);
+}
+
+// The MRP production suggestions of the stored plan's lines (kind 2).
+void bookSuggestions(db::Connection& connection, const QString& orderNo, int addFlag)
+{
+    db::Parameters params = numberParams(orderNo);
+    std::vector<std::tuple<QString, int, double>> lines;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select RelatedOrderNo,RelatedSerialNo,IsNull(Quantity,0) From SCMPlanDetail Where OrderNo=:OrderNo "
+                       "And IsNull(RelatedOrderNo,'')<>'' And IsNull(RelatedSerialNo,0)<>0 Order By SerialNo"),
+        [&](const db::Row& row) { lines.emplace_back(row.toString(0), int(row.toInt(1)), row.toDouble(2)); }, &params);
+    for (const auto& [run, serial, quantity] : lines) {
+        db::Parameters p;
+        p.set(QStringLiteral("OrderNo"), run);
+        p.set(QStringLiteral("SerialNo"), serial);
+        p.set(QStringLiteral("Quantity"), quantity);
+        p.set(QStringLiteral("Addflag"), addFlag);
+        connection.execute(QStringLiteral("Exec P_UpMrpBuy :OrderNo,:SerialNo,:Quantity,:Addflag,2"), &p);
+    }
+}
+
+// The production order the plan was released into, when it still exists.
+bool releasedOrderExists(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = numberParams(orderNo);
+    return anyRow(connection,
+                  QStringLiteral("Select b.OrderNo From SCMPlan a Inner Join SCOrder b On b.OrderNo=a.SCOrderBill "
+                                 "Where a.OrderNo=:OrderNo"),
+                  params);
+}
+
+} // namespace
+
+void ReleaseIntegratedSales(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = numberParams(orderNo);
+    connection.execute(QStringLiteral("Update XSOrder Set PlanFlag=0,SCMPlanOrderBill=''   Where SCMPlanOrderBill=:OrderNo"), &params);
+}
+
+bool HasProducedLines(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = numberParams(orderNo);
+    return anyRow(connection, QStringLiteral("Select OrderNo From SCMPlanDetail Where OrderNo=:OrderNo And IsNull(ManuQuantity,0)>0"),
+                  params);
+}
+
+QString ReleaseRefusal(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = numberParams(orderNo);
+    const std::optional<db::Result> plan =
+        db::query(connection, QStringLiteral("Select IsNull(CheckFlag,0),IsNull(FinishFlag,0) From SCMPlan Where OrderNo=:OrderNo"),
+                  &params);
+    if (!plan || plan->rows.empty() || plan->rows[0][0].toInt() != 1)
+        return QStringLiteral("该单未审核，不能生成生产订单");
+    if (releasedOrderExists(connection, orderNo) || plan->rows[0][1].toInt() == 1)
+        return QStringLiteral("该单已生成生产订单，不能再次生成");
+    return {};
+}
+
+void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date)
+{
+    db::Parameters params = numberParams(planNo);
+    params.set(QStringLiteral("NewNo"), number);
+    params.set(QStringLiteral("OrderDate"), date.toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("OrderType"), QStringLiteral("普通订单"));
+    params.set(QStringLiteral("Memo"), QStringLiteral("由主生产计划单《") + planNo + QStringLiteral("》生成"));
+    connection.execute(QStringLiteral("Insert Into SCOrder(OrderNo,OrderDate,OrderType,DepartmentNo,DepartmentName,EmployeeNo,"
+                                      "EmployeeName,Operator,CheckFlag,QtyCheckFlag,MPlanOrderNo,Memo) Select :NewNo,:OrderDate,"
+                                      ":OrderType,DepartmentNo,DepartmentName,EmployeeNo,EmployeeName,Operator,0,0,OrderNo,:Memo "
+                                      "From SCMPlan Where OrderNo=:OrderNo"),
+                       &params);
+    // Each plan line with what production orders do not order of it yet,
+    // numbered 1, 2, 3... in the plan's order.
+    std::vector<int> serials;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select SerialNo From SCMPlanDetail Where OrderNo=:OrderNo And IsNull(GoodsNo,'')<>'' Order By SerialNo"),
+        [&](const db::Row& row) { serials.push_back(int(row.toInt(0))); }, &params);
+    int line = 0;
+    for (int serial : serials) {
+        db::Parameters p = params;
+        p.set(QStringLiteral("PlanSerialNo"), serial);
+        p.set(QStringLiteral("LineNo"), ++line);
+        connection.execute(
+            QStringLiteral("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,"
+                           "SUnitQuantity,MUnitQuantity,UnitQuantity,Quantity,BeginDate,EndDate,Unit,MixUnit,UnitRate,CKPrice,"
+                           "CKAmount,QtyCheckOK,MPlanOrderNo,MPlanSerialNo) Select :NewNo,:LineNo,a.GoodsNo,a.GoodsCode,"
+                           "a.GoodsName,a.BarCode,a.Model,a.BaseUnit,a.SUnitQuantity,a.MUnitQuantity,a.UnitQuantity,"
+                           "IsNull(a.Quantity,0)-IsNull((Select Sum(d.Quantity) From SCOrderDetail d Where d.MPlanOrderNo=a.OrderNo "
+                           "And d.MPlanSerialNo=a.SerialNo),0),a.BeginDate,a.EndDate,a.Unit,a.MixUnit,a.UnitRate,a.CKPrice,"
+                           "a.CKAmount,a.QtyCheckOK,a.OrderNo,a.SerialNo From SCMPlanDetail a Where a.OrderNo=:OrderNo And "
+                           "a.SerialNo=:PlanSerialNo"),
+            &p);
+    }
+    orders::ExplodeOrder(connection, number);
+    connection.execute(QStringLiteral("Update SCMplan set SCOrderBill=:NewNo where OrderNo=:OrderNo"), &params);
+}
+
+// ---- postings
+
+void SCMPlanPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    bookSalesOrder(connection, orderNo, 1);
+}
+
+void SCMPlanPostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    bookSalesOrder(connection, orderNo, -1);
+}
+
+void SCMPlanPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    bookSuggestions(connection, orderNo, 0);
+}
+
+QString SCMPlanPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return releasedOrderExists(connection, orderNo) ? QStringLiteral("该单已生成生产订单，不能反审核！") : QString();
+}
+
+void SCMPlanPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    bookSuggestions(connection, orderNo, 1);
+}
+
+// ---- the window
+
+framework::BillSetup scmPlanSetup()
+{
+    framework::DocumentSetup document = framework::documentOfTable(QStringLiteral("frmSCMPlan"), QStringLiteral("主生产计划单"),
+                                                                   QStringLiteral("主 生 产 计 划 单"), QStringLiteral("SCMPlan"));
+    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount")};
+    // The header carries the sum of its lines' cost amounts.
+    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.goodsFilter = QStringLiteral(" IsNull(IsSelfWork,0)=1 ");
+    document.finder = QStringLiteral("frmSelectSCMPlan");
+    document.postings = std::make_shared<SCMPlanPostings>();
+    document.addHeaderInput(QStringLiteral("计划部门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("计划人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
+        .addHeaderInput(QStringLiteral("销售订单"), QStringLiteral("SaleORder"))
+        .addHeaderInput(QStringLiteral("备注"), QStringLiteral("Memo"));
+    return {.document = std::move(document)};
+}
+
+TfrmSCMPlan::TfrmSCMPlan() : TfrmRootOrderBill(scmPlanSetup())
+{
+    headerInput(QStringLiteral("SaleORder"))->setEnabled(false);
+    btBB->setText(QStringLiteral("下达生产"));
+    btBB->show();
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+    suitbCheck->setText(QStringLiteral("选单"));
+    suitbCheck->show();
+    connect(suitbCheck, &QPushButton::clicked, this, [this] { suitbCheckClick(); });
+    bRed->setText(QStringLiteral("终止计划"));
+    bExcel->setVisible(false);
+    if (QPushButton* excel = toolButton(bExcel))
+        excel->hide();
+}
+
+void TfrmSCMPlan::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    errorText.clear();
+    if (textOf(master, QStringLiteral("OrderDate")).isEmpty())
+        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
+        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
+                                                                     QStringLiteral("GoodsName"), QStringLiteral("GoodsNo")))
+        return refuseInput(errorText, QStringLiteral("产品：[") + *name
+                                          + QStringLiteral("]的计划开工日期和计划完工日期不能为空，并且确认计划完工日期大于开工日期！"));
+}
+
+void TfrmSCMPlan::SaveDocument(int flag, QString& errorText)
+{
+    saving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{saving_};
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+}
+
+void TfrmSCMPlan::DeleteDocument(const QString& orderNo, int flag)
+{
+    TfrmRootOrderBill::DeleteDocument(orderNo, flag);
+    // An edited plan is deleted before it is written again: its sales
+    // orders stay linked then; a plan deleted for good frees them.
+    if (!saving_)
+        ReleaseIntegratedSales(connection(), orderNo);
+}
+
+void TfrmSCMPlan::UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    const QString number = textOf(master, QStringLiteral("OrderNo"));
+    if (!number.isEmpty() && HasProducedLines(connection(), number)) {
+        errorText = QStringLiteral("该单已加工，不能反审核！");
+        common::ShowInfo(errorText);
+        return;
+    }
+    TfrmRootOrderBill::UnauditDocument(master, lines, errorText);
+}
+
+void TfrmSCMPlan::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
+
+void TfrmSCMPlan::btBBClick()
+{
+    if (!document->hasMasterRow())
+        return;
+    const QString planNo = document->masterOrderNo();
+    CurrentOrderNo = planNo;
+    ReloadDocument();
+    if (const QString refusal = ReleaseRefusal(connection(), planNo); !refusal.isEmpty()) {
+        common::ShowInfo(refusal);
+        return;
+    }
+    const QString number = common::NextDocumentNumber(connection(), QStringLiteral("SCOrder"), 1);
+    try {
+        document->inTransaction([&] { ReleasePlan(connection(), planNo, number, common::GetServerTime(connection()).date()); });
+        common::ShowInfo(QStringLiteral("成功生成生产订单！"));
+    } catch (const std::exception& e) {
+        ui::ask(QStringLiteral("错误"), QStringLiteral("生成生产订单失败！原因：") + QString::fromUtf8(e.what()),
+                ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
+    }
+    ReloadDocument();
+}
+
+void TfrmSCMPlan::suitbCheckClick()
+{
+    if (dbgDetail->isReadOnly() || !bSave->isEnabled())
+        return;
+    if (dtsMain->state() != db::DataSetState::Browse)
+        dtsMain->post();
+    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(QStringLiteral("frmSelectMRPSCMPlan"), this);
+    auto* source = dynamic_cast<framework::LineSource*>(picker.get());
+    if (!source)
+        return;
+    picker->WorkOn(connection());
+    picker->MainCondition = QStringLiteral("  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  ");
+    picker->ShowModal();
+    db::DataSet* picked = source->PickedLines();
+    if (!picked || !picked->isOpen() || picked->isEmpty())
+        return;
+    const std::unique_ptr<db::DataSet> lines = picked->clone();
+    const QString run = picker->SelectedOrderNo;
+    picker.reset();
+    if (lines->isEmpty())
+        return;
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由MRP运算单[") + run + QStringLiteral("]生成！"));
+    AddSuggestionLines(run, *lines);
+}
+
+void TfrmSCMPlan::AddSuggestionLines(const QString&, db::DataSet& suggestions)
+{
+    db::DataSet& lines = *dtsDetail;
+    lines.disableControls();
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"),
+                                                                 QStringLiteral("Quantity"), QStringLiteral("Unit")});
+        common::DeleteEmptyRows(lines, QStringLiteral("GoodsNo"));
+        LastSerialNo = int(common::MaxIntInColumn(lines, QStringLiteral("SerialNo")));
+        const int related = lines.fieldIndex(QStringLiteral("RelatedOrderNo"));
+        const int relatedSerial = lines.fieldIndex(QStringLiteral("RelatedSerialNo"));
+        for (suggestions.first(); !suggestions.eof(); suggestions.next()) {
+            const QString serial = suggestions.fieldByName(QStringLiteral("SerialNo")).asString();
+            bool taken = false;
+            for (int row = 0; row < lines.rowCount() && !taken; ++row)
+                taken = lines.value(row, related).toString() == suggestions.fieldByName(QStringLiteral("OrderNo")).asString()
+                        && lines.value(row, relatedSerial).toString() == serial;
+            if (taken) {
+                common::ShowInfo(QStringLiteral("(") + suggestions.fieldByName(QStringLiteral("GoodsName")).asString()
+                                 + QStringLiteral(")已经选择，不能再选"));
+                continue;
+            }
+            lines.append();
+            const auto copy = [&](const char* field) {
+                if (db::Field target = lines.findField(QString::fromLatin1(field)); target.isValid())
+                    target.setValue(suggestions.fieldByName(QString::fromLatin1(field)).value());
+            };
+            for (const char* field : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit", "SmallUnit", "SmallUnitQty",
+                                      "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName", "UnitQuantity", "Quantity", "SCQtyCheck",
+                                      "QtyCheckOK"})
+                copy(field);
+            const QString unit = suggestions.fieldByName(QStringLiteral("BaseUnit")).asString();
+            lines.fieldByName(QStringLiteral("Unit")).setAsString(unit);
+            lines.fieldByName(QStringLiteral("UnitRate")).setAsFloat(1);
+            lines.fieldByName(QStringLiteral("MixUnit")).setAsString(QStringLiteral("1") + unit);
+            lines.fieldByName(QStringLiteral("RelatedOrderNo")).setValue(suggestions.fieldByName(QStringLiteral("OrderNo")).value());
+            lines.fieldByName(QStringLiteral("RelatedSerialNo")).setValue(suggestions.fieldByName(QStringLiteral("SerialNo")).value());
+            lines.fieldByName(QStringLiteral("BeginDate")).setValue(suggestions.fieldByName(QStringLiteral("SuggestDate")).value());
+            lines.fieldByName(QStringLiteral("EndDate")).setValue(suggestions.fieldByName(QStringLiteral("FinishDate")).value());
+            lines.post();
+        }
+        common::PadRows(lines, 20);
+    }
+    lines.first();
+    lines.enableControls();
+}
+
+void registerSCMPlan()
+{
+    // The window itself is not in the form registry yet: the menu and the
+    // reports' drill-down still open its stand-in.
+    framework::registerFinder({.name = "frmSelectSCMPlan",
+                               .caption = "选择主生产计划单",
+                               .dataNo = "SQLSelectSCMPlan",
+                               .detailDataNo = "SQLSelectSCMPlanDetail",
+                               .mainCondition = " 1=1 "});
+}
+
+} // namespace plans
