@@ -105,8 +105,8 @@ TEST_F(FormRequestFixture, AWindowOpenedWithoutARequestTakesNothingFromTheOneBef
     ASSERT_NE(fromMenu, nullptr);
     EXPECT_EQ(fromMenu->Query(), 2);
 
-    auto* drilled = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCMPlan"), request);
-    auto* plain = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCMPlan"));
+    auto* drilled = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCHB"), request);
+    auto* plain = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCHB"));
     ASSERT_TRUE(drilled && plain);
     drilled->show();
     plain->show();

@@ -5,6 +5,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "common/DataSetRows.h"
+#include "forms/registry/FormRegistry.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/LineSource.h"
@@ -367,8 +368,7 @@ void TfrmSCMPlan::AddSuggestionLines(const QString&, db::DataSet& suggestions)
 
 void registerSCMPlan()
 {
-    // The window itself is not in the form registry yet: the menu and the
-    // reports' drill-down still open its stand-in.
+    forms::registerForm<TfrmSCMPlan>();
     framework::registerFinder({.name = "frmSelectSCMPlan",
                                .caption = "选择主生产计划单",
                                .dataNo = "SQLSelectSCMPlan",
