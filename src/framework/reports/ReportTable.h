@@ -17,7 +17,8 @@
 // <column>, ...]; document <class>; document by type [<column>]; document by
 // number prefix.
 // Footer sums: names separated by commas, or none. Filter panel: controls
-// separated by ";", each the column (hint), an optional caption in quotes, the
+// separated by ";", each the column (hint), an optional caption in quotes (a
+// date range's two labels: two captions), the
 // operator word, an optional picker word in brackets and an optional
 // "as <object name>" (two names after from/to). Operators and pickers are
 // words (operatorWords and pickerWords below); a number in their place is
@@ -39,6 +40,8 @@
 //   hidden            what the window leaves out: tool buttons by caption
 //                     (高级查询, 时间段, 刷新, 隐藏说明框, 打印, 导出),
 //                     查询条件 (the explanation) and 查询面板 (the panel)
+//   drop-down         a panel edit made a drop-down list that takes typed
+//                     text too: <column>: "item", "item", ...
 //   column sort       none: title clicks do not sort the rows
 //   parameters        the template's named parameters, each :Name and what
 //                     it takes: begin date, end date, text <column>, trimmed
@@ -252,8 +255,11 @@ public:
             const bool hidden = rest.contains(QLatin1String("(hidden)"));
             rest = rest.remove(QLatin1String("(hidden)")).simplified();
             QString caption = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+            QString endCaption;   // a range's second label
             if (rest.startsWith(QLatin1Char('"')))
                 std::tie(caption, rest) = takeValue(rest);
+            if (rest.startsWith(QLatin1Char('"')))
+                std::tie(endCaption, rest) = takeValue(rest);
             QStringList names;
             static const QRegularExpression asNames(QStringLiteral("\\s*\\bas\\s+([A-Za-z0-9_ ]+)$"));
             if (const QRegularExpressionMatch m = asNames.match(rest); m.hasMatch()) {
@@ -275,8 +281,13 @@ public:
             }
             const int tag = word(operatorWords(), rest, "operator");
             if (tag == 31) {
-                s.filters.push_back(FilterControl::dateBox(QStringLiteral("开始日期"), field, caption, 31));
-                s.filters.push_back(FilterControl::dateBox(QStringLiteral("结束日期"), field, caption, 32));
+                const bool labelled = !endCaption.isEmpty();
+                s.filters.push_back(
+                    FilterControl::dateBox(labelled ? caption : QStringLiteral("开始日期"), field, caption, 31));
+                s.filters.push_back(
+                    FilterControl::dateBox(labelled ? endCaption : QStringLiteral("结束日期"), field, caption, 32));
+            } else if (!endCaption.isEmpty()) {
+                fail(QStringLiteral("only a date range has two labels"));
             } else {
                 s.filters.push_back(FilterControl::edit(caption, field, caption, tag, picker));
             }
@@ -353,6 +364,16 @@ public:
                     fail(QStringLiteral("'%1' is nothing a report hides").arg(p));
                 row.setup.hidden << p;
             }
+        } else if (name == QLatin1String("drop-down")) {
+            const int colon = value.indexOf(QLatin1Char(':'));
+            const QString field = unquoted(value.left(colon));
+            auto control = std::find_if(row.setup.filters.begin(), row.setup.filters.end(),
+                                        [&](const FilterControl& f) { return f.field == field && f.kind == FilterControl::Edit; });
+            if (colon < 0 || control == row.setup.filters.end())
+                fail(QStringLiteral("a drop-down reads <panel column>: <items>, for an edit of the panel"));
+            control->kind = FilterControl::Combo;
+            for (const QString& item : splitOutsideQuotes(value.mid(colon + 1), QLatin1Char(',')))
+                control->items << unquoted(item);
         } else if (name == QLatin1String("column sort")) {
             if (value != QLatin1String("none"))
                 fail(QStringLiteral("column sort is none or left out"));
