@@ -638,6 +638,10 @@ TEST_F(BuildStep, ReportRowsAreCheckedAgainstTemplatesWindowsAndWords)
         {"\"客户\" contains [client]", "\"客户\" contains [2]", "样板销售汇总表",
          "TfrmFxQrySaleTotal: picker '2' is not a named picker"},
         {"\"日期\" from/to", "\"日期\" 31", "样板销售汇总表", "TfrmFxQrySaleTotal: operator '31' is not a named operator"},
+        {":MinQty number a.Quantity", ":MinQty number a.Qty", "\"样板销售账\"",
+         "TfrmFxQrySaleLedger: parameter :MinQty: the panel has no control on a.Qty"},
+        {"hidden: 时间段, 刷新, 导出, 查询条件", "hidden: 时间段, 刷新, 导出, 说明", "hidden: 时间段",
+         "TfrmFxQrySaleToDate: '说明' is nothing a report hides"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
