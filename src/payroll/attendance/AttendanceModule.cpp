@@ -1,6 +1,8 @@
 #include "payroll/attendance/AttendanceModule.h"
 
 #include "forms/registry/FormRegistry.h"
+#include "framework/finders/FinderRegistry.h"
+#include "payroll/attendance/HRAdjust.h"
 #include "payroll/attendance/HRSysSet.h"
 #include "payroll/attendance/MarkDuty.h"
 #include "payroll/attendance/WorkDate.h"
@@ -16,6 +18,9 @@ void registerModule()
         forms::registerForm<TfrmHRSysSet>();
         forms::registerForm<TfrmWorkDate>();
         forms::registerForm<TfrmMarkDuty>();
+        forms::registerForm<TfrmHRAdjust>();
+        framework::registerFinder({.name = "frmSelectHRAjust", .caption = "选择请假与打卡调整单", .dataNo = "SQLSelectHRAjus",
+                                   .detailDataNo = "SQLSelectHRAjusDetail", .mainCondition = " 1=1 "});
     });
 }
 
