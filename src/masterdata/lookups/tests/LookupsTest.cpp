@@ -33,7 +33,7 @@ const Case cases[] = {
     {"Cashier", masterdata::LookupCashier, "CashierName", "收银乙", "CashierNo", "1111000002", "选择收银员", "R01", "1111000001", false},
     {"WorkCenter", masterdata::LookupWorkCenter, "WCenterCode", "Z01", "WCenterNo", "1111000001", "选择工作中心", "Z02", "1111000002", false},
     {"Process", masterdata::LookupProcess, "ProcessCode", "P002", "ProcessNo", "1111000002", "选择工序", "P001", "1111000001", false},
-    {"BillType", masterdata::LookupBillType, "BillName", "GZKQOrder", "BillName", "GZKQOrder", "选择表单名", "GZWageOrder", "GZWageOrder", false},
+    {"BillType", masterdata::LookupBillType, "BillName", "MrpCal", "BillName", "MrpCal", "选择表单名", "BOM", "BOM", false},
 };
 
 } // namespace

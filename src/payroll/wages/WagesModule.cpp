@@ -1,0 +1,9 @@
+#include "payroll/wages/WagesModule.h"
+
+namespace wages {
+
+void registerModule()
+{
+}
+
+} // namespace wages
