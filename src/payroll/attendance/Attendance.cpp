@@ -15,13 +15,6 @@ const QString RosterColumns = QStringLiteral(
     "OnDutyTime,OffDutyTime,LateOnDuty,BeforeOffDuty,AbsentAfter,AbsentBefore,LaterAmerce,AheadAmerce,AwayAmerce,"
     "LeaveAmerce");
 
-db::Parameters dayOf(const QString& employeeNo, const QDate& day)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("EmployeeNo"), employeeNo);
-    params.set(QStringLiteral("NowDate"), day);
-    return params;
-}
 
 void bindRosterValues(db::Parameters& params, const RosterValues& v)
 {

@@ -3,6 +3,8 @@
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
 #include "payroll/attendance/HRAdjust.h"
+#include "payroll/attendance/QryHRDetail.h"
+#include "payroll/attendance/QryKQWage.h"
 #include "payroll/attendance/HRSysSet.h"
 #include "payroll/attendance/MarkDuty.h"
 #include "payroll/attendance/WorkDate.h"
@@ -19,6 +21,8 @@ void registerModule()
         forms::registerForm<TfrmWorkDate>();
         forms::registerForm<TfrmMarkDuty>();
         forms::registerForm<TfrmHRAdjust>();
+        forms::registerForm<TfrmQryHRDetail>();
+        forms::registerForm<TfrmQryKQWage>();
         framework::registerFinder({.name = "frmSelectHRAjust", .caption = "选择请假与打卡调整单", .dataNo = "SQLSelectHRAjus",
                                    .detailDataNo = "SQLSelectHRAjusDetail", .mainCondition = " 1=1 "});
     });

@@ -49,8 +49,9 @@ struct WeekFixture : testing_support::WindowFixture {
     void SetUp() override
     {
         WindowFixture::SetUp();
-        account.exec(QStringLiteral("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,IsKq) "
-                                    "Values('E1','001','张三',1)"));
+        // A salesman too: the request's employee picker offers salesmen.
+        account.exec(QStringLiteral("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,IsKq,CountermanFlag) "
+                                    "Values('E1','001','张三',1,1)"));
         attendance::SaveParameters(c(), weekParameters());
         for (QDate d = Mon; d <= Sun; d = d.addDays(1))
             attendance::SetWorkDate(c(), d, d >= Sat ? 1 : 0);
