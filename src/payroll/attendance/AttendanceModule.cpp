@@ -7,6 +7,7 @@
 #include "payroll/attendance/QryKQWage.h"
 #include "payroll/attendance/HRSysSet.h"
 #include "payroll/attendance/MarkDuty.h"
+#include "payroll/attendance/PBSet.h"
 #include "payroll/attendance/WorkDate.h"
 
 #include <mutex>
@@ -20,6 +21,7 @@ void registerModule()
         forms::registerForm<TfrmHRSysSet>();
         forms::registerForm<TfrmWorkDate>();
         forms::registerForm<TfrmMarkDuty>();
+        forms::registerForm<TfrmPBSet>();
         forms::registerForm<TfrmHRAdjust>();
         forms::registerForm<TfrmQryHRDetail>();
         forms::registerForm<TfrmQryKQWage>();

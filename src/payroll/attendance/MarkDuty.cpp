@@ -5,6 +5,7 @@
 #include "payroll/attendance/Attendance.h"
 #include "payroll/attendance/Transactions.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormKeys.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,6 +21,8 @@ TfrmMarkDuty::TfrmMarkDuty(QWidget* parent) : TfrmRootDialog(QStringLiteral("frm
 {
     setWindowTitle(QStringLiteral("员工打卡"));
     ChecksRights = false;
+    // Enter belongs to the code box: the common key handling stays off.
+    keys()->setEnabled(false);
     lblTime = new QLabel(this);
     lblTime->setObjectName(QStringLiteral("lblTime"));
     lblTime->setAlignment(Qt::AlignCenter);
