@@ -10,7 +10,11 @@
 #include "payroll/attendance/PBSet.h"
 #include "payroll/attendance/WorkDate.h"
 
+#include "framework/reports/ReportTable.h"
+
 #include <mutex>
+
+QString attendanceReportTable();
 
 namespace attendance {
 
@@ -25,6 +29,8 @@ void registerModule()
         forms::registerForm<TfrmHRAdjust>();
         forms::registerForm<TfrmQryHRDetail>();
         forms::registerForm<TfrmQryKQWage>();
+        forms::registerFormFactory(QStringLiteral("TfrmQryHRTotal"), [] { return new TfrmQryAttendanceCounts(hrTotalSetup()); });
+        framework::registerReportTable(attendanceReportTable());
         framework::registerFinder({.name = "frmSelectHRAjust", .caption = "选择请假与打卡调整单", .dataNo = "SQLSelectHRAjus",
                                    .detailDataNo = "SQLSelectHRAjusDetail", .mainCondition = " 1=1 "});
     });

@@ -19,12 +19,14 @@
 
 namespace attendance {
 
-framework::ReportSetup kqWageSetup()
+namespace {
+
+framework::ReportSetup countsSetup(const QString& formName, const QString& caption, const QString& dataNo)
 {
     framework::ReportSetup s;
-    s.formName = QStringLiteral("frmQryKQWage");
-    s.caption = QStringLiteral("考勤工资汇总");
-    s.dataNo = QStringLiteral("SqlQryKQTotal");
+    s.formName = formName;
+    s.caption = caption;
+    s.dataNo = dataNo;
     s.drillMode = 1;
     s.sumFields = {QStringLiteral("EmployeeName"), QStringLiteral("CD"), QStringLiteral("ZT"), QStringLiteral("QJ"),
                    QStringLiteral("KG")};
@@ -35,8 +37,6 @@ framework::ReportSetup kqWageSetup()
     return s;
 }
 
-namespace {
-
 QDate dateOf(const QLineEdit* edit)
 {
     return QDate::fromString(edit->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -44,13 +44,28 @@ QDate dateOf(const QLineEdit* edit)
 
 } // namespace
 
-TfrmQryKQWage::TfrmQryKQWage() : TfrmRootReport(kqWageSetup())
+framework::ReportSetup kqWageSetup()
+{
+    return countsSetup(QStringLiteral("frmQryKQWage"), QStringLiteral("考勤工资汇总"), QStringLiteral("SqlQryKQTotal"));
+}
+
+framework::ReportSetup hrTotalSetup()
+{
+    return countsSetup(QStringLiteral("frmQryHRTotal"), QStringLiteral("员工考勤情况汇总表"), QStringLiteral("SqlQryHRTotal"));
+}
+
+TfrmQryAttendanceCounts::TfrmQryAttendanceCounts(framework::ReportSetup setup) : TfrmRootReport(std::move(setup))
 {
     dtBeginDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtBeginDate")));
     dtEndDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtEndDate")));
     // 查 询 completes and counts by parameters instead of building a condition.
     disconnect(suiBtQuery, &QPushButton::clicked, this, nullptr);
-    connect(suiBtQuery, &QPushButton::clicked, this, &TfrmQryKQWage::QueryClick);
+    connect(suiBtQuery, &QPushButton::clicked, this, &TfrmQryAttendanceCounts::QueryClick);
+}
+
+TfrmQryKQWage::TfrmQryKQWage() : TfrmQryAttendanceCounts(kqWageSetup())
+{
+    showsDetailButton = false;
 
     SpeedButton1 = new QPushButton(QStringLiteral("全选"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -72,12 +87,11 @@ TfrmQryKQWage::TfrmQryKQWage() : TfrmRootReport(kqWageSetup())
     connect(SpeedButton2, &QPushButton::clicked, this, &TfrmQryKQWage::SpeedButton2Click);
     connect(suiButton2, &QPushButton::clicked, this, &TfrmQryKQWage::suiButton2Click);
     connect(suiButton3, &QPushButton::clicked, this, [this] { Close(); });
+    // Editable only to tick rows: the other columns are read-only by their column rows.
     dbgReport->setReadOnly(false);
-    tbB->setVisible(false);
-    tbC->setVisible(false);
 }
 
-void TfrmQryKQWage::FormShow()
+void TfrmQryAttendanceCounts::FormShow()
 {
     const std::optional<FineRates> read = ReadFineRates(connection());
     if (!read) {
@@ -89,7 +103,7 @@ void TfrmQryKQWage::FormShow()
     TfrmRootReport::FormShow();
 }
 
-void TfrmQryKQWage::openCounts(const db::Value& begin, const db::Value& end)
+void TfrmQryAttendanceCounts::openCounts(const db::Value& begin, const db::Value& end)
 {
     if (dtsReport->isOpen())
         dtsReport->close();
@@ -101,7 +115,7 @@ void TfrmQryKQWage::openCounts(const db::Value& begin, const db::Value& end)
     dtsReport->open();
 }
 
-void TfrmQryKQWage::InitForm()
+void TfrmQryAttendanceCounts::InitForm()
 {
     TfrmRootMDI::InitForm();
     SqlTemplate = common::GetModuleSql(connection(), DataNo).value_or(QString());
@@ -113,11 +127,11 @@ void TfrmQryKQWage::InitForm()
     lblExplain->setText(ConditionText);
     BuildPrintMenu();
     ShowFooterSums();
-    tbB->setVisible(false);
+    tbB->setVisible(showsDetailButton);
     tbC->setVisible(false);
 }
 
-void TfrmQryKQWage::QueryClick()
+void TfrmQryAttendanceCounts::QueryClick()
 {
     const QDate begin = dateOf(dtBeginDate);
     const QDate end = dateOf(dtEndDate);
@@ -198,7 +212,7 @@ void TfrmQryKQWage::suiButton2Click()
     }
 }
 
-void TfrmQryKQWage::DrillDown(int)
+void TfrmQryAttendanceCounts::DrillDown(int)
 {
     if (QWidget* open = ui::findMdiForm(QStringLiteral("frmQryHRDetail")))
         ui::closeForm(open);

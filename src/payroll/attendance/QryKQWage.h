@@ -16,34 +16,51 @@ class QPushButton;
 namespace attendance {
 
 framework::ReportSetup kqWageSetup();
+framework::ReportSetup hrTotalSetup();
 
-class TfrmQryKQWage : public framework::TfrmRootReport {
+// The counts of a period per attendance employee, on a template that takes
+// :BeginDate and :EndDate: closed with "请先设置考勤参数！" without parameters,
+// opened with both Null, and 查 询 completes the punch records of the
+// period before it counts; a row drills into the attendance detail of the
+// employee and the period. 员工考勤情况汇总表 is this window alone.
+class TfrmQryAttendanceCounts : public framework::TfrmRootReport {
     Q_OBJECT
 public:
-    TfrmQryKQWage();
+    explicit TfrmQryAttendanceCounts(framework::ReportSetup setup);
 
     QLineEdit* dtBeginDate;
     QLineEdit* dtEndDate;
-    QPushButton* SpeedButton1;   // 全选
-    QPushButton* SpeedButton2;   // 全清
-    QPushButton* suiButton2;     // 开始汇总
-    QPushButton* suiButton3;     // 取消
     FineRates rates;             // read when the window is shown
+    bool showsDetailButton = true;   // 明  细 beside the double click
 
     void InitForm() override;
     void DrillDown(int drillMode) override;
     // 查 询: completes the punch records of the period, then counts.
     void QueryClick();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    // 开始汇总.
-    void suiButton2Click();
 
 protected:
     void FormShow() override;
 
 private:
     void openCounts(const db::Value& begin, const db::Value& end);
+};
+
+class TfrmQryKQWage : public TfrmQryAttendanceCounts {
+    Q_OBJECT
+public:
+    TfrmQryKQWage();
+
+    QPushButton* SpeedButton1;   // 全选
+    QPushButton* SpeedButton2;   // 全清
+    QPushButton* suiButton2;     // 开始汇总
+    QPushButton* suiButton3;     // 取消
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // 开始汇总.
+    void suiButton2Click();
+
+private:
     void setAllTicks(bool ticked);
 };
 
