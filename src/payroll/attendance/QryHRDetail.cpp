@@ -31,9 +31,18 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QColor tint = report_->tintAt(index.row(), index.column());
-        if (tint.isValid())
-            painter->fillRect(option.rect, tint);
-        inner_->paint(painter, option, index);
+        if (!tint.isValid()) {
+            inner_->paint(painter, option, index);
+            return;
+        }
+        // The tint shows on the current row too, its text readable on it.
+        painter->fillRect(option.rect, tint);
+        QStyleOptionViewItem tinted(option);
+        tinted.state &= ~QStyle::State_Selected;
+        const QColor text = tint.lightness() < 100 || tint == QColor(Qt::red) ? QColor(Qt::white) : QColor(Qt::black);
+        tinted.palette.setColor(QPalette::Text, text);
+        tinted.palette.setColor(QPalette::WindowText, text);
+        inner_->paint(painter, tinted, index);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
