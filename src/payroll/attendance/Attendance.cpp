@@ -82,11 +82,30 @@ std::optional<int> CalendarDay(db::Connection& connection, const QDate& date)
 
 void RebuildRosters(db::Connection& connection)
 {
-    // Every calendar date at once: its calendar rows go, then each
-    // attendance employee (stopped ones too) without a row of any kind on
-    // the date gets the date's kind and the parameters.
-    connection.execute(QStringLiteral(
-        "Delete From JBPBSet Where IsNull(IsPbSet,0)=0 And WorkDate In (Select WorkDate From JBWorkDate)"));
+    // Every calendar date at once. Without parameters the calendar rows of
+    // the dates go and none are made. Else a calendar row of an employee no
+    // longer in attendance goes, the others take the date's kind and the
+    // parameters in place, and each attendance employee (stopped ones too)
+    // without a row of any kind on a date gets one. Rows set by hand stay.
+    const QString calendarRows = QStringLiteral("IsNull(IsPbSet,0)=0 And WorkDate In (Select WorkDate From JBWorkDate)");
+    if (!ReadParameters(connection)) {
+        connection.execute(QStringLiteral("Delete From JBPBSet Where ") + calendarRows);
+        return;
+    }
+    connection.execute(QStringLiteral("Delete From JBPBSet Where ") + calendarRows
+                       + QStringLiteral(" And EmployeeNo Not In (Select EmployeeNo From JBEmployee Where IsNull(IsKq,0)=1)"));
+    // Only the rows whose kind or values differ are written.
+    const QString kind = QStringLiteral("(Select IsNull(w.IsWork,0) From JBWorkDate w Where w.WorkDate=JBPBSet.WorkDate)");
+    QString set = QStringLiteral("IsWork=") + kind;
+    QStringList same;
+    for (const QString& column : RosterColumns.split(QLatin1Char(','))) {
+        set += QStringLiteral(",%1=(Select Top 1 %1 From JBHRSysSet)").arg(column);
+        same << QStringLiteral("(s.%1=JBPBSet.%1 Or (s.%1 Is Null And JBPBSet.%1 Is Null))").arg(column);
+    }
+    connection.execute(QStringLiteral("Update JBPBSet Set ") + set + QStringLiteral(" Where ") + calendarRows
+                       + QStringLiteral(" And (IsNull(IsWork,0)<>") + kind
+                       + QStringLiteral(" Or Not Exists (Select Top 1 s.SysID From JBHRSysSet s Where ")
+                       + same.join(QStringLiteral(" And ")) + QStringLiteral("))"));
     connection.execute(QStringLiteral(
         "Insert InTo JBPBSet (WorkDate,EmployeeNo,IsWork,IsPbSet,%1) "
         "Select w.WorkDate,e.EmployeeNo,IsNull(w.IsWork,0),0,s.OnDutyTime,s.OffDutyTime,s.LateOnDuty,s.BeforeOffDuty,"
@@ -329,23 +348,27 @@ void FillMissingPunches(db::Connection& connection, const QDate& begin, const QD
     db::forEachRow(connection,
                    QStringLiteral("Select EmployeeNo From JBEmployee Where Isnull(StopFlag,0)=0 And IsNull(IsKq,0)=1"),
                    [&](const db::Row& row) { employees << row.toString(0); });
-    for (const QString& employeeNo : employees) {
-        const bool own = !connection.inTransaction();
-        if (own)
-            connection.beginTrans();
-        bool working = false;
-        try {
-            working = FillMissingPunchesForEmployee(connection, employeeNo, begin, end);
-            if (own)
-                connection.commitTrans();
-        } catch (...) {
-            if (own)
-                connection.rollbackTrans();
-            throw;
-        }
-        if (!working && noRoster)
-            noRoster(employeeNo);
+    // Outside a caller's transaction the records are written together, and
+    // those written before a failure stay written, as each statement of its
+    // own would leave them. The messages come once the records are written.
+    const bool own = !connection.inTransaction();
+    if (own)
+        connection.beginTrans();
+    QStringList without;
+    try {
+        for (const QString& employeeNo : employees)
+            if (!FillMissingPunchesForEmployee(connection, employeeNo, begin, end))
+                without << employeeNo;
+    } catch (...) {
+        if (own && connection.inTransaction())
+            connection.commitTrans();
+        throw;
     }
+    if (own)
+        connection.commitTrans();
+    if (noRoster)
+        for (const QString& employeeNo : without)
+            noRoster(employeeNo);
 }
 
 } // namespace attendance

@@ -87,9 +87,10 @@ QDateTime OnDay(const QDate& day, const db::Value& time, const QTime& fallback);
 bool FillMissingPunchesForEmployee(db::Connection& connection, const QString& employeeNo, const QDate& begin,
                                    const QDate& end);
 // The same for every active attendance employee; each one without a
-// working roster day in the period is handed to `noRoster` (the windows show
-// "请先设置工作日历或排班！" for each). Outside a transaction of the caller each
-// employee's records are written together.
+// working roster day in the period is handed to `noRoster` once the records
+// are written (the windows show "请先设置工作日历或排班！" for each). Outside a
+// transaction of the caller the records are written together; those written
+// before a failure stay.
 void FillMissingPunches(db::Connection& connection, const QDate& begin, const QDate& end,
                         const std::function<void(const QString& employeeNo)>& noRoster);
 
