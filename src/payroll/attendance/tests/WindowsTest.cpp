@@ -212,6 +212,20 @@ TEST_F(WeekFixture, SpecialRostersRefuseInOrderAndReplaceEachOther)
         form.spbtSelectAllClick();
         form.spbtSelectAllClick();
         EXPECT_EQ(form.dtsEmployee->recordCount(), 1) << "chosen once";
+        // F5: the employee's rosters of the month shown.
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* view = frame.findChild<attendance::TfrmQryBPSet*>();
+            EXPECT_NE(view, nullptr);
+            if (view) {
+                EXPECT_EQ(view->windowTitle(), QStringLiteral("员工<张三>排班情况"));
+                EXPECT_EQ(view->dtsRoster->recordCount(), 0) << "no roster in December";
+            }
+            return 0;
+        });
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QApplication::sendEvent(form.dbgSelect, &f5);
 
         // December to January, the year shown being December's: accepted.
         form.dtBeginDate->setDateOrNull(QDate(2024, 12, 30));
