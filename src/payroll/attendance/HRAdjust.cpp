@@ -96,6 +96,12 @@ void TfrmHRAdjust::dtsDetailAfterOpen()
     DeleteEmptyRows();
 }
 
+void TfrmHRAdjust::SaveDocument(int flag, QString& errorText)
+{
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    DeleteEmptyRows();
+}
+
 void TfrmHRAdjust::SpeedButton1Click()
 {
     if (EditMode != 1 && !bSave->isEnabled()) {

@@ -29,6 +29,8 @@ public:
     void bAddExecute() override;
     void dtsDetailAfterOpen() override;
     void BindAmountHandlers() override {}
+    // The base's save, the lines left without blank rows.
+    void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 
 private:

@@ -98,9 +98,9 @@ TEST_F(WeekFixture, WithoutParametersTheSummariesClose)
     account.exec(QStringLiteral("Delete From JBHRSysSet"));
     for (const char* className : {"TfrmQryHRTotal", "TfrmQryKQWage"}) {
         script.answer(ui::Answer::Ok, QStringLiteral("请先设置考勤参数！"));
-        QPointer<QWidget> form = openByName<framework::TfrmRootReport>(QString::fromLatin1(className));
+        openByName<framework::TfrmRootReport>(QString::fromLatin1(className));   // gone once shown
         testing_support::settle();
-        EXPECT_TRUE(form.isNull() || !form->isVisible()) << className;
+        EXPECT_TRUE(forms.back().isNull()) << className;
     }
     EXPECT_TRUE(script.allUsed());
 }

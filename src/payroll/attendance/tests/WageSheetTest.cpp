@@ -12,6 +12,7 @@
 #include "common/ProcessValues.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "support/Screenshots.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,9 +60,11 @@ TEST_F(WeekFixture, TheWeekBecomesAnAttendanceWageSheetWithItsFines)
 {
     punchTheWeek();
     attendance::FillMissingPunches(c(), Mon, Fri, {});
+    const testing_support::ProgramSkin skin;
     auto* request = open<attendance::TfrmHRAdjust>();
     const QString orderNo = requestThursdayLeave(*this, request);
     ASSERT_FALSE(orderNo.isEmpty());
+    testing_support::saveScreenshot(request, QStringLiteral("attendance-request"));
     EXPECT_EQ(counts(Mon, Fri), (Counts{1, 1, 0, 4})) << "saving writes no punch record";
     request->bCheck->trigger();
     ASSERT_EQ(account.scalar("Select CheckFlag From HRAdjust Where OrderNo='" + orderNo + "'").toInt(), 1);
@@ -74,6 +77,7 @@ TEST_F(WeekFixture, TheWeekBecomesAnAttendanceWageSheetWithItsFines)
     summary->suiBtQuery->click();
     db::DataSet& rows = *summary->dtsReport;
     ASSERT_EQ(rows.recordCount(), 1);
+    testing_support::saveScreenshot(summary, QStringLiteral("attendance-wage-summary"));
     EXPECT_EQ(rows.fieldByName(QStringLiteral("CD")).asFloat(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("ZT")).asFloat(), 1);
     EXPECT_EQ(rows.fieldByName(QStringLiteral("QJ")).asFloat(), 1);

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -201,6 +202,7 @@ TEST_F(WeekFixture, SpecialRostersRefuseInOrderAndReplaceEachOther)
                                 "Values('D1','01','生产部','0','D1')"));
     account.exec(QStringLiteral("Update JBEmployee Set DepartmentNo='D1' Where EmployeeNo='E1'"));
     account.setClock(QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
+    const testing_support::ProgramSkin skin;
     testing_support::runModalForm<attendance::TfrmPBSet>(script, [&](attendance::TfrmPBSet& form) {
         EXPECT_EQ(form.dtsPBSet->recordCount(), 31) << "the shown month's dates";
         script.answer(ui::Answer::Ok, QStringLiteral("请选择员工！"));
@@ -269,6 +271,10 @@ TEST_F(WeekFixture, SpecialRostersRefuseInOrderAndReplaceEachOther)
         script.answer(ui::Answer::Ok, QStringLiteral("保存成功！"));
         form.suiButton1->click();
         EXPECT_EQ(dates.recNo(), 1);
+        form.pages->setCurrentIndex(1);
+        testing_support::saveScreenshot(&form, QStringLiteral("attendance-special-roster-times"));
+        form.pages->setCurrentIndex(0);
+        testing_support::saveScreenshot(&form, QStringLiteral("attendance-special-roster"));
     });
     EXPECT_EQ(account.column(QStringLiteral("Select Convert(varchar(10),WorkDate,120)+'|'+Convert(varchar(10),IsWork)+'|'+"
                                             "Convert(varchar(10),LateOnDuty)+'|'+IsNull(Convert(varchar(5),AbsentBefore,108),'-') "
