@@ -1,0 +1,403 @@
+#include "payroll/wages/WagePostings.h"
+
+#include "framework/documents/DocumentController.h"
+#include "framework/posting/Posting.h"
+#include "framework/posting/PostingSteps.h"
+#include "payroll/wages/WageFormulas.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace wages {
+
+namespace {
+
+db::Parameters byNumber(const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    return params;
+}
+
+bool exists(db::Connection& connection, const QString& sql, const QString& orderNo)
+{
+    db::Parameters params = byNumber(orderNo);
+    const auto r = db::query(connection, sql, &params);
+    return r && !r->rows.empty();
+}
+
+// The two kinds of sheet lines a wage line pays, by their link columns.
+struct SheetLink {
+    const char* lines;        // the sheet's line table
+    const char* sheet;        // its master
+    const char* order;        // the link's wage document column
+    const char* serial;       // the link's wage line column
+};
+const SheetLink PieceLines{"GZJSJJOrderDetail", "GZJSJJOrder", "RelatedOrder", "RelatedSerialNo"};
+const SheetLink AttendanceLines{"GZKQOrderDetail", "GZKQOrder", "OrderBill", "SerialBill"};
+
+QString linkSql(const SheetLink& link, const char* format)
+{
+    return QString::fromUtf8(format)
+        .replace(QStringLiteral("{lines}"), QString::fromLatin1(link.lines))
+        .replace(QStringLiteral("{sheet}"), QString::fromLatin1(link.sheet))
+        .replace(QStringLiteral("{order}"), QString::fromLatin1(link.order))
+        .replace(QStringLiteral("{serial}"), QString::fromLatin1(link.serial));
+}
+
+// The wage lines of a document: (SerialNo, EmployeeNo) of those with an employee.
+std::vector<std::pair<int, QString>> wageLines(db::Connection& connection, const QString& orderNo)
+{
+    std::vector<std::pair<int, QString>> lines;
+    db::Parameters params = byNumber(orderNo);
+    db::forEachRow(connection,
+                   QStringLiteral("Select SerialNo, EmployeeNo From GZWageOrderDetail Where OrderNo=:OrderNo And IsNull(EmployeeNo,'')<>'' "
+                                  "Order By SerialNo"),
+                   [&](const db::Row& row) { lines.emplace_back(int(row.toInt(0)), row.toString(1)); }, &params);
+    return lines;
+}
+
+// The free lines of audited sheets of the employee: unpaid, and linked to no
+// wage line that exists (but one of the document's own).
+const char* const FreeLines = "{lines}.EmployeeNo=:EmployeeNo And IsNull({lines}.IsPay,0)=0 "
+                              "And {lines}.OrderNo In (Select OrderNo From {sheet} Where IsNull(CheckFlag,0)=1) "
+                              "And Not Exists (Select 1 From GZWageOrderDetail w Where w.OrderNo={lines}.{order} "
+                              "And w.SerialNo={lines}.{serial} And w.OrderNo<>:OrderNo)";
+
+db::Parameters freeLineParams(const QString& orderNo, const QString& employeeNo)
+{
+    db::Parameters params = byNumber(orderNo);
+    params.set(QStringLiteral("EmployeeNo"), employeeNo);
+    return params;
+}
+
+// Links the free lines of the employee to the wage line.
+void linkFreeLines(db::Connection& connection, const SheetLink& link, const QString& orderNo, int serialNo,
+                   const QString& employeeNo)
+{
+    db::Parameters params = freeLineParams(orderNo, employeeNo);
+    params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serialNo)));
+    connection.execute(linkSql(link, "Update {lines} Set {order}=:OrderNo, {serial}=:SerialNo Where ") + linkSql(link, FreeLines),
+                       &params);
+}
+
+// The sums of the sheet lines linked to each wage line of the document:
+// TimeWage, OneWage of the piece lines, TotalAmount of the attendance lines
+// (null where none), unpaid ones only when asked.
+struct LinkedSums {
+    db::Value timeWage, oneWage, fines;
+};
+std::map<int, LinkedSums> linkedSums(db::Connection& connection, const QString& orderNo, bool unpaidOnly)
+{
+    std::map<int, LinkedSums> sums;
+    db::Parameters params = byNumber(orderNo);
+    const QString unpaid = unpaidOnly ? QStringLiteral(" And IsNull(IsPay,0)=0") : QString();
+    db::forEachRow(connection,
+                   QStringLiteral("Select RelatedSerialNo, Sum(TimeWage), Sum(OneWage) From GZJSJJOrderDetail Where RelatedOrder=:OrderNo%1 "
+                                  "Group By RelatedSerialNo")
+                       .arg(unpaid),
+                   [&](const db::Row& row) {
+                       LinkedSums& s = sums[int(row.toInt(0))];
+                       s.timeWage = row.value(1);
+                       s.oneWage = row.value(2);
+                   },
+                   &params);
+    db::forEachRow(connection,
+                   QStringLiteral("Select SerialBill, Sum(IsNull(TotalAmount,0)) From GZKQOrderDetail Where OrderBill=:OrderNo%1 "
+                                  "Group By SerialBill")
+                       .arg(unpaid),
+                   [&](const db::Row& row) { sums[int(row.toInt(0))].fines = row.value(1); }, &params);
+    return sums;
+}
+
+double cents(const db::Value& v)
+{
+    return std::round(v.toDouble() * 100);
+}
+
+bool sameAmount(const db::Value& a, const db::Value& b)
+{
+    return cents(a) == cents(b);
+}
+
+// Re-evaluates the stored lines given (their formulas and three sums) and
+// writes them back, with the document's Amount.
+void reevaluateStoredLines(db::Connection& connection, const QString& orderNo, const std::vector<int>& serials)
+{
+    const std::vector<WageItem> order = evaluationOrder(connection);
+    WageFigures figures;
+    for (const WageItem& item : order)
+        figures.columns << item.field;
+    figures.columns << GrossPay << Deductions << NetPay;
+    std::vector<int> serialOf;
+    for (int serial : serials) {
+        db::Parameters params = byNumber(orderNo);
+        params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serial)));
+        const auto r = db::query(connection,
+                                 QStringLiteral("Select %1 From GZWageOrderDetail Where OrderNo=:OrderNo And SerialNo=:SerialNo")
+                                     .arg(figures.columns.join(QLatin1Char(','))),
+                                 &params);
+        if (!r || r->rows.empty())
+            continue;
+        std::vector<double> values;
+        for (const db::Value& v : r->rows.front())
+            values.push_back(v.toDouble());
+        figures.lines.push_back(std::move(values));
+        serialOf.push_back(serial);
+    }
+    evaluateLines(connection, order, figures);
+    QStringList sets;
+    for (const QString& c : figures.columns)
+        sets << c + QStringLiteral("=:") + c;
+    db::Parameters params;
+    std::size_t line = 0;
+    connection.executeEach(QStringLiteral("Update GZWageOrderDetail Set %1 Where OrderNo=:OrderNo And SerialNo=:SerialNo")
+                               .arg(sets.join(QLatin1Char(','))),
+                           params, [&] {
+                               if (line >= figures.lines.size())
+                                   return false;
+                               params.set(QStringLiteral("OrderNo"), orderNo);
+                               params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serialOf[line])));
+                               for (int c = 0; c < figures.columns.size(); ++c)
+                                   params.set(figures.columns[c], db::Value(figures.lines[line][std::size_t(c)]));
+                               ++line;
+                               return true;
+                           });
+    db::Parameters total = byNumber(orderNo);
+    connection.execute(QStringLiteral("Update GZWageOrder Set Amount=(Select IsNull(Sum(Truepayamt),0) From GZWageOrderDetail "
+                                      "Where OrderNo=:OrderNo) Where OrderNo=:OrderNo"),
+                       &total);
+}
+
+// What the wage entry's steps post: its number, account and amount.
+struct StoredWageOrder : posting::Posted {
+    QString rePayType;
+    double amount = 0;
+};
+
+StoredWageOrder storedWageOrder(db::Connection& connection, posting::Action action, const QString& orderNo)
+{
+    StoredWageOrder d;
+    d.action = action;
+    d.orderNo = orderNo;
+    db::Parameters params = byNumber(orderNo);
+    if (const auto r = db::query(connection, QStringLiteral("Select RePayType, Amount From GZWageOrder Where OrderNo=:OrderNo"), &params);
+        r && !r->rows.empty()) {
+        d.rePayType = r->rows.front()[0].toString();
+        d.amount = r->rows.front()[1].toDouble();
+    }
+    return d;
+}
+
+// The audit pays exactly the lines linked to the document, as they stand
+// under the write lock: their sums must be the wage lines' figures.
+void requireLinkedLinesAgree(db::Connection& connection, const QString& orderNo)
+{
+    const std::map<int, LinkedSums> sums = linkedSums(connection, orderNo, true);
+    db::Parameters params = byNumber(orderNo);
+    bool agree = true;
+    db::forEachRow(connection,
+                   QStringLiteral("Select SerialNo, TimeWage, OneWage, Checkamt From GZWageOrderDetail Where OrderNo=:OrderNo "
+                                  "And IsNull(EmployeeNo,'')<>''"),
+                   [&](const db::Row& row) {
+                       const auto found = sums.find(int(row.toInt(0)));
+                       const LinkedSums s = found == sums.end() ? LinkedSums{} : found->second;
+                       if (!sameAmount(s.timeWage, row.value(1)) || !sameAmount(s.oneWage, row.value(2))
+                           || !sameAmount(s.fines, row.value(3)))
+                           agree = false;
+                   },
+                   &params);
+    if (!agree)
+        throw framework::DocumentRefusal(QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
+}
+
+void markPaid(db::Connection& connection, const QString& orderNo, int paid)
+{
+    for (const SheetLink* link : {&PieceLines, &AttendanceLines}) {
+        db::Parameters params = byNumber(orderNo);
+        params.set(QStringLiteral("Paid"), db::Value(std::int64_t(paid)));
+        connection.execute(linkSql(*link, "Update {lines} Set IsPay=:Paid Where {order}=:OrderNo"), &params);
+    }
+}
+
+// The audit's steps: the linked sheet lines paid, the settlement account lowered.
+const posting::Steps<StoredWageOrder>& wageOrderSteps()
+{
+    static const posting::Steps<StoredWageOrder> steps = {
+        {.post = [](db::Connection& c, StoredWageOrder& d) { markPaid(c, d.orderNo, d.back() ? 0 : 1); }},
+        {.post = [](db::Connection& c, StoredWageOrder& d) {
+             posting::updateAccountBalance(c, d.rePayType, d.up(false), d.amount);
+         }},
+    };
+    return steps;
+}
+
+WorkReportWageFlag workReportWageFlag = nullptr;
+
+void markWorkReportLines(db::Connection& connection, const QString& orderNo, int flag)
+{
+    if (!workReportWageFlag)
+        return;
+    WorkReportLines lines;
+    db::Parameters params = byNumber(orderNo);
+    db::forEachRow(connection,
+                   QStringLiteral("Select SCHBOrderNo, SCHBSerialNo From GZJSJJOrderDetail Where OrderNo=:OrderNo "
+                                  "And IsNull(SCHBOrderNo,'')<>'' Order By SerialNo"),
+                   [&](const db::Row& row) { lines.emplace_back(row.toString(0), int(row.toInt(1))); }, &params);
+    if (!lines.empty())
+        workReportWageFlag(connection, lines, flag);
+}
+
+} // namespace
+
+FreeSheetAmounts freeSheetAmounts(db::Connection& connection, const QString& employeeNo, const QString& orderNo)
+{
+    FreeSheetAmounts amounts;
+    db::Parameters piece = freeLineParams(orderNo, employeeNo);
+    if (const auto r = db::query(connection,
+                                 QStringLiteral("Select Sum(TimeWage) As TimeWage, Sum(OneWage) As OneWage From GZJSJJOrderDetail Where ")
+                                     + linkSql(PieceLines, FreeLines),
+                                 &piece);
+        r && !r->rows.empty()) {
+        amounts.timeWage = r->rows.front()[0];
+        amounts.oneWage = r->rows.front()[1];
+    }
+    db::Parameters fines = freeLineParams(orderNo, employeeNo);
+    if (const auto r = db::query(connection,
+                                 QStringLiteral("Select Sum(IsNull(TotalAmount,0)) As TotalAmount From GZKQOrderDetail Where ")
+                                     + linkSql(AttendanceLines, FreeLines),
+                                 &fines);
+        r && !r->rows.empty())
+        amounts.fines = r->rows.front()[0];
+    return amounts;
+}
+
+void registerWorkReportWageFlag(WorkReportWageFlag mark)
+{
+    if (!workReportWageFlag)
+        workReportWageFlag = mark;
+}
+
+// ---- The wage entry ----------------------------------------------------------------------
+
+void WageOrderPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    std::map<int, std::array<db::Value, 3>> before;
+    {
+        db::Parameters params = byNumber(orderNo);
+        db::forEachRow(connection,
+                       QStringLiteral("Select SerialNo, TimeWage, OneWage, Checkamt From GZWageOrderDetail Where OrderNo=:OrderNo"),
+                       [&](const db::Row& row) { before[int(row.toInt(0))] = {row.value(1), row.value(2), row.value(3)}; }, &params);
+    }
+    for (const auto& [serial, employee] : wageLines(connection, orderNo)) {
+        linkFreeLines(connection, PieceLines, orderNo, serial, employee);
+        linkFreeLines(connection, AttendanceLines, orderNo, serial, employee);
+    }
+    // The fetched amounts are those of the lines linked; a line whose
+    // amounts change (lines another document took since they were fetched)
+    // is evaluated again.
+    std::vector<int> changed;
+    const std::map<int, LinkedSums> sums = linkedSums(connection, orderNo, true);
+    for (const auto& [serial, employee] : wageLines(connection, orderNo)) {
+        (void)employee;
+        const auto found = sums.find(serial);
+        const LinkedSums s = found == sums.end() ? LinkedSums{} : found->second;
+        const auto& b = before[serial];
+        if (sameAmount(s.timeWage, b[0]) && sameAmount(s.oneWage, b[1]) && sameAmount(s.fines, b[2]))
+            continue;
+        db::Parameters params = byNumber(orderNo);
+        params.set(QStringLiteral("SerialNo"), db::Value(std::int64_t(serial)));
+        params.set(QStringLiteral("TimeWage"), s.timeWage);
+        params.set(QStringLiteral("OneWage"), s.oneWage);
+        params.set(QStringLiteral("Checkamt"), s.fines);
+        connection.execute(QStringLiteral("Update GZWageOrderDetail Set TimeWage=:TimeWage, OneWage=:OneWage, Checkamt=:Checkamt "
+                                          "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
+                           &params);
+        changed.push_back(serial);
+    }
+    if (!changed.empty())
+        reevaluateStoredLines(connection, orderNo, changed);
+}
+
+void WageOrderPostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    for (const SheetLink* link : {&PieceLines, &AttendanceLines}) {
+        db::Parameters params = byNumber(orderNo);
+        connection.execute(linkSql(*link, "Update {lines} Set {order}='', {serial}=0 Where {order}=:OrderNo And IsNull(IsPay,0)=0"),
+                           &params);
+    }
+}
+
+void WageOrderPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    requireLinkedLinesAgree(connection, orderNo);
+    StoredWageOrder d = storedWageOrder(connection, posting::Action::Audit, orderNo);
+    posting::runSteps(connection, d, wageOrderSteps());
+}
+
+void WageOrderPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    StoredWageOrder d = storedWageOrder(connection, posting::Action::Unaudit, orderNo);
+    posting::runSteps(connection, d, wageOrderSteps());
+}
+
+// ---- The sheets ---------------------------------------------------------------------------
+
+namespace {
+
+// A line paid, or linked to a wage line that exists.
+bool paidOrLinked(db::Connection& connection, const SheetLink& link, const QString& orderNo)
+{
+    return exists(connection,
+                  linkSql(link, "Select 1 From {lines} a Where a.OrderNo=:OrderNo And (IsNull(a.IsPay,0)=1 "
+                                "Or Exists (Select 1 From GZWageOrderDetail w Where w.OrderNo=a.{order} And w.SerialNo=a.{serial}))"),
+                  orderNo);
+}
+
+} // namespace
+
+void PieceWagePostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    markWorkReportLines(connection, orderNo, 1);
+}
+
+void PieceWagePostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    markWorkReportLines(connection, orderNo, 0);
+}
+
+QString PieceWagePostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return paidOrLinked(connection, PieceLines, orderNo) ? QStringLiteral(" 该单已经被工资支付单引用，不能反审核") : QString();
+}
+
+void AttendanceWagePostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = byNumber(orderNo);
+    connection.execute(QStringLiteral("Insert Into KQtotal(EmployeeNo,StartDate,OverDate) "
+                                      "Select Distinct d.EmployeeNo, d.StartDate, d.OverDate From GZKQOrderDetail d "
+                                      "Where d.OrderNo=:OrderNo And d.EmployeeNo Is Not Null And d.StartDate Is Not Null "
+                                      "And d.OverDate Is Not Null And Not Exists (Select 1 From KQtotal k Where k.EmployeeNo=d.EmployeeNo "
+                                      "And k.StartDate=d.StartDate And k.OverDate=d.OverDate)"),
+                       &params);
+}
+
+void AttendanceWagePostings::deleting(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = byNumber(orderNo);
+    connection.execute(QStringLiteral("Delete From KQtotal Where Exists (Select 1 From GZKQOrderDetail d Where d.OrderNo=:OrderNo "
+                                      "And d.EmployeeNo=KQtotal.EmployeeNo And d.StartDate=KQtotal.StartDate And d.OverDate=KQtotal.OverDate) "
+                                      "And Not Exists (Select 1 From GZKQOrderDetail e Where e.OrderNo<>:OrderNo "
+                                      "And e.EmployeeNo=KQtotal.EmployeeNo And e.StartDate=KQtotal.StartDate And e.OverDate=KQtotal.OverDate)"),
+                       &params);
+}
+
+QString AttendanceWagePostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    return paidOrLinked(connection, AttendanceLines, orderNo) ? QStringLiteral(" 该单已经被引用，不能反审核") : QString();
+}
+
+} // namespace wages

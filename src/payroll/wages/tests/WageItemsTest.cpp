@@ -1,0 +1,129 @@
+// The wage items' list and editor as a user drives them: a typed item and a
+// calculated one added (its formula written with the buttons, tested, its
+// columns and calculation order stored), a formula edited after its test
+// tested again at the save, the fixed items refused, an item used by a
+// formula refused and a free one deleted with its columns.
+#include "payroll/wages/tests/WagesFixture.h"
+
+#include "payroll/wages/WageItems.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
+#include "support/Screenshots.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <utility>
+
+using namespace wages;
+using wages_test::WagesFixture;
+
+namespace {
+
+struct WageItemsTest : WagesFixture {
+    TfrmGZWageItem* list = nullptr;
+    QStringList expected;
+
+    void SetUp() override
+    {
+        WagesFixture::SetUp();
+        list = open<TfrmGZWageItem>();
+    }
+    TfrmGZWageItemEdit& editor() { return *static_cast<TfrmGZWageItemEdit*>(list->EditForm); }
+    void runEditor(const std::function<void(TfrmGZWageItemEdit&)>& body, const std::function<void()>& open)
+    {
+        script.modal([&](QDialog& frame) {
+            for (const QString& text : std::exchange(expected, {}))
+                script.answer(ui::Answer::Ok, text);
+            frame.show();
+            QApplication::setActiveWindow(&frame);
+            body(editor());
+            return frame.result();
+        });
+        open();
+    }
+    void type(TfrmGZWageItemEdit& e, const char* object, const QString& text)
+    {
+        testing_support::typeInto(e.pnlBody->findChild<ui::DBEdit*>(QString::fromLatin1(object)), text);
+    }
+    void tickCalc(TfrmGZWageItemEdit& e) { e.pnlBody->findChild<ui::DBCheckBox*>(QStringLiteral("suidbIsCalc"))->click(); }
+    QPushButton* button(TfrmGZWageItemEdit& e, const QString& caption)
+    {
+        for (QPushButton* b : e.tsFormula->findChildren<QPushButton*>())
+            if (b->text() == caption)
+                return b;
+        return nullptr;
+    }
+    bool goTo(int id)
+    {
+        return list->dtsBaseData->locate(QStringLiteral("WageItemId"), db::Value(std::int64_t(id)));
+    }
+};
+
+} // namespace
+
+TEST_F(WageItemsTest, ItemsAreAddedWithTheirColumnsAndFormulasAndDeletedWithThem)
+{
+    expected << QStringLiteral("保存成功");
+    runEditor([&](TfrmGZWageItemEdit& e) {
+        EXPECT_FALSE(e.pcMain->isTabVisible(1)) << "no formula page for a typed item";
+        type(e, "suidbWageCode", QStringLiteral("J1"));
+        type(e, "suidbWageName", QStringLiteral("奖金"));
+        e.suibtSave->click();
+    }, [&] { list->bAddClick(); });
+    EXPECT_EQ(text("Select SFieldName+':'+Convert(varchar(5),WageItemId) From GZWageItem Where WageName='奖金'"), QStringLiteral("User1:100"));
+    EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[GZWageOrderDetail]') And [name]='User1'"), 1);
+    runTimeColumns.emplace();   // from here the statements name the new column
+
+    // A calculated item: 如果 奖金>100 则 奖金*2 否则 奖金 结束, written with the buttons.
+    expected << QStringLiteral("公式错误：请以 User2= 开始") << QStringLiteral("公式正确") << QStringLiteral("保存成功");
+    runEditor([&](TfrmGZWageItemEdit& e) {
+        type(e, "suidbWageCode", QStringLiteral("J2"));
+        type(e, "suidbWageName", QStringLiteral("加班费"));
+        tickCalc(e);
+        ASSERT_TRUE(e.pcMain->isTabVisible(1));
+        e.pcMain->setCurrentIndex(1);
+        EXPECT_EQ(e.txtSql->toPlainText(), QStringLiteral("加班费="));
+        e.txtSql->setPlainText(QStringLiteral("奖金=1"));
+        button(e, QStringLiteral("检测"))->click();   // another item's column
+        e.txtSql->setPlainText(QStringLiteral("加班费="));
+        e.txtSql->moveCursor(QTextCursor::End);
+        button(e, QStringLiteral("如果...否则..."))->click();
+        EXPECT_EQ(e.txtSql->toPlainText(), QStringLiteral("加班费=如果    则  \n \n否则 \n \n结束"));
+        e.txtSql->setPlainText(QStringLiteral("加班费=如果 奖金>100 则 奖金*2 否则 奖金 结束"));
+        testing_support::saveScreenshot(&e, QStringLiteral("frmGZWageItemEdit_formula"));
+        button(e, QStringLiteral("检测"))->click();
+        e.txtSql->setPlainText(QStringLiteral("加班费=如果 奖金>100 则 奖金*3 否则 奖金 结束"));   // edited after the test
+        e.suibtSave->click();
+    }, [&] { list->bAddClick(); });
+    EXPECT_EQ(text("Select EXPR From GZWageItem Where WageName='加班费'"),
+              QStringLiteral("User2= CASE WHEN  User1>100  THEN  User1*3  ELSE  User1  END ")) << "tested again at the save";
+    EXPECT_EQ(number("Select CALCID From GZWageItem Where WageName='加班费'"), 1);
+    EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[TextGX]') And [name]='User2'"), 1);
+
+    ASSERT_TRUE(goTo(1));
+    expected.clear();
+    script.answer(ui::Answer::Ok, QStringLiteral("固定工资项目,不能修改"));
+    list->bEditClick();
+    script.answer(ui::Answer::Ok, QStringLiteral("固定工资项目,不能删除"));
+    list->bDeleteOrderClick();
+    ASSERT_TRUE(goTo(100));
+    script.answer(ui::Answer::Ok, QStringLiteral("该工资项目已经被(加班费)公式引用,不能删除"));
+    list->bDeleteOrderClick();
+
+    ASSERT_TRUE(goTo(101));
+    script.answer(ui::Answer::No, QStringLiteral("确实要删除该资料吗？"));
+    list->bDeleteOrderClick();
+    EXPECT_EQ(number("Select Count(*) From GZWageItem Where WageItemId=101"), 1) << "No keeps it";
+    ASSERT_TRUE(goTo(101));
+    script.answer(ui::Answer::Yes, QStringLiteral("确实要删除该资料吗？"));
+    list->bDeleteOrderClick();
+    EXPECT_EQ(number("Select Count(*) From GZWageItem Where WageItemId=101"), 0);
+    EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[GZWageOrderDetail]') And [name]='User2'"), 0);
+    EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[TextGX]') And [name]='User2'"), 0);
+    testing_support::saveScreenshot(list, QStringLiteral("frmGZWageItem"));
+    EXPECT_TRUE(script.allUsed());
+}

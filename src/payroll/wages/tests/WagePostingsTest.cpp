@@ -1,0 +1,241 @@
+// The ledger of the payroll documents, driven on a connection without a
+// window: the wage entry's save links the free sheet lines of its employees
+// and takes their amounts, its audit pays exactly them and lowers the
+// settlement account, its un-audit puts both back and keeps the links, its
+// delete releases them; the sheets refuse their un-audit while paid or
+// linked; the attendance sheet keeps KQtotal in step with its lines.
+#include "payroll/wages/tests/WagesFixture.h"
+
+#include "framework/documents/DocumentController.h"
+#include "payroll/wages/WagePostings.h"
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace wages;
+using wages_test::WagesFixture;
+
+namespace {
+
+struct WagePostingsTest : WagesFixture {
+    WageOrderPostings wage;
+    PieceWagePostings piece;
+    AttendanceWagePostings attendance;
+
+    void inTransaction(const std::function<void()>& work)
+    {
+        c().beginTrans();
+        try {
+            work();
+        } catch (...) {
+            c().rollbackTrans();
+            throw;
+        }
+        c().commitTrans();
+    }
+    void save(const QString& n) { inTransaction([&] { wage.saved(c(), n); }); }
+    void audit(const QString& n)
+    {
+        inTransaction([&] {
+            wage.audit(c(), n);
+            account.exec(QStringLiteral("Update GZWageOrder Set CheckFlag=1 Where OrderNo='%1'").arg(n));
+        });
+    }
+    void unaudit(const QString& n)
+    {
+        inTransaction([&] {
+            wage.unaudit(c(), n);
+            account.exec(QStringLiteral("Update GZWageOrder Set CheckFlag=0 Where OrderNo='%1'").arg(n));
+        });
+    }
+    void remove(const QString& n)
+    {
+        inTransaction([&] {
+            wage.deleting(c(), n);
+            account.exec(QStringLiteral("Delete From GZWageOrderDetail Where OrderNo='%1'").arg(n));
+            account.exec(QStringLiteral("Delete From GZWageOrder Where OrderNo='%1'").arg(n));
+        });
+    }
+    double amount(const QString& n) { return number(QStringLiteral("Select Amount From GZWageOrder Where OrderNo='%1'").arg(n)); }
+};
+
+} // namespace
+
+TEST_F(WagePostingsTest, AWageDocumentLinksPaysAndReleasesItsSheetLines)
+{
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}, {"E1", 50, 0}, {"E2", 80, 0}});
+    pieceSheet(QStringLiteral("JJ2"), {{"E1", 999, 0}}, 0);   // unaudited: not payable
+    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}});
+    EXPECT_EQ(freeSheetAmounts(c(), QStringLiteral("E1"), {}).timeWage.toDouble(), 150);
+    EXPECT_EQ(freeSheetAmounts(c(), QStringLiteral("E1"), {}).oneWage.toDouble(), 30);
+    EXPECT_EQ(freeSheetAmounts(c(), QStringLiteral("E1"), {}).fines.toDouble(), 20);
+    EXPECT_TRUE(freeSheetAmounts(c(), QStringLiteral("E3"), {}).timeWage.isNull()) << "no lines: empty";
+
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 150, 30, 20, 160}});
+    save(QStringLiteral("GZ1"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:0", "JJ1/2:GZ1/1:0", "JJ1/3:/0:0", "JJ2/1:/0:0"}));
+    EXPECT_EQ(attendanceLinks(), (QStringList{"KQ1/1:GZ1/1:0"}));
+    EXPECT_EQ(amount(QStringLiteral("GZ1")), 160) << "the amounts fetched are those linked: nothing changes";
+    EXPECT_TRUE(freeSheetAmounts(c(), QStringLiteral("E1"), {}).timeWage.isNull()) << "held lines are no longer free";
+    EXPECT_EQ(freeSheetAmounts(c(), QStringLiteral("E1"), QStringLiteral("GZ1")).timeWage.toDouble(), 150) << "but for their document";
+
+    audit(QStringLiteral("GZ1"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:1", "JJ1/2:GZ1/1:1", "JJ1/3:/0:0", "JJ2/1:/0:0"}));
+    EXPECT_EQ(attendanceLinks(), (QStringList{"KQ1/1:GZ1/1:1"}));
+    EXPECT_EQ(balance(), 5000 - 160);
+    EXPECT_EQ(piece.unauditRefusal(c(), QStringLiteral("JJ1")), QStringLiteral(" 该单已经被工资支付单引用，不能反审核"));
+    EXPECT_EQ(attendance.unauditRefusal(c(), QStringLiteral("KQ1")), QStringLiteral(" 该单已经被引用，不能反审核"));
+
+    unaudit(QStringLiteral("GZ1"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:0", "JJ1/2:GZ1/1:0", "JJ1/3:/0:0", "JJ2/1:/0:0"})) << "the links stay";
+    EXPECT_EQ(balance(), 5000);
+    EXPECT_FALSE(piece.unauditRefusal(c(), QStringLiteral("JJ1")).isEmpty()) << "still linked";
+
+    remove(QStringLiteral("GZ1"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:/0:0", "JJ1/2:/0:0", "JJ1/3:/0:0", "JJ2/1:/0:0"}));
+    EXPECT_EQ(attendanceLinks(), (QStringList{"KQ1/1:/0:0"}));
+    EXPECT_EQ(piece.unauditRefusal(c(), QStringLiteral("JJ1")), QString());
+    EXPECT_EQ(attendance.unauditRefusal(c(), QStringLiteral("KQ1")), QString());
+    EXPECT_EQ(balance(), 5000);
+}
+
+TEST_F(WagePostingsTest, TwoDocumentsOfOneEmployeePayEachLineOnceInEitherOrder)
+{
+    for (const bool firstSavedFirst : {true, false}) {
+        SCOPED_TRACE(firstSavedFirst ? "A saved first" : "B saved first");
+        account.exec({"Delete From GZWageOrderDetail", "Delete From GZWageOrder", "Delete From GZJSJJOrderDetail",
+                      "Delete From GZJSJJOrder", "Update JBAccountDetail Set Amount=5000"});
+        pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
+        // Both filled while the line was free: each shows its 130.
+        wageDocument(QStringLiteral("GZA"), {{"E1", 100, 30, 0, 130}});
+        wageDocument(QStringLiteral("GZB"), {{"E1", 100, 30, 0, 130}});
+        const QString first = firstSavedFirst ? QStringLiteral("GZA") : QStringLiteral("GZB");
+        const QString second = firstSavedFirst ? QStringLiteral("GZB") : QStringLiteral("GZA");
+        save(first);
+        save(second);
+        EXPECT_EQ(pieceLinks(), QStringList{"JJ1/1:" + first + "/1:0"}) << "the second save leaves the held line";
+        EXPECT_EQ(amount(first), 130);
+        EXPECT_EQ(amount(second), 0) << "the second document pays what it linked: nothing";
+        EXPECT_EQ(number("Select IsNull(TimeWage,0)+IsNull(Truepayamt,0) From GZWageOrderDetail Where OrderNo='" + second + "'"), 0);
+        audit(second);
+        audit(first);
+        EXPECT_EQ(balance(), 5000 - 130) << "the money leaves once";
+        EXPECT_EQ(pieceLinks(), QStringList{"JJ1/1:" + first + "/1:1"});
+    }
+}
+
+TEST_F(WagePostingsTest, AnAuditWhoseLinkedLinesChangedIsRefused)
+{
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 30, 0, 130}});
+    save(QStringLiteral("GZ1"));
+    // Another program moves the line to another wage line meanwhile.
+    wageDocument(QStringLiteral("GZ2"), {{"E1", 0, 0, 0, 0}});
+    account.exec(QStringLiteral("Update GZJSJJOrderDetail Set RelatedOrder='GZ2', RelatedSerialNo=1"));
+    try {
+        audit(QStringLiteral("GZ1"));
+        ADD_FAILURE() << "audited";
+    } catch (const framework::DocumentRefusal& r) {
+        EXPECT_EQ(r.text(), QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
+    }
+    EXPECT_EQ(balance(), 5000);
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ2/1:0"}));
+}
+
+TEST_F(WagePostingsTest, ALinkToAWageLineThatIsGoneHoldsNothing)
+{
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 0}});
+    account.exec(QStringLiteral("Update GZJSJJOrderDetail Set RelatedOrder='GZ9', RelatedSerialNo=1"));
+    EXPECT_EQ(piece.unauditRefusal(c(), QStringLiteral("JJ1")), QString());
+    EXPECT_EQ(freeSheetAmounts(c(), QStringLiteral("E1"), {}).timeWage.toDouble(), 100);
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 0, 0, 100}});
+    save(QStringLiteral("GZ1"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZ1/1:0"}));
+}
+
+TEST_F(WagePostingsTest, AttendancePeriodsGoWithTheLastLineHoldingThem)
+{
+    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 10}, {"E2", 0}}, 0);
+    attendanceSheet(QStringLiteral("KQ2"), {{"E2", 0}}, 0);
+    account.exec({"Update GZKQOrderDetail Set StartDate='2024-02-01', OverDate='2024-02-29'",
+                  "Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E1','2024-02-01','2024-02-29')",
+                  "Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E2','2024-02-01','2024-02-29')"});
+    const auto periods = [&] {
+        return account.column(QStringLiteral("Select EmployeeNo+':'+Convert(varchar(10),StartDate,20)+'~'+Convert(varchar(10),OverDate,20) "
+                                             "From KQtotal Order By EmployeeNo"));
+    };
+    // KQ1 edited: its line of E1 deleted, then saved (stored rows deleted and written again).
+    inTransaction([&] {
+        attendance.deleting(c(), QStringLiteral("KQ1"));
+        account.exec(QStringLiteral("Delete From GZKQOrderDetail Where OrderNo='KQ1' And EmployeeNo='E1'"));
+        attendance.saved(c(), QStringLiteral("KQ1"));
+    });
+    EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "E1's period goes with its line";
+    inTransaction([&] {
+        attendance.deleting(c(), QStringLiteral("KQ1"));
+        account.exec(QStringLiteral("Delete From GZKQOrderDetail Where OrderNo='KQ1'"));
+    });
+    EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "KQ2 still holds E2's period";
+    c().beginTrans();
+    attendance.deleting(c(), QStringLiteral("KQ2"));
+    c().rollbackTrans();
+    EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "a delete that fails keeps it";
+    inTransaction([&] { attendance.deleting(c(), QStringLiteral("KQ2")); });
+    EXPECT_EQ(periods(), QStringList());
+}
+
+namespace {
+
+// What the work reports' module was told, as "order/line:flag".
+QStringList& workReportMarks()
+{
+    static QStringList marks;
+    return marks;
+}
+
+void recordWorkReportMarks(db::Connection&, const WorkReportLines& lines, int flag)
+{
+    for (const auto& [order, serial] : lines)
+        workReportMarks() << QStringLiteral("%1/%2:%3").arg(order).arg(serial).arg(flag);
+}
+
+} // namespace
+
+TEST_F(WagePostingsTest, APieceSheetMarksItsStoredWorkReportLinesAndIsFreedWhenItsPaymentGoes)
+{
+    registerWorkReportWageFlag(&recordWorkReportMarks);
+    workReportMarks().clear();
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 0}, {"E2", 40, 0}, {"E1", 10, 0}}, 0);
+    account.exec({"Update GZJSJJOrderDetail Set SCHBOrderNo='HB1', SCHBSerialNo=SerialNo Where SerialNo<3"});
+    inTransaction([&] { piece.saved(c(), QStringLiteral("JJ1")); });
+    EXPECT_EQ(workReportMarks(), (QStringList{"HB1/1:1", "HB1/2:1"})) << "a typed line has no work report line";
+    // Edited: the second line dropped; the stored lines are freed, the new ones marked.
+    workReportMarks().clear();
+    inTransaction([&] {
+        piece.deleting(c(), QStringLiteral("JJ1"));
+        account.exec(QStringLiteral("Delete From GZJSJJOrderDetail Where SerialNo=2"));
+        piece.saved(c(), QStringLiteral("JJ1"));
+    });
+    EXPECT_EQ(workReportMarks(), (QStringList{"HB1/1:0", "HB1/2:0", "HB1/1:1"}));
+
+    // Audited and paid by a wage document: no un-audit until that document goes.
+    account.exec(QStringLiteral("Update GZJSJJOrder Set CheckFlag=1"));
+    wageDocument(QStringLiteral("GZ1"), {{"E1", 110, 0, 0, 110}});
+    save(QStringLiteral("GZ1"));
+    EXPECT_FALSE(piece.unauditRefusal(c(), QStringLiteral("JJ1")).isEmpty());
+    remove(QStringLiteral("GZ1"));
+    EXPECT_EQ(piece.unauditRefusal(c(), QStringLiteral("JJ1")), QString());
+}
+
+TEST_F(WagePostingsTest, DeletingADocumentReleasesOnlyItsOwnLines)
+{
+    pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
+    wageDocument(QStringLiteral("GZA"), {{"E1", 100, 30, 0, 130}});
+    wageDocument(QStringLiteral("GZB"), {{"E1", 0, 0, 0, 0}});
+    save(QStringLiteral("GZA"));
+    save(QStringLiteral("GZB"));
+    remove(QStringLiteral("GZB"));
+    EXPECT_EQ(pieceLinks(), (QStringList{"JJ1/1:GZA/1:0"})) << "the other document's line stays held";
+    audit(QStringLiteral("GZA"));
+    EXPECT_EQ(balance(), 5000 - 130);
+}
