@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "common/ServerAccess.h"
 #include "payroll/attendance/Attendance.h"
+#include "payroll/attendance/CellTints.h"
 #include "payroll/attendance/MonthCalendar.h"
 #include "payroll/attendance/ParameterEditors.h"
 #include "payroll/attendance/Transactions.h"
@@ -309,6 +310,11 @@ void TfrmPBSet::dtBeginDateChange()
     dtsPBSet->first();
     dtsPBSet->enableControls();
     dbgPBSet->setDataSet(dtsPBSet);
+    // Rest days on yellow.
+    TintCells(dbgPBSet, [this](int row, int) {
+        const int rest = dtsPBSet->fieldIndex(QStringLiteral("ISWork"));
+        return row < dtsPBSet->rowCount() && dtsPBSet->value(row, rest).toBool() ? QColor(Qt::yellow) : QColor();
+    });
     dbgPBSet->setColumns({ui::GridColumn::fixed(QStringLiteral("dtDate"), QStringLiteral("日期"), 90, true),
                           ui::GridColumn::fixed(QStringLiteral("XQJ"), QStringLiteral("星期几"), 50, true),
                           ui::GridColumn::fixed(QStringLiteral("btSelect"), QStringLiteral("选择"), 45, false),

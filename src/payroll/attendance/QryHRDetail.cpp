@@ -5,12 +5,11 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
+#include "payroll/attendance/CellTints.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace attendance {
@@ -22,41 +21,9 @@ const QColor Teal(0x00, 0x80, 0x80);
 const QColor Yellow(0xFF, 0xFF, 0x00);
 const QColor Red(0xFF, 0x00, 0x00);
 
-// Paints a cell's tint under what the grid's own delegate draws.
-class TintDelegate : public QStyledItemDelegate {
-public:
-    TintDelegate(TfrmQryHRDetail* report, QAbstractItemDelegate* inner)
-        : QStyledItemDelegate(report), report_(report), inner_(inner) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QColor tint = report_->tintAt(index.row(), index.column());
-        if (!tint.isValid()) {
-            inner_->paint(painter, option, index);
-            return;
-        }
-        // The tint shows on the current row too, its text readable on it.
-        painter->fillRect(option.rect, tint);
-        QStyleOptionViewItem tinted(option);
-        tinted.state &= ~QStyle::State_Selected;
-        const QColor text = tint.lightness() < 100 || tint == QColor(Qt::red) ? QColor(Qt::white) : QColor(Qt::black);
-        tinted.palette.setColor(QPalette::Text, text);
-        tinted.palette.setColor(QPalette::WindowText, text);
-        inner_->paint(painter, tinted, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return inner_->sizeHint(option, index);
-    }
-
-private:
-    TfrmQryHRDetail* report_;
-    QAbstractItemDelegate* inner_;
-};
-
 } // namespace
 
-QColor CellTint(const QString& field, const DayFlags& f)
+QColor DayTint(const QString& field, const DayFlags& f)
 {
     const QString leave = QStringLiteral("请假");
     if (field.compare(QLatin1String("MarkOnTime"), Qt::CaseInsensitive) == 0)
@@ -106,7 +73,7 @@ TfrmQryHRDetail::TfrmQryHRDetail() : TfrmRootReport(hrDetailSetup())
         edit->setText(end);
     suiEdtEmployee = filterControl(QStringLiteral("suiEdtEmployee"));
 
-    dbgReport->setItemDelegate(new TintDelegate(this, dbgReport->itemDelegate()));
+    TintCells(dbgReport, [this](int row, int column) { return tintAt(row, column); });
     tintFrozen();
     auto legend = new QFrame(this);
     legend->setObjectName(QStringLiteral("pnlLegend"));
@@ -141,9 +108,7 @@ void TfrmQryHRDetail::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
 void TfrmQryHRDetail::tintFrozen()
 {
     // The frozen columns (the employee's code and name) are drawn by a view of their own.
-    QTableView* frozen = dbgReport->frozenView();
-    if (frozen && !dynamic_cast<TintDelegate*>(frozen->itemDelegate()))
-        frozen->setItemDelegate(new TintDelegate(this, frozen->itemDelegate()));
+    TintCells(dbgReport->frozenView(), [this](int row, int column) { return tintAt(row, column); });
 }
 
 QColor TfrmQryHRDetail::tintAt(int row, int column) const
@@ -159,7 +124,7 @@ QColor TfrmQryHRDetail::tintAt(int row, int column) const
     };
     const DayFlags flags{int(value("CD").toInt()), int(value("ZT").toInt()), int(value("KGAm").toInt()),
                          int(value("KGPm").toInt()), value("OnLeave").toString(), value("OffLeave").toString()};
-    return CellTint(columns[std::size_t(column)].fieldName, flags);
+    return DayTint(columns[std::size_t(column)].fieldName, flags);
 }
 
 } // namespace attendance

@@ -20,7 +20,7 @@ struct DayFlags {
     int CD = 0, ZT = 0, KGAm = 0, KGPm = 0;
     QString OnLeave, OffLeave;
 };
-QColor CellTint(const QString& field, const DayFlags& flags);
+QColor DayTint(const QString& field, const DayFlags& flags);
 
 class TfrmQryHRDetail : public framework::TfrmRootReport {
     Q_OBJECT
