@@ -310,12 +310,6 @@ bool FillMissingPunchesForEmployee(db::Connection& connection, const QString& em
     const QString period = QStringLiteral(
         "(DateDiff(Day,WorkDate,:BeginDate)<=0) And (DateDiff(Day,WorkDate,:EndDate)>=0) And (IsNull(IsWork,0)=0) "
         "And (EmployeeNo=:EmployeeNo)");
-    bool working = false;
-    db::forEachRow(
-        connection, QStringLiteral("Select top 1 EmployeeNo From JBPBSet Where ") + period,
-        [&](const db::Row&) { working = true; }, &params);
-    if (!working)
-        return false;
     std::vector<DayRecord> missing;
     db::forEachRow(
         connection,
@@ -324,8 +318,14 @@ bool FillMissingPunchesForEmployee(db::Connection& connection, const QString& em
                        "(DateDiff(Day,NowDate,:EndDate)>=0))) Order By WorkDate")
             .arg(RecordSource, period),
         [&](const db::Row& row) { missing.push_back(recordOf(row, 0)); }, &params);
-    if (missing.empty())
-        return true;
+    if (missing.empty()) {
+        // Nothing to add: whether the roster has a working day at all.
+        bool working = false;
+        db::forEachRow(
+            connection, QStringLiteral("Select top 1 EmployeeNo From JBPBSet Where ") + period,
+            [&](const db::Row&) { working = true; }, &params);
+        return working;
+    }
     std::size_t next = 0;
     db::Parameters insert;
     connection.executeEach(
