@@ -193,3 +193,35 @@ TEST_F(WeekFixture, ASummaryFailingOnItsSecondLineLeavesNothing)
     });
     EXPECT_EQ(account.scalar(QStringLiteral("Select LeaveAmerce From GZKQOrderDetail")).toDouble(), 60.0);
 }
+
+// The request's ledger is the punch records: what each action leaves in them.
+TEST_F(WeekFixture, TheRequestsLedgerIsThePunchRecords)
+{
+    punchTheWeek();
+    const auto ledger = [this] {
+        return account.column(QStringLiteral("Select Convert(varchar(10),NowDate,120)+' '+IsNull(Convert(varchar(8),MarkOnTime,108),'-')"
+                                             "+' '+Convert(varchar(10),IsNull(OnIsLeave,0)) From HRMarkCard Order By NowDate"));
+    };
+    auto* request = open<attendance::TfrmHRAdjust>();
+    const QString orderNo = requestThursdayLeave(*this, request);
+    const QStringList loaded = ledger();
+    EXPECT_EQ(loaded.size(), 5) << "the load completed Wednesday";
+    EXPECT_TRUE(loaded.contains(QStringLiteral("2024-03-07 - 0"))) << "saved: nothing written";
+    request->bCheck->trigger();
+    QStringList audited = loaded;
+    audited.replaceInStrings(QStringLiteral("2024-03-07 - 0"), QStringLiteral("2024-03-07 - 1"));
+    EXPECT_EQ(ledger(), audited);
+    request->bUnCheck->trigger();
+    EXPECT_EQ(ledger(), audited) << "the un-audit keeps what the audit wrote";
+    // Audited again, it writes the same once more.
+    request->bCheck->trigger();
+    EXPECT_EQ(account.scalar("Select CheckFlag From HRAdjust Where OrderNo='" + orderNo + "'").toInt(), 1);
+    EXPECT_EQ(ledger(), audited);
+    request->bUnCheck->trigger();
+    script.answer(ui::Answer::Yes);
+    request->bDeleteOrder->trigger();
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From HRAdjust")).toInt(), 0);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From HRAdjustDetail")).toInt(), 0);
+    EXPECT_EQ(ledger(), audited) << "the delete leaves the punch records";
+    EXPECT_TRUE(script.allUsed());
+}
