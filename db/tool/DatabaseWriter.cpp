@@ -5,6 +5,8 @@
 
 #include "platform/db/Connection.h"
 
+#include <QRegularExpression>
+
 namespace dbbuild {
 
 void DatabaseWriter::runScript(const ScriptFile& script)
@@ -58,14 +60,13 @@ void DatabaseWriter::checkTemplates(const std::vector<Template>& templates)
         QString sql = t.sql;
         if (templateTakesCondition(t.dataType))
             sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
-        db::Parameters nulls;
-        if (templateTakesParameters(t.dataType)) {
-            static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-            for (auto m = parameter.globalMatch(sql); m.hasNext();)
-                nulls.set(m.next().captured(1), db::Value());
-        }
+        // A template that takes parameters (":BeginDate") runs with each of them Null.
+        static const QRegularExpression marker(QStringLiteral("(?<![\\w:]):([A-Za-z_][A-Za-z0-9_]*)"));
+        db::Parameters params;
+        for (auto it = marker.globalMatch(sql); it.hasNext();)
+            params.set(it.next().captured(1), db::Value());
         try {
-            connection_.execute(sql, nulls.empty() ? nullptr : &nulls);
+            connection_.execute(sql, &params);
         } catch (const db::Error& e) {
             throw SourceError(t.file, t.sqlLine, QStringLiteral("template %1 does not run: %2").arg(t.dataNo, e.message()));
         }

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -282,14 +282,14 @@ TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
     for (const QStringList& t : templates) {
         QString sql = t[2];
         sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
-        // A report's named parameters, all Null.
-        db::Parameters nulls;
-        if (t[1] == QStringLiteral("参数报表"))
-            for (auto m = QRegularExpression(QStringLiteral(":([A-Za-z_]\\w*)")).globalMatch(sql); m.hasNext();)
-                nulls.set(m.next().captured(1), db::Value());
+        // A template that takes parameters (":BeginDate") runs with each of them Null.
+        static const QRegularExpression marker(QStringLiteral("(?<![\\w:]):([A-Za-z_][A-Za-z0-9_]*)"));
+        db::Parameters params;
+        for (auto it = marker.globalMatch(sql); it.hasNext();)
+            params.set(it.next().captured(1), db::Value());
         QStringList names;
         try {
-            if (const auto result = db::query(account(), sql, nulls.empty() ? nullptr : &nulls))
+            if (const auto result = db::query(account(), sql, &params))
                 for (const db::ColumnInfo& c : result->columns)
                     names << c.name;
         } catch (const db::Error& e) {

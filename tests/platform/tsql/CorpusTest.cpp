@@ -6,6 +6,7 @@
 #include "TsqlFixture.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/StatementLog.h"
 #include "support/AccountFixture.h"
 #include "support/ProgramFolder.h"
 
@@ -90,7 +91,15 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             restored = t.file;
         }
         try {
-            testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
+            // A template that takes parameters (":BeginDate") opens with each of them Null.
+            const db::StatementLog::Pause notTheProgramsOwn;
+            db::DataSet query(account.get());
+            query.setLockType(db::LockType::ReadOnly);
+            query.setCommandText(withNeutralCondition(t.sql));
+            static const QRegularExpression marker(QStringLiteral("(?<![\\w:]):([A-Za-z_][A-Za-z0-9_]*)"));
+            for (auto it = marker.globalMatch(t.sql); it.hasNext();)
+                query.parameters().set(it.next().captured(1), db::Value());
+            query.open();
         } catch (const db::Error& e) {
             ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
         }
