@@ -88,8 +88,11 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
     const Value inDate = call.in("InDate");
     QDateTime date = inDate.isNull() ? QDateTime() : inDate.toDateTime();
     if (!date.isValid() || date.date() <= QDate(1899, 12, 30))
-        date = QDateTime(QDate(1999, 1, 1), QTime(0, 0));
-    params.set(QStringLiteral("InDate"), Value(QDateTime(date.date(), QTime(0, 0))));
+        params.set(QStringLiteral("InDate"), Value(lotInDate(QDate(1999, 1, 1))));
+    else if (date.time() == QTime(0, 0))
+        params.set(QStringLiteral("InDate"), Value(date));
+    else
+        params.set(QStringLiteral("InDate"), Value(lotInDate(date.date())));
     params.set(QStringLiteral("ValiDay"), Value(call.in("ValiDay").toInt()));
     static const StockRow lotRow(QStringLiteral("CKCurrStoreDetail"),
                               QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
@@ -100,6 +103,14 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
 }
 
 } // namespace
+
+QDateTime lotInDate(const QDate& date)
+{
+    thread_local std::pair<QDate, QDateTime> last;
+    if (last.first != date || !last.second.isValid())
+        last = {date, QDateTime(date, QTime(0, 0))};
+    return last.second;
+}
 
 void registerInOutCurrStock()
 {

@@ -20,8 +20,16 @@
 // its ValiDay is written when the row is made. The goods' lot rows then hold
 // its cost price (keepLotCostPrice), which the stocktake values them at.
 
+#include <QDate>
+#include <QDateTime>
+
 namespace stock {
 
 void registerInOutCurrStock();
+
+// The start of a lot's in-date, as the lot rows key it. Making a local
+// date-time asks the C library for the time zone each time; the postings of
+// a document book many lines of few dates, so the last one is kept.
+QDateTime lotInDate(const QDate& date);
 
 } // namespace stock
