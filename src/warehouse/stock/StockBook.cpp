@@ -169,7 +169,8 @@ void registerStockBook()
          .inOutCurrStockDetail = callLotStockProcedure,
          .resetOpeningStock = resetOpeningStock,
          .lookupLot = lookupLot,
-         .lastPrice = lastPrice});
+         .lastPrice = lastPrice,
+         .moveStoreStock = moveStoreStock});
 }
 
 } // namespace stock
