@@ -483,14 +483,12 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 
 // ---- Line arithmetic ---------------------------------------------------------------------------------------
 
-LineRules TfrmRootOrderBill::currentLineRules()
+const LineRules& TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
     if (const auto held = typedRules_.find(goods); held != typedRules_.end())
         return held->second;
-    LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
-    typedRules_.emplace(goods, rules);
-    return rules;
+    return typedRules_.emplace(goods, ReadLineRules(connection(), billSetup_.lineRules, goods)).first->second;
 }
 
 void TfrmRootOrderBill::BindAmountHandlers()

@@ -314,7 +314,7 @@ public:
     bool handleMessage(int message, qint64 wParam, qint64 lParam) override;
 
     // The rules of the arithmetic for the current line's goods.
-    LineRules currentLineRules();
+    const LineRules& currentLineRules();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
