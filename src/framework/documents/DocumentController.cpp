@@ -456,11 +456,13 @@ void DocumentController::deleteLine()
 void DocumentController::inTransaction(const std::function<void()>& body)
 {
     db::Connection& db = connection();
+    const bool logged = pendingLog_.written;
     db.beginTrans();
     try {
         body();
         db.commitTrans();
     } catch (...) {
+        pendingLog_.written = logged;   // a line written in it went with it
         if (db.inTransaction())
             db.rollbackTrans();
         throw;
@@ -475,6 +477,34 @@ void DocumentController::writeLog(const QString& content, bool doubleQuotes)
     hooks_.WriteDocumentLog(line);
 }
 
+DocumentController::SuccessLog::SuccessLog(DocumentController& document, LoggedFrame frame,
+                                           std::function<QString(const QString&)> line, bool doubleQuotes)
+    : document_(document)
+{
+    document_.pendingLog_ = PendingLog{frame, std::move(line), doubleQuotes, false};
+}
+
+DocumentController::SuccessLog::~SuccessLog()
+{
+    document_.pendingLog_ = PendingLog{};
+}
+
+void DocumentController::SuccessLog::writeUnlessWritten(const QString& number)
+{
+    PendingLog& pending = document_.pendingLog_;
+    if (!pending.written && pending.line)
+        document_.writeLog(pending.line(number), pending.doubleQuotes);
+    pending.written = true;
+}
+
+void DocumentController::logSuccessWithCommit(LoggedFrame frame, const QString& number)
+{
+    if (pendingLog_.frame != frame || frame == LoggedFrame::None || pendingLog_.written || !pendingLog_.line)
+        return;
+    writeLog(pendingLog_.line(number), pendingLog_.doubleQuotes);
+    pendingLog_.written = true;
+}
+
 void DocumentController::refuse(QString& errorText, const QString& text)
 {
     errorText = text;
@@ -487,16 +517,22 @@ bool DocumentController::saveAction()
 {
     hideStamps();
     QString errorText;
+    const auto verb = [this] { return EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增["); };
+    SuccessLog success(*this, LoggedFrame::Save,
+                       [this, verb](const QString& number) {
+                           return verb() + hooks_.documentCaption() + QStringLiteral("]完毕,单据编号为(") + number
+                                  + QStringLiteral(")");
+                       },
+                       false);
     hooks_.SaveDocument(1, errorText);
-    const QString caption = hooks_.documentCaption();
-    const QString verb = EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增[");
     const QString number = masterOrderNo();
     if (!errorText.isEmpty()) {
-        writeLog(verb + caption + QStringLiteral("]发生错误,单据编号为(") + number + QStringLiteral("),原因:") + errorText,
+        writeLog(verb() + hooks_.documentCaption() + QStringLiteral("]发生错误,单据编号为(") + number
+                     + QStringLiteral("),原因:") + errorText,
                  false);
         return false;
     }
-    writeLog(verb + caption + QStringLiteral("]完毕,单据编号为(") + number + QStringLiteral(")"), false);
+    success.writeUnlessWritten(number);
     CurrentOrderNo = number;
     return true;
 }
@@ -613,25 +649,38 @@ void DocumentController::RunSaveFrame(QString& errorText)
         }
     }
 
+    // A new document's number is drawn in the transaction that stores it, so
+    // that a save commits once; a number taken is never given back, so a
+    // failed save takes it again on its own.
+    struct NoNumber {};
     QString number = masterOrderNo();
-    if (EditMode == NewMode) {
-        number = common::NextDocumentNumber(connection(), setup_.billName, 1);
-        if (number.isEmpty()) {
-            errorText = QStringLiteral("存取单号时失败！");
+    bool numberTaken = false;
+    const auto keepNumberTaken = [&] {
+        if (!numberTaken || connection().inTransaction())
             return;
-        }
-        if (hasMasterRow())
+        const QString taken = common::NextDocumentNumber(connection(), setup_.billName, 1);
+        if (!taken.isEmpty() && taken != number && hasMasterRow()) {
             dtsMain->edit();
-        else
-            dtsMain->append();
-        dtsMain->fieldByName(OrderNoField).setAsString(number);
-        dtsMain->post();
-    }
-    for (int i : saved)
-        StampDetailOrderNo(detail(i), number);
-
+            dtsMain->fieldByName(OrderNoField).setAsString(taken);
+            dtsMain->post();
+        }
+    };
     try {
         inTransaction([&] {
+            if (EditMode == NewMode) {
+                number = common::NextDocumentNumber(connection(), setup_.billName, 1);
+                if (number.isEmpty())
+                    throw NoNumber{};
+                numberTaken = true;
+                if (hasMasterRow())
+                    dtsMain->edit();
+                else
+                    dtsMain->append();
+                dtsMain->fieldByName(OrderNoField).setAsString(number);
+                dtsMain->post();
+            }
+            for (int i : saved)
+                StampDetailOrderNo(detail(i), number);
             if (EditMode == EditingMode)
                 hooks_.DeleteDocument(number, 1);
             common::ExecInsertRows(connection(), mainInsert, *dtsMain);
@@ -639,9 +688,13 @@ void DocumentController::RunSaveFrame(QString& errorText)
                 common::ExecInsertRows(connection(), detailInserts[k], detail(saved[k]));
             if (postings())
                 postings()->saved(connection(), number);
+            logSuccessWithCommit(LoggedFrame::Save, number);
         });
         hooks_.SetEditMode(BrowseMode);
+    } catch (const NoNumber&) {
+        errorText = QStringLiteral("存取单号时失败！");
     } catch (const std::exception& e) {
+        keepNumberTaken();
         showSaveError(e);
         errorText = messageOf(e);
     }
@@ -697,10 +750,16 @@ void DocumentController::deleteAction()
 
 // ---- Audit, un-audit, red reversal ------------------------------------------------------------------------
 
-bool DocumentController::runStatusAction(const QString& word, const std::function<void(QString&)>& hook,
-                                         bool checkStampOnSuccess)
+bool DocumentController::runStatusAction(const QString& word, LoggedFrame frame,
+                                         const std::function<void(QString&)>& hook, bool checkStampOnSuccess)
 {
     QString errorText;
+    SuccessLog success(*this, frame,
+                       [this, word](const QString& number) {
+                           return word + hooks_.documentCaption() + QStringLiteral(" ]完毕,单据编号为(") + number
+                                  + QStringLiteral(")");
+                       },
+                       true);
     hook(errorText);
     const QString caption = hooks_.documentCaption();
     const QString number = masterOrderNo();
@@ -709,7 +768,7 @@ bool DocumentController::runStatusAction(const QString& word, const std::functio
                  true);
         return false;
     }
-    writeLog(word + caption + QStringLiteral(" ]完毕,单据编号为(") + number + QStringLiteral(")"), true);
+    success.writeUnlessWritten(number);
     showCheckStamp(checkStampOnSuccess);
     CurrentOrderNo = number;
     return true;
@@ -717,13 +776,13 @@ bool DocumentController::runStatusAction(const QString& word, const std::functio
 
 bool DocumentController::auditAction()
 {
-    return runStatusAction(QStringLiteral("审核["),
+    return runStatusAction(QStringLiteral("审核["), LoggedFrame::Audit,
                            [this](QString& e) { hooks_.AuditDocumentDetails(*dtsMain, details_, e); }, true);
 }
 
 bool DocumentController::unauditAction()
 {
-    return runStatusAction(QStringLiteral("反审核["),
+    return runStatusAction(QStringLiteral("反审核["), LoggedFrame::Unaudit,
                            [this](QString& e) { hooks_.UnauditDocumentDetails(*dtsMain, details_, e); }, false);
 }
 
@@ -731,7 +790,7 @@ bool DocumentController::redAction()
 {
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("冲红后红单将保存，确认要冲红该单吗？")) != ui::Answer::Yes)
         return false;
-    return runStatusAction(QStringLiteral("冲红["),
+    return runStatusAction(QStringLiteral("冲红["), LoggedFrame::None,
                            [this](QString& e) { hooks_.ReverseDocument(*dtsMain, *dtsDetail, e); }, true);
 }
 
@@ -841,6 +900,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
             if (postings())
                 postings()->audit(connection(), number);
             MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
+            logSuccessWithCommit(LoggedFrame::Audit, number);
         });
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());
@@ -880,6 +940,7 @@ void DocumentController::RunUnauditFrame(QString& errorText)
             if (postings())
                 postings()->unaudit(connection(), number);
             MarkUnaudited(connection(), setup_.mainTable, number);
+            logSuccessWithCommit(LoggedFrame::Unaudit, number);
         });
     } catch (const DocumentRefusal& r) {
         refuse(errorText, r.text());

@@ -265,11 +265,37 @@ private:
     // The master's scope test (" And <scopeField>=:ScopeValue"), or nothing.
     QString masterScope() const;
     void applyStoredState();
-    bool runStatusAction(const QString& word, const std::function<void(QString&)>& hook, bool checkStampOnSuccess);
+    enum class LoggedFrame;
+    bool runStatusAction(const QString& word, LoggedFrame frame, const std::function<void(QString&)>& hook,
+                         bool checkStampOnSuccess);
     void openByNavigation(const QString& number);
     void stepAction(bool forward);
     QString navigationValue(const QString& sql, const QString& current);
     void writeLog(const QString& content, bool doubleQuotes);
+    // The log line of an action's success is written in the transaction that
+    // stores the action's work, so that the action commits once: the action
+    // arms it for its frame, the frame writes it last in its transaction, and
+    // the action writes it itself when the frame did not (a window that runs
+    // no standard frame, or whose frame stored nothing).
+    enum class LoggedFrame { None, Save, Audit, Unaudit };
+    class SuccessLog {
+    public:
+        SuccessLog(DocumentController& document, LoggedFrame frame, std::function<QString(const QString&)> line,
+                   bool doubleQuotes);
+        ~SuccessLog();
+        void writeUnlessWritten(const QString& number);
+        SuccessLog(const SuccessLog&) = delete;
+        SuccessLog& operator=(const SuccessLog&) = delete;
+    private:
+        DocumentController& document_;
+    };
+    void logSuccessWithCommit(LoggedFrame frame, const QString& number);
+    struct PendingLog {
+        LoggedFrame frame = LoggedFrame::None;
+        std::function<QString(const QString&)> line;
+        bool doubleQuotes = false;
+        bool written = false;
+    } pendingLog_;
     void refuse(QString& errorText, const QString& text);
     // A failed write's message, its column named by the window's caption:
     // the header input's, else the grid column's of the master or a detail

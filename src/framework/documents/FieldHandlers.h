@@ -65,11 +65,28 @@ private:
         QString name;
         Handler handler;
     };
-    static QString keyOf(const QString& field) { return field.toLower(); }
+    // The bindings are found by the field's name without regard to case,
+    // without making a lower-case copy of it: a handler runs on every write.
+    struct NoCaseHash {
+        std::size_t operator()(const QString& name) const noexcept
+        {
+            std::size_t h = 0;
+            for (QChar c : name)
+                h = h * 31 + c.toCaseFolded().unicode();
+            return h;
+        }
+    };
+    struct NoCaseEqual {
+        bool operator()(const QString& a, const QString& b) const noexcept
+        {
+            return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
+    static const QString& keyOf(const QString& field) { return field; }
     void dispatch(const db::Field& field);
 
     db::DataSet& dataSet_;
-    std::unordered_map<QString, Binding> bindings_;
+    std::unordered_map<QString, Binding, NoCaseHash, NoCaseEqual> bindings_;
 };
 
 } // namespace framework

@@ -733,12 +733,7 @@ void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
 void TfrmRootOrder::linesReopened()
 {
     giveTableScales(*dtsDetail, setup().detailTable);
-    dbgDetail->setReadOnly(true);
-    LoadGridLayout(dbgDetail, setup().detailDataNo);
-    if (!SumFields.isEmpty())
-        ShowFooterSums();
-    else
-        dbgDetail->setFooterVisible(false);
+    layoutLines(dbgDetail, *dtsDetail, setup().detailDataNo, SumFields);
 }
 
 void TfrmRootOrder::detailReopened(int index)
@@ -748,13 +743,26 @@ void TfrmRootOrder::detailReopened(int index)
         return;
     }
     giveTableScales(document->detail(index), document->detailTable(index));
-    ui::DataGrid* grid = detailGrid(index);
+    layoutLines(detailGrid(index), document->detail(index), document->detailDataNo(index),
+                document->detailSumFields(index));
+}
+
+void TfrmRootOrder::layoutLines(ui::DataGrid* grid, db::DataSet& lines, const QString& dataNo,
+                                const QStringList& sumFields)
+{
     grid->setReadOnly(true);
-    LoadGridLayout(grid, document->detailDataNo(index));
-    if (const QStringList sums = document->detailSumFields(index); !sums.isEmpty())
-        ShowFooterSums(grid, sums);
-    else
+    const QString key = dataNo + QLatin1Char('\n') + lines.fieldNames().join(QLatin1Char(','))
+                        + QLatin1Char('\n') + sumFields.join(QLatin1Char(','));
+    if (laidOutFor_.value(grid) == key)
+        return;
+    LoadGridLayout(grid, dataNo);
+    if (sumFields.isEmpty())
         grid->setFooterVisible(false);
+    else if (grid == dbgDetail)
+        ShowFooterSums();
+    else
+        ShowFooterSums(grid, sumFields);
+    laidOutFor_.insert(grid, key);
 }
 
 // ---- Printing ------------------------------------------------------------------------------------------------------

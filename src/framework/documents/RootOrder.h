@@ -210,6 +210,10 @@ private:
     void syncStamps();
     void linesReopened();
     void detailReopened(int index);
+    // A grid's layout is read and applied again only when its lines come
+    // back with other fields than it was applied to: a document read again
+    // (after its save, audit or a move) keeps the columns it showed.
+    void layoutLines(ui::DataGrid* grid, db::DataSet& lines, const QString& dataNo, const QStringList& sumFields);
     // Numbers a line template works out (a Case, an IsNull) carry no column
     // type of their own: a line field without a display format takes the
     // decimal places of the line table's column of its name, as a stored one
@@ -222,6 +226,7 @@ private:
     std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
     std::vector<ui::DataGrid*> grids_;
     QHash<QString, QHash<QString, QString>> tableFormats_;   // lower-case table -> field -> format
+    QHash<const ui::DataGrid*, QString> laidOutFor_;          // the template and fields each grid's layout was applied to
 };
 
 // The four-detail document base: this class on a setup with further details

@@ -171,6 +171,7 @@ void TfrmRootOrderBill::InitForm()
 
 void TfrmRootOrderBill::bAddExecute()
 {
+    typedRules_.clear();
     LastSerialNo = 0;
     std::fill(moreLastSerialNos_.begin(), moreLastSerialNos_.end(), 0);
     TfrmRootOrder::bAddExecute();
@@ -187,8 +188,15 @@ void TfrmRootOrderBill::bAddExecute()
     enableSettlementControls(true);
 }
 
+void TfrmRootOrderBill::bCopyExecute()
+{
+    typedRules_.clear();
+    TfrmRootOrder::bCopyExecute();
+}
+
 void TfrmRootOrderBill::bEditExecute()
 {
+    typedRules_.clear();
     TfrmRootOrder::bEditExecute();
     if (EditMode == EditingMode)
         enableSettlementControls(true);
@@ -475,15 +483,12 @@ void TfrmRootOrderBill::dbgDetailDblClick()
 
 // ---- Line arithmetic ---------------------------------------------------------------------------------------
 
-LineRules TfrmRootOrderBill::currentLineRules()
+const LineRules& TfrmRootOrderBill::currentLineRules()
 {
     const QString goods = valueOf(lines(), qs("GoodsNo")).toString();
-    if (heldRules_.holding && heldRules_.rules && heldRules_.rules->first == goods)
-        return heldRules_.rules->second;
-    LineRules rules = ReadLineRules(connection(), billSetup_.lineRules, goods);
-    if (heldRules_.holding)
-        heldRules_.rules.emplace(goods, rules);
-    return rules;
+    if (const auto held = typedRules_.find(goods); held != typedRules_.end())
+        return held->second;
+    return typedRules_.emplace(goods, ReadLineRules(connection(), billSetup_.lineRules, goods)).first->second;
 }
 
 void TfrmRootOrderBill::BindAmountHandlers()
@@ -605,13 +610,13 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
-    struct Hold {
-        HeldRules& held;
-        HeldRules before = std::exchange(held, HeldRules{.holding = true});
-        ~Hold() { held = std::move(before); }
-    } hold{heldRules_};
     db::DataSet goods(&connection());
-    openQuery(goods, qs("Select* From JBGoods Where GoodsNo=:goodsNo"), qs("goodsNo"), goodsNo);
+    // The goods' columns the line takes, not the whole goods row.
+    openQuery(goods,
+              qs("Select GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
+                 "ProduceArea,ProduceName,CostPrice,CGQtyCheck,XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay "
+                 "From JBGoods Where GoodsNo=:goodsNo"),
+              qs("goodsNo"), goodsNo);
     db::DataSet& line = lines();
     ui::beginEditing(line);
     if (goods.isEmpty()) {

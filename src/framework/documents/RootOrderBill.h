@@ -63,6 +63,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 class QCheckBox;
 class QGroupBox;
@@ -188,6 +189,7 @@ public:
     // ---- Overridden actions and events ---------------------------------------------------
     void bAddExecute() override;
     void bEditExecute() override;
+    void bCopyExecute() override;
     void SaveDocument(int flag, QString& errorText) override;
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
@@ -312,7 +314,7 @@ public:
     bool handleMessage(int message, qint64 wParam, qint64 lParam) override;
 
     // The rules of the arithmetic for the current line's goods.
-    LineRules currentLineRules();
+    const LineRules& currentLineRules();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -348,13 +350,11 @@ private:
     std::vector<int> moreLastSerialNos_;
     bool tagsWired_ = false;
     QString printSort_;
-    // While a goods line is filled, the rules of its goods are read once:
-    // each of the fill's writes goes through the arithmetic with them.
-    struct HeldRules {
-        bool holding = false;
-        std::optional<std::pair<QString, LineRules>> rules;   // by goods number
-    };
-    HeldRules heldRules_;
+    // The rules of a goods (units, discount, highest price) are read once
+    // while a document is being written: when its line is filled, and each
+    // figure typed into its lines after goes through the arithmetic with
+    // them. Adding or editing a document reads them afresh.
+    std::unordered_map<QString, LineRules> typedRules_;   // by goods number
 };
 
 // The four-detail line-editing base: this class on a setup with further

@@ -290,6 +290,17 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
     postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true, false);
 }
 
+void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag)
+{
+    const auto& move = stockBook().moveStoreStock;
+    if (!move || where.storeNo.isEmpty()) {
+        postStockMovement(connection, lines, where, inOutFlag, false);
+        return;
+    }
+    if (const auto negative = move(connection, lines, where.storeNo, inOutFlag, !where.allowNegativeStock))
+        refuseNegativeStock(connection, lines[negative->first], negative->second);
+}
+
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
                                  int inOutFlag, bool updateCost, const QString& qtyFieldName)
 {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace db { class Connection; class DataSet; }
@@ -112,6 +113,17 @@ struct StockBook {
     // true) of the latest date that holds the goods, the highest number among
     // those of that date; documents of any status count. 0 when there is none.
     std::function<double(db::Connection&, bool sale, const QString& partnerNo, const QString& goodsNo)> lastPrice;
+    // Moves the book quantity of the store's and the lots' rows by every
+    // line, in their order, as inOutCurrStock and inOutCurrStockDetail move
+    // it line by line (rows made where missing, the goods' lot cost prices
+    // kept), with the stock read once for the whole store. With
+    // refuseNegative nothing moves when a line would take its store's or its
+    // lot's book quantity below zero: the first such line is returned (its
+    // index in lines) with that stock, the store's before the lot's.
+    std::function<std::optional<std::pair<std::size_t, double>>(db::Connection&, const Lines& lines,
+                                                                const QString& storeNo, int inOutFlag,
+                                                                bool refuseNegative)>
+        moveStoreStock;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -196,6 +208,10 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
 // that where.linked says are posted through their source.
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
                                  int inOutFlag, bool updateCost, const QString& qtyFieldName = Quantity);
+// The book quantity moved by a count of the whole store (a stocktake's
+// lines) at once, with the refusal postStockMovement makes: the stock
+// book's moveStoreStock, else line by line.
+void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag);
 
 // JBGoods.LastBuyDate and LastBuyPrice from every line's price.
 void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QDate& date);

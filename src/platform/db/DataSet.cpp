@@ -672,9 +672,13 @@ Field DataSet::findField(const QString& name)
 int DataSet::fieldIndex(const QString& name) const
 {
     const QString n = name.trimmed();
-    for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].info.name.compare(n, Qt::CaseInsensitive) == 0)
+    // Names that differ in length never match (case folds one UTF-16 unit
+    // to one), so the length is looked at before the letters.
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const QString& field = fields_[i].info.name;
+        if (field.size() == n.size() && field.compare(n, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace stock {
@@ -72,12 +74,26 @@ Parameters storeKey(const db::ProcedureCall& call)
     return params;
 }
 
+const StockRow& storeRow()
+{
+    static const StockRow row(QStringLiteral("CKCurrStore"), QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
+                              QStringLiteral("GoodsNo,StoreNo"), QStringLiteral(":GoodsNo,:StoreNo"));
+    return row;
+}
+
+const StockRow& lotRow()
+{
+    static const StockRow row(QStringLiteral("CKCurrStoreDetail"),
+                              QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
+                              QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
+                              QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay"));
+    return row;
+}
+
 void inOutCurrStock(db::ProcedureCall& call)
 {
-    static const StockRow storeRow(QStringLiteral("CKCurrStore"), QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo"),
-                                QStringLiteral("GoodsNo,StoreNo"), QStringLiteral(":GoodsNo,:StoreNo"));
     Parameters params = storeKey(call);
-    bookMovement(call, storeRow, params);
+    bookMovement(call, storeRow(), params);
 }
 
 void inOutCurrStockDetail(db::ProcedureCall& call)
@@ -88,18 +104,120 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
     const Value inDate = call.in("InDate");
     QDateTime date = inDate.isNull() ? QDateTime() : inDate.toDateTime();
     if (!date.isValid() || date.date() <= QDate(1899, 12, 30))
-        date = QDateTime(QDate(1999, 1, 1), QTime(0, 0));
-    params.set(QStringLiteral("InDate"), Value(QDateTime(date.date(), QTime(0, 0))));
+        params.set(QStringLiteral("InDate"), Value(lotInDate(QDate(1999, 1, 1))));
+    else if (date.time() == QTime(0, 0))
+        params.set(QStringLiteral("InDate"), Value(date));
+    else
+        params.set(QStringLiteral("InDate"), Value(lotInDate(date.date())));
     params.set(QStringLiteral("ValiDay"), Value(call.in("ValiDay").toInt()));
-    static const StockRow lotRow(QStringLiteral("CKCurrStoreDetail"),
-                              QStringLiteral("GoodsNo=:GoodsNo And StoreNo=:StoreNo And LotNo=:LotNo And InDate=:InDate"),
-                              QStringLiteral("GoodsNo,StoreNo,LotNo,InDate,ValiDay"),
-                              QStringLiteral(":GoodsNo,:StoreNo,:LotNo,:InDate,:ValiDay"));
-    bookMovement(call, lotRow, params);
+    bookMovement(call, lotRow(), params);
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
 } // namespace
+
+namespace {
+
+// Text as the server's collation compares it: trailing spaces dropped, case folded.
+QString collated(const QString& text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return text.left(n).toCaseFolded();
+}
+
+} // namespace
+
+std::optional<std::pair<std::size_t, double>> moveStoreStock(db::Connection& connection, const posting::Lines& lines,
+                                                             const QString& storeNo, int inOutFlag, bool refuseNegative)
+{
+    struct Stock {
+        double quantity = 0;
+        bool stored = false;
+    };
+    const QChar apart(0x1f);
+    Parameters store;
+    store.set(QStringLiteral("StoreNo"), storeNo);
+    QHash<QString, Stock> stores;   // by goods
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(Quantity,0) From CKCurrStore Where StoreNo=:StoreNo"),
+                   [&](const db::Row& row) { stores[collated(row.toString(0))] = {row.toDouble(1), true}; }, &store);
+    QHash<QString, Stock> lots;     // by goods, lot and in-date
+    db::forEachRow(connection,
+                   QStringLiteral("Select GoodsNo,LotNo,InDate,IsNull(Quantity,0) From CKCurrStoreDetail Where StoreNo=:StoreNo"),
+                   [&](const db::Row& row) {
+                       lots[collated(row.toString(0)) + apart + collated(row.toString(1)) + apart
+                            + collated(row.value(2).toString())] = {row.toDouble(3), true};
+                   },
+                   &store);
+
+    // What each line finds and moves, in the lines' order; the first that
+    // would go below zero stops everything before a row is written.
+    struct Move {
+        QString storeKey, lotKey, lot;
+        Value inDate;
+        double delta = 0;
+    };
+    std::vector<Move> moves;
+    moves.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const posting::Line& line = lines[i];
+        Move move;
+        move.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
+        const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
+        move.inDate = Value(lotInDate(date));
+        move.storeKey = collated(line.goodsNo);
+        move.lotKey = move.storeKey + apart + collated(move.lot) + apart + collated(move.inDate.toString());
+        move.delta = inOutFlag == 1 ? -line.quantity : line.quantity;
+        Stock& inStore = stores[move.storeKey];
+        Stock& inLot = lots[move.lotKey];
+        const auto goesNegative = [&](const Stock& s) { return move.delta < 0 && s.quantity + move.delta < -1e-9; };
+        if (refuseNegative && (goesNegative(inStore) || goesNegative(inLot)))
+            return std::pair{i, goesNegative(inStore) ? inStore.quantity : inLot.quantity};
+        inStore.quantity += move.delta;
+        inLot.quantity += move.delta;
+        moves.push_back(std::move(move));
+    }
+
+    // Written line by line as the procedures write them (the same
+    // statements, so that the stored figures add up alike); a row missing
+    // is made by its first line. The stock is not read again.
+    QSet<QString> moved;   // the goods moved, by key
+    QStringList goods;     // and as their first line names them
+    const StockRow::Statements& inStore = storeRow().statements.front();
+    const StockRow::Statements& inLot = lotRow().statements.front();
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const Move& move = moves[i];
+        const posting::Line& line = lines[i];
+        Parameters params;
+        params.set(QStringLiteral("GoodsNo"), line.goodsNo);
+        params.set(QStringLiteral("StoreNo"), storeNo);
+        params.set(QStringLiteral("Delta"), Value(move.delta));
+        Stock& storeStock = stores[move.storeKey];
+        connection.execute(storeStock.stored ? inStore.update : inStore.insert, &params);
+        storeStock.stored = true;
+        if (!moved.contains(move.storeKey)) {
+            moved.insert(move.storeKey);
+            goods << line.goodsNo;
+        }
+        params.set(QStringLiteral("LotNo"), move.lot);
+        params.set(QStringLiteral("InDate"), move.inDate);
+        params.set(QStringLiteral("ValiDay"), Value(line.valiDay));
+        Stock& lotStock = lots[move.lotKey];
+        connection.execute(lotStock.stored ? inLot.update : inLot.insert, &params);
+        lotStock.stored = true;
+    }
+    keepLotCostPrices(connection, goods);
+    return std::nullopt;
+}
+
+QDateTime lotInDate(const QDate& date)
+{
+    thread_local std::pair<QDate, QDateTime> last;
+    if (last.first != date || !last.second.isValid())
+        last = {date, QDateTime(date, QTime(0, 0))};
+    return last.second;
+}
 
 void registerInOutCurrStock()
 {

@@ -20,8 +20,28 @@
 // its ValiDay is written when the row is made. The goods' lot rows then hold
 // its cost price (keepLotCostPrice), which the stocktake values them at.
 
+#include "framework/posting/Posting.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <optional>
+#include <utility>
+
 namespace stock {
 
 void registerInOutCurrStock();
+
+// The start of a lot's in-date, as the lot rows key it. Making a local
+// date-time asks the C library for the time zone each time; the postings of
+// a document book many lines of few dates, so the last one is kept.
+QDateTime lotInDate(const QDate& date);
+
+// The stock book's moveStoreStock: the book quantity of the store's and the
+// lots' rows moved by every line, in their order, as the two procedures move
+// it line by line (see posting::StockBook), the store's and its lots' stock
+// read once. Rows are found as the server compares their keys (case and
+// trailing spaces aside); a line's lot and in-date as the procedure takes them.
+std::optional<std::pair<std::size_t, double>> moveStoreStock(db::Connection& connection, const posting::Lines& lines,
+                                                             const QString& storeNo, int inOutFlag, bool refuseNegative);
 
 } // namespace stock

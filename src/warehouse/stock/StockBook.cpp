@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "platform/db/StoredProc.h"
+#include "warehouse/stock/InOutCurrStock.h"
 #include "warehouse/stock/LotLookup.h"
 
 #include <QDateTime>
@@ -66,7 +67,7 @@ int callLotStockProcedure(db::Connection& connection, const QString& goodsNo, co
     addStockHead(proc, goodsNo, storeNo, quantity, negInFlag, inOutFlag, qtyFieldName);
     proc.addParameter(QStringLiteral("@LotNo"), FieldType::String, false, lotNo.isEmpty() ? QStringLiteral("无") : lotNo);
     const QDate date = inDate.isValid() && inDate > QDate(1899, 12, 30) ? inDate : QDate(1999, 1, 1);
-    proc.addParameter(QStringLiteral("@InDate"), FieldType::DateTime, false, db::Value(QDateTime(date, QTime(0, 0))));
+    proc.addParameter(QStringLiteral("@InDate"), FieldType::DateTime, false, db::Value(lotInDate(date)));
     proc.addParameter(QStringLiteral("@ValiDay "), FieldType::Integer, false, valiDay);
     return runStockProcedure(proc, returnQty);
 }
@@ -168,7 +169,8 @@ void registerStockBook()
          .inOutCurrStockDetail = callLotStockProcedure,
          .resetOpeningStock = resetOpeningStock,
          .lookupLot = lookupLot,
-         .lastPrice = lastPrice});
+         .lastPrice = lastPrice,
+         .moveStoreStock = moveStoreStock});
 }
 
 } // namespace stock

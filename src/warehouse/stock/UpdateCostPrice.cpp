@@ -4,6 +4,8 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
+#include <algorithm>
+
 namespace stock {
 
 namespace {
@@ -53,6 +55,24 @@ void keepLotCostPrice(db::Connection& connection, const QString& goodsNo)
     connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
                                       "Where GoodsNo=:GoodsNo) Where GoodsNo=:GoodsNo"),
                        &params);
+}
+
+void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
+{
+    constexpr qsizetype Batch = 200;
+    for (qsizetype first = 0; first < goodsNos.size(); first += Batch) {
+        db::Parameters params;
+        QStringList marks;
+        for (qsizetype i = first; i < std::min(first + Batch, goodsNos.size()); ++i) {
+            const QString name = QStringLiteral("G%1").arg(i - first);
+            params.set(name, goodsNos[i]);
+            marks << QLatin1Char(':') + name;
+        }
+        connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo In (%1)")
+                               .arg(marks.join(QLatin1Char(','))),
+                           &params);
+    }
 }
 
 void registerUpdateCostPrice()

@@ -12,6 +12,7 @@
 // receipt's price, and anything else keeps it.
 
 #include <QString>
+#include <QStringList>
 
 namespace db { class Connection; }
 
@@ -23,5 +24,7 @@ void registerUpdateCostPrice();
 // cost price, as each posting to a lot, P_UpdateCostPrice and the cost
 // price adjustment leave it.
 void keepLotCostPrice(db::Connection& connection, const QString& goodsNo);
+// The same for many goods, a few statements for all of them.
+void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos);
 
 } // namespace stock

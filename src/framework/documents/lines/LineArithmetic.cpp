@@ -306,7 +306,15 @@ bool runRow(Work& w, LineField field, double typed)
 
 QString lineColumnName(LineField field)
 {
-    return QString::fromLatin1(columnNames[static_cast<int>(field)]);
+    // Made once: the arithmetic reads and writes a line's columns by these
+    // names for every figure typed.
+    static const std::array<QString, LineFieldCount> names = [] {
+        std::array<QString, LineFieldCount> made;
+        for (int i = 0; i < LineFieldCount; ++i)
+            made[static_cast<std::size_t>(i)] = QString::fromLatin1(columnNames[static_cast<std::size_t>(i)]);
+        return made;
+    }();
+    return names[static_cast<std::size_t>(field)];
 }
 
 std::optional<LineField> lineFieldOfColumn(const QString& column)

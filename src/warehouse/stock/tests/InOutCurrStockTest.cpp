@@ -3,7 +3,9 @@
 // column check, the caller's transaction and the Exec text.
 #include "support/AccountFixture.h"
 
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
 #include "platform/db/StoredProc.h"
 
 #include <QDate>
@@ -169,6 +171,84 @@ TEST_F(InOutCurrStock, ExecTextBindsParametersAndReturnsOutputs)
     // Without @QTYFieldName (the retail day-end's call) the book quantity moves.
     account.connection().execute("Exec P_InOutCurrStock @GoodsNo='G1', @StoreNo='S1', @Quantity=1, @NegInFlag=1, @InOutFlag=0");
     EXPECT_DOUBLE_EQ(stock("G1", "Quantity"), 9);
+}
+
+// A count's lines moved together end as the same lines moved one by one:
+// goods and lots found whatever their case and trailing spaces, rows made
+// where missing, a goods on two lines, the default lot and in-date, the lots'
+// cost price; and the first line that would go below zero refused alike.
+TEST_F(InOutCurrStock, ACountMovedAtOnceEndsAsItsLinesMovedOneByOne)
+{
+    account.exec("Update JBGoods Set CostPrice=3 Where GoodsNo='G2'");
+    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','L1','2024-03-01',4)");
+    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','无','1999-01-01',6)");
+    const auto line = [](const char* goods, double quantity, const char* lot = "", QDate inDate = {}) {
+        posting::Line l;
+        l.goodsNo = QString::fromUtf8(goods);
+        l.goodsName = l.goodsNo;
+        l.quantity = quantity;
+        l.lotNo = QString::fromUtf8(lot);
+        l.inDate = inDate;
+        l.valiDay = 7;
+        return l;
+    };
+    const auto rows = [&] {
+        QStringList all;
+        db::forEachRow(account.connection(),
+                       "Select GoodsNo,StoreNo,Quantity From CKCurrStore Order By GoodsNo",
+                       [&](const db::Row& r) { all << r.toString(0) + "|" + r.toString(1) + "|" + r.toString(2); });
+        db::forEachRow(account.connection(),
+                       "Select GoodsNo,LotNo,InDate,ValiDay,Quantity,CostPrice From CKCurrStoreDetail Order By GoodsNo,LotNo,InDate",
+                       [&](const db::Row& r) {
+                           QStringList cells;
+                           for (int c = 0; c < 6; ++c)
+                               cells << r.value(c).toString();
+                           all << cells.join("|");
+                       });
+        return all;
+    };
+    const posting::StockPosting store{"frmCKCheck", "S1", false};
+    const auto both = [&](const posting::Lines& lines, int inOut) {
+        std::pair<QStringList, QString> byLine, atOnce;
+        for (auto* result : {&byLine, &atOnce}) {
+            account.connection().beginTrans();
+            try {
+                if (result == &byLine)
+                    posting::postStockMovement(account.connection(), lines, store, inOut, false);
+                else
+                    posting::postCountedStock(account.connection(), lines, store, inOut);
+                result->first = rows();
+            } catch (const posting::StockRefusal& refusal) {
+                result->second = refusal.text();
+            }
+            if (account.connection().inTransaction())
+                account.connection().rollbackTrans();
+        }
+        return std::pair{byLine, atOnce};
+    };
+    const struct {
+        const char* what;
+        posting::Lines lines;
+        int inOut;
+        bool refused;
+    } cases[] = {
+        {"found whatever the case, made where missing, one goods twice",
+         {line("g1", 2, "l1 ", QDate(2024, 3, 1)), line("G2", 5), line("G1", -3), line("G3", 1, "L9", QDate(2024, 4, 2)),
+          line("G1 ", 1.5, "L1", QDate(2024, 3, 1))},
+         posting::Receipt, false},
+        {"issued", {line("G1", 1), line("G1", 2, "L1", QDate(2024, 3, 1))}, posting::Issue, false},
+        {"the first line below zero refused: the lot's stock", {line("G1", -1), line("G1", -5, "L1", QDate(2024, 3, 1))},
+         posting::Receipt, true},
+        {"the first line below zero refused: the store's stock", {line("G2", 1), line("G1", 11), line("G2", 5)},
+         posting::Issue, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [byLine, atOnce] = both(c.lines, c.inOut);
+        EXPECT_EQ(atOnce.first, byLine.first);
+        EXPECT_EQ(atOnce.second, byLine.second);
+        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+    }
 }
 
 } // namespace
