@@ -42,11 +42,28 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
     rows.first();
 }
 
+namespace {
+
+// Amounts worked out by the templates carry no scale of their own: every
+// column named ...Amount shows two places.
+void showAmounts(db::DataSet& rows)
+{
+    for (const QString& name : rows.fieldNames())
+        if (name.endsWith(QLatin1String("Amount"), Qt::CaseInsensitive))
+            rows.fieldByName(name).setDisplayFormat(QStringLiteral("0.00"));
+}
+
+} // namespace
+
 void registerModule()
 {
     framework::registerReportTable(financereportsReportTable());
+    framework::registerReportPostPass(QStringLiteral("amounts"), showAmounts);
     const auto pass = [](RunningBalance balance) {
-        return [balance = std::move(balance)](db::DataSet& rows) { runBalance(rows, balance); };
+        return [balance = std::move(balance)](db::DataSet& rows) {
+            showAmounts(rows);
+            runBalance(rows, balance);
+        };
     };
     framework::registerReportPostPass(
         QStringLiteral("payables balance"),
