@@ -151,11 +151,7 @@ void TfrmRootReport::buildFilterPanel()
             break;
         }
         control->setObjectName(f.objectName.isEmpty() ? QStringLiteral("filter%1").arg(place) : f.objectName);
-        control->setProperty(FieldProperty, f.field);
-        control->setProperty(CaptionProperty, f.caption);
-        control->setProperty(TagProperty, f.tag);
-        control->setProperty(PickerProperty, f.picker);
-        filterControls_.push_back(control);
+        addFilterControl(control, f);
         if (f.hidden) {
             // On the panel, filtering when filled by code, but not shown.
             control->setVisible(false);
@@ -168,17 +164,28 @@ void TfrmRootReport::buildFilterPanel()
             layout->addWidget(label, place / PairsPerRow, 2 * (place % PairsPerRow), Qt::AlignRight);
         }
         layout->addWidget(control, place / PairsPerRow, 2 * (place % PairsPerRow) + 1);
-        // An edit with a picker opens it on a double click and on Enter.
-        if (qobject_cast<QLineEdit*>(control) && isPickerCode(f.picker)) {
-            control->installEventFilter(this);
-            static_cast<QLineEdit*>(control)->setToolTip(QStringLiteral("双击或回车选择"));
-        }
         ++place;
     }
     const int rows = (place + PairsPerRow - 1) / PairsPerRow;
     layout->addWidget(suiBtQuery, qMax(rows - 1, 0), 2 * PairsPerRow, Qt::AlignLeft);
     layout->setColumnStretch(2 * PairsPerRow + 1, 1);
     pnlSimpleQuery->setVisible(!setup_.filters.empty());
+}
+
+void TfrmRootReport::addFilterControl(QWidget* control, const FilterControl& f)
+{
+    control->setProperty(FieldProperty, f.field);
+    control->setProperty(CaptionProperty, f.caption);
+    control->setProperty(TagProperty, f.tag);
+    control->setProperty(PickerProperty, f.picker);
+    if (f.kind == FilterControl::DateBox)
+        control->setProperty(DateBoxProperty, true);
+    filterControls_.push_back(control);
+    // An edit with a picker opens it on a double click and on Enter.
+    if (qobject_cast<QLineEdit*>(control) && isPickerCode(f.picker)) {
+        control->installEventFilter(this);
+        static_cast<QLineEdit*>(control)->setToolTip(QStringLiteral("双击或回车选择"));
+    }
 }
 
 bool TfrmRootReport::eventFilter(QObject* watched, QEvent* event)

@@ -159,6 +159,11 @@ public:
 
 protected:
     void FormShow() override;
+    // Puts a control a report lays out itself on the filter panel: it filters
+    // by the settings' column, caption, operator and picker as the setup's
+    // controls do, and an edit with a picker opens it on a double click and
+    // on Enter.
+    void addFilterControl(QWidget* control, const FilterControl& settings);
 
 private:
     void buildLayout();
