@@ -142,7 +142,8 @@ void TfrmRootReport::buildFilterPanel()
         }
         case FilterControl::DatePicker: {
             auto* date = new ui::DateEdit(pnlSimpleQuery);
-            date->setDate(QDate::currentDate());
+            if (!f.format.isEmpty())
+                date->setDisplayFormat(f.format);
             control = date;
             break;
         }

@@ -51,7 +51,8 @@
 // Period column: a column, "<column> (first day of the month to today)" for a
 // preset ending today, or none (a note in brackets may follow).
 // A panel control followed by "(hidden)" is on the panel but not shown; one
-// whose operator is the word "check" is a tick box.
+// whose operator is the word "check" is a tick box, one whose operator is
+// "month" a chooser of a month set to the server's date.
 // Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
 // TfrmX when the row's number contains "PD", else TfrmY.
 
@@ -271,6 +272,14 @@ public:
             if (const QRegularExpressionMatch m = pickerRe.match(rest); m.hasMatch()) {
                 picker = word(pickerWords(), m.captured(1).trimmed(), "picker");
                 rest = rest.left(m.capturedStart()).trimmed();
+            }
+            if (rest == QLatin1String("month")) {
+                // A month chooser on the server's date, filtering nothing (a parameter's date).
+                s.filters.push_back(FilterControl::datePicker(caption, field, caption, 0));
+                s.filters.back().format = QStringLiteral("yyyy-MM");
+                if (!names.isEmpty())
+                    s.filters.back().objectName = names.first();
+                continue;
             }
             if (rest == QLatin1String("check")) {
                 s.filters.push_back(FilterControl::checkBox(caption, field));
