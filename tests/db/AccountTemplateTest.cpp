@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -253,10 +254,14 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
         EXPECT_GT(counts[0][0].toInt(), 0);
         EXPECT_EQ(counts[0][1].toInt(), 1);
         const int marks = int(t[2].count(QStringLiteral("%s")));
-        EXPECT_EQ(marks, t[1] == QStringLiteral("单据") ? 0 : 1) << t[1].toStdString();
+        const bool parameters = t[1] == QStringLiteral("参数报表");   // named parameters, no condition
+        EXPECT_EQ(marks, t[1] == QStringLiteral("单据") || parameters ? 0 : 1) << t[1].toStdString();
         // Pickers append " where 1=1 " to a text holding a lower-case "where".
         EXPECT_FALSE(t[2].contains(QStringLiteral("where")));
-        // The windows take the word after the first "from" as the table they edit.
+        // The windows take the word after the first "from" as the table they
+        // edit; a report edits none and may read from a derived table.
+        if (t[1] == QStringLiteral("报表") || parameters)
+            continue;
         const QString lower = t[2].toLower();
         const int from = int(lower.indexOf(QStringLiteral("from")));
         ASSERT_GE(from, 0);
@@ -276,9 +281,16 @@ TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
     for (const QStringList& t : templates) {
         QString sql = t[2];
         sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
+        // A template with named parameters runs with every one Null.
+        db::Parameters nulls;
+        if (t[1] == QStringLiteral("参数报表")) {
+            static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+            for (auto m = parameter.globalMatch(sql); m.hasNext();)
+                nulls.set(m.next().captured(1), db::Value());
+        }
         QStringList names;
         try {
-            if (const auto result = db::query(account(), sql))
+            if (const auto result = db::query(account(), sql, nulls.empty() ? nullptr : &nulls))
                 for (const db::ColumnInfo& c : result->columns)
                     names << c.name;
         } catch (const db::Error& e) {

@@ -101,6 +101,7 @@ struct ReportParameter {
         Text,        // the text of the panel control on `field`, as typed
         Trimmed,     // that text trimmed
         Number,      // that text as a number, or Null
+        NumberOrStop,// that text as a number, Null when empty; other text stops the query, the rows closed
         Check,       // the tick on `field`: "1" or "0"
     };
     QString name;

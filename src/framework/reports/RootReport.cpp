@@ -206,6 +206,9 @@ void TfrmRootReport::OpenReport(const QString& condition)
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
     if (setup_.parameterVariant()) {
+        // A quantity that is no number ends the query here, the rows closed.
+        if (!ParameterNumbersRead())
+            return;
         // The whole result: the post-pass goes over every row.
         dtsReport->setFetchOnDemand(false);
         dtsReport->setCommandText(SqlTemplate);

@@ -125,6 +125,8 @@ public:
     virtual void RunParameterQuery();
     // The named parameters of the setup, from the panel.
     db::Parameters ParameterValues() const;
+    // False when the text of a "number or stop" parameter is neither empty nor a number.
+    bool ParameterNumbersRead() const;
 
     // ---- Handlers ----------------------------------------------------------------------------------
     void suiBtQueryClick();          // 查 询

@@ -90,7 +90,18 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             restored = t.file;
         }
         try {
-            testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
+            if (!t.parameters) {
+                testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
+            } else {
+                // Named parameters, each Null.
+                db::DataSet query(account.get());
+                query.setLockType(db::LockType::ReadOnly);
+                query.setCommandText(t.sql);
+                static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+                for (auto m = parameter.globalMatch(t.sql); m.hasNext();)
+                    query.parameters().set(m.next().captured(1), db::Value());
+                query.open();
+            }
         } catch (const db::Error& e) {
             ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
         }

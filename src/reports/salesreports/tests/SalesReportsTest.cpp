@@ -219,6 +219,14 @@ TEST_F(SalesReportsTest, SlowMovingGoodsSoldBelowAndStockedAboveTheLimitsGiven)
     }
     EXPECT_EQ(column(slow, "OutQuantity"), (QStringList{"3", "0", "0"}));
     EXPECT_EQ(column(slow, "Quantity"), (QStringList{"37", "100", "0"}));
+
+    // A limit that is no number stops the query after closing the rows.
+    edit(slow, "edtQuantity")->setText(QStringLiteral("abc"));
+    slow->suiBtQuery->click();
+    EXPECT_FALSE(slow->dtsReport->isOpen());
+    edit(slow, "edtQuantity")->setText(QStringLiteral(" 50 "));
+    slow->suiBtQuery->click();
+    EXPECT_EQ(column(slow, "GoodsCode"), QStringList{"SP2"});
     slow->resize(1000, 420);
     testing_support::settle();
     testing_support::saveScreenshot(slow, QStringLiteral("salesreports_slow_moving"));
@@ -263,4 +271,23 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
         delete ui::subWindowOf(detail);
         testing_support::settle();
     }
+}
+
+TEST_F(SalesReportsTest, ThePriceAnalysisRefusesADateThatIsNoneAndKeepsItsRows)
+{
+    TfrmRootReport* prices = open(QStringLiteral("TfrmQryCKXSCheckAlas"));
+    ASSERT_NE(prices, nullptr);
+    edit(prices, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
+    edit(prices, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    prices->suiBtQuery->click();
+    EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP1"}) << "empty goods edits: every goods";
+    EXPECT_EQ(column(prices, "Times"), QStringList{"2"}) << "the two sales, not the return";
+    EXPECT_EQ(column(prices, "AvgPrice"), QStringList{"12"});
+    for (const char* begin : {"", "2024-02-30"}) {
+        edit(prices, "edtBeginDate")->setText(QString::fromLatin1(begin));
+        script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
+        prices->suiBtQuery->click();
+        EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP1"}) << "the rows stay";
+    }
+    EXPECT_TRUE(script.allUsed());
 }
