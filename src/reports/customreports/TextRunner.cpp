@@ -57,7 +57,6 @@ std::unique_ptr<db::DataSet> fieldsOfModule(db::Connection& connection, const QS
     return rows;
 }
 
-
 } // namespace
 
 TfrmTextRunner::TfrmTextRunner(bool dated, QWidget* parent)

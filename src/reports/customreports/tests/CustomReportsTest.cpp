@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +217,36 @@ TEST_F(CustomReportsTest, TheDesignerSavesRenamesAndDeletesAReportWithItsModule)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(CustomReportsTest, AFailedSaveWritesNoModuleAndKeepsTheEditsForTheNextSave)
+{
+    account.exec(QStringLiteral("Delete From XTModule Where MenuName Like 'Z%'"));
+    TfrmCreateMode* form = designer();
+    ASSERT_NE(form, nullptr);
+    form->suiButton1->click();
+    form->dtsReports->fieldByName(QStringLiteral("DataNo")).setAsString(QStringLiteral("SQLUR09"));
+    form->dtsReports->fieldByName(QStringLiteral("Name")).setAsString(u("操作日志"));
+    form->dtsReports->fieldByName(QStringLiteral("DataSql")).setAsString(u(LogSql));
+    form->dtsFields->append();
+    form->dtsFields->fieldByName(QStringLiteral("SqCFieldName")).setAsString(u("操作员"));   // no field name yet
+    form->dtsFields->post();
+    form->edtModuleNo->setText(QStringLiteral("urLog9"));
+    script.answer(ui::Answer::Ok, u("保存数据失败！"));
+    form->suiButton4->click();
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTModule Where ModuleNo='urLog9'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTSqlData Where DataNo='SQLUR09'")), 0);
+    EXPECT_TRUE(form->dtsReports->fieldByName(QStringLiteral("ModuleId")).isNull()) << "no key to a module that is not there";
+
+    form->dtsFields->first();
+    form->dtsFields->edit();
+    form->dtsFields->fieldByName(QStringLiteral("SqFieldName")).setAsString(QStringLiteral("UserNo"));
+    form->dtsFields->post();
+    form->suiButton4->click();
+    EXPECT_EQ(text(QStringLiteral("Select b.MenuName From XTSqlData a Inner Join XTModule b On a.ModuleId=b.ModuleId Where a.DataNo='SQLUR09'")),
+              QStringLiteral("Z1"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTModule Where ModuleNo='urLog9'")), 1);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(CustomReportsTest, TheFieldEditorRefusesANinthFieldAndSavesADateRowEmpty)
 {
     addReport(QStringLiteral("SQLUR01"), QStringLiteral("UR0001"), QStringLiteral("urLog"));
@@ -256,6 +287,37 @@ TEST_F(CustomReportsTest, TheFieldEditorRefusesANinthFieldAndSavesADateRowEmpty)
     }
     EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTJDQry Where DateFlag=1 And IsNull(FileName,'')='' And tag Is Null")), 1);
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(CustomReportsTest, TheFieldListShowsEveryReportInItsTreeAndListsItsFields)
+{
+    addReport(QStringLiteral("SQLUR01"), QStringLiteral("UR0001"), QStringLiteral("urLog"));
+    addReport(QStringLiteral("SQLUR02"), QStringLiteral("UR0002"), QStringLiteral("urStopped"));
+    account.exec(QStringLiteral("Update XTSqlData Set Name='停用的',StopFlag=1 Where DataNo='SQLUR02'"));
+    addField(QStringLiteral("QF1"), QStringLiteral("UR0001"), QStringLiteral("UserNo"), 21, 0, u("操作员"));
+    addField(QStringLiteral("QF2"), QStringLiteral("UR0002"), QStringLiteral("UserNo"), 21, 0, u("操作员"));
+    TfrmCreateMode* form = designer();
+    ASSERT_NE(form, nullptr);
+    form->suiButton7->click();
+    form->suiButton7->click();
+    testing_support::settle();
+    auto* list = qobject_cast<TfrmJDQueryInfo*>(ui::findMdiForm(QStringLiteral("frmJDQueryInfo")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ui::ownerOf(list), form);
+    int lists = 0;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        lists += sub->widget() && sub->widget()->objectName() == QLatin1String("frmJDQueryInfo") ? 1 : 0;
+    EXPECT_EQ(lists, 1) << "made once";
+    QTreeWidgetItem* top = list->tvType->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->text(0), u("模块名"));
+    ASSERT_EQ(top->childCount(), 2) << "stopped reports too";
+    EXPECT_EQ(list->dtsBaseData->recordCount(), 2);
+    list->TypeTreeClick(top->child(1));
+    EXPECT_EQ(list->dtsBaseData->recordCount(), 1);
+    EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("ModuleName")).asString(), u("停用的"));
+    list->TypeTreeClick(top);
+    EXPECT_EQ(list->dtsBaseData->recordCount(), 2);
 }
 
 TEST_F(CustomReportsTest, TheRunnersFillTheirSlotsAndPeriodsAndRefuseWhatTheyCannotRun)
