@@ -4,6 +4,7 @@
 // and reused, stepped to their first value or to their end.
 
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -47,6 +48,19 @@ inline void stepDone(sqlite3_stmt* s, sqlite3* h)
 {
     check(sqlite3_step(s), h);
     sqlite3_reset(s);
+}
+
+// Inserts rows 1..count through one prepared statement, bind filling each
+// (the caller holds the transaction).
+inline void fillRows(sqlite3* h, const char* sql, int count, const std::function<void(sqlite3_stmt*, int)>& bind)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h, sql, -1, &s, nullptr), h);
+    for (int r = 1; r <= count; ++r) {
+        bind(s, r);
+        stepDone(s, h);
+    }
+    sqlite3_finalize(s);
 }
 
 } // namespace bench

@@ -259,14 +259,14 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
         // Pickers append " where 1=1 " to a text holding a lower-case "where".
         EXPECT_FALSE(t[2].contains(QStringLiteral("where")));
         // The windows take the word after the first "from" as the table they edit;
-        // a report, which edits nothing, may read a view.
+        // a report, which edits nothing, may read a view or a derived table.
         const QString lower = t[2].toLower();
         const int from = int(lower.indexOf(QStringLiteral("from")));
         ASSERT_GE(from, 0);
         const QString table = lower.mid(from + 4).simplified().section(QLatin1Char(' '), 0, 0);
         const bool report = t[1] == QStringLiteral("报表") || t[1] == QStringLiteral("参数报表");
         EXPECT_TRUE(userTables(account(), QStringLiteral("table")).count(table)
-                    || (report && userTables(account(), QStringLiteral("view")).count(table)))
+                    || (report && (userTables(account(), QStringLiteral("view")).count(table) || table.startsWith(QLatin1Char('(')))))
             << table.toStdString();
     }
     for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",

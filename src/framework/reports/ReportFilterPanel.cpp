@@ -142,7 +142,8 @@ void TfrmRootReport::buildFilterPanel()
         }
         case FilterControl::DatePicker: {
             auto* date = new ui::DateEdit(pnlSimpleQuery);
-            date->setDate(QDate::currentDate());
+            if (!f.format.isEmpty())
+                date->setDisplayFormat(f.format);
             control = date;
             break;
         }
@@ -382,7 +383,8 @@ db::Parameters TfrmRootReport::ParameterValues() const
                 break;
             case ReportParameter::Text: value = db::Value(text); break;
             case ReportParameter::Trimmed: value = db::Value(text.trimmed()); break;
-            case ReportParameter::Number: {
+            case ReportParameter::Number:
+            case ReportParameter::NumberOrStop: {
                 bool ok = false;
                 const double number = text.trimmed().toDouble(&ok);
                 if (ok)
@@ -400,6 +402,26 @@ db::Parameters TfrmRootReport::ParameterValues() const
         values.set(p.name, value);
     }
     return values;
+}
+
+bool TfrmRootReport::ParameterNumbersRead() const
+{
+    for (const ReportParameter& p : setup_.parameters) {
+        if (p.kind != ReportParameter::NumberOrStop)
+            continue;
+        for (QWidget* control : filterControls_) {
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            if (!edit || control->property(FieldProperty).toString().compare(p.field, Qt::CaseInsensitive) != 0)
+                continue;
+            bool ok = false;
+            const QString text = edit->text().trimmed();
+            text.toDouble(&ok);
+            if (!text.isEmpty() && !ok)
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 void TfrmRootReport::setPanelDates(const QDate& first, const QDate& last)

@@ -40,6 +40,7 @@ struct FilterControl {
     QStringList items;    // a combo's items
     QString objectName;   // empty: "filter<n>" by its place
     bool hidden = false;  // on the panel but not shown: filters only when filled by code
+    QString format;       // a date picker's display format; empty: yyyy-MM-dd
 
     static FilterControl edit(const QString& label, const QString& field, const QString& caption, int tag, int picker = 0)
     {
@@ -100,6 +101,7 @@ struct ReportParameter {
         Text,        // the text of the panel control on `field`, as typed
         Trimmed,     // that text trimmed
         Number,      // that text as a number, or Null
+        NumberOrStop,// that text as a number, Null when empty; other text stops the query, the rows closed
         Check,       // the tick on `field`: "1" or "0"
     };
     QString name;

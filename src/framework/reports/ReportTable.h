@@ -45,13 +45,15 @@
 //   column sort       none: title clicks do not sort the rows
 //   parameters        the template's named parameters, each :Name and what
 //                     it takes: begin date, end date, text <column>, trimmed
-//                     <column>, number <column> or check <column>
+//                     <column>, number <column>, number or stop <column>
+//                     or check <column>
 //   date check        the message when a date is missing, or none
 //   post-pass         the name of the pass over the loaded rows
 // Period column: a column, "<column> (first day of the month to today)" for a
 // preset ending today, or none (a note in brackets may follow).
 // A panel control followed by "(hidden)" is on the panel but not shown; one
-// whose operator is the word "check" is a tick box.
+// whose operator is the word "check" is a tick box, one whose operator is
+// "month" a chooser of a month set to the server's date.
 // Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
 // TfrmX when the row's number contains "PD", else TfrmY.
 
@@ -272,6 +274,14 @@ public:
                 picker = word(pickerWords(), m.captured(1).trimmed(), "picker");
                 rest = rest.left(m.capturedStart()).trimmed();
             }
+            if (rest == QLatin1String("month")) {
+                // A month chooser on the server's date, filtering nothing (a parameter's date).
+                s.filters.push_back(FilterControl::datePicker(caption, field, caption, 0));
+                s.filters.back().format = QStringLiteral("yyyy-MM");
+                if (!names.isEmpty())
+                    s.filters.back().objectName = names.first();
+                continue;
+            }
             if (rest == QLatin1String("check")) {
                 s.filters.push_back(FilterControl::checkBox(caption, field));
                 s.filters.back().hidden = hidden;
@@ -383,13 +393,15 @@ public:
                 {QStringLiteral("begin date"), ReportParameter::BeginDate},
                 {QStringLiteral("end date"), ReportParameter::EndDate},
                 {QStringLiteral("text"), ReportParameter::Text}, {QStringLiteral("trimmed"), ReportParameter::Trimmed},
-                {QStringLiteral("number"), ReportParameter::Number}, {QStringLiteral("check"), ReportParameter::Check}};
+                {QStringLiteral("number"), ReportParameter::Number},
+                {QStringLiteral("number or stop"), ReportParameter::NumberOrStop},
+                {QStringLiteral("check"), ReportParameter::Check}};
             static const QRegularExpression paramRe(
-                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number|check)(?:\\s+(\\S+))?$"));
+                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number or stop|number|check)(?:\\s+(\\S+))?$"));
             for (const QString& part : splitOutsideQuotes(value, QLatin1Char(','))) {
                 const QRegularExpressionMatch m = paramRe.match(part);
                 if (!m.hasMatch())
-                    fail(QStringLiteral("a parameter reads :Name <begin date|end date|text|trimmed|number|check> [column], not '%1'")
+                    fail(QStringLiteral("a parameter reads :Name <begin date|end date|text|trimmed|number|number or stop|check> [column], not '%1'")
                              .arg(part));
                 ReportParameter p;
                 p.name = m.captured(1);

@@ -17,6 +17,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormHost.h"
 
@@ -205,6 +206,9 @@ void TfrmRootReport::OpenReport(const QString& condition)
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
     if (setup_.parameterVariant()) {
+        // A quantity that is no number ends the query here, the rows closed.
+        if (!ParameterNumbersRead())
+            return;
         // The whole result: the post-pass goes over every row.
         dtsReport->setFetchOnDemand(false);
         dtsReport->setCommandText(SqlTemplate);
@@ -226,6 +230,10 @@ void TfrmRootReport::InitForm()
     TfrmRootMDI::InitForm();
     tbB->setVisible(DrillMode == 1);
     tbC->setVisible(DrillMode == 2);
+    // Date choosers start on the server's date.
+    for (QWidget* control : filterControls_)
+        if (auto* date = qobject_cast<ui::DateEdit*>(control))
+            date->setDateOrNull(common::GetServerTime(connection()).date());
     if (!setup_.periodField.isEmpty() && UserCondition.isEmpty() && !setup_.parameterVariant()) {
         const QDateTime now = common::GetServerTime(connection());
         const QDate first = common::FirstDayOfMonth(0, now).date();

@@ -125,6 +125,8 @@ public:
     virtual void RunParameterQuery();
     // The named parameters of the setup, from the panel.
     db::Parameters ParameterValues() const;
+    // False when the text of a "number or stop" parameter is neither empty nor a number.
+    bool ParameterNumbersRead() const;
 
     // ---- Handlers ----------------------------------------------------------------------------------
     // 查 询; a report with a query of its own (a pivot it builds itself)

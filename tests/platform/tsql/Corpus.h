@@ -40,6 +40,7 @@ std::vector<std::vector<Sent>> readStatementGroups(const char* file);
 struct Template {
     QString file;   // "Data/Korv.dat"
     QString dataNo, sql;
+    bool parameters = false;   // DataType 参数报表: named parameters in place of the condition
 };
 inline constexpr const char* kAccountFiles[] = {"Data/Korv.dat", "Data/yszt.dat"};
 std::vector<Template> builtTemplates();

@@ -117,10 +117,10 @@ TEST_F(GoodsFixture, ReportMenuOffersTheGoodsReports)
                                   "NReportStopXS:滞销商品统计表", "NReportNewSale:新商品进销存统计"}));
     list->suipopReport->actions().at(0)->trigger();
     EXPECT_EQ(opened, 1);
-    // A report without a main-menu item opens its place holder.
+    // A report without a main-menu item opens by its class name.
     list->suipopReport->actions().at(1)->trigger();
     goods_test::settle();
-    auto* placeholder = area.findChild<forms::TfrmNotBuilt*>();
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->windowTitle(), QStringLiteral("商品采购明细表"));
+    auto* detail = area.findChild<QWidget*>(QStringLiteral("frmQryCKGoodsDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->windowTitle(), QStringLiteral("商品采购明细表"));
 }

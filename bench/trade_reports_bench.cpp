@@ -1,0 +1,279 @@
+// Two trade reports of the report tables on a real account, from the
+// window's creation to its rows shown:
+//
+// - the goods sales summary over 1,000,000 stock-out lines of the month
+//   (250,000 stock-outs, 2,000 goods), to its first screen with the footer
+//   sums, the first time in the process and warm;
+// - the payables ledger over 200,000 ledger rows of 1,000 suppliers (stock-ins
+//   and payments of the month), its dates typed and queried: every row read
+//   with each supplier's opening row, and the running balance filled in.
+//
+// The plain side runs the same work by hand through SQLite on the same file,
+// statements prepared once: the same grouping of the month's lines, the
+// first screen's rows and the sums over the groups; the ledger rows read in
+// ledger order and the balance summed in C++.
+
+#include "GuiBenchMain.h"
+#include "PlainStatements.h"
+#include "forms/registry/FormRegistry.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "reports/financereports/FinanceReportsModule.h"
+#include "reports/salesreports/SalesReportsModule.h"
+#include "support/AccountFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::check;
+
+constexpr int lineCount = 1000000;
+constexpr int goodsCount = 2000;
+constexpr int supplierCount = 1000;
+constexpr int ledgerCount = 200000;
+
+struct Trade : bench::Held<Trade> {
+    testing_support::AccountFixture account;
+    QMdiArea area;
+
+    Trade()
+    {
+        area.resize(1200, 800);
+        area.show();
+        ui::setMdiArea(&area);
+        salesreports::registerModule();
+        financereports::registerModule();
+        sqlite3* h = account.connection().handle();
+        check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
+        auto fill = [h](const char* sql, int count, const std::function<void(sqlite3_stmt*, int)>& bind) {
+            bench::fillRows(h, sql, count, bind);
+        };
+        auto text = [](sqlite3_stmt* s, int column, const QByteArray& value) {
+            sqlite3_bind_text(s, column, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        };
+        auto day = [](int r) { return "2024-03-" + QByteArray::number(r % 28 + 1).rightJustified(2, '0') + " 00:00:00"; };
+        const QByteArray goodsName = QStringLiteral("不锈钢六角螺栓").toUtf8();
+        fill("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName) VALUES(?,?,?)", goodsCount, [&](sqlite3_stmt* s, int r) {
+            text(s, 1, "G" + QByteArray::number(r));
+            text(s, 2, "C" + QByteArray::number(r).rightJustified(6, '0'));
+            text(s, 3, goodsName + QByteArray::number(r));
+        });
+        const QByteArray clientName = QStringLiteral("华东五金商行").toUtf8();
+        fill("INSERT INTO JBClient(ClientNo,ClientCode,ClientName) VALUES(?,?,?)", 500, [&](sqlite3_stmt* s, int r) {
+            text(s, 1, "K" + QByteArray::number(r));
+            text(s, 2, "KH" + QByteArray::number(r));
+            text(s, 3, clientName + QByteArray::number(r));
+        });
+        fill("INSERT INTO CKXSCheck(OrderNo,OrderDate,ClientNo,ClientName,InOutTypeNo,CheckFlag) VALUES(?,?,?,?,1,1)",
+             lineCount / 4, [&](sqlite3_stmt* s, int r) {
+                 text(s, 1, "CK" + QByteArray::number(r).rightJustified(8, '0'));
+                 text(s, 2, day(r));
+                 text(s, 3, "K" + QByteArray::number(r % 500 + 1));
+                 text(s, 4, clientName + QByteArray::number(r % 500 + 1));
+             });
+        fill("INSERT INTO CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,SaleAmount,TaxAmount,Amount,"
+             "CKPrice,CKAmount) VALUES(?,?,?,?,?,?,12,?,0,?,8,?)",
+             lineCount, [&](sqlite3_stmt* s, int r) {
+                 const int goods = r % goodsCount + 1;
+                 text(s, 1, "CK" + QByteArray::number((r + 3) / 4).rightJustified(8, '0'));
+                 sqlite3_bind_int(s, 2, r % 4 + 1);
+                 text(s, 3, "G" + QByteArray::number(goods));
+                 text(s, 4, "C" + QByteArray::number(goods).rightJustified(6, '0'));
+                 text(s, 5, goodsName + QByteArray::number(goods));
+                 const int quantity = 1 + r % 9;
+                 sqlite3_bind_double(s, 6, quantity);
+                 sqlite3_bind_double(s, 7, 12.0 * quantity);
+                 sqlite3_bind_double(s, 8, 12.0 * quantity);
+                 sqlite3_bind_double(s, 9, 8.0 * quantity);
+             });
+        // The ledger: 1,000 suppliers with an opening payable, 150,000 stock-ins and 50,000 payments.
+        const QByteArray supplierName = QStringLiteral("苏州精密五金厂").toUtf8();
+        fill("INSERT INTO JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) VALUES(?,?,?,1000)", supplierCount,
+             [&](sqlite3_stmt* s, int r) {
+                 text(s, 1, "S" + QByteArray::number(r));
+                 text(s, 2, "GYS" + QByteArray::number(r).rightJustified(5, '0'));
+                 text(s, 3, supplierName + QByteArray::number(r));
+             });
+        fill("INSERT INTO CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) VALUES(?,?,?,1,?,1)",
+             ledgerCount * 3 / 4, [&](sqlite3_stmt* s, int r) {
+                 text(s, 1, "RK" + QByteArray::number(r).rightJustified(8, '0'));
+                 text(s, 2, day(r));
+                 text(s, 3, "S" + QByteArray::number(r % supplierCount + 1));
+                 sqlite3_bind_double(s, 4, 10.0 * (1 + r % 13));
+             });
+        fill("INSERT INTO JHPay(OrderNo,OrderDate,SupplierNo,PayType,Amount,TAdjustAmount,CheckFlag) VALUES(?,?,?,1,?,0,1)",
+             ledgerCount / 4, [&](sqlite3_stmt* s, int r) {
+                 text(s, 1, "FK" + QByteArray::number(r).rightJustified(8, '0'));
+                 text(s, 2, day(r));
+                 text(s, 3, "S" + QByteArray::number(r % supplierCount + 1));
+                 sqlite3_bind_double(s, 4, 5.0 * (1 + r % 7));
+             });
+        check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    ~Trade()
+    {
+        area.closeAllSubWindows();
+        ui::setMdiArea(nullptr);
+    }
+    static void release() { held().reset(); }
+};
+
+void failWith(benchmark::State& state, const std::string& why)
+{
+    static std::string kept;
+    kept = why;
+    state.SkipWithError(kept.c_str());
+}
+
+// ---- The goods sales summary over a million lines ----------------------------------------
+
+void goodsSummary(benchmark::State& state)
+{
+    Trade& f = Trade::instance();
+    for (auto _ : state) {
+        auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QStringLiteral("TfrmQryCKXSGoodsTotal")));
+        ui::showMdi(report);
+        benchmark::DoNotOptimize(f.area.grab());
+        state.PauseTiming();
+        const int records = report->dtsReport->isOpen() ? report->dtsReport->recordCount() : -1;
+        const bool footer =
+            !report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).isEmpty();
+        f.area.closeAllSubWindows();
+        QApplication::processEvents();
+        if (records != goodsCount || !footer) {
+            failWith(state, "goods " + std::to_string(records) + (footer ? "" : ", no footer"));
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lineCount;
+}
+
+[[maybe_unused]] const bool goodsRegistered = bench::firstInProcessAndWarm("BM_GoodsSalesSummaryFirstScreen", goodsSummary);
+
+const char* const plainGoodsGroups =
+    "SELECT ifnull(d.GoodsName,'') AS GoodsName,max(d.GoodsCode) AS GoodsCode,max(d.Model),max(d.Unit),"
+    "sum(d.Quantity),sum(d.SaleAmount),sum(d.TaxAmount),sum(d.Amount) "
+    "FROM CKXSCheck h JOIN CKXSCheckDetail d ON d.OrderNo=h.OrderNo "
+    "WHERE h.CheckFlag=1 AND h.OrderDate>='2024-03-01' AND h.OrderDate<'2024-04-01' GROUP BY ifnull(d.GoodsName,'')";
+
+void BM_PlainSqliteGoodsGroupsFirstScreenWithSums(benchmark::State& state)
+{
+    sqlite3* h = Trade::instance().account.connection().handle();
+    const std::string firstScreen = std::string(plainGoodsGroups) + " ORDER BY max(d.GoodsCode) LIMIT 40";
+    const std::string sums = std::string("SELECT count(*),total(q),total(a) FROM (SELECT sum(d.Quantity) AS q,sum(d.Amount) AS a "
+                                         "FROM CKXSCheck h JOIN CKXSCheckDetail d ON d.OrderNo=h.OrderNo WHERE h.CheckFlag=1 "
+                                         "AND h.OrderDate>='2024-03-01' AND h.OrderDate<'2024-04-01' GROUP BY ifnull(d.GoodsName,''))");
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_stmt* total = nullptr;
+    check(sqlite3_prepare_v2(h, firstScreen.c_str(), -1, &rows, nullptr), h);
+    check(sqlite3_prepare_v2(h, sums.c_str(), -1, &total, nullptr), h);
+    for (auto _ : state) {
+        std::vector<QString> cells;
+        cells.reserve(40 * 8);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            for (int c = 0; c < 8; ++c)
+                cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, c))));
+        sqlite3_reset(rows);
+        check(sqlite3_step(total), h);
+        benchmark::DoNotOptimize(sqlite3_column_int64(total, 0) + sqlite3_column_double(total, 1));
+        sqlite3_reset(total);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(total);
+}
+BENCHMARK(BM_PlainSqliteGoodsGroupsFirstScreenWithSums)->Unit(benchmark::kMillisecond);
+
+// ---- The payables ledger with its running balance ------------------------------------------
+
+void payablesLedger(benchmark::State& state)
+{
+    Trade& f = Trade::instance();
+    for (auto _ : state) {
+        auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QStringLiteral("TfrmQryPayDetail")));
+        ui::showMdi(report);
+        qobject_cast<QLineEdit*>(report->filterControl(QStringLiteral("edtBeginDate")))->setText(QStringLiteral("2024-03-01"));
+        qobject_cast<QLineEdit*>(report->filterControl(QStringLiteral("edtEndDate")))->setText(QStringLiteral("2024-03-31"));
+        report->suiBtQuery->click();
+        benchmark::DoNotOptimize(f.area.grab());
+        state.PauseTiming();
+        db::DataSet& rows = *report->dtsReport;
+        const int records = rows.isOpen() ? rows.recordCount() : -1;
+        rows.last();
+        const double last = rows.isOpen() ? rows.fieldByName(QStringLiteral("EnAmount")).asFloat() : 0;
+        f.area.closeAllSubWindows();
+        QApplication::processEvents();
+        if (records != ledgerCount + supplierCount || last == 0) {
+            failWith(state, "rows " + std::to_string(records));
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = ledgerCount;
+}
+
+[[maybe_unused]] const bool ledgerRegistered = bench::firstInProcessAndWarm("BM_PayablesLedgerWithBalances", payablesLedger);
+
+// The same rows in ledger order: each supplier's opening (its opening payable
+// and what moved before the first day), then its stock-ins and payments.
+const char* const plainLedger =
+    "WITH m AS (SELECT SupplierNo,OrderNo,OrderDate,Amount AS Up,0 AS Down FROM CKJHCheck WHERE CheckFlag=1 "
+    "UNION ALL SELECT SupplierNo,OrderNo,OrderDate,0,Amount FROM JHPay WHERE CheckFlag=1) "
+    "SELECT x.SupplierNo,x.Kind,x.OrderNo,x.OrderDate,x.Up,x.Down,x.Opening FROM ("
+    " SELECT s.SupplierNo,0 AS Kind,'' AS OrderNo,'2024-03-01' AS OrderDate,0 AS Up,0 AS Down,"
+    "  ifnull(s.PreAmount,0)+ifnull((SELECT sum(Up-Down) FROM m WHERE m.SupplierNo=s.SupplierNo AND m.OrderDate<'2024-03-01'),0)"
+    "  AS Opening FROM JBSupplier s"
+    " UNION ALL SELECT SupplierNo,1,OrderNo,OrderDate,Up,Down,0 FROM m WHERE OrderDate>='2024-03-01' AND OrderDate<'2024-04-01'"
+    ") x JOIN JBSupplier s ON s.SupplierNo=x.SupplierNo ORDER BY s.SupplierCode,x.SupplierNo,x.Kind,x.OrderDate,x.OrderNo";
+
+void BM_PlainSqliteLedgerRowsSummedInCpp(benchmark::State& state)
+{
+    sqlite3* h = Trade::instance().account.connection().handle();
+    sqlite3_stmt* rows = nullptr;
+    check(sqlite3_prepare_v2(h, plainLedger, -1, &rows, nullptr), h);
+    struct Row {
+        QString supplier, orderNo, orderDate;
+        double up, down, balance;
+    };
+    for (auto _ : state) {
+        std::vector<Row> ledger;
+        ledger.reserve(ledgerCount + supplierCount);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            ledger.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 2))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 3))),
+                              sqlite3_column_double(rows, 4), sqlite3_column_double(rows, 5), sqlite3_column_double(rows, 6)});
+        sqlite3_reset(rows);
+        double balance = 0;
+        for (Row& r : ledger)
+            r.balance = balance = r.orderNo.isEmpty() ? r.balance : balance + r.up - r.down;   // an opening row keeps its own
+        if (ledger.size() != std::size_t(ledgerCount + supplierCount)) {
+            failWith(state, "rows " + std::to_string(ledger.size()));
+            break;
+        }
+        benchmark::DoNotOptimize(ledger.data());
+    }
+    sqlite3_finalize(rows);
+}
+BENCHMARK(BM_PlainSqliteLedgerRowsSummedInCpp)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runGuiBenchmarks(argc, argv, [] { Trade::release(); });
+}

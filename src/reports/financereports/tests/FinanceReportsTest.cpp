@@ -1,0 +1,413 @@
+// The finance reports on a real account: the ledgers' figures reckoned by
+// hand (payables, receivables, cash and bank), the running balance over
+// hand-made rows, the drill-downs by type and by number prefix, the arrears
+// by age against the server's date, the summaries filling their ledgers'
+// edits and a date refused keeping the rows.
+#include "reports/financereports/FinanceReportsModule.h"
+
+#include "forms/RootForm.h"
+#include "forms/registry/FormRegistry.h"
+#include "framework/reports/ReportTable.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "support/FormFixture.h"
+#include "support/Screenshots.h"
+#include "support/Text.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using framework::TfrmRootReport;
+using testing_support::u;
+
+struct FinanceReportsTest : testing_support::FormFixture {
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        // Server clock: 2024-03-05. Two suppliers, two clients, two accounts;
+        // audited documents only count (the last of each kind is not audited).
+        account.exec({
+            "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S1','GYS1','甲供应商',500)",
+            "Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,PreAmount) Values('S2','GYS2','乙供应商',100)",
+            "Insert Into JBClient(ClientNo,ClientCode,ClientName,PreAmount) Values('C1','KH1','甲客户',300)",
+            "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,BeginAmount) Values('A1','ZH1','测试现金',1000)",
+            "Insert Into JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,BeginAmount) Values('A2','ZH2','测试银行',0)",
+            // Payables: S1 300 in, 200 paid; S2 50 advanced for us in February, 70 in.
+            "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-1','2024-03-02','S1',1,300,1)",
+            "Insert Into JHPay(OrderNo,OrderDate,SupplierNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
+            "Values('FK-1','2024-03-03','S1',1,200,0,'A1',1)",
+            "Insert Into JHExpense(OrderNo,OrderDate,SupplierNo,ExpenseType,Amount,CheckFlag) Values('CF-1','2024-02-20','S2','对方垫付',50,1)",
+            "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-2','2024-03-04','S2',1,70,1)",
+            "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('RK-3','2024-03-04','S2',1,999,0)",
+            // Receivables: C1 120 out, 30 paid for it, 150 received.
+            "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('CK-1','2024-03-02','C1',1,120,1)",
+            "Insert Into XSExpense(OrderNo,OrderDate,ClientNo,ExpenseType,Amount,CheckFlag) Values('XF-1','2024-03-03','C1','我方垫付',30,1)",
+            "Insert Into XSReceive(OrderNo,OrderDate,ClientNo,PayType,Amount,TAdjustAmount,RePayType,CheckFlag) "
+            "Values('SK-1','2024-03-04','C1',1,150,0,'A1',1)",
+            // Cash: 50 moved from the cash account to the bank.
+            "Insert Into CWBank(OrderNo,OrderDate,Amount,CheckFlag) Values('YH-1','2024-03-04',50,1)",
+            "Insert Into CWBankDetail(OrderNo,SerialNo,OutRePayType,InRePayType,Amount) Values('YH-1',1,'A1','A2',50)",
+        });
+    }
+
+    TfrmRootReport* open(const QString& className)
+    {
+        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
+        EXPECT_NE(report, nullptr) << className.toStdString();
+        if (report) {
+            ui::showMdi(report);
+            testing_support::settle();
+        }
+        return report;
+    }
+
+    static QLineEdit* edit(TfrmRootReport* report, const char* name)
+    {
+        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
+    }
+
+    // Runs a report with dates (and the edits given) on the panel.
+    static void query(TfrmRootReport* report, const char* begin, const char* end,
+                      std::initializer_list<std::pair<const char*, const char*>> edits = {})
+    {
+        edit(report, "edtBeginDate")->setText(QString::fromLatin1(begin));
+        edit(report, "edtEndDate")->setText(QString::fromLatin1(end));
+        for (const auto& [name, text] : edits)
+            edit(report, name)->setText(u(text));
+        report->suiBtQuery->click();
+        testing_support::settle();
+    }
+
+    static QStringList column(TfrmRootReport* report, const char* field)
+    {
+        QStringList values;
+        db::DataSet& rows = *report->dtsReport;
+        const int f = rows.fieldIndex(QString::fromLatin1(field));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            values << rows.value(r, f).toString().trimmed();
+        return values;
+    }
+
+    // Amounts, two places.
+    static QStringList amounts(TfrmRootReport* report, const char* field)
+    {
+        QStringList values;
+        db::DataSet& rows = *report->dtsReport;
+        const int f = rows.fieldIndex(QString::fromLatin1(field));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            values << QString::number(rows.value(r, f).toDouble(), 'f', 2);
+        return values;
+    }
+
+    std::vector<QWidget*> ownedBy(QWidget* owner)
+    {
+        std::vector<QWidget*> owned;
+        for (QMdiSubWindow* sub : area.subWindowList())
+            if (sub->widget() && ui::ownerOf(sub->widget()) == owner)
+                owned.push_back(sub->widget());
+        return owned;
+    }
+
+    // Double-clicks each row in turn: the form name each opened on its
+    // number ("" for none), the windows closed again.
+    QStringList drilledForms(TfrmRootReport* report, const QString& numberColumn)
+    {
+        QStringList forms;
+        for (int r = 0; r < report->dtsReport->rowCount(); ++r) {
+            report->dtsReport->setRecNo(r + 1);
+            const QString number = report->dtsReport->fieldByName(numberColumn).asString();
+            report->DrillDown(report->DrillMode);
+            testing_support::settle();
+            const std::vector<QWidget*> opened = ownedBy(report);
+            EXPECT_LE(opened.size(), 1u);
+            if (opened.empty()) {
+                forms << QString();
+                continue;
+            }
+            forms << opened.front()->objectName();
+            if (auto* document = qobject_cast<forms::TfrmRoot*>(opened.front()))
+                EXPECT_EQ(document->request().orderNo, number);
+            delete ui::subWindowOf(opened.front());
+            testing_support::settle();
+        }
+        return forms;
+    }
+};
+
+} // namespace
+
+// The running balance over rows made by hand: an opening row then a
+// payment; a second group's first row keeps its balance whatever its type;
+// a first row that is no opening row gives its own movement.
+TEST_F(FinanceReportsTest, TheRunningBalanceTakesTheOpeningRowsAndAddsTheMovements)
+{
+    struct Row {
+        const char* group;
+        const char* type;
+        double in, out, delivered;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        QStringList balances;
+    };
+    const Case cases[] = {
+        {"opening then payment", {{"S1", "期初应付", 0, 0, 500}, {"S1", "应付款", 0, 200, 0}}, {"500.00", "300.00"}},
+        {"second group keeps its delivered balance",
+         {{"S1", "期初应付", 0, 0, 500}, {"S1", "进货收货", 300, 0, 0}, {"S2", "进货收货", 70, 0, 40}, {"S2", "应付款", 0, 10, 0}},
+         {"500.00", "800.00", "40.00", "30.00"}},
+        {"first row no opening row", {{"S1", "进货收货", 300, 0, 999}, {"S1", "应付款", 0, 100, 0}}, {"300.00", "200.00"}},
+        {"an opening row within a group restarts it",
+         {{"S1", "期初应付", 0, 0, 5}, {"S1", "进货收货", 1, 0, 0}, {"S1", "期初应付", 0, 0, 50}, {"S1", "应付款", 0, 20, 0}},
+         {"5.00", "6.00", "50.00", "30.00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList selects;
+        int serial = 0;
+        for (const Row& r : c.rows)
+            selects << QStringLiteral("Select %1 As Serial,'%2' As SupplierNo,'%3' As Type,%4 As HKAmount,0 As FYAmount,"
+                                      "0 As YFAmount,%5 As FKAmount,0 As AdjustAmount,%6 As EnAmount")
+                           .arg(++serial)
+                           .arg(QString::fromLatin1(r.group), u(r.type))
+                           .arg(r.in)
+                           .arg(r.out)
+                           .arg(r.delivered);
+        db::DataSet rows;
+        rows.setConnection(&account.connection());
+        rows.setLockType(db::LockType::BatchOptimistic);
+        rows.setCommandText(QStringLiteral("Select * From (") + selects.join(QStringLiteral(" Union All "))
+                            + QStringLiteral(") x Order By Serial"));
+        rows.open();
+        financereports::runBalance(rows, {QStringLiteral("SupplierNo"), QStringLiteral("EnAmount"), u("期初应付"),
+                                          {QStringLiteral("HKAmount"), QStringLiteral("FYAmount")},
+                                          {QStringLiteral("YFAmount"), QStringLiteral("FKAmount"), QStringLiteral("AdjustAmount")}});
+        QStringList balances;
+        for (rows.first(); !rows.eof(); rows.next())
+            balances << QString::number(rows.fieldByName(QStringLiteral("EnAmount")).asFloat(), 'f', 2);
+        EXPECT_EQ(balances, c.balances);
+        EXPECT_FALSE(rows.controlsDisabled());
+    }
+}
+
+TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReckonedByHand)
+{
+    TfrmRootReport* detail = open(QStringLiteral("TfrmQryPayDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->dtsReport->isEmpty()) << "no rows before the first query";
+    EXPECT_FALSE(detail->tbB->isVisible());
+    EXPECT_FALSE(detail->tbC->isVisible());
+    query(detail, "2024-03-01", "2024-03-31");
+    EXPECT_EQ(column(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2"}));
+    EXPECT_EQ(column(detail, "Type"), (QStringList{u("期初应付"), u("进货收货"), u("应付款"), u("期初应付"), u("进货收货")}));
+    // S1: 500, +300, -200; S2: 100 and the 50 it paid for us in February, +70.
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00"}));
+    EXPECT_EQ(detail->lblExplain->text(), u("【时间段：2024-03-01至2024-03-31】 "));
+
+    // One supplier by its code; the whole history from its first day.
+    query(detail, "2024-01-01", "2024-03-31", {{"edtSupplierCode", "GYS2"}});
+    EXPECT_EQ(column(detail, "Type"), (QStringList{u("期初应付"), u("对方垫付"), u("进货收货")}));
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"100.00", "150.00", "220.00"}));
+
+    // Marking a column for sorting leaves the ledger's order.
+    const QStringList delivered = column(detail, "OrderNO");
+    emit detail->dbgReport->horizontalHeader()->sectionClicked(detail->dbgReport->columnOfField(QStringLiteral("OrderNO")));
+    testing_support::settle();
+    EXPECT_EQ(column(detail, "OrderNO"), delivered);
+
+    TfrmRootReport* summary = open(QStringLiteral("TfrmQryPayTotal"));
+    ASSERT_NE(summary, nullptr);
+    query(summary, "2024-03-01", "2024-03-31");
+    EXPECT_EQ(column(summary, "SupplierCode"), (QStringList{"GYS1", "GYS2"}));
+    EXPECT_EQ(amounts(summary, "BeAmount"), (QStringList{"500.00", "150.00"}));
+    EXPECT_EQ(amounts(summary, "HKAmount"), (QStringList{"300.00", "70.00"}));
+    EXPECT_EQ(amounts(summary, "FKAmount"), (QStringList{"200.00", "0.00"}));
+    EXPECT_EQ(amounts(summary, "EnAmount"), (QStringList{"600.00", "220.00"}));
+
+    // The summary writes the row's code and name and its dates into the
+    // ledger's edits, which select the ledger's rows.
+    summary->dtsReport->setRecNo(1);
+    summary->DrillDown(summary->DrillMode);
+    testing_support::settle();
+    const std::vector<QWidget*> opened = ownedBy(summary);
+    ASSERT_EQ(opened.size(), 1u);
+    auto* drilled = qobject_cast<TfrmRootReport*>(opened.front());
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_EQ(drilled->objectName(), QStringLiteral("frmQryPayDetail"));
+    EXPECT_EQ(edit(drilled, "edtSupplierCode")->text(), QStringLiteral("GYS1"));
+    EXPECT_EQ(edit(drilled, "edtSupplierName")->text(), u("甲供应商"));
+    EXPECT_EQ(edit(drilled, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(amounts(drilled, "EnAmount"), (QStringList{"500.00", "800.00", "600.00"}));
+
+    drilled->resize(1000, 420);
+    testing_support::settle();
+    testing_support::saveScreenshot(drilled, QStringLiteral("financereports_payables_ledger"));
+    summary->resize(1000, 420);
+    testing_support::settle();
+    testing_support::saveScreenshot(summary, QStringLiteral("financereports_payables_summary"));
+}
+
+TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
+{
+    TfrmRootReport* receivables = open(QStringLiteral("TfrmQryRecDetail"));
+    ASSERT_NE(receivables, nullptr);
+    query(receivables, "2024-03-01", "2024-03-31", {{"edtClientCode", "KH1"}});
+    EXPECT_EQ(column(receivables, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1"}));
+    EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00"}));
+    // Title clicks sort this ledger; each balance stays on its row.
+    emit receivables->dbgReport->horizontalHeader()->sectionClicked(
+        receivables->dbgReport->columnOfField(QStringLiteral("OrderNO")));
+    testing_support::settle();
+    EXPECT_EQ(column(receivables, "OrderNO"), (QStringList{"", "CK-1", "SK-1", "XF-1"}));
+    EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "300.00", "450.00"}));
+
+    TfrmRootReport* summary = open(QStringLiteral("TfrmQryRecTotal"));
+    ASSERT_NE(summary, nullptr);
+    query(summary, "2024-03-01", "2024-03-31", {{"edtClientName", "甲客户"}});
+    EXPECT_EQ(amounts(summary, "BeAmount"), QStringList{"300.00"});
+    EXPECT_EQ(amounts(summary, "SKAmount"), QStringList{"150.00"});
+    EXPECT_EQ(amounts(summary, "EnAmount"), QStringList{"300.00"});
+
+    TfrmRootReport* cash = open(QStringLiteral("TfrmQryAccountDetail"));
+    ASSERT_NE(cash, nullptr);
+    EXPECT_TRUE(cash->tbC->isVisible()) << "单据";
+    query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", "ZH"}});
+    EXPECT_TRUE(cash->dtsReport->isEmpty()) << "a code is compared whole";
+    query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", " ZH1 "}});
+    EXPECT_EQ(column(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出")}));
+    EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
+
+    // The account summary hands the code over through the edit 帐户编号.
+    TfrmRootReport* accounts = open(QStringLiteral("TfrmQryAccountTotal"));
+    ASSERT_NE(accounts, nullptr);
+    query(accounts, "2024-03-01", "2024-03-31", {{"edtAccSubjectName", "测试银行"}});
+    EXPECT_EQ(amounts(accounts, "NowInAmount"), QStringList{"50.00"});
+    EXPECT_EQ(amounts(accounts, "EndAmount"), QStringList{"50.00"});
+    accounts->DrillDown(accounts->DrillMode);
+    testing_support::settle();
+    auto* bank = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryAccountDetail")));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(edit(bank, "edtAccountCode")->text(), QStringLiteral("ZH2"));
+    EXPECT_EQ(column(bank, "Type"), (QStringList{u("期初结存"), u("转帐收入")}));
+    EXPECT_EQ(amounts(bank, "EndAmount"), (QStringList{"0.00", "50.00"}));
+}
+
+// Each row of a ledger or an arrears report opens its document by its type
+// or number prefix; a row without a number, or an unlisted prefix, opens
+// nothing and leaves no number for the next window.
+TEST_F(FinanceReportsTest, RowsOpenTheirDocumentsByTypeOrNumberPrefix)
+{
+    account.exec({
+        "Insert Into WWInStoreOrder(OrderNo,OrderDate,SupplierNo,Amount,CheckFlag) Values('WR-1','2024-03-04','S1',40,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('PK0001','2024-03-01','S2',1,5,1)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('ZZ-1','2024-03-01','S2',1,5,1)",
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('XJ0001','2024-03-01','C1',1,9,1)",
+    });
+    TfrmRootReport* ledger = open(QStringLiteral("TfrmQryPayDetail"));
+    ASSERT_NE(ledger, nullptr);
+    query(ledger, "2024-03-01", "2024-03-31", {{"edtSupplierCode", "GYS1"}});
+    EXPECT_EQ(column(ledger, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "WR-1"}));
+    EXPECT_EQ(drilledForms(ledger, QStringLiteral("OrderNO")),
+              (QStringList{"", "frmCKJHOrder", "frmJHPay", "frmWWInStore"}));
+
+    TfrmRootReport* suppliers = open(QStringLiteral("TfrmQrySupplierTotal"));
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_EQ(column(suppliers, "OrderNO"), (QStringList{"PK0001", "ZZ-1", "RK-1", "RK-2", "WR-1"}));
+    EXPECT_EQ(drilledForms(suppliers, QStringLiteral("OrderNO")),
+              (QStringList{"frmCKJHOrder", "", "frmCKJHOrder", "frmCKJHOrder", "frmWWInStore"}));
+    auto* later = qobject_cast<forms::TfrmRoot*>(forms::createForm(QStringLiteral("TfrmCKJHOrder")));
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later->request().orderNo.isEmpty()) << "the number travels with the window it opens";
+    delete later;
+
+    TfrmRootReport* clients = open(QStringLiteral("TfrmQryClientTotal"));
+    ASSERT_NE(clients, nullptr);
+    EXPECT_EQ(column(clients, "OrderNO"), (QStringList{"XJ0001", "CK-1", "XF-1"}));
+    EXPECT_EQ(drilledForms(clients, QStringLiteral("OrderNO")), (QStringList{"frmCKXSOrder", "frmCKXSOrder", "frmXSExpense"}));
+
+    // The account ledger's wage payments open the wage document.
+    const auto rows = framework::registeredReportRows();
+    const auto accountDetail = std::find_if(rows.begin(), rows.end(), [](const framework::ReportRow& r) {
+        return r.className == QStringLiteral("TfrmQryAccountDetail");
+    });
+    ASSERT_NE(accountDetail, rows.end());
+    const auto& types = accountDetail->setup.documentsByType;
+    const auto wages = std::find_if(types.begin(), types.end(), [](const auto& c) { return c.text == u("工资付款"); });
+    ASSERT_NE(wages, types.end());
+    EXPECT_EQ(forms::formNameOf(wages->form), QStringLiteral("frmGZInert"));
+}
+
+TEST_F(FinanceReportsTest, TheArrearsByAgeCountDaysToTheServersDate)
+{
+    account.exec({
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag) "
+        "Values('CK-0','2024-02-04','C1',1,80,20,1)",   // 30 days before 2024-03-05
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag) "
+        "Values('CK-9','2024-02-05','C1',1,80,0,1)",    // 29 days
+        "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag) "
+        "Values('CK-8','2024-01-05','C1',1,80,80,1)",   // paid
+    });
+    TfrmRootReport* clients = open(QStringLiteral("TfrmQryClientTotal"));
+    ASSERT_NE(clients, nullptr);
+    EXPECT_EQ(column(clients, "OrderNO"), (QStringList{"CK-1", "XF-1"})) << "the month";
+    query(clients, "2024-01-01", "2024-03-31", {{"edtDays", "30"}});
+    EXPECT_EQ(column(clients, "OrderNO"), QStringList{"CK-0"});
+    EXPECT_EQ(amounts(clients, "QKAmount"), QStringList{"60.00"});
+    EXPECT_EQ(column(clients, "Days"), QStringList{"30"});
+    EXPECT_TRUE(clients->lblExplain->text().contains(u("【欠款天数 大于等于 30】")));
+}
+
+TEST_F(FinanceReportsTest, TheExpenseSummaryWritesTheItemIntoItsDetail)
+{
+    account.exec({
+        "Insert Into JBExpense(ExpenseNo,ExpenseCode,ExpenseName) Values('E1','FY01','运费')",
+        "Insert Into CWExpense(OrderNo,OrderDate,RePayType,Amount,EmployeeName,CheckFlag) Values('FY-1','2024-03-02','A1',25,'张三',1)",
+        "Insert Into CWExpenseDetail(OrderNo,SerialNo,ExpenseNo,ExpenseCode,ExpenseName,Amount) Values('FY-1',1,'E1','FY01','运费',25)",
+        "Insert Into JHExpenseDetail(OrderNo,SerialNo,ExpenseNo,ExpenseCode,ExpenseName,Amount) Values('CF-1',1,'E1','FY01','运费',50)",
+    });
+    TfrmRootReport* summary = open(QStringLiteral("TfrmQryExpenseTotal"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(amounts(summary, "Amount"), QStringList{"25.00"}) << "the month: February's purchase expense left out";
+    query(summary, "2024-02-01", "2024-03-31", {{"edtEmployeeName", "张三"}});
+    EXPECT_EQ(amounts(summary, "Amount"), QStringList{"25.00"});
+    summary->DrillDown(summary->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryExpenseDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(edit(detail, "edtExpenseName")->text(), u("运费"));
+    EXPECT_EQ(edit(detail, "edtEmployeeName")->text(), u("张三"));
+    EXPECT_EQ(column(detail, "OrderNo"), QStringList{"FY-1"});
+    EXPECT_EQ(drilledForms(detail, QStringLiteral("OrderNo")), QStringList{"frmCWExpense"});
+}
+
+// Each report with parameters refuses a date that is none and keeps its rows.
+TEST_F(FinanceReportsTest, AnInvalidDateIsRefusedAndTheRowsStay)
+{
+    for (const char* name : {"TfrmQryPayTotal", "TfrmQryPayDetail", "TfrmQryRecTotal", "TfrmQryRecDetail",
+                             "TfrmQryAccountTotal", "TfrmQryAccountDetail"}) {
+        SCOPED_TRACE(name);
+        TfrmRootReport* report = open(QString::fromLatin1(name));
+        ASSERT_NE(report, nullptr);
+        query(report, "2024-03-01", "2024-03-31");
+        const int rows = report->dtsReport->rowCount();
+        EXPECT_GT(rows, 0);
+        const QString explained = report->lblExplain->text();
+        for (const auto& [begin, end] : {std::pair{"2024-02-30", "2024-03-31"}, std::pair{"2024-03-01", ""}}) {
+            script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
+            query(report, begin, end);
+            EXPECT_EQ(report->dtsReport->rowCount(), rows);
+            EXPECT_EQ(report->lblExplain->text(), explained);
+        }
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+    EXPECT_TRUE(script.allUsed());
+}
