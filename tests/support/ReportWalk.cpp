@@ -123,7 +123,9 @@ void ReportWalk::walk(const framework::ReportRow& row)
             EXPECT_EQ(opened.front()->objectName(), forms::formNameOf(s.detailReport));
             if (auto* detail = qobject_cast<framework::TfrmRootReport*>(opened.front())) {
                 EXPECT_TRUE(detail->dtsReport->isOpen());
-                EXPECT_EQ(detail->ConditionText, report->ConditionText) << "the summary's explanation";
+                // A detail run with parameters explains its own panel.
+                if (!detail->setup().parameterVariant())
+                    EXPECT_EQ(detail->ConditionText, report->ConditionText) << "the summary's explanation";
             }
         } else {
             const QString form = number.isEmpty() ? QString() : report->DocumentFormOfRow();
