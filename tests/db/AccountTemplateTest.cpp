@@ -259,14 +259,14 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
         // Pickers append " where 1=1 " to a text holding a lower-case "where".
         EXPECT_FALSE(t[2].contains(QStringLiteral("where")));
         // The windows take the word after the first "from" as the table they edit;
-        // a report, which edits nothing, may read a view.
+        // a report, which edits nothing, may read a view or a derived table.
         const QString lower = t[2].toLower();
         const int from = int(lower.indexOf(QStringLiteral("from")));
         ASSERT_GE(from, 0);
         const QString table = lower.mid(from + 4).simplified().section(QLatin1Char(' '), 0, 0);
         const bool report = t[1] == QStringLiteral("报表") || t[1] == QStringLiteral("参数报表");
         EXPECT_TRUE(userTables(account(), QStringLiteral("table")).count(table)
-                    || (report && userTables(account(), QStringLiteral("view")).count(table)))
+                    || (report && (table.startsWith(QLatin1Char('(')) || userTables(account(), QStringLiteral("view")).count(table))))
             << table.toStdString();
     }
     for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",
@@ -568,7 +568,7 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         // A template with a second condition mark.
         {"src/shell/office/templates.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
         // A template that does not run.
-        {"src/warehouse/stock/templates.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
+        {"src/reports/stockreports/templates.rows", "a.MaxStorage,\n           Sum(IsNull(b.Quantity,0)) As NowQuantity", "a.MaxStorage,\n           Sum(IsNull(b.Quantitty,0)) As NowQuantity", ""},
         // A module that depends on one no manifest names.
         {"src/production/orders/module.txt", "depends: basedata", "depends: basedata nosuch", "depends: basedata nosuch"},
         // Modules that depend on each other (basedata -> stock -> goods -> basedata).
