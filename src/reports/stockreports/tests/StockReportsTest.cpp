@@ -8,6 +8,7 @@
 #include "framework/reports/ReportTable.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
 #include "support/ReportWalk.h"
@@ -15,6 +16,7 @@
 #include "support/Text.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -228,6 +230,11 @@ TEST_F(StockReportsTest, AMovementLineOpensTheDocumentItsTypeNames)
     ASSERT_NE(lines, nullptr);
     queryMarch(lines);
     ASSERT_EQ(lines->dtsReport->rowCount(), 5) << "the transfer out of one store and into the other";
+    // Marking a column does not sort the lines.
+    const QStringList delivered = column(lines, "OrderNO");
+    emit lines->dbgReport->horizontalHeader()->sectionClicked(lines->dbgReport->columnOfField(QStringLiteral("Type")));
+    EXPECT_TRUE(lines->dbgReport->sortMarks().empty());
+    EXPECT_EQ(column(lines, "OrderNO"), delivered);
     struct Case {
         const char* type;
         const char* number;
