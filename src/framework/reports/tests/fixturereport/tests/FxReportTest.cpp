@@ -728,6 +728,15 @@ TEST_F(FxReportTest, AReportWithParametersTakesThemFromItsPanelWhichOnlyExplains
     EXPECT_TRUE(report->dbgReport->sortMarks().empty());
     EXPECT_EQ(column(report, "LineNo"), delivered);
 
+    // A report's own wording of the date check.
+    framework::ReportSetup worded = fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleLedger"));
+    worded.dateCheck = u("请输入查询的起止日期！");
+    auto* own = new TfrmRootReport(worded);
+    ui::showMdi(own);
+    testing_support::settle();
+    script.answer(ui::Answer::Ok, u("请输入查询的起止日期！"));
+    own->suiBtQuery->click();
+
     // A report that checks no date takes a missing one as Null, and its
     // texts as typed.
     TfrmRootReport* any = open(QStringLiteral("TfrmFxQrySaleLedgerAll"));
