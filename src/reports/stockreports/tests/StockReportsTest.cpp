@@ -147,7 +147,8 @@ TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGood
 {
     TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
     ASSERT_NE(total, nullptr);
-    EXPECT_FALSE(!total->tbB->isVisible()) << "明  细";
+    EXPECT_TRUE(total->tbB->isVisible()) << "明  细";
+    EXPECT_FALSE(total->bOtherB->isVisible()) << "刷新";
     queryMarch(total);
     EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP1", "SP2"}));
     EXPECT_EQ(column(total, "StoreName"), (QStringList{u("一号仓"), u("二号仓"), u("一号仓")}));
