@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -391,4 +392,22 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
             testing_support::settle();
         }
     }
+}
+
+TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpen)
+{
+    TfrmRootReport* losses = open(QStringLiteral("TfrmQryCKLoseTotal"));
+    ASSERT_NE(losses, nullptr);
+    ASSERT_EQ(column(losses, "OrderNo"), QStringList{"BS-1"});
+    QWidget* first = drill(losses);
+    ASSERT_NE(first, nullptr);
+    const QPointer<QWidget> firstDetail = first;
+    QWidget* second = drill(losses);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(firstDetail.isNull()) << "the first detail is closed";
+    int details = 0;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        details += sub->widget() && sub->widget()->objectName() == QLatin1String("frmQryCKLoseDetail") ? 1 : 0;
+    EXPECT_EQ(details, 1);
+    EXPECT_EQ(column(qobject_cast<TfrmRootReport*>(second), "OrderNo"), QStringList{"BS-1"});
 }
