@@ -568,7 +568,7 @@ TEST_F(BuildStep, FaultsInTheTextNameFileAndLine)
         // A template with a second condition mark.
         {"src/shell/office/templates.rows", "    From FZMemory\n    Where %s", "    From FZMemory\n    Where %s And %s", "    Where %s And %s"},
         // A template that does not run.
-        {"src/warehouse/stock/templates.rows", "a.MaxStorage,IsNull(b.Quantity,0) As Quantity,", "a.MaxStorage,IsNull(b.Quantitty,0) As Quantity,", ""},
+        {"src/reports/stockreports/templates.rows", "a.MaxStorage,\n           Sum(IsNull(b.Quantity,0)) As NowQuantity", "a.MaxStorage,\n           Sum(IsNull(b.Quantitty,0)) As NowQuantity", ""},
         // A module that depends on one no manifest names.
         {"src/production/orders/module.txt", "depends: basedata", "depends: basedata nosuch", "depends: basedata nosuch"},
         // Modules that depend on each other (basedata -> stock -> goods -> basedata).

@@ -396,6 +396,12 @@ db::Parameters TfrmRootReport::ParameterValues() const
                 value = db::Value(QString::fromLatin1(box && box->isChecked() ? "1" : "0"));
                 break;
             }
+            case ReportParameter::Category: {
+                const int picker = pickerOf(control);
+                const QString& path = picker == 8 ? SupplierTypeCode : picker == 9 ? ClientTypeCode : GoodsTypeCode;
+                value = db::Value(text.isEmpty() || categoryDialogOf(picker).isEmpty() ? QString() : path);
+                break;
+            }
             }
             break;
         }
@@ -440,9 +446,11 @@ void TfrmRootReport::setPanelDates(const QDate& first, const QDate& last)
 
 void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
 {
-    SupplierTypeCode = other.SupplierTypeCode;
-    ClientTypeCode = other.ClientTypeCode;
-    GoodsTypeCode = other.GoodsTypeCode;
+    if (other.setup().drillCopiesCategoryPaths) {
+        SupplierTypeCode = other.SupplierTypeCode;
+        ClientTypeCode = other.ClientTypeCode;
+        GoodsTypeCode = other.GoodsTypeCode;
+    }
     // The date controls ("dates") and the controls of the columns the other
     // report's drill-down copies, each into this panel's control of the same
     // column and operator.

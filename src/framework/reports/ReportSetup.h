@@ -103,6 +103,7 @@ struct ReportParameter {
         Number,      // that text as a number, or Null
         NumberOrStop,// that text as a number, Null when empty; other text stops the query, the rows closed
         Check,       // the tick on `field`: "1" or "0"
+        Category,    // the path code of the category picked in the edit on `field`, empty when it is empty
     };
     QString name;
     Kind kind = Text;
@@ -139,6 +140,7 @@ struct ReportSetup {
     std::vector<DrillKey> drillKeys;
     QStringList drillCopies;
     std::vector<DrillFill> drillFills;
+    bool drillCopiesCategoryPaths = true;   // the detail takes the category paths picked here
     // Drill mode 2: the row's document number column, and the document's
     // form class, or the form its type chooses: by the report's own table of
     // type texts (trimmed) or of number prefixes (the number's first two

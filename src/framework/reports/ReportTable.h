@@ -45,8 +45,11 @@
 //   column sort       none: title clicks do not sort the rows
 //   parameters        the template's named parameters, each :Name and what
 //                     it takes: begin date, end date, text <column>, trimmed
-//                     <column>, number <column>, number or stop <column>
-//                     or check <column>
+//                     <column>, number <column>, number or stop <column>,
+//                     check <column> or category <column> (the path code
+//                     picked in that category edit)
+//   category paths    not copied: the detail's category edits take the
+//                     names copied but not the paths picked here
 //   date check        the message when a date is missing, or none
 //   post-pass         the name of the pass over the loaded rows
 // Period column: a column, "<column> (first day of the month to today)" for a
@@ -395,9 +398,10 @@ public:
                 {QStringLiteral("text"), ReportParameter::Text}, {QStringLiteral("trimmed"), ReportParameter::Trimmed},
                 {QStringLiteral("number"), ReportParameter::Number},
                 {QStringLiteral("number or stop"), ReportParameter::NumberOrStop},
-                {QStringLiteral("check"), ReportParameter::Check}};
+                {QStringLiteral("check"), ReportParameter::Check},
+                {QStringLiteral("category"), ReportParameter::Category}};
             static const QRegularExpression paramRe(
-                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number or stop|number|check)(?:\\s+(\\S+))?$"));
+                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number or stop|number|check|category)(?:\\s+(\\S+))?$"));
             for (const QString& part : splitOutsideQuotes(value, QLatin1Char(','))) {
                 const QRegularExpressionMatch m = paramRe.match(part);
                 if (!m.hasMatch())
@@ -411,6 +415,10 @@ public:
                     fail(QStringLiteral("parameter :%1 names a panel column unless it is a date").arg(p.name));
                 row.setup.parameters.push_back(p);
             }
+        } else if (name == QLatin1String("category paths")) {
+            if (value != QLatin1String("not copied"))
+                fail(QStringLiteral("category paths are not copied, or the setting is left out"));
+            row.setup.drillCopiesCategoryPaths = false;
         } else if (name == QLatin1String("date check")) {
             row.setup.dateCheck = value == QLatin1String("none") ? QString() : unquoted(value);
         } else if (name == QLatin1String("post-pass")) {

@@ -91,15 +91,17 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             restored = t.file;
         }
         try {
-            // A template that takes parameters (":BeginDate") opens with each of them Null.
+            // A template run with named parameters opens as a report's first
+            // opening runs it: each parameter Null.
             const db::StatementLog::Pause notTheProgramsOwn;
-            db::DataSet query(account.get());
-            query.setLockType(db::LockType::ReadOnly);
-            query.setCommandText(withNeutralCondition(t.sql));
-            static const QRegularExpression marker(QStringLiteral("(?<![\\w:]):([A-Za-z_][A-Za-z0-9_]*)"));
-            for (auto it = marker.globalMatch(t.sql); it.hasNext();)
-                query.parameters().set(it.next().captured(1), db::Value());
-            query.open();
+            db::DataSet rows(account.get());
+            rows.setLockType(db::LockType::ReadOnly);
+            rows.setCommandText(withNeutralCondition(t.sql));
+            static const QRegularExpression parameter(QStringLiteral("'[^']*'|(?<![:\\w]):([A-Za-z_]\\w*)"));
+            for (auto m = parameter.globalMatch(t.sql); m.hasNext();)
+                if (const QString name = m.next().captured(1); !name.isEmpty())
+                    rows.parameters().set(name, db::Value());
+            rows.open();
         } catch (const db::Error& e) {
             ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
         }

@@ -6,6 +6,7 @@
 
 #include "common/ProcessValues.h"
 #include "forms/RootForm.h"
+#include "framework/reports/RootReport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -226,6 +228,12 @@ TEST_F(GuidFixture, LinesOpenTheirReportOrNotice)
     guide->WorkSpaceRightClick(entryNamed(guide->suiListWSPRight, QStringLiteral("短缺商品")));
     QWidget* lack = ui::findMdiForm(QStringLiteral("frmQryCKGoodsLack"));
     ASSERT_NE(lack, nullptr);
+    // The alarm opens on all its rows with an empty explanation.
+    auto* alarm = qobject_cast<framework::TfrmRootReport*>(lack);
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_EQ(alarm->UserCondition.trimmed(), QStringLiteral("1=1"));
+    EXPECT_EQ(alarm->lblExplain->text(), QString());
+    EXPECT_EQ(alarm->dtsReport->rowCount(), 1);
     guide->WorkSpaceRightClick(entryNamed(guide->suiListWSPRight, QStringLiteral("短缺商品")));
     EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmQryCKGoodsLack")), lack) << "opened once";
 

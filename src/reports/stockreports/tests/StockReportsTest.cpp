@@ -1,0 +1,413 @@
+// The warehouse reports on a real account. One goods item with a cost of 2
+// throughout: 10 entered in store 一号仓 and 2 sold before March; in March 5
+// received, 3 moved to 二号仓, 1 written off and 2 sold. Every report opens,
+// queries and drills on these rows; the in/out summary reckons them by hand,
+// drills into the movement lines, which open each line's document by its type.
+#include "reports/stockreports/StockReportsModule.h"
+
+#include "framework/reports/ReportTable.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
+#include "support/FormFixture.h"
+#include "support/ReportWalk.h"
+#include "support/Screenshots.h"
+#include "support/Text.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+QString stockreportsReportTable();
+
+namespace {
+
+using framework::TfrmRootReport;
+using testing_support::u;
+
+struct StockReportsTest : testing_support::FormFixture {
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        // Server clock: 2024-03-05.
+        account.exec({
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','CK1','一号仓')",
+            "Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S2','CK2','二号仓')",
+            "Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) Values('T1','L1','五金','0','01')",
+            "Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) Values('T2','L2','杂件','0','02')",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,CostPrice,MinStorage,NewFlag) "
+            "Values('G1','SP1','螺丝','T1',2,20,1)",
+            "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,CostPrice,MaxStorage) Values('G2','SP2','垫圈','T2',2,1)",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity,CostPrice,Amount) Values('G1','S1',7,2,14)",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity,CostPrice,Amount) Values('G1','S2',3,2,6)",
+            "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity,CostPrice,Amount) Values('G2','S1',4,2,8)",
+            "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) Values('G1','S1','L1','2024-02-01',7,2)",
+            // Before March: opening stock and a sale.
+            "Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('QC-1','2024-02-01','S1','一号仓',1)",
+            "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('QC-1',1,'G1','SP1','螺丝',10,2,20)",
+            "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('QC-1',2,'G2','SP2','垫圈',4,2,8)",
+            "Insert Into CKXSCheck(OrderNo,OrderDate,StoreNo,StoreName,InOutTypeNo,CheckFlag) Values('XS-1','2024-02-10','S1','一号仓',1,1)",
+            "Insert Into CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('XS-1',1,'G1','SP1','螺丝',2,2,4)",
+            // March.
+            "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,StoreName,InOutTypeNo,CheckFlag) Values('RK-1','2024-03-01','S1','一号仓',1,1)",
+            "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('RK-1',1,'G1','SP1','螺丝',5,2,10)",
+            "Insert Into CKMove(OrderNo,OrderDate,OutStoreNo,OutStoreName,InStoreNo,InStoreName,CheckFlag) "
+            "Values('DB-1','2024-03-02','S1','一号仓','S2','二号仓',1)",
+            "Insert Into CKMoveDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount,Price,Amount) "
+            "Values('DB-1',1,'G1','SP1','螺丝',3,2,6,2,6)",
+            "Insert Into CKLose(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('BS-1','2024-03-03','S1','一号仓',1)",
+            "Insert Into CKLoseDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('BS-1',1,'G1','SP1','螺丝',1,2,2)",
+            "Insert Into CKXSCheck(OrderNo,OrderDate,StoreNo,StoreName,InOutTypeNo,CheckFlag) Values('XS-2','2024-03-04','S1','一号仓',1,1)",
+            "Insert Into CKXSCheckDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('XS-2',1,'G1','SP1','螺丝',2,2,4)",
+            // Not audited: no movement yet.
+            "Insert Into CKOtherInOut(OrderNo,OrderDate,InOutFlag,StoreNo,StoreName,CheckFlag) Values('QT-1','2024-03-04',1,'S1','一号仓',0)",
+            "Insert Into CKOtherInOutDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+            "Values('QT-1',1,'G1','SP1','螺丝',9,2,18)",
+        });
+    }
+
+    TfrmRootReport* open(const QString& className)
+    {
+        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
+        EXPECT_NE(report, nullptr) << className.toStdString();
+        if (report) {
+            ui::showMdi(report);
+            testing_support::settle();
+        }
+        return report;
+    }
+
+    static QLineEdit* edit(TfrmRootReport* report, const char* name)
+    {
+        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
+    }
+
+    static QStringList column(TfrmRootReport* report, const char* field)
+    {
+        QStringList values;
+        db::DataSet& rows = *report->dtsReport;
+        const int f = rows.fieldIndex(QString::fromLatin1(field));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            values << rows.value(r, f).toString().trimmed();
+        return values;
+    }
+
+    static void queryMarch(TfrmRootReport* report)
+    {
+        edit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-03-01"));
+        edit(report, "dtEndDate")->setText(QStringLiteral("2024-03-31"));
+        report->suiBtQuery->click();
+        testing_support::settle();
+    }
+
+    // The window the report's drill-down on its current row opened.
+    QWidget* drill(TfrmRootReport* report)
+    {
+        report->DrillDown(report->DrillMode);
+        testing_support::settle();
+        for (QMdiSubWindow* sub : area.subWindowList())
+            if (sub->widget() && ui::ownerOf(sub->widget()) == report)
+                return sub->widget();
+        return nullptr;
+    }
+
+    static void goTo(TfrmRootReport* report, const char* field, const QString& value)
+    {
+        db::DataSet& rows = *report->dtsReport;
+        for (rows.first(); !rows.eof(); rows.next())
+            if (rows.fieldByName(QString::fromLatin1(field)).asString().trimmed() == value)
+                return;
+        ADD_FAILURE() << "no row with " << field << " " << value.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(StockReportsTest, EveryStockReportOpensQueriesAndDrillsOnRealRows)
+{
+    testing_support::ReportWalk walk{area, QStringLiteral("stockreports")};
+    const std::vector<framework::ReportRow> rows = framework::readReportTable(stockreportsReportTable());
+    EXPECT_EQ(rows.size(), 19u);
+    for (const framework::ReportRow& row : rows)
+        walk.walk(row);
+}
+
+TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGoodsAndStore)
+{
+    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_TRUE(total->tbB->isVisible()) << "明  细";
+    EXPECT_FALSE(total->bOtherB->isVisible()) << "刷新";
+    queryMarch(total);
+    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP1", "SP2"}));
+    EXPECT_EQ(column(total, "StoreName"), (QStringList{u("一号仓"), u("二号仓"), u("一号仓")}));
+    const std::pair<const char*, QStringList> expected[] = {
+        {"BeginQuantity", {"8", "0", "4"}},    {"BeginAmount", {"16", "0", "8"}},
+        {"TBuyQuantity", {"5", "0", "0"}},     {"TBuyAmount", {"10", "0", "0"}},
+        {"TNotBuyQuantity", {"0", "3", "0"}},  {"TNotBuyAmount", {"0", "6", "0"}},
+        {"TSaleQuantity", {"2", "0", "0"}},    {"TSaleAmount", {"4", "0", "0"}},
+        {"TNotSaleQuantity", {"4", "0", "0"}}, {"TNotSaleAmount", {"8", "0", "0"}},
+        {"EndQuantity", {"7", "3", "4"}},      {"EndAmount", {"14", "6", "8"}},
+    };
+    for (const auto& [field, values] : expected)
+        EXPECT_EQ(column(total, field), values) << field;
+
+    // Each closing is the store's book stock.
+    db::DataSet& rows = *total->dtsReport;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        db::DataSet book(&account.connection());
+        book.setCommandText(QStringLiteral("Select c.Quantity From CKCurrStore c Join JBStore s On s.StoreNo=c.StoreNo "
+                                           "Where c.GoodsNo=:GoodsNo And s.StoreName=:StoreName"));
+        book.parameters().set(QStringLiteral("GoodsNo"), db::Value(rows.fieldByName(QStringLiteral("GoodsNo")).asString()));
+        book.parameters().set(QStringLiteral("StoreName"), db::Value(rows.fieldByName(QStringLiteral("StoreName")).asString()));
+        book.open();
+        EXPECT_EQ(book.field(0).asFloat(), rows.fieldByName(QStringLiteral("EndQuantity")).asFloat());
+    }
+    testing_support::saveScreenshot(ui::subWindowOf(total), QStringLiteral("stockreports_inout_summary"));
+
+    // Only the goods moved in the period.
+    auto* moved = qobject_cast<QCheckBox*>(total->filterControl(QStringLiteral("chkShowExecute")));
+    ASSERT_NE(moved, nullptr);
+    moved->setChecked(true);
+    EXPECT_EQ(total->ParameterValues().find(QStringLiteral("ShowExecute"))->value.toString(), QStringLiteral("1"));
+    total->suiBtQuery->click();
+    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP1"}));
+    moved->setChecked(false);
+    EXPECT_EQ(total->ParameterValues().find(QStringLiteral("ShowExecute"))->value.toString(), QStringLiteral("0"));
+
+    // The category picked narrows it to the goods below it.
+    total->GoodsTypeCode = QStringLiteral("02");
+    edit(total, "edtGoodsType")->setText(u("杂件"));
+    total->suiBtQuery->click();
+    EXPECT_EQ(column(total, "GoodsCode"), QStringList{"SP2"});
+}
+
+TEST_F(StockReportsTest, TheSummaryHandsItsRowsGoodsToTheMovementLinesButNotTheCategoryPicked)
+{
+    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    ASSERT_NE(total, nullptr);
+    edit(total, "edtStoreName")->setText(u("一号仓"));
+    total->GoodsTypeCode = QStringLiteral("01");
+    edit(total, "edtGoodsType")->setText(u("五金"));
+    queryMarch(total);
+    goTo(total, "GoodsCode", QStringLiteral("SP1"));
+    auto* detail = qobject_cast<TfrmRootReport*>(drill(total));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->objectName(), QStringLiteral("frmQryCKDetail"));
+    EXPECT_EQ(edit(detail, "edtGoodsNo")->text(), QStringLiteral("SP1"));
+    EXPECT_EQ(edit(detail, "edtGoodsName")->text(), u("螺丝"));
+    EXPECT_EQ(edit(detail, "DBBeginDateTime")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(edit(detail, "edtStoreName")->text(), u("一号仓"));
+    EXPECT_EQ(edit(detail, "edtGoodsType")->text(), u("五金")) << "the category's name";
+    const db::Parameters sent = detail->ParameterValues();
+    EXPECT_EQ(sent.find(QStringLiteral("GoodsCode"))->value.toString(), QStringLiteral("SP1"));
+    EXPECT_EQ(sent.find(QStringLiteral("GoodsTypeCode"))->value.toString(), QString()) << "but not its path";
+    EXPECT_EQ(column(detail, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "XS-2"}));
+    EXPECT_EQ(column(detail, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("销售出货")}));
+    EXPECT_EQ(column(detail, "InQuantity"), (QStringList{"5", "0", "0", "0"}));
+    EXPECT_EQ(column(detail, "OutQuantity"), (QStringList{"0", "3", "1", "2"}));
+    EXPECT_TRUE(!detail->tbB->isVisible() && !detail->tbC->isVisible())
+        << "a double click only";
+    detail->resize(1000, 560);
+    testing_support::settle();
+    testing_support::saveScreenshot(ui::subWindowOf(detail), QStringLiteral("stockreports_movement_lines"));
+}
+
+TEST_F(StockReportsTest, AMovementLineOpensTheDocumentItsTypeNames)
+{
+    TfrmRootReport* lines = open(QStringLiteral("TfrmQryCKDetail"));
+    ASSERT_NE(lines, nullptr);
+    queryMarch(lines);
+    ASSERT_EQ(lines->dtsReport->rowCount(), 5) << "the transfer out of one store and into the other";
+    // Marking a column does not sort the lines.
+    const QStringList delivered = column(lines, "OrderNO");
+    emit lines->dbgReport->horizontalHeader()->sectionClicked(lines->dbgReport->columnOfField(QStringLiteral("Type")));
+    EXPECT_TRUE(lines->dbgReport->sortMarks().empty());
+    EXPECT_EQ(column(lines, "OrderNO"), delivered);
+    struct Case {
+        const char* type;
+        const char* number;
+        const char* form;   // empty: nothing opens
+    };
+    const Case cases[] = {
+        {"进货收货", "RK-9", "TfrmCKJHOrder"},     {"进货退货", "RK-9", "TfrmCKJHOrder"},
+        {"销售退货", "XS-9", "TfrmCKXSOrder"},     {"销售出货", "XS-9", "TfrmCKXSOrder"},
+        {"调拨入库", "DB-9", "TfrmCKMove"},        {"调拨出库", "DB-9", "TfrmCKMove"},
+        {"其他入库", "QT-9", "TfrmCKOtherInOut"},  {"其他出库", "QT-9", "TfrmCKOtherInOut"},
+        {"组装入库", "ZZ-9", "TfrmCKCombine"},     {"组装出库", "ZZ-9", "TfrmCKCombine"},
+        {"拆分入库", "CX-9", "TfrmCKDepart"},      {"拆分出库", "CX-9", "TfrmCKDepart"},
+        {"盘盈入库", "PD-9", "TfrmCKCheck"},       {"盘盈入库", "ZP-9", "TfrmCKAllCheck"},
+        {"盘亏出库", "PD-9", "TfrmCKCheck"},       {"盘亏出库", "ZP-9", "TfrmCKAllCheck"},
+        {"期初录入", "QC-9", "TfrmInitStoreGoods"}, {"生产加工退料", "TL-9", "TfrmReturnMaterial"},
+        {"生产加工验收入库", "YS-9", "TfrmSCInStoreOrder"}, {"生产加工领料", "LL-9", "TfrmSCTakeMaterial"},
+        {"报损出库", "BS-9", "TfrmCKLose"},        {" 报损出库 ", "BS-9", "TfrmCKLose"},
+        {"直接调价", "TJ-9", ""},
+    };
+    db::DataSet& rows = *lines->dtsReport;
+    rows.first();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        rows.edit();
+        rows.fieldByName(QStringLiteral("Type")).setAsString(u(c.type));
+        rows.post();
+        lines->PendingOrderNo = QString::fromLatin1(c.number);
+        EXPECT_EQ(lines->DocumentFormOfRow(), QString::fromLatin1(c.form));
+    }
+
+    // A real line opens its document on its number in browse mode; a line of
+    // a type no form takes opens nothing.
+    lines->suiBtQuery->click();
+    goTo(lines, "OrderNO", QStringLiteral("DB-1"));
+    QWidget* move = drill(lines);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->objectName(), QStringLiteral("frmCKMove"));
+    EXPECT_EQ(qobject_cast<forms::TfrmRoot*>(move)->request().orderNo, QStringLiteral("DB-1"));
+    delete ui::subWindowOf(move);
+    testing_support::settle();
+    goTo(lines, "OrderNO", QStringLiteral("BS-1"));
+    rows.edit();
+    rows.fieldByName(QStringLiteral("Type")).setAsString(u("直接调价"));
+    rows.post();
+    EXPECT_EQ(drill(lines), nullptr);
+}
+
+TEST_F(StockReportsTest, TheStocktakeDetailOpensMethodOneForANumberWithPD)
+{
+    account.exec({
+        "Insert Into CKCheck(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('PD-1','2024-03-02','S1','一号仓',1)",
+        "Insert Into CKCheckDetail(OrderNo,SerialNo,GoodsNo,AccountQuantity,RealQuantity,Quantity,CKPrice,CKAmount) "
+        "Values('PD-1',1,'G1',9,8,-1,2,-2)",
+        "Insert Into CKWholeCheck(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('ZP-1','2024-03-03','S1','一号仓',1)",
+        "Insert Into CKWholeCheckDetail(OrderNo,SerialNo,GoodsNo,AccountQuantity,RealQuantity,Quantity,CKPrice,CKAmount) "
+        "Values('ZP-1',1,'G1',8,9,1,2,2)",
+    });
+    TfrmRootReport* checks = open(QStringLiteral("TfrmQryCKCheckDetail"));
+    ASSERT_NE(checks, nullptr);
+    EXPECT_EQ(column(checks, "OrderNo"), (QStringList{"PD-1", "ZP-1"}));
+    for (const auto& [number, form] : {std::pair{"PD-1", "frmCKCheck"}, std::pair{"ZP-1", "frmCKAllCheck"}}) {
+        goTo(checks, "OrderNo", QString::fromLatin1(number));
+        QWidget* document = drill(checks);
+        ASSERT_NE(document, nullptr) << number;
+        EXPECT_EQ(document->objectName(), QString::fromLatin1(form));
+        delete ui::subWindowOf(document);
+        testing_support::settle();
+    }
+}
+
+TEST_F(StockReportsTest, ParameterReportsRefuseAnInvalidDateAndRunNoQuery)
+{
+    for (const char* name : {"TfrmQryCKDetail", "TfrmQryCKTotal"}) {
+        SCOPED_TRACE(name);
+        TfrmRootReport* report = open(QString::fromLatin1(name));
+        ASSERT_NE(report, nullptr);
+        queryMarch(report);
+        const int before = report->dtsReport->rowCount();
+        EXPECT_GT(before, 0);
+        edit(report, "edtStoreName")->setText(u("二号仓"));
+        edit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-02-30"));
+        script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
+        report->suiBtQuery->click();
+        EXPECT_EQ(report->dtsReport->rowCount(), before) << "the rows stay";
+        EXPECT_TRUE(script.allUsed());
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+}
+
+TEST_F(StockReportsTest, ReportsWithoutPresetOpenOnAllRowsWithAnEmptyExplanation)
+{
+    // As the navigation form opens the alarms: no condition of its own.
+    for (const char* name : {"TfrmQryCKGoodsLack", "TfrmQryCKOverTotal", "TfrmQryCKCurrStoreDetail",
+                             "TfrmQryNewGoodsTotal", "TfrmQryStoreLotNo"}) {
+        SCOPED_TRACE(name);
+        TfrmRootReport* report = open(QString::fromLatin1(name));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->UserCondition.trimmed(), QStringLiteral("1=1"));
+        EXPECT_EQ(report->lblExplain->text(), QString());
+        delete ui::subWindowOf(report);
+        testing_support::settle();
+    }
+    TfrmRootReport* lack = open(QStringLiteral("TfrmQryCKGoodsLack"));
+    EXPECT_EQ(column(lack, "GoodsCode"), QStringList{"SP1"});
+    EXPECT_EQ(column(lack, "NowQuantity"), QStringList{"10"});
+    EXPECT_EQ(column(lack, "LackQuantity"), QStringList{"10"});
+    TfrmRootReport* over = open(QStringLiteral("TfrmQryCKOverTotal"));
+    EXPECT_EQ(column(over, "GoodsCode"), QStringList{"SP2"});
+    EXPECT_EQ(column(over, "OverQuantity"), QStringList{"3"});
+    edit(over, "edtStoreName")->setText(u("二号仓"));
+    over->suiBtQuery->click();
+    EXPECT_EQ(column(over, "GoodsCode"), QStringList{}) << "none of it in that store";
+
+    // The lot report's entry dates start empty: its first query adds no date.
+    TfrmRootReport* lots = open(QStringLiteral("TfrmQryStoreLotNo"));
+    EXPECT_EQ(edit(lots, "edtBeginDate")->text(), QString());
+    EXPECT_EQ(edit(lots, "edtEndDate")->text(), QString());
+    TfrmRootReport* current = open(QStringLiteral("TfrmQryCKCurrStoreDetail"));
+    EXPECT_FALSE(current->bOtherC->isVisible()) << "时间段";
+    EXPECT_EQ(column(current, "Quantity"), (QStringList{"7", "3", "4"}));
+}
+
+TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
+{
+    account.exec(u("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                   "Values('002','op2','张三','',0,0)"));
+    account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Select '002',ModuleID,'001' "
+                                "From XTModule Where ModuleNo In ('frmQryCKMoveDetail','frmQryStoreLotNo')"));
+    struct Case {
+        const char* report;
+        const char* column;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"TfrmQryCKMoveDetail", "CKAmount", "6"},
+        {"TfrmQryCKMoveDetail", "CKPrice", "2"},
+        {"TfrmQryStoreLotNo", "CostPrice", "2"},
+        {"TfrmQryStoreLotNo", "Amount", "14"},
+    };
+    for (const bool administrator : {true, false}) {
+        if (!administrator)
+            account.login(QStringLiteral("op2"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.report) + " " + c.column + (administrator ? " with the right" : " without"));
+            TfrmRootReport* report = open(QString::fromLatin1(c.report));
+            ASSERT_NE(report, nullptr);
+            db::DataSet& rows = *report->dtsReport;
+            ASSERT_GT(rows.rowCount(), 0);
+            EXPECT_EQ(rows.displayText(0, rows.fieldIndex(QString::fromLatin1(c.column))),
+                      administrator ? QString::fromLatin1(c.shown) : QStringLiteral("******"));
+            delete ui::subWindowOf(report);
+            testing_support::settle();
+        }
+    }
+}
+
+TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpen)
+{
+    TfrmRootReport* losses = open(QStringLiteral("TfrmQryCKLoseTotal"));
+    ASSERT_NE(losses, nullptr);
+    ASSERT_EQ(column(losses, "OrderNo"), QStringList{"BS-1"});
+    QWidget* first = drill(losses);
+    ASSERT_NE(first, nullptr);
+    const QPointer<QWidget> firstDetail = first;
+    QWidget* second = drill(losses);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(firstDetail.isNull()) << "the first detail is closed";
+    int details = 0;
+    for (QMdiSubWindow* sub : area.subWindowList())
+        details += sub->widget() && sub->widget()->objectName() == QLatin1String("frmQryCKLoseDetail") ? 1 : 0;
+    EXPECT_EQ(details, 1);
+    EXPECT_EQ(column(qobject_cast<TfrmRootReport*>(second), "OrderNo"), QStringList{"BS-1"});
+}
