@@ -270,7 +270,10 @@ void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
     common::ShowInfo(capMessage(*maximum));
     line.fieldByName(Quantity).setAsFloat(*maximum);
     // The amounts follow the quantity cut down.
-    TfrmRootOrderBill::RecalcLineAmounts(line.fieldByName(Quantity));
+    if (db::Field amount = line.findField(QStringLiteral("CKAmount")); amount.isValid()) {
+        framework::FieldHandlers::Detached quietAmount(*lineHandlers, {QStringLiteral("CKAmount")});
+        amount.setAsFloat(stored(*maximum * numberOf(line, CKPrice), 2));
+    }
     recalcCAmount();
 }
 

@@ -16,6 +16,7 @@
 #include "support/FormFixture.h"
 #include "support/Text.h"
 
+#include <QDate>
 #include <map>
 #include <vector>
 
@@ -73,8 +74,10 @@ struct MaterialsFixture : testing_support::WindowFixture {
         p.set(QStringLiteral("Quantity"), quantity);
         p.set(QStringLiteral("Check"), check);
         p.set(QStringLiteral("GoodsNo"), bomfixture::Tricycle);
+        // Dated today: the material picker lists the orders of the last 15 days by the desk's calendar.
+        p.set(QStringLiteral("OrderDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         c().execute(QStringLiteral("Insert Into SCOrder(OrderNo,OrderDate,OrderType,StoreNo,DepartmentNo,CheckFlag) "
-                                   "Values(:OrderNo,'2024-03-04',:OrderType,:StoreNo,'D1',0)"),
+                                   "Values(:OrderNo,:OrderDate,:OrderType,:StoreNo,'D1',0)"),
                     &p);
         c().execute(QStringLiteral("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,"
                                    "Quantity,CKPrice,CKAmount,BeginDate,EndDate,SCQtyCheck) Select :OrderNo,1,GoodsNo,"
@@ -95,8 +98,8 @@ struct MaterialsFixture : testing_support::WindowFixture {
     void manufactureOrder(const QString& orderNo, double quantity, double taken = 0)
     {
         account.exec(QStringLiteral("Insert Into SCManuOrder(OrderNo,OrderDate,DepartmentNo,CheckFlag) "
-                                    "Values('%1','2024-03-04','D1',1)")
-                         .arg(orderNo));
+                                    "Values('%1','%2','D1',1)")
+                         .arg(orderNo, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
         account.exec(QStringLiteral("Insert Into SCManuOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,TakeQuantity) "
                                     "Values('%1',1,'%2',%3,%4)")
                          .arg(orderNo, bomfixture::Tube)
