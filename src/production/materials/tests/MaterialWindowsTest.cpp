@@ -52,9 +52,11 @@ struct MaterialWindows : MaterialsFixture {
                                                  {QStringLiteral("DepartmentName"), QStringLiteral("StoreName")});
         ui::beginEditing(*form->dtsMain);
         form->dtsMain->fieldByName(QStringLiteral("StoreNo")).setAsString(store);
-        form->dtsMain->fieldByName(QStringLiteral("StoreName")).setAsString(store);
+        static const std::map<QString, QString> names = {
+            {QStringLiteral("S1"), u("成品库")}, {QStringLiteral("S2"), u("原料库")}, {QStringLiteral("S3"), u("车间库")}};
+        form->dtsMain->fieldByName(QStringLiteral("StoreName")).setAsString(names.at(store));
         form->dtsMain->fieldByName(QStringLiteral("DepartmentNo")).setAsString(department);
-        form->dtsMain->fieldByName(QStringLiteral("DepartmentName")).setAsString(department);
+        form->dtsMain->fieldByName(QStringLiteral("DepartmentName")).setAsString(u("装配车间"));
     }
 
     // Types the header's source field; a picker shown meanwhile is handled by onPicker.

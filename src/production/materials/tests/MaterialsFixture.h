@@ -76,8 +76,9 @@ struct MaterialsFixture : testing_support::WindowFixture {
         p.set(QStringLiteral("GoodsNo"), bomfixture::Tricycle);
         // Dated today: the material picker lists the orders of the last 15 days by the desk's calendar.
         p.set(QStringLiteral("OrderDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-        c().execute(QStringLiteral("Insert Into SCOrder(OrderNo,OrderDate,OrderType,StoreNo,DepartmentNo,CheckFlag) "
-                                   "Values(:OrderNo,:OrderDate,:OrderType,:StoreNo,'D1',0)"),
+        c().execute(QStringLiteral("Insert Into SCOrder(OrderNo,OrderDate,OrderType,StoreNo,StoreName,DepartmentNo,DepartmentName,"
+                                   "Operator,CheckFlag) Values(:OrderNo,:OrderDate,:OrderType,:StoreNo,(Select StoreName From "
+                                   "JBStore Where StoreNo=:StoreNo),'D1','装配车间','Admin',0)"),
                     &p);
         c().execute(QStringLiteral("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,"
                                    "Quantity,CKPrice,CKAmount,BeginDate,EndDate,SCQtyCheck) Select :OrderNo,1,GoodsNo,"
