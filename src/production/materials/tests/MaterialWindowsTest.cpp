@@ -329,6 +329,8 @@ TEST_F(MaterialWindows, TheStockInOffersWhatTheReceiptBasisLeavesToReceive)
         {"waiting for the hand-in", false, false, true, "全检", 0, -1},
         {"handed in", false, false, true, "全检", 1, 8},
         {"handed in, by reported quantity", true, false, true, "全检", 1, 4},
+        {"handed in, by inspected quantity", false, true, true, "全检", 1, 3},
+        {"inspected, waiting for the hand-in", false, true, true, "全检", 0, -1},
     };
     auditedOrder(QStringLiteral("SC1"), 10);
     for (const Case& k : cases) {
