@@ -421,5 +421,21 @@ TEST_F(MaterialWindows, TheTypedOrderNumberIsALiteralOfThePickersCondition)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(MaterialWindows, TheReportsOpenEachDocumentByItsTypeName)
+{
+    const std::pair<const char*, const char*> types[] = {
+        {"领料单", "SCTakeMaterial"}, {"退料单", "SCReturnMaterial"}, {"生产验收入库单", "SCInStoreOrder"}};
+    for (const auto& [type, table] : types) {
+        SCOPED_TRACE(table);
+        account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                                    "Values('X1','2024-03-05','S1','D1',1)")
+                         .arg(QLatin1String(table)));
+        auto* form = dynamic_cast<TfrmMaterialDocument*>(forms::createForm(forms::documentFormOf(u(type)), {.orderNo = "X1"}));
+        ASSERT_NE(form, nullptr);
+        show(form);
+        EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), QStringLiteral("X1"));
+    }
+}
+
 } // namespace
 } // namespace materialstest
