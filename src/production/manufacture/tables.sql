@@ -13,6 +13,8 @@ Create Table SCManuOrder (
     CheckMan varchar(30) Null,
     CheckDate datetime Null,
     FinishFlag bit Null Default 0,
+    -- Set once the order's material is all issued: no longer offered to an issue.
+    InAllFlag bit Null Default 0,
     Constraint FK_SCManuOrder_JBDepartMent Foreign Key (DepartmentNo) References JBDepartMent(DepartmentNo),
     Constraint FK_SCManuOrder_JBEmployee Foreign Key (EmployeeNo) References JBEmployee(EmployeeNo)
 )

@@ -14,6 +14,9 @@
 #include "production/orders/SCOrder.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QPushButton>
 
 namespace orders {
@@ -88,6 +91,14 @@ TfrmSCOrderLineList::TfrmSCOrderLineList(LineListSetup setup) : TfrmRootOrderBil
     }
     for (ui::DBEdit* input : headerInputs)
         input->setReadOnly(true);
+    // The audit's button gives notice to the store or the shop floor, and the
+    // grid's double click serves the code column alone.
+    bCheck->setText(kind == LineList::Material ? QStringLiteral("领料通知") : QStringLiteral("通知派工"));
+    disconnect(bCheck, &QAction::triggered, this, nullptr);
+    connect(bCheck, &QAction::triggered, this, [this] { NoticeClick(); });
+    disconnect(dbgDetail, &QAbstractItemView::doubleClicked, this, nullptr);
+    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] { CodeDoubleClick(); });
+    dbgDetail->viewport()->installEventFilter(this);
     if (kind == LineList::Process) {
         connect(dbgDetail, &QAbstractItemView::clicked, this, [this] { StepClick(); });
         dtsDetail->setBeforePost([this](db::DataSet& steps) {
@@ -127,6 +138,11 @@ void TfrmSCOrderLineList::dtsMainAfterOpen()
 void TfrmSCOrderLineList::dtsDetailAfterOpen()
 {
     TfrmRootOrderBill::dtsDetailAfterOpen();
+    // The code column may stand in the frozen columns' own view.
+    if (QTableView* frozen = dbgDetail->frozenView()) {
+        frozen->installEventFilter(this);
+        frozen->viewport()->installEventFilter(this);
+    }
     if (kind == LineList::Material)
         lineHandlers->bind(QStringLiteral("LoseRate"), QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
     else
@@ -136,8 +152,83 @@ void TfrmSCOrderLineList::dtsDetailAfterOpen()
 bool TfrmSCOrderLineList::boundRow() const
 {
     db::DataSet& row = lines();
-    return !lineText(row, QStringLiteral("FGoodsNo")).isEmpty() && !lineText(row, QStringLiteral("GSerialNo")).isEmpty()
-           && lineText(row, QStringLiteral("GSerialNo")) != QStringLiteral("0");
+    return row.isOpen() && !row.isEmpty() && boundAt(row.recNo() - 1);
+}
+
+bool TfrmSCOrderLineList::boundAt(int row) const
+{
+    db::DataSet& rows = *dtsDetail;
+    if (!rows.isOpen() || row < 0 || row >= rows.rowCount())
+        return false;
+    const auto text = [&](const char* field) {
+        const int column = rows.fieldIndex(QString::fromLatin1(field));
+        return column < 0 ? QString() : rows.value(row, column).toString().trimmed();
+    };
+    return !text("FGoodsNo").isEmpty() && !text("GSerialNo").isEmpty() && text("GSerialNo") != QStringLiteral("0");
+}
+
+QString TfrmSCOrderLineList::codeField() const
+{
+    return kind == LineList::Material ? QStringLiteral("GoodsCode") : QStringLiteral("ProcessCode");
+}
+
+bool TfrmSCOrderLineList::isCodeColumn(int column) const
+{
+    return column >= 0 && column == dbgDetail->columnOfField(codeField());
+}
+
+void TfrmSCOrderLineList::NoticeClick()
+{
+    if (!framework::IsDocumentFlagSet(connection(), QStringLiteral("SCOrder"), QStringLiteral("CheckFlag"),
+                                      lineText(*dtsMain, QStringLiteral("OrderNo"))))
+        common::ShowInfo(kind == LineList::Material ? QStringLiteral("生产单未审核，不能通知领料！。")
+                                                    : QStringLiteral("生产单未审核，不能通知派工！。"));
+}
+
+void TfrmSCOrderLineList::CodeDoubleClick()
+{
+    db::DataSet& rows = *dtsDetail;
+    if (dbgDetail->isReadOnly() || !rows.isOpen() || rows.isEmpty() || !isCodeColumn(dbgDetail->currentColumn()))
+        return;
+    const QString name = kind == LineList::Material ? QStringLiteral("GoodsName") : QStringLiteral("ProcessName");
+    bool editable = false;
+    for (const ui::GridColumn& c : dbgDetail->columnsInViewOrder())
+        if (c.fieldName.compare(codeField(), Qt::CaseInsensitive) == 0
+            || (kind == LineList::Process && c.fieldName.compare(name, Qt::CaseInsensitive) == 0))
+            editable = editable || !c.readOnly;
+    // Neither FGoodsNo nor GSerialNo: a row typed here, not one of the line's own.
+    const int row = rows.recNo() - 1;
+    const auto empty = [&](const char* field) {
+        const int column = rows.fieldIndex(QString::fromLatin1(field));
+        const QString value = column < 0 ? QString() : rows.value(row, column).toString().trimmed();
+        return value.isEmpty() || value == QStringLiteral("0");
+    };
+    if (!editable || !empty("FGoodsNo") || !empty("GSerialNo"))
+        return;
+    ui::beginEditing(rows);
+    rows.fieldByName(codeField()).clear();
+}
+
+bool TfrmSCOrderLineList::eventFilter(QObject* watched, QEvent* event)
+{
+    QTableView* frozen = dbgDetail->frozenView();
+    const bool grid = watched == dbgDetail || (frozen && watched == frozen);
+    const bool viewport = watched == dbgDetail->viewport() || (frozen && watched == frozen->viewport());
+    if (grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool edits = !key->text().isEmpty() && key->text().at(0).isPrint();
+        if ((edits || key->key() == Qt::Key_F2) && isCodeColumn(dbgDetail->currentColumn()) && boundRow())
+            return true;
+    }
+    if (viewport && event->type() == QEvent::MouseButtonDblClick) {
+        auto* view = qobject_cast<QTableView*>(static_cast<QWidget*>(watched)->parentWidget());
+        const QModelIndex index = view ? view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : QModelIndex();
+        if (index.isValid() && isCodeColumn(index.column()) && boundAt(index.row())) {
+            view->setCurrentIndex(index);
+            return true;
+        }
+    }
+    return TfrmRootOrderBill::eventFilter(watched, event);
 }
 
 void TfrmSCOrderLineList::ResolveGoods(db::Field field)

@@ -43,9 +43,24 @@ public:
     void AfterFillProcessLine() override;
     // A click on a step without a number gives it the next one.
     void StepClick();
+    // 领料通知 and 通知派工 in place of the audit: refused for an unaudited
+    // order, nothing else.
+    void NoticeClick();
+    // A double click on the code cell of a row not bound to the order line
+    // clears its code, so that the picker opens; nothing elsewhere.
+    void CodeDoubleClick();
+
+protected:
+    // Typing on the code cell of a bound row goes nowhere, and a double
+    // click there opens no editor.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool boundRow() const;
+    bool boundAt(int row) const;
+    QString codeField() const;
+    // Whether the grid column (of the line grid's model) is the code column.
+    bool isCodeColumn(int column) const;
     void bindToLine(db::DataSet& row);
     QString lineTable() const;
 };

@@ -11,13 +11,17 @@
 #include "framework/documents/DocumentController.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
 #include <QApplication>
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -249,4 +253,61 @@ TEST_F(OrderLineListTest, TheOrderOpensTheEditorOfItsCurrentLine)
     testing_support::saveScreenshot(open[0], QStringLiteral("frmSCOrderProcess"));
     order->bEdit->trigger();
     EXPECT_FALSE(order->btBB->isEnabled()) << "not while the order is edited";
+}
+
+// On a row of the order line's own (bound) the code cell takes no typing and
+// a double click clears nothing; on a row typed in the list a double click
+// clears the code for the picker. The notice buttons want an audited order.
+TEST_F(OrderLineListTest, TheCodeOfABoundRowStaysAndTheNoticesWantAnAuditedOrder)
+{
+    struct Case {
+        const char* className;
+        const char* code;
+        const char* button;
+        const char* notice;
+    };
+    const Case cases[] = {{"TfrmSCOrderMaterial", "GoodsCode", "领料通知", "生产单未审核，不能通知领料！。"},
+                          {"TfrmSCOrderProcess", "ProcessCode", "通知派工", "生产单未审核，不能通知派工！。"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.className);
+        TfrmSCOrderLineList* form = open(k.className, 1);
+        EXPECT_EQ(form->bCheck->text(), u(k.button));
+        script.answer(ui::Answer::Ok, u(k.notice));
+        form->bCheck->trigger();
+        EXPECT_TRUE(script.allUsed());
+
+        form->bEdit->trigger();
+        ui::DataGrid* grid = form->dbgDetail;
+        const QString code = QString::fromLatin1(k.code);
+        const int column = grid->columnOfField(code);
+        QTableView* frozen = grid->frozenView();
+        QTableView* view = frozen && !frozen->isColumnHidden(column) ? frozen : grid;
+        const QModelIndex bound = grid->model()->index(0, column);
+        const QString before = at(form, 0, k.code);
+        view->setFocus();
+        view->setCurrentIndex(bound);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+        QApplication::sendEvent(view, &typed);
+        testing_support::settle();
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no editor opened on the code";
+        emit grid->doubleClicked(bound);
+        EXPECT_EQ(at(form, 0, k.code), before);
+
+        // A row typed in the list, not bound yet: the double click clears its code.
+        const QModelIndex typedRow = grid->model()->index(5, column);
+        view->setCurrentIndex(typedRow);
+        {
+            framework::FieldHandlers::Detached quiet(*form->lineHandlers, {code});
+            ui::beginEditing(rows(form));
+            rows(form).fieldByName(code).setAsString(QStringLiteral("ZZ"));
+        }
+        script.modal([](QDialog&) { return 0; });   // the picker the cleared code opens
+        emit grid->doubleClicked(typedRow);
+        EXPECT_EQ(at(form, 5, k.code), QString());
+        form->bCancel->trigger();
+    }
+    // An audited order: the notice says nothing (a message would fail the script).
+    account.exec("Update SCOrder Set CheckFlag=1");
+    open("TfrmSCOrderMaterial", 1)->bCheck->trigger();
+    EXPECT_TRUE(script.allUsed());
 }

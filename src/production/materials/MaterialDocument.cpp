@@ -1,0 +1,672 @@
+#include "production/materials/MaterialDocument.h"
+
+#include "common/DataSetRows.h"
+#include "common/Messages.h"
+#include "common/ProcessValues.h"
+#include "common/Rights.h"
+#include "common/SqlTemplates.h"
+#include "forms/registry/FormRegistry.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectMutilOrder.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/ui/DataChoiceControls.h"
+#include "platform/ui/DataControls.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace materials {
+
+namespace {
+
+using posting::Issue;
+using posting::Receipt;
+using Kind = MaterialStep::Kind;
+
+const QString Quantity = QStringLiteral("Quantity");
+const QString GoodsCode = QStringLiteral("GoodsCode");
+const QString GoodsName = QStringLiteral("GoodsName");
+const QString CPrice = QStringLiteral("CPrice");
+const QString CKPrice = QStringLiteral("CKPrice");
+const QString Ordinary = QStringLiteral("普通订单");
+const QString Rework = QStringLiteral("生产返工");
+
+QString textOf(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asString().trimmed() : QString();
+}
+
+double numberOf(db::DataSet& set, const QString& field)
+{
+    const db::Field f = set.findField(field);
+    return f.isValid() ? f.asFloat() : 0;
+}
+
+void setIf(db::DataSet& set, const QString& field, const db::Value& value)
+{
+    if (db::Field f = set.findField(field); f.isValid())
+        f.setValue(value);
+}
+
+double firstNumber(db::Connection& connection, const QString& sql, db::Parameters& params)
+{
+    double value = 0;
+    db::forEachRow(connection, sql, [&](const db::Row& row) { value = row.toDouble(0); }, &params);
+    return value;
+}
+
+// The issue and the return: the same header, lines and validation.
+framework::DocumentSetup materialDocument(const QString& formName, const QString& caption, const QString& title,
+                                         const QString& table, const QString& employeeCaption)
+{
+    framework::DocumentSetup document = framework::documentOfTable(formName, caption, title, table);
+    document.sumFields = {GoodsCode, Quantity, QStringLiteral("CKAmount"), QStringLiteral("CAmount")};
+    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
+    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount")},
+                            .masterProgress = {},
+                            .lineNegated = {Quantity, QStringLiteral("CKAmount")},
+                            .lineProgress = {}};
+    document.addHeaderInput(QStringLiteral("生产单号"), QStringLiteral("SCOrderNo"), QStringLiteral("ProductionOrder"))
+        .addHeaderInput(QStringLiteral("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("部门车间"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(employeeCaption, QStringLiteral("EmployeeName"), QStringLiteral("Employee"))
+        .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    document.validation = {
+        {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
+        {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门车间不能为空！ "),
+         .focus = QStringLiteral("DepartmentName")},
+    };
+    return document;
+}
+
+MaterialDocumentSetup withSchedule(framework::DocumentSetup document, MaterialSchedule schedule, const QString& finder,
+                                   const QString& sourceField, const QString& sourceCaption)
+{
+    schedule.moduleNo = document.formName;
+    schedule.mainTable = document.mainTable;
+    schedule.detailTable = document.detailTable;
+    document.finder = finder;
+    document.postings = std::make_shared<MaterialPostings>(schedule);
+    return {.bill = {.document = std::move(document),
+                     .lineRules = {.costPriceSource = framework::CostPriceSource::GoodsCost}},
+            .schedule = std::move(schedule),
+            .sourceField = sourceField,
+            .sourceCaption = sourceCaption};
+}
+
+} // namespace
+
+// ---- The three setups -------------------------------------------------------------------
+
+MaterialDocumentSetup takeMaterialSetup()
+{
+    // Material goes out: the manufacture order's progress and the material
+    // row's TakeQty rise; the reservations go, in the order's store for a
+    // line of its material rows.
+    return withSchedule(
+        materialDocument(QStringLiteral("frmSCTakeMaterial"), QStringLiteral("生产领料单"), QStringLiteral("生 产 领  料  单"),
+                         QStringLiteral("SCTakeMaterial"), QStringLiteral("领料人")),
+        {.reservations = {posting::WillTakeQty, posting::WillOutQty},
+         .reservedThroughOrder = posting::LinkedLines::FromProduction,
+         .audit = {{.kind = Kind::Manufacture, .inOutFlag = Issue},
+                   {.kind = Kind::Stock, .inOutFlag = Issue},
+                   {.kind = Kind::Release, .column = posting::WillTakeQty},
+                   {.kind = Kind::Release, .column = posting::WillOutQty},
+                   {.kind = Kind::MaterialTaken, .inOutFlag = Issue}}},
+        QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"), QStringLiteral("生产单号"));
+}
+
+MaterialDocumentSetup returnMaterialSetup()
+{
+    MaterialDocumentSetup setup = withSchedule(
+        materialDocument(QStringLiteral("frmReturnMaterial"), QStringLiteral("生产退料"), QStringLiteral("退  料 单"),
+                         QStringLiteral("SCReturnMaterial"), QStringLiteral("退料人")),
+        {.reservations = {posting::WillInQty},
+         .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
+                   {.kind = Kind::Stock, .inOutFlag = Receipt},
+                   {.kind = Kind::Release, .column = posting::WillInQty},
+                   {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
+        QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"), QStringLiteral("生产单号"));
+    return setup;
+}
+
+MaterialDocumentSetup inStoreSetup()
+{
+    framework::DocumentSetup document = framework::documentOfTable(
+        QStringLiteral("frmSCInStoreOrder"), QStringLiteral("生产入库单"), QStringLiteral("生 产 入 库 单"),
+        QStringLiteral("SCInStoreOrder"));
+    document.sumFields = {GoodsCode, Quantity, QStringLiteral("CKAmount")};
+    document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}, {Quantity, Quantity}};
+    document.copyColumns = {.masterNegated = {QStringLiteral("CKAmount"), Quantity},
+                            .masterProgress = {},
+                            .lineNegated = {Quantity, QStringLiteral("CKAmount")},
+                            .lineProgress = {}};
+    document.addHeaderInput(QStringLiteral("选择单号"), QStringLiteral("InOrderNo"), QStringLiteral("ProductionOrder"))
+        .addHeaderInput(QStringLiteral("仓    库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
+        .addHeaderInput(QStringLiteral("部门车间"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
+        .addHeaderInput(QStringLiteral("经手人"), QStringLiteral("EmployeeName"), QStringLiteral("Employee"))
+        .addHeaderInput(QStringLiteral("备     注"), QStringLiteral("Memo"));
+    document.validation = {
+        {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
+        {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门不能为空！ "),
+         .focus = QStringLiteral("DepartmentName")},
+    };
+    document.goodsFilter = QStringLiteral(" IsNull(IsSelfWork,0)=1 ");
+    document.keyField = QStringLiteral("OrderNo");
+    MaterialDocumentSetup setup = withSchedule(
+        std::move(document),
+        {.reservations = {posting::WillInQty},
+         .reservedThroughOrder = posting::LinkedLines::FromSourceOrder,
+         .audit = {{.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true},
+                   {.kind = Kind::Release, .column = posting::WillInQty},
+                   {.kind = Kind::OrderReceived}}},
+        QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"), QStringLiteral("选择单号"));
+    setup.bill.lineRules.costPriceSource = framework::CostPriceSource::None;
+    return setup;
+}
+
+// ---- Receipt basis --------------------------------------------------------------------------
+
+ReceiptBasis receiptBasis(bool byReported, bool byInspected, bool afterHandIn)
+{
+    ReceiptBasis basis;
+    if (byReported) {
+        basis.by = ReceiptBasis::By::Reported;
+        basis.finderLineFilter = QStringLiteral("  And (isnull(a.HGQty,0)-IsNull(a.InStoreQty,0))>0 ");
+        basis.orderLineFilter = QStringLiteral("  And (isnull(HGQty,0)-IsNull(InStoreQty,0))>0 ");
+        basis.fillFilter = QStringLiteral("  And (Abs(a.HGQty)-Abs(IsNull(a.InStoreQty,0)))>0 ");
+    } else if (byInspected) {
+        basis.by = ReceiptBasis::By::Inspected;
+        basis.finderLineFilter = QStringLiteral(
+            "  And(Case when a.SCQtyCheck='免检' then a.Quantity-isnull(InStoreQty,0) else isnull(ZJHGQty,0)-isnull(InStoreQty,0)end) >0 ");
+        basis.orderLineFilter = QStringLiteral(
+            "  and (Case when SCQtyCheck='免检' then Quantity-isnull(InStoreQty,0) else isnull(ZJHGQty,0)-isnull(InStoreQty,0)end) >0 ");
+        basis.fillFilter = QStringLiteral(
+            "  And   (Case when a.SCQtyCheck='免检' then a.Quantity-isnull(InStoreQty,0) else isnull(ZJHGQty,0)-isnull(InStoreQty,0)end) >0 ");
+    } else {
+        basis.fillFilter = QStringLiteral("  And (Abs(Quantity)-Abs(IsNull(a.InStoreQty,0)))>0 ");
+    }
+    if (afterHandIn) {
+        basis.finderLineFilter.prepend(QStringLiteral(" and  IsNull(HasMoveFinish,0)=1 "));
+        basis.orderLineFilter.prepend(QStringLiteral(" and  IsNull(HasMoveFinish,0)=1 "));
+        basis.fillFilter += QStringLiteral(" And  IsNull(HasMoveFinish,0)=1 ");
+    }
+    return basis;
+}
+
+double ReceiptBasis::openQuantity(double quantity, double inStoreQty, double reported, double inspected,
+                                  const QString& check) const
+{
+    switch (by) {
+    case By::Reported:
+        return reported - inStoreQty;
+    case By::Inspected:
+        return (check.trimmed() == QStringLiteral("免检") ? quantity : inspected) - inStoreQty;
+    case By::Quantity:
+        break;
+    }
+    return quantity - inStoreQty;
+}
+
+// ---- The family's window --------------------------------------------------------------------
+
+TfrmMaterialDocument::TfrmMaterialDocument(MaterialDocumentSetup setup)
+    : TfrmRootOrderBill(setup.bill), setup_(std::move(setup))
+{
+    suiButton1 = findChild<QPushButton*>(QStringLiteral("btHeader") + setup_.sourceField);
+    suiButton1->setObjectName(QStringLiteral("suiButton1"));
+    connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
+    headerInput(setup_.sourceField)->setWritesWhenFinished(true);
+}
+
+bool TfrmMaterialDocument::editing() const
+{
+    return bSave->isEnabled();
+}
+
+void TfrmMaterialDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    if (masterText(QStringLiteral("OrderDate")).isEmpty())
+        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
+    QWidget* focus = nullptr;
+    if (const QString text = validationRefusal(master, focus); !text.isEmpty())
+        return refuseInput(errorText, text, focus);
+    if (!lines.isOpen() || lines.isEmpty())
+        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
+    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), GoodsName); !lots.ok)
+        refuseInput(errorText, lots.message);
+}
+
+QString TfrmMaterialDocument::masterText(const QString& field) const
+{
+    return dtsMain->isOpen() && !dtsMain->isEmpty() ? textOf(*dtsMain, field) : QString();
+}
+
+void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
+{
+    TfrmRootOrderBill::RecalcLineAmounts(field);
+    db::DataSet& line = *dtsDetail;
+    const auto recalcCAmount = [&] {
+        if (db::Field amount = line.findField(QStringLiteral("CAmount")); amount.isValid() && line.findField(CPrice).isValid()) {
+            ui::beginEditing(line);
+            amount.setAsFloat(stored(numberOf(line, Quantity) * numberOf(line, CPrice), 2));
+        }
+    };
+    const QString name = field.name();
+    if (name.compare(CPrice, Qt::CaseInsensitive) == 0 || name.compare(Quantity, Qt::CaseInsensitive) == 0)
+        recalcCAmount();
+    if (name.compare(Quantity, Qt::CaseInsensitive) != 0)
+        return;
+    const std::optional<double> maximum = QuantityCap(line);
+    if (!maximum || numberOf(line, Quantity) <= *maximum)
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {Quantity});
+    line.post();
+    ui::beginEditing(line);
+    common::ShowInfo(capMessage(*maximum));
+    line.fieldByName(Quantity).setAsFloat(*maximum);
+    // The amounts follow the quantity cut down.
+    if (db::Field amount = line.findField(QStringLiteral("CKAmount")); amount.isValid()) {
+        framework::FieldHandlers::Detached quietAmount(*lineHandlers, {QStringLiteral("CKAmount")});
+        amount.setAsFloat(stored(*maximum * numberOf(line, CKPrice), 2));
+    }
+    recalcCAmount();
+}
+
+void TfrmMaterialDocument::dtsMainAfterOpen()
+{
+    TfrmRootOrderBill::dtsMainAfterOpen();
+    masterHandlers->bind(setup_.sourceField, QStringLiteral("PickSource"), [this](db::Field f) { PickSource(f); });
+}
+
+void TfrmMaterialDocument::dtsDetailAfterOpen()
+{
+    TfrmRootOrderBill::dtsDetailAfterOpen();
+    common::ApplyCostVisibility(connection(), *dtsDetail, CKPrice, QStringLiteral("CKAmount"), QString());
+    lineHandlers->bind(CPrice, QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+}
+
+void TfrmMaterialDocument::suiButton1Click()
+{
+    if (headerInput(setup_.sourceField)->isReadOnly() || !editing() || !dtsMain->isOpen() || dtsMain->isEmpty())
+        return;
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(setup_.sourceField).setValue(db::Value());
+}
+
+void TfrmMaterialDocument::replaceLines(const std::function<void()>& fill, int padTo)
+{
+    db::DataSet& lines = *dtsDetail;
+    {
+        framework::FieldHandlers::Detached quietMaster(*masterHandlers, {setup_.sourceField});
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {GoodsCode, GoodsName, Quantity, CKPrice, CPrice});
+        if (lines.state() != db::DataSetState::Browse)
+            lines.post();
+        common::DeleteAllRows(lines);
+        LastSerialNo = 0;
+        fill();
+        common::PadRows(lines, padTo);
+    }
+    lines.first();
+}
+
+void TfrmMaterialDocument::appendLine(const std::function<void(db::DataSet&)>& fill)
+{
+    dtsDetail->append();
+    fill(*dtsDetail);
+    dtsDetail->post();
+}
+
+void TfrmMaterialDocument::setSource(const QString& number)
+{
+    ui::beginEditing(*dtsMain);
+    dtsMain->fieldByName(setup_.sourceField).setValue(number.isEmpty() ? db::Value() : db::Value(number));
+}
+
+// ---- Issue and return ---------------------------------------------------------------------
+
+TfrmSCTakeMaterial::TfrmSCTakeMaterial() : TfrmSCTakeMaterial(takeMaterialSetup()) {}
+
+TfrmSCTakeMaterial::TfrmSCTakeMaterial(MaterialDocumentSetup setup) : TfrmMaterialDocument(std::move(setup))
+{
+    btBB->setText(QStringLiteral("选生产单"));
+    // The issue keeps the button hidden; the return shows it.
+    btBB->setVisible(returning());
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+}
+
+bool TfrmSCTakeMaterial::returning() const
+{
+    return materialSetup().bill.document.mainTable == QStringLiteral("SCReturnMaterial");
+}
+
+QPushButton* TfrmSCTakeMaterial::btBBButton() const
+{
+    return btBB;
+}
+
+void TfrmSCTakeMaterial::PickSource(db::Field field)
+{
+    const QString text = field.asString().trimmed();
+    replaceLines(
+        [&] {
+            std::unique_ptr<framework::TfrmRootSelectMutilOrder> picker = framework::createLinePicker(
+                returning() ? QStringLiteral("frmSelectSCOrderReTure") : QStringLiteral("frmSelectSCOrderMaterial"), this);
+            if (!picker) {
+                setSource({});
+                return;
+            }
+            // The typed number is a literal part of the pattern, quoted.
+            picker->MainCondition = QStringLiteral(" CheckFlag=1 And IsNull(a.StopFlag,0)=0  And  (a.OrderNo like ")
+                                    + db::quoted(db::likeContains(text)) + QStringLiteral(")  ")
+                                    + (returning() ? QStringLiteral(" And IsNull(IsFinish,0)<>0  ")
+                                                   : QStringLiteral(" And IsNull(IsFinish,0)<>1  "));
+            picker->WorkOn(connection());
+            picker->ShowModal();
+            const std::vector<QVariantMap> picked = picker->PickedLines();
+            if (picker->SelectedOrderNo.isEmpty() || picked.empty()) {
+                setSource({});
+                return;
+            }
+            setSource(picker->SelectedOrderNo);
+            const QString quantityColumn = returning() ? QStringLiteral("TakeQty") : QStringLiteral("NotTakeQty");
+            for (const QVariantMap& row : picked) {
+                appendLine([&](db::DataSet& line) {
+                    const double quantity = row.value(quantityColumn).toDouble();
+                    const double price = row.value(QStringLiteral("CostPrice")).toDouble();
+                    setIf(line, QStringLiteral("GoodsNo"), row.value(QStringLiteral("GoodsNo")).toString());
+                    setIf(line, QStringLiteral("AutoOrderNo"), row.value(QStringLiteral("AutoOrderNo")).toString());
+                    setIf(line, GoodsCode, row.value(GoodsCode).toString());
+                    setIf(line, GoodsName, row.value(GoodsName).toString());
+                    setIf(line, Quantity, quantity);
+                    setIf(line, QStringLiteral("Model"), row.value(QStringLiteral("Model")).toString());
+                    setIf(line, QStringLiteral("BaseUnit"), row.value(QStringLiteral("BaseUnit")).toString());
+                    setIf(line, CKPrice, price);
+                    setIf(line, CPrice, price);
+                    setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                    setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                    setIf(line, QStringLiteral("CKAmount"), stored(quantity * price, 2));
+                    setIf(line, QStringLiteral("CAmount"), stored(quantity * price, 2));
+                });
+            }
+        },
+        20);
+}
+
+void TfrmSCTakeMaterial::btBBClick()
+{
+    if (!editing()) {
+        common::ShowInfo(QStringLiteral("单据不在编辑状态，不能选生产单！"));
+        return;
+    }
+    const QString department = masterText(QStringLiteral("DepartmentNo"));
+    if (department.isEmpty()) {
+        common::ShowInfo(QStringLiteral("请选择部门车间！"));
+        return;
+    }
+    const QString number = framework::SelectOrder(
+        connection(), QStringLiteral("frmSelectSCManu"),
+        QStringLiteral(" IsNull(InAllFlag,0)=0  And CheckFlag=1 And a.DepartmentNo=") + db::quoted(department)
+            + QStringLiteral(" "),
+        this);
+    if (number.isEmpty())
+        return;
+    const int related = dtsDetail->fieldIndex(QStringLiteral("RelatedOrderNo"));
+    for (int row = 0; related >= 0 && row < dtsDetail->rowCount(); ++row)
+        if (dtsDetail->value(row, related).toString().trimmed() == number) {
+            common::ShowInfo(QStringLiteral("该单已选过！"));
+            return;
+        }
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), number);
+    std::vector<QVariantMap> rows;
+    db::forEachRow(
+        connection(),
+        QStringLiteral("Select OrderNo,SerialNo,a.GoodsNo,%1 As Quantity,b.BarCode,b.GoodsCode,b.GoodsName,b.Model,"
+                       "b.BaseUnit,IsNull(b.CostPrice,0) As CostPrice From SCManuOrderDetail a Left Join JBGoods b "
+                       "On a.GoodsNo=b.GoodsNo Where OrderNo=:OrderNo Order By SerialNo")
+            .arg(returning() ? QStringLiteral("ISNull(TakeQuantity,0)")
+                             : QStringLiteral("(Quantity-ISNull(TakeQuantity,0))")),
+        [&](const db::Row& row) {
+            static const char* const names[] = {"OrderNo", "SerialNo", "GoodsNo", "Quantity", "BarCode",
+                                                "GoodsCode", "GoodsName", "Model", "BaseUnit", "CostPrice"};
+            QVariantMap map;
+            for (int i = 0; i < 10; ++i)
+                map.insert(QString::fromLatin1(names[i]), row.value(i).toVariant());
+            rows.push_back(std::move(map));
+        },
+        &params);
+    if (!rows.empty())
+        FillFromManuOrder(rows);
+}
+
+void TfrmSCTakeMaterial::FillFromManuOrder(const std::vector<QVariantMap>& rows)
+{
+    db::DataSet& lines = *dtsDetail;
+    {
+        framework::FieldHandlers::Detached quiet(*lineHandlers, {GoodsCode, GoodsName, Quantity});
+        if (lines.state() != db::DataSetState::Browse)
+            lines.post();
+        common::DeleteEmptyRows(lines, QStringLiteral("GoodsNo"));
+        LastSerialNo = int(common::MaxIntInColumn(lines, QStringLiteral("SerialNo")));
+        for (const QVariantMap& row : rows)
+            appendLine([&](db::DataSet& line) {
+                for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "BarCode", "Model", "BaseUnit"})
+                    setIf(line, QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
+                const double price = row.value(QStringLiteral("CostPrice")).toDouble();
+                const double quantity = row.value(Quantity).toDouble();
+                setIf(line, CKPrice, price);
+                setIf(line, Quantity, quantity);
+                setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                setIf(line, QStringLiteral("CKAmount"), stored(quantity * price, 2));
+            });
+        common::PadRows(lines, 30);
+    }
+    lines.first();
+}
+
+double TfrmSCTakeMaterial::GetQtyLeftToIssue(const QString& autoOrderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    return firstNumber(connection(),
+                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(TakeQty,0))AS Qty From SCOrderMaterial "
+                                      "Where AutoOrderNo=:AutoOrderNo"),
+                       params);
+}
+
+std::optional<double> TfrmSCTakeMaterial::QuantityCap(db::DataSet& line)
+{
+    if (returning() || common::AllowOverIssue)
+        return std::nullopt;
+    return GetQtyLeftToIssue(textOf(line, QStringLiteral("AutoOrderNo")));
+}
+
+QString TfrmSCTakeMaterial::capMessage(double maximum) const
+{
+    return QStringLiteral("不允许超额领用，最大可领用数为[") + QString::number(maximum, 'g', 15) + QStringLiteral("]！");
+}
+
+TfrmReturnMaterial::TfrmReturnMaterial() : TfrmSCTakeMaterial(returnMaterialSetup()) {}
+
+// ---- Production stock-in --------------------------------------------------------------------
+
+TfrmSCInStoreOrder::TfrmSCInStoreOrder() : TfrmMaterialDocument(inStoreSetup())
+{
+    auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
+    suiDBOrderType = new ui::DBLookupCombo(pnlMain);
+    suiDBOrderType->setObjectName(QStringLiteral("suiDBOrderType"));
+    suiDBOrderType->setRows({{Ordinary, Ordinary}, {Rework, Rework}});
+    suiDBOrderType->setDataField(dtsMain, QStringLiteral("InStoreType"));
+    const int row = header->rowCount();
+    header->addWidget(new QLabel(QStringLiteral("入库类型"), pnlMain), row, 0, Qt::AlignRight);
+    header->addWidget(suiDBOrderType, row, 1);
+}
+
+void TfrmSCInStoreOrder::dtsMainAfterInsert()
+{
+    TfrmMaterialDocument::dtsMainAfterInsert();
+    dtsMain->fieldByName(QStringLiteral("InStoreType")).setAsString(Ordinary);
+}
+
+void TfrmSCInStoreOrder::SetEditMode(int mode)
+{
+    TfrmMaterialDocument::SetEditMode(mode);
+    suiDBOrderType->setReadOnly(mode != framework::NewMode && mode != framework::EditingMode);
+}
+
+void TfrmSCInStoreOrder::PrintMenuClick(QAction* sender)
+{
+    forms::TfrmRootMDI::PrintMenuClick(sender);
+}
+
+void TfrmSCInStoreOrder::PickSource(db::Field field)
+{
+    const QString typed = field.asString().trimmed();
+    const QString type = masterText(QStringLiteral("InStoreType"));
+    const ReceiptBasis basis =
+        receiptBasis(common::ReceiptByReportedQty, common::ReceiptByInspectedQty, common::ReceiptAfterHandIn);
+    replaceLines(
+        [&] {
+            db::Parameters params;
+            params.set(QStringLiteral("OrderNo"), typed);
+            params.set(QStringLiteral("OrderType"), type);
+            const QString orders = common::GetModuleSql(connection(), QStringLiteral("SQLSelectSCOrder")).value_or(QString());
+            bool open = false;
+            if (!typed.isEmpty() && !orders.isEmpty())
+                db::forEachRow(
+                    connection(),
+                    orders + QStringLiteral("  Where a.OrderNo=:OrderNo And IsNull(CheckFlag,0)=1 And OrderType=:OrderType and"
+                                            "  IsNull(IsFinish,0)=0 And IsNull(a.StopFlag,0)=0"),
+                    [&](const db::Row&) { open = true; }, &params);
+            const QString chosen =
+                open ? typed
+                     : framework::SelectOrder(
+                           connection(), QStringLiteral("frmSelectSCOrder"),
+                           QStringLiteral(" CheckFlag=1 And IsNull(a.StopFlag,0)=0  And  IsNull(IsFinish,0)=0  And OrderType=")
+                               + db::quoted(type)
+                               + QStringLiteral("  And a.OrderNo in(Select OrderNo from SCOrderDetail where OrderNo=a.OrderNo ")
+                               + basis.orderLineFilter + QStringLiteral(")"),
+                           this, QStringLiteral(" 1=1 ") + basis.finderLineFilter);
+            const QString lineSql = common::GetModuleSql(connection(), QStringLiteral("SQLSCOrderDetail")).value_or(QString());
+            if (chosen.isEmpty() || lineSql.isEmpty()) {
+                setSource({});
+                return;
+            }
+            params.set(QStringLiteral("OrderNo"), chosen);
+            bool any = false;
+            std::vector<QVariantMap> rows;
+            const auto found = db::query(
+                connection(), lineSql + QStringLiteral(" Where a.OrderNo=:OrderNo ") + basis.fillFilter + QStringLiteral(" Order By a.SerialNo"),
+                &params);
+            for (std::size_t row = 0; found && row < found->rows.size(); ++row) {
+                any = true;
+                QVariantMap map;
+                for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "GoodsCode", "GoodsName", "Model", "BaseUnit",
+                                         "CKPrice", "Quantity", "InStoreQty", "HGQty", "ZJHGQty", "SCQtyCheck"})
+                    map.insert(QString::fromLatin1(name), found->value(row, QString::fromLatin1(name)).toVariant());
+                rows.push_back(std::move(map));
+            }
+            if (!any) {
+                setSource({});
+                return;
+            }
+            setSource(chosen);
+            for (const QVariantMap& row : rows) {
+                const auto number = [&](const char* name) { return row.value(QString::fromLatin1(name)).toDouble(); };
+                const double quantity =
+                    basis.openQuantity(number("Quantity"), number("InStoreQty"), number("HGQty"), number("ZJHGQty"),
+                                       row.value(QStringLiteral("SCQtyCheck")).toString());
+                appendLine([&](db::DataSet& line) {
+                    for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName", "Model", "BaseUnit"})
+                        setIf(line, QString::fromLatin1(name), row.value(QString::fromLatin1(name)).toString());
+                    setIf(line, QStringLiteral("RelatedOrderNo"), row.value(QStringLiteral("OrderNo")).toString());
+                    setIf(line, QStringLiteral("OrderSerialNo"), row.value(QStringLiteral("SerialNo")).toInt());
+                    setIf(line, Quantity, quantity);
+                    setIf(line, QStringLiteral("SCQuantity"), number("Quantity"));
+                    setIf(line, QStringLiteral("HasInStoreQty"), number("InStoreQty"));
+                    setIf(line, CKPrice, number("CKPrice"));
+                    setIf(line, QStringLiteral("CKAmount"), stored(quantity * number("CKPrice"), 2));
+                });
+            }
+        },
+        20);
+}
+
+double TfrmSCInStoreOrder::GetQtyLeftToReceive(const QString& orderNo, int serialNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    return firstNumber(connection(),
+                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(InStoreQty,0))AS Qty From SCOrderDetail "
+                                      "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
+                       params);
+}
+
+std::optional<double> TfrmSCInStoreOrder::QuantityCap(db::DataSet& line)
+{
+    if (common::AllowOverOrderReceipt)
+        return std::nullopt;
+    return GetQtyLeftToReceive(textOf(line, QStringLiteral("RelatedOrderNo")),
+                               int(numberOf(line, QStringLiteral("OrderSerialNo"))));
+}
+
+QString TfrmSCInStoreOrder::capMessage(double maximum) const
+{
+    return QStringLiteral("不允许超生产订单入库，最大可入库数为[") + QString::number(maximum, 'g', 15) + QStringLiteral("]！");
+}
+
+// ---- Registration -------------------------------------------------------------------------
+
+void registerMaterialDocuments()
+{
+    forms::registerForm<TfrmSCTakeMaterial>();
+    forms::registerForm<TfrmReturnMaterial>();
+    forms::registerForm<TfrmSCInStoreOrder>();
+    const framework::FinderSetup finders[] = {
+        {.name = "frmSelectSCTakeMaterial", .caption = "选择领料单", .dataNo = "SelectSCTakeMaterial",
+         .detailDataNo = "SelectSCTakeMaterialDetail", .mainCondition = " 1=1 "},
+        {.name = "frmSelectReturnMaterial", .caption = "选择退料单", .dataNo = "SelectReturnMaterial",
+         .detailDataNo = "SelectReturnMaterialDetail", .mainCondition = " 1=1 "},
+        {.name = "frmSelectSCInstore", .caption = "选择生产入库单", .dataNo = "SQLSelectSCInStore",
+         .detailDataNo = "SQLSelectSCInStoreDetail", .mainCondition = " 1=1 "},
+        {.name = "frmSelectSCManu", .caption = "选择生产单", .dataNo = "SQLSelectSCManuOrder",
+         .detailDataNo = "SQLSelectSCManuOrderDetail"},
+    };
+    for (const framework::FinderSetup& finder : finders)
+        framework::registerFinder(finder);
+    const std::vector<framework::FilterControlSetup> panel = {
+        {.field = "e.GoodsCode", .caption = "物料编号", .tag = 23},
+        {.field = "e.GoodsName", .caption = "物料名称", .tag = 21, .helpContext = 7},
+        {.field = "d.GoodsCode", .caption = "产品编号", .tag = 23},
+        {.field = "d.GoodsName", .caption = "产品名称", .tag = 21, .helpContext = 7},
+    };
+    static const framework::FinderSetup issuePicker{.name = "frmSelectSCOrderMaterial",
+                                                    .caption = "选择生产单物料",
+                                                    .dataNo = "SQLSelectSCOrderMaterial",
+                                                    .detailDataNo = "SQLSelectSCOrderMaterialDetail",
+                                                    .filterPanel = panel,
+                                                    .tickField = "SelectFlag"};
+    static const framework::FinderSetup returnPicker{.name = "frmSelectSCOrderReTure",
+                                                     .caption = "选择生产单物料",
+                                                     .dataNo = "SQLSelectSCOrderMaterial",
+                                                     .detailDataNo = "SQLSelectSCOrderRetureDetail",
+                                                     .filterPanel = panel,
+                                                     .tickField = "SelectFlag"};
+    framework::registerLinePicker(issuePicker);
+    // The return's picker offers no 全选 and 全清.
+    framework::registerFinder(QString::fromUtf8(returnPicker.name), [](QWidget* owner) {
+        auto picker = std::make_unique<framework::TfrmRootSelectMutilOrder>(returnPicker, owner);
+        picker->btTickAll->hide();
+        picker->btClearAll->hide();
+        return std::unique_ptr<framework::TfrmRootSelectOrder>(std::move(picker));
+    });
+}
+
+} // namespace materials
