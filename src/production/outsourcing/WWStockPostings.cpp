@@ -7,6 +7,7 @@
 #include "platform/db/Rows.h"
 
 #include <functional>
+#include <map>
 
 namespace outsourcing {
 
@@ -60,14 +61,41 @@ const posting::Lines& reservedHere(const Stored& s)
     return s.kind == WWStockKind::Return ? s.lines : s.typed;
 }
 
+// The lines taken from an audited order that holds a store, by that store.
+std::map<QString, posting::Lines> byOrderStore(db::Connection& c, const posting::Lines& lines)
+{
+    std::map<QString, QString> stores;   // order: its store, empty when it holds none
+    std::map<QString, posting::Lines> grouped;
+    for (const posting::Line& line : lines) {
+        if (line.relatedOrderNo.isEmpty())
+            continue;
+        auto found = stores.find(line.relatedOrderNo);
+        if (found == stores.end()) {
+            QString store;
+            db::Parameters p;
+            p.set(QStringLiteral("OrderNo"), line.relatedOrderNo);
+            db::forEachRow(
+                c, QStringLiteral("Select IsNull(StoreNo,'') From WWOrder Where OrderNo=:OrderNo And IsNull(CheckFlag,0)=1"),
+                [&](const db::Row& row) { store = row.toString(0); }, &p);
+            found = stores.emplace(line.relatedOrderNo, store).first;
+        }
+        if (!found->second.isEmpty())
+            grouped[found->second].push_back(line);
+    }
+    return grouped;
+}
+
 // Releases (at the audit) what was reserved for the lines: here what the save
 // reserved, in the order's store what the order's audit did.
 void release(db::Connection& c, Stored& s)
 {
+    const std::map<QString, posting::Lines> ordered =
+        s.kind == WWStockKind::Return ? std::map<QString, posting::Lines>{} : byOrderStore(c, s.lines);
     for (const QString& column : reservations(s.kind)) {
         posting::postStockMovementSkipLinked(c, reservedHere(s), s.here(), s.way(posting::Issue), false, column);
-        if (s.kind != WWStockKind::Return)
-            posting::postSourceReservations(c, s.lines, QStringLiteral("WWOrder"), s.moduleNo, s.way(posting::Issue), column);
+        for (const auto& [store, lines] : ordered)
+            posting::postStockMovementSkipLinked(c, lines, posting::withAccountOptions(s.moduleNo, store), s.way(posting::Issue), false,
+                                                 column);
     }
 }
 

@@ -63,6 +63,67 @@ struct WWFixture : testing_support::WindowFixture {
         postings.saved(c(), orderNo);
     }
 
+    // The stored order audited as the window audits it.
+    void auditOrder(const QString& orderNo)
+    {
+        postings.audit(c(), orderNo);
+        account.exec("Update WWOrder Set CheckFlag=1 Where OrderNo='" + orderNo + "'");
+    }
+
+    // A line of a stock document: goods, quantity, price, the order and its
+    // row (a material row's SerialNo, or an order line's) it came from.
+    struct DocLine {
+        QString goodsNo;
+        double quantity;
+        double price = 0;
+        QString orderNo = {};
+        int orderSerialNo = 0;
+    };
+    // A stored, unaudited stock document (WWTakeMaterial, WWReturnMaterial,
+    // WWInStoreOrder), as its save stores it; collate: the receipt's 结款 from AC1.
+    void storeDocument(const QString& table, const QString& orderNo, const QString& storeNo, const std::vector<DocLine>& lines,
+                       bool collate = false)
+    {
+        double amount = 0;
+        for (const DocLine& line : lines)
+            amount += line.quantity * line.price;
+        if (table == QStringLiteral("WWInStoreOrder"))
+            account.exec(QStringLiteral("Insert Into WWInStoreOrder(OrderNo,OrderDate,SupplierNo,StoreNo,DepartMentNo,Amount,CollateType,"
+                                        "RePayType,CheckFlag) Values('%1','2024-03-12','SP1','%2','D1',%3,%4,'AC1',0)")
+                             .arg(orderNo, storeNo)
+                             .arg(amount)
+                             .arg(collate ? 1 : 0));
+        else
+            account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,StoreNo,DepartMentNo,CKAmount,CheckFlag) "
+                                        "Values('%2','2024-03-12','%3','D1',%4,0)")
+                             .arg(table, orderNo, storeNo)
+                             .arg(amount));
+        int serial = 0;
+        for (const DocLine& line : lines) {
+            ++serial;
+            const QString autoNo = line.orderNo.isEmpty() || table == QStringLiteral("WWInStoreOrder")
+                                       ? QStringLiteral("Null")
+                                       : QStringLiteral("(Select AutoOrderNo From WWOrderMaterial Where OrderNo='%1' And SerialNo=%2)")
+                                             .arg(line.orderNo)
+                                             .arg(line.orderSerialNo);
+            const QString priceColumns = table == QStringLiteral("WWInStoreOrder") ? QStringLiteral("Price,Amount,CKPrice")
+                                                                                  : QStringLiteral("CPrice,CAmount,CKPrice");
+            account.exec(QStringLiteral("Insert Into %1Detail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,%2,RelatedOrderNo,"
+                                        "OrderSerialNo%3) Values('%4',%5,'%6',(Select GoodsCode From JBGoods Where GoodsNo='%6'),"
+                                        "(Select GoodsName From JBGoods Where GoodsNo='%6'),%7,%8,%9,%8,%10,%11%12)")
+                             .arg(table, priceColumns, table == QStringLiteral("WWInStoreOrder") ? QString() : QStringLiteral(",AutoOrderNo"),
+                                  orderNo)
+                             .arg(serial)
+                             .arg(line.goodsNo)
+                             .arg(line.quantity)
+                             .arg(line.price)
+                             .arg(line.quantity * line.price)
+                             .arg(line.orderNo.isEmpty() ? QStringLiteral("Null") : "'" + line.orderNo + "'")
+                             .arg(line.orderNo.isEmpty() ? QStringLiteral("Null") : QString::number(line.orderSerialNo))
+                             .arg(table == QStringLiteral("WWInStoreOrder") ? QString() : "," + autoNo));
+        }
+    }
+
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
     QString text(const QString& sql) { return account.scalar(sql).toString(); }
 
