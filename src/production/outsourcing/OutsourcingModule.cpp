@@ -7,6 +7,7 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "production/orders/OrderLineList.h"
 #include "production/outsourcing/WWOrder.h"
+#include "production/outsourcing/WWStockDocument.h"
 
 #include <mutex>
 
@@ -52,6 +53,7 @@ void registerModule()
                                    {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}},
                                    updateWWOrder);
         registerWWOrder();
+        registerWWStockDocuments();
         framework::registerDocument<orders::TfrmSCOrderLineList>(QStringLiteral("TfrmWWOrderMaterial"), &wwMaterialListSetup);
         // Payments settle its receipts; its orders write advances.
         posting::registerSettledDocument(posting::Party::Supplier, posting::OutsourcingReceipt,
