@@ -73,7 +73,8 @@ WWStockSetup inStoreSetup()
 {
     framework::DocumentSetup document = framework::documentOfTable(QStringLiteral("frmWWInStore"), QStringLiteral("委外入库单"),
                                                                    QStringLiteral("委 外 入 库 单"), QStringLiteral("WWInStoreOrder"));
-    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("CKAmount")};
+    document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("Amount"), QStringLiteral("CKAmount"),
+                          QStringLiteral("BuyAmount")};
     document.totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     document.goodsFilter = QStringLiteral(" IsNull(IsOutWork,0)=1 ");
     document.finder = QStringLiteral("frmSelectWWInstore");
@@ -93,7 +94,7 @@ TfrmWWStockDocument::TfrmWWStockDocument(WWStockSetup setup) : TfrmRootOrderBill
     if (ui::DBEdit* input = headerInput(sourceField())) {
         suiButton1 = new QPushButton(QStringLiteral("......."), input->parentWidget());
         suiButton1->setObjectName(QStringLiteral("suiButton1"));
-        suiButton1->setFixedWidth(44);
+        suiButton1->setFixedWidth(36);
         if (auto* cell = input->parentWidget()->layout())
             if (auto* grid = qobject_cast<QGridLayout*>(cell)) {
                 const int at = grid->indexOf(input);
