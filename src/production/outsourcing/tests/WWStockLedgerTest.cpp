@@ -199,3 +199,32 @@ TEST_F(WWStockLedgerTest, AReceiptAgainstAnOrderWithoutStoreReleasesNothingThere
     EXPECT_EQ(number("Select WillInQty From CKCurrStore Where GoodsNo='1111000002' And StoreNo='S1'"), 100) << "WW1's, untouched";
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='1111000002' And StoreNo='S2'"), 12);
 }
+
+TEST_F(WWStockLedgerTest, ADeleteGivesBackWhatTheSaveReserved)
+{
+    const struct {
+        WWStockKind kind;
+        const char* table;
+        const char* reserved;   // what the save reserves of the typed line in 原料库
+    } cases[] = {{WWStockKind::Issue, "WWTakeMaterial", "WillTakeQty"},
+                 {WWStockKind::Return, "WWReturnMaterial", "WillInQty"},
+                 {WWStockKind::Receipt, "WWInStoreOrder", "WillInQty"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        WWStockPostings p(k.kind);
+        const bool receipt = k.kind == WWStockKind::Receipt;
+        storeDocument(QString::fromLatin1(k.table), QStringLiteral("D1"), QStringLiteral("S2"),
+                      {{receipt ? bomfixture::Frame : bomfixture::Tube, 7, 2},
+                       {receipt ? bomfixture::Frame : bomfixture::Tube, 3, 2, QStringLiteral("WW1"), 1}});
+        const testing_support::Ledger before = testing_support::Ledger::snapshot(c(), progress);
+        p.saved(c(), QStringLiteral("D1"));
+        const QString goods = receipt ? bomfixture::Frame : bomfixture::Tube;
+        EXPECT_EQ(number("Select " + QString::fromLatin1(k.reserved) + " From CKCurrStore Where GoodsNo='" + goods + "' And StoreNo='S2'"),
+                  k.kind == WWStockKind::Return ? 10 : 7)
+            << "a return reserves every line; the others the typed one";
+        p.deleting(c(), QStringLiteral("D1"));
+        EXPECT_TRUE(before.differencesTo(testing_support::Ledger::snapshot(c(), progress)).isEmpty());
+        account.exec("Delete From " + QString::fromLatin1(k.table) + "Detail");
+        account.exec("Delete From " + QString::fromLatin1(k.table));
+    }
+}
