@@ -210,4 +210,9 @@ TEST_F(WWFlowTest, TheIssueCapsALineAtWhatItsMaterialRowStillLacks)
         EXPECT_EQ(lineNumber(issue, k.row, "Quantity"), k.kept) << k.typed;
     }
     EXPECT_TRUE(script.allUsed());
+
+    // An order chosen without a ticked line leaves none, and no order.
+    issue->FillFromOrderMaterials(QStringLiteral("WW1"), {});
+    EXPECT_TRUE(issue->dtsMain->fieldByName(QStringLiteral("WWOrderNo")).asString().isEmpty());
+    EXPECT_TRUE(issue->document->detail(0).fieldByName(QStringLiteral("GoodsNo")).asString().isEmpty());
 }

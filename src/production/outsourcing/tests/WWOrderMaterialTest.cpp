@@ -71,6 +71,7 @@ TEST_F(WWOrderMaterialTest, TheListKeepsItsRulesAndAnAddedRowIsIssuedAlone)
     // A generated row keeps its goods.
     type(form, 0, "GoodsCode", QStringLiteral("YL03"));
     EXPECT_EQ(at(form, 0, "GoodsNo"), bomfixture::Tube);
+    type(form, 0, "GoodsCode", QStringLiteral("YL01"));
     EXPECT_TRUE(script.allUsed());
 
     // A tyre added under line 1 goes above line 2's rows.
