@@ -3,7 +3,7 @@
 // exploded, the inspection marks set) and audited (the products' expected
 // receipt and the materials' expected issue reserved in the order's store,
 // the audit mark), each action in its own transaction as the window's frames
-// run them. Besides, one order's audit against hand-written statements
+// run them (and all in one transaction). Besides, one order's audit against hand-written statements
 // straight through SQLite doing the same writes. Between iterations the
 // orders are un-audited (not timed).
 
@@ -98,20 +98,32 @@ struct Account : bench::Held<Account> {
     }
 };
 
-void saveAndAudit200(benchmark::State& state)
+// Each order saved and audited; commitEach: every action in its own
+// transaction, else all in one.
+void saveAndAudit200(benchmark::State& state, bool commitEach)
 {
     Account& a = Account::instance();
     db::Connection& c = a.account.connection();
+    const auto frame = [&](const std::function<void()>& work) {
+        if (commitEach)
+            a.inTransaction(work);
+        else
+            work();
+    };
     for (auto _ : state) {
+        if (!commitEach)
+            c.beginTrans();
         for (int o = 1; o <= Orders; ++o) {
             const QString number = orderNo(o);
-            a.inTransaction([&] { a.postings.saved(c, number); });
-            a.inTransaction([&] {
+            frame([&] { a.postings.saved(c, number); });
+            frame([&] {
                 a.postings.audit(c, number);
                 framework::MarkAudited(c, QStringLiteral("WWOrder"), number, QStringLiteral("Admin"),
                                        QDateTime(QDate(2024, 3, 5), QTime()));
             });
         }
+        if (!commitEach)
+            c.commitTrans();
         state.PauseTiming();
         if (a.account.scalar("Select Count(*) From WWOrderMaterial").toInt() != Orders * LineCount * Components)
             state.SkipWithError("the orders were not exploded");
@@ -123,7 +135,17 @@ void saveAndAudit200(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_SaveAndAudit200Orders", saveAndAudit200);
+void saveAndAudit200OneCommit(benchmark::State& state)
+{
+    saveAndAudit200(state, false);
+}
+void saveAndAudit200CommitEach(benchmark::State& state)
+{
+    saveAndAudit200(state, true);
+}
+[[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_SaveAndAudit200OrdersOneCommit", saveAndAudit200OneCommit);
+[[maybe_unused]] const bool eachRegistered =
+    bench::firstInProcessAndWarm("BM_SaveAndAudit200OrdersCommitEach", saveAndAudit200CommitEach);
 
 void auditOne(benchmark::State& state)
 {
