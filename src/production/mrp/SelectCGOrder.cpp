@@ -27,6 +27,13 @@ const framework::FinderSetup MrpPlanFinder{.name = "frmSelectMRPSCMPlan",
                                            .detailDataNo = "SQLSelectSCMrpSC",
                                            .mainCondition = "  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  "};
 
+// The outsourcing suggestions an outsourcing order takes.
+const framework::FinderSetup MrpWWFinder{.name = "frmSelectMRPWWOrder",
+                                         .caption = "选择委外计划单",
+                                         .dataNo = "SQLSelectCGOrder",
+                                         .detailDataNo = "SQLSelectMrpWWOrderDetail",
+                                         .mainCondition = "  isnull(WWFinishFlag,0)=0 and MrpWWCheckFlag=1  "};
+
 const QString Tick = QStringLiteral("btSelect");
 
 } // namespace
@@ -108,6 +115,8 @@ void registerSelectCGOrder()
                               [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner); });
     framework::registerFinder(QString::fromUtf8(MrpPlanFinder.name),
                               [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner, MrpPlanFinder); });
+    framework::registerFinder(QString::fromUtf8(MrpWWFinder.name),
+                              [](QWidget* owner) { return std::make_unique<TfrmSelectCGOrder>(owner, MrpWWFinder); });
 }
 
 } // namespace mrp

@@ -92,6 +92,8 @@ Create Table SCMrpWW (
     BuyAmount numeric(18,2) Null Default 0,
     SuggestDate datetime Null,
     FinishDate datetime Null,
+    CGQtyCheck varchar(10) Null,
+    QtyCheckOK bit Null Default 0,
     OrderQty numeric(18,4) Null Default 0,
     FinishFlag bit Null Default 0,
     Memo varchar(255) Null,

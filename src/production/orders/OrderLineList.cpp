@@ -36,7 +36,8 @@ double lineNumber(db::DataSet& set, const QString& field)
 }
 
 framework::BillSetup listSetup(const char* formName, const char* caption, const char* dataNo, const char* detailDataNo,
-                               const char* table, QStringList sumFields, const char* lineKey, const char* lineKeyCaption)
+                               const char* table, QStringList sumFields, const char* lineKey, const char* lineKeyCaption,
+                               const char* orderTable = "SCOrder", const char* orderLineTable = "SCOrderDetail")
 {
     framework::DocumentSetup document{
         .formName = QString::fromLatin1(formName),
@@ -44,9 +45,9 @@ framework::BillSetup listSetup(const char* formName, const char* caption, const 
         .billTitle = QString::fromUtf8(caption),
         .dataNo = QString::fromLatin1(dataNo),
         .detailDataNo = QString::fromLatin1(detailDataNo),
-        .mainTable = QStringLiteral("SCOrderDetail"),
+        .mainTable = QString::fromLatin1(orderLineTable),
         .detailTable = QString::fromLatin1(table),
-        .billName = QStringLiteral("SCOrder"),
+        .billName = QString::fromLatin1(orderTable),
         .sumFields = std::move(sumFields),
         .lineKeyField = QString::fromLatin1(lineKey),
         .lineKeyCaption = QString::fromUtf8(lineKeyCaption),
@@ -67,9 +68,17 @@ framework::BillSetup listSetup(const char* formName, const char* caption, const 
 
 LineListSetup materialListSetup()
 {
+    return materialListOf({"frmSCOrderMaterial", "生产订单物料管理", "SQLSCMaterial", "SQLSCMaterialDetail", "SCOrder",
+                              "SCOrderDetail", "SCOrderMaterial", &ReserveOrderMaterial});
+}
+
+LineListSetup materialListOf(const MaterialList& list)
+{
     return {LineList::Material,
-            listSetup("frmSCOrderMaterial", "生产订单物料管理", "SQLSCMaterial", "SQLSCMaterialDetail", "SCOrderMaterial",
-                      {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("TakeQty")}, "GoodsNo", "商品")};
+            listSetup(list.formName, list.caption, list.dataNo, list.detailDataNo, list.materialTable,
+                      {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("TakeQty")}, "GoodsNo", "商品",
+                      list.orderTable, list.lineTable),
+            QString::fromLatin1(list.orderTable), list.reserve};
 }
 
 LineListSetup processListSetup()
@@ -81,7 +90,8 @@ LineListSetup processListSetup()
                       "ProcessNo", "工序")};
 }
 
-TfrmSCOrderLineList::TfrmSCOrderLineList(LineListSetup setup) : TfrmRootOrderBill(std::move(setup.bill)), kind(setup.kind)
+TfrmSCOrderLineList::TfrmSCOrderLineList(LineListSetup setup)
+    : TfrmRootOrderBill(std::move(setup.bill)), kind(setup.kind), orderTable(setup.orderTable), reserve_(setup.reserve)
 {
     // The line's rows are edited; no document is added, deleted, audited or looked for here.
     for (QAction* action : {bAdd, bDeleteOrder, bCheck, bQuery, bUnCheck, bFirOrder, bPreOrder, bNextOrder, bLastOrder}) {
@@ -261,7 +271,7 @@ void TfrmSCOrderLineList::bindToLine(db::DataSet& row)
         int stored = 0;
         db::forEachRow(
             connection(),
-            QStringLiteral("Select IsNull(Max(SerialNo),0) From SCOrderMaterial Where OrderNo=:OrderNo And GSerialNo<>:Line"),
+            QStringLiteral("Select IsNull(Max(SerialNo),0) From %1 Where OrderNo=:OrderNo And GSerialNo<>:Line").arg(lineTable()),
             [&](const db::Row& r) { stored = int(r.toInt(0)); }, &params);
         if (serial <= stored) {
             int shown = 0;   // of the rows holding a component, this one aside
@@ -404,16 +414,16 @@ void TfrmSCOrderLineList::SaveDocument(int, QString& errorText)
     const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
     framework::StampDetailOrderNo(rows, orderNo);
     // The reservations an audited order booked follow its material rows.
-    const bool reserved = kind == LineList::Material
-                          && framework::IsDocumentFlagSet(connection(), QStringLiteral("SCOrder"), QStringLiteral("CheckFlag"), orderNo);
+    const bool reserved = kind == LineList::Material && reserve_
+                          && framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), orderNo);
     try {
         document->inTransaction([&] {
             if (reserved)
-                ReserveOrderMaterial(connection(), orderNo, 1);
+                reserve_(connection(), orderNo, 1);
             DeleteDocument(orderNo, 1);
             common::ExecInsertRows(connection(), insert, rows);
             if (reserved)
-                ReserveOrderMaterial(connection(), orderNo, 0);
+                reserve_(connection(), orderNo, 0);
         });
         EditMode = framework::BrowseMode;
         SetEditMode(framework::BrowseMode);

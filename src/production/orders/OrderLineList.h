@@ -5,7 +5,8 @@
 // the order on a line (the request's number and serial), they rewrite that
 // line's rows only, while the order is unaudited and the line unfinished
 // (for the steps also not yet handed in). A row added is bound to the line;
-// rows the shop floor has moved cannot go.
+// rows the shop floor has moved cannot go. Another kind of order's line
+// (the outsourcing order's) shows its material rows on its own setting.
 
 #include "framework/documents/RootOrderBill.h"
 
@@ -16,8 +17,25 @@ enum class LineList { Material, Process };
 struct LineListSetup {
     LineList kind;
     framework::BillSetup bill;
+    // The order whose line is shown (its audit mark) and what an edit of an
+    // audited order's material rows re-reserves (inOutFlag 1 releases, 0 reserves).
+    QString orderTable = QStringLiteral("SCOrder");
+    void (*reserve)(db::Connection&, const QString& orderNo, int inOutFlag) = nullptr;
 };
 LineListSetup materialListSetup();
+// The material list of another kind of order line: its window, caption,
+// templates, tables and reservation.
+struct MaterialList {
+    const char* formName;
+    const char* caption;
+    const char* dataNo;
+    const char* detailDataNo;
+    const char* orderTable;
+    const char* lineTable;
+    const char* materialTable;
+    void (*reserve)(db::Connection&, const QString& orderNo, int inOutFlag);
+};
+LineListSetup materialListOf(const MaterialList& list);
 LineListSetup processListSetup();
 
 class TfrmSCOrderLineList : public framework::TfrmRootOrderBill {
@@ -26,6 +44,7 @@ public:
     explicit TfrmSCOrderLineList(LineListSetup setup);
 
     const LineList kind;
+    const QString orderTable;
     int OrderLineSerialNo = 0;   // the order line shown
     int LastStepNo = 0;          // the steps: the highest step number handed out
 
@@ -63,6 +82,7 @@ private:
     bool isCodeColumn(int column) const;
     void bindToLine(db::DataSet& row);
     QString lineTable() const;
+    void (*reserve_)(db::Connection&, const QString&, int);
 };
 
 void registerLineLists();

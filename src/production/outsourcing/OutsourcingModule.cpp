@@ -3,17 +3,58 @@
 #include "framework/finders/FinderRegistry.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/OrderProgress.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ProcedureRegistry.h"
+#include "production/orders/OrderLineList.h"
+#include "production/outsourcing/WWOrder.h"
+#include "production/outsourcing/WWStockDocument.h"
 
 #include <mutex>
 
 namespace outsourcing {
 
+namespace {
+
+// P_UpdateWWOrder :OrderNo,:SerialNo,:Quantity: the signed quantity onto
+// TakeQty of the order's material row SerialNo, and HasTake of the product
+// line the row belongs to := what its rows have issued.
+void updateWWOrder(db::ProcedureCall& call)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), call.in("OrderNo"));
+    params.set(QStringLiteral("SerialNo"), call.in("SerialNo").toInt());
+    params.set(QStringLiteral("Quantity"), call.in("Quantity").toDouble());
+    call.connection().execute(QStringLiteral("Update WWOrderMaterial Set TakeQty=IsNull(TakeQty,0)+:Quantity "
+                                             "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
+                              &params);
+    call.connection().execute(
+        QStringLiteral("Update WWOrderDetail Set HasTake=(Select IsNull(Sum(IsNull(m.TakeQty,0)),0) From WWOrderMaterial m "
+                       "Where m.OrderNo=WWOrderDetail.OrderNo And m.GSerialNo=WWOrderDetail.SerialNo) "
+                       "Where OrderNo=:OrderNo And SerialNo=(Select Max(GSerialNo) From WWOrderMaterial "
+                       "Where OrderNo=:OrderNo And SerialNo=:SerialNo)"),
+        &params);
+}
+
+orders::LineListSetup wwMaterialListSetup()
+{
+    return orders::materialListOf({"frmWWOrderMaterial", "委外订单物料管理", "SQLWWMaterial", "SQLWWMaterialDetail", "WWOrder",
+                                      "WWOrderDetail", "WWOrderMaterial", &ReserveMaterials});
+}
+
+} // namespace
+
 void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWOrder",
-                                   .detailDataNo = "SQLSelectWWOrderDetail"});
+        framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWInOrder",
+                                   .detailDataNo = "SQLSelectWWInOrderDetail"});
+        db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),
+                                   {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}},
+                                   updateWWOrder);
+        registerWWOrder();
+        registerWWStockDocuments();
+        framework::registerDocument<orders::TfrmSCOrderLineList>(QStringLiteral("TfrmWWOrderMaterial"), &wwMaterialListSetup);
         // Payments settle its receipts; its orders write advances.
         posting::registerSettledDocument(posting::Party::Supplier, posting::OutsourcingReceipt,
                                          QStringLiteral("WWInStoreOrder"));

@@ -112,6 +112,14 @@ void registerProcedures()
                                      QStringLiteral("Select OrderNo from ZJSCCheck  Where IsNull(SCMOrderNo,'')=:OrderNo "), &p);
             return r && !r->rows.empty() ? QStringLiteral("该单已生产质检，不能反审核！") : QString();
         });
+        // And an outsourcing inspection an outsourcing order.
+        posting::registerUnauditGuard(QStringLiteral("WWOrder"), [](db::Connection& connection, const QString& orderNo) {
+            db::Parameters p;
+            p.set(QStringLiteral("OrderNo"), orderNo);
+            const auto r = db::query(connection,
+                                     QStringLiteral("Select OrderNo from ZJWWCheck  Where IsNull(WWMOrderNo,'')=:OrderNo "), &p);
+            return r && !r->rows.empty() ? QStringLiteral("该单已委外质检，不能反审核！") : QString();
+        });
     });
 }
 

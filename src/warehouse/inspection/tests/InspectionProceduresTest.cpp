@@ -124,3 +124,13 @@ TEST_F(InspectionProcedures, AProductionInspectionKeepsItsOrderAudited)
               QString::fromUtf8("该单已生产质检，不能反审核！"));
     EXPECT_TRUE(posting::unauditGuardRefusal(account.connection(), QStringLiteral("SCOrder"), QStringLiteral("SC2")).isEmpty());
 }
+
+// So does an outsourcing inspection its outsourcing order.
+TEST_F(InspectionProcedures, AnOutsourcingInspectionKeepsItsOrderAudited)
+{
+    account.exec("Insert Into WWOrder(OrderNo,CheckFlag) Values('WW1',1)");
+    EXPECT_TRUE(posting::unauditGuardRefusal(account.connection(), QStringLiteral("WWOrder"), QStringLiteral("WW1")).isEmpty());
+    account.exec("Insert Into ZJWWCheck(OrderNo,WWMOrderNo,CheckFlag) Values('ZJ1','WW1',0)");
+    EXPECT_EQ(posting::unauditGuardRefusal(account.connection(), QStringLiteral("WWOrder"), QStringLiteral("WW1")),
+              QString::fromUtf8("该单已委外质检，不能反审核！"));
+}

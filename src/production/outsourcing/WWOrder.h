@@ -1,0 +1,62 @@
+#pragma once
+// TfrmWWOrder, the outsourcing order 委外订单: products a processor makes
+// from material the company supplies. Every save explodes each line through
+// the product's approved bill of materials into the order's material list
+// (WWOrderMaterial), numbered over the whole order under AutoOrderNo
+// (order-line-row). The audit books the MRP outsourcing suggestions the lines
+// came from, pays the prepayment (预付, SettleTypeFlag 2) with a generated,
+// audited payment, and reserves the products' expected receipt and the
+// materials' expected issue in the order's store; the un-audit takes all of
+// it back once nothing downstream has moved the order.
+
+#include "framework/documents/DocumentPostings.h"
+#include "framework/documents/RootOrderBill.h"
+
+#include <QPointer>
+
+namespace outsourcing {
+
+// The material list of the stored order, built afresh from the approved
+// bills of materials (the rows it had go first).
+void ExplodeWWOrderBOM(db::Connection& connection, const QString& orderNo);
+// What the order's material rows still lack (Quantity - TakeQty), added to
+// (inOutFlag 0) or taken off (1) WillOutQty and WillTakeQty of its store.
+void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag);
+
+class WWOrderPostings : public framework::DocumentPostings {
+public:
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    void deleting(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+};
+
+framework::BillSetup wwOrderSetup();
+
+class TfrmWWOrder : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmWWOrder();
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void SaveDocument(int flag, QString& errorText) override;
+    void SetEditMode(int mode) override;
+    void dtsMainAfterOpen() override;
+    // The red reversal does nothing to an order.
+    void bRedExecute() override;
+    // 选单: lines from the ticked outsourcing suggestions of an approved run.
+    void suitbCheckClick();
+    // Appends the suggestions not on the order yet; one it holds is refused by name.
+    void FillFromMrpLines(const QString& runNo, db::DataSet& chosen);
+    // 物料子件: the material list of the current line (one window at a time).
+    void btBBClick();
+
+private:
+    void enableMaterialList();
+    QPointer<QWidget> materialList_;
+};
+
+void registerWWOrder();
+
+} // namespace outsourcing

@@ -1,0 +1,54 @@
+#pragma once
+// What the outsourcing stock documents move: the material issue 委外领料
+// (WWTakeMaterial), the material return 委外退料 (WWReturnMaterial) and the
+// receipt of outsourced goods 委外入库单 (WWInStoreOrder). One postings part
+// for the three, each a table of the audit's steps from which the un-audit
+// is derived; none has a red reversal.
+//
+// The save reserves in the document's store: the issue WillTakeQty and
+// WillOutQty of its typed lines (a line of the order's material list was
+// reserved by the order's audit), the return WillInQty of every line, the
+// receipt WillInQty of its typed lines; the delete gives it back. The audit
+// moves the stock, releases the reservations (a line taken from an order in
+// the order's store, and only when the order holds one; a typed line in the
+// document's store) and books the order's progress: the issue and the return
+// TakeQty of the material rows (P_UpdateWWOrder), the receipt InStoreQty of
+// the order lines (P_UpdateSCOrderFinishi, SCFlag 1). The receipt's audit
+// pays it at once when 结款 is ticked (CollateType 1: a generated, audited
+// payment with one line settling it) and raises the supplier's payable
+// otherwise.
+
+#include "framework/documents/DocumentPostings.h"
+
+#include <QString>
+
+namespace outsourcing {
+
+enum class WWStockKind { Issue, Return, Receipt };
+
+class WWStockPostings : public framework::DocumentPostings {
+public:
+    explicit WWStockPostings(WWStockKind kind) : kind_(kind) {}
+    WWStockKind kind() const { return kind_; }
+
+    void saved(db::Connection& connection, const QString& orderNo) override;
+    void deleting(db::Connection& connection, const QString& orderNo) override;
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    // The receipt a supplier payment has paid, and the issue whose material
+    // an audited return has brought back, stay audited.
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+
+private:
+    void reserve(db::Connection& connection, const QString& orderNo, int inOutFlag);
+    void run(db::Connection& connection, const QString& orderNo, bool back);
+
+    WWStockKind kind_;
+};
+
+// The tables and window module of each kind.
+QString mainTableOf(WWStockKind kind);
+QString detailTableOf(WWStockKind kind);
+QString moduleOf(WWStockKind kind);
+
+} // namespace outsourcing
