@@ -13,6 +13,7 @@
 #include "platform/db/StatementLog.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ModuleRegistry.h"
+#include "support/PgTestServer.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -74,7 +75,10 @@ void AccountFixture::setUp()
     shell::registerModules();
     dataModule_ = std::make_unique<common::TDMFM>();
     common::DMFM = dataModule_.get();
-    common::ServerName = QStringLiteral(".");
+    // KORVEX_TEST_PGSERVER puts the account on that PostgreSQL server (in
+    // this test process's database there) instead of the embedded server.
+    const auto postgres = testsupport::pgTestDatabase();
+    common::ServerName = postgres ? postgres->text() : QStringLiteral(".");
     common::ConfigFileName = common::programFile(QStringLiteral("ConfigServer.ini"));
 
     db::Connection& shared = connection();

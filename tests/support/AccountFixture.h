@@ -4,6 +4,8 @@
 // MSDB.dbo.AccountInfo, the data module with PADOConnetion1 connected to it,
 // an operator logged in (the administrator unless another user code is given)
 // and the server clock pinned. Everything is undone when it goes out of scope.
+// With KORVEX_TEST_PGSERVER set, the server is that PostgreSQL server (the
+// test process's database there) and the account is restored onto it.
 //
 //   testing_support::AccountFixture account;                 // admin, "KvTest"
 //   testing_support::AccountFixture account({.userCode = "002"});

@@ -136,32 +136,9 @@ void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run
         runServer(self, who, run);
         return;
     }
-    std::vector<ProcedureArgument> arguments;
-    for (const auto& a : exec.arguments) {
-        ProcedureArgument arg;
-        arg.name = a.name;
-        arg.output = a.output;
-        if (a.literal) {
-            arg.value = *a.literal;
-        } else if (!a.parameter.isEmpty()) {
-            const Parameter* p = run.params ? run.params->find(a.parameter) : nullptr;
-            if (!p && !a.output)
-                throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + a.parameter}),
-                            ServerError::ParameterValue);
-            if (p)
-                arg.value = p->value;
-        }
-        arguments.push_back(arg);
-    }
-    RowSink* sink = run.takeSink();
-    ProcedureRegistry::call(self, exec.procedure, arguments, sink);
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const auto& a = exec.arguments[i];
-        if (a.output && !a.parameter.isEmpty() && run.params) {
-            Parameter& p = (*run.params)[a.parameter];
-            p.value = arguments[i].value;
-        }
-    }
+    std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
+    ProcedureRegistry::call(self, exec.procedure, arguments, run.takeSink());
+    returnOutputs(exec, arguments, run.params);
     run.changes = 0;
 }
 
@@ -198,6 +175,8 @@ void Connection::Impl::returnValues(const QStringList& names, const std::vector<
 
 std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.execute(*this, tsql, params, sink, parseParameters); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
@@ -222,6 +201,8 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
 std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink,
                                        const std::vector<tsql::ColumnHint>* hints)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.executeText(sqliteText, params, sink); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     d->checkKilled();
@@ -235,6 +216,8 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 
 std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.translate(tsql, parseParameters); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     return d->translate(tsql, parseParameters);

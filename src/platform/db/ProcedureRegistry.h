@@ -17,6 +17,10 @@
 
 namespace db {
 
+namespace tsql {
+struct ExecStep;
+}
+
 struct ProcedureParameter {
     QString name;                         // without '@'
     bool output = false;
@@ -29,6 +33,12 @@ struct ProcedureArgument {
     Value value;
     bool output = false;
 };
+
+// The arguments of an Exec statement: its literals and the caller's
+// parameters it names (a missing one is an error unless it is an output).
+std::vector<ProcedureArgument> procedureArguments(const tsql::ExecStep& exec, const Parameters* params);
+// The output arguments after the call, written back into the caller's parameters.
+void returnOutputs(const tsql::ExecStep& exec, const std::vector<ProcedureArgument>& arguments, Parameters* params);
 
 class ProcedureCall {
 public:

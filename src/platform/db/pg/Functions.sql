@@ -206,3 +206,146 @@ BEGIN
   RETURN lower(s COLLATE "default") ~ (re || '$');
 END
 $$;
+
+-- GetDate(): the server's clock, to the millisecond as datetime keeps it;
+-- a session may pin it (korvex.clock), as the embedded server's can be.
+CREATE OR REPLACE FUNCTION public.tsql_getdate() RETURNS timestamp(3)
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT coalesce(nullif(current_setting('korvex.clock', true), '')::timestamp(3), statement_timestamp()::timestamp(3)) $$;
+
+-- A date as datetime keeps it: text read as a date, a date as it is.
+CREATE OR REPLACE FUNCTION public.tsql_datetime(d text) RETURNS timestamp(3)
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT d::timestamp(3) $$;
+CREATE OR REPLACE FUNCTION public.tsql_datetime(d timestamp) RETURNS timestamp(3)
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT d::timestamp(3) $$;
+
+-- Round of a float, as of a numeric: half away from zero.
+CREATE OR REPLACE FUNCTION public.round(x double precision, places integer) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x::numeric, places)::double precision $$;
+
+-- Decimal arithmetic held at its scale; numeric is exact already.
+CREATE OR REPLACE FUNCTION public.tsql_decimal(x numeric, places integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, places) $$;
+CREATE OR REPLACE FUNCTION public.tsql_decimal(x double precision, places integer) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x::numeric, places)::double precision $$;
+CREATE OR REPLACE FUNCTION public.tsql_truncate(x numeric, places integer) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x, places) $$;
+CREATE OR REPLACE FUNCTION public.tsql_truncate(x double precision, places integer) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x::numeric, places)::double precision $$;
+
+-- The divisor of '/' (PostgreSQL fails on zero itself) and '%'.
+CREATE OR REPLACE FUNCTION public.tsql_divisor(x anyelement) RETURNS anyelement
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+CREATE OR REPLACE FUNCTION public.tsql_mod(a numeric, b numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a % b $$;
+
+-- '+' whose operand types are known only when it runs: texts concatenate,
+-- numbers add.
+CREATE OR REPLACE FUNCTION public.tsql_plus(a anycompatible, b anycompatible) RETURNS anycompatible
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  IF pg_typeof(a) IN ('text'::regtype, 'character'::regtype, 'character varying'::regtype) THEN
+    RETURN a::text || b::text;
+  END IF;
+  RETURN a + b;
+END
+$$;
+
+-- Text compared with a number, converted as the server converts it.
+CREATE OR REPLACE FUNCTION public.tsql_as_number(x text, kind text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN kind = 'bit' AND lower(btrim(x)) IN ('true', 'false') THEN (lower(btrim(x)) = 'true')::integer
+              WHEN btrim(x) = '' AND kind <> 'numeric' THEN 0
+              WHEN kind = 'bit' THEN (btrim(x)::numeric <> 0)::integer
+              ELSE btrim(x)::numeric END $$;
+CREATE OR REPLACE FUNCTION public.tsql_as_number(x numeric, kind text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+
+-- Convert and Cast by target: numbers, bits and dates typed as such (the
+-- translator writes tsql_convert('int', x) as tsql_to_int(x), ...), text
+-- through tsql_convert, with a date's style and the target's length.
+CREATE OR REPLACE FUNCTION public.tsql_to_numeric(x text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN btrim(x) = '' THEN 0 ELSE btrim(x)::numeric END $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_int(x text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN btrim(x) = '' THEN 0 ELSE btrim(x)::bigint END $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_int(x numeric) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_int(x double precision) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT trunc(x)::bigint $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_float(x text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_to_numeric(x)::double precision $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_float(x double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_float(x numeric) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x::double precision $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_bit(x text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN lower(btrim(x)) IN ('true', 'false') THEN (lower(btrim(x)) = 'true')::integer
+              ELSE (public.tsql_to_numeric(x) <> 0)::integer END $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_bit(x numeric) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x <> 0)::integer $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_bit(x double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT (x <> 0)::integer $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_date(x text) RETURNS date
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x::timestamp::date $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_date(x timestamp) RETURNS date
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT x::date $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_smalldatetime(x text) RETURNS timestamp(0)
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT date_trunc('minute', x::timestamp + interval '30 seconds') $$;
+CREATE OR REPLACE FUNCTION public.tsql_to_smalldatetime(x timestamp) RETURNS timestamp(0)
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT date_trunc('minute', x + interval '30 seconds') $$;
+
+-- A date as text in one of Convert's styles.
+CREATE OR REPLACE FUNCTION public.tsql_date_text(d timestamp, style integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE style
+    WHEN 1 THEN to_char(d, 'MM/DD/YY') WHEN 101 THEN to_char(d, 'MM/DD/YYYY')
+    WHEN 2 THEN to_char(d, 'YY.MM.DD') WHEN 102 THEN to_char(d, 'YYYY.MM.DD')
+    WHEN 3 THEN to_char(d, 'DD/MM/YY') WHEN 103 THEN to_char(d, 'DD/MM/YYYY')
+    WHEN 4 THEN to_char(d, 'DD.MM.YY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY')
+    WHEN 5 THEN to_char(d, 'DD-MM-YY') WHEN 105 THEN to_char(d, 'DD-MM-YYYY')
+    WHEN 8 THEN to_char(d, 'HH24:MI:SS') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
+    WHEN 10 THEN to_char(d, 'MM-DD-YY') WHEN 110 THEN to_char(d, 'MM-DD-YYYY')
+    WHEN 11 THEN to_char(d, 'YY/MM/DD') WHEN 111 THEN to_char(d, 'YYYY/MM/DD')
+    WHEN 12 THEN to_char(d, 'YYMMDD') WHEN 112 THEN to_char(d, 'YYYYMMDD')
+    WHEN 20 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS') WHEN 120 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS')
+    WHEN 21 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS.MS') WHEN 25 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS.MS')
+    WHEN 121 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS.MS')
+    WHEN 23 THEN to_char(d, 'YYYY-MM-DD') WHEN 126 THEN to_char(d, 'YYYY-MM-DD"T"HH24:MI:SS.MS')
+    ELSE CASE WHEN d = date_trunc('day', d) THEN to_char(d, 'YYYY-MM-DD') ELSE to_char(d, 'YYYY-MM-DD HH24:MI:SS') END END $$;
+
+CREATE OR REPLACE FUNCTION public.tsql_convert(kind text, x anyelement, style integer DEFAULT NULL, n integer DEFAULT NULL)
+  RETURNS text LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  s text;
+BEGIN
+  IF x IS NULL THEN RETURN NULL; END IF;
+  IF pg_typeof(x) IN ('timestamp without time zone'::regtype, 'timestamp with time zone'::regtype, 'date'::regtype) THEN
+    s := public.tsql_date_text(x::text::timestamp, coalesce(style, 0));
+  ELSE
+    s := x::text;
+    IF style IS NOT NULL AND btrim(s) <> '' AND s ~ '^\d{4}-\d{2}-\d{2}' THEN
+      s := public.tsql_date_text(s::timestamp, style);
+    END IF;
+  END IF;
+  IF n > 0 AND length(s) > n THEN s := left(s, n); END IF;
+  IF n > 0 AND kind IN ('char', 'nchar') AND length(s) < n THEN s := rpad(s, n); END IF;
+  RETURN s;
+END
+$$;
+
+-- A decimal as the server converts it to text, with all its decimals.
+CREATE OR REPLACE FUNCTION public.tsql_decimal_text(x numeric, places integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x, places)::text $$;
+CREATE OR REPLACE FUNCTION public.tsql_decimal_text(x double precision, places integer) RETURNS text
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x::numeric, places)::text $$;
+
+-- Round(x, places[, truncate]): half away from zero; whole numbers stay whole.
+CREATE OR REPLACE FUNCTION public.tsql_round(x numeric, places integer, cut integer DEFAULT 0) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN cut <> 0 THEN trunc(x, places) ELSE round(x, places) END $$;
+CREATE OR REPLACE FUNCTION public.tsql_round(x double precision, places integer, cut integer DEFAULT 0) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT (CASE WHEN cut <> 0 THEN trunc(x::numeric, places) ELSE round(x::numeric, places) END)::double precision $$;
+CREATE OR REPLACE FUNCTION public.tsql_round(x bigint, places integer, cut integer DEFAULT 0) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN places >= 0 THEN x WHEN cut <> 0 THEN trunc(x::numeric, places)::bigint ELSE round(x::numeric, places)::bigint END $$;

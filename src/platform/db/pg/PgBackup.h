@@ -5,14 +5,21 @@
 // one and a restore on the other.
 
 #include "platform/db/pg/PgSession.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <QString>
+#include <utility>
+#include <vector>
 
 namespace db::pg {
 
 // The columns of each table of a database on the server are kept, as the
 // embedded server keeps them, in its table __columns (tbl, col, ordinal,
 // type, length, prec, scale, identity, nullable, pk).
+
+// Makes the column catalogue of a schema, filled with the tables' columns.
+void keepColumns(Session& session, const QString& schema,
+                 const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables);
 
 // Restores a backup file as a new database (schema) of the server: its
 // tables made from the file's column types, its rows copied in batches, the

@@ -16,8 +16,20 @@ void Catalogue::forget(const QString& currentDatabase)
     tables_.clear();
 }
 
+void Catalogue::keepTemp(const QString& table, std::vector<tsql::CatalogColumn> columns)
+{
+    temp_.insert(table.toLower(), std::move(columns));
+}
+
+void Catalogue::forgetTemp(const QString& table)
+{
+    temp_.remove(table.toLower());
+}
+
 std::vector<tsql::CatalogColumn> Catalogue::columns(const QString& table) const
 {
+    if (table.startsWith(QLatin1Char('#')))
+        return temp_.value(table.toLower());
     const qsizetype dot = table.lastIndexOf(QLatin1Char('.'));
     const QString schema = dot < 0 ? currentSchema_ : schemaOf(table.left(dot));
     const QString name = table.mid(dot + 1);

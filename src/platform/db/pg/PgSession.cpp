@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -49,7 +50,7 @@ struct Bound {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
 
-    explicit Bound(const std::vector<Value>& parameters)
+    explicit Bound(const std::vector<Value>& parameters, bool untypedText = false)
     {
         for (const Value& v : parameters) {
             Oid type = 0;
@@ -67,7 +68,7 @@ struct Bound {
                 text = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
                 break;
             case Value::Type::Text:
-                type = bpcharOid;
+                type = untypedText ? 0 : bpcharOid;
                 text = v.toString().toUtf8();
                 break;
             case Value::Type::Blob:
@@ -86,6 +87,22 @@ struct Bound {
     }
     int count() const { return static_cast<int>(types.size()); }
 };
+
+} // namespace
+
+FieldType fieldTypeOf(unsigned typeOid)
+{
+    switch (typeOid) {
+    case int2Oid: case int4Oid: case int8Oid: case oidOid: return FieldType::Integer;
+    case float4Oid: case float8Oid: case numericOid: return FieldType::Float;
+    case boolOid: return FieldType::Boolean;
+    case byteaOid: return FieldType::Blob;
+    case dateOid: case timestampOid: return FieldType::DateTime;
+    default: return FieldType::String;
+    }
+}
+
+namespace {
 
 Value readValue(const PGresult* result, int row, int column)
 {
@@ -211,7 +228,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     bound.reserve(statements.size());
     bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (const Statement& statement : statements) {
-        const Bound& b = bound.emplace_back(statement.parameters);
+        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace);
         sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
                                          b.lengths.data(), b.formats.data(), 0);
     }
@@ -244,8 +261,10 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             } else if (status == PGRES_TUPLES_OK && result) {
                 const int columns = PQnfields(raw), rows = PQntuples(raw);
-                for (int c = 0; c < columns; ++c)
+                for (int c = 0; c < columns; ++c) {
                     result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+                    result->sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
+                }
                 result->rows.reserve(static_cast<std::size_t>(rows));
                 for (int row = 0; row < rows; ++row) {
                     std::vector<Value> values;
@@ -271,6 +290,15 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
         // Back to before the statements: the transaction goes on.
         if (guarded)
             PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
+        // A parameter whose place gives it no type: sent again as text.
+        const bool untyped = std::any_of(statements.begin(), statements.end(),
+                                         [](const Statement& st) { return st.textTakesItsPlace; });
+        if (failedState == QLatin1String("42P18") && untyped) {
+            std::vector<Statement> typed = statements;
+            for (Statement& st : typed)
+                st.textTakesItsPlace = false;
+            return pipeline(typed);
+        }
         fail(failedState, failedMessage);
     }
     return out;
@@ -279,6 +307,11 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
 Result Session::execute(const std::string& sql, const std::vector<Value>& parameters)
 {
     return std::move(pipeline({{sql, parameters}}).front());
+}
+
+Result Session::execute(const Statement& statement)
+{
+    return std::move(pipeline({statement}).front());
 }
 
 std::int64_t Session::executeBatch(const std::vector<Statement>& statements)

@@ -30,12 +30,18 @@ QString valueType(const tsql::CatalogColumn& column);
 // The column's type as declared: text types with COLLATE tsqlci.
 QString columnType(const tsql::CatalogColumn& column);
 
-// An identifier quoted for PostgreSQL ("JBGoods" -> "\"JBGoods\"").
+// An identifier quoted for PostgreSQL, in lower case ("JBGoods" ->
+// "\"jbgoods\""): T-SQL's names are case-insensitive, PostgreSQL's quoted
+// ones are not, so the layer keeps every name there in lower case (and the
+// translator writes them so).
 QString quoted(const QString& identifier);
 
 // CREATE TABLE schema.table with the columns, their identity, nullability,
-// primary key and text length checks.
-std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
+// primary key and text length checks; `defaults`, where given, holds each
+// column's default as SQL text (empty: none). Schema "pg_temp" makes a
+// temporary table of the session.
+std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns,
+                        const QStringList& defaults = {});
 
 // Moves the identity column's next generated value past the largest value
 // the table holds (after rows written with explicit values).

@@ -348,10 +348,10 @@ private:
     // INSERT ... `source` (a SELECT or VALUES with one value per column of
     // `targets`) with each value in its column's stored form; `source`
     // itself where no column has a form.
-    static QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source);
+    QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source) const;
     Written insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
     // The query of SELECT ... INTO a table made of its typed columns, storing each value.
-    static QString intoSource(const Query& q);
+    QString intoSource(const Query& q) const;
 
     // ---- expressions (RewriteExpression.cpp)
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
