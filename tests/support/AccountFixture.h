@@ -82,6 +82,7 @@ public:
 
 private:
     void setUp();
+    void makeAccount();
     void tearDown();
 
     AccountOptions options_;

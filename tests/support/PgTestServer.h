@@ -8,6 +8,7 @@
 #include "platform/db/pg/PgSession.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,11 @@ namespace testsupport {
 
 // This process's database on the test server; none when the variable is unset.
 std::optional<db::pg::ServerName> pgTestDatabase();
+
+// A database of its own on the test server, made anew at each call as a
+// clone of a database the first call for `kind` prepares (`prepare` is given
+// its name, and must leave no session on it). Dropped at exit.
+db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare);
 
 // A session as sa on this process's database (the server must be set).
 std::unique_ptr<db::pg::Session> pgTestSession();

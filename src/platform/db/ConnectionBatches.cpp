@@ -73,6 +73,21 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
         return;
     }
     runStatements(valuesStoredAsGiven(step, run.params) ? step.sqlAsGiven : step.sql, &step.hints, run);
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView || facts.ddl == tsql::StatementFacts::Ddl::DropView)
+        keepView(facts);
+}
+
+// A database keeps the T-SQL of its views (__views), so that a backup of it
+// restored on a PostgreSQL server makes them again.
+void Connection::Impl::keepView(const tsql::StatementFacts& facts)
+{
+    const QString schema = quoteIdentifier(facts.object.schema.isEmpty() ? QStringLiteral("main") : facts.object.schema);
+    execSql(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)")
+                        .arg(schema));
+    execSql(handle, QStringLiteral("DELETE FROM %1.__views WHERE name = %2").arg(schema, quoted(facts.object.name)));
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView)
+        execSql(handle, QStringLiteral("INSERT INTO %1.__views (name, tsql) VALUES (%2, %3)")
+                            .arg(schema, quoted(facts.object.name), quoted(facts.text)));
 }
 
 // Whether the values of the parameters a statement writes straight into

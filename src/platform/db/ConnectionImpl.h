@@ -199,6 +199,7 @@ struct Connection::Impl {
     // ---- translated batches: their steps, branches and procedure calls (ConnectionBatches.cpp)
     void runSteps(Connection& self, const tsql::Steps& steps, Run& run);
     void runSql(const tsql::SqlStep& step, Run& run);
+    void keepView(const tsql::StatementFacts& facts);
     bool probe(const tsql::SqlStep& step, Run& run);
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
     void returnValues(const QStringList& names, const std::vector<std::vector<Value>>& rows, Run& run);

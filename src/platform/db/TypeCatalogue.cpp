@@ -825,10 +825,23 @@ void TypeCatalogue::createTable(const QString& text)
     savepoint.release();
 }
 
-std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredColumns(const QString& text, QString& table)
+std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredColumns(const QString& text, QString& table,
+                                                                          QStringList* keys)
 {
     const ParsedTable parsed = parseCreateTable(text);
     table = parsed.name;
+    if (keys) {
+        for (const QString& constraint : parsed.constraints)
+            if (constraint.startsWith(QLatin1String("UNIQUE")))
+                *keys << constraint;
+        *keys << parsed.foreignKeys;
+        for (const ColumnDef& def : parsed.columns) {
+            if (def.unique)
+                *keys << QStringLiteral("UNIQUE(") + quoteIdentifier(def.name) + QLatin1Char(')');
+            if (!def.references.isEmpty())
+                *keys << QStringLiteral("FOREIGN KEY(") + quoteIdentifier(def.name) + QStringLiteral(") ") + def.references;
+        }
+    }
     const std::vector<ColumnDef>& columns = parsed.columns;
     const QStringList& tableKey = parsed.tableKey;
     const bool anyKey = !tableKey.isEmpty() || std::any_of(columns.begin(), columns.end(), [](const ColumnDef& d) { return d.primaryKey; });
@@ -844,6 +857,26 @@ std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredColumns(const 
         d.defaultSql = def.defaultExpr;
         out.push_back(std::move(d));
     }
+    return out;
+}
+
+std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredAddedColumns(const QString& definitions)
+{
+    Cursor c(ddlTokens(definitions), definitions);
+    c.accept("COLUMN");
+    std::vector<DeclaredColumn> out;
+    do {
+        const ColumnDef def = parseColumn(c);
+        DeclaredColumn d;
+        d.column = catalogColumnOf(def);
+        d.column.nullable = !def.notNull;
+        d.column.caseSensitive = def.caseSensitive;
+        d.defaultSql = def.defaultExpr;
+        out.push_back(std::move(d));
+        c.accept("ADD");
+    } while (c.acceptPunct(QLatin1Char(',')));
+    if (!c.atEnd())
+        c.fail();
     return out;
 }
 

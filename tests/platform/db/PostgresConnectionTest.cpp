@@ -8,6 +8,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/pg/PgServerCommands.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +182,24 @@ TEST_F(PostgresConnection, ProceduresRunInTheCallersTransaction)
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo, GoodsName, Price From Goods Where GoodsNo In ('g1','g3') "
                                                    "Order By GoodsNo"))),
               (QStringList{"g1|Apple|9.5", "g3|kept|12.25"}));
+}
+
+// A backup holds the views' T-SQL, so a restore makes them again: on this
+// server or on the other back end.
+TEST_F(PostgresConnection, ViewsTravelWithABackup)
+{
+    c->execute(QStringLiteral("Create View V_Cheap As Select GoodsNo, Price From Goods Where Price < 5"));
+    c->execute(QStringLiteral("Create Table Unused (Id int Not Null Primary Key)"));
+    c->execute(QStringLiteral("Drop Table Unused"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("PgAcc.bak"));
+    c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(file));
+    c->execute(QStringLiteral("Restore Database PgCopy From Disk='%1'").arg(file));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo From PgCopy.dbo.V_Cheap Order By GoodsNo"))),
+              (QStringList{"g1", "G2"}));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From PgCopy.dbo.SysObjects Where Name In ('Goods','V_Cheap','Unused')"))),
+              QStringList{"2"});
+    c->execute(QStringLiteral("Drop Database PgCopy"));
 }
 
 TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)

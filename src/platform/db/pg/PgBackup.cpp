@@ -274,7 +274,17 @@ void keepColumns(Session& session, const QString& schema,
     session.executeBatch(batch);
 }
 
-void restoreBackup(Session& session, const QString& file, const QString& database)
+QStringList keptViews(Session& session, const QString& database)
+{
+    QStringList views;
+    const QString schema = schemaOf(database);
+    if (session.execute("SELECT to_regclass(format('%I.__views', $1::text)) IS NOT NULL", {schema}).rows.front().front().toInt())
+        for (const auto& row : session.execute(QStringLiteral("SELECT tsql FROM %1.\"__views\" ORDER BY made").arg(quoted(schema)).toStdString()).rows)
+            views << row.front().toString();
+    return views;
+}
+
+QStringList restoreBackup(Session& session, const QString& file, const QString& database)
 {
     const QString schema = schemaOf(database);
     DatabaseFiles::checkDatabaseFile(file);
@@ -283,6 +293,7 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
         throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
     const auto tables = tablesOf(backup, database);
 
+    QStringList views;
     const bool ownTransaction = !session.inTransaction();
     if (ownTransaction)
         session.beginTransaction();
@@ -300,6 +311,16 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
         }
         runEach(session, keysAndDefaults);
         session.executeBatch(foreignKeys);
+        sqlite3_stmt* kept = backup.prepare(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '__views'"));
+        const bool keepsViews = sqlite3_step(kept) == SQLITE_ROW && sqlite3_column_int(kept, 0) > 0;
+        sqlite3_finalize(kept);
+        if (keepsViews) {
+            sqlite3_stmt* list = backup.prepare(QStringLiteral("SELECT tsql FROM __views ORDER BY rowid"));
+            while (sqlite3_step(list) == SQLITE_ROW)
+                views << columnText(list, 0);
+            sqlite3_finalize(list);
+        }
         if (ownTransaction)
             session.commit();
     } catch (...) {
@@ -307,6 +328,7 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
             session.rollback();
         throw;
     }
+    return views;
 }
 
 void backupDatabase(Session& session, const QString& database, const QString& file)
@@ -356,6 +378,20 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
                     throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1")
                                                         .arg(QString::fromUtf8(sqlite3_errmsg(backup.handle))));
                 }
+            }
+            sqlite3_finalize(insert);
+        }
+        const QStringList views = keptViews(session, database);
+        if (!views.isEmpty()) {
+            execOn(backup, QStringLiteral("CREATE TABLE __views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)"));
+            sqlite3_stmt* insert = backup.prepare(QStringLiteral("INSERT INTO __views (name, tsql) VALUES (?, ?)"));
+            const Result names = session.execute(
+                QStringLiteral("SELECT name::text FROM %1.\"__views\" ORDER BY made").arg(quoted(schema)).toStdString());
+            for (qsizetype i = 0; i < views.size(); ++i) {
+                bindValue(insert, 1, names.rows[static_cast<std::size_t>(i)].front());
+                bindValue(insert, 2, views[i]);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
             }
             sqlite3_finalize(insert);
         }

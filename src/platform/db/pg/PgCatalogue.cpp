@@ -38,12 +38,10 @@ std::vector<tsql::CatalogColumn> Catalogue::columns(const QString& table) const
     if (kept != tables_.constEnd())
         return *kept;
     std::vector<tsql::CatalogColumn> out;
-    const Result rows = session_.execute(
-        QStringLiteral("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk FROM %1.\"__columns\" "
-                       "WHERE tbl = $1 ORDER BY ordinal")
-            .arg(quoted(schema))
-            .toStdString(),
-        {name});
+    // A schema that is no database of the server's has no columns kept.
+    const Result rows = session_.execute("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk "
+                                         "FROM tsql_kept_columns($1::text, $2::text)",
+                                         {schema, name});
     for (const auto& row : rows.rows) {
         tsql::CatalogColumn c;
         c.table = row[0].toString();

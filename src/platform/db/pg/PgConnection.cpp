@@ -12,6 +12,8 @@
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <algorithm>
+
 namespace db::pg {
 
 namespace {
@@ -162,7 +164,7 @@ void Link::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
             runExec(self, step.exec, run);
             break;
         case tsql::Step::Kind::Server:
-            runServer(step.server, run);
+            runServer(self, step.server, run);
             break;
         }
     }
@@ -213,6 +215,7 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
         break;
     case tsql::StatementFacts::Ddl::CreateView:
     case tsql::StatementFacts::Ddl::DropView:
+        keepView(facts);
         schemaChanged();
         break;
     default:
@@ -254,7 +257,7 @@ void Link::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
     if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
         tsql::ServerStep who;
         who.kind = tsql::ServerStep::Kind::Who;
-        runServer(who, run);
+        runServer(self, who, run);
         return;
     }
     std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
@@ -263,7 +266,7 @@ void Link::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
     run.changes = 0;
 }
 
-void Link::runServer(const tsql::ServerStep& step, Run& run)
+void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
 {
     using Kind = tsql::ServerStep::Kind;
     switch (step.kind) {
@@ -290,7 +293,7 @@ void Link::runServer(const tsql::ServerStep& step, Run& run)
     case Kind::RestoreDatabase:
         if (databaseExists(session_, step.database))
             dropDatabase(session_, step.database);
-        restoreBackup(session_, step.file, step.database);
+        makeViews(self, step.database, restoreBackup(session_, step.file, step.database));
         schemaChanged();
         break;
     case Kind::RestoreFileListOnly:
@@ -305,6 +308,10 @@ void Link::runServer(const tsql::ServerStep& step, Run& run)
     case Kind::CreateTable:
         createTable(step.definition);
         break;
+    case Kind::AlterTableAdd:
+    case Kind::AlterColumn:
+        alterTable(step);
+        break;
     case Kind::NoOp:
         break;
     default:
@@ -315,7 +322,8 @@ void Link::runServer(const tsql::ServerStep& step, Run& run)
 void Link::createTable(const QString& tsqlCreateTable)
 {
     QString name;
-    const std::vector<TypeCatalogue::DeclaredColumn> declared = TypeCatalogue::declaredColumns(tsqlCreateTable, name);
+    QStringList keys;
+    const std::vector<TypeCatalogue::DeclaredColumn> declared = TypeCatalogue::declaredColumns(tsqlCreateTable, name, &keys);
     QStringList parts = name.split(QLatin1Char('.'));
     const QString table = parts.takeLast();
     QString database;
@@ -330,11 +338,104 @@ void Link::createTable(const QString& tsqlCreateTable)
         columns.back().table = table;
         defaults << d.defaultSql;
     }
-    session_.execute(db::pg::createTable(schema, table, columns, defaults));
+    if (temp)   // a temp table refers to no other table
+        keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("FOREIGN")); });
+    session_.execute(db::pg::createTable(schema, table, columns, defaults, keys));
     if (temp)
         catalogue_.keepTemp(table, columns);
     else
         recordColumns(schema, table, columns);
+    schemaChanged();
+}
+
+// A database keeps the T-SQL of its views, as on the embedded server (its
+// backups carry them to the other back end).
+void Link::keepView(const tsql::StatementFacts& facts)
+{
+    const QString views = quoted(schemaFor(facts.object.schema)) + QStringLiteral(".\"__views\"");
+    std::vector<Statement> statements = {
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name bpchar COLLATE public.tsqlci PRIMARY KEY, tsql text NOT NULL, "
+                        "made bigint GENERATED ALWAYS AS IDENTITY)").arg(views).toStdString(), {}},
+        {QStringLiteral("DELETE FROM %1 WHERE name = $1").arg(views).toStdString(), {facts.object.name}}};
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView)
+        statements.push_back({QStringLiteral("INSERT INTO %1 (name, tsql) VALUES ($1, $2::text)").arg(views).toStdString(),
+                              {facts.object.name, facts.text}});
+    session_.executeBatch(statements);
+}
+
+// The views of a restored database, made from their T-SQL in it. One that
+// PostgreSQL cannot take is left out: reading it then names it.
+void Link::makeViews(Connection& self, const QString& database, const QStringList& views)
+{
+    if (views.isEmpty())
+        return;
+    const QString current = database_;
+    pg::use(session_, database);
+    database_ = database;
+    schemaChanged();
+    for (const QString& view : views) {
+        try {
+            execute(self, view, nullptr, nullptr, false);
+        } catch (const Error&) {
+        }
+    }
+    pg::use(session_, current);
+    database_ = current;
+}
+
+std::pair<QString, QString> Link::placeOf(const QString& catalogueTable) const
+{
+    const qsizetype dot = catalogueTable.lastIndexOf(QLatin1Char('.'));
+    const QString name = catalogueTable.mid(dot + 1);
+    if (name.startsWith(QLatin1Char('#')))
+        return {QStringLiteral("pg_temp"), name};
+    return {dot < 0 ? schemaOf(database_) : schemaOf(catalogueTable.left(dot)), name};
+}
+
+// ALTER TABLE ... ADD columns, or ALTER COLUMN to another type (a numeric
+// of another scale rounds its values to it), kept in the catalogue too.
+void Link::alterTable(const tsql::ServerStep& step)
+{
+    const auto [schema, table] = placeOf(step.table);
+    const bool temp = schema == QLatin1String("pg_temp");
+    std::vector<tsql::CatalogColumn> columns = catalogue_.columns(step.table);
+    if (columns.empty())
+        throw Error(ErrorCode::General, serverMessage(ServerError::InvalidObject, {step.table}), ServerError::InvalidObject);
+    const QString target = (temp ? schema : quoted(schema)) + QLatin1Char('.') + quoted(table);
+    std::vector<Statement> statements;
+    if (step.kind == tsql::ServerStep::Kind::AlterColumn) {
+        auto declared = TypeCatalogue::declaredAddedColumns(quoted(step.column) + QLatin1Char(' ') + step.definition);
+        auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const tsql::CatalogColumn& c) { return c.name.compare(step.column, Qt::CaseInsensitive) == 0; });
+        if (found == columns.end() || declared.size() != 1)
+            throw Error(ErrorCode::General, QStringLiteral("Invalid column name '%1'.").arg(step.column), 207);
+        tsql::CatalogColumn& c = *found;
+        c.type = declared.front().column.type;
+        c.length = declared.front().column.length;
+        c.precision = declared.front().column.precision;
+        c.scale = declared.front().column.scale;
+        statements.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%4")
+                                  .arg(target, quoted(c.name), columnType(c), valueType(c))
+                                  .toStdString(),
+                              {}});
+    } else {
+        for (const auto& d : TypeCatalogue::declaredAddedColumns(step.definition)) {
+            tsql::CatalogColumn c = d.column;
+            c.table = columns.front().table;
+            statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4%5")
+                                      .arg(target, quoted(c.name), columnType(c),
+                                           d.defaultSql.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + d.defaultSql,
+                                           c.nullable ? QString() : QStringLiteral(" NOT NULL"))
+                                      .toStdString(),
+                                  {}});
+            columns.push_back(c);
+        }
+    }
+    session_.executeBatch(statements);
+    if (temp)
+        catalogue_.keepTemp(table, columns);
+    else
+        recordColumns(schema, columns.front().table, columns);
     schemaChanged();
 }
 
@@ -388,7 +489,11 @@ const Link::TableSource& Link::tableSource(unsigned oid)
         {static_cast<std::int64_t>(oid)});
     for (const auto& row : rows.rows) {
         const QString schema = row[0].toString();
-        source.schema = schema == schemaOf(database_)        ? QStringLiteral("main")
+        // the server's own catalogue (sp_who's rows) is no database of ours
+        const bool server = schema.startsWith(QLatin1String("pg_catalog")) || schema == QLatin1String("information_schema")
+                         || schema == QLatin1String("public");
+        source.schema = server                                 ? QString()
+                      : schema == schemaOf(database_)        ? QStringLiteral("main")
                       : schema == QLatin1String("msdb")      ? QStringLiteral("MSDB")
                       : schema.startsWith(QLatin1String("pg_temp")) ? QStringLiteral("temp")
                                                                     : schema;
@@ -410,8 +515,9 @@ std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<t
         if (hint != tsql::ColumnHint::None)
             info.type = Connection::Impl::fieldTypeOfHint(hint);
         QString origin;
-        if (source.table) {
-            const TableSource& table = tableSource(source.table);
+        const TableSource* base = source.table ? &tableSource(source.table) : nullptr;
+        if (base && !base->schema.isEmpty()) {
+            const TableSource& table = *base;
             const tsql::TableName name{table.schema, table.table};
             for (const tsql::CatalogColumn& c : catalogue_.columns(catalogueName(name))) {
                 if (c.name.compare(table.columns.value(source.column), Qt::CaseInsensitive) != 0)

@@ -63,13 +63,18 @@ private:
     void runSql(const tsql::SqlStep& step, Run& run);
     bool probe(const tsql::SqlStep& step, Run& run);
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
-    void runServer(const tsql::ServerStep& step, Run& run);
+    void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     Result runText(const std::string& sql, const QStringList& names, const Parameters* params);
     void deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink);
     std::vector<ColumnInfo> describe(const Result& result, const std::vector<tsql::ColumnHint>* hints);
     const TableSource& tableSource(unsigned oid);
     QString schemaFor(const QString& translatorSchema) const;
     void createTable(const QString& tsqlCreateTable);
+    void alterTable(const tsql::ServerStep& step);
+    void keepView(const tsql::StatementFacts& facts);
+    void makeViews(Connection& self, const QString& database, const QStringList& views);
+    // A table as the catalogue names it ("JBGoods", "#T", "MSDB.X"): its schema and name.
+    std::pair<QString, QString> placeOf(const QString& catalogueTable) const;
     void recordColumns(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
     void catchUpIdentity(const tsql::SqlStep& step);
     void schemaChanged();

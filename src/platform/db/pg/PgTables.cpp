@@ -24,8 +24,8 @@ QString valueType(const tsql::CatalogColumn& column)
     const QString type = column.type.toLower();
     if (isTextType(type))
         return QStringLiteral("bpchar");
-    if (type == QLatin1String("int"))
-        return QStringLiteral("integer");
+    if (type == QLatin1String("int") || type == QLatin1String("integer"))
+        return QStringLiteral("bigint");   // as wide as the embedded server's whole numbers
     if (type == QLatin1String("tinyint") || type == QLatin1String("smallint") || type == QLatin1String("bit"))
         return QStringLiteral("smallint");
     if (type == QLatin1String("bigint"))
@@ -65,8 +65,24 @@ QString quoted(const QString& identifier)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+QString lowerCaseNames(const QString& sql)
+{
+    QString out = sql;
+    QChar open;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (open.isNull() && (c == u'\'' || c == u'"'))
+            open = c;
+        else if (c == open)
+            open = QChar();
+        else if (open == u'"')
+            out[i] = c.toLower();
+    }
+    return out;
+}
+
 std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns,
-                        const QStringList& defaults)
+                        const QStringList& defaults, const QStringList& keys)
 {
     QStringList definitions, key;
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -89,6 +105,8 @@ std::string createTable(const QString& schema, const QString& table, const std::
     }
     if (!key.isEmpty())
         definitions << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
+    for (const QString& k : keys)
+        definitions << lowerCaseNames(k);
     const bool temp = schema == QLatin1String("pg_temp");
     return QStringLiteral("CREATE %1TABLE %2.%3 (\n  %4\n)")
         .arg(temp ? QStringLiteral("TEMP ") : QString(), temp ? schema : quoted(schema), quoted(table),
