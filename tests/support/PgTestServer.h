@@ -34,3 +34,11 @@ std::unique_ptr<db::pg::Session> pgTestSession();
             GTEST_SKIP() << "no PostgreSQL server: KORVEX_TEST_PGSERVER=127.0.0.1:PORT runs this test " \
                             "(scripts/pg-server DIR starts one)";                                      \
     } while (0)
+
+// Labels a test of what only the embedded server does (its files, SQLite
+// itself, rows read in windows): skipped when the tests run on PostgreSQL.
+#define KORVEX_EMBEDDED_ONLY(why)                                                \
+    do {                                                                         \
+        if (testsupport::pgTestDatabase())                                       \
+            GTEST_SKIP() << "embedded-only: " << (why);                          \
+    } while (0)

@@ -1,5 +1,8 @@
 #include "support/SecondProgram.h"
 
+#include "support/PgTestServer.h"
+
+#include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "shell/ModuleRegistry.h"
@@ -20,7 +23,9 @@ const char* ServerVariable = "KORVEX_SECOND_PROGRAM_SERVER";
 SecondProgram::SecondProgram(AccountFixture& account, const char* test, const Settings& settings)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+    // The account's server: its folder, or the PostgreSQL database it is in.
+    env.insert(QString::fromLatin1(ServerVariable),
+               testsupport::pgTestDatabase() ? common::ServerName : account.folder().file(QStringLiteral("Server")));
     for (const auto& [name, value] : settings)
         env.insert(QString::fromLatin1(name), value);
     env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));

@@ -420,6 +420,8 @@ QDateTime Connection::serverTime() const
 
 std::int64_t Connection::lastInsertRowId() const
 {
+    if (d->pg)
+        return d->onPostgres([](pg::Link& link) { return link.lastIdentity(); });
     return d->handle ? sqlite3_last_insert_rowid(d->handle) : 0;
 }
 

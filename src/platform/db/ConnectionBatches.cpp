@@ -144,17 +144,13 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
 void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
 {
     requireNamedDatabase(exec.database);
-    const QString name = exec.procedure.section(QLatin1Char('.'), -1);
-    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
-        tsql::ServerStep who;
-        who.kind = tsql::ServerStep::Kind::Who;
-        runServer(self, who, run);
+    if (!callsWho(exec)) {
+        callProcedure(self, exec, run);
         return;
     }
-    std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
-    ProcedureRegistry::call(self, exec.procedure, arguments, run.takeSink());
-    returnOutputs(exec, arguments, run.params);
-    run.changes = 0;
+    tsql::ServerStep who;
+    who.kind = tsql::ServerStep::Kind::Who;
+    runServer(self, who, run);
 }
 
 // Rows built in C++ become a result by a SELECT over bound values.

@@ -73,6 +73,11 @@ struct Connection::Impl {
             return work(*pg);
         } catch (const Error& e) {
             errors << e.message();
+            // A session the server ended (Kill, a lost network) leaves the
+            // connection closed, as on the embedded server: opening it again
+            // is the caller's reconnect.
+            if (pg->lost())
+                pg.reset();
             throw;
         }
     }

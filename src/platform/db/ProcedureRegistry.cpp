@@ -116,6 +116,10 @@ void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* param
         connection_.execute(tsqlSelect, params, sink);
 }
 
+namespace {
+
+// The arguments of an Exec statement: its literals and the caller's
+// parameters it names (a missing one is an error unless it is an output).
 std::vector<ProcedureArgument> procedureArguments(const tsql::ExecStep& exec, const Parameters* params)
 {
     std::vector<ProcedureArgument> arguments;
@@ -138,13 +142,23 @@ std::vector<ProcedureArgument> procedureArguments(const tsql::ExecStep& exec, co
     return arguments;
 }
 
-void returnOutputs(const tsql::ExecStep& exec, const std::vector<ProcedureArgument>& arguments, Parameters* params)
+} // namespace
+
+bool callsWho(const tsql::ExecStep& exec)
 {
+    return exec.procedure.section(QLatin1Char('.'), -1).compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0;
+}
+
+void callProcedure(Connection& connection, const tsql::ExecStep& exec, BatchRun& run)
+{
+    std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
+    ProcedureRegistry::call(connection, exec.procedure, arguments, run.takeSink());
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const auto& a = exec.arguments[i];
-        if (a.output && !a.parameter.isEmpty() && params)
-            (*params)[a.parameter].value = arguments[i].value;
+        if (a.output && !a.parameter.isEmpty() && run.params)
+            (*run.params)[a.parameter].value = arguments[i].value;
     }
+    run.changes = 0;
 }
 
 void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,

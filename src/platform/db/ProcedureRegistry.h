@@ -7,6 +7,7 @@
 // leaves nothing behind: each call runs under a savepoint, unless its body
 // writes with one statement at most (a statement that fails undoes itself).
 
+#include "platform/db/BatchRun.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -34,11 +35,12 @@ struct ProcedureArgument {
     bool output = false;
 };
 
-// The arguments of an Exec statement: its literals and the caller's
-// parameters it names (a missing one is an error unless it is an output).
-std::vector<ProcedureArgument> procedureArguments(const tsql::ExecStep& exec, const Parameters* params);
-// The output arguments after the call, written back into the caller's parameters.
-void returnOutputs(const tsql::ExecStep& exec, const std::vector<ProcedureArgument>& arguments, Parameters* params);
+// Whether an Exec statement calls sp_who, which the server answers itself.
+bool callsWho(const tsql::ExecStep& exec);
+// Runs an Exec statement's procedure on the connection: its arguments from
+// the literals and the batch's parameters, its rows to the batch's sink, its
+// output arguments back into the parameters.
+void callProcedure(Connection& connection, const tsql::ExecStep& exec, BatchRun& run);
 
 class ProcedureCall {
 public:

@@ -370,14 +370,18 @@ CREATE OR REPLACE FUNCTION public.tsql_schema(s text) RETURNS oid
               WHEN lower(s) = 'temp' THEN pg_my_temp_schema()
               ELSE (SELECT oid FROM pg_namespace WHERE nspname = lower(s)) END $$;
 
+-- The column catalogue (__columns) of a schema; null when it keeps none.
+CREATE OR REPLACE FUNCTION public.tsql_columns_table(ns oid) RETURNS regclass
+  LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT c.oid::regclass FROM pg_class c WHERE c.relnamespace = ns AND c.relname = '__columns' $$;
+
 CREATE OR REPLACE FUNCTION public.tsql_sysobjects(s text)
   RETURNS TABLE (id bigint, name text, xtype text, type text, uid integer, parent_obj integer, status integer)
   LANGUAGE plpgsql STABLE AS $$
 DECLARE
   ns oid := public.tsql_schema(s);
-  kept regclass;
+  kept regclass := public.tsql_columns_table(ns);
 BEGIN
-  SELECT c.oid::regclass INTO kept FROM pg_class c WHERE c.relnamespace = ns AND c.relname = '__columns';
   RETURN QUERY EXECUTE format(
     'SELECT c.oid::bigint, coalesce((SELECT k.tbl::text FROM %s k WHERE lower(k.tbl::text) COLLATE "C" = c.relname::text LIMIT 1),
                                     c.relname::text),
@@ -407,9 +411,8 @@ CREATE OR REPLACE FUNCTION public.tsql_syscolumns(s text)
   LANGUAGE plpgsql STABLE AS $$
 DECLARE
   ns oid := public.tsql_schema(s);
-  kept regclass;
+  kept regclass := public.tsql_columns_table(ns);
 BEGIN
-  SELECT c.oid::regclass INTO kept FROM pg_class c WHERE c.relnamespace = ns AND c.relname = '__columns';
   RETURN QUERY EXECUTE format(
     'SELECT c.oid::bigint, coalesce(k.col::text, a.attname::text), a.attnum::integer, a.attnum::integer, n.x, n.x, n.x,
             coalesce(k.length, CASE WHEN a.attlen > 0 THEN a.attlen::integer ELSE 0 END),

@@ -5,6 +5,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/Server.h"
 #include "platform/db/ServerMessages.h"
+#include "platform/db/SqliteError.h"
 #include "platform/db/StatementLog.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgBackup.h"
@@ -12,6 +13,7 @@
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace db::pg {
@@ -183,7 +185,14 @@ Result Link::runText(const std::string& sql, const QStringList& names, const Par
                         ServerError::ParameterValue);
         statement.parameters.push_back(p->value);
     }
-    return session_.execute(statement);
+    try {
+        return session_.execute(statement);
+    } catch (const Error& e) {
+        // A table the server does not have, named as the statement spells it.
+        if (e.nativeError() != ServerError::InvalidObject)
+            throw;
+        throw serverError(ServerError::InvalidObject, {spellings_.value(e.column(), e.column())});
+    }
 }
 
 void Link::runSql(const tsql::SqlStep& step, Run& run)
@@ -199,7 +208,7 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
         schemaChanged();
         return;
     }
-    const Result result = runText(step.sql, step.parameterNames, run.params);
+    const Result result = runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
     run.changes = result.changed;
     if (step.returnsRows)
         if (RowSink* sink = run.takeSink())
@@ -222,6 +231,34 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
         break;
     }
     catchUpIdentity(step);
+}
+
+// A SELECT of one table without an order gives its rows in the order of the
+// table's key, as the server reads them (the embedded one in the order they
+// were written): PostgreSQL's own order moves a row when it is changed.
+std::string Link::inKeyOrder(const tsql::SqlStep& step)
+{
+    if (step.facts.tables.empty() || !step.createsTable.isEmpty() || !step.sqlWithoutFinalOrder.empty())
+        return step.sql;
+    const QString text = QString::fromStdString(step.sql);
+    static const QRegularExpression unordered(
+        QStringLiteral("^\\s*SELECT\\b(?!.*\\b(ORDER BY|GROUP BY|UNION|LIMIT|OFFSET|DISTINCT|count|sum|min|max|avg|tsql_sum|tsql_avg)\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // the first table read, of the current database, and its alias
+    static const QRegularExpression first(QStringLiteral("\\bFROM \"([^\"]+)\"(?: AS \"([^\"]+)\")?"));
+    if (!unordered.match(text).hasMatch())
+        return step.sql;
+    const QRegularExpressionMatch from = first.match(text);
+    if (!from.hasMatch())
+        return step.sql;
+    const QString prefix = from.hasCaptured(2) ? QLatin1Char('"') + from.captured(2) + QStringLiteral("\".") : QString();
+    QStringList key;
+    for (const tsql::CatalogColumn& c : catalogue_.columns(from.captured(1)))
+        if (c.primaryKey)
+            key << prefix + quoted(c.name);
+    if (key.isEmpty())
+        return step.sql;
+    return step.sql + " ORDER BY " + key.join(QLatin1Char(',')).toStdString();
 }
 
 bool Link::probe(const tsql::SqlStep& step, Run& run)
@@ -253,17 +290,13 @@ void Link::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
 {
     if (!exec.database.isEmpty() && exec.database.compare(database_, Qt::CaseInsensitive) != 0)
         requireDatabase(session_, exec.database);
-    const QString name = exec.procedure.section(QLatin1Char('.'), -1);
-    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
-        tsql::ServerStep who;
-        who.kind = tsql::ServerStep::Kind::Who;
-        runServer(self, who, run);
+    if (!callsWho(exec)) {
+        callProcedure(self, exec, run);
         return;
     }
-    std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
-    ProcedureRegistry::call(self, exec.procedure, arguments, run.takeSink());
-    returnOutputs(exec, arguments, run.params);
-    run.changes = 0;
+    tsql::ServerStep who;
+    who.kind = tsql::ServerStep::Kind::Who;
+    runServer(self, who, run);
 }
 
 void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
@@ -587,6 +620,15 @@ QDateTime Link::serverTime()
     followPinnedClock();
     const Result now = session_.execute("SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')");
     return parseDateTime(now.rows.front().front().toString());
+}
+
+std::int64_t Link::lastIdentity()
+{
+    try {
+        return session_.execute("SELECT lastval()").rows.front().front().toInt();
+    } catch (const Error&) {
+        return 0;   // no identity generated in this session yet
+    }
 }
 
 // GetDate() gives the server's clock pinned where the embedded server's is.

@@ -51,6 +51,8 @@ public:
     void setCommandTimeout(int seconds) { session_.setCommandTimeout(seconds); }
     std::int64_t sessionId() const { return session_.processId(); }
     QDateTime serverTime();
+    // The identity value the session's last INSERT generated; 0 when none did.
+    std::int64_t lastIdentity();
     bool lost() const { return session_.lost(); }
 
 private:
@@ -62,6 +64,7 @@ private:
     void runSteps(Connection& self, const tsql::Steps& steps, Run& run);
     void runSql(const tsql::SqlStep& step, Run& run);
     bool probe(const tsql::SqlStep& step, Run& run);
+    std::string inKeyOrder(const tsql::SqlStep& step);
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     Result runText(const std::string& sql, const QStringList& names, const Parameters* params);

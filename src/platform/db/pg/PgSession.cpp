@@ -199,18 +199,29 @@ int Session::processId() const { return PQbackendPID(conn_); }
 
 bool Session::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
 
-void Session::fail(const QString& sqlState, const QString& message)
+void Session::fail(const QString& sqlState, const QString& message, const QString& detail, const QString& column)
 {
     if (lost() || sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08")))
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("Connection failure: the session ended. (%1)").arg(message));
     if (sqlState == QLatin1String("23505"))
         throw Error(ErrorCode::DuplicateKey, message, 2627);
-    if (sqlState == QLatin1String("23503"))
-        throw Error(ErrorCode::ForeignKey, message, 547);
+    if (sqlState == QLatin1String("23503")) {
+        // "Key (goodsno)=(G999) is not present in table ...": the column and the value refused
+        static const QRegularExpression key(QStringLiteral("^Key \\(([^,)]+)\\)=\\((.*)\\) is not present"));
+        const QRegularExpressionMatch match = key.match(detail);
+        Error error(ErrorCode::ForeignKey, message, 547);
+        if (match.hasMatch())
+            error.about(match.captured(1), match.captured(2));
+        throw error;
+    }
+    if (sqlState == QLatin1String("23502"))
+        throw Error(ErrorCode::General, message, 515).about(column, QString());
     if (sqlState == QLatin1String("40P01"))
         throw Error(ErrorCode::General, LockWaiter::deadlockMessage(processId()), 1205);
     if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014"))
         throw Error(ErrorCode::Timeout, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
+    if (sqlState == QLatin1String("42P01"))   // relation "x" does not exist
+        throw Error(ErrorCode::Syntax, message, 208).about(message.section(QLatin1Char('"'), 1, 1), QString());
     if (sqlState.startsWith(QLatin1String("42")))
         throw Error(ErrorCode::Syntax, message);
     throw Error(ErrorCode::General, message);
@@ -241,7 +252,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     }
 
     std::vector<Result> out(statements.size());
-    QString failedState, failedMessage;
+    QString failedState, failedMessage, failedDetail, failedColumn;
     bool failed = false;
     // The results of [savepoint], the statements and [release], each ended
     // by a null; then the sync's.
@@ -257,6 +268,8 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                 failed = true;
                 failedState = errorField(raw, PG_DIAG_SQLSTATE);
                 failedMessage = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                failedDetail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
+                failedColumn = errorField(raw, PG_DIAG_COLUMN_NAME);
                 if (failedMessage.isEmpty())
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             } else if (status == PGRES_TUPLES_OK && result) {
@@ -299,7 +312,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                 st.textTakesItsPlace = false;
             return pipeline(typed);
         }
-        fail(failedState, failedMessage);
+        fail(failedState, failedMessage, failedDetail, failedColumn);
     }
     return out;
 }

@@ -109,7 +109,10 @@ public:
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
-    [[noreturn]] void fail(const QString& sqlState, const QString& message);
+    // detail and column: the server's DETAIL and COLUMN of the failure, which
+    // name a missing parent row's key or a column left null.
+    [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
+                           const QString& column = {});
     pg_conn* conn_ = nullptr;
     bool inTransaction_ = false;
 };
