@@ -152,6 +152,11 @@ void AccountFixture::tearDown()
     db::Server::setClockOverride(QDateTime());
 }
 
+QString AccountFixture::serverName() const
+{
+    return testsupport::pgTestDatabase() ? common::ServerName : folder_.file(QStringLiteral("Server"));
+}
+
 db::Connection& AccountFixture::connection()
 {
     return dataModule_->PADOConnetion1;

@@ -55,6 +55,9 @@ public:
     ProgramFolder& folder() { return folder_; }
     common::TDMFM& dataModule() { return *dataModule_; }
     db::Connection& connection();                 // PADOConnetion1
+    // The server another program reaches the account on: the folder's
+    // server, or the PostgreSQL database the account is in.
+    QString serverName() const;
 
     // Sets the current operator's process values from JBUser (by user code;
     // empty: the first administrator).

@@ -1,8 +1,5 @@
 #include "support/SecondProgram.h"
 
-#include "support/PgTestServer.h"
-
-#include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "shell/ModuleRegistry.h"
@@ -23,9 +20,7 @@ const char* ServerVariable = "KORVEX_SECOND_PROGRAM_SERVER";
 SecondProgram::SecondProgram(AccountFixture& account, const char* test, const Settings& settings)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The account's server: its folder, or the PostgreSQL database it is in.
-    env.insert(QString::fromLatin1(ServerVariable),
-               testsupport::pgTestDatabase() ? common::ServerName : account.folder().file(QStringLiteral("Server")));
+    env.insert(QString::fromLatin1(ServerVariable), account.serverName());
     for (const auto& [name, value] : settings)
         env.insert(QString::fromLatin1(name), value);
     env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));

@@ -39,13 +39,9 @@ protected:
     void SetUp() override
     {
         KORVEX_REQUIRE_PGSERVER();
-        auto server = connectTo(QString());
-        try {
-            server->execute(QStringLiteral("Drop Database PgAcc"));
-        } catch (const db::Error&) {
-            // not there yet
-        }
-        server->execute(QStringLiteral("Create Database PgAcc"));
+        // The last test's sessions may still be ending: its database goes without waiting for them.
+        testsupport::pgTestSession()->execute("DROP SCHEMA IF EXISTS pgacc, pgcopy CASCADE");
+        connectTo(QString())->execute(QStringLiteral("Create Database PgAcc"));
         c = connectTo(QStringLiteral("PgAcc"));
         c->execute(QStringLiteral(
             "Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, GoodsName varchar(40) Null,"

@@ -356,7 +356,9 @@ private:
     // ---- expressions (RewriteExpression.cpp)
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
     QString expr(TokenRange r, const Scope* scope, ExprType* type = nullptr) { return expr(r.b, r.e, scope, type); }
-    QString byList(int b, int e, const Scope* scope);   // GROUP BY / ORDER BY items
+    // GROUP BY / ORDER BY items; `ordering` for ORDER BY, whose nulls come
+    // first as on the server (PostgreSQL's come last unless told).
+    QString byList(int b, int e, const Scope* scope, bool ordering = false);
     void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
     int operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u);
     // "DateDiff(day, col, '<date>') <= n" and the like as a comparison of the
