@@ -7,6 +7,7 @@
 // within 1.3x the hand-written query.
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -168,7 +169,7 @@ void readRow(sqlite3_stmt* st, std::vector<ListRow>& rows)
 class ReadIntoRows : public db::RowSink {
 public:
     void begin(const std::vector<db::ColumnInfo>&) override { rows.clear(); }
-    void row(sqlite3_stmt* st) override { readRow(st, rows); }
+    void row(const db::Row& row) override { readRow(row.statement(), rows); }
     std::vector<ListRow> rows;
 };
 
@@ -246,7 +247,7 @@ void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
     const QString sql = twoKilobyteSelect();
     TranslateOptions options;
     options.currentDatabase = QStringLiteral("Bench");
-    const db::TypeCatalogue& catalogue = server.connection.catalogue();
+    const auto& catalogue = static_cast<const db::TypeCatalogue&>(server.connection.catalogue());
     if (catalogue.columns(QStringLiteral("CKWide")).size() != 4 + 3 * kWideTriples)
         state.SkipWithError("the catalogue does not know every column the statement names");
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
@@ -267,7 +268,7 @@ BENCHMARK(BM_TranslateUncached2KBCatalogue);
 // read from the catalogue table each time, and kept.
 void BM_CatalogueColumnsRead(benchmark::State& state)
 {
-    const db::TypeCatalogue& catalogue = ListServer::instance().connection.catalogue();
+    const auto& catalogue = static_cast<const db::TypeCatalogue&>(ListServer::instance().connection.catalogue());
     for (auto _ : state) {
         catalogue.dropCache();
         benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));
@@ -277,7 +278,7 @@ BENCHMARK(BM_CatalogueColumnsRead);
 
 void BM_CatalogueColumnsKept(benchmark::State& state)
 {
-    const db::TypeCatalogue& catalogue = ListServer::instance().connection.catalogue();
+    const auto& catalogue = static_cast<const db::TypeCatalogue&>(ListServer::instance().connection.catalogue());
     catalogue.columns(QStringLiteral("CKJHCheck"));
     for (auto _ : state)
         benchmark::DoNotOptimize(catalogue.columns(QStringLiteral("CKJHCheck")));

@@ -152,7 +152,7 @@ TEST_F(DocumentNumbers, TakingNumbersInSeveralProgramsAtOnceNeverGivesOneTwice)
         for (int p = 0; p < programs; ++p) {
             auto child = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KORVEX_NUMBERS_SERVER"), account.folder().file(QStringLiteral("Server")));
+            env.insert(QStringLiteral("KORVEX_NUMBERS_SERVER"), account.serverName());
             env.insert(QStringLiteral("KORVEX_NUMBERS_MODE"), QString::number(mode));
             env.insert(QStringLiteral("KORVEX_NUMBERS_COUNT"), QString::number(numbers));
             env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));

@@ -10,6 +10,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
@@ -48,9 +49,10 @@ TEST(ServerAccess, ConnectTestUseAndProbe)
     EXPECT_EQ(shared.connectionTimeout(), 50);
     EXPECT_EQ(shared.commandTimeout(), 1800);
 
-    EXPECT_TRUE(common::TestConnection(QString(), QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
-    EXPECT_FALSE(common::TestConnection(QString(), QStringLiteral("sa"), QStringLiteral("wrong"), QStringLiteral("KvTest")));
-    EXPECT_FALSE(common::TestConnection(QString(), QStringLiteral("sa"), QString(), QStringLiteral("NoSuchDb")));
+    EXPECT_TRUE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QString(), QStringLiteral("KvTest")));
+    if (!testsupport::pgTestDatabase())   // a trial PostgreSQL server trusts sa from this machine
+        EXPECT_FALSE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QStringLiteral("wrong"), QStringLiteral("KvTest")));
+    EXPECT_FALSE(common::TestConnection(common::ServerName, QStringLiteral("sa"), QString(), QStringLiteral("NoSuchDb")));
 
     EXPECT_FALSE(common::UseDatabase(shared, QStringLiteral("NoSuchDb")));
     EXPECT_TRUE(common::UseDatabase(shared, QStringLiteral("MSDB")));
@@ -62,7 +64,7 @@ TEST(ServerAccess, ConnectTestUseAndProbe)
     EXPECT_FALSE(common::ConnectDatabase(other, QStringLiteral("."), QStringLiteral("sa"), QStringLiteral("KvTest"),
                                          QStringLiteral("wrong")));
     EXPECT_FALSE(common::ConnectionAlive(other));
-    EXPECT_TRUE(common::ConnectDatabase(other, QString(), QStringLiteral("sa"), QStringLiteral("KvTest"), QString()));
+    EXPECT_TRUE(common::ConnectDatabase(other, common::ServerName, QStringLiteral("sa"), QStringLiteral("KvTest"), QString()));
     EXPECT_TRUE(common::ConnectionAlive(other));
 }
 
@@ -95,6 +97,7 @@ TEST(ServerAccess, PlainServerNamesNeverTouchTheDirectory)
 
 TEST(ServerAccess, HostedNamesResolveThroughTheDirectory)
 {
+    KORVEX_EMBEDDED_ONLY("the directory's hosted names name folders of the embedded server");
     testing_support::AccountFixture account;
     // The directory: a database on this server with the tenants' rows.
     account.exec(QStringLiteral("Create Database KvDirectory"));

@@ -6,6 +6,7 @@
 #include "common/ServerAccess.h"
 #include "common/ServerAdmin.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 #include "support/ScriptedDialogs.h"
 
 #include "platform/db/Connection.h"
@@ -93,6 +94,7 @@ TEST_F(ServerAdmin, OtherSessionsEndOnlyAfterTheUserAgrees)
 
 TEST_F(ServerAdmin, AttachedFilesBecomeADatabase)
 {
+    KORVEX_EMBEDDED_ONLY("sp_attach_db takes the embedded server's files");
     // A copy of the account's own file stands in for the data file to attach.
     const QString dataFile = account.folder().file(QStringLiteral("Temp/Korv_Data.MDF"));
     const QString logFile = account.folder().file(QStringLiteral("Temp/Korv_Log.LDF"));

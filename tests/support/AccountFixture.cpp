@@ -9,10 +9,12 @@
 #include "common/ServerAdmin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/db/Server.h"
 #include "platform/db/StatementLog.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ModuleRegistry.h"
+#include "support/PgTestServer.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -74,9 +76,44 @@ void AccountFixture::setUp()
     shell::registerModules();
     dataModule_ = std::make_unique<common::TDMFM>();
     common::DMFM = dataModule_.get();
-    common::ServerName = QStringLiteral(".");
     common::ConfigFileName = common::programFile(QStringLiteral("ConfigServer.ini"));
+    db::Connection& shared = connection();
+    // KORVEX_TEST_PGSERVER puts the account on that PostgreSQL server, in a
+    // database of its own cloned from one where the same account was made
+    // once for this test process.
+    common::ServerName = QStringLiteral(".");
+    if (testsupport::pgTestDatabase()) {
+        const QString kind = options_.dbName + QLatin1Char('|') + options_.backup + QLatin1Char('|') + options_.accountName;
+        common::ServerName = testsupport::pgClonedDatabase(kind, [&](const db::pg::ServerName& made) {
+                                 common::ServerName = made.text();
+                                 makeAccount();
+                                 shared.close();
+                             }).text();
+    } else {
+        makeAccount();
+    }
 
+    if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"), options_.dbName, QString()))
+        fail(QStringLiteral("cannot connect to ") + options_.dbName);
+    db::Parameters params;
+    params.set(QStringLiteral("DBName"), options_.dbName);
+    const auto account = db::query(shared, QStringLiteral("Select AccountNo, SqlPath From MSDB.dbo.AccountInfo Where DBName=:DBName"), &params);
+    if (!account || account->rows.empty())
+        fail(QStringLiteral("no account row for ") + options_.dbName);
+    const std::int64_t accountNo = account->rows.front()[0].toInt();
+    const QString dataPath = account->rows.front()[1].toString();
+    common::CurrentAccountNo = int(accountNo);
+    common::CurrentAccountName = options_.accountName;
+    common::CurrentDBName = options_.dbName;
+    common::CurrentSqlPath = dataPath;
+    login(options_.userCode);
+    common::EnsureOrganisationMark(shared);
+}
+
+// The account on the server: MSDB's tables when missing, the account
+// restored from its template and registered in MSDB.dbo.AccountInfo.
+void AccountFixture::makeAccount()
+{
     db::Connection& shared = connection();
     if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"), QStringLiteral("MSDB"), QString()))
         fail(QStringLiteral("cannot connect to MSDB"));
@@ -88,27 +125,17 @@ void AccountFixture::setUp()
     }
     restoreTemplate(shared, options_.dbName, options_.backup);
 
-    const QString dataPath = common::GetSqlDataRoot();
-    const std::int64_t accountNo = common::MaxOfField(shared, QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1;
     db::Parameters params;
-    params.set(QStringLiteral("AccountNo"), accountNo);
+    params.set(QStringLiteral("AccountNo"),
+               common::MaxOfField(shared, QStringLiteral("MSDB.dbo.AccountInfo"), QStringLiteral("AccountNo")) + 1);
     params.set(QStringLiteral("AccountName"), options_.accountName);
     params.set(QStringLiteral("DBName"), options_.dbName);
-    params.set(QStringLiteral("SqlPath"), dataPath);
+    params.set(QStringLiteral("SqlPath"), common::GetSqlDataRoot());
     params.set(QStringLiteral("VersionFlag"), 19);
     params.set(QStringLiteral("PosFlag"), 0);
     shared.execute(QStringLiteral("insert Into Msdb.dbo.AccountInfo(AccountNo,AccountName,DBName,SqlPath,VersionFlag,PosFlag)"
                                   " values(:AccountNo,:AccountName,:DBName,:SqlPath,:VersionFlag,:PosFlag)"),
                    &params);
-
-    if (!common::ConnectDatabase(shared, common::ServerName, QStringLiteral("sa"), options_.dbName, QString()))
-        fail(QStringLiteral("cannot connect to ") + options_.dbName);
-    common::CurrentAccountNo = int(accountNo);
-    common::CurrentAccountName = options_.accountName;
-    common::CurrentDBName = options_.dbName;
-    common::CurrentSqlPath = dataPath;
-    login(options_.userCode);
-    common::EnsureOrganisationMark(shared);
 }
 
 AccountFixture::~AccountFixture()
@@ -123,6 +150,11 @@ void AccountFixture::tearDown()
     dataModule_.reset();
     common::ResetProcessValues();
     db::Server::setClockOverride(QDateTime());
+}
+
+QString AccountFixture::serverName() const
+{
+    return testsupport::pgTestDatabase() ? common::ServerName : folder_.file(QStringLiteral("Server"));
 }
 
 db::Connection& AccountFixture::connection()

@@ -4,6 +4,8 @@
 // MSDB.dbo.AccountInfo, the data module with PADOConnetion1 connected to it,
 // an operator logged in (the administrator unless another user code is given)
 // and the server clock pinned. Everything is undone when it goes out of scope.
+// With KORVEX_TEST_PGSERVER set, the server is that PostgreSQL server (the
+// test process's database there) and the account is restored onto it.
 //
 //   testing_support::AccountFixture account;                 // admin, "KvTest"
 //   testing_support::AccountFixture account({.userCode = "002"});
@@ -53,6 +55,9 @@ public:
     ProgramFolder& folder() { return folder_; }
     common::TDMFM& dataModule() { return *dataModule_; }
     db::Connection& connection();                 // PADOConnetion1
+    // The server another program reaches the account on: the folder's
+    // server, or the PostgreSQL database the account is in.
+    QString serverName() const;
 
     // Sets the current operator's process values from JBUser (by user code;
     // empty: the first administrator).
@@ -80,6 +85,7 @@ public:
 
 private:
     void setUp();
+    void makeAccount();
     void tearDown();
 
     AccountOptions options_;

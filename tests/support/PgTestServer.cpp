@@ -1,6 +1,8 @@
 #include "PgTestServer.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
 #include <cstdlib>
 #include <mutex>
 #include <unistd.h>
@@ -28,12 +30,22 @@ void runOnMaintenanceDatabase(db::pg::ServerName at, const std::string& sql)
     db::pg::Session(at, QStringLiteral("sa"), QString()).execute(sql);
 }
 
+// The databases this process made beside its own: clones and their originals.
+QStringList& madeDatabases()
+{
+    static auto* made = new QStringList;   // still there when the exit handler reads it
+    return *made;
+}
+
 void dropDatabaseOfThisProcess()
 {
     try {
-        if (const auto at = server())
+        if (const auto at = server()) {
+            for (const QString& made : madeDatabases())
+                runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + made.toStdString() + " WITH (FORCE)");
             runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + databaseOfThisProcess().toStdString()
                                               + " WITH (FORCE)");
+        }
     } catch (...) {
         // a server already gone leaves nothing to drop
     }
@@ -58,6 +70,32 @@ std::optional<db::pg::ServerName> pgTestDatabase()
         database = at;
     });
     return database;
+}
+
+db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare)
+{
+    static QHash<QString, QString> originals;   // by kind
+    auto at = pgTestDatabase();
+    if (!at)
+        throw std::runtime_error("no PostgreSQL server for the tests (KORVEX_TEST_PGSERVER)");
+    QString original = originals.value(kind);
+    if (original.isEmpty()) {
+        original = databaseOfThisProcess() + QStringLiteral("_o%1").arg(originals.size() + 1);
+        runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + original.toStdString() + " WITH (FORCE)");
+        runOnMaintenanceDatabase(*at, "CREATE DATABASE " + original.toStdString() + " TEMPLATE korvex_template");
+        madeDatabases() << original;
+        db::pg::ServerName made = *at;
+        made.database = original;
+        prepare(made);
+        originals.insert(kind, original);
+    }
+    const QString clone = databaseOfThisProcess() + QStringLiteral("_c");
+    runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + clone.toStdString() + " WITH (FORCE)");
+    runOnMaintenanceDatabase(*at, "CREATE DATABASE " + clone.toStdString() + " TEMPLATE " + original.toStdString());
+    if (!madeDatabases().contains(clone))
+        madeDatabases() << clone;
+    at->database = clone;
+    return *at;
 }
 
 std::unique_ptr<db::pg::Session> pgTestSession()

@@ -8,6 +8,7 @@
 #include "platform/db/pg/PgSession.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,11 @@ namespace testsupport {
 
 // This process's database on the test server; none when the variable is unset.
 std::optional<db::pg::ServerName> pgTestDatabase();
+
+// A database of its own on the test server, made anew at each call as a
+// clone of a database the first call for `kind` prepares (`prepare` is given
+// its name, and must leave no session on it). Dropped at exit.
+db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare);
 
 // A session as sa on this process's database (the server must be set).
 std::unique_ptr<db::pg::Session> pgTestSession();
@@ -27,4 +33,12 @@ std::unique_ptr<db::pg::Session> pgTestSession();
         if (!testsupport::pgTestDatabase())                                                            \
             GTEST_SKIP() << "no PostgreSQL server: KORVEX_TEST_PGSERVER=127.0.0.1:PORT runs this test " \
                             "(scripts/pg-server DIR starts one)";                                      \
+    } while (0)
+
+// Labels a test of what only the embedded server does (its files, SQLite
+// itself, rows read in windows): skipped when the tests run on PostgreSQL.
+#define KORVEX_EMBEDDED_ONLY(why)                                                \
+    do {                                                                         \
+        if (testsupport::pgTestDatabase())                                       \
+            GTEST_SKIP() << "embedded-only: " << (why);                          \
     } while (0)

@@ -20,7 +20,7 @@ const char* ServerVariable = "KORVEX_SECOND_PROGRAM_SERVER";
 SecondProgram::SecondProgram(AccountFixture& account, const char* test, const Settings& settings)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(ServerVariable), account.folder().file(QStringLiteral("Server")));
+    env.insert(QString::fromLatin1(ServerVariable), account.serverName());
     for (const auto& [name, value] : settings)
         env.insert(QString::fromLatin1(name), value);
     env.remove(QStringLiteral("KORVEX_STATEMENT_LOG"));

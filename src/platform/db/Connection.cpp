@@ -308,6 +308,8 @@ int Connection::commandTimeout() const { return d->commandTimeout; }
 void Connection::setCommandTimeout(int seconds)
 {
     d->commandTimeout = std::max(0, seconds);
+    if (d->pg)
+        d->onPostgres([&](pg::Link& link) { link.setCommandTimeout(d->commandTimeout); });
     if (d->handle)
         d->setBusyTimeout(d->busyTimeoutMs(d->commandTimeout));
 }
@@ -315,11 +317,22 @@ void Connection::setCommandTimeout(int seconds)
 void Connection::open()
 {
     std::lock_guard inUse(d->killSwitch.inUse);
-    if (d->handle)
+    if (d->handle || d->pg)
         throw serverError(ServerError::ObjectOpen);
     d->errors.clear();
     try {
         d->settings = ConnectionString::parse(d->connectionString);
+        if (d->settings.provider != ConnectionString::Provider::Jet)
+            if (const auto networked = pg::networkedServer(d->settings.dataSource)) {
+                const QString database = d->settings.initialCatalog.isEmpty() ? QStringLiteral("MSDB") : d->settings.initialCatalog;
+                d->pg = std::make_unique<pg::Link>(*networked, d->settings.userId, d->settings.password, database,
+                                                   d->connectionTimeout);
+                d->jet = false;
+                d->server.reset();
+                d->login = d->settings.userId;
+                d->pg->setCommandTimeout(d->commandTimeout);
+                return;
+            }
         const int openTimeout = d->busyTimeoutMs(d->connectionTimeout);
         if (d->settings.provider == ConnectionString::Provider::Jet) {
             QString file = DatabaseFiles::localPath(d->settings.dataSource);
@@ -380,21 +393,35 @@ void Connection::open()
 void Connection::close()
 {
     std::lock_guard inUse(d->killSwitch.inUse);
+    d->pg.reset();
     d->closeHandle();
 }
 
-bool Connection::isOpen() const { return d->handle != nullptr; }
-QString Connection::currentDatabase() const { return d->currentDatabase; }
+bool Connection::isOpen() const { return d->handle != nullptr || d->pg; }
+bool Connection::onPostgres() const { return d->pg != nullptr; }
+QString Connection::currentDatabase() const { return d->pg ? d->pg->currentDatabase() : d->currentDatabase; }
 std::shared_ptr<Server> Connection::server() const { return d->server; }
 sqlite3* Connection::handle() const { return d->handle; }
-std::int64_t Connection::sessionId() const { return d->spid; }
-const TypeCatalogue& Connection::catalogue() const { return d->catalogue; }
+std::int64_t Connection::sessionId() const { return d->pg ? d->pg->sessionId() : d->spid; }
+const tsql::Catalog& Connection::catalogue() const
+{
+    if (d->pg)
+        return d->pg->catalogue();
+    return d->catalogue;
+}
 const QStringList& Connection::errors() const { return d->errors; }
 void Connection::clearErrors() { d->errors.clear(); }
-QDateTime Connection::serverTime() const { return Server::now(); }
+QDateTime Connection::serverTime() const
+{
+    if (d->pg)
+        return d->onPostgres([](pg::Link& link) { return link.serverTime(); });
+    return Server::now();
+}
 
 std::int64_t Connection::lastInsertRowId() const
 {
+    if (d->pg)
+        return d->onPostgres([](pg::Link& link) { return link.lastIdentity(); });
     return d->handle ? sqlite3_last_insert_rowid(d->handle) : 0;
 }
 

@@ -18,9 +18,10 @@ struct sqlite3_stmt;
 
 namespace db {
 
+class Row;
 class Server;
-class TypeCatalogue;
 namespace tsql {
+class Catalog;
 struct Batch;
 enum class ColumnHint : std::uint8_t;
 }
@@ -82,14 +83,15 @@ struct ColumnInfo {
     bool nullable = true;
 };
 
-// Receives the rows of the first result of a batch straight off SQLite (or
-// of every result, when it says so). The layer's own readers implement it;
-// code above the layer reads rows as values through db::RowReader (Rows.h).
+// Receives the rows of the first result of a batch straight off the back end
+// (or of every result, when it says so), as typed values (Rows.h). The
+// layer's own readers implement it; code above the layer reads rows as
+// values through db::RowReader (Rows.h).
 class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void begin(const std::vector<ColumnInfo>& columns) = 0;
-    virtual void row(sqlite3_stmt* statement) = 0; // column i of the statement is columns[i]
+    virtual void row(const Row& row) = 0; // column i of the row is columns[i]
     virtual void end() {}
     virtual bool takesEveryResult() const { return false; }
 };
@@ -124,6 +126,9 @@ public:
 
     // Provider=SQLOLEDB.1;Password=..;User ID=..;Initial Catalog=..;Data Source=..
     // or Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;Jet OLEDB:Database Password=..
+    // A Data Source "host:port" or "host,port" (optionally "/database"), or
+    // a host name not this machine's, is a PostgreSQL server (pg/PgConnection.h);
+    // ".", "(local)", empty or a folder is the embedded server.
     void setConnectionString(const QString& text);
     QString connectionString() const;
     void setConnectionTimeout(int seconds);
@@ -141,6 +146,9 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // A savepoint of the open transaction, for the layer's procedures.
+    enum class SavepointAction : std::uint8_t { Set, Release, RollBack };
+    void savepoint(SavepointAction action, const char* name);
 
     // Runs a T-SQL batch. Rows of its first row-returning statement go to the sink
     // when one is given; later statements still run. Output parameters of an Exec
@@ -159,8 +167,8 @@ public:
     const QStringList& errors() const;
     void clearErrors();
 
-    // For the dataset's write-back and the stored procedures: the SQLite handle
-    // of this connection (the main database is the current database).
+    // For the dataset's write-back: the SQLite handle of this connection (the
+    // main database is the current database); null on a PostgreSQL server.
     sqlite3* handle() const;
     std::int64_t lastInsertRowId() const;
     // The server's clock (GetDate()).
@@ -172,6 +180,7 @@ public:
     // The text addresses tables of the current database: inside a
     // transaction it takes no other database's lock.
     // hints: the translator's types of the result columns (see translate()).
+    // On a PostgreSQL server the text is PostgreSQL's.
     std::int64_t executeSqlite(const std::string& sqliteText, const Parameters* params = nullptr,
                                RowSink* sink = nullptr, const std::vector<tsql::ColumnHint>* hints = nullptr);
     // The batch of SQLite steps a T-SQL text becomes on this connection (what
@@ -182,7 +191,9 @@ public:
     // This connection's session id (sp_who's spid); 0 when not registered.
     std::int64_t sessionId() const;
     // The type catalogue of the databases on this connection.
-    const TypeCatalogue& catalogue() const;
+    const tsql::Catalog& catalogue() const;
+    // Whether the connection is to a PostgreSQL server.
+    bool onPostgres() const;
 
     struct Impl;
 private:

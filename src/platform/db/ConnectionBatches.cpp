@@ -73,6 +73,21 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
         return;
     }
     runStatements(valuesStoredAsGiven(step, run.params) ? step.sqlAsGiven : step.sql, &step.hints, run);
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView || facts.ddl == tsql::StatementFacts::Ddl::DropView)
+        keepView(facts);
+}
+
+// A database keeps the T-SQL of its views (__views), so that a backup of it
+// restored on a PostgreSQL server makes them again.
+void Connection::Impl::keepView(const tsql::StatementFacts& facts)
+{
+    const QString schema = quoteIdentifier(facts.object.schema.isEmpty() ? QStringLiteral("main") : facts.object.schema);
+    execSql(handle, QStringLiteral("CREATE TABLE IF NOT EXISTS %1.__views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)")
+                        .arg(schema));
+    execSql(handle, QStringLiteral("DELETE FROM %1.__views WHERE name = %2").arg(schema, quoted(facts.object.name)));
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView)
+        execSql(handle, QStringLiteral("INSERT INTO %1.__views (name, tsql) VALUES (%2, %3)")
+                            .arg(schema, quoted(facts.object.name), quoted(facts.text)));
 }
 
 // Whether the values of the parameters a statement writes straight into
@@ -129,40 +144,13 @@ bool Connection::Impl::probe(const tsql::SqlStep& step, Run& run)
 void Connection::Impl::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
 {
     requireNamedDatabase(exec.database);
-    const QString name = exec.procedure.section(QLatin1Char('.'), -1);
-    if (name.compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0) {
-        tsql::ServerStep who;
-        who.kind = tsql::ServerStep::Kind::Who;
-        runServer(self, who, run);
+    if (!callsWho(exec)) {
+        callProcedure(self, exec, run);
         return;
     }
-    std::vector<ProcedureArgument> arguments;
-    for (const auto& a : exec.arguments) {
-        ProcedureArgument arg;
-        arg.name = a.name;
-        arg.output = a.output;
-        if (a.literal) {
-            arg.value = *a.literal;
-        } else if (!a.parameter.isEmpty()) {
-            const Parameter* p = run.params ? run.params->find(a.parameter) : nullptr;
-            if (!p && !a.output)
-                throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + a.parameter}),
-                            ServerError::ParameterValue);
-            if (p)
-                arg.value = p->value;
-        }
-        arguments.push_back(arg);
-    }
-    RowSink* sink = run.takeSink();
-    ProcedureRegistry::call(self, exec.procedure, arguments, sink);
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const auto& a = exec.arguments[i];
-        if (a.output && !a.parameter.isEmpty() && run.params) {
-            Parameter& p = (*run.params)[a.parameter];
-            p.value = arguments[i].value;
-        }
-    }
-    run.changes = 0;
+    tsql::ServerStep who;
+    who.kind = tsql::ServerStep::Kind::Who;
+    runServer(self, who, run);
 }
 
 // Rows built in C++ become a result by a SELECT over bound values.
@@ -198,6 +186,8 @@ void Connection::Impl::returnValues(const QStringList& names, const std::vector<
 
 std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.execute(*this, tsql, params, sink, parseParameters); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
@@ -222,6 +212,8 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
 std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Parameters* params, RowSink* sink,
                                        const std::vector<tsql::ColumnHint>* hints)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.executeText(sqliteText, params, sink); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     d->checkKilled();
@@ -235,6 +227,8 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 
 std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)
 {
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.translate(tsql, parseParameters); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     return d->translate(tsql, parseParameters);

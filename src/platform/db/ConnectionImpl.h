@@ -21,12 +21,14 @@
 // refused inside a transaction. The translator is told the current database
 // with an empty currentSchema, so it writes the current database's tables bare.
 
+#include "platform/db/BatchRun.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/LockWaiter.h"
 #include "platform/db/LoginStore.h"
 #include "platform/db/SessionWatcher.h"
 #include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgConnection.h"
 #include "platform/db/tsql/Batch.h"
 
 #include <QString>
@@ -59,6 +61,26 @@ struct Connection::Impl {
     KillSwitch killSwitch;
     bool jet = false;
     QStringList errors;
+    // The PostgreSQL server's link, when the Data Source names one: every
+    // call goes to it, and the SQLite members stay unused.
+    std::unique_ptr<pg::Link> pg;
+    // Runs work on the PostgreSQL link, its failure kept in errors.
+    template <class Work>
+    decltype(auto) onPostgres(Work&& work)
+    {
+        errors.clear();
+        try {
+            return work(*pg);
+        } catch (const Error& e) {
+            errors << e.message();
+            // A session the server ended (Kill, a lost network) leaves the
+            // connection closed, as on the embedded server: opening it again
+            // is the caller's reconnect.
+            if (pg->lost())
+                pg.reset();
+            throw;
+        }
+    }
     std::int64_t spid = 0;
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
@@ -82,20 +104,7 @@ struct Connection::Impl {
     // Other databases of the server attached on demand (reach()), by name.
     QStringList reached;
 
-    struct Run {
-        Parameters* params = nullptr;
-        RowSink* sink = nullptr;
-        std::int64_t changes = 0;
-        // The sink for a result that starts now; a sink that takes only the
-        // first result is handed over once.
-        RowSink* takeSink()
-        {
-            RowSink* taken = sink;
-            if (taken && !taken->takesEveryResult())
-                sink = nullptr;
-            return taken;
-        }
-    };
+    using Run = BatchRun;
 
     ~Impl() { closeHandle(); }
 
@@ -195,6 +204,7 @@ struct Connection::Impl {
     // ---- translated batches: their steps, branches and procedure calls (ConnectionBatches.cpp)
     void runSteps(Connection& self, const tsql::Steps& steps, Run& run);
     void runSql(const tsql::SqlStep& step, Run& run);
+    void keepView(const tsql::StatementFacts& facts);
     bool probe(const tsql::SqlStep& step, Run& run);
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
     void returnValues(const QStringList& names, const std::vector<std::vector<Value>>& rows, Run& run);
@@ -207,6 +217,12 @@ struct Connection::Impl {
     void backupDatabase(const QString& database, const QString& file);
     void refuseServerFile(const QString& file) const;
     void fileList(const QString& file, Run& run);
+    // RESTORE FILELISTONLY's columns and rows for a backup file (checked).
+    struct FileList {
+        QStringList names;
+        std::vector<std::vector<Value>> rows;
+    };
+    static FileList fileListOf(const QString& file);
     bool lockedElsewhere(const QString& database);
     bool otherSessionsUsing(const QString& database);
 };

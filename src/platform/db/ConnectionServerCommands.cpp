@@ -160,14 +160,19 @@ void Connection::Impl::backupDatabase(const QString& database, const QString& fi
 void Connection::Impl::fileList(const QString& file, Run& run)
 {
     requireSysadmin();
+    const FileList list = fileListOf(file);
+    returnValues(list.names, list.rows, run);
+}
+
+Connection::Impl::FileList Connection::Impl::fileListOf(const QString& file)
+{
     DatabaseFiles::checkDatabaseFile(file);
     const QString logical = QFileInfo(file).completeBaseName();
     const std::int64_t size = QFileInfo(file).size();
-    returnValues({QStringLiteral("LogicalName"), QStringLiteral("PhysicalName"), QStringLiteral("Type"),
-                  QStringLiteral("FileGroupName"), QStringLiteral("Size"), QStringLiteral("MaxSize")},
-                 {{Value(logical + QStringLiteral("_Data")), Value(file), Value("D"), Value("PRIMARY"), Value(size), Value(std::int64_t(35184372080640))},
-                  {Value(logical + QStringLiteral("_Log")), Value(file), Value("L"), Value(), Value(std::int64_t(0)), Value(std::int64_t(2199023255552))}},
-                 run);
+    return {{QStringLiteral("LogicalName"), QStringLiteral("PhysicalName"), QStringLiteral("Type"),
+             QStringLiteral("FileGroupName"), QStringLiteral("Size"), QStringLiteral("MaxSize")},
+            {{Value(logical + QStringLiteral("_Data")), Value(file), Value("D"), Value("PRIMARY"), Value(size), Value(std::int64_t(35184372080640))},
+             {Value(logical + QStringLiteral("_Log")), Value(file), Value("L"), Value(), Value(std::int64_t(0)), Value(std::int64_t(2199023255552))}}};
 }
 
 // A statement or transaction of another program that reached the
@@ -211,6 +216,10 @@ bool Connection::Impl::otherSessionsUsing(const QString& database)
 
 void Connection::use(const QString& database)
 {
+    if (d->pg) {
+        d->onPostgres([&](pg::Link& link) { link.use(database.trimmed()); });
+        return;
+    }
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     if (d->jet)

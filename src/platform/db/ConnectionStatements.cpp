@@ -1,6 +1,7 @@
 // The connection's statements, their cache, parameters and result columns.
 
 #include "platform/db/ConnectionImpl.h"
+#include "platform/db/Rows.h"
 
 #include "platform/db/NameCompare.h"
 #include "platform/db/SqliteError.h"
@@ -425,7 +426,7 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW)
                 if (sink)
-                    sink->row(st);
+                    sink->row(Row(st));
             if (rc != SQLITE_DONE)
                 throw sqliteError(handle, rc, st);
             if (sink)
@@ -593,6 +594,12 @@ void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const
 
 std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
 {
+    if (d->pg) {
+        std::int64_t runs = 0;
+        for (; nextRow(); ++runs)
+            execute(tsql, &params);
+        return runs;
+    }
     RepeatedPlan plan;
     bool recorded = false;
     std::int64_t runs = 0;

@@ -126,11 +126,37 @@ void Connection::Impl::lockBeforeCatalogueRead(const QString& schema)
 
 bool Connection::inTransaction() const
 {
+    if (d->pg)
+        return d->pg->inTransaction();
     return d->handle && !sqlite3_get_autocommit(d->handle);
+}
+
+void Connection::savepoint(SavepointAction action, const char* name)
+{
+    if (d->pg) {
+        d->onPostgres([&](pg::Link& link) { link.savepoint(action, name); });
+        return;
+    }
+    const std::string n = name;
+    switch (action) {
+    case SavepointAction::Set: executeSqlite("SAVEPOINT " + n); break;   // prepared once, from the connection's statements
+    case SavepointAction::Release: executeSqlite("RELEASE " + n); break;
+    case SavepointAction::RollBack:
+        sqlite3_exec(d->handle, ("ROLLBACK TO " + n + "; RELEASE " + n).c_str(), nullptr, nullptr, nullptr);
+        break;
+    }
 }
 
 void Connection::beginTrans()
 {
+    if (d->pg) {
+        d->onPostgres([&](pg::Link& link) {
+            if (link.inTransaction())
+                throw serverError(ServerError::TransactionOpen);
+            link.beginTrans();
+        });
+        return;
+    }
     std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
@@ -153,6 +179,14 @@ void Connection::beginTrans()
 
 void Connection::commitTrans()
 {
+    if (d->pg) {
+        d->onPostgres([&](pg::Link& link) {
+            if (!link.inTransaction())
+                throw serverError(ServerError::NoCommit);
+            link.commitTrans();
+        });
+        return;
+    }
     std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {
@@ -179,6 +213,14 @@ void Connection::commitTrans()
 
 void Connection::rollbackTrans()
 {
+    if (d->pg) {
+        d->onPostgres([&](pg::Link& link) {
+            if (!link.inTransaction())
+                throw serverError(ServerError::NoRollback);
+            link.rollbackTrans();
+        });
+        return;
+    }
     std::lock_guard inUse(d->killSwitch.inUse);
     d->errors.clear();
     try {

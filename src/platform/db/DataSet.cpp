@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSetCell.h"
 #include "platform/db/DataSetDisplayFormat.h"
+#include "platform/db/Rows.h"
 #include "platform/db/DataSetStorage.h"
 #include "platform/db/DataSetWriter.h"
 #include "platform/db/FilterExpression.h"
@@ -242,7 +243,7 @@ public:
         target_ = storage.get();
     }
 
-    void row(sqlite3_stmt* s) override
+    void row(const Row& row) override
     {
         // Before the row is taken: a stopped read has taken exactly the rows it counted.
         if (progress_ && rows > 0 && (rows & 255) == 0)
@@ -252,7 +253,10 @@ public:
         DataSetCell* cells = target.record(id);
         for (int i = resultColumns_; i < target.columns(); ++i)
             cells[i].setNull();
-        for (int i = 0; i < resultColumns_; ++i) {
+        sqlite3_stmt* s = row.statement();
+        for (int i = 0; i < resultColumns_ && !s; ++i)
+            target.assign(cells[i], row.value(i));
+        for (int i = 0; i < resultColumns_ && s; ++i) {
             // One call into the statement a cell: each sqlite3_column_*()
             // takes the connection's mutex, sqlite3_value_*() do not. The
             // value is read here, on the connection's own thread, before the
@@ -1643,7 +1647,7 @@ void DataSet::insert()
 void DataSet::writeRecordNow(bool inserting)
 {
     const std::uint32_t id = view_[static_cast<std::size_t>(current_)];
-    DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+    DataSetWriter writer(connection_, columnInfos(), updateTable_);
     writer.begin();
     try {
         if (inserting)
@@ -1738,7 +1742,7 @@ void DataSet::deleteRecord()
     const bool writeNow = lockType_ == LockType::Optimistic && !isLocalOnly();
     const auto status = storage_->status(id);
     if (writeNow) {
-        DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+        DataSetWriter writer(connection_, columnInfos(), updateTable_);
         writer.begin();
         try {
             const DataSetCell* original = storage_->original(id);
@@ -1811,7 +1815,7 @@ void DataSet::updateBatch()
     if (lockType_ == LockType::ReadOnly)
         throw Error(ErrorCode::General, QStringLiteral("数据集是只读的，不能保存修改"));
 
-    DataSetWriter writer(connection_ ? connection_->handle() : nullptr, columnInfos(), updateTable_);
+    DataSetWriter writer(connection_, columnInfos(), updateTable_);
     std::vector<std::uint32_t> deleted, modified, inserted;
     for (const std::uint32_t id : storage_->order()) {
         switch (storage_->status(id)) {

@@ -93,9 +93,9 @@ class CountingSink : public RowSink {
 public:
     explicit CountingSink(RowSink& to) : to_(to) {}
     void begin(const std::vector<ColumnInfo>& columns) override { to_.begin(columns); }
-    void row(sqlite3_stmt* statement) override
+    void row(const Row& row) override
     {
-        to_.row(statement);
+        to_.row(row);
         ++rows;
     }
     void end() override { to_.end(); }
@@ -108,10 +108,10 @@ private:
 class ValuesSink : public RowSink {
 public:
     void begin(const std::vector<ColumnInfo>&) override {}
-    void row(sqlite3_stmt* statement) override
+    void row(const Row& row) override
     {
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            values.push_back(sqlite3_column_double(statement, i));
+        for (int i = 0; i < row.size(); ++i)
+            values.push_back(row.toDouble(i));
     }
     std::vector<double> values;
 };
@@ -119,11 +119,10 @@ public:
 class PlanSink : public RowSink {
 public:
     void begin(const std::vector<ColumnInfo>&) override {}
-    void row(sqlite3_stmt* statement) override
+    void row(const Row& row) override
     {
-        const int detail = sqlite3_column_count(statement) - 1;
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, detail));
-        if (text && std::strstr(text, "TEMP B-TREE FOR") && std::strstr(text, "ORDER BY"))
+        const QString text = row.toString(row.size() - 1);
+        if (text.contains(QLatin1String("TEMP B-TREE FOR")) && text.contains(QLatin1String("ORDER BY")))
             sorts = true;
     }
     bool sorts = false;
@@ -141,7 +140,8 @@ QString quotedResultColumn(const QString& name)
 std::unique_ptr<DataSetFetcher> DataSetFetcher::make(Connection& connection, const QString& tsql,
                                                      const Parameters& parameters, bool parseParameters)
 {
-    if (!connection.isOpen() || connection.inTransaction())
+    // A PostgreSQL server's result is read whole, in one round trip.
+    if (!connection.isOpen() || connection.inTransaction() || connection.onPostgres())
         return nullptr;
     const auto batch = connection.translate(tsql, parseParameters);
     if (batch->steps.size() != 1)

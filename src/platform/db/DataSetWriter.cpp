@@ -1,5 +1,6 @@
 #include "platform/db/DataSetWriter.h"
 
+#include "platform/db/Rows.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
 
@@ -30,10 +31,11 @@ int DataSetWriter::targetColumn(const std::vector<ColumnInfo>& columns, const QS
     return -1;
 }
 
-DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& columns, const QString& updateTable)
-    : handle_(handle)
+DataSetWriter::DataSetWriter(Connection* connection, const std::vector<ColumnInfo>& columns, const QString& updateTable)
+    : connection_(connection), postgres_(connection && connection->onPostgres()),
+      handle_(connection ? connection->handle() : nullptr)
 {
-    if (!handle_)
+    if (!handle_ && !postgres_)
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集的连接没有打开，不能保存修改"));
     const int first = targetColumn(columns, updateTable);
     if (first < 0)
@@ -42,6 +44,13 @@ DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& col
                                                                          : columns[static_cast<std::size_t>(first)].database;
     table_ = columns[static_cast<std::size_t>(first)].table;
     qualified_ = quoteIdentifier(schema_) + u'.' + quoteIdentifier(table_);
+    if (postgres_) {
+        // the current database's tables are on the search path; the others by their schema
+        const QString schema = schema_ == QLatin1String("main") ? QString()
+                             : schema_ == QLatin1String("temp") ? QStringLiteral("pg_temp")
+                                                                : schema_.toLower();
+        qualified_ = (schema.isEmpty() ? QString() : schema + u'.') + QLatin1Char('"') + table_.toLower() + QLatin1Char('"');
+    }
 
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ColumnInfo& c = columns[i];
@@ -53,6 +62,10 @@ DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& col
             seen = seen || sameName(t.name, c.origin);
         if (!seen)
             targets_.push_back({static_cast<int>(i), c.origin, {}});
+    }
+    if (postgres_) {
+        postgresKeys();
+        return;
     }
     // Values are stored as every write of the layer stores them.
     TypeCatalogue catalogue;
@@ -93,6 +106,70 @@ DataSetWriter::DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& col
         assignedKeyColumn_ = keys_.front().column;
 }
 
+void DataSetWriter::postgresKeys()
+{
+    const QString table = schema_ == QLatin1String("main") || schema_ == QLatin1String("temp") ? table_
+                                                                                               : schema_ + u'.' + table_;
+    for (const tsql::CatalogColumn& column : connection_->catalogue().columns(table)) {
+        if (!column.primaryKey)
+            continue;
+        const auto found = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return sameName(t.name, column.name); });
+        if (found == targets_.end())
+            throw Error(ErrorCode::BadArgument,
+                        QStringLiteral("表 %1 的主键字段 %2 不在查询结果中，不能保存修改").arg(table_, column.name));
+        keys_.push_back(*found);
+        if (column.identity)
+            assignedKeyColumn_ = found->column;
+    }
+    if (keys_.empty())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("表 %1 没有主键，不能保存修改").arg(table_));
+    if (keys_.size() > 1)
+        assignedKeyColumn_ = -1;
+}
+
+std::int64_t DataSetWriter::runPostgres(char kind, const std::vector<int>& columns, const DataSetCell* values,
+                                        const DataSetCell* keys, RowSink* sink)
+{
+    Parameters params;
+    QStringList names, markers;
+    for (int column : columns)
+        for (const Target& t : targets_)
+            if (t.column == column) {
+                const QString marker = QStringLiteral("p%1").arg(params.items().size() + 1);
+                params.set(marker, values[column].toValue());
+                names << QLatin1Char('"') + t.name.toLower() + QLatin1Char('"');
+                markers << QLatin1Char(':') + marker;
+            }
+    QStringList where;
+    for (const Target& k : keys_) {
+        if (!keys)
+            break;
+        const QString marker = QStringLiteral("p%1").arg(params.items().size() + 1);
+        params.set(marker, keys[k.column].toValue());
+        where << QLatin1Char('"') + k.name.toLower() + QStringLiteral("\"=:") + marker;
+    }
+    QString sql;
+    if (kind == 'I') {
+        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified_)
+                              : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(qualified_, names.join(u','), markers.join(u','));
+        if (assignedKeyColumn_ >= 0 && sink)
+            for (const Target& k : keys_)
+                sql += QStringLiteral(" RETURNING \"%1\"").arg(k.name.toLower());
+    } else if (kind == 'U') {
+        QStringList sets;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            sets << names[i] + QLatin1Char('=') + markers[i];
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qualified_, sets.join(u','), where.join(QLatin1String(" AND ")));
+    } else {
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(qualified_, where.join(QLatin1String(" AND ")));
+    }
+    const std::int64_t changed = connection_->executeSqlite(sql.toStdString(), &params, sink);
+    if (kind != 'I' && changed == 0)
+        throw Error(ErrorCode::General,
+                    QStringLiteral("表 %1 中要保存的记录已被删除或其主键已被修改，无法保存").arg(table_));
+    return changed;
+}
+
 DataSetWriter::~DataSetWriter()
 {
     if (inSavepoint_) {
@@ -112,6 +189,15 @@ void DataSetWriter::fail(int rc)
 
 void DataSetWriter::begin()
 {
+    if (postgres_) {
+        ownTransaction_ = !connection_->inTransaction();
+        if (ownTransaction_)
+            connection_->beginTrans();
+        else
+            connection_->savepoint(Connection::SavepointAction::Set, "korvex_dataset_write");
+        inSavepoint_ = true;
+        return;
+    }
     // Inside the caller's transaction a savepoint; otherwise a transaction of
     // our own, taking the write lock at once as every writer of the server
     // does, but only the lock of the table's database: BEGIN IMMEDIATE would
@@ -127,6 +213,14 @@ void DataSetWriter::begin()
 
 void DataSetWriter::commit()
 {
+    if (postgres_) {
+        if (ownTransaction_)
+            connection_->commitTrans();
+        else
+            connection_->savepoint(Connection::SavepointAction::Release, "korvex_dataset_write");
+        inSavepoint_ = false;
+        return;
+    }
     execSql(handle_, ownTransaction_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE korvex_dataset_write"));
     inSavepoint_ = false;
 }
@@ -136,6 +230,13 @@ void DataSetWriter::rollback()
     if (!inSavepoint_)
         return;
     inSavepoint_ = false;
+    if (postgres_) {
+        if (!ownTransaction_)
+            connection_->savepoint(Connection::SavepointAction::RollBack, "korvex_dataset_write");
+        else if (connection_->inTransaction())
+            connection_->rollbackTrans();
+        return;
+    }
     for (const auto& [key, s] : statements_)
         sqlite3_reset(s);
     if (ownTransaction_) {
@@ -250,6 +351,17 @@ int DataSetWriter::insert(DataSetCell* cells)
         if (!cells[t.column].isNull())   // a null column takes its default
             bound.push_back(t.column);
     }
+    if (postgres_) {
+        if (assignedKeyColumn_ < 0 || !cells[assignedKeyColumn_].isNull()) {
+            runPostgres('I', bound, cells, nullptr);
+            return -1;
+        }
+        std::int64_t assigned = 0;
+        RowReader reader([&](const Row& row) { assigned = row.toInt(0); });
+        runPostgres('I', bound, cells, nullptr, &reader);
+        cells[assignedKeyColumn_].setInteger(assigned);
+        return assignedKeyColumn_;
+    }
     sqlite3_stmt* s = statementFor('I', bound);
     for (std::size_t i = 0; i < bound.size(); ++i)
         bind(s, static_cast<int>(i + 1), cells[bound[i]]);
@@ -270,6 +382,10 @@ void DataSetWriter::update(const DataSetCell* original, const DataSetCell* curre
     }
     if (changed.empty())
         return;
+    if (postgres_) {
+        runPostgres('U', changed, current, original);
+        return;
+    }
     sqlite3_stmt* s = statementFor('U', changed);
     int index = 1;
     for (int column : changed)
@@ -281,6 +397,10 @@ void DataSetWriter::update(const DataSetCell* original, const DataSetCell* curre
 
 void DataSetWriter::remove(const DataSetCell* original)
 {
+    if (postgres_) {
+        runPostgres('D', {}, original, original);
+        return;
+    }
     sqlite3_stmt* s = statementFor('D', {});
     int index = 1;
     for (const Target& k : keys_)

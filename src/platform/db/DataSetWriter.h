@@ -1,7 +1,8 @@
 #pragma once
 // Writes the changed records of a dataset back to their base table with
 // parameterised INSERT / UPDATE / DELETE statements on the connection's SQLite
-// handle. Only the columns of that table are written (expressions, local
+// handle (on a PostgreSQL server, PostgreSQL text through the connection,
+// whose columns store the values in their own form). Only the columns of that table are written (expressions, local
 // fields and columns of joined tables are skipped); records are found by the
 // table's primary key, using the key values as read; a key the database
 // assigns (an integer primary key left null) is read back into the record.
@@ -29,7 +30,7 @@ public:
 
     // Throws db::Error when the table has no primary key or the result lacks
     // one of its key columns.
-    DataSetWriter(sqlite3* handle, const std::vector<ColumnInfo>& columns, const QString& updateTable);
+    DataSetWriter(Connection* connection, const std::vector<ColumnInfo>& columns, const QString& updateTable);
     ~DataSetWriter();
     DataSetWriter(const DataSetWriter&) = delete;
     DataSetWriter& operator=(const DataSetWriter&) = delete;
@@ -53,8 +54,14 @@ private:
     void bind(sqlite3_stmt* statement, int index, const DataSetCell& cell);
     void run(sqlite3_stmt* statement, bool mustChangeRow);
     [[noreturn]] void fail(int rc);
+    // On a PostgreSQL server: the keys from the catalogue, and one statement run.
+    void postgresKeys();
+    std::int64_t runPostgres(char kind, const std::vector<int>& columns, const DataSetCell* values,
+                             const DataSetCell* keys, RowSink* sink = nullptr);
 
-    sqlite3* handle_;
+    Connection* connection_ = nullptr;
+    bool postgres_ = false;
+    sqlite3* handle_ = nullptr;
     QString schema_;
     QString table_;
     QString qualified_;                 // "schema"."table"

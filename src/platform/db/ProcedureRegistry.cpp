@@ -4,10 +4,10 @@
 #include "platform/db/NameCompare.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/tsql/Batch.h"
 
 #include <QHash>
 #include <QMutex>
-#include <sqlite3.h>
 
 namespace db {
 
@@ -72,8 +72,7 @@ QStringView procedureParameterKey(QStringView name)
     return name.trimmed();
 }
 
-const std::string kSavepoint = "SAVEPOINT korvex_procedure";
-const std::string kRelease = "RELEASE korvex_procedure";
+const char* const kSavepoint = "korvex_procedure";
 
 } // namespace
 
@@ -115,6 +114,51 @@ void ProcedureCall::returnQueryRows(const QString& tsqlSelect, Parameters* param
 {
     if (RowSink* sink = takeSink())
         connection_.execute(tsqlSelect, params, sink);
+}
+
+namespace {
+
+// The arguments of an Exec statement: its literals and the caller's
+// parameters it names (a missing one is an error unless it is an output).
+std::vector<ProcedureArgument> procedureArguments(const tsql::ExecStep& exec, const Parameters* params)
+{
+    std::vector<ProcedureArgument> arguments;
+    for (const auto& a : exec.arguments) {
+        ProcedureArgument arg;
+        arg.name = a.name;
+        arg.output = a.output;
+        if (a.literal) {
+            arg.value = *a.literal;
+        } else if (!a.parameter.isEmpty()) {
+            const Parameter* p = params ? params->find(a.parameter) : nullptr;
+            if (!p && !a.output)
+                throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + a.parameter}),
+                            ServerError::ParameterValue);
+            if (p)
+                arg.value = p->value;
+        }
+        arguments.push_back(arg);
+    }
+    return arguments;
+}
+
+} // namespace
+
+bool callsWho(const tsql::ExecStep& exec)
+{
+    return exec.procedure.section(QLatin1Char('.'), -1).compare(QLatin1String("sp_who"), Qt::CaseInsensitive) == 0;
+}
+
+void callProcedure(Connection& connection, const tsql::ExecStep& exec, BatchRun& run)
+{
+    std::vector<ProcedureArgument> arguments = procedureArguments(exec, run.params);
+    ProcedureRegistry::call(connection, exec.procedure, arguments, run.takeSink());
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto& a = exec.arguments[i];
+        if (a.output && !a.parameter.isEmpty() && run.params)
+            (*run.params)[a.parameter].value = arguments[i].value;
+    }
+    run.changes = 0;
 }
 
 void ProcedureRegistry::add(const QString& name, std::vector<ProcedureParameter> parameters, ProcedureBody body,
@@ -199,8 +243,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
         call.values()[p] = *parameters[p].defaultValue;
     }
 
-    sqlite3* handle = connection.handle();
-    if (!handle)
+    if (!connection.isOpen())
         throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
     // Inside the caller's transaction a savepoint; on its own, a write transaction
     // taken up front (a read that later wants to write could deadlock).
@@ -211,7 +254,7 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
     if (ownTransaction)
         connection.beginTrans();
     else if (savepoint)
-        connection.executeSqlite(kSavepoint);   // prepared once, from the connection's statements
+        connection.savepoint(Connection::SavepointAction::Set, kSavepoint);
     try {
         procedure->body(call);
     } catch (...) {
@@ -219,15 +262,14 @@ void ProcedureRegistry::call(Connection& connection, const QString& name, std::v
             if (connection.inTransaction())
                 connection.rollbackTrans();
         } else if (savepoint) {
-            sqlite3_exec(handle, "ROLLBACK TO korvex_procedure", nullptr, nullptr, nullptr);
-            sqlite3_exec(handle, "RELEASE korvex_procedure", nullptr, nullptr, nullptr);
+            connection.savepoint(Connection::SavepointAction::RollBack, kSavepoint);
         }
         throw;
     }
     if (ownTransaction)
         connection.commitTrans();
     else if (savepoint)
-        connection.executeSqlite(kRelease);
+        connection.savepoint(Connection::SavepointAction::Release, kSavepoint);
 
     for (std::size_t a = 0; a < arguments.size(); ++a)
         if (parameters[slotOf[a]].output)

@@ -7,6 +7,7 @@
 // leaves nothing behind: each call runs under a savepoint, unless its body
 // writes with one statement at most (a statement that fails undoes itself).
 
+#include "platform/db/BatchRun.h"
 #include "platform/db/Connection.h"
 
 #include <QString>
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace db {
+
+namespace tsql {
+struct ExecStep;
+}
 
 struct ProcedureParameter {
     QString name;                         // without '@'
@@ -29,6 +34,13 @@ struct ProcedureArgument {
     Value value;
     bool output = false;
 };
+
+// Whether an Exec statement calls sp_who, which the server answers itself.
+bool callsWho(const tsql::ExecStep& exec);
+// Runs an Exec statement's procedure on the connection: its arguments from
+// the literals and the batch's parameters, its rows to the batch's sink, its
+// output arguments back into the parameters.
+void callProcedure(Connection& connection, const tsql::ExecStep& exec, BatchRun& run);
 
 class ProcedureCall {
 public:

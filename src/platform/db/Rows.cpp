@@ -6,11 +6,13 @@ namespace db {
 
 int Row::size() const
 {
-    return sqlite3_column_count(statement_);
+    return statement_ ? sqlite3_column_count(statement_) : count_;
 }
 
 Value Row::value(int column) const
 {
+    if (!statement_)
+        return values_[column];
     switch (sqlite3_column_type(statement_, column)) {
     case SQLITE_INTEGER:
         return Value(static_cast<std::int64_t>(sqlite3_column_int64(statement_, column)));
@@ -31,11 +33,15 @@ Value Row::value(int column) const
 
 bool Row::isNull(int column) const
 {
+    if (!statement_)
+        return values_[column].isNull();
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 std::int64_t Row::toInt(int column) const
 {
+    if (!statement_)
+        return values_[column].toInt();
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_INTEGER)
         return sqlite3_column_int64(statement_, column);
@@ -44,6 +50,8 @@ std::int64_t Row::toInt(int column) const
 
 double Row::toDouble(int column) const
 {
+    if (!statement_)
+        return values_[column].toDouble();
     const int type = sqlite3_column_type(statement_, column);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         return sqlite3_column_double(statement_, column);
@@ -52,7 +60,7 @@ double Row::toDouble(int column) const
 
 QString Row::toString(int column) const
 {
-    return value(column).toString();
+    return statement_ ? value(column).toString() : values_[column].toString();
 }
 
 std::vector<Value> Row::values() const
@@ -92,10 +100,10 @@ void RowReader::begin(const std::vector<ColumnInfo>& columns)
         onColumns_(columns);
 }
 
-void RowReader::row(sqlite3_stmt* statement)
+void RowReader::row(const Row& row)
 {
     if (onRow_)
-        onRow_(Row(statement));
+        onRow_(row);
 }
 
 std::int64_t forEachRow(Connection& connection, const QString& tsql, const RowReader::RowCallback& onRow,

@@ -20,8 +20,16 @@
 namespace db {
 
 // The row a result is at, read by column (0-based) as the server stored it.
+// The back ends make them: the embedded server's over the SQLite statement
+// at that row, a networked server's over the values it sent.
 class Row {
 public:
+    explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+    Row(const Value* values, int count) : values_(values), count_(count) {}
+    // The embedded server's statement, for the layer's fastest readers; null
+    // for a row of values.
+    sqlite3_stmt* statement() const { return statement_; }
+
     int size() const;
     Value value(int column) const;          // null, integer, real, text or blob
     bool isNull(int column) const;
@@ -32,9 +40,9 @@ public:
     std::vector<Value> values() const;
 
 private:
-    friend class RowReader;
-    explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
-    sqlite3_stmt* statement_;
+    sqlite3_stmt* statement_ = nullptr;
+    const Value* values_ = nullptr;
+    int count_ = 0;
 };
 
 // A result kept whole: its columns and its rows of values.
@@ -59,7 +67,7 @@ public:
     explicit RowReader(RowCallback onRow, ColumnsCallback onColumns = {}, Results results = Results::First);
 
     void begin(const std::vector<ColumnInfo>& columns) override;
-    void row(sqlite3_stmt* statement) override;
+    void row(const Row& row) override;
     bool takesEveryResult() const override { return results_ == Results::Every; }
 
 private:

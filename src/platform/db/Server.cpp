@@ -128,6 +128,12 @@ void Server::setClockOverride(const QDateTime& pinned)
     clockOverride() = pinned;
 }
 
+QDateTime Server::pinnedClock()
+{
+    QMutexLocker lock(&mutex());
+    return clockOverride();
+}
+
 QDateTime Server::now()
 {
     QMutexLocker lock(&mutex());

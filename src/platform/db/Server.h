@@ -28,6 +28,9 @@ public:
     // An invalid date-time unpins it.
     static void setClockOverride(const QDateTime& pinned);
     static QDateTime now();
+    // The pinned clock; invalid when the clock is the machine's. A
+    // PostgreSQL server's GetDate() is pinned to it too, per session.
+    static QDateTime pinnedClock();
 
     // The server a connection string's Data Source names; throws db::Error
     // when it names no server of this machine. The folder is created on demand.

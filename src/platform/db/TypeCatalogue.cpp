@@ -336,6 +336,66 @@ tsql::CatalogColumn catalogColumnOf(const ColumnDef& def)
     return col;
 }
 
+// A T-SQL CREATE TABLE read: the table's name as written, its columns, the
+// columns of a table-level primary key, and its other constraints as SQLite
+// text (foreign keys apart: a temp table has none).
+struct ParsedTable {
+    QString name;
+    std::vector<ColumnDef> columns;
+    QStringList tableKey;
+    QStringList constraints;
+    QStringList foreignKeys;
+};
+
+ParsedTable parseCreateTable(const QString& text)
+{
+    Cursor c(ddlTokens(text), text);
+    c.expect("CREATE");
+    c.expect("TABLE");
+    ParsedTable t;
+    t.name = c.dottedName();
+    c.expectPunct(QLatin1Char('('));
+    do {
+        if (c.peek().isPunct(QLatin1Char(')')))
+            break;   // a trailing comma, as scripts sometimes leave
+        if (c.accept("CONSTRAINT"))
+            c.name();
+        if (c.accept("PRIMARY")) {
+            c.expect("KEY");
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+            t.tableKey = c.nameList();
+            if (c.accept("WITH")) c.group();
+            if (c.accept("ON")) c.name();
+        } else if (c.accept("UNIQUE")) {
+            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
+            QStringList cols;
+            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
+            t.constraints << QStringLiteral("UNIQUE(") + cols.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (c.accept("ON")) c.name();
+        } else if (c.accept("FOREIGN")) {
+            c.expect("KEY");
+            QStringList cols;
+            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
+            c.expect("REFERENCES");
+            const QString refs = referencesClause(c);
+            t.foreignKeys << QStringLiteral("FOREIGN KEY(") + cols.join(QLatin1Char(',')) + QStringLiteral(") ") + refs;
+        } else if (c.accept("CHECK")) {
+            t.constraints << QStringLiteral("CHECK (") + renderExpression(c.group()) + QLatin1Char(')');
+        } else {
+            t.columns.push_back(parseColumn(c));
+        }
+    } while (c.acceptPunct(QLatin1Char(',')));
+    c.expectPunct(QLatin1Char(')'));
+    // ON [PRIMARY], TEXTIMAGE_ON [PRIMARY]: file groups mean nothing here.
+    while (c.accept("ON") || c.accept("TEXTIMAGE_ON"))
+        c.name();
+    if (!c.atEnd())
+        c.fail();
+    if (t.columns.empty())
+        c.fail();
+    return t;
+}
+
 // A default is stored as any value written to the column is: a constant
 // default becomes its stored value, written as a literal (ALTER TABLE ADD
 // then gives existing rows that value, which SQLite allows only for a
@@ -710,58 +770,19 @@ std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, c
 void TypeCatalogue::createTable(const QString& text)
 {
     const DropCacheOnExit dropCache(*this);
-    Cursor c(ddlTokens(text), text);
-    c.expect("CREATE");
-    c.expect("TABLE");
-    const TableName table = resolve(c.dottedName());
+    ParsedTable parsed = parseCreateTable(text);
+    const TableName table = resolve(parsed.name);
     reach(table.schema);
     const bool temp = table.schema == QLatin1String("temp");
-    c.expectPunct(QLatin1Char('('));
-
-    std::vector<ColumnDef> columns;
-    QStringList tableKey;
-    QStringList constraints;
-    do {
-        if (c.peek().isPunct(QLatin1Char(')')))
-            break;   // a trailing comma, as scripts sometimes leave
-        if (c.accept("CONSTRAINT"))
-            c.name();
-        if (c.accept("PRIMARY")) {
-            c.expect("KEY");
-            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
-            tableKey = c.nameList();
-            if (c.accept("WITH")) c.group();
-            if (c.accept("ON")) c.name();
-        } else if (c.accept("UNIQUE")) {
-            c.accept("CLUSTERED") || c.accept("NONCLUSTERED");
-            QStringList cols;
-            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
-            constraints << QStringLiteral("UNIQUE(") + cols.join(QLatin1Char(',')) + QLatin1Char(')');
-            if (c.accept("ON")) c.name();
-        } else if (c.accept("FOREIGN")) {
-            c.expect("KEY");
-            QStringList cols;
-            for (const QString& col : c.nameList()) cols << quoteIdentifier(col);
-            c.expect("REFERENCES");
-            const QString refs = referencesClause(c);
-            if (!temp)
-                constraints << QStringLiteral("FOREIGN KEY(") + cols.join(QLatin1Char(',')) + QStringLiteral(") ") + refs;
-        } else if (c.accept("CHECK")) {
-            constraints << QStringLiteral("CHECK (") + renderExpression(c.group()) + QLatin1Char(')');
-        } else {
-            columns.push_back(parseColumn(c));
-            if (temp)
-                columns.back().references.clear();
-        }
-    } while (c.acceptPunct(QLatin1Char(',')));
-    c.expectPunct(QLatin1Char(')'));
-    // ON [PRIMARY], TEXTIMAGE_ON [PRIMARY]: file groups mean nothing here.
-    while (c.accept("ON") || c.accept("TEXTIMAGE_ON"))
-        c.name();
-    if (!c.atEnd())
-        c.fail();
-    if (columns.empty())
-        c.fail();
+    std::vector<ColumnDef>& columns = parsed.columns;
+    const QStringList& tableKey = parsed.tableKey;
+    QStringList constraints = parsed.constraints;
+    if (temp) {
+        for (auto& col : columns)
+            col.references.clear();
+    } else {
+        constraints << parsed.foreignKeys;
+    }
 
     int identities = 0;
     int columnKeys = 0;
@@ -802,6 +823,61 @@ void TypeCatalogue::createTable(const QString& text)
         insertCatalogueRow(handle_, table.schema, table.name, col, ordinal++,
                            col.primaryKey || col.inTableKey || (identity == &col && columnKeys == 0 && tableKey.isEmpty()));
     savepoint.release();
+}
+
+std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredColumns(const QString& text, QString& table,
+                                                                          QStringList* keys)
+{
+    const ParsedTable parsed = parseCreateTable(text);
+    table = parsed.name;
+    if (keys) {
+        for (const QString& constraint : parsed.constraints)
+            if (constraint.startsWith(QLatin1String("UNIQUE")))
+                *keys << constraint;
+        *keys << parsed.foreignKeys;
+        for (const ColumnDef& def : parsed.columns) {
+            if (def.unique)
+                *keys << QStringLiteral("UNIQUE(") + quoteIdentifier(def.name) + QLatin1Char(')');
+            if (!def.references.isEmpty())
+                *keys << QStringLiteral("FOREIGN KEY(") + quoteIdentifier(def.name) + QStringLiteral(") ") + def.references;
+        }
+    }
+    const std::vector<ColumnDef>& columns = parsed.columns;
+    const QStringList& tableKey = parsed.tableKey;
+    const bool anyKey = !tableKey.isEmpty() || std::any_of(columns.begin(), columns.end(), [](const ColumnDef& d) { return d.primaryKey; });
+    std::vector<DeclaredColumn> out;
+    for (const ColumnDef& def : columns) {
+        DeclaredColumn d;
+        d.column = catalogColumnOf(def);
+        d.column.table = table.section(QLatin1Char('.'), -1);
+        d.column.identity = def.identity;
+        d.column.primaryKey = def.primaryKey || tableKey.contains(def.name, Qt::CaseInsensitive) || (def.identity && !anyKey);
+        d.column.nullable = !def.notNull && !d.column.primaryKey && !def.identity;
+        d.column.caseSensitive = def.caseSensitive;
+        d.defaultSql = def.defaultExpr;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<TypeCatalogue::DeclaredColumn> TypeCatalogue::declaredAddedColumns(const QString& definitions)
+{
+    Cursor c(ddlTokens(definitions), definitions);
+    c.accept("COLUMN");
+    std::vector<DeclaredColumn> out;
+    do {
+        const ColumnDef def = parseColumn(c);
+        DeclaredColumn d;
+        d.column = catalogColumnOf(def);
+        d.column.nullable = !def.notNull;
+        d.column.caseSensitive = def.caseSensitive;
+        d.defaultSql = def.defaultExpr;
+        out.push_back(std::move(d));
+        c.accept("ADD");
+    } while (c.acceptPunct(QLatin1Char(',')));
+    if (!c.atEnd())
+        c.fail();
+    return out;
 }
 
 void TypeCatalogue::alterTableAdd(const QString& tableText, const QString& definitions)

@@ -86,6 +86,19 @@ public:
     // connection calls this when it first reaches a database).
     static void dropStorageTriggers(sqlite3* handle, const QString& schema);
 
+    // The table and columns a T-SQL CREATE TABLE declares, each column with
+    // its default as SQL text (empty: none), and its unique keys and foreign
+    // keys as SQL text ("quoted" names), for a back end that makes the table
+    // itself. Throws Syntax as createTable() does.
+    struct DeclaredColumn {
+        tsql::CatalogColumn column;
+        QString defaultSql;
+    };
+    static std::vector<DeclaredColumn> declaredColumns(const QString& tsqlCreateTable, QString& table,
+                                                       QStringList* keys = nullptr);
+    // The same for ALTER TABLE ... ADD's column definitions.
+    static std::vector<DeclaredColumn> declaredAddedColumns(const QString& tsqlColumnDefinitions);
+
     // Client field type of a T-SQL type name ("varchar" -> String, "bit" -> Boolean, ...).
     static FieldType fieldTypeOf(const QString& tsqlType);
 

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ protected:
 
 TEST_F(DataSetWindow, GoesAnywhereDirectlyAndHoldsABoundedWindow)
 {
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     EXPECT_TRUE(set->hasMoreRows());
     EXPECT_EQ(set->rowCount(), goodsCount);
@@ -114,6 +116,7 @@ TEST_F(DataSetWindow, GoesAnywhereDirectlyAndHoldsABoundedWindow)
 
 TEST_F(DataSetWindow, BookmarksAndRecordNumbersArePositionsInTheWholeResult)
 {
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     set->setRecNo(2500);
     const db::Bookmark far = set->bookmark();
@@ -145,6 +148,7 @@ TEST_F(DataSetWindow, BookmarksAndRecordNumbersArePositionsInTheWholeResult)
 
 TEST_F(DataSetWindow, RowsSetOrChangedSurviveScrollingAway)
 {
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     const db::Field picked = set->addLocalField(QStringLiteral("Picked"), db::FieldType::Integer);
     for (const int recNo : {5, 2800, 1500}) {
@@ -182,6 +186,7 @@ TEST_F(DataSetWindow, RowsSetOrChangedSurviveScrollingAway)
 
 TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
 {
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     set->setRecNo(1700);   // somewhere in the middle
     const int price = set->fieldIndex(QStringLiteral("BRefPrice"));
@@ -208,6 +213,7 @@ TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
 // read has there.
 TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
 {
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     account.exec(QStringLiteral("Create Index IX_JBGoods_Model On JBGoods(Model)"));
     const char* queries[] = {
         "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By Model",

@@ -96,10 +96,10 @@ protected:
         s->execute("drop schema if exists acc1 cascade");
         s->execute("create schema acc1");
         s->execute("set search_path = acc1, public");
-        s->execute(R"(create table "Goods" ("GoodsNo" bpchar collate tsqlci not null primary key,
-                                              "Name" bpchar collate tsqlci))");
+        s->execute(R"(create table goods (goodsno bpchar collate tsqlci not null primary key,
+                                              name bpchar collate tsqlci))");
         for (const auto& row : goodsRows)
-            s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ($1, $2))",
+            s->execute(R"(insert into goods (goodsno, name) values ($1, $2))",
                        {QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});
         return s;
     }
@@ -158,7 +158,7 @@ TEST_F(BackEnds, KeyInAnotherCaseIsADuplicateOnBoth)
     auto s = postgres();
     for (const char* key : {"G1", "g1  "}) {
         try {
-            s->execute(R"(insert into "Goods" ("GoodsNo") values ($1))", {QString::fromUtf8(key)});
+            s->execute(R"(insert into goods (goodsno) values ($1))", {QString::fromUtf8(key)});
             ADD_FAILURE() << "PostgreSQL took " << key;
         } catch (const db::Error& e) {
             EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey) << key;
@@ -192,13 +192,13 @@ TEST_F(BackEnds, FailedStatementKeepsTheTransactionUsable)
     KORVEX_REQUIRE_PGSERVER();
     auto s = postgres();
     s->beginTransaction();
-    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n1', 'x'))");
+    s->execute(R"(insert into goods (goodsno, name) values ('n1', 'x'))");
     expectDuplicate([&] {
-        s->execute(R"(insert into "Goods" ("GoodsNo", "Name") select 'n2', 'y' union all select 'G1', 'z')");
+        s->execute(R"(insert into goods (goodsno, name) select 'n2', 'y' union all select 'G1', 'z')");
     }, "PostgreSQL");
-    s->execute(R"(insert into "Goods" ("GoodsNo", "Name") values ('n3', 'x'))");
+    s->execute(R"(insert into goods (goodsno, name) values ('n3', 'x'))");
     s->commit();
-    EXPECT_EQ(joined(s->execute(R"(select "GoodsNo" from "Goods" order by "GoodsNo")").rows), expected);
+    EXPECT_EQ(joined(s->execute(R"(select goodsno from goods order by goodsno)").rows), expected);
 }
 
 } // namespace
@@ -249,16 +249,16 @@ TEST_F(BackEnds, ColumnTypesHoldTheSameValues)
     for (const QString& n : names)
         quotedNames << db::pg::quoted(n);
     for (const auto& row : rows)
-        s->execute(QStringLiteral("insert into \"Probe\" (%1) values (%2)").arg(quotedNames.join(QLatin1Char(',')), casts.join(QLatin1Char(','))).toStdString(), row);
-    s->execute(R"(insert into "Probe" ("Id", "Code") values (10, 'set'))");
+        s->execute(QStringLiteral("insert into probe (%1) values (%2)").arg(quotedNames.join(QLatin1Char(',')), casts.join(QLatin1Char(','))).toStdString(), row);
+    s->execute(R"(insert into probe (id, code) values (10, 'set'))");
     s->execute(db::pg::identityCatchUp(QStringLiteral("acc1"), QStringLiteral("Probe"), QStringLiteral("Id")));
-    s->execute(R"(insert into "Probe" ("Code") values ('next'))");
-    EXPECT_EQ(joined(s->execute(QStringLiteral("select \"Id\", %1 from \"Probe\" order by \"Id\"").arg(quotedNames.join(QLatin1Char(','))).toStdString()).rows),
+    s->execute(R"(insert into probe (code) values ('next'))");
+    EXPECT_EQ(joined(s->execute(QStringLiteral("select id, %1 from probe order by id").arg(quotedNames.join(QLatin1Char(','))).toStdString()).rows),
               expected);
     // A longer text is refused on both; blanks beyond the length are not.
-    EXPECT_THROW(s->execute(R"(insert into "Probe" ("Code") values ('abcdefg'))"), db::Error);
+    EXPECT_THROW(s->execute(R"(insert into probe (code) values ('abcdefg'))"), db::Error);
     EXPECT_THROW(embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdefg')")), db::Error);
-    s->execute(R"(insert into "Probe" ("Code") values ('abcdef   '))");
+    s->execute(R"(insert into probe (code) values ('abcdef   '))");
     embedded->execute(QStringLiteral("Insert Into Probe(Code) Values('abcdef   ')"));
 }
 

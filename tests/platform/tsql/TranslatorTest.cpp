@@ -457,7 +457,7 @@ TEST(Facts, ASelectEndingInAnOrderCarriesItsTextWithoutIt)
     }
 }
 
-// The same T-SQL for PostgreSQL: its quoting, $n parameters in the order
+// The same T-SQL for PostgreSQL: its quoting (names in lower case), $n parameters in the order
 // the step names them, coalesce, pg_temp, and LIKE as lower() or tsql_like.
 TEST(Postgres, SelectsTranslateToPostgresText)
 {
@@ -466,21 +466,21 @@ TEST(Postgres, SelectsTranslateToPostgresText)
     struct C { const char* tsql; const char* postgres; QStringList parameters; };
     const C cases[] = {
         {"select a, [b c] from T x where x.d = :Second and e = :first or f = :SECOND",
-         R"(SELECT "a", "b c" FROM "T" AS "x" WHERE "x"."d" = $1 AND "e" = $2 OR "f" = $1)", {"Second", "first"}},
-        {"select IsNull(a, 0) from #T", R"(SELECT coalesce("a",0) FROM pg_temp."#T")", {}},
-        {"select a from tempdb..#T", R"(SELECT "a" FROM pg_temp."#T")", {}},
+         R"(SELECT "a", "b c" FROM "t" AS "x" WHERE "x"."d" = $1 AND "e" = $2 OR "f" = $1)", {"Second", "first"}},
+        {"select IsNull(a, 0) from #T", R"(SELECT coalesce("a",0) FROM pg_temp."#t")", {}},
+        {"select a from tempdb..#T", R"(SELECT "a" FROM pg_temp."#t")", {}},
         {"select a from T where b like 'Ab%'",
-         R"(SELECT "a" FROM "T" WHERE lower("b"::text COLLATE "default") LIKE lower('Ab%'))", {}},
+         R"(SELECT "a" FROM "t" WHERE lower("b"::text COLLATE "default") LIKE lower('Ab%'))", {}},
         {"select a from T where b not like N'%[x-z]'",
-         R"(SELECT "a" FROM "T" WHERE NOT tsql_like("b"::text COLLATE "default", '%[x-z]'))", {}},
+         R"(SELECT "a" FROM "t" WHERE NOT tsql_like("b"::text COLLATE "default", '%[x-z]'))", {}},
         {"select a from T where b like :P escape '!' and c = 1",
-         R"(SELECT "a" FROM "T" WHERE tsql_like("b"::text COLLATE "default", $1, '!') AND "c" = 1)", {"P"}},
+         R"(SELECT "a" FROM "t" WHERE tsql_like("b"::text COLLATE "default", $1, '!') AND "c" = 1)", {"P"}},
         {"select a from T where b not like '!%%' escape '!'",
-         R"(SELECT "a" FROM "T" WHERE lower("b"::text COLLATE "default") NOT LIKE lower('!%%') ESCAPE '!')", {}},
+         R"(SELECT "a" FROM "t" WHERE lower("b"::text COLLATE "default") NOT LIKE lower('!%%') ESCAPE '!')", {}},
         {"select ':x', '[y]', \"q\"\"r\" from T where a = ':z'",
-         R"(SELECT ':x', '[y]', "q""r" FROM "T" WHERE "a" = ':z')", {}},
+         R"(SELECT ':x', '[y]', "q""r" FROM "t" WHERE "a" = ':z')", {}},
         {"select a from MSDB..AccountInfo m where m.a * 2 like '4%'",
-         R"(SELECT "a" FROM "MSDB"."AccountInfo" AS "m" WHERE lower(("m"."a" * 2)::text COLLATE "default") LIKE lower('4%'))", {}},
+         R"(SELECT "a" FROM "msdb"."accountinfo" AS "m" WHERE lower(("m"."a" * 2)::text COLLATE "default") LIKE lower('4%'))", {}},
     };
     for (const C& c : cases) {
         const auto b = tr(QString::fromUtf8(c.tsql), pg);
@@ -490,5 +490,5 @@ TEST(Postgres, SelectsTranslateToPostgresText)
     }
     // the text without its final ORDER BY is PostgreSQL's too
     const auto ordered = tr(QStringLiteral("select a from T where b = :B order by [c]"), pg);
-    EXPECT_EQ(ordered->steps[0].sql.sqlWithoutFinalOrder, R"(SELECT "a" FROM "T" WHERE "b" = $1)");
+    EXPECT_EQ(ordered->steps[0].sql.sqlWithoutFinalOrder, R"(SELECT "a" FROM "t" WHERE "b" = $1)");
 }

@@ -107,27 +107,92 @@ void copyRows(const BackupFile& file, Session& session, const QString& schema, c
             session.execute(identityCatchUp(schema, table, c.name));
 }
 
-// The column catalogue of a schema on the server, filled with the columns.
-void keepColumns(Session& session, const QString& schema,
-                 const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables)
+// What the file's tables declare beside their columns: unique keys and
+// indexes, column defaults, then foreign keys (once every table is there).
+std::vector<Statement> keysAndDefaultsOf(const BackupFile& file, const QString& schema, const QString& table)
 {
-    session.execute(QStringLiteral("CREATE TABLE %1.\"__columns\" (tbl bpchar COLLATE public.tsqlci NOT NULL, "
-                                   "col bpchar COLLATE public.tsqlci NOT NULL, ordinal integer, type text, length integer, "
-                                   "prec integer, scale integer, identity integer, nullable integer, pk integer, "
-                                   "PRIMARY KEY (tbl, col))")
-                        .arg(quoted(schema))
-                        .toStdString());
-    const std::string insert =
-        QStringLiteral("INSERT INTO %1.\"__columns\" VALUES ($1, $2, $3, $4::text, $5, $6, $7, $8, $9, $10)").arg(quoted(schema)).toStdString();
-    std::vector<Statement> batch;
-    for (const auto& [table, columns] : tables) {
-        int ordinal = 0;
-        for (const auto& c : columns)
-            batch.push_back({insert,
-                             {c.table, c.name, ++ordinal, c.type, c.length, c.precision, c.scale, c.identity, c.nullable,
-                              c.primaryKey}});
+    std::vector<Statement> out;
+    const QString target = quoted(schema) + QLatin1Char('.') + quoted(table);
+    const QString sqliteName = QString(table).replace(QLatin1Char('\''), QLatin1String("''"));
+    sqlite3_stmt* indexes = file.prepare(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin <> 'pk'").arg(sqliteName));
+    while (sqlite3_step(indexes) == SQLITE_ROW) {
+        const QString index = columnText(indexes, 0);
+        QStringList columns;
+        sqlite3_stmt* parts = file.prepare(QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno")
+                                               .arg(QString(index).replace(QLatin1Char('\''), QLatin1String("''"))));
+        while (sqlite3_step(parts) == SQLITE_ROW)
+            columns << quoted(columnText(parts, 0));
+        sqlite3_finalize(parts);
+        if (!columns.isEmpty() && !columns.contains(QStringLiteral("\"\"")))
+            out.push_back({QStringLiteral("CREATE %1INDEX ON %2 (%3)")
+                               .arg(sqlite3_column_int(indexes, 1) ? QStringLiteral("UNIQUE ") : QString(), target,
+                                    columns.join(QLatin1Char(',')))
+                               .toStdString(),
+                           {}});
     }
-    session.executeBatch(batch);
+    sqlite3_finalize(indexes);
+    sqlite3_stmt* defaults = file.prepare(
+        QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('%1') WHERE dflt_value IS NOT NULL").arg(sqliteName));
+    while (sqlite3_step(defaults) == SQLITE_ROW)
+        out.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3")
+                           .arg(target, quoted(columnText(defaults, 0)), columnText(defaults, 1))
+                           .toStdString(),
+                       {}});
+    sqlite3_finalize(defaults);
+    return out;
+}
+
+std::vector<Statement> foreignKeysOf(const BackupFile& file, const QString& schema, const QString& table)
+{
+    std::vector<Statement> out;
+    sqlite3_stmt* keys = file.prepare(
+        QStringLiteral("SELECT id, \"table\", \"from\", \"to\", on_update, on_delete FROM pragma_foreign_key_list('%1') ORDER BY id, seq")
+            .arg(QString(table).replace(QLatin1Char('\''), QLatin1String("''"))));
+    int id = -1;
+    QString referenced, onUpdate, onDelete;
+    QStringList from, to;
+    const auto flush = [&] {
+        if (id >= 0)
+            out.push_back({QStringLiteral("ALTER TABLE %1.%2 ADD FOREIGN KEY (%3) REFERENCES %1.%4%5 ON UPDATE %6 ON DELETE %7")
+                               .arg(quoted(schema), quoted(table), from.join(QLatin1Char(',')), quoted(referenced),
+                                    to.isEmpty() ? QString() : QLatin1Char('(') + to.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                    onUpdate, onDelete)
+                               .toStdString(),
+                           {}});
+        from.clear();
+        to.clear();
+    };
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+        if (sqlite3_column_int(keys, 0) != id) {
+            flush();
+            id = sqlite3_column_int(keys, 0);
+            referenced = columnText(keys, 1);
+            onUpdate = columnText(keys, 4);
+            onDelete = columnText(keys, 5);
+        }
+        from << quoted(columnText(keys, 2));
+        if (sqlite3_column_type(keys, 3) != SQLITE_NULL)
+            to << quoted(columnText(keys, 3));
+    }
+    sqlite3_finalize(keys);
+    flush();
+    return out;
+}
+
+// Statements that may each fail on their own (a default PostgreSQL cannot
+// take is left out): sent together, and one at a time when one fails.
+void runEach(Session& session, const std::vector<Statement>& statements)
+{
+    try {
+        session.executeBatch(statements);
+    } catch (const Error&) {
+        for (const Statement& statement : statements) {
+            try {
+                session.execute(statement.sql);
+            } catch (const Error&) {
+            }
+        }
+    }
 }
 
 // The T-SQL CREATE TABLE of kept columns, for the embedded server's DDL.
@@ -187,7 +252,39 @@ void execOn(const BackupFile& file, const QString& sql)
 
 } // namespace
 
-void restoreBackup(Session& session, const QString& file, const QString& database)
+void keepColumns(Session& session, const QString& schema,
+                 const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables)
+{
+    session.execute(QStringLiteral("CREATE TABLE %1.\"__columns\" (tbl bpchar COLLATE public.tsqlci NOT NULL, "
+                                   "col bpchar COLLATE public.tsqlci NOT NULL, ordinal integer, type text, length integer, "
+                                   "prec integer, scale integer, identity integer, nullable integer, pk integer, "
+                                   "PRIMARY KEY (tbl, col))")
+                        .arg(quoted(schema))
+                        .toStdString());
+    const std::string insert =
+        QStringLiteral("INSERT INTO %1.\"__columns\" VALUES ($1, $2, $3, $4::text, $5, $6, $7, $8, $9, $10)").arg(quoted(schema)).toStdString();
+    std::vector<Statement> batch;
+    for (const auto& [table, columns] : tables) {
+        int ordinal = 0;
+        for (const auto& c : columns)
+            batch.push_back({insert,
+                             {c.table, c.name, ++ordinal, c.type, c.length, c.precision, c.scale, c.identity, c.nullable,
+                              c.primaryKey}});
+    }
+    session.executeBatch(batch);
+}
+
+QStringList keptViews(Session& session, const QString& database)
+{
+    QStringList views;
+    const QString schema = schemaOf(database);
+    if (session.execute("SELECT to_regclass(format('%I.__views', $1::text)) IS NOT NULL", {schema}).rows.front().front().toInt())
+        for (const auto& row : session.execute(QStringLiteral("SELECT tsql FROM %1.\"__views\" ORDER BY made").arg(quoted(schema)).toStdString()).rows)
+            views << row.front().toString();
+    return views;
+}
+
+QStringList restoreBackup(Session& session, const QString& file, const QString& database)
 {
     const QString schema = schemaOf(database);
     DatabaseFiles::checkDatabaseFile(file);
@@ -196,15 +293,33 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
         throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
     const auto tables = tablesOf(backup, database);
 
+    QStringList views;
     const bool ownTransaction = !session.inTransaction();
     if (ownTransaction)
         session.beginTransaction();
     try {
         createDatabase(session, database);
         keepColumns(session, schema, tables);
+        std::vector<Statement> keysAndDefaults, foreignKeys;
         for (const auto& [table, columns] : tables) {
             session.execute(createTable(schema, table, columns));
             copyRows(backup, session, schema, table, columns);
+            for (Statement& st : keysAndDefaultsOf(backup, schema, table))
+                keysAndDefaults.push_back(std::move(st));
+            for (Statement& st : foreignKeysOf(backup, schema, table))
+                foreignKeys.push_back(std::move(st));
+        }
+        runEach(session, keysAndDefaults);
+        session.executeBatch(foreignKeys);
+        sqlite3_stmt* kept = backup.prepare(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '__views'"));
+        const bool keepsViews = sqlite3_step(kept) == SQLITE_ROW && sqlite3_column_int(kept, 0) > 0;
+        sqlite3_finalize(kept);
+        if (keepsViews) {
+            sqlite3_stmt* list = backup.prepare(QStringLiteral("SELECT tsql FROM __views ORDER BY rowid"));
+            while (sqlite3_step(list) == SQLITE_ROW)
+                views << columnText(list, 0);
+            sqlite3_finalize(list);
         }
         if (ownTransaction)
             session.commit();
@@ -213,6 +328,7 @@ void restoreBackup(Session& session, const QString& file, const QString& databas
             session.rollback();
         throw;
     }
+    return views;
 }
 
 void backupDatabase(Session& session, const QString& database, const QString& file)
@@ -262,6 +378,20 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
                     throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1")
                                                         .arg(QString::fromUtf8(sqlite3_errmsg(backup.handle))));
                 }
+            }
+            sqlite3_finalize(insert);
+        }
+        const QStringList views = keptViews(session, database);
+        if (!views.isEmpty()) {
+            execOn(backup, QStringLiteral("CREATE TABLE __views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)"));
+            sqlite3_stmt* insert = backup.prepare(QStringLiteral("INSERT INTO __views (name, tsql) VALUES (?, ?)"));
+            const Result names = session.execute(
+                QStringLiteral("SELECT name::text FROM %1.\"__views\" ORDER BY made").arg(quoted(schema)).toStdString());
+            for (qsizetype i = 0; i < views.size(); ++i) {
+                bindValue(insert, 1, names.rows[static_cast<std::size_t>(i)].front());
+                bindValue(insert, 2, views[i]);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
             }
             sqlite3_finalize(insert);
         }

@@ -16,8 +16,20 @@ void Catalogue::forget(const QString& currentDatabase)
     tables_.clear();
 }
 
+void Catalogue::keepTemp(const QString& table, std::vector<tsql::CatalogColumn> columns)
+{
+    temp_.insert(table.toLower(), std::move(columns));
+}
+
+void Catalogue::forgetTemp(const QString& table)
+{
+    temp_.remove(table.toLower());
+}
+
 std::vector<tsql::CatalogColumn> Catalogue::columns(const QString& table) const
 {
+    if (table.startsWith(QLatin1Char('#')))
+        return temp_.value(table.toLower());
     const qsizetype dot = table.lastIndexOf(QLatin1Char('.'));
     const QString schema = dot < 0 ? currentSchema_ : schemaOf(table.left(dot));
     const QString name = table.mid(dot + 1);
@@ -26,12 +38,10 @@ std::vector<tsql::CatalogColumn> Catalogue::columns(const QString& table) const
     if (kept != tables_.constEnd())
         return *kept;
     std::vector<tsql::CatalogColumn> out;
-    const Result rows = session_.execute(
-        QStringLiteral("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk FROM %1.\"__columns\" "
-                       "WHERE tbl = $1 ORDER BY ordinal")
-            .arg(quoted(schema))
-            .toStdString(),
-        {name});
+    // A schema that is no database of the server's has no columns kept.
+    const Result rows = session_.execute("SELECT tbl, col, type, length, prec, scale, identity, nullable, pk "
+                                         "FROM tsql_kept_columns($1::text, $2::text)",
+                                         {schema, name});
     for (const auto& row : rows.rows) {
         tsql::CatalogColumn c;
         c.table = row[0].toString();

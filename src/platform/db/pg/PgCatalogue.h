@@ -19,11 +19,16 @@ public:
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
     // After DDL, Use, or a rolled-back transaction: every table is read again.
     void forget(const QString& currentDatabase);
+    // The session's temp tables ("#T") the layer made with their columns,
+    // kept here until dropped (or the session ends).
+    void keepTemp(const QString& table, std::vector<tsql::CatalogColumn> columns);
+    void forgetTemp(const QString& table);
 
 private:
     Session& session_;
     QString currentSchema_;
     mutable QHash<QString, std::vector<tsql::CatalogColumn>> tables_; // by lower-case "schema.table"
+    QHash<QString, std::vector<tsql::CatalogColumn>> temp_;          // by lower-case name
 };
 
 } // namespace db::pg

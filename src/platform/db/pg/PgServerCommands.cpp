@@ -30,6 +30,8 @@ void prepareServerDatabase(Session& session)
 
 QString schemaOf(const QString& database)
 {
+    if (Server::isMsdb(database))   // master is MSDB, as on the embedded server
+        return QStringLiteral("msdb");
     Server::checkDatabaseName(database);
     return database.toLower();
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -49,7 +50,7 @@ struct Bound {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
 
-    explicit Bound(const std::vector<Value>& parameters)
+    explicit Bound(const std::vector<Value>& parameters, bool untypedText = false)
     {
         for (const Value& v : parameters) {
             Oid type = 0;
@@ -67,7 +68,7 @@ struct Bound {
                 text = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
                 break;
             case Value::Type::Text:
-                type = bpcharOid;
+                type = untypedText ? 0 : bpcharOid;
                 text = v.toString().toUtf8();
                 break;
             case Value::Type::Blob:
@@ -86,6 +87,22 @@ struct Bound {
     }
     int count() const { return static_cast<int>(types.size()); }
 };
+
+} // namespace
+
+FieldType fieldTypeOf(unsigned typeOid)
+{
+    switch (typeOid) {
+    case int2Oid: case int4Oid: case int8Oid: case oidOid: return FieldType::Integer;
+    case float4Oid: case float8Oid: case numericOid: return FieldType::Float;
+    case boolOid: return FieldType::Boolean;
+    case byteaOid: return FieldType::Blob;
+    case dateOid: case timestampOid: return FieldType::DateTime;
+    default: return FieldType::String;
+    }
+}
+
+namespace {
 
 Value readValue(const PGresult* result, int row, int column)
 {
@@ -182,18 +199,29 @@ int Session::processId() const { return PQbackendPID(conn_); }
 
 bool Session::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
 
-void Session::fail(const QString& sqlState, const QString& message)
+void Session::fail(const QString& sqlState, const QString& message, const QString& detail, const QString& column)
 {
     if (lost() || sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08")))
         throw Error(ErrorCode::ConnectionLost, QStringLiteral("Connection failure: the session ended. (%1)").arg(message));
     if (sqlState == QLatin1String("23505"))
         throw Error(ErrorCode::DuplicateKey, message, 2627);
-    if (sqlState == QLatin1String("23503"))
-        throw Error(ErrorCode::ForeignKey, message, 547);
+    if (sqlState == QLatin1String("23503")) {
+        // "Key (goodsno)=(G999) is not present in table ...": the column and the value refused
+        static const QRegularExpression key(QStringLiteral("^Key \\(([^,)]+)\\)=\\((.*)\\) is not present"));
+        const QRegularExpressionMatch match = key.match(detail);
+        Error error(ErrorCode::ForeignKey, message, 547);
+        if (match.hasMatch())
+            error.about(match.captured(1), match.captured(2));
+        throw error;
+    }
+    if (sqlState == QLatin1String("23502"))
+        throw Error(ErrorCode::General, message, 515).about(column, QString());
     if (sqlState == QLatin1String("40P01"))
         throw Error(ErrorCode::General, LockWaiter::deadlockMessage(processId()), 1205);
     if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014"))
         throw Error(ErrorCode::Timeout, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
+    if (sqlState == QLatin1String("42P01"))   // relation "x" does not exist
+        throw Error(ErrorCode::Syntax, message, 208).about(message.section(QLatin1Char('"'), 1, 1), QString());
     if (sqlState.startsWith(QLatin1String("42")))
         throw Error(ErrorCode::Syntax, message);
     throw Error(ErrorCode::General, message);
@@ -211,7 +239,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     bound.reserve(statements.size());
     bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (const Statement& statement : statements) {
-        const Bound& b = bound.emplace_back(statement.parameters);
+        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace);
         sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
                                          b.lengths.data(), b.formats.data(), 0);
     }
@@ -224,7 +252,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     }
 
     std::vector<Result> out(statements.size());
-    QString failedState, failedMessage;
+    QString failedState, failedMessage, failedDetail, failedColumn;
     bool failed = false;
     // The results of [savepoint], the statements and [release], each ended
     // by a null; then the sync's.
@@ -240,12 +268,16 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                 failed = true;
                 failedState = errorField(raw, PG_DIAG_SQLSTATE);
                 failedMessage = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                failedDetail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
+                failedColumn = errorField(raw, PG_DIAG_COLUMN_NAME);
                 if (failedMessage.isEmpty())
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             } else if (status == PGRES_TUPLES_OK && result) {
                 const int columns = PQnfields(raw), rows = PQntuples(raw);
-                for (int c = 0; c < columns; ++c)
+                for (int c = 0; c < columns; ++c) {
                     result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+                    result->sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
+                }
                 result->rows.reserve(static_cast<std::size_t>(rows));
                 for (int row = 0; row < rows; ++row) {
                     std::vector<Value> values;
@@ -271,7 +303,16 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
         // Back to before the statements: the transaction goes on.
         if (guarded)
             PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
-        fail(failedState, failedMessage);
+        // A parameter whose place gives it no type: sent again as text.
+        const bool untyped = std::any_of(statements.begin(), statements.end(),
+                                         [](const Statement& st) { return st.textTakesItsPlace; });
+        if (failedState == QLatin1String("42P18") && untyped) {
+            std::vector<Statement> typed = statements;
+            for (Statement& st : typed)
+                st.textTakesItsPlace = false;
+            return pipeline(typed);
+        }
+        fail(failedState, failedMessage, failedDetail, failedColumn);
     }
     return out;
 }
@@ -279,6 +320,11 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
 Result Session::execute(const std::string& sql, const std::vector<Value>& parameters)
 {
     return std::move(pipeline({{sql, parameters}}).front());
+}
+
+Result Session::execute(const Statement& statement)
+{
+    return std::move(pipeline({statement}).front());
 }
 
 std::int64_t Session::executeBatch(const std::vector<Statement>& statements)

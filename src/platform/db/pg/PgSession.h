@@ -40,10 +40,22 @@ struct ServerName {
 // hosted names of the directory file ("korvex.…").
 std::optional<ServerName> networkedServer(const QString& dataSource);
 
+// Where a result column comes from: the table's oid and the column's number
+// in it (0 for an expression), and the column's type oid.
+struct ColumnSource {
+    unsigned table = 0;
+    int column = 0;
+    unsigned type = 0;
+};
+
+// The client field type of a result column of that type oid.
+FieldType fieldTypeOf(unsigned typeOid);
+
 // The rows of a statement, as values: integers, reals (numeric too), text
 // (dates as canonical text), blobs.
 struct Result {
     std::vector<QString> columns;
+    std::vector<ColumnSource> sources;
     std::vector<std::vector<Value>> rows;
     std::int64_t changed = 0; // rows an INSERT, UPDATE or DELETE changed
 };
@@ -51,6 +63,11 @@ struct Result {
 struct Statement {
     std::string sql;
     std::vector<Value> parameters;
+    // Text and null parameters go without a type, so that each takes the
+    // type of its place (a date column, a text column and its collation)
+    // as a literal would; where a place gives none (SELECT $1), the
+    // statement is sent again with them typed as text of the collation.
+    bool textTakesItsPlace = false;
 };
 
 class Session {
@@ -65,6 +82,7 @@ public:
     // One statement; parameters are $1, $2, … Text goes as bpchar, so it
     // compares by the column's collation; integers as bigint, reals as numeric.
     Result execute(const std::string& sql, const std::vector<Value>& parameters = {});
+    Result execute(const Statement& statement);
     // Writes a frame hands over together (a save's lines, a posting's
     // steps): sent in one message and read back together, not one round
     // trip each. The first that fails fails the batch, which then leaves no
@@ -91,7 +109,10 @@ public:
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
-    [[noreturn]] void fail(const QString& sqlState, const QString& message);
+    // detail and column: the server's DETAIL and COLUMN of the failure, which
+    // name a missing parent row's key or a column left null.
+    [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
+                           const QString& column = {});
     pg_conn* conn_ = nullptr;
     bool inTransaction_ = false;
 };

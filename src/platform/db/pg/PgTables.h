@@ -6,8 +6,8 @@
 //                        -> bpchar COLLATE tsqlci: case and trailing blanks
 //                           ignored; a bounded one refuses longer text
 //                           (blanks beyond the length aside) by a check
-//   int -> integer; tinyint, smallint, bit -> smallint (a bit compares with
-//   numbers); bigint -> bigint
+//   int, bigint -> bigint (the embedded server's whole numbers are that
+//   wide too); tinyint, smallint, bit -> smallint (a bit compares with numbers)
 //   numeric(p,s), decimal(p,s) -> numeric(p,s); money -> numeric(19,4);
 //   smallmoney -> numeric(10,4); float -> double precision; real -> real
 //   datetime -> timestamp(3); smalldatetime -> timestamp(0); date -> date
@@ -30,12 +30,22 @@ QString valueType(const tsql::CatalogColumn& column);
 // The column's type as declared: text types with COLLATE tsqlci.
 QString columnType(const tsql::CatalogColumn& column);
 
-// An identifier quoted for PostgreSQL ("JBGoods" -> "\"JBGoods\"").
+// An identifier quoted for PostgreSQL, in lower case ("JBGoods" ->
+// "\"jbgoods\""): T-SQL's names are case-insensitive, PostgreSQL's quoted
+// ones are not, so the layer keeps every name there in lower case (and the
+// translator writes them so).
 QString quoted(const QString& identifier);
 
 // CREATE TABLE schema.table with the columns, their identity, nullability,
-// primary key and text length checks.
-std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
+// primary key and text length checks; `defaults`, where given, holds each
+// column's default as SQL text (empty: none), and `keys` the table's unique
+// and foreign keys as SQL text. Schema "pg_temp" makes a temporary table of
+// the session.
+std::string createTable(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns,
+                        const QStringList& defaults = {}, const QStringList& keys = {});
+
+// SQL text with "quoted" names as PostgreSQL text: the names in lower case.
+QString lowerCaseNames(const QString& sql);
 
 // Moves the identity column's next generated value past the largest value
 // the table holds (after rows written with explicit values).

@@ -37,6 +37,8 @@ struct StatementFacts {
     Ddl ddl = Ddl::None;
     TableName object;                   // the table or view the DDL creates or drops
     QString column;                     // DropColumn: the column
+    QString text;                       // CreateView: the statement's T-SQL, which the database keeps
+                                        // (__views) so that another server can make the view again
 
     // Whether it names a table or object of that schema (case-insensitively).
     bool touches(const QString& schema) const;

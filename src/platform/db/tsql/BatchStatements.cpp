@@ -291,6 +291,7 @@ void BatchBuilder::createView(int i, const Statement& s, Steps& out)
     st.facts = std::move(body.facts);
     st.facts.ddl = StatementFacts::Ddl::CreateView;
     st.facts.object = {ref.schema, ref.name};
+    st.facts.text = t_.source().mid(t_[s.b].pos, t_[s.e - 1].pos + t_[s.e - 1].len - t_[s.b].pos);
     st.facts.addTable(st.facts.object);
     sqlStep(std::move(st), out);
 }

@@ -43,6 +43,27 @@ QString sysColumnsSql(const QString& schema, const QString& keyPrefix)
              QString(col).arg(QStringLiteral("prec")), QString(col).arg(QStringLiteral("scale")));
 }
 
+namespace {
+QString literalOf(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+} // namespace
+
+QString sysObjectsPostgres(const QString& schema)
+{
+    return QStringLiteral("(SELECT id, name COLLATE tsqlci AS name, xtype, type, uid, parent_obj, status "
+                          "FROM tsql_sysobjects(%1))")
+        .arg(literalOf(schema));
+}
+
+QString sysColumnsPostgres(const QString& schema)
+{
+    return QStringLiteral("(SELECT id, name COLLATE tsqlci AS name, colid, colorder, xtype, xusertype, type, length, prec, "
+                          "xprec, scale, xscale, isnullable FROM tsql_syscolumns(%1))")
+        .arg(literalOf(schema));
+}
+
 int typeNumber(const QString& tsqlType)
 {
     static const QHash<QString, int> numbers = {

@@ -20,6 +20,11 @@ QString sysObjectsSql(const QString& schema);
 // the name the Catalog knows ("" for the current database, "MSDB." ...).
 QString sysColumnsSql(const QString& schema, const QString& keyPrefix);
 
+// The same two on PostgreSQL, over its catalogue (functions of public):
+// ids are the tables' oids, which object_id() gives there too.
+QString sysObjectsPostgres(const QString& schema);
+QString sysColumnsPostgres(const QString& schema);
+
 // SQL Server's xtype/xusertype number of a T-SQL type name (108 for numeric).
 int typeNumber(const QString& tsqlType);
 // A T-SQL type name for a declared SQLite type when the catalogue has none.

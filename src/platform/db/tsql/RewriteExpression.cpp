@@ -285,7 +285,7 @@ QString Rewriter::expr(int b, int e, const Scope* scope, ExprType* type)
     return sql;
 }
 
-QString Rewriter::byList(int b, int e, const Scope* scope)
+QString Rewriter::byList(int b, int e, const Scope* scope, bool ordering)
 {
     // Items that are text expressions (not plain columns, aliases or
     // positions) group and sort as the server's text does.
@@ -305,6 +305,8 @@ QString Rewriter::byList(int b, int e, const Scope* scope)
         QString sql = combine(us, &type);
         if (type == ExprType::Text && !us.empty() && !us.front().direct && caseSensitiveRefs_ == caseSensitiveBefore)
             sql = collated(sql);
+        if (ordering && options_.target == Target::Postgres)
+            order += order == QLatin1String(" DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         items.append(sql + order);
     }
     return items.join(QStringLiteral(", "));

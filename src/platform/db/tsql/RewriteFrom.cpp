@@ -80,7 +80,10 @@ int Rewriter::fromFactor(int i, int e, FromItem& it, const Scope* outer)
     const bool current = schema == QLatin1String("temp") || schema.compare(options_.currentSchema, Qt::CaseInsensitive) == 0
                       || schema == QLatin1String("main");
     const QString prefix = current ? QString() : schema + QLatin1Char('.');
-    it.factor = lower == QLatin1String("sysobjects") ? sysObjectsSql(schema) : sysColumnsSql(schema, prefix);
+    if (options_.target == Target::Postgres)
+        it.factor = lower == QLatin1String("sysobjects") ? sysObjectsPostgres(schema) : sysColumnsPostgres(schema);
+    else
+        it.factor = lower == QLatin1String("sysobjects") ? sysObjectsSql(schema) : sysColumnsSql(schema, prefix);
     it.isTable = false;
     it.alias = it.ref.name;
     return i;

@@ -143,7 +143,9 @@ const CatalogColumn* Rewriter::columnNamed(const std::vector<CatalogColumn>& col
 
 Rewriter::Written Rewriter::writtenValue(const CatalogColumn* column, TokenRange tokens, const QString& value)
 {
-    const QString form = column ? storedForm(*column, value) : QString();
+    // PostgreSQL's columns store a value in their own form (numeric(p,s)
+    // rounds, timestamp reads a date, a text's length is checked).
+    const QString form = column && options_.target == Target::Sqlite ? storedForm(*column, value) : QString();
     if (form.isEmpty())
         return {value, value};
     if (tokens.e != tokens.b + 1 || !t_[tokens.b].is(K::Parameter) || !storedParams_)
@@ -152,9 +154,9 @@ Rewriter::Written Rewriter::writtenValue(const CatalogColumn* column, TokenRange
     return {form, value};
 }
 
-QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source)
+QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source) const
 {
-    if (!anyStoredForm(targets))
+    if (options_.target == Target::Postgres || !anyStoredForm(targets))
         return source;
     QStringList names, values;
     for (std::size_t k = 0; k < targets.size(); ++k) {
@@ -167,7 +169,7 @@ QString Rewriter::storedSource(const std::vector<const CatalogColumn*>& targets,
          + QStringLiteral(") SELECT ") + values.join(QLatin1Char(',')) + QStringLiteral(" FROM [_source]");
 }
 
-QString Rewriter::intoSource(const Query& q)
+QString Rewriter::intoSource(const Query& q) const
 {
     std::vector<CatalogColumn> columns;
     for (const OutColumn& col : q.columns)

@@ -359,7 +359,7 @@ void Rewriter::appendClauses(const SelectParts& parts, Query& q, const Scope& sc
     if (parts.orderBy.present()) {
         const TokenRange r = body(parts.orderBy, 2, "empty ORDER BY");
         q.finalOrderAt = q.sql.size();
-        q.sql += QStringLiteral(" ORDER BY ") + byList(r.b, r.e, &scope);
+        q.sql += QStringLiteral(" ORDER BY ") + byList(r.b, r.e, &scope, true);
     }
     if (!parts.limit.isEmpty()) {
         q.sql += QStringLiteral(" LIMIT ") + parts.limit;

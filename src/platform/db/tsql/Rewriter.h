@@ -348,15 +348,17 @@ private:
     // INSERT ... `source` (a SELECT or VALUES with one value per column of
     // `targets`) with each value in its column's stored form; `source`
     // itself where no column has a form.
-    static QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source);
+    QString storedSource(const std::vector<const CatalogColumn*>& targets, const QString& source) const;
     Written insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets);
     // The query of SELECT ... INTO a table made of its typed columns, storing each value.
-    static QString intoSource(const Query& q);
+    QString intoSource(const Query& q) const;
 
     // ---- expressions (RewriteExpression.cpp)
     QString expr(int b, int e, const Scope* scope, ExprType* type = nullptr);
     QString expr(TokenRange r, const Scope* scope, ExprType* type = nullptr) { return expr(r.b, r.e, scope, type); }
-    QString byList(int b, int e, const Scope* scope);   // GROUP BY / ORDER BY items
+    // GROUP BY / ORDER BY items; `ordering` for ORDER BY, whose nulls come
+    // first as on the server (PostgreSQL's come last unless told).
+    QString byList(int b, int e, const Scope* scope, bool ordering = false);
     void units(int b, int e, const Scope* scope, std::vector<Unit>& out);
     int operand(int i, int e, const Scope* scope, const std::vector<Unit>& before, Unit& u);
     // "DateDiff(day, col, '<date>') <= n" and the like as a comparison of the

@@ -88,6 +88,25 @@ private:
     const Catalog* catalog_;
 };
 
+// tsql_convert('int', ... at `rest`: PostgreSQL's functions have one result
+// type, so a Convert to a number, a bit or a date calls its own function
+// (tsql_to_int, tsql_to_float, tsql_to_bit, tsql_to_date,
+// tsql_to_smalldatetime); Convert to text stays tsql_convert. Moves `at`
+// past what it wrote.
+bool typedConvert(QStringView rest, QString& out, qsizetype& at)
+{
+    static const char* const kinds[] = {"int", "float", "bit", "date", "smalldatetime"};
+    for (const char* kind : kinds) {
+        const QString head = QStringLiteral("('%1',").arg(QLatin1String(kind));
+        if (rest.startsWith(head)) {
+            out += QStringLiteral("tsql_to_%1(").arg(QLatin1String(kind));
+            at += head.size();
+            return true;
+        }
+    }
+    return false;
+}
+
 // The SQLite text of a step as PostgreSQL text (see Target). The SQLite
 // text is the rewriter's own: names in [brackets] or "quotes", literals in
 // 'quotes', parameters as :Name, the temp schema and ifnull as bare words.
@@ -100,16 +119,16 @@ std::string postgresText(const std::string& sqlite, const QStringList& parameter
     auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@'; };
     for (qsizetype i = 0; i < n;) {
         const QChar c = in[i];
-        if (c == u'\'' || c == u'"') {   // a literal or a quoted name, as it is
+        if (c == u'\'' || c == u'"') {   // a literal as it is, a quoted name in lower case
             qsizetype j = i + 1;
             while (j < n && (in[j] != c || (j + 1 < n && in[j + 1] == c)))
                 j += in[j] == c ? 2 : 1;
-            out += QStringView(in).mid(i, j + 1 - i);
+            out += c == u'"' ? QStringView(in).mid(i, j + 1 - i).toString().toLower() : QStringView(in).mid(i, j + 1 - i).toString();
             i = j + 1;
         } else if (c == u'[') {
             const qsizetype j = in.indexOf(u']', i);
             out += u'"';
-            for (const QChar d : QStringView(in).mid(i + 1, j - i - 1))
+            for (const QChar d : QStringView(in).mid(i + 1, j - i - 1).toString().toLower())
                 out += d == u'"' ? QStringView(u"\"\"") : QStringView(&d, 1);
             out += u'"';
             i = j + 1;
@@ -135,7 +154,7 @@ std::string postgresText(const std::string& sqlite, const QStringList& parameter
                 out += QLatin1String("coalesce");
             else if (j < n && in[j] == u'.' && word == QLatin1String("temp"))
                 out += QLatin1String("pg_temp");
-            else
+            else if (word != QLatin1String("tsql_convert") || !typedConvert(QStringView(in).mid(j), out, j))
                 out += word;
             i = j;
         } else {

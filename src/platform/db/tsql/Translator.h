@@ -111,7 +111,9 @@ public:
 };
 
 // The server the translated text is for. PostgreSQL text differs from the
-// SQLite text only where the servers do: names are "quoted", :Name
+// SQLite text only where the servers do: names are "quoted" in lower case
+// (T-SQL's names are case-insensitive, PostgreSQL's quoted ones are not: the
+// layer makes its tables there with lower-case names), :Name
 // parameters are $1, $2, ... in the order of SqlStep::parameterNames,
 // ifnull is coalesce, temp tables live in pg_temp, and LIKE compares the
 // lower-case text of its operand in the default collation (tsql_like, with

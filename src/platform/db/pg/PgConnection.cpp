@@ -1,0 +1,646 @@
+#include "platform/db/pg/PgConnection.h"
+
+#include "platform/db/ConnectionImpl.h"
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+#include "platform/db/Server.h"
+#include "platform/db/ServerMessages.h"
+#include "platform/db/SqliteError.h"
+#include "platform/db/StatementLog.h"
+#include "platform/db/TypeCatalogue.h"
+#include "platform/db/pg/PgBackup.h"
+#include "platform/db/pg/PgServerCommands.h"
+#include "platform/db/pg/PgTables.h"
+#include "platform/db/tsql/Translator.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace db::pg {
+
+namespace {
+
+// Each name of a T-SQL text by its lower case, spelled as the text first
+// spells it: words outside literals, and [bracketed] names.
+QHash<QString, QString> spellingsOf(const QString& text)
+{
+    QHash<QString, QString> out;
+    const qsizetype n = text.size();
+    auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < n && (text[j] != u'\'' || (j + 1 < n && text[j + 1] == u'\'')))
+                j += text[j] == u'\'' ? 2 : 1;
+            i = j + 1;
+        } else if (c == u'[' || c == u'"') {
+            const qsizetype j = text.indexOf(c == u'[' ? u']' : u'"', i + 1);
+            if (j < 0)
+                break;
+            const QString name = text.mid(i + 1, j - i - 1);
+            out.insert(name.toLower(), name);  // a bracketed name is the one its writer meant
+            i = j + 1;
+        } else if (wordChar(c)) {
+            qsizetype j = i;
+            while (j < n && wordChar(text[j]))
+                ++j;
+            const QString word = text.mid(i, j - i);
+            const QString key = word.toLower();
+            if (!out.contains(key))
+                out.insert(key, word);
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The translator's name of a table (as its Catalog names tables).
+QString catalogueName(const tsql::TableName& table)
+{
+    if (table.schema == QLatin1String("main") || table.schema == QLatin1String("temp") || table.schema.isEmpty())
+        return table.name;
+    return table.schema + QLatin1Char('.') + table.name;
+}
+
+} // namespace
+
+Link::Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
+           int connectTimeoutSeconds)
+    : session_(server, user, password, connectTimeoutSeconds), database_(database), catalogue_(session_, database)
+{
+    // MSDB is there from the server's first connection on.
+    const QString msdb = QStringLiteral("MSDB");
+    if (!databaseExists(session_, msdb)) {
+        try {
+            createDatabase(session_, msdb);
+            keepColumns(session_, schemaOf(msdb), {});
+        } catch (const Error&) {
+            if (!databaseExists(session_, msdb))   // another program made it meanwhile
+                throw;
+        }
+    }
+    use(database);
+}
+
+std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool parseParameters)
+{
+    tsql::TranslateOptions options;
+    options.parseParameters = parseParameters;
+    options.currentDatabase = database_;
+    options.target = tsql::Target::Postgres;
+    return tsql::translate(tsql, &catalogue_, options);
+}
+
+std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
+{
+    followPinnedClock();
+    const auto batch = translate(tsql, parseParameters);
+    spellings_ = spellingsOf(tsql);
+    Run run;
+    run.params = params;
+    run.sink = sink;
+    runSteps(self, batch->steps, run);
+    StatementLog::record(tsql, parseParameters);
+    return run.changes;
+}
+
+std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink)
+{
+    // :Name markers become $n, in the order of their first use.
+    QStringList names;
+    std::string text;
+    text.reserve(sql.size());
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'') {
+            std::size_t j = sql.find('\'', i + 1);
+            while (j != std::string::npos && j + 1 < sql.size() && sql[j + 1] == '\'')
+                j = sql.find('\'', j + 2);
+            j = j == std::string::npos ? sql.size() : j + 1;
+            text.append(sql, i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+            text += "::";
+            i += 2;
+        } else if (c == ':' && i + 1 < sql.size() && (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
+            std::size_t j = i + 1;
+            while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_'))
+                ++j;
+            const QString name = QString::fromStdString(sql.substr(i + 1, j - i - 1));
+            qsizetype k = 0;
+            while (k < names.size() && names[k].compare(name, Qt::CaseInsensitive) != 0)
+                ++k;
+            if (k == names.size())
+                names << name;
+            text += '$' + std::to_string(k + 1);
+            i = j;
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    const Result result = runText(text, names, params);
+    if (sink && !result.columns.empty())
+        deliver(result, nullptr, sink);
+    return result.changed;
+}
+
+void Link::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
+{
+    for (const tsql::Step& step : steps) {
+        switch (step.kind) {
+        case tsql::Step::Kind::Sql:
+            runSql(step.sql, run);
+            break;
+        case tsql::Step::Kind::If: {
+            const bool exists = probe(step.branch.probe, run) != step.branch.negate;
+            const auto& branch = exists ? step.branch.thenSteps : step.branch.elseSteps;
+            if (branch)
+                runSteps(self, *branch, run);
+            break;
+        }
+        case tsql::Step::Kind::Exec:
+            runExec(self, step.exec, run);
+            break;
+        case tsql::Step::Kind::Server:
+            runServer(self, step.server, run);
+            break;
+        }
+    }
+}
+
+Result Link::runText(const std::string& sql, const QStringList& names, const Parameters* params)
+{
+    Statement statement;
+    statement.sql = sql;
+    statement.textTakesItsPlace = true;
+    statement.parameters.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) {
+        const Parameter* p = params ? params->find(name) : nullptr;
+        if (!p)
+            throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + name}),
+                        ServerError::ParameterValue);
+        statement.parameters.push_back(p->value);
+    }
+    try {
+        return session_.execute(statement);
+    } catch (const Error& e) {
+        // A table the server does not have, named as the statement spells it.
+        if (e.nativeError() != ServerError::InvalidObject)
+            throw;
+        throw serverError(ServerError::InvalidObject, {spellings_.value(e.column(), e.column())});
+    }
+}
+
+void Link::runSql(const tsql::SqlStep& step, Run& run)
+{
+    const tsql::StatementFacts& facts = step.facts;
+    if (facts.ddl == tsql::StatementFacts::Ddl::DropColumn) {
+        const QString schema = schemaFor(facts.object.schema);
+        session_.execute(QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3")
+                             .arg(quoted(schema), quoted(facts.object.name), quoted(facts.column))
+                             .toStdString());
+        session_.execute(QStringLiteral("DELETE FROM %1.\"__columns\" WHERE tbl = $1 AND col = $2").arg(quoted(schema)).toStdString(),
+                         {facts.object.name, facts.column});
+        schemaChanged();
+        return;
+    }
+    const Result result = runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
+    run.changes = result.changed;
+    if (step.returnsRows)
+        if (RowSink* sink = run.takeSink())
+            deliver(result, &step.hints, sink);
+    switch (facts.ddl) {
+    case tsql::StatementFacts::Ddl::DropTable:
+        if (facts.object.schema == QLatin1String("temp"))
+            catalogue_.forgetTemp(facts.object.name);
+        else
+            session_.execute(QStringLiteral("DELETE FROM %1.\"__columns\" WHERE tbl = $1").arg(quoted(schemaFor(facts.object.schema))).toStdString(),
+                             {facts.object.name});
+        schemaChanged();
+        break;
+    case tsql::StatementFacts::Ddl::CreateView:
+    case tsql::StatementFacts::Ddl::DropView:
+        keepView(facts);
+        schemaChanged();
+        break;
+    default:
+        break;
+    }
+    catchUpIdentity(step);
+}
+
+// A SELECT of one table without an order gives its rows in the order of the
+// table's key, as the server reads them (the embedded one in the order they
+// were written): PostgreSQL's own order moves a row when it is changed.
+std::string Link::inKeyOrder(const tsql::SqlStep& step)
+{
+    if (step.facts.tables.empty() || !step.createsTable.isEmpty() || !step.sqlWithoutFinalOrder.empty())
+        return step.sql;
+    const QString text = QString::fromStdString(step.sql);
+    static const QRegularExpression unordered(
+        QStringLiteral("^\\s*SELECT\\b(?!.*\\b(ORDER BY|GROUP BY|UNION|LIMIT|OFFSET|DISTINCT|count|sum|min|max|avg|tsql_sum|tsql_avg)\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // the first table read, of the current database, and its alias
+    static const QRegularExpression first(QStringLiteral("\\bFROM \"([^\"]+)\"(?: AS \"([^\"]+)\")?"));
+    if (!unordered.match(text).hasMatch())
+        return step.sql;
+    const QRegularExpressionMatch from = first.match(text);
+    if (!from.hasMatch())
+        return step.sql;
+    const QString prefix = from.hasCaptured(2) ? QLatin1Char('"') + from.captured(2) + QStringLiteral("\".") : QString();
+    QStringList key;
+    for (const tsql::CatalogColumn& c : catalogue_.columns(from.captured(1)))
+        if (c.primaryKey)
+            key << prefix + quoted(c.name);
+    if (key.isEmpty())
+        return step.sql;
+    return step.sql + " ORDER BY " + key.join(QLatin1Char(',')).toStdString();
+}
+
+bool Link::probe(const tsql::SqlStep& step, Run& run)
+{
+    return !runText(step.sql, step.parameterNames, run.params).rows.empty();
+}
+
+// An INSERT that names a table's identity column writes its values: the
+// identity's next value moves past them, or the next generated one collides.
+void Link::catchUpIdentity(const tsql::SqlStep& step)
+{
+    if (step.facts.tables.empty() || step.sql.size() < 6 || qstrnicmp(step.sql.c_str(), "INSERT", 6) != 0)
+        return;
+    const tsql::TableName& table = step.facts.tables.front();
+    for (const tsql::CatalogColumn& c : catalogue_.columns(catalogueName(table))) {
+        if (!c.identity)
+            continue;
+        const std::size_t open = step.sql.find('('), close = step.sql.find(')');
+        const std::string name = quoted(c.name).toStdString();
+        if (open == std::string::npos || close == std::string::npos || step.sql.find(name, open) > close)
+            return;
+        const QString schema = schemaFor(table.schema);
+        session_.execute(identityCatchUp(schema == QLatin1String("pg_temp") ? QString() : schema, table.name, c.name));
+        return;
+    }
+}
+
+void Link::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
+{
+    if (!exec.database.isEmpty() && exec.database.compare(database_, Qt::CaseInsensitive) != 0)
+        requireDatabase(session_, exec.database);
+    if (!callsWho(exec)) {
+        callProcedure(self, exec, run);
+        return;
+    }
+    tsql::ServerStep who;
+    who.kind = tsql::ServerStep::Kind::Who;
+    runServer(self, who, run);
+}
+
+void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
+{
+    using Kind = tsql::ServerStep::Kind;
+    switch (step.kind) {
+    case Kind::Use:
+        use(step.database);
+        break;
+    case Kind::CreateDatabase:
+        createDatabase(session_, step.database);
+        keepColumns(session_, schemaOf(step.database), {});
+        break;
+    case Kind::DropDatabase:
+        dropDatabase(session_, step.database);
+        break;
+    case Kind::Who:
+        if (RowSink* sink = run.takeSink())
+            deliver(who(session_), nullptr, sink);
+        break;
+    case Kind::Kill:
+        kill(session_, step.session);
+        break;
+    case Kind::BackupDatabase:
+        backupDatabase(session_, step.database, step.file);
+        break;
+    case Kind::RestoreDatabase:
+        if (databaseExists(session_, step.database))
+            dropDatabase(session_, step.database);
+        makeViews(self, step.database, restoreBackup(session_, step.file, step.database));
+        schemaChanged();
+        break;
+    case Kind::RestoreFileListOnly:
+        if (RowSink* sink = run.takeSink()) {
+            Connection::Impl::FileList list = Connection::Impl::fileListOf(step.file);
+            Result files;
+            files.columns.assign(list.names.begin(), list.names.end());
+            files.rows = std::move(list.rows);
+            deliver(files, nullptr, sink);
+        }
+        break;
+    case Kind::CreateTable:
+        createTable(step.definition);
+        break;
+    case Kind::AlterTableAdd:
+    case Kind::AlterColumn:
+        alterTable(step);
+        break;
+    case Kind::NoOp:
+        break;
+    default:
+        throw Error(ErrorCode::Syntax, QStringLiteral("This command is not supported on a PostgreSQL server."));
+    }
+}
+
+void Link::createTable(const QString& tsqlCreateTable)
+{
+    QString name;
+    QStringList keys;
+    const std::vector<TypeCatalogue::DeclaredColumn> declared = TypeCatalogue::declaredColumns(tsqlCreateTable, name, &keys);
+    QStringList parts = name.split(QLatin1Char('.'));
+    const QString table = parts.takeLast();
+    QString database;
+    if (parts.size() >= 2 || (parts.size() == 1 && parts.front().compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0))
+        database = parts.front();
+    const bool temp = table.startsWith(QLatin1Char('#'));
+    const QString schema = temp ? QStringLiteral("pg_temp") : database.isEmpty() ? schemaOf(database_) : schemaOf(database);
+    std::vector<tsql::CatalogColumn> columns;
+    QStringList defaults;
+    for (const auto& d : declared) {
+        columns.push_back(d.column);
+        columns.back().table = table;
+        defaults << d.defaultSql;
+    }
+    if (temp)   // a temp table refers to no other table
+        keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("FOREIGN")); });
+    session_.execute(db::pg::createTable(schema, table, columns, defaults, keys));
+    if (temp)
+        catalogue_.keepTemp(table, columns);
+    else
+        recordColumns(schema, table, columns);
+    schemaChanged();
+}
+
+// A database keeps the T-SQL of its views, as on the embedded server (its
+// backups carry them to the other back end).
+void Link::keepView(const tsql::StatementFacts& facts)
+{
+    const QString views = quoted(schemaFor(facts.object.schema)) + QStringLiteral(".\"__views\"");
+    std::vector<Statement> statements = {
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name bpchar COLLATE public.tsqlci PRIMARY KEY, tsql text NOT NULL, "
+                        "made bigint GENERATED ALWAYS AS IDENTITY)").arg(views).toStdString(), {}},
+        {QStringLiteral("DELETE FROM %1 WHERE name = $1").arg(views).toStdString(), {facts.object.name}}};
+    if (facts.ddl == tsql::StatementFacts::Ddl::CreateView)
+        statements.push_back({QStringLiteral("INSERT INTO %1 (name, tsql) VALUES ($1, $2::text)").arg(views).toStdString(),
+                              {facts.object.name, facts.text}});
+    session_.executeBatch(statements);
+}
+
+// The views of a restored database, made from their T-SQL in it. One that
+// PostgreSQL cannot take is left out: reading it then names it.
+void Link::makeViews(Connection& self, const QString& database, const QStringList& views)
+{
+    if (views.isEmpty())
+        return;
+    const QString current = database_;
+    pg::use(session_, database);
+    database_ = database;
+    schemaChanged();
+    for (const QString& view : views) {
+        try {
+            execute(self, view, nullptr, nullptr, false);
+        } catch (const Error&) {
+        }
+    }
+    pg::use(session_, current);
+    database_ = current;
+}
+
+std::pair<QString, QString> Link::placeOf(const QString& catalogueTable) const
+{
+    const qsizetype dot = catalogueTable.lastIndexOf(QLatin1Char('.'));
+    const QString name = catalogueTable.mid(dot + 1);
+    if (name.startsWith(QLatin1Char('#')))
+        return {QStringLiteral("pg_temp"), name};
+    return {dot < 0 ? schemaOf(database_) : schemaOf(catalogueTable.left(dot)), name};
+}
+
+// ALTER TABLE ... ADD columns, or ALTER COLUMN to another type (a numeric
+// of another scale rounds its values to it), kept in the catalogue too.
+void Link::alterTable(const tsql::ServerStep& step)
+{
+    const auto [schema, table] = placeOf(step.table);
+    const bool temp = schema == QLatin1String("pg_temp");
+    std::vector<tsql::CatalogColumn> columns = catalogue_.columns(step.table);
+    if (columns.empty())
+        throw Error(ErrorCode::General, serverMessage(ServerError::InvalidObject, {step.table}), ServerError::InvalidObject);
+    const QString target = (temp ? schema : quoted(schema)) + QLatin1Char('.') + quoted(table);
+    std::vector<Statement> statements;
+    if (step.kind == tsql::ServerStep::Kind::AlterColumn) {
+        auto declared = TypeCatalogue::declaredAddedColumns(quoted(step.column) + QLatin1Char(' ') + step.definition);
+        auto found = std::find_if(columns.begin(), columns.end(),
+                                  [&](const tsql::CatalogColumn& c) { return c.name.compare(step.column, Qt::CaseInsensitive) == 0; });
+        if (found == columns.end() || declared.size() != 1)
+            throw Error(ErrorCode::General, QStringLiteral("Invalid column name '%1'.").arg(step.column), 207);
+        tsql::CatalogColumn& c = *found;
+        c.type = declared.front().column.type;
+        c.length = declared.front().column.length;
+        c.precision = declared.front().column.precision;
+        c.scale = declared.front().column.scale;
+        statements.push_back({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3 USING %2::%4")
+                                  .arg(target, quoted(c.name), columnType(c), valueType(c))
+                                  .toStdString(),
+                              {}});
+    } else {
+        for (const auto& d : TypeCatalogue::declaredAddedColumns(step.definition)) {
+            tsql::CatalogColumn c = d.column;
+            c.table = columns.front().table;
+            statements.push_back({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3%4%5")
+                                      .arg(target, quoted(c.name), columnType(c),
+                                           d.defaultSql.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + d.defaultSql,
+                                           c.nullable ? QString() : QStringLiteral(" NOT NULL"))
+                                      .toStdString(),
+                                  {}});
+            columns.push_back(c);
+        }
+    }
+    session_.executeBatch(statements);
+    if (temp)
+        catalogue_.keepTemp(table, columns);
+    else
+        recordColumns(schema, columns.front().table, columns);
+    schemaChanged();
+}
+
+void Link::recordColumns(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns)
+{
+    const QString catalogue = quoted(schema) + QStringLiteral(".\"__columns\"");
+    std::vector<Statement> batch;
+    batch.push_back({QStringLiteral("DELETE FROM %1 WHERE tbl = $1").arg(catalogue).toStdString(), {table}});
+    const std::string insert =
+        QStringLiteral("INSERT INTO %1 VALUES ($1, $2, $3, $4::text, $5, $6, $7, $8, $9, $10)").arg(catalogue).toStdString();
+    int ordinal = 0;
+    for (const auto& c : columns)
+        batch.push_back({insert, {table, c.name, ++ordinal, c.type, c.length, c.precision, c.scale, c.identity ? 1 : 0,
+                                  c.nullable ? 1 : 0, c.primaryKey ? 1 : 0}});
+    session_.executeBatch(batch);
+}
+
+void Link::schemaChanged()
+{
+    catalogue_.forget(database_);
+    sources_.clear();
+    tsql::clearTranslationCache();
+}
+
+QString Link::schemaFor(const QString& translatorSchema) const
+{
+    if (translatorSchema.isEmpty() || translatorSchema == QLatin1String("main"))
+        return schemaOf(database_);
+    if (translatorSchema == QLatin1String("temp"))
+        return QStringLiteral("pg_temp");
+    return schemaOf(translatorSchema);
+}
+
+void Link::deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink)
+{
+    sink->begin(describe(result, hints));
+    for (const auto& row : result.rows)
+        sink->row(Row(row.data(), static_cast<int>(row.size())));
+    sink->end();
+}
+
+const Link::TableSource& Link::tableSource(unsigned oid)
+{
+    auto found = sources_.constFind(oid);
+    if (found != sources_.constEnd())
+        return *found;
+    TableSource source;
+    const Result rows = session_.execute(
+        "SELECT n.nspname, c.relname, a.attnum, a.attname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 WHERE c.oid = $1::bigint::oid",
+        {static_cast<std::int64_t>(oid)});
+    for (const auto& row : rows.rows) {
+        const QString schema = row[0].toString();
+        // the server's own catalogue (sp_who's rows) is no database of ours
+        const bool server = schema.startsWith(QLatin1String("pg_catalog")) || schema == QLatin1String("information_schema")
+                         || schema == QLatin1String("public");
+        source.schema = server                                 ? QString()
+                      : schema == schemaOf(database_)        ? QStringLiteral("main")
+                      : schema == QLatin1String("msdb")      ? QStringLiteral("MSDB")
+                      : schema.startsWith(QLatin1String("pg_temp")) ? QStringLiteral("temp")
+                                                                    : schema;
+        source.table = row[1].toString();
+        source.columns.insert(static_cast<int>(row[2].toInt()), row[3].toString());
+    }
+    return *sources_.insert(oid, source);
+}
+
+std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<tsql::ColumnHint>* hints)
+{
+    std::vector<ColumnInfo> out;
+    out.reserve(result.columns.size());
+    for (std::size_t i = 0; i < result.columns.size(); ++i) {
+        ColumnInfo info;
+        const ColumnSource source = i < result.sources.size() ? result.sources[i] : ColumnSource{};
+        info.type = fieldTypeOf(source.type);
+        const tsql::ColumnHint hint = hints && i < hints->size() ? (*hints)[i] : tsql::ColumnHint::None;
+        if (hint != tsql::ColumnHint::None)
+            info.type = Connection::Impl::fieldTypeOfHint(hint);
+        QString origin;
+        const TableSource* base = source.table ? &tableSource(source.table) : nullptr;
+        if (base && !base->schema.isEmpty()) {
+            const TableSource& table = *base;
+            const tsql::TableName name{table.schema, table.table};
+            for (const tsql::CatalogColumn& c : catalogue_.columns(catalogueName(name))) {
+                if (c.name.compare(table.columns.value(source.column), Qt::CaseInsensitive) != 0)
+                    continue;
+                info.database = table.schema;
+                info.table = c.table.isEmpty() ? table.table : c.table;
+                info.origin = origin = c.name;
+                info.declaredType = c.type;
+                info.type = TypeCatalogue::fieldTypeOf(c.type);
+                info.size = c.length;
+                info.precision = c.precision;
+                info.scale = c.scale;
+                info.primaryKey = c.primaryKey;
+                info.autoIncrement = c.identity;
+                info.nullable = c.nullable;
+                break;
+            }
+        }
+        const QString& given = result.columns[i];
+        info.name = spellings_.value(given, origin.compare(given, Qt::CaseInsensitive) == 0 ? origin : given);
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+void Link::beginTrans()
+{
+    session_.beginTransaction();
+}
+
+void Link::commitTrans()
+{
+    session_.commit();
+}
+
+void Link::rollbackTrans()
+{
+    session_.rollback();
+    clockKnown_ = false;   // a clock set inside the transaction went with it
+    // DDL of the transaction is undone with it.
+    schemaChanged();
+}
+
+void Link::savepoint(Connection::SavepointAction action, const char* name)
+{
+    const std::string n = name;
+    switch (action) {
+    case Connection::SavepointAction::Set: session_.runScript("SAVEPOINT " + n); break;
+    case Connection::SavepointAction::Release: session_.runScript("RELEASE SAVEPOINT " + n); break;
+    case Connection::SavepointAction::RollBack:
+        session_.runScript("ROLLBACK TO SAVEPOINT " + n + "; RELEASE SAVEPOINT " + n);
+        break;
+    }
+}
+
+void Link::use(const QString& database)
+{
+    if (session_.inTransaction())
+        throw Error(ErrorCode::General, QStringLiteral("USE statement is not allowed in a transaction."));
+    pg::use(session_, database);
+    database_ = database;
+    schemaChanged();
+}
+
+QDateTime Link::serverTime()
+{
+    followPinnedClock();
+    const Result now = session_.execute("SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')");
+    return parseDateTime(now.rows.front().front().toString());
+}
+
+std::int64_t Link::lastIdentity()
+{
+    try {
+        return session_.execute("SELECT lastval()").rows.front().front().toInt();
+    } catch (const Error&) {
+        return 0;   // no identity generated in this session yet
+    }
+}
+
+// GetDate() gives the server's clock pinned where the embedded server's is.
+void Link::followPinnedClock()
+{
+    const QDateTime pinned = Server::pinnedClock();
+    if (clockKnown_ && pinned == clockSent_)
+        return;
+    session_.execute("SELECT set_config('korvex.clock', $1::text, false)",
+                     {pinned.isValid() ? canonicalDateTime(pinned) : QString()});
+    clockSent_ = pinned;
+    clockKnown_ = true;
+}
+
+} // namespace db::pg

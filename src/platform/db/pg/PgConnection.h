@@ -1,0 +1,97 @@
+#pragma once
+// A db::Connection on a networked PostgreSQL server (its Data Source names
+// one: "host", "host:port" or "host,port", optionally with "/database"):
+// the connection hands every call to this link. T-SQL is translated for
+// PostgreSQL and run through a Session, with the same steps as on the
+// embedded server: statements, If [Not] Exists branches, procedure calls
+// (the registry's C++ procedures on this connection) and the server's
+// commands. A result's rows reach the caller's RowSink as typed values,
+// with their columns' sources and T-SQL types from the catalogue; the
+// result's column names keep the case the T-SQL text gives them.
+//
+// A database of the server is a schema (PgServerCommands.h) holding its
+// column catalogue __columns; tables made by CREATE TABLE are made from the
+// T-SQL types (PgTables.h) and recorded there, temp tables are the session's
+// temporary tables, and after an INSERT that writes an identity column the
+// identity's next value moves past the rows.
+
+#include "platform/db/BatchRun.h"
+#include "platform/db/Connection.h"
+#include "platform/db/pg/PgCatalogue.h"
+#include "platform/db/pg/PgSession.h"
+#include "platform/db/tsql/Batch.h"
+
+#include <QHash>
+#include <memory>
+
+namespace db::pg {
+
+class Link {
+public:
+    // Throws db::Error: the server does not answer (General, 17), it refuses
+    // the login (LoginFailed), the database does not exist.
+    Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
+         int connectTimeoutSeconds);
+
+    std::int64_t execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters);
+    // PostgreSQL text as it stands, with :Name parameters (the layer's own).
+    std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink);
+    std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const { return session_.inTransaction(); }
+    // A savepoint of the open transaction (a procedure's), set, released or rolled back to.
+    void savepoint(Connection::SavepointAction action, const char* name);
+
+    void use(const QString& database);
+    const QString& currentDatabase() const { return database_; }
+    const tsql::Catalog& catalogue() const { return catalogue_; }
+    void setCommandTimeout(int seconds) { session_.setCommandTimeout(seconds); }
+    std::int64_t sessionId() const { return session_.processId(); }
+    QDateTime serverTime();
+    // The identity value the session's last INSERT generated; 0 when none did.
+    std::int64_t lastIdentity();
+    bool lost() const { return session_.lost(); }
+
+private:
+    using Run = BatchRun;
+    struct TableSource {
+        QString schema, table;              // as the catalogue names them
+        QHash<int, QString> columns;        // by attribute number
+    };
+    void runSteps(Connection& self, const tsql::Steps& steps, Run& run);
+    void runSql(const tsql::SqlStep& step, Run& run);
+    bool probe(const tsql::SqlStep& step, Run& run);
+    std::string inKeyOrder(const tsql::SqlStep& step);
+    void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
+    void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
+    Result runText(const std::string& sql, const QStringList& names, const Parameters* params);
+    void deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink);
+    std::vector<ColumnInfo> describe(const Result& result, const std::vector<tsql::ColumnHint>* hints);
+    const TableSource& tableSource(unsigned oid);
+    QString schemaFor(const QString& translatorSchema) const;
+    void createTable(const QString& tsqlCreateTable);
+    void alterTable(const tsql::ServerStep& step);
+    void keepView(const tsql::StatementFacts& facts);
+    void makeViews(Connection& self, const QString& database, const QStringList& views);
+    // A table as the catalogue names it ("JBGoods", "#T", "MSDB.X"): its schema and name.
+    std::pair<QString, QString> placeOf(const QString& catalogueTable) const;
+    void recordColumns(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
+    void catchUpIdentity(const tsql::SqlStep& step);
+    void schemaChanged();
+    void followPinnedClock();
+
+    Session session_;
+    QString database_;
+    Catalogue catalogue_;
+    QHash<unsigned, TableSource> sources_;
+    // The spelling of each name of the T-SQL text being run, by its lower case.
+    QHash<QString, QString> spellings_;
+    // The pinned clock the session was last given (GetDate()), and whether it was.
+    QDateTime clockSent_;
+    bool clockKnown_ = false;
+};
+
+} // namespace db::pg

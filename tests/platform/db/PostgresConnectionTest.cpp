@@ -1,0 +1,232 @@
+// db::Connection on a PostgreSQL server: the same T-SQL as on the embedded
+// server, through the connection string's Data Source host:port/database.
+// Needs KORVEX_TEST_PGSERVER.
+
+#include "support/PgTestServer.h"
+
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+#include "platform/db/pg/PgServerCommands.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList joined(const db::Result& result)
+{
+    QStringList out;
+    for (const auto& row : result.rows) {
+        QStringList cells;
+        for (const auto& v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+std::unique_ptr<db::Connection> connectTo(const QString& database, const QString& user = QStringLiteral("sa"))
+{
+    auto c = std::make_unique<db::Connection>();
+    c->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=;Initial Catalog=%2;Data Source=%3")
+                               .arg(user, database, testsupport::pgTestDatabase()->text()));
+    c->open();
+    return c;
+}
+
+class PostgresConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVEX_REQUIRE_PGSERVER();
+        // The last test's sessions may still be ending: its database goes without waiting for them.
+        testsupport::pgTestSession()->execute("DROP SCHEMA IF EXISTS pgacc, pgcopy CASCADE");
+        connectTo(QString())->execute(QStringLiteral("Create Database PgAcc"));
+        c = connectTo(QStringLiteral("PgAcc"));
+        c->execute(QStringLiteral(
+            "Create Table Goods(GoodsNo varchar(20) Not Null Primary Key, GoodsName varchar(40) Null,"
+            " Price numeric(18,2) Null, InDate datetime Null, StopFlag bit Null Default 0)"));
+        const char* const rows[][4] = {{"g1", "Apple", "1.5", "2024-03-01"}, {"G2", "apple  ", "2", "2024-03-02 10:30:00"},
+                                       {"g3", "苹果", "12.25", "2024-04-01"}};
+        for (const auto& r : rows) {
+            db::Parameters p;
+            p.set(QStringLiteral("No"), QString::fromUtf8(r[0]));
+            p.set(QStringLiteral("Name"), QString::fromUtf8(r[1]));
+            p.set(QStringLiteral("Price"), QString::fromUtf8(r[2]).toDouble());
+            p.set(QStringLiteral("InDate"), QString::fromUtf8(r[3]));
+            c->execute(QStringLiteral("Insert Into Goods(GoodsNo,GoodsName,Price,InDate) Values(:No,:Name,:Price,:InDate)"), &p);
+        }
+    }
+
+    std::unique_ptr<db::Connection> c;
+};
+
+TEST_F(PostgresConnection, RunsTsqlWithTypedValuesAndTheTextsNames)
+{
+    EXPECT_TRUE(c->onPostgres());
+    EXPECT_EQ(c->currentDatabase(), QStringLiteral("PgAcc"));
+    const auto result = db::query(*c, QStringLiteral("Select GoodsNo, GoodsName, Price, InDate, IsNull(StopFlag,0) As Stop "
+                                                     "From Goods Where GoodsName = 'APPLE' Order By GoodsNo"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(joined(*result), (QStringList{"g1|Apple|1.5|2024-03-01|0", "G2|apple  |2|2024-03-02 10:30:00|0"}));
+    ASSERT_EQ(result->columns.size(), 5u);
+    EXPECT_EQ(result->columns[0].name, QStringLiteral("GoodsNo"));
+    EXPECT_EQ(result->columns[0].table, QStringLiteral("Goods"));
+    EXPECT_EQ(result->columns[0].origin, QStringLiteral("GoodsNo"));
+    EXPECT_TRUE(result->columns[0].primaryKey);
+    EXPECT_EQ(result->columns[2].type, db::FieldType::Float);
+    EXPECT_EQ(result->columns[2].scale, 2);
+    EXPECT_EQ(result->columns[3].type, db::FieldType::DateTime);
+    EXPECT_EQ(result->columns[4].name, QStringLiteral("Stop"));
+
+    const auto star = db::query(*c, QStringLiteral("select * from goods where goodsno='G3'"));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->columns[1].name, QStringLiteral("GoodsName"));
+    EXPECT_EQ(star->value(0, QStringLiteral("GoodsName")).toString(), QStringLiteral("苹果"));
+
+    // parameters: text takes its place's collation, dates and numbers compare as such
+    db::Parameters p;
+    p.set(QStringLiteral("Name"), QStringLiteral("APPLE "));
+    p.set(QStringLiteral("From"), QStringLiteral("2024-03-02"));
+    p.set(QStringLiteral("Min"), 1.75);
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo From Goods Where GoodsName=:Name And InDate>=:From "
+                                                   "And Price>:Min"), &p)),
+              QStringList{"G2"});
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods Where GoodsName Like 'ap%'"))), QStringList{"2"});
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select :Name As Echo"), &p)), QStringList{"APPLE "});
+    // Update and If Exists ... Else
+    EXPECT_EQ(c->execute(QStringLiteral("Update Goods Set Price=IsNull(Price,0)+1 Where GoodsName='apple'")), 2);
+    c->execute(QStringLiteral("If Not Exists(Select GoodsNo From Goods Where GoodsNo='g4') "
+                              "Insert Into Goods(GoodsNo,GoodsName) Values('g4','Pear') Else Update Goods Set GoodsName='x'"));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Top 2 GoodsNo, Price From Goods Order By GoodsNo Desc"))),
+              (QStringList{"g4|<null>", "g3|12.25"}));
+}
+
+TEST_F(PostgresConnection, FailedStatementKeepsTheTransactionAndRollbackUndoesIt)
+{
+    c->beginTrans();
+    c->execute(QStringLiteral("Insert Into Goods(GoodsNo) Values('n1')"));
+    try {
+        c->execute(QStringLiteral("Insert Into Goods(GoodsNo) Values('G1')"));
+        ADD_FAILURE() << "a duplicate key was taken";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::DuplicateKey);
+    }
+    EXPECT_TRUE(c->inTransaction());
+    c->execute(QStringLiteral("Insert Into Goods(GoodsNo) Values('n2')"));
+    c->commitTrans();
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods Where GoodsNo Like 'n%'"))), QStringList{"2"});
+
+    c->beginTrans();
+    c->execute(QStringLiteral("Delete From Goods"));
+    c->rollbackTrans();
+    EXPECT_FALSE(c->inTransaction());
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods"))), QStringList{"5"});
+    EXPECT_THROW(c->commitTrans(), db::Error);
+}
+
+TEST_F(PostgresConnection, TempTablesSelectIntoAndIdentity)
+{
+    c->execute(QStringLiteral("If exists (select * from tempdb.dbo.sysobjects where id = object_id('tempdb.dbo.#TUnit')) "
+                              "Drop table #TUnit Create Table #TUnit (UnitName varchar(20), InitPrice Numeric(18,3))"));
+    c->execute(QStringLiteral("Insert Into #TUnit Values('Box', 1.2345)"));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select UnitName, InitPrice From #TUnit Where UnitName='BOX'"))),
+              QStringList{"Box|1.235"});
+    c->execute(QStringLiteral("Select GoodsNo, Price Into #Cheap From Goods Where Price < 5"));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo From #Cheap Order By GoodsNo"))), (QStringList{"g1", "G2"}));
+    c->execute(QStringLiteral("Drop Table #Cheap"));
+    EXPECT_THROW(c->execute(QStringLiteral("Select * From #Cheap")), db::Error);
+
+    // a temp table is the session's own
+    auto other = connectTo(QStringLiteral("PgAcc"));
+    EXPECT_THROW(other->execute(QStringLiteral("Select * From #TUnit")), db::Error);
+
+    c->execute(QStringLiteral("Create Table Lines(Id int Identity(1,1) Not Null Primary Key, Note varchar(10))"));
+    c->execute(QStringLiteral("Insert Into Lines(Note) Values('a')"));
+    c->execute(QStringLiteral("Insert Into Lines(Id, Note) Values(10, 'b')"));
+    c->execute(QStringLiteral("Insert Into Lines(Note) Values('c')"));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Id, Note From Lines Order By Id"))), (QStringList{"1|a", "10|b", "11|c"}));
+}
+
+// A procedure runs on the caller's connection and transaction: its writes
+// go back to its savepoint when it fails, the caller's stay.
+TEST_F(PostgresConnection, ProceduresRunInTheCallersTransaction)
+{
+    db::ProcedureRegistry::add("P_TestPgPrice", {{"@GoodsNo"}, {"@Price"}, {"@Old", true}}, [](db::ProcedureCall& call) {
+        db::Parameters p;
+        p.set(QStringLiteral("No"), call.in("GoodsNo"));
+        p.set(QStringLiteral("Price"), call.in("Price"));
+        const auto old = db::query(call.connection(), QStringLiteral("Select Price From Goods Where GoodsNo=:No"), &p);
+        call.setOut("Old", old && !old->rows.empty() ? old->rows.front().front() : db::Value());
+        call.connection().execute(QStringLiteral("Update Goods Set Price=:Price Where GoodsNo=:No"), &p);
+        if (call.in("Price").toDouble() < 0)
+            call.connection().execute(QStringLiteral("Insert Into Goods(GoodsNo) Values(:No)"), &p);   // a duplicate
+        call.returnQueryRows(QStringLiteral("Select GoodsNo, Price From Goods Where GoodsNo=:No"), &p);
+    });
+    c->beginTrans();
+    c->execute(QStringLiteral("Update Goods Set GoodsName='kept' Where GoodsNo='g3'"));
+    db::Parameters p;
+    p.set(QStringLiteral("Price"), 9.5);
+    p[QStringLiteral("Old")].output = true;
+    const auto rows = db::query(*c, QStringLiteral("Exec P_TestPgPrice 'G1', :Price, :Old Output"), &p);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(joined(*rows), QStringList{"g1|9.5"});
+    EXPECT_DOUBLE_EQ(p.find(QStringLiteral("Old"))->value.toDouble(), 1.5);
+    p.set(QStringLiteral("Price"), -1.0);
+    EXPECT_THROW(c->execute(QStringLiteral("Exec P_TestPgPrice 'g3', :Price, :Old Output"), &p), db::Error);
+    c->commitTrans();
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo, GoodsName, Price From Goods Where GoodsNo In ('g1','g3') "
+                                                   "Order By GoodsNo"))),
+              (QStringList{"g1|Apple|9.5", "g3|kept|12.25"}));
+}
+
+// A backup holds the views' T-SQL, so a restore makes them again: on this
+// server or on the other back end.
+TEST_F(PostgresConnection, ViewsTravelWithABackup)
+{
+    c->execute(QStringLiteral("Create View V_Cheap As Select GoodsNo, Price From Goods Where Price < 5"));
+    c->execute(QStringLiteral("Create Table Unused (Id int Not Null Primary Key)"));
+    c->execute(QStringLiteral("Drop Table Unused"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("PgAcc.bak"));
+    c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(file));
+    c->execute(QStringLiteral("Restore Database PgCopy From Disk='%1'").arg(file));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select GoodsNo From PgCopy.dbo.V_Cheap Order By GoodsNo"))),
+              (QStringList{"g1", "G2"}));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From PgCopy.dbo.SysObjects Where Name In ('Goods','V_Cheap','Unused')"))),
+              QStringList{"2"});
+    c->execute(QStringLiteral("Drop Database PgCopy"));
+}
+
+TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
+{
+    auto wrong = std::make_unique<db::Connection>();
+    wrong->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=nobody;Password=x;Data Source=%1")
+                                   .arg(testsupport::pgTestDatabase()->text()));
+    try {
+        wrong->open();
+        ADD_FAILURE() << "a wrong login was let in";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::LoginFailed);
+    }
+    auto nowhere = std::make_unique<db::Connection>();
+    nowhere->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=127.0.0.1:1"));
+    try {
+        nowhere->open();
+        ADD_FAILURE() << "an unreachable server was opened";
+    } catch (const db::Error& e) {
+        EXPECT_NE(e.code(), db::ErrorCode::LoginFailed);
+        EXPECT_EQ(e.nativeError(), 17);
+    }
+
+    auto other = connectTo(QStringLiteral("PgAcc"));
+    c->execute(QStringLiteral("Kill %1").arg(other->sessionId()));
+    try {
+        db::query(*other, QStringLiteral("Select Count(*) From Goods"));
+        ADD_FAILURE() << "a killed session still ran";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost);
+    }
+}
+
+} // namespace
