@@ -1,5 +1,6 @@
 #include "framework/documents/RootOrder.h"
 
+#include "common/ColumnFormats.h"
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
@@ -706,21 +707,9 @@ void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
     if (table.isEmpty() || !lines.isOpen())
         return;
     auto known = tableFormats_.find(table.toLower());
-    if (known == tableFormats_.end()) {
-        QHash<QString, QString> formats;
-        try {
-            db::DataSet columns(&connection());
-            columns.setLockType(db::LockType::ReadOnly);
-            columns.setCommandText(QStringLiteral("Select * From ") + table + QStringLiteral(" Where 1=2"));
-            columns.open();
-            for (int i = 0; i < columns.fieldCount(); ++i)
-                if (const db::Field f = columns.field(i); !f.displayFormat().isEmpty())
-                    formats.insert(f.name().toLower(), f.displayFormat());
-        } catch (const std::exception&) {
-            // A detail over no table of its own shows its lines as they come.
-        }
-        known = tableFormats_.insert(table.toLower(), formats);
-    }
+    // A detail over no table of its own shows its lines as they come.
+    if (known == tableFormats_.end())
+        known = tableFormats_.insert(table.toLower(), common::TableColumnFormats(connection(), table));
     for (int i = 0; i < lines.fieldCount(); ++i) {
         db::Field f = lines.field(i);
         if (f.type() != db::FieldType::Float || !f.displayFormat().isEmpty())

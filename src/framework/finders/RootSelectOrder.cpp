@@ -1,6 +1,7 @@
 #include "framework/finders/RootSelectOrder.h"
 
 #include "common/Messages.h"
+#include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "forms/GridExport.h"
 #include "forms/GridLayoutMenu.h"
@@ -193,7 +194,7 @@ void TfrmRootSelectOrder::InitForm()
         return;
     MainSql = *mainSql;
     DetailSql = common::GetModuleSql(connection(), DetailDataNo).value_or(QString());
-    const QDate today = QDate::currentDate();
+    const QDate today = common::GetServerTime(connection()).date();
     dbtBeginDate->setDateOrNull(today.addDays(-15));
     dbtEndDate->setDateOrNull(today);
     readDates();

@@ -1,5 +1,6 @@
 #include "framework/reports/RootReport.h"
 
+#include "common/ColumnFormats.h"
 #include "common/Messages.h"
 #include "common/OpenForms.h"
 #include "common/ProcessValues.h"
@@ -218,6 +219,7 @@ void TfrmRootReport::OpenReport(const QString& condition)
         dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
     }
     dtsReport->open();
+    common::GiveTemplateColumnFormats(connection(), *dtsReport, SqlTemplate);
     if (setup_.parameterVariant() && !setup_.postPass.isEmpty())
         runPostPass(setup_.postPass, *dtsReport);
     if (!setup_.costColumns.isEmpty())

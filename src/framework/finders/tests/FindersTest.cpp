@@ -1,7 +1,7 @@
 // The finders over the test document FdOrder: the one-document finder opens
-// on the last 16 days of unaudited documents, a caller's audited condition
-// locks its status box, the number filter takes the typed text literally and
-// the lines follow the document; the line picker narrows the lines by its
+// on the unaudited documents of the last 16 days by the server's date, a
+// caller's audited condition locks its status box, the number filter takes
+// the typed text literally and the lines follow the document; the line picker narrows the lines by its
 // panel and hands its caller the ticked lines of the current document.
 #include "framework/finders/FinderRegistry.h"
 #include "framework/finders/RootSelectMutilOrder.h"
@@ -49,9 +49,12 @@ const framework::FinderSetup pickerSetup{
     .tickField = "SelectFlag",
 };
 
+// The server's date the fixture pins, well apart from the desk's.
+const QDate Today = testing_support::AccountOptions{}.clock.date();
+
 QString day(int daysBack)
 {
-    return QDate::currentDate().addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
+    return Today.addDays(-daysBack).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QStringList column(db::DataSet& rows, const QString& field)
@@ -127,7 +130,9 @@ TEST_F(FindersTest, TheFinderOpensOnTheUnauditedDocumentsOfTheLastSixteenDays)
     store(QStringLiteral("FD0003"), 16);
     store(QStringLiteral("FD0004"), 3, 1);
     run<TfrmRootSelectOrder>(finderSetup.name, {}, [&](TfrmRootSelectOrder& f) {
-        EXPECT_EQ(f.dbtBeginDate->date(), QDate::currentDate().addDays(-15));
+        ASSERT_NE(QDate::currentDate(), Today);
+        EXPECT_EQ(f.dbtBeginDate->date(), Today.addDays(-15)) << "the server's date, not the desk's";
+        EXPECT_EQ(f.dbtEndDate->date(), Today);
         EXPECT_EQ(f.suicmbStatus->currentText(), QStringLiteral("未审核"));
         EXPECT_TRUE(f.suicmbStatus->isEnabled());
         f.dtsMain->setSort(QStringLiteral("OrderNo"));
@@ -211,7 +216,7 @@ TEST_F(FindersTest, NothingChosenGivesAnEmptyNumberAndFaultsHaveTheirMessages)
                     f.btSelect->click();
                 })->SelectedOrderNo.isEmpty());
     EXPECT_TRUE(run<TfrmRootSelectOrder>(finderSetup.name, {}, [](TfrmRootSelectOrder& f) {
-                    f.dbtBeginDate->setDateOrNull(QDate::currentDate().addDays(-60));
+                    f.dbtBeginDate->setDateOrNull(Today.addDays(-60));
                     f.btQuery->click();
                     EXPECT_EQ(f.dtsMain->recordCount(), 1);
                     f.btQuit->click();
@@ -292,8 +297,8 @@ TEST_F(FindersTest, ThePanelNarrowsTheLinesAndLeavesTheDocumentsAlone)
         edit(1)->clear();
 
         // Start and end of one column give one row 属于 "start至end".
-        date(3)->setDateOrNull(QDate::currentDate().addDays(-2));
-        date(4)->setDateOrNull(QDate::currentDate().addDays(-1));
+        date(3)->setDateOrNull(Today.addDays(-2));
+        date(4)->setDateOrNull(Today.addDays(-1));
         f.BuildFilterRows(*f.dtsFilterRows);
         ASSERT_EQ(f.dtsFilterRows->recordCount(), 1);
         EXPECT_EQ(f.dtsFilterRows->fieldByName(QStringLiteral("Operator")).asString(), QStringLiteral("属于"));

@@ -5,6 +5,7 @@
 // settlement account and un-auditing, with the sheets linked and paid.
 #include "payroll/wages/tests/WagesFixture.h"
 
+#include "common/ServerAccess.h"
 #include "payroll/wages/PayrollDocuments.h"
 #include "payroll/wages/WageEntry.h"
 #include "payroll/wages/WagePostings.h"
@@ -224,7 +225,7 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
 
 TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
 {
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
     pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 30}});
     attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}});
     wageDocument(QStringLiteral("GZ1"), {{"E1", 100, 30, 20, 110}});

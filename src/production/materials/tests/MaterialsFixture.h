@@ -8,6 +8,7 @@
 //   auditedOrder("SC1", 10);            // 预入仓库 S1
 //   auditedOrder("SC2", 10, "");        // without one: nothing reserved
 
+#include "common/ServerAccess.h"
 #include "production/bom/tests/BomFixture.h"
 #include "production/orders/SCOrder.h"
 
@@ -74,8 +75,8 @@ struct MaterialsFixture : testing_support::WindowFixture {
         p.set(QStringLiteral("Quantity"), quantity);
         p.set(QStringLiteral("Check"), check);
         p.set(QStringLiteral("GoodsNo"), bomfixture::Tricycle);
-        // Dated today: the material picker lists the orders of the last 15 days by the desk's calendar.
-        p.set(QStringLiteral("OrderDate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        // Dated today: the material picker lists the orders of the last 15 days by the server's date.
+        p.set(QStringLiteral("OrderDate"), common::GetServerTime(account.connection()).date().toString(QStringLiteral("yyyy-MM-dd")));
         c().execute(QStringLiteral("Insert Into SCOrder(OrderNo,OrderDate,OrderType,StoreNo,StoreName,DepartmentNo,DepartmentName,"
                                    "Operator,CheckFlag) Values(:OrderNo,:OrderDate,:OrderType,:StoreNo,(Select StoreName From "
                                    "JBStore Where StoreNo=:StoreNo),'D1','装配车间','Admin',0)"),
@@ -100,7 +101,7 @@ struct MaterialsFixture : testing_support::WindowFixture {
     {
         account.exec(QStringLiteral("Insert Into SCManuOrder(OrderNo,OrderDate,DepartmentNo,CheckFlag) "
                                     "Values('%1','%2','D1',1)")
-                         .arg(orderNo, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+                         .arg(orderNo, common::GetServerTime(account.connection()).date().toString(QStringLiteral("yyyy-MM-dd"))));
         account.exec(QStringLiteral("Insert Into SCManuOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,TakeQuantity) "
                                     "Values('%1',1,'%2',%3,%4)")
                          .arg(orderNo, bomfixture::Tube)

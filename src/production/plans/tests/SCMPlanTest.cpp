@@ -5,6 +5,7 @@
 // audited production orders book.
 
 #include "production/bom/tests/BomFixture.h"
+#include "common/ServerAccess.h"
 #include "production/orders/SCOrder.h"
 #include "production/plans/SCMPlan.h"
 
@@ -249,8 +250,8 @@ TEST_F(SCMPlanTest, ThePlanWithItsLines)
 TEST_F(SCMPlanTest, AProductionOrderIsFilledFromAnAuditedPlanWithWhatItsLinesStillLack)
 {
     store(QStringLiteral("MP1"), {{bomfixture::Frame, 5}, {bomfixture::Wheel, 2}}, 1);
-    // The finder lists the plans of the last days of the calendar.
-    account.exec(QStringLiteral("Update SCMPlan Set OrderDate='%1'").arg(QDate::currentDate().toString(Qt::ISODate)));
+    // The finder lists the plans of the last days by the server's date.
+    account.exec(QStringLiteral("Update SCMPlan Set OrderDate='%1'").arg(common::GetServerTime(account.connection()).date().toString(Qt::ISODate)));
     account.exec(u("Insert Into SCOrder(OrderNo,OrderDate,DepartmentNo) Values('SC-A','2024-03-02','D1')"));
     account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,MPlanOrderNo,MPlanSerialNo) Values('SC-A',1,'1111000002',5,'MP1',1)");
     auto* form = openByName<orders::TfrmSCOrder>(QStringLiteral("TfrmSCOrder"), QStringLiteral("SC-A"));
@@ -288,7 +289,7 @@ TEST_F(SCMPlanTest, AClerkPlansTwoSuggestionsReleasesThemAndTheOrdersAuditReserv
     account.exec(u("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','成品库')"));
     // An approved run of today (the picker shows the last days' runs) with two production suggestions.
     account.exec(QStringLiteral("Insert Into SCMrp(OrderNo,OrderDate,MrpSCCheckFlag,SCFinishFlag) Values('MRP1','%1',1,0)")
-                     .arg(QDate::currentDate().toString(Qt::ISODate)));
+                     .arg(common::GetServerTime(account.connection()).date().toString(Qt::ISODate)));
     account.exec(u("Insert Into SCMrpManufacture(OrderNo,SerialNo,GoodsNo,Quantity,UnitQuantity,SCQtyCheck,QtyCheckOK,SuggestDate,FinishDate) "
                    "Values('MRP1',1,'1111000001',4,4,'免检',0,'2024-03-06','2024-03-12')"));
     account.exec(u("Insert Into SCMrpManufacture(OrderNo,SerialNo,GoodsNo,Quantity,UnitQuantity,SCQtyCheck,QtyCheckOK,SuggestDate,FinishDate) "

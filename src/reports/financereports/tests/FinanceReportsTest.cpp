@@ -300,6 +300,35 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     EXPECT_EQ(amounts(bank, "EndAmount"), (QStringList{"0.00", "50.00"}));
 }
 
+// An audited wage payment takes its amount out of its settlement account:
+// one in February lowers the opening balance, one in March is a row of its
+// own; an unaudited one moves nothing.
+TEST_F(FinanceReportsTest, AuditedWagePaymentsLowerTheirAccountsBalance)
+{
+    account.exec({
+        "Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,Amount,CheckFlag) Values('GZ-1','2024-02-25','A1',100,1)",
+        "Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,Amount,CheckFlag) Values('GZ-2','2024-03-05','A1',300,1)",
+        "Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,Amount,CheckFlag) Values('GZ-3','2024-03-05','A1',999,0)",
+    });
+    TfrmRootReport* cash = open(QStringLiteral("TfrmQryAccountDetail"));
+    ASSERT_NE(cash, nullptr);
+    query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", "ZH1"}});
+    EXPECT_EQ(column(cash, "OrderNo"), (QStringList{"", "FK-1", "SK-1", "YH-1", "GZ-2"}));
+    EXPECT_EQ(column(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出"), u("工资付款")}));
+    EXPECT_EQ(amounts(cash, "NowOutAmount"), (QStringList{"0.00", "200.00", "0.00", "50.00", "300.00"}));
+    EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"900.00", "700.00", "850.00", "800.00", "500.00"}));
+    cash->dtsReport->last();
+    cash->PendingOrderNo = QStringLiteral("GZ-2");
+    EXPECT_EQ(cash->DocumentFormOfRow(), QStringLiteral("TfrmGZInert"));
+
+    TfrmRootReport* accounts = open(QStringLiteral("TfrmQryAccountTotal"));
+    ASSERT_NE(accounts, nullptr);
+    query(accounts, "2024-03-01", "2024-03-31", {{"edtAccSubjectName", "测试现金"}});
+    EXPECT_EQ(amounts(accounts, "BeginAmount"), QStringList{"900.00"});
+    EXPECT_EQ(amounts(accounts, "NowOutAmount"), QStringList{"550.00"});
+    EXPECT_EQ(amounts(accounts, "EndAmount"), QStringList{"500.00"});
+}
+
 // Each row of a ledger or an arrears report opens its document by its type
 // or number prefix; a row without a number, or an unlisted prefix, opens
 // nothing and leaves no number for the next window.

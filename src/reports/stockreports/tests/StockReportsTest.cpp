@@ -194,6 +194,54 @@ TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGood
     EXPECT_EQ(column(total, "GoodsCode"), QStringList{"SP2"});
 }
 
+TEST_F(StockReportsTest, ProductionIssuesReturnsAndStockInsCountAsOtherIssuesAndReceipts)
+{
+    // March, 一号仓: 2 螺丝 issued to production at 2 and 1 returned, 6 垫圈
+    // received from production at 3; an unaudited issue moves nothing.
+    account.exec({
+        "Insert Into SCTakeMaterial(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('LL-1','2024-03-04','S1','一号仓',1)",
+        "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+        "Values('LL-1',1,'G1','SP1','螺丝',2,2,4)",
+        "Insert Into SCReturnMaterial(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('TL-1','2024-03-04','S1','一号仓',1)",
+        "Insert Into SCReturnMaterialDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+        "Values('TL-1',1,'G1','SP1','螺丝',1,2,2)",
+        "Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('YS-1','2024-03-05','S1','一号仓',1)",
+        "Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+        "Values('YS-1',1,'G2','SP2','垫圈',6,3,18)",
+        "Insert Into SCTakeMaterial(OrderNo,OrderDate,StoreNo,StoreName,CheckFlag) Values('LL-2','2024-03-05','S1','一号仓',0)",
+        "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
+        "Values('LL-2',1,'G1','SP1','螺丝',9,2,18)",
+    });
+    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    ASSERT_NE(total, nullptr);
+    edit(total, "edtStoreName")->setText(u("一号仓"));
+    queryMarch(total);
+    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP2"}));
+    const std::pair<const char*, QStringList> expected[] = {
+        {"BeginQuantity", {"8", "4"}},    {"BeginAmount", {"16", "8"}},
+        {"TBuyQuantity", {"5", "0"}},     {"TBuyAmount", {"10", "0"}},
+        {"TNotBuyQuantity", {"1", "6"}},  {"TNotBuyAmount", {"2", "18"}},
+        {"TSaleQuantity", {"2", "0"}},    {"TSaleAmount", {"4", "0"}},
+        {"TNotSaleQuantity", {"6", "0"}}, {"TNotSaleAmount", {"12", "0"}},
+        {"EndQuantity", {"6", "10"}},     {"EndAmount", {"12", "26"}},
+    };
+    for (const auto& [field, values] : expected)
+        EXPECT_EQ(column(total, field), values) << field;
+
+    TfrmRootReport* lines = open(QStringLiteral("TfrmQryCKDetail"));
+    ASSERT_NE(lines, nullptr);
+    edit(lines, "edtStoreName")->setText(u("一号仓"));
+    queryMarch(lines);
+    EXPECT_EQ(column(lines, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "LL-1", "TL-1", "XS-2", "YS-1"}));
+    EXPECT_EQ(column(lines, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("生产加工领料"),
+                                                  u("生产加工退料"), u("销售出货"), u("生产加工验收入库")}));
+    EXPECT_EQ(column(lines, "InQuantity"), (QStringList{"5", "0", "0", "0", "1", "0", "6"}));
+    EXPECT_EQ(column(lines, "OutQuantity"), (QStringList{"0", "3", "1", "2", "0", "2", "0"}));
+    goTo(lines, "OrderNO", QStringLiteral("YS-1"));
+    lines->PendingOrderNo = QStringLiteral("YS-1");
+    EXPECT_EQ(lines->DocumentFormOfRow(), QStringLiteral("TfrmSCInStoreOrder"));
+}
+
 TEST_F(StockReportsTest, TheSummaryHandsItsRowsGoodsToTheMovementLinesButNotTheCategoryPicked)
 {
     TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));

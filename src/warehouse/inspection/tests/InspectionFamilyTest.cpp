@@ -3,6 +3,7 @@
 // inspection, and the ledger each audit and un-audit moves.
 #include "InspectionFixture.h"
 
+#include "common/ServerAccess.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
 #include "support/Screenshots.h"
@@ -21,7 +22,7 @@ struct InspectionFamilyTest : InspectionFixture {
         const QString t = QString::fromLatin1(table);
         // Dated today: the finders list the orders of the last days.
         account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,CheckFlag,QtyCheckFlag,StopFlag) Values('%2','%3',1,1,0)")
-                         .arg(t, number, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+                         .arg(t, number, common::GetServerTime(account.connection()).date().toString(QStringLiteral("yyyy-MM-dd"))));
         int serial = 0;
         for (const auto& [goods, quantity, kind, extra] : lines) {
             const QString columns = extra.section(QLatin1Char('='), 0, 0);

@@ -5,6 +5,7 @@
 // pictures of the transfer and the assembly.
 #include "MovementFixture.h"
 
+#include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
@@ -428,9 +429,9 @@ TEST_F(StockWindows, EachDocumentFindsItsOwnThroughItsFinder)
     for (const auto& d : documents) {
         SCOPED_TRACE(d.className);
         store(QString::fromLatin1(d.table), QStringLiteral("F-") + d.table, d.master, {{"G1", 1, 2}});
-        // The finder lists the documents of the last days of the calendar.
+        // The finder lists the documents of the last days by the server's date.
         account.exec(QStringLiteral("Update %1 Set OrderDate='%2'")
-                         .arg(QLatin1String(d.table), QDate::currentDate().toString(Qt::ISODate)));
+                         .arg(QLatin1String(d.table), common::GetServerTime(account.connection()).date().toString(Qt::ISODate)));
         auto* form = open<TfrmStockDocument>(d.className);
         script.modal([&](QDialog& frame) {
             frame.show();

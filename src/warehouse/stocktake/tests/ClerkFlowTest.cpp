@@ -5,6 +5,7 @@
 
 #include "StocktakeFixture.h"
 
+#include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/ui/DataControls.h"
@@ -102,7 +103,7 @@ TEST_F(ClerkFlowTest, EachDocumentsFinderOpensTheChosenDocument)
                      {"TfrmCKAllCheck", "CKWholeCheck", "frmSelectCKAllCheck"},
                      {"TfrmCKInputCheck", "CKSaveCheck", "frmSelectInputCheck"},
                      {"TfrmCKAdjPrice", "CKAdjustPc", "frmSelectCKAdjPrice"}};
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
     for (const auto& d : documents) {
         SCOPED_TRACE(d.form);
         const QString table = QString::fromLatin1(d.table);

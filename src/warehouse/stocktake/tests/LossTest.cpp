@@ -6,6 +6,7 @@
 #include "StocktakeFixture.h"
 
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "framework/documents/DocumentController.h"
 #include "support/Screenshots.h"
 #include "warehouse/stocktake/CKLose.h"
@@ -26,7 +27,7 @@ struct LossTest : stocktaketest::StocktakeFixture {
     // unqualified, 1 written off already.
     void storeInspection(const QString& table, const QString& orderNo, double loseQty = 1, int loseFlag = 0)
     {
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
         account.exec(QStringLiteral("Insert Into %1(OrderNo,OrderDate,CheckFlag,LoseFlag) Values('%2','%3',1,%4)")
                          .arg(table, orderNo, today)
                          .arg(loseFlag));

@@ -129,8 +129,11 @@ TEST_F(FxReportTest, OpensOnItsFixedConditionWithFooterSumsOverEveryRow)
     EXPECT_EQ(report->MainTable, QStringLiteral("fxsale"));
     EXPECT_EQ(column(report, "GoodsNo"), (QStringList{"G1", "G2", "G3"})) << "the hidden line is never reported";
     EXPECT_TRUE(report->dbgReport->isFooterVisible());
-    EXPECT_TRUE(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))).startsWith(QStringLiteral("175")));
-    EXPECT_TRUE(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Quantity"))).startsWith(QStringLiteral("18")));
+    // The sums of the summed columns show the places of the columns they sum.
+    EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Amount"))), QStringLiteral("175.00"));
+    EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("Quantity"))), QStringLiteral("18.0000"));
+    const QString cell = report->dtsReport->fieldByName(QStringLiteral("Amount")).displayText();
+    EXPECT_EQ(cell.size() - cell.indexOf(QLatin1Char('.')), 3) << cell.toStdString();
     EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("GoodsNo"))), QString());
     EXPECT_TRUE(report->tbB->isVisible()) << "明  细 of a summary";
     EXPECT_FALSE(report->tbC->isVisible());
