@@ -1,4 +1,6 @@
 #include "DatabaseWriter.h"
+
+#include <QRegularExpression>
 #include "SourceError.h"
 
 #include "platform/db/Connection.h"
@@ -56,8 +58,14 @@ void DatabaseWriter::checkTemplates(const std::vector<Template>& templates)
         QString sql = t.sql;
         if (templateTakesCondition(t.dataType))
             sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
+        db::Parameters nulls;
+        if (templateTakesParameters(t.dataType)) {
+            static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+            for (auto m = parameter.globalMatch(sql); m.hasNext();)
+                nulls.set(m.next().captured(1), db::Value());
+        }
         try {
-            connection_.execute(sql);
+            connection_.execute(sql, nulls.empty() ? nullptr : &nulls);
         } catch (const db::Error& e) {
             throw SourceError(t.file, t.sqlLine, QStringLiteral("template %1 does not run: %2").arg(t.dataNo, e.message()));
         }

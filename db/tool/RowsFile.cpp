@@ -212,7 +212,7 @@ private:
             fail(QStringLiteral("template %1 has no Columns").arg(dataNo), headerLine);
 
         static const QStringList types = {QStringLiteral("单据"), QStringLiteral("基本资料"), QStringLiteral("资料选择"),
-                                          QStringLiteral("报表"), QStringLiteral("自定义报表")};
+                                          QStringLiteral("报表"), QStringLiteral("参数报表"), QStringLiteral("自定义报表")};
         if (!types.contains(*type->value))
             fail(QStringLiteral("DataType must be one of %1").arg(types.join(QStringLiteral(", "))), type->line);
         checkConditionMarks(*sql, *type->value);
@@ -240,6 +240,8 @@ private:
         // Line of a character of the multi-line value (it starts below "DataSql:").
         const QString& text = *sql.value;
         auto lineAt = [&](int i) { return sql.line + 1 + int(text.left(i).count(QLatin1Char('\n'))); };
+        if (templateTakesParameters(dataType))
+            return;   // run as it stands, never formatted: a '%' is a '%'
         const int wanted = templateTakesCondition(dataType) ? 1 : 0;
         int marks = 0;
         for (int i = 0; i < text.size(); ++i) {
@@ -324,7 +326,12 @@ private:
 
 bool templateTakesCondition(const QString& dataType)
 {
-    return dataType != QStringLiteral("单据");
+    return dataType != QStringLiteral("单据") && !templateTakesParameters(dataType);
+}
+
+bool templateTakesParameters(const QString& dataType)
+{
+    return dataType == QStringLiteral("参数报表");
 }
 
 RowsFile parseRowsFile(const QString& fileName, const QString& text)

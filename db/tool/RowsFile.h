@@ -55,5 +55,8 @@ RowsFile parseRowsFile(const QString& fileName, const QString& text);
 
 // True for the template kinds whose SQL holds the condition's "%s".
 bool templateTakesCondition(const QString& dataType);
+// A report's template with named parameters (":BeginDate") in place of the
+// condition (DataType 参数报表); the check runs it with every parameter Null.
+bool templateTakesParameters(const QString& dataType);
 
 } // namespace dbbuild

@@ -98,9 +98,13 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
             break;
         case 3:
             if (op == QStringLiteral("属于")) {
-                result.where += QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1)
-                    + QStringLiteral(")<=0 and DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v2)
-                    + QStringLiteral(")>=0 ");
+                // A range with one day only compares that day: never with an empty text.
+                QStringList bounds;
+                if (!v1.trimmed().isEmpty())
+                    bounds << QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v1) + QStringLiteral(")<=0");
+                if (!v2.trimmed().isEmpty())
+                    bounds << QStringLiteral("DateDiff(day,") + f + QLatin1Char(',') + db::quoted(v2) + QStringLiteral(")>=0");
+                result.where += bounds.isEmpty() ? QStringLiteral("1=1 ") : bounds.join(QStringLiteral(" and ")) + QLatin1Char(' ');
                 result.explain += QStringLiteral("时间段：") + v;
             } else if (op == QStringLiteral("等于")) {
                 // A single day, joined to the next row by that row's own conjunction.

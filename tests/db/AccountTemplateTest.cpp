@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -253,15 +254,20 @@ TEST_F(NewAccount, EveryTemplateHasOneKeyColumnAndItsConditionMark)
         EXPECT_GT(counts[0][0].toInt(), 0);
         EXPECT_EQ(counts[0][1].toInt(), 1);
         const int marks = int(t[2].count(QStringLiteral("%s")));
-        EXPECT_EQ(marks, t[1] == QStringLiteral("单据") ? 0 : 1) << t[1].toStdString();
+        // A document's template takes no condition, a report run with named parameters neither.
+        EXPECT_EQ(marks, t[1] == QStringLiteral("单据") || t[1] == QStringLiteral("参数报表") ? 0 : 1) << t[1].toStdString();
         // Pickers append " where 1=1 " to a text holding a lower-case "where".
         EXPECT_FALSE(t[2].contains(QStringLiteral("where")));
-        // The windows take the word after the first "from" as the table they edit.
+        // The windows take the word after the first "from" as the table they edit;
+        // a report, which edits nothing, may read a view.
         const QString lower = t[2].toLower();
         const int from = int(lower.indexOf(QStringLiteral("from")));
         ASSERT_GE(from, 0);
         const QString table = lower.mid(from + 4).simplified().section(QLatin1Char(' '), 0, 0);
-        EXPECT_TRUE(userTables(account(), QStringLiteral("table")).count(table)) << table.toStdString();
+        const bool report = t[1] == QStringLiteral("报表") || t[1] == QStringLiteral("参数报表");
+        EXPECT_TRUE(userTables(account(), QStringLiteral("table")).count(table)
+                    || (report && userTables(account(), QStringLiteral("view")).count(table)))
+            << table.toStdString();
     }
     for (const char* key : {"SQLUser", "SQLModule", "SQLSelectModule", "SQLXTFCondition", "SQLFZAffiche", "SQLFZMemory",
                             "SQLQryCKGoodsLack", "SQLQryCKGoodsAlarm", "SQLSupplier", "SQLSelectSupplier"})
@@ -276,9 +282,14 @@ TEST_F(NewAccount, EveryTemplateRunsWithTheNeutralCondition)
     for (const QStringList& t : templates) {
         QString sql = t[2];
         sql.replace(QStringLiteral("%s"), QStringLiteral(" 1=1 "));
+        // A report's named parameters, all Null.
+        db::Parameters nulls;
+        if (t[1] == QStringLiteral("参数报表"))
+            for (auto m = QRegularExpression(QStringLiteral(":([A-Za-z_]\\w*)")).globalMatch(sql); m.hasNext();)
+                nulls.set(m.next().captured(1), db::Value());
         QStringList names;
         try {
-            if (const auto result = db::query(account(), sql))
+            if (const auto result = db::query(account(), sql, nulls.empty() ? nullptr : &nulls))
                 for (const db::ColumnInfo& c : result->columns)
                     names << c.name;
         } catch (const db::Error& e) {
@@ -627,6 +638,10 @@ TEST_F(BuildStep, ReportRowsAreCheckedAgainstTemplatesWindowsAndWords)
         {"\"客户\" contains [client]", "\"客户\" contains [2]", "样板销售汇总表",
          "TfrmFxQrySaleTotal: picker '2' is not a named picker"},
         {"\"日期\" from/to", "\"日期\" 31", "样板销售汇总表", "TfrmFxQrySaleTotal: operator '31' is not a named operator"},
+        {":MinQty number a.Quantity", ":MinQty number a.Qty", "\"样板销售账\"",
+         "TfrmFxQrySaleLedger: parameter :MinQty: the panel has no control on a.Qty"},
+        {"hidden: 时间段, 刷新, 导出, 查询条件", "hidden: 时间段, 刷新, 导出, 说明", "hidden: 时间段",
+         "TfrmFxQrySaleToDate: '说明' is nothing a report hides"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);

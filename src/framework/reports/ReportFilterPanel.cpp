@@ -9,7 +9,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DateEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -144,29 +146,46 @@ void TfrmRootReport::buildFilterPanel()
             control = date;
             break;
         }
+        case FilterControl::CheckBox:
+            control = new QCheckBox(f.label, pnlSimpleQuery);
+            break;
         }
         control->setObjectName(f.objectName.isEmpty() ? QStringLiteral("filter%1").arg(place) : f.objectName);
-        control->setProperty(FieldProperty, f.field);
-        control->setProperty(CaptionProperty, f.caption);
-        control->setProperty(TagProperty, f.tag);
-        control->setProperty(PickerProperty, f.picker);
-        control->setMinimumWidth(110);
-        auto* label = new QLabel(f.label, pnlSimpleQuery);
-        label->setBuddy(control);
-        layout->addWidget(label, place / PairsPerRow, 2 * (place % PairsPerRow), Qt::AlignRight);
-        layout->addWidget(control, place / PairsPerRow, 2 * (place % PairsPerRow) + 1);
-        // An edit with a picker opens it on a double click and on Enter.
-        if (qobject_cast<QLineEdit*>(control) && isPickerCode(f.picker)) {
-            control->installEventFilter(this);
-            static_cast<QLineEdit*>(control)->setToolTip(QStringLiteral("双击或回车选择"));
+        addFilterControl(control, f);
+        if (f.hidden) {
+            // On the panel, filtering when filled by code, but not shown.
+            control->setVisible(false);
+            continue;
         }
-        filterControls_.push_back(control);
+        control->setMinimumWidth(110);
+        if (f.kind != FilterControl::CheckBox) {
+            auto* label = new QLabel(f.label, pnlSimpleQuery);
+            label->setBuddy(control);
+            layout->addWidget(label, place / PairsPerRow, 2 * (place % PairsPerRow), Qt::AlignRight);
+        }
+        layout->addWidget(control, place / PairsPerRow, 2 * (place % PairsPerRow) + 1);
         ++place;
     }
     const int rows = (place + PairsPerRow - 1) / PairsPerRow;
     layout->addWidget(suiBtQuery, qMax(rows - 1, 0), 2 * PairsPerRow, Qt::AlignLeft);
     layout->setColumnStretch(2 * PairsPerRow + 1, 1);
     pnlSimpleQuery->setVisible(!setup_.filters.empty());
+}
+
+void TfrmRootReport::addFilterControl(QWidget* control, const FilterControl& f)
+{
+    control->setProperty(FieldProperty, f.field);
+    control->setProperty(CaptionProperty, f.caption);
+    control->setProperty(TagProperty, f.tag);
+    control->setProperty(PickerProperty, f.picker);
+    if (f.kind == FilterControl::DateBox)
+        control->setProperty(DateBoxProperty, true);
+    filterControls_.push_back(control);
+    // An edit with a picker opens it on a double click and on Enter.
+    if (qobject_cast<QLineEdit*>(control) && isPickerCode(f.picker)) {
+        control->installEventFilter(this);
+        static_cast<QLineEdit*>(control)->setToolTip(QStringLiteral("双击或回车选择"));
+    }
 }
 
 bool TfrmRootReport::eventFilter(QObject* watched, QEvent* event)
@@ -303,6 +322,84 @@ void TfrmRootReport::BuildFilterRows(db::DataSet& rows)
         }
         rows.post();
     }
+}
+
+namespace {
+
+QDate dateOfText(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        day = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")).date();
+    return day;
+}
+
+QHash<QString, ReportPostPass>& postPasses()
+{
+    static QHash<QString, ReportPostPass> passes;
+    return passes;
+}
+
+} // namespace
+
+void registerReportPostPass(const QString& name, ReportPostPass pass)
+{
+    postPasses().insert(name, std::move(pass));
+}
+
+void TfrmRootReport::runPostPass(const QString& name, db::DataSet& rows)
+{
+    const auto pass = postPasses().constFind(name);
+    if (pass == postPasses().constEnd())
+        throw std::runtime_error(QStringLiteral("no post-pass %1 is registered").arg(name).toStdString());
+    (*pass)(rows);
+}
+
+db::Parameters TfrmRootReport::ParameterValues() const
+{
+    db::Parameters values;
+    for (const ReportParameter& p : setup_.parameters) {
+        db::Value value;
+        const bool date = p.kind == ReportParameter::BeginDate || p.kind == ReportParameter::EndDate;
+        const int tag = p.kind == ReportParameter::BeginDate ? 31 : 32;
+        for (QWidget* control : filterControls_) {
+            if (date ? control->property(TagProperty).toInt() != tag
+                     : control->property(FieldProperty).toString().compare(p.field, Qt::CaseInsensitive) != 0)
+                continue;
+            QString text;
+            if (auto* edit = qobject_cast<QLineEdit*>(control))
+                text = edit->text();
+            else if (auto* combo = qobject_cast<QComboBox*>(control))
+                text = combo->currentText();
+            else if (auto* picker = qobject_cast<ui::DateEdit*>(control))
+                text = picker->dateOrNull().toString(QStringLiteral("yyyy-MM-dd"));
+            switch (p.kind) {
+            case ReportParameter::BeginDate:
+            case ReportParameter::EndDate:
+                if (const QDate day = dateOfText(text); day.isValid())
+                    value = db::Value(QDateTime(day, QTime(0, 0)));
+                break;
+            case ReportParameter::Text: value = db::Value(text); break;
+            case ReportParameter::Trimmed: value = db::Value(text.trimmed()); break;
+            case ReportParameter::Number: {
+                bool ok = false;
+                const double number = text.trimmed().toDouble(&ok);
+                if (ok)
+                    value = db::Value(number);
+                break;
+            }
+            case ReportParameter::Check: {
+                auto* box = qobject_cast<QCheckBox*>(control);
+                value = db::Value(QString::fromLatin1(box && box->isChecked() ? "1" : "0"));
+                break;
+            }
+            }
+            break;
+        }
+        values.set(p.name, value);
+    }
+    return values;
 }
 
 void TfrmRootReport::setPanelDates(const QDate& first, const QDate& last)

@@ -29,6 +29,7 @@ struct FilterControl {
         Combo,        // a drop-down of items, editable
         DatePicker,   // a date chooser
         DateBox,      // a date typed as text, "yyyy-MM-dd"
+        CheckBox,     // a tick, filtering nothing (a parameter's "1" or "0")
     };
     Kind kind = Edit;
     QString label;        // shown before the control
@@ -38,23 +39,28 @@ struct FilterControl {
     int picker = 0;       // picker code (edits only)
     QStringList items;    // a combo's items
     QString objectName;   // empty: "filter<n>" by its place
+    bool hidden = false;  // on the panel but not shown: filters only when filled by code
 
     static FilterControl edit(const QString& label, const QString& field, const QString& caption, int tag, int picker = 0)
     {
-        return {Edit, label, field, caption, tag, picker, {}, {}};
+        return {Edit, label, field, caption, tag, picker, {}, {}, false};
     }
     static FilterControl combo(const QString& label, const QString& field, const QString& caption, int tag,
                                const QStringList& items)
     {
-        return {Combo, label, field, caption, tag, 0, items, {}};
+        return {Combo, label, field, caption, tag, 0, items, {}, false};
     }
     static FilterControl datePicker(const QString& label, const QString& field, const QString& caption, int tag)
     {
-        return {DatePicker, label, field, caption, tag, 0, {}, {}};
+        return {DatePicker, label, field, caption, tag, 0, {}, {}, false};
     }
     static FilterControl dateBox(const QString& label, const QString& field, const QString& caption, int tag)
     {
-        return {DateBox, label, field, caption, tag, 0, {}, {}};
+        return {DateBox, label, field, caption, tag, 0, {}, {}, false};
+    }
+    static FilterControl checkBox(const QString& label, const QString& field)
+    {
+        return {CheckBox, label, field, label, 0, 0, {}, {}, false};
     }
 };
 
@@ -85,6 +91,22 @@ struct DocumentChoice {
     }
 };
 
+// A named parameter of a report that runs its template with parameters: the
+// parameter's name (without the colon) and what it takes from the panel.
+struct ReportParameter {
+    enum Kind {
+        BeginDate,   // the first day of the date range as a date-time, or Null
+        EndDate,     // its last day, or Null
+        Text,        // the text of the panel control on `field`, as typed
+        Trimmed,     // that text trimmed
+        Number,      // that text as a number, or Null
+        Check,       // the tick on `field`: "1" or "0"
+    };
+    QString name;
+    Kind kind = Text;
+    QString field;
+};
+
 struct ReportSetup {
     QString formName;          // frmQryXxx: module of rights, print templates and advanced-query fields
     QString caption;           // the window's title
@@ -102,6 +124,7 @@ struct ReportSetup {
     // The date column of the preset: with no opening condition the report
     // opens on the current month of the server's date by this column.
     QString periodField;
+    bool periodEndsToday = false;   // the preset runs from the month's first day to today
     std::vector<FilterControl> filters;   // the filter panel, in its order
 
     // Drill mode 1: the detail report's class; its keys, each a key text
@@ -129,6 +152,23 @@ struct ReportSetup {
     // Up to three cost columns, shown after every opening as "0.###" to
     // operators with a right on "CostPriceView" and as "******" to the others.
     QStringList costColumns;
+
+    // What the window leaves out: tool buttons by caption without blanks
+    // (高级查询, 时间段, 刷新, 隐藏说明框, 打印, 导出), 查询条件 for the
+    // explanation and 查询面板 for the filter panel.
+    QStringList hidden;
+    bool columnSort = true;         // title clicks sort the rows
+
+    // Parameter variant: the template holds named parameters, not "%s". The
+    // panel only explains the query; the parameters take its values. 查 询
+    // first checks both dates and shows dateCheck when one is not a date
+    // (empty dateCheck: no check, a missing date is Null). The rows loaded
+    // then go through the post-pass of that name (registerReportPostPass),
+    // whose changes are never saved. 高级查询 is hidden.
+    std::vector<ReportParameter> parameters;
+    QString dateCheck = QStringLiteral("请选择开始日期和结束日期！");
+    QString postPass;
+    bool parameterVariant() const { return !parameters.empty(); }
 
     // Chart reports: the column labelling the bars and slices and the one sizing them.
     QString labelField;

@@ -17,7 +17,8 @@
 // <column>, ...]; document <class>; document by type [<column>]; document by
 // number prefix.
 // Footer sums: names separated by commas, or none. Filter panel: controls
-// separated by ";", each the column (hint), an optional caption in quotes, the
+// separated by ";", each the column (hint), an optional caption in quotes (a
+// date range's two labels: two captions), the
 // operator word, an optional picker word in brackets and an optional
 // "as <object name>" (two names after from/to). Operators and pickers are
 // words (operatorWords and pickerWords below); a number in their place is
@@ -36,12 +37,28 @@
 //   type form         a form class and the type texts that open it:
 //                     TfrmX: "进货收货", "进货退回"
 //   prefix form       a form class and the number prefixes that open it
+//   hidden            what the window leaves out: tool buttons by caption
+//                     (高级查询, 时间段, 刷新, 隐藏说明框, 打印, 导出),
+//                     查询条件 (the explanation) and 查询面板 (the panel)
+//   drop-down         a panel edit made a drop-down list that takes typed
+//                     text too: <column>: "item", "item", ...
+//   column sort       none: title clicks do not sort the rows
+//   parameters        the template's named parameters, each :Name and what
+//                     it takes: begin date, end date, text <column>, trimmed
+//                     <column>, number <column> or check <column>
+//   date check        the message when a date is missing, or none
+//   post-pass         the name of the pass over the loaded rows
+// Period column: a column, "<column> (first day of the month to today)" for a
+// preset ending today, or none (a note in brackets may follow).
+// A panel control followed by "(hidden)" is on the panel but not shown; one
+// whose operator is the word "check" is a tick box.
 // Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
 // TfrmX when the row's number contains "PD", else TfrmY.
 
 #include "framework/reports/ReportSetup.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -235,9 +252,14 @@ public:
             return;
         for (const QString& entry : splitOutsideQuotes(cell, QLatin1Char(';'))) {
             auto [field, rest] = takeValue(entry);
+            const bool hidden = rest.contains(QLatin1String("(hidden)"));
+            rest = rest.remove(QLatin1String("(hidden)")).simplified();
             QString caption = field.mid(field.indexOf(QLatin1Char('.')) + 1);
+            QString endCaption;   // a range's second label
             if (rest.startsWith(QLatin1Char('"')))
                 std::tie(caption, rest) = takeValue(rest);
+            if (rest.startsWith(QLatin1Char('"')))
+                std::tie(endCaption, rest) = takeValue(rest);
             QStringList names;
             static const QRegularExpression asNames(QStringLiteral("\\s*\\bas\\s+([A-Za-z0-9_ ]+)$"));
             if (const QRegularExpressionMatch m = asNames.match(rest); m.hasMatch()) {
@@ -250,10 +272,22 @@ public:
                 picker = word(pickerWords(), m.captured(1).trimmed(), "picker");
                 rest = rest.left(m.capturedStart()).trimmed();
             }
+            if (rest == QLatin1String("check")) {
+                s.filters.push_back(FilterControl::checkBox(caption, field));
+                s.filters.back().hidden = hidden;
+                if (!names.isEmpty())
+                    s.filters.back().objectName = names.first();
+                continue;
+            }
             const int tag = word(operatorWords(), rest, "operator");
             if (tag == 31) {
-                s.filters.push_back(FilterControl::dateBox(QStringLiteral("开始日期"), field, caption, 31));
-                s.filters.push_back(FilterControl::dateBox(QStringLiteral("结束日期"), field, caption, 32));
+                const bool labelled = !endCaption.isEmpty();
+                s.filters.push_back(
+                    FilterControl::dateBox(labelled ? caption : QStringLiteral("开始日期"), field, caption, 31));
+                s.filters.push_back(
+                    FilterControl::dateBox(labelled ? endCaption : QStringLiteral("结束日期"), field, caption, 32));
+            } else if (!endCaption.isEmpty()) {
+                fail(QStringLiteral("only a date range has two labels"));
             } else {
                 s.filters.push_back(FilterControl::edit(caption, field, caption, tag, picker));
             }
@@ -262,6 +296,8 @@ public:
                 fail(QStringLiteral("'as' names each control of '%1' once").arg(field));
             for (std::size_t i = 0; i < std::size_t(names.size()); ++i)
                 s.filters[s.filters.size() - made + i].objectName = names[int(i)];
+            for (std::size_t i = 0; i < made; ++i)
+                s.filters[s.filters.size() - made + i].hidden = hidden;
         }
     }
 
@@ -318,6 +354,55 @@ public:
             row.setup.drillMode = word(buttons, value, "button");
         } else if (name == QLatin1String("order number")) {
             row.setup.orderNoColumn = unquoted(value);
+        } else if (name == QLatin1String("hidden")) {
+            static const QStringList parts = {QStringLiteral("高级查询"), QStringLiteral("时间段"), QStringLiteral("刷新"),
+                                              QStringLiteral("隐藏说明框"), QStringLiteral("打印"), QStringLiteral("导出"),
+                                              QStringLiteral("查询条件"), QStringLiteral("查询面板")};
+            for (const QString& part : splitOutsideQuotes(value, QLatin1Char(','))) {
+                const QString p = unquoted(part).remove(QLatin1Char(' '));
+                if (!parts.contains(p))
+                    fail(QStringLiteral("'%1' is nothing a report hides").arg(p));
+                row.setup.hidden << p;
+            }
+        } else if (name == QLatin1String("drop-down")) {
+            const int colon = value.indexOf(QLatin1Char(':'));
+            const QString field = unquoted(value.left(colon));
+            auto control = std::find_if(row.setup.filters.begin(), row.setup.filters.end(),
+                                        [&](const FilterControl& f) { return f.field == field && f.kind == FilterControl::Edit; });
+            if (colon < 0 || control == row.setup.filters.end())
+                fail(QStringLiteral("a drop-down reads <panel column>: <items>, for an edit of the panel"));
+            control->kind = FilterControl::Combo;
+            for (const QString& item : splitOutsideQuotes(value.mid(colon + 1), QLatin1Char(',')))
+                control->items << unquoted(item);
+        } else if (name == QLatin1String("column sort")) {
+            if (value != QLatin1String("none"))
+                fail(QStringLiteral("column sort is none or left out"));
+            row.setup.columnSort = false;
+        } else if (name == QLatin1String("parameters")) {
+            static const std::vector<std::pair<QString, int>> kinds = {
+                {QStringLiteral("begin date"), ReportParameter::BeginDate},
+                {QStringLiteral("end date"), ReportParameter::EndDate},
+                {QStringLiteral("text"), ReportParameter::Text}, {QStringLiteral("trimmed"), ReportParameter::Trimmed},
+                {QStringLiteral("number"), ReportParameter::Number}, {QStringLiteral("check"), ReportParameter::Check}};
+            static const QRegularExpression paramRe(
+                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number|check)(?:\\s+(\\S+))?$"));
+            for (const QString& part : splitOutsideQuotes(value, QLatin1Char(','))) {
+                const QRegularExpressionMatch m = paramRe.match(part);
+                if (!m.hasMatch())
+                    fail(QStringLiteral("a parameter reads :Name <begin date|end date|text|trimmed|number|check> [column], not '%1'")
+                             .arg(part));
+                ReportParameter p;
+                p.name = m.captured(1);
+                p.kind = ReportParameter::Kind(word(kinds, m.captured(2), "parameter kind"));
+                p.field = unquoted(m.captured(3));
+                if ((p.kind == ReportParameter::BeginDate || p.kind == ReportParameter::EndDate) != p.field.isEmpty())
+                    fail(QStringLiteral("parameter :%1 names a panel column unless it is a date").arg(p.name));
+                row.setup.parameters.push_back(p);
+            }
+        } else if (name == QLatin1String("date check")) {
+            row.setup.dateCheck = value == QLatin1String("none") ? QString() : unquoted(value);
+        } else if (name == QLatin1String("post-pass")) {
+            row.setup.postPass = unquoted(value);
         } else {
             fail(QStringLiteral("'%1' is no setting of a report").arg(name));
         }
@@ -339,6 +424,17 @@ public:
             fail(QStringLiteral("only a detail report's edits are filled from the row"));
         if (!s.documentsByType.empty() && s.documentTypeColumn.isEmpty())
             fail(QStringLiteral("type forms choose a document by type"));
+        for (const ReportParameter& p : s.parameters) {
+            const bool date = p.kind == ReportParameter::BeginDate || p.kind == ReportParameter::EndDate;
+            const int tag = p.kind == ReportParameter::BeginDate ? 31 : 32;
+            if (std::none_of(s.filters.begin(), s.filters.end(), [&](const FilterControl& f) {
+                    return date ? f.tag == tag : f.field.compare(p.field, Qt::CaseInsensitive) == 0;
+                }))
+                fail(date ? QStringLiteral("parameter :%1 needs the panel's date range").arg(p.name)
+                          : QStringLiteral("parameter :%1: the panel has no control on %2").arg(p.name, p.field));
+        }
+        if (!s.postPass.isEmpty() && s.parameters.empty())
+            fail(QStringLiteral("a post-pass belongs to a report with parameters"));
         byPrefix = false;
     }
 
@@ -355,8 +451,10 @@ public:
         s.formName = row.className.mid(1);
         s.caption = unquoted(cells[1]);
         s.dataNo = unquoted(cells[2]);
-        if (!isNone(cells[3]))
-            s.periodField = unquoted(cells[3]);
+        if (auto [period, note] = takeValue(cells[3]); !isNone(period)) {
+            s.periodField = period;
+            s.periodEndsToday = note.contains(QLatin1String("to today"));
+        }
         readDrill(cells[4], s);
         if (!isNone(cells[5]))
             for (const QString& name : splitOutsideQuotes(cells[5], QLatin1Char(',')))
@@ -418,5 +516,8 @@ inline std::vector<ReportRow> readReportTable(const QString& text)
 // a class of its own (a chart row as a chart report). A faulty row throws
 // ReportTableError: the account builder refuses it first.
 void registerReportTable(const QString& text);
+// Every row registered so far, in the order registered (a class registered
+// again keeps its place): what the test of every report walks.
+const std::vector<ReportRow>& registeredReportRows();
 
 } // namespace framework

@@ -79,6 +79,7 @@ TfrmRootReport::TfrmRootReport(ReportSetup setup, QWidget* parent)
     frDBDataSet1 = dtsReport;
     buildLayout();
     buildFilterPanel();
+    dbgReport->setSortOnTitleClick(setup_.columnSort);
 }
 
 TfrmRootReport::~TfrmRootReport() = default;
@@ -203,9 +204,18 @@ void TfrmRootReport::OpenReport(const QString& condition)
         dtsReport->close();
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
-    dtsReport->setFetchOnDemand(true);   // the first screen at once, the rest as it is needed
-    dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
+    if (setup_.parameterVariant()) {
+        // The whole result: the post-pass goes over every row.
+        dtsReport->setFetchOnDemand(false);
+        dtsReport->setCommandText(SqlTemplate);
+        dtsReport->parameters() = ParameterValues();
+    } else {
+        dtsReport->setFetchOnDemand(true);   // the first screen at once, the rest as it is needed
+        dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
+    }
     dtsReport->open();
+    if (setup_.parameterVariant() && !setup_.postPass.isEmpty())
+        runPostPass(setup_.postPass, *dtsReport);
     if (!setup_.costColumns.isEmpty())
         common::ApplyCostVisibility(connection(), *dtsReport, setup_.costColumns.value(0), setup_.costColumns.value(1),
                                     setup_.costColumns.value(2));
@@ -216,10 +226,10 @@ void TfrmRootReport::InitForm()
     TfrmRootMDI::InitForm();
     tbB->setVisible(DrillMode == 1);
     tbC->setVisible(DrillMode == 2);
-    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty()) {
+    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty() && !setup_.parameterVariant()) {
         const QDateTime now = common::GetServerTime(connection());
         const QDate first = common::FirstDayOfMonth(0, now).date();
-        const QDate last = common::LastDayOfMonth(0, now).date();
+        const QDate last = setup_.periodEndsToday ? now.date() : common::LastDayOfMonth(0, now).date();
         setPanelDates(first, last);
         UserCondition = QStringLiteral(" DateDiff(day,%1,'%2')<=0 and DateDiff(day,%1,'%3')>=0 ")
                             .arg(setup_.periodField, first.toString(QStringLiteral("yyyy-MM-dd")),
@@ -228,6 +238,7 @@ void TfrmRootReport::InitForm()
     }
     FixedCondition = orAllRows(FixedCondition);
     UserCondition = orAllRows(UserCondition);
+    applyHidden();
     const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
     SqlTemplate = sql.value_or(QString());
     MainTable = common::TableFromSql(SqlTemplate);
@@ -274,6 +285,10 @@ void TfrmRootReport::ShowFooterSums()
 
 void TfrmRootReport::suiBtQueryClick()
 {
+    if (setup_.parameterVariant()) {
+        RunParameterQuery();
+        return;
+    }
     if (SqlTemplate.isEmpty())
         return;
     BuildFilterRows(*dtsQuery);
@@ -292,6 +307,42 @@ void TfrmRootReport::suiBtQueryClick()
     }
     lblExplain->setText(ConditionText);
     OpenReport(condition);
+}
+
+void TfrmRootReport::RunParameterQuery()
+{
+    if (!setup_.dateCheck.isEmpty()) {
+        const db::Parameters values = ParameterValues();
+        for (const ReportParameter& p : setup_.parameters)
+            if ((p.kind == ReportParameter::BeginDate || p.kind == ReportParameter::EndDate)
+                && values.find(p.name)->value.isNull()) {
+                common::ShowInfo(setup_.dateCheck);
+                return;
+            }
+    }
+    if (SqlTemplate.isEmpty())
+        return;
+    // The panel explains the query; the parameters restrict it.
+    BuildFilterRows(*dtsQuery);
+    ConditionText = common::BuildFilterWhere(*dtsQuery).explain;
+    lblExplain->setText(ConditionText);
+    OpenReport(QString());
+    takeDrillCondition();   // a drill-down's condition is not this report's to run
+}
+
+void TfrmRootReport::applyHidden()
+{
+    const std::pair<const char*, QAction*> buttons[] = {
+        {"高级查询", bQuery}, {"时间段", bOtherC}, {"刷新", bOtherB},
+        {"隐藏说明框", bOtherA}, {"打印", bPrint}, {"导出", bExcel},
+    };
+    for (const auto& [caption, action] : buttons)
+        if (setup_.hidden.contains(QString::fromUtf8(caption)) || (action == bQuery && setup_.parameterVariant()))
+            action->setVisible(false);
+    if (setup_.hidden.contains(QStringLiteral("查询条件")))
+        pnlQueryExplain->setVisible(false);
+    if (setup_.hidden.contains(QStringLiteral("查询面板")))
+        pnlSimpleQuery->setVisible(false);
 }
 
 void TfrmRootReport::AdvancedQuery()

@@ -30,10 +30,12 @@
 
 #include "forms/RootMDI.h"
 #include "framework/reports/ReportSetup.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -117,6 +119,13 @@ public:
     void PrintMenuClick(QAction* sender) override;
     void InitForm() override;
 
+    // The parameter variant's 查 询: checks the dates, explains the panel,
+    // runs the template with the panel's values as its parameters and runs
+    // the post-pass over the rows loaded. A date refused keeps the rows.
+    virtual void RunParameterQuery();
+    // The named parameters of the setup, from the panel.
+    db::Parameters ParameterValues() const;
+
     // ---- Handlers ----------------------------------------------------------------------------------
     void suiBtQueryClick();          // 查 询
     void bQueryExecute();            // the query-mode button: repeats the mode its caption names
@@ -150,10 +159,18 @@ public:
 
 protected:
     void FormShow() override;
+    // Puts a control a report lays out itself on the filter panel: it filters
+    // by the settings' column, caption, operator and picker as the setup's
+    // controls do, and an edit with a picker opens it on a double click and
+    // on Enter.
+    void addFilterControl(QWidget* control, const FilterControl& settings);
 
 private:
     void buildLayout();
     void buildFilterPanel();
+    static void runPostPass(const QString& name, db::DataSet& rows);
+    // Leaves out the tool buttons and panels the setup hides.
+    void applyHidden();
     // Tag 31 controls of the panel get the first day, tag 32 the last.
     void setPanelDates(const QDate& first, const QDate& last);
     // The values of the other report's panel controls its drill-down copies,
@@ -167,6 +184,11 @@ private:
     std::vector<QWidget*> filterControls_;
     bool printing_ = false;
 };
+
+// A pass over the rows a report with parameters loaded (a running balance),
+// named in its setup; the changes stay in the loaded rows.
+using ReportPostPass = std::function<void(db::DataSet& rows)>;
+void registerReportPostPass(const QString& name, ReportPostPass pass);
 
 // Registers a report that is its setup alone: the form registry opens
 // className ("TfrmQryXxx") as a TfrmRootReport on a copy of the setup.

@@ -104,6 +104,9 @@ public:
     // Appends a row and makes its cell in this column (the first visible
     // column when -1) current; false when the grid takes no new row here.
     bool appendRow(int column = -1);
+    // Writes an open cell editor into its field and closes it (a save from a
+    // tool button, which takes no focus from the editor).
+    void commitOpenEditor();
 
 signals:
     void titleClicked(int column);
@@ -143,8 +146,6 @@ private:
     int footerHeight() const;
     int firstVisibleColumn() const;
     bool canAppendRow() const;
-    // Writes an open cell editor into its field and closes it.
-    void commitOpenEditor();
 
     DataSetModel* model_;
     GridItemDelegate* delegate_;

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -447,10 +448,15 @@ void TfrmGuidForm::WorkSpaceLeftClick(QListWidgetItem* entry)
         return;
     if (QWidget* open = ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg")))
         ui::closeForm(open);
+    const QString type = entry->data(KeyRole).toString();
     forms::FormRequest request;
-    request.drillCondition =
-        QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType=") + db::quoted(entry->data(KeyRole).toString());
-    openOwned(QStringLiteral("TfrmQryAllOrderMsg"), std::move(request));
+    request.drillCondition = QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType=") + db::quoted(type);
+    QWidget* overview = openOwned(QStringLiteral("TfrmQryAllOrderMsg"), std::move(request));
+    // Its type box shows the type, and its first 查 询 runs on the condition.
+    if (auto* types = overview->findChild<QComboBox*>(QStringLiteral("suicmbOrderType")))
+        types->setCurrentText(type);
+    if (auto* query = overview->findChild<QPushButton*>(QStringLiteral("suiBtQuery")))
+        query->click();
 }
 
 void TfrmGuidForm::WorkSpaceRightClick(QListWidgetItem* entry)

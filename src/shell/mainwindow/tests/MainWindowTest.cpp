@@ -40,6 +40,8 @@ void addCustomReport(testing_support::AccountFixture& account, const QString& id
                      .arg(id, name));
     account.exec(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql,ModuleId) Values('SQLUserReport%1','%2','自定义报表','Select * From JBUser','99%1')")
                      .arg(id, name));
+    account.exec(QStringLiteral("Insert Into XTSqlField(DataNo,SerialNo,SqFieldName,SqCFieldName,CClientName) Values('SQLUserReport%1',1,'UserName','操作员','操作员')")
+                     .arg(id));
     if (withDate)
         account.exec(QStringLiteral("Insert Into XTJDQry(QryId,ModuleId,DateFlag,dtMemo,StopFlag) Values('Q%1','99%1',1,'BillDate',0)").arg(id));
 }
@@ -86,6 +88,20 @@ TEST(MainWindow, HandoverItemsFollowTheProductionOptions)
         EXPECT_EQ(fx.item("N227")->isVisible(), !skip);
         EXPECT_TRUE(fx.item("N56")->isVisible());
     }
+}
+
+TEST(MainWindow, AUserDefinedReportWhoseDateRowIsStoppedRunsWithoutDates)
+{
+    MainWindowFixture fx;
+    addCustomReport(fx.account, "05", QStringLiteral("停用日期的报表"), true);
+    fx.account.exec("Update XTJDQry Set StopFlag=1 Where QryId='Q05'");
+    fx.open();
+    fx.click("NUserReport05");
+    QStringList runners;
+    for (QWidget* form : innerForms(*fx.window))
+        if (form->objectName().startsWith("frmText"))
+            runners << form->objectName();
+    EXPECT_EQ(runners, QStringList{"frmText1"});
 }
 
 TEST(MainWindow, UserDefinedReportsFollowOtherReportsAndOpenOnceWithTheirRunner)

@@ -5,7 +5,7 @@
 // drills into the reports and the notice board.
 
 #include "common/ProcessValues.h"
-#include "forms/registry/NotBuiltForm.h"
+#include "forms/RootForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QApplication>
@@ -206,10 +207,13 @@ TEST_F(GuidFixture, LinesOpenTheirReportOrNotice)
 {
     TfrmGuidForm* guide = openGuide();
     guide->WorkSpaceLeftClick(entryNamed(guide->suiListWSPLeft, QStringLiteral("采购收货入库单")));
-    // The overview report is not built yet: the registry's stand-in opens, with the request.
-    auto* first = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
+    // The overview opens on the request, its type box showing the type.
+    auto* first = qobject_cast<forms::TfrmRoot*>(ui::findMdiForm(QStringLiteral("frmQryAllOrderMsg")));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->request().drillCondition, QStringLiteral(" IsNull(CheckFlag,0)=0 And OrderType='采购收货入库单'"));
+    auto* types = first->findChild<QComboBox*>(QStringLiteral("suicmbOrderType"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), QStringLiteral("采购收货入库单"));
     EXPECT_EQ(first->windowTitle(), QStringLiteral("单据汇总信息"));
     EXPECT_EQ(ui::ownerOf(first), guide);
     guide->WorkSpaceLeftClick(entryNamed(guide->suiListWSPLeft, QStringLiteral("采购费用单")));

@@ -1,6 +1,10 @@
 #include "framework/reports/tests/fixturereport/FxReports.h"
 
 #include "framework/reports/ReportTable.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
+
+#include <QHash>
 
 QString fixturereportReportTable();
 
@@ -17,6 +21,18 @@ framework::ReportSetup fxSetup(const QString& className)
 void registerModule()
 {
     framework::registerReportTable(fixturereportReportTable());
+    // The ledger's balance: the amounts summed down the rows, per goods.
+    framework::registerReportPostPass(QStringLiteral("running balance"), [](db::DataSet& rows) {
+        QHash<QString, double> balances;
+        for (rows.first(); !rows.eof(); rows.next()) {
+            double& balance = balances[rows.fieldByName(QStringLiteral("GoodsNo")).asString()];
+            balance += rows.fieldByName(QStringLiteral("Amount")).asFloat();
+            rows.edit();
+            rows.fieldByName(QStringLiteral("Balance")).setAsFloat(balance);
+            rows.post();
+        }
+        rows.first();
+    });
 }
 
 } // namespace fixturereport

@@ -23,10 +23,14 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/TemplateModule.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -552,6 +556,12 @@ TEST_F(FxReportTest, ThePanelMakesOneRowPerColumnAndRangesByColumn)
     edit(&report, "edtEndDate")->setText(QStringLiteral("2024-13-31"));   // no date: no part of the range
     edit(&report, "edtQuantity")->clear();
     EXPECT_EQ(rows(), QStringList{u("a.OrderDate|属于|2024-03-01|2024-03-01至")});
+    {
+        db::DataSet set;
+        report.BuildFilterRows(set);
+        EXPECT_EQ(common::BuildFilterWhere(set).where.trimmed(), QStringLiteral("and DateDiff(day,a.OrderDate,'2024-03-01')<=0"))
+            << "one valid date compares that date only";
+    }
 
     // A category filters by the path picked while its edit shows a name.
     edit(&report, "edtBeginDate")->clear();
@@ -623,4 +633,131 @@ TEST_F(FxReportTest, PictureOfAReportWithItsPanel)
     report->resize(980, 520);
     testing_support::settle();
     EXPECT_FALSE(testing_support::saveScreenshot(report, QStringLiteral("report_with_panel")).isEmpty());
+}
+
+TEST_F(FxReportTest, APeriodEndingTodayAndHiddenButtonsPanelsAndEdits)
+{
+    account.exec(u("Insert Into FxSale(LineNo,OrderNo,OrderDate,OrderType,GoodsNo,GoodsName,ClientName,Quantity,Amount,"
+                   "Hidden) Values(6,'SO-6','2024-03-20','进货订单','G1','螺丝','甲',1,1,0)"));
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleToDate"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"})) << "the month's first day to the server's day";
+    EXPECT_EQ(edit(report, "edtEndDate")->text(), QStringLiteral("2024-03-05"));
+    for (QAction* hidden : {report->bOtherC, report->bOtherB, report->bExcel})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    for (QAction* shown : {report->bQuery, report->bOtherA, report->bPrint})
+        EXPECT_TRUE(shown->isVisible()) << shown->text().toStdString();
+    EXPECT_TRUE(report->pnlQueryExplain->isHidden());
+    EXPECT_FALSE(report->pnlSimpleQuery->isHidden());
+    // The hidden edit stays out of sight but filters once code fills it.
+    QLineEdit* client = edit(report, "edtClient");
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(client->isHidden());
+    client->setText(u("乙"));
+    report->suiBtQuery->click();
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"2", "4"}));
+
+    auto* chart = open<framework::TfrmRootQryChart>(QStringLiteral("TfrmFxQrySaleChartBare"));
+    ASSERT_NE(chart, nullptr);
+    for (QAction* hidden : {chart->bQuery, chart->bOtherC, chart->bOtherA, chart->bOtherB})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    EXPECT_TRUE(chart->pnlQueryExplain->isHidden());
+    EXPECT_TRUE(chart->pnlSimpleQuery->isHidden());
+    EXPECT_EQ(chart->LabelField, QStringLiteral("GoodsName"));
+    EXPECT_EQ(chart->barValues().size(), 3u) << "the label and value columns come from the row";
+}
+
+TEST_F(FxReportTest, AReportWithParametersTakesThemFromItsPanelWhichOnlyExplains)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleLedger"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->bQuery->isVisible()) << "高级查询 is hidden";
+    EXPECT_EQ(report->lblExplain->text(), QString()) << "no preset";
+    auto* hiddenLines = qobject_cast<QCheckBox*>(report->filterControl(QStringLiteral("chkHidden")));
+    ASSERT_NE(hiddenLines, nullptr);
+
+    struct Case {
+        const char *begin, *end, *goods, *minQty;
+        bool withHidden;
+        const char* client;          // the hidden edit, filled by code: explained, never filtering
+        QStringList lines;           // in the template's order
+        QStringList balances;        // the post-pass's running balance per goods
+        const char* explain;
+    };
+    const Case cases[] = {
+        {"2024-02-01", "2024-03-31", "", "", false, "", {"3", "1", "5", "2"}, {"50.00", "100.00", "5.00", "120.00"},
+         "【时间段：2024-02-01至2024-03-31】 "},
+        {"2024-03-01", "2024-03-31", "", "5", false, "", {"1"}, {"100.00"},
+         "【时间段：2024-03-01至2024-03-31】 并且【最小数量 大于等于 5】 "},
+        {"2024-03-01", "2024-03-31", "", "5", true, "", {"1", "4"}, {"100.00", "70.00"},
+         "【时间段：2024-03-01至2024-03-31】 并且【最小数量 大于等于 5】 "},
+        // A number that is none is Null: any quantity. A name is trimmed.
+        {"2024-03-01", "2024-03-31", "  螺丝 ", "abc", false, "甲", {"1", "2"}, {"100.00", "120.00"},
+         "【时间段：2024-03-01至2024-03-31】 并且【商品名称 包含   螺丝 】 并且【最小数量 大于等于 abc】 并且【客户 等于 甲】 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.explain);
+        edit(report, "edtBeginDate")->setText(QString::fromLatin1(c.begin));
+        edit(report, "edtEndDate")->setText(QString::fromLatin1(c.end));
+        edit(report, "edtGoods")->setText(u(c.goods));
+        edit(report, "edtMinQty")->setText(QString::fromLatin1(c.minQty));
+        edit(report, "edtClient")->setText(u(c.client));
+        hiddenLines->setChecked(c.withHidden);
+        report->suiBtQuery->click();
+        EXPECT_EQ(column(report, "LineNo"), c.lines);
+        EXPECT_EQ(column(report, "Balance"), c.balances);
+        EXPECT_EQ(report->lblExplain->text(), u(c.explain));
+    }
+
+    // A missing or impossible date is refused and the rows stay.
+    for (const char* end : {"", "2024-02-30"}) {
+        SCOPED_TRACE(end);
+        edit(report, "edtEndDate")->setText(QString::fromLatin1(end));
+        script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
+        report->suiBtQuery->click();
+        EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2"}));
+    }
+    EXPECT_TRUE(script.allUsed());
+
+    // Marking a column does not sort the rows.
+    edit(report, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    edit(report, "edtGoods")->clear();
+    report->suiBtQuery->click();
+    const QStringList delivered = column(report, "LineNo");
+    emit report->dbgReport->horizontalHeader()->sectionClicked(report->dbgReport->columnOfField(QStringLiteral("Amount")));
+    EXPECT_TRUE(report->dbgReport->sortMarks().empty());
+    EXPECT_EQ(column(report, "LineNo"), delivered);
+
+    // A report's own wording of the date check.
+    framework::ReportSetup worded = fixturereport::fxSetup(QStringLiteral("TfrmFxQrySaleLedger"));
+    worded.dateCheck = u("请输入查询的起止日期！");
+    auto* own = new TfrmRootReport(worded);
+    ui::showMdi(own);
+    testing_support::settle();
+    script.answer(ui::Answer::Ok, u("请输入查询的起止日期！"));
+    own->suiBtQuery->click();
+
+    // A report that checks no date takes a missing one as Null, and its
+    // texts as typed.
+    TfrmRootReport* any = open(QStringLiteral("TfrmFxQrySaleLedgerAll"));
+    ASSERT_NE(any, nullptr);
+    edit(any, "edtBeginDate")->setText(QStringLiteral("2024-03-02"));
+    any->suiBtQuery->click();
+    EXPECT_EQ(column(any, "LineNo"), (QStringList{"5", "2"}));
+    edit(any, "edtGoods")->setText(u(" 螺丝"));
+    any->suiBtQuery->click();
+    EXPECT_EQ(column(any, "LineNo"), QStringList()) << "\" 螺丝\" as typed";
+    EXPECT_TRUE(script.allUsed());
+    report->resize(980, 520);
+    testing_support::settle();
+    testing_support::saveScreenshot(report, QStringLiteral("report_parameters"));
+}
+
+TEST_F(FxReportTest, EveryReportOfTheTableOpensQueriesAndDrills)
+{
+    testing_support::ReportWalk walk{area, QStringLiteral("fixturereport")};
+    ASSERT_FALSE(framework::registeredReportRows().empty());
+    for (const framework::ReportRow& row : framework::registeredReportRows())
+        walk.walk(row);
+    EXPECT_EQ(walk.pictured.size(), 5);
 }

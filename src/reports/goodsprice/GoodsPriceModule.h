@@ -1,0 +1,8 @@
+#pragma once
+// The goods price grid's registration.
+
+namespace goodsprice {
+
+void registerModule();
+
+} // namespace goodsprice

@@ -1,0 +1,51 @@
+// Every report the program registers, walked on the demonstration account
+// with documents of each area: opened as the menu opens it, its default
+// query run, its footer and drill-key columns found, one row drilled and its
+// explanation checked; one picture per family. A report added to a module's
+// table of reports joins the walk by itself.
+#include "framework/reports/ReportTable.h"
+#include "shell/ModuleRegistry.h"
+#include "support/FormFixture.h"
+#include "platform/ui/FormHost.h"
+#include "support/ReportWalk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EveryReportTest : ::testing::Test {
+    testing_support::AccountFixture account{{.backup = QStringLiteral("Data/yszt.dat")}};
+    QMdiArea area;
+    testing_support::ScriptedDialogs script;
+
+    void SetUp() override
+    {
+        area.resize(1100, 700);
+        area.show();
+        ui::setMdiArea(&area);
+        shell::registerModules();
+        // Documents of the month (server date 2024-03-05) in purchasing, sales and the stores.
+        account.exec({
+            "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-T1','2024-03-02',0)",
+            "Insert Into XSOrder(OrderNo,OrderDate,CheckFlag) Values('XS-T1','2024-03-03',1)",
+            "Insert Into CKMove(OrderNo,OrderDate,CheckFlag) Values('DB-T1','2024-03-04',0)",
+        });
+    }
+
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        testing_support::settle();
+        ui::setMdiArea(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(EveryReportTest, EveryRegisteredReportOpensQueriesAndDrills)
+{
+    testing_support::ReportWalk walk{area, QStringLiteral("every_report")};
+    ASSERT_FALSE(framework::registeredReportRows().empty());
+    for (const framework::ReportRow& row : framework::registeredReportRows())
+        walk.walk(row);
+}

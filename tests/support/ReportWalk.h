@@ -1,0 +1,31 @@
+#pragma once
+// The walk of the test of every report: each row of the report tables opened
+// through the form registry as the menu opens it, its default query run, its
+// footer, drill-key, document, cost and chart columns found among the fields
+// of its rows, its first row drilled (the detail report or document window
+// found, owned by the report, on the row's key or number) and its
+// explanation checked; the first report of each family is pictured. A report
+// added to a module's table joins the walk by itself.
+
+#include "framework/reports/ReportTable.h"
+
+#include <QSet>
+#include <QString>
+
+class QMdiArea;
+
+namespace testing_support {
+
+struct ReportWalk {
+    QMdiArea& area;
+    QString picturePrefix;        // pictures: <prefix>_<family>.png
+    QSet<QString> pictured;       // the families pictured so far
+
+    // Walks one row; failures are test failures naming the report.
+    void walk(const framework::ReportRow& row);
+
+    // The family of a row: chart, parameters, detail, document or plain.
+    static QString familyOf(const framework::ReportRow& row);
+};
+
+} // namespace testing_support
