@@ -81,7 +81,7 @@ void ReportWalk::walk(const framework::ReportRow& row)
     const QDate today = common::GetServerTime(report->connection()).date();
     const QDate first = common::FirstDayOfMonth(0, QDateTime(today, QTime())).date();
     const QDate last = s.periodEndsToday ? today : common::LastDayOfMonth(0, QDateTime(today, QTime())).date();
-    const bool preset = !s.periodField.isEmpty() && !s.parameterVariant();
+    const bool preset = !s.periodField.isEmpty();
     if (preset)
         EXPECT_EQ(report->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
 
@@ -123,7 +123,9 @@ void ReportWalk::walk(const framework::ReportRow& row)
             EXPECT_EQ(opened.front()->objectName(), forms::formNameOf(s.detailReport));
             if (auto* detail = qobject_cast<framework::TfrmRootReport*>(opened.front())) {
                 EXPECT_TRUE(detail->dtsReport->isOpen());
-                EXPECT_EQ(detail->ConditionText, report->ConditionText) << "the summary's explanation";
+                // A detail with parameters explains its own panel.
+                if (!detail->setup().parameterVariant())
+                    EXPECT_EQ(detail->ConditionText, report->ConditionText) << "the summary's explanation";
             }
         } else {
             const QString form = number.isEmpty() ? QString() : report->DocumentFormOfRow();
