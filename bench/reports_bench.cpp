@@ -6,13 +6,12 @@
 // - a detail report over 1,000,000 stock-out lines joined to their goods,
 //   client and store, with two footer sums;
 // - the overview of every document (the all-documents view, a union over
-//   every document table) over 200,000 documents of all types in the month,
-//   in date order.
+//   every document table) over 200,000 documents of all types in the month.
 //
 // The plain side runs the same queries by hand through SQLite on the same
 // file, statements prepared once: the first screen's rows and one aggregate
-// statement for the count and the sums; for the overview the same union,
-// sorted the same way, with the month as a range.
+// statement for the count and the sums; for the overview the same union
+// with the month as a range.
 
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
@@ -220,8 +219,7 @@ const char* const documentTables[] = {
 
 const char* const plainOverviewFirstScreen =
     "SELECT a.OrderNo,a.OrderType,a.OrderDate,CASE WHEN IFNULL(a.CheckFlag,0)=0 THEN '未审核' ELSE '已审核' END,"
-    "a.ModuleName FROM V_JXCAllOrder a WHERE a.OrderDate>='2024-03-01' AND a.OrderDate<'2024-04-01' "
-    "ORDER BY a.OrderDate,a.OrderNo LIMIT 40";
+    "a.ModuleName FROM V_JXCAllOrder a WHERE a.OrderDate>='2024-03-01' AND a.OrderDate<'2024-04-01' LIMIT 40";
 const char* const plainOverviewCount =
     "SELECT count(*) FROM V_JXCAllOrder a WHERE a.OrderDate>='2024-03-01' AND a.OrderDate<'2024-04-01'";
 

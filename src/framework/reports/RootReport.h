@@ -127,7 +127,9 @@ public:
     db::Parameters ParameterValues() const;
 
     // ---- Handlers ----------------------------------------------------------------------------------
-    void suiBtQueryClick();          // 查 询
+    // 查 询; a report with a query of its own (a pivot it builds itself)
+    // replaces it.
+    virtual void suiBtQueryClick();
     void bQueryExecute();            // the query-mode button: repeats the mode its caption names
     void SetQueryMode(bool advanced);// the query-mode menu
     void bRefreshExecute();          // 刷新

@@ -195,6 +195,7 @@ void TfrmCreateMode::reportScrolled()
         dtsFields->close();
     }
     const QString dataNo = dtsReports->isEmpty() ? QString() : dtsReports->fieldByName(QStringLiteral("DataNo")).asString();
+    loadedDataNo_ = dtsReports->isEmpty() || dtsReports->state() == db::DataSetState::Insert ? QString() : dataNo;
     dtsFields->setCommandText(QStringLiteral("Select* From XTSqlField   where DataNo=:DataNo Order By SerialNo"));
     dtsFields->parameters().set(QStringLiteral("DataNo"), dataNo);
     dtsFields->open();
@@ -290,7 +291,9 @@ void TfrmCreateMode::suiButton4Click()
         }
         if (dtsReports->state() != db::DataSetState::Browse)
             dtsReports->post();
-        dtsReports->updateBatch();
+        // The report row by a statement of its own: it counts as written only
+        // once the whole save is committed, so a failed save leaves it to the next.
+        writeReportRow(loadedDataNo_);
         dtsFields->updateBatch();
         connection().commitTrans();
     } catch (const std::exception&) {
@@ -304,7 +307,34 @@ void TfrmCreateMode::suiButton4Click()
                 dtsReports->fieldByName(QStringLiteral("ModuleId")).setAsString(moduleId);
         }
         inform(QStringLiteral("保存数据失败！"));
+        return;
     }
+    // The list as saved, on the report just written.
+    openReports(QString());
+    dtsReports->locate(QStringLiteral("DataNo"), db::Value(dataNo));
+}
+
+void TfrmCreateMode::writeReportRow(const QString& oldDataNo)
+{
+    db::Parameters p;
+    for (const char* text : {"DataNo", "Name", "DataType", "DataSql", "ModuleId"}) {
+        const db::Field field = dtsReports->fieldByName(QString::fromLatin1(text));
+        p.set(QString::fromLatin1(text), field.isNull() ? db::Value() : db::Value(field.asString()));
+    }
+    for (const char* flag : {"ClientUseFlag", "StopFlag"})
+        p.set(QString::fromLatin1(flag), dtsReports->fieldByName(QString::fromLatin1(flag)).asBoolean() ? 1 : 0);
+    p.set(QStringLiteral("OldDataNo"), oldDataNo);
+    // A row never written (new, or added and not saved yet) is inserted.
+    if (!oldDataNo.isEmpty()
+        && connection().execute(QStringLiteral("Update XTSqlData Set DataNo=:DataNo,Name=:Name,DataType=:DataType,"
+                                               "DataSql=:DataSql,ClientUseFlag=:ClientUseFlag,ModuleId=:ModuleId,"
+                                               "StopFlag=:StopFlag Where DataNo=:OldDataNo"),
+                                &p)
+               > 0)
+        return;
+    connection().execute(QStringLiteral("Insert Into XTSqlData(DataNo,Name,DataType,DataSql,ClientUseFlag,ModuleId,StopFlag) "
+                                        "Values(:DataNo,:Name,:DataType,:DataSql,:ClientUseFlag,:ModuleId,:StopFlag)"),
+                         &p);
 }
 
 void TfrmCreateMode::suiButton5Click()

@@ -62,6 +62,10 @@ private:
     void openReports(const QString& search);
     void reportScrolled();
     QWidget* showOwned(const QString& className);
+    // Writes the current report row (a new one, or the one read under oldDataNo).
+    void writeReportRow(const QString& oldDataNo);
+
+    QString loadedDataNo_;   // the key the current report was read under; empty for a new one
 };
 
 } // namespace customreports

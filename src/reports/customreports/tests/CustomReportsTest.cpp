@@ -217,6 +217,36 @@ TEST_F(CustomReportsTest, TheDesignerSavesRenamesAndDeletesAReportWithItsModule)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(CustomReportsTest, AFailedSaveWritesNoModuleAndKeepsTheEditsForTheNextSave)
+{
+    account.exec(QStringLiteral("Delete From XTModule Where MenuName Like 'Z%'"));
+    TfrmCreateMode* form = designer();
+    ASSERT_NE(form, nullptr);
+    form->suiButton1->click();
+    form->dtsReports->fieldByName(QStringLiteral("DataNo")).setAsString(QStringLiteral("SQLUR09"));
+    form->dtsReports->fieldByName(QStringLiteral("Name")).setAsString(u("操作日志"));
+    form->dtsReports->fieldByName(QStringLiteral("DataSql")).setAsString(u(LogSql));
+    form->dtsFields->append();
+    form->dtsFields->fieldByName(QStringLiteral("SqCFieldName")).setAsString(u("操作员"));   // no field name yet
+    form->dtsFields->post();
+    form->edtModuleNo->setText(QStringLiteral("urLog9"));
+    script.answer(ui::Answer::Ok, u("保存数据失败！"));
+    form->suiButton4->click();
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTModule Where ModuleNo='urLog9'")), 0);
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTSqlData Where DataNo='SQLUR09'")), 0);
+    EXPECT_TRUE(form->dtsReports->fieldByName(QStringLiteral("ModuleId")).isNull()) << "no key to a module that is not there";
+
+    form->dtsFields->first();
+    form->dtsFields->edit();
+    form->dtsFields->fieldByName(QStringLiteral("SqFieldName")).setAsString(QStringLiteral("UserNo"));
+    form->dtsFields->post();
+    form->suiButton4->click();
+    EXPECT_EQ(text(QStringLiteral("Select b.MenuName From XTSqlData a Inner Join XTModule b On a.ModuleId=b.ModuleId Where a.DataNo='SQLUR09'")),
+              QStringLiteral("Z1"));
+    EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTModule Where ModuleNo='urLog9'")), 1);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(CustomReportsTest, TheFieldEditorRefusesANinthFieldAndSavesADateRowEmpty)
 {
     addReport(QStringLiteral("SQLUR01"), QStringLiteral("UR0001"), QStringLiteral("urLog"));
