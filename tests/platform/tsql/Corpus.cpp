@@ -173,11 +173,13 @@ std::vector<Template> builtTemplates()
         if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             db::tsql::registerFunctions(h, [] { return QDateTime(); }); // the text columns' collation
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(h, "SELECT DataNo, DataSql FROM XTSqlData WHERE ifnull(DataSql,'')<>'' ORDER BY DataNo", -1, &st,
-                                   nullptr) == SQLITE_OK) {
+            if (sqlite3_prepare_v2(h, "SELECT DataNo, DataSql, DataType FROM XTSqlData WHERE ifnull(DataSql,'')<>'' ORDER BY DataNo",
+                                   -1, &st, nullptr) == SQLITE_OK) {
+                const auto text = [&st](int column) {
+                    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+                };
                 while (sqlite3_step(st) == SQLITE_ROW)
-                    out.push_back({QString::fromLatin1(file), QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+                    out.push_back({QString::fromLatin1(file), text(0), text(1), text(2)});
             }
             sqlite3_finalize(st);
         }

@@ -40,6 +40,7 @@ std::vector<std::vector<Sent>> readStatementGroups(const char* file);
 struct Template {
     QString file;   // "Data/Korv.dat"
     QString dataNo, sql;
+    QString dataType;   // "报表", "参数报表" (run with named parameters), ...
 };
 inline constexpr const char* kAccountFiles[] = {"Data/Korv.dat", "Data/yszt.dat"};
 std::vector<Template> builtTemplates();

@@ -6,6 +6,7 @@
 #include "TsqlFixture.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/StatementLog.h"
 #include "support/AccountFixture.h"
 #include "support/ProgramFolder.h"
 
@@ -90,7 +91,19 @@ TEST(CorpusTemplates, EveryTemplateOfTheBuiltAccountsOpensOnAFreshAccount)
             restored = t.file;
         }
         try {
-            testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
+            if (t.dataType == QStringLiteral("参数报表")) {
+                // A report run with named parameters, all Null.
+                const db::StatementLog::Pause notTheProgramsOwn;
+                db::DataSet query(account.get());
+                query.setLockType(db::LockType::ReadOnly);
+                query.setCommandText(t.sql);
+                static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+                for (auto m = parameter.globalMatch(t.sql); m.hasNext();)
+                    query.parameters().set(m.next().captured(1), db::Value());
+                query.open();
+            } else {
+                testing_support::openReadOnly(*account, withNeutralCondition(t.sql));
+            }
         } catch (const db::Error& e) {
             ADD_FAILURE() << t.file.toStdString() << " template " << t.dataNo.toStdString() << ": " << e.message().toStdString();
         }
