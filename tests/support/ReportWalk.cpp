@@ -81,7 +81,7 @@ void ReportWalk::walk(const framework::ReportRow& row)
     const QDate today = common::GetServerTime(report->connection()).date();
     const QDate first = common::FirstDayOfMonth(0, QDateTime(today, QTime())).date();
     const QDate last = s.periodEndsToday ? today : common::LastDayOfMonth(0, QDateTime(today, QTime())).date();
-    const bool preset = !s.periodField.isEmpty() && !s.parameterVariant();
+    const bool preset = !s.periodField.isEmpty();
     if (preset)
         EXPECT_EQ(report->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
 

@@ -18,7 +18,8 @@ namespace framework {
 //
 // Operator codes: 11 等于, 12 不等于, 13 大于, 14 小于, 15 大于等于, 16 小于等于 (numbers);
 // 21 等于, 22 不等于, 23 包含, 24 不包含, 25 左包含, 26 右包含 (text); 4 a category
-// path; 31 the first and 32 the last day of a date range, 33 a single day.
+// path; 31 the first and 32 the last day of a date range, 33 a single day;
+// any other code (0) no condition.
 // Picker codes: 1 supplier, 2 client, 3 store, 4 settlement account,
 // 5 department, 6 salesman, 7 goods, 8 supplier category, 9 client category,
 // 10 goods category, 11 expense item, 12 shop, 13 cashier, 31 and 32 store
@@ -168,7 +169,9 @@ struct ReportSetup {
     // first checks both dates and shows dateCheck when one is not a date
     // (empty dateCheck: no check, a missing date is Null). The rows loaded
     // then go through the post-pass of that name (registerReportPostPass),
-    // whose changes are never saved. 高级查询 is hidden.
+    // whose changes are never saved. 高级查询 is hidden. With a period column
+    // the month is preset in the panel and the explanation, but only after
+    // the first opening, which runs with the parameters not yet set.
     std::vector<ReportParameter> parameters;
     QString dateCheck = QStringLiteral("请选择开始日期和结束日期！");
     QString postPass;

@@ -56,7 +56,8 @@
 // preset ending today, or none (a note in brackets may follow).
 // A panel control followed by "(hidden)" is on the panel but not shown; one
 // whose operator is the word "check" is a tick box, one whose operator is
-// "month" a chooser of a month set to the server's date.
+// "month" a chooser of a month set to the server's date, and one whose
+// operator is "no condition" an edit that filters nothing.
 // Wherever a document's form class stands, "TfrmX or TfrmY by "PD"" opens
 // TfrmX when the row's number contains "PD", else TfrmY.
 
@@ -99,6 +100,9 @@ inline const std::vector<std::pair<QString, int>>& operatorWords()
         {QStringLiteral("="), 21}, {QStringLiteral("≠"), 22}, {QStringLiteral("contains"), 23},
         {QStringLiteral("not contains"), 24}, {QStringLiteral("ends with"), 25}, {QStringLiteral("starts with"), 26},
         {QStringLiteral("in category"), 4}, {QStringLiteral("from/to"), 31},
+        // An edit of the panel that adds no condition: its text only fills a
+        // parameter, a drill-down or the user's eye.
+        {QStringLiteral("no condition"), 0},
     };
     return words;
 }

@@ -236,24 +236,36 @@ void TfrmRootReport::InitForm()
     for (QWidget* control : filterControls_)
         if (auto* date = qobject_cast<ui::DateEdit*>(control))
             date->setDateOrNull(common::GetServerTime(connection()).date());
-    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty() && !setup_.parameterVariant()) {
+    // The preset month. A report with parameters opens before its panel
+    // holds the dates, its parameters not yet set; the month waits in the
+    // panel for the first 查 询.
+    QDate presetFirst;
+    QDate presetLast;
+    if (!setup_.periodField.isEmpty() && UserCondition.isEmpty()) {
         const QDateTime now = common::GetServerTime(connection());
-        const QDate first = common::FirstDayOfMonth(0, now).date();
-        const QDate last = setup_.periodEndsToday ? now.date() : common::LastDayOfMonth(0, now).date();
-        setPanelDates(first, last);
+        presetFirst = common::FirstDayOfMonth(0, now).date();
+        presetLast = setup_.periodEndsToday ? now.date() : common::LastDayOfMonth(0, now).date();
+        if (!setup_.parameterVariant())
+            setPanelDates(presetFirst, presetLast);
         UserCondition = QStringLiteral(" DateDiff(day,%1,'%2')<=0 and DateDiff(day,%1,'%3')>=0 ")
-                            .arg(setup_.periodField, first.toString(QStringLiteral("yyyy-MM-dd")),
-                                 last.toString(QStringLiteral("yyyy-MM-dd")));
+                            .arg(setup_.periodField, presetFirst.toString(QStringLiteral("yyyy-MM-dd")),
+                                 presetLast.toString(QStringLiteral("yyyy-MM-dd")));
         ConditionText = QStringLiteral("【 时间段:本月 】");
     }
+    const auto presetParameterDates = [&] {
+        if (presetFirst.isValid() && setup_.parameterVariant())
+            setPanelDates(presetFirst, presetLast);
+    };
     FixedCondition = orAllRows(FixedCondition);
     UserCondition = orAllRows(UserCondition);
     applyHidden();
     const std::optional<QString> sql = common::GetModuleSql(connection(), DataNo);
     SqlTemplate = sql.value_or(QString());
     MainTable = common::TableFromSql(SqlTemplate);
-    if (SqlTemplate.isEmpty())
+    if (SqlTemplate.isEmpty()) {
+        presetParameterDates();
         return;
+    }
     // The columns and their footer sums are there before the rows: the
     // lines are counted by the sums' own aggregate, one pass over them.
     LoadGridLayout(dbgReport, DataNo);
@@ -261,6 +273,7 @@ void TfrmRootReport::InitForm()
     if (summedBeforeOpening)
         ShowFooterSums();
     OpenReport(JoinConditions(FixedCondition, UserCondition));
+    presetParameterDates();
     lblExplain->setText(ConditionText);
     BuildPrintMenu();
     if (SumFields.isEmpty())
@@ -585,12 +598,13 @@ QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QStrin
     QWidget* form = forms::createForm(className, request);
     ui::setOwner(form, this);
     auto* detail = qobject_cast<TfrmRootReport*>(form);
-    if (detail)
-        detail->copyPanelFrom(*this);
     ui::showMdi(form);
     ui::activateForm(form);
-    if (detail)
+    // Once it has opened on its preset: the panel values come after the month.
+    if (detail) {
+        detail->copyPanelFrom(*this);
         detail->suiBtQueryClick();
+    }
     return form;
 }
 

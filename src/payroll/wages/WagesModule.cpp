@@ -3,6 +3,7 @@
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
 #include "framework/reports/ReportTable.h"
+#include "payroll/wages/GZJSDetailReport.h"
 #include "payroll/wages/PayrollDocuments.h"
 #include "payroll/wages/WageEntry.h"
 #include "payroll/wages/WageItems.h"
@@ -33,6 +34,7 @@ void registerModule()
         for (const framework::FinderSetup& finder : finders)
             framework::registerFinder(finder);
         framework::registerReportTable(wagesReportTable());
+        registerGZJSDetailReport(wagesReportTable());
     });
 }
 

@@ -530,6 +530,8 @@ QString DataGrid::footerText(int column) const
     const GridColumn& c = model_->columns()[column];
     if (c.footerCaption)
         return footerCaption();
+    if (!c.footerFixed.isNull())
+        return c.footerFixed;
     const int f = model_->fieldIndex(column);
     if (!c.footerSum || f < 0)
         return {};

@@ -74,7 +74,7 @@ public:
     bool isFooterVisible() const { return footerVisible_; }
     QString footerCaption() const { return QStringLiteral("合计"); }
     // The footer text of a column: the caption under the column that carries
-    // it, else its sum written as the column's cells write numbers (display
+    // it, else its fixed text, else its sum written as the column's cells write numbers (display
     // format, else the general form), or empty.
     QString footerText(int column) const;
     void setRowNumbersVisible(bool visible);

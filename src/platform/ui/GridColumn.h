@@ -22,6 +22,7 @@ struct GridColumn {
     QStringList pickList;                         // the cell editor offers these texts
     bool footerSum = false;                       // the footer shows the column's sum, written as its cells are
     bool footerCaption = false;                   // the footer shows "合计" centred here, and no sum
+    QString footerFixed;                          // not null: the footer shows this text, and no sum
 
     // A column of the width given, or of the default width when it is 0 or less.
     static int widthOrDefault(int width) { return width > 0 ? width : DefaultColumnWidth; }

@@ -1,10 +1,12 @@
 // The CRM code tables' window (pages loaded once, the editors' required
 // fields and the database's refusals) and the client analysis reports (the
-// summaries drilling into their details) on a real account.
+// summaries drilling into their details, the charts counting the clients)
+// on a real account.
 #include "crm/clients/FollowUpEditors.h"
 #include "crm/clients/KHBaseData.h"
 #include "crm/clients/tests/ClientsFixture.h"
 
+#include "framework/reports/RootQryChart.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -12,11 +14,14 @@
 #include "support/Screenshots.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <map>
 
 using namespace clients;
 using clients_test::ClientsFixture;
@@ -201,4 +206,73 @@ TEST_F(ReportsTest, TheSummariesOpenOnEveryRowAndDrillIntoTheirDetails)
     forms.emplace_back(contacts);
     EXPECT_EQ(column(contacts, "ContactNo"), (QStringList{"C1", "C2"}));
     EXPECT_EQ(edit(contacts, "suiEdtClient")->text(), u("东方公司"));
+}
+
+TEST_F(ReportsTest, TheChartsCountTheClientsInBarsAndSlicesTitledWithTheirCaption)
+{
+    // Three clients of the first code, one of the second, one of none.
+    const char* codeTables[][3] = {
+        {"JBClientLevel", "ClientLevelNo", "LevelName"},   {"KHBSourece", "KHSoureceNo", "KHSoureceName"},
+        {"KHBClientKind", "ClientKindNo", "ClientKindName"}, {"KHBIndustry", "IndustryNo", "IndustryName"},
+        {"KHBStatus", "KHStatusNo", "KHStatusNAme"},
+    };
+    for (const auto& [table, key, name] : codeTables) {
+        account.exec(u("Insert Into %1(%2,%3) Values('TX1','甲类')").arg(u(table), u(key), u(name)));
+        account.exec(u("Insert Into %1(%2,%3) Values('TX2','乙类')").arg(u(table), u(key), u(name)));
+        account.exec(u("Update JBClient Set %1='TX1' Where ClientNo In ('K1','K2','K5')").arg(u(key)));
+        account.exec(u("Update JBClient Set %1='TX2' Where ClientNo='K3'").arg(u(key)));
+    }
+
+    struct Case {
+        const char* form;
+        const char* caption;
+        bool refreshHidden;
+    };
+    const Case cases[] = {
+        {"TfrmQryClientLevel", "客户等级分析统计", true}, {"TfrmQryClientSource", "客户来源分析", false},
+        {"TfrmQryClientKind", "客户类型分析", false},     {"TfrmQryClientIndustry", "客户行业分析", false},
+        {"TfrmQryClientStatus", "客户状态分析", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        auto* chart = qobject_cast<framework::TfrmRootQryChart*>(openReport(c.form));
+        ASSERT_NE(chart, nullptr) << "a chart report";
+        testing_support::settle();
+        // The rows, label and count, in their order; the bars and slices the same.
+        std::map<QString, double> counted;
+        std::vector<std::pair<QString, double>> rows;
+        db::DataSet& data = *chart->dtsReport;
+        for (int r = 0; r < data.recordCount(); ++r) {
+            rows.emplace_back(data.displayText(r, data.fieldIndex(chart->LabelField)),
+                              data.value(r, data.fieldIndex(u("Qty"))).toDouble());
+            counted[rows.back().first] = rows.back().second;
+        }
+        EXPECT_EQ(counted, (std::map<QString, double>{{u(""), 1}, {u("甲类"), 3}, {u("乙类"), 1}}));
+        EXPECT_EQ(chart->barValues(), rows);
+        const auto slices = chart->pieValues();
+        ASSERT_EQ(slices.size(), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(slices[i].second, rows[i].second);
+        EXPECT_EQ(chart->chtBar->chart()->title(), u(c.caption));
+        EXPECT_EQ(chart->chtPie->chart()->title(), u(c.caption));
+        // No panel, no explanation, none of the query buttons.
+        EXPECT_TRUE(chart->pnlSimpleQuery->isHidden());
+        EXPECT_TRUE(chart->pnlQueryExplain->isHidden());
+        for (QAction* hidden : {chart->bQuery, chart->bOtherC, chart->bOtherA})
+            EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+        EXPECT_EQ(chart->bOtherB->isVisible(), !c.refreshHidden) << "刷新";
+        EXPECT_TRUE(chart->bPrint->isVisible());
+    }
+
+    auto* level = qobject_cast<framework::TfrmRootQryChart*>(ui::findMdiForm(u("frmQryClientLevel")));
+    ASSERT_NE(level, nullptr);
+    level->resize(1000, 600);
+    testing_support::settle();
+    testing_support::saveScreenshot(level, u("crm_chart_client_level"));
+    auto* status = qobject_cast<framework::TfrmRootQryChart*>(ui::findMdiForm(u("frmQryClientStatus")));
+    ASSERT_NE(status, nullptr);
+    status->cmbChartType->setCurrentIndex(1);
+    status->resize(1000, 600);
+    testing_support::settle();
+    testing_support::saveScreenshot(status, u("crm_chart_client_status_pie"));
 }

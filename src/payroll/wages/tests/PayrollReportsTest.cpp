@@ -2,14 +2,20 @@
 // into the sheet's lines with the sheet's number in the detail's number edit
 // (so the detail's own query shows the same sheet), the employee wage
 // summary agrees with what left the settlement account and drills into the
-// employee's lines, which open the wage document.
+// employee's lines, which open the wage document. The time and piece-rate
+// lines, run with parameters, show half of their rows' sums (each sheet's
+// subtotal row among them) once queried.
 #include "payroll/wages/tests/WagesFixture.h"
 
 #include "framework/reports/RootReport.h"
+#include "payroll/wages/GZJSDetailReport.h"
 #include "payroll/wages/WagePostings.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "support/Screenshots.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -69,6 +75,7 @@ TEST_F(PayrollReportsTest, TheSheetSummaryDrillsIntoTheSheetsLinesWithItsNumber)
 {
     TfrmRootReport* summary = report(QStringLiteral("TfrmQryKQGZTotal"));
     ASSERT_NE(summary, nullptr);
+    edit(summary, "dtEndDate")->setText(QStringLiteral("2024-03-20"));
     summary->suiBtQuery->click();
     EXPECT_EQ(column(summary, "OrderNo"), (QStringList{"KQ1", "KQ2"}));
     ASSERT_TRUE(summary->dtsReport->locate(QStringLiteral("OrderNo"), db::Value(QStringLiteral("KQ1"))));
@@ -79,6 +86,7 @@ TEST_F(PayrollReportsTest, TheSheetSummaryDrillsIntoTheSheetsLinesWithItsNumber)
     forms.emplace_back(detail);
     EXPECT_EQ(column(detail, "EmployeeCode"), (QStringList{"001", "002"}));
     EXPECT_EQ(edit(detail, "suiEdtOrderNo")->text(), QStringLiteral("KQ1"));
+    EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-20")) << "the summary's dates, not the month";
     detail->suiBtQuery->click();
     EXPECT_EQ(column(detail, "OrderNo"), (QStringList{"KQ1", "KQ1"})) << "its own query shows the same sheet";
     EXPECT_FALSE(detail->tbB->isVisible()) << "no 明  细 without a drill-down";
@@ -105,4 +113,127 @@ TEST_F(PayrollReportsTest, TheEmployeeWageReportsAgreeWithTheSettlementAccount)
     QWidget* document = ui::findMdiForm(QStringLiteral("frmGZInert"));
     ASSERT_NE(document, nullptr) << "the row opens its wage document";
     forms.emplace_back(document);
+}
+
+namespace {
+
+// The footer texts of the wage columns, in the footer's order.
+QStringList wageFooters(TfrmRootReport* r)
+{
+    QStringList texts;
+    for (const char* field : {"Quantity", "TimeWage", "OneWage", "TotalWage"})
+        texts << r->dbgReport->footerText(r->dbgReport->columnOfField(QString::fromLatin1(field)));
+    return texts;
+}
+
+} // namespace
+
+TEST_F(PayrollReportsTest, TheTimeAndPieceRateLinesHalveTheirSumsOnceQueried)
+{
+    // Lines of the month: JJ1 张三 100 + 30, JJ2 李四 14.75 + 5.25; JJ3 of
+    // February 张三 40 + 0. Each sheet's subtotal row repeats its lines.
+    pieceSheet(QStringLiteral("JJ2"), {{"E2", 14.75, 5.25}});
+    pieceSheet(QStringLiteral("JJ3"), {{"E1", 40, 0}});
+    account.exec("Update GZJSJJOrder Set OrderDate='2024-02-10' Where OrderNo='JJ3'");
+
+    TfrmRootReport* detail = report(QStringLiteral("TfrmQryGZJSOrderTotal"));
+    ASSERT_NE(detail, nullptr);
+    // Opened with no dates and empty texts: every sheet, the rows' own sums.
+    EXPECT_EQ(column(detail, "OrderNo"), (QStringList{"JJ1", "JJ1", "JJ2", "JJ2", "JJ3", "JJ3"}));
+    EXPECT_EQ(column(detail, "EmployeeName"), (QStringList{"张三", "小计", "李四", "小计", "张三", "小计"}));
+    const QStringList live = wageFooters(detail);
+    EXPECT_DOUBLE_EQ(live[3].toDouble(), 2 * (130 + 20 + 40)) << live[3].toStdString();
+    EXPECT_DOUBLE_EQ(live[1].toDouble(), 2 * (100 + 14.75 + 40)) << live[1].toStdString();
+    EXPECT_EQ(detail->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+    EXPECT_EQ(edit(detail, "dtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-31"));
+    EXPECT_FALSE(detail->bQuery->isVisible()) << "no 高级查询 beside parameters";
+
+    // The month: the rows add up to 300, the footer shows the lines' 150.
+    struct Case {
+        const char* employeeCode;
+        const char* employeeName;
+        QStringList footers;
+    };
+    const Case cases[] = {
+        {"", "", {"0", "114.75", "35.25", "150"}},
+        {"002", "", {"0", "14.75", "5.25", "20"}},
+        {"", "张三", {"0", "100", "30", "130"}},
+        {" 002", "", {"0", "0", "0", "0"}},   // as typed: the leading blank finds no one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.employeeCode + std::string("/") + c.employeeName);
+        edit(detail, "suiEdit1")->setText(QString::fromUtf8(c.employeeCode));
+        edit(detail, "suiEdtEmployee")->setText(QString::fromUtf8(c.employeeName));
+        detail->suiBtQuery->click();
+        EXPECT_EQ(wageFooters(detail), c.footers);
+    }
+
+    // A date that is no date: the message, and the footer as it was.
+    edit(detail, "suiEdit1")->clear();
+    edit(detail, "suiEdtEmployee")->clear();
+    detail->suiBtQuery->click();
+    edit(detail, "dtBeginDate")->setText(QStringLiteral("2024-02-30"));
+    script.answer(ui::Answer::Ok, QStringLiteral("请选择开始日期与结束日期！"));
+    detail->suiBtQuery->click();
+    EXPECT_EQ(wageFooters(detail), (QStringList{"0", "114.75", "35.25", "150"}));
+    EXPECT_EQ(script.messageTexts().last(), QStringLiteral("请选择开始日期与结束日期！"));
+
+    edit(detail, "dtBeginDate")->setText(QStringLiteral("2024-02-01"));
+    detail->suiBtQuery->click();
+    EXPECT_EQ(wageFooters(detail).last(), QStringLiteral("190"));
+    detail->resize(1000, 560);
+    testing_support::settle();
+    testing_support::saveScreenshot(detail, QStringLiteral("payroll_piece_wage_lines"));
+}
+
+TEST_F(PayrollReportsTest, HalvesAreWrittenPlainlyToFifteenDigits)
+{
+    struct Case {
+        double sum;
+        const char* text;
+    };
+    const Case cases[] = {{300, "150"}, {0, "0"}, {-41, "-20.5"}, {0.1 + 0.2, "0.15"}, {2469135.8, "1234567.9"},
+                          {0.25, "0.125"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmQryGZJSOrderTotal::HalfText(c.sum), QString::fromLatin1(c.text)) << c.sum;
+}
+
+TEST_F(PayrollReportsTest, TheSheetSummaryHandsTheDetailItsDatesAndTheSheetsNumber)
+{
+    pieceSheet(QStringLiteral("JJ2"), {{"E2", 14.75, 5.25}});
+    TfrmRootReport* summary = report(QStringLiteral("TfrmQryGZJSOrder"));
+    ASSERT_NE(summary, nullptr);
+    edit(summary, "dtEndDate")->setText(QStringLiteral("2024-03-20"));
+    summary->suiBtQuery->click();
+    EXPECT_EQ(column(summary, "OrderNo"), (QStringList{"JJ1", "JJ2"}));
+    ASSERT_TRUE(summary->dtsReport->locate(QStringLiteral("OrderNo"), db::Value(QStringLiteral("JJ2"))));
+    summary->DrillDown(summary->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryGZJSOrderTotal")));
+    ASSERT_NE(detail, nullptr);
+    forms.emplace_back(detail);
+    EXPECT_EQ(edit(detail, "suiEdtOrderNo")->text(), QStringLiteral("JJ2"));
+    EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-20"));
+    EXPECT_TRUE(edit(detail, "suiEdit1")->text().isEmpty());
+    EXPECT_EQ(column(detail, "OrderNo"), (QStringList{"JJ2", "JJ2"})) << "the detail's own parameters";
+    EXPECT_EQ(wageFooters(detail).last(), QStringLiteral("20"));
+    EXPECT_FALSE(detail->takeDrillCondition().has_value()) << "nothing left for a later query";
+}
+
+TEST_F(PayrollReportsTest, TheDocumentDetailsEmployeeCodeEditFiltersNothing)
+{
+    for (const char* name : {"TfrmQryKQGZDetail", "TfrmQryGZWageDetail"}) {
+        SCOPED_TRACE(name);
+        TfrmRootReport* detail = report(QString::fromLatin1(name));
+        ASSERT_NE(detail, nullptr);
+        detail->suiBtQuery->click();
+        const QStringList rows = column(detail, "EmployeeCode");
+        const QString explain = detail->ConditionText;
+        ASSERT_FALSE(rows.isEmpty());
+        edit(detail, "suiEdit1")->setText(QStringLiteral("999"));
+        detail->suiBtQuery->click();
+        EXPECT_EQ(column(detail, "EmployeeCode"), rows);
+        EXPECT_EQ(detail->ConditionText, explain);
+    }
 }

@@ -14,6 +14,7 @@
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -153,7 +154,8 @@ TEST_F(TillWindows, RetailReportsOpenOnTheMonthAndTheGoodsSummaryDrillsIntoItsDe
     const Case cases[] = {{"TfrmQryQTXSGoodsDetail", 1},   {"TfrmQryQTXSGoodsTotal", 1},   {"TfrmQryQTXSCashierDetail", 1},
                           {"TfrmQryQTXSCashierTotal", 1}, {"TfrmQryQTXSEmployeeDetail", 1}, {"TfrmQryQTXSShopTemDetail", 1},
                           {"TfrmQryQTXSShopTemTotal", 1}, {"TfrmQryCardsDetail", 1},      {"TfrmQryQTCardTotal", 1},
-                          {"TfrmQryQTOverTotal", 1},      {"TfrmQryShopSaleT", 1}};
+                          {"TfrmQryQTOverTotal", 1},      {"TfrmQryShopSaleT", 1},        {"TfrmQryQTXSEmployeeTotal", 1},
+                          {"TfrmQryCardsTotal", 1}};
     for (const Case& c : cases) {
         auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(QString::fromLatin1(c.form)));
         ASSERT_NE(report, nullptr) << c.form;
@@ -181,6 +183,80 @@ TEST_F(TillWindows, RetailReportsOpenOnTheMonthAndTheGoodsSummaryDrillsIntoItsDe
               QStringLiteral("( ") + summary->UserCondition.trimmed() + QStringLiteral(" ) and Goodscode = 'G1'"));
     summary->Close();
     testing_support::settle();
+}
+
+namespace {
+
+QStringList columnOf(TfrmRootReport* report, const char* field)
+{
+    QStringList values;
+    const int f = report->dtsReport->fieldIndex(QString::fromLatin1(field));
+    for (int r = 0; r < report->dtsReport->recordCount(); ++r)
+        values << report->dtsReport->displayText(r, f);
+    return values;
+}
+
+QLineEdit* panelEdit(TfrmRootReport* report, const char* name)
+{
+    return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+TEST_F(TillWindows, TheAssistantSummarysEditsFilterNothingAndItsDrillFillsTheDetail)
+{
+    account.exec({
+        "Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName) Values('E2','E2','导购乙')",
+        "Insert Into QTSaleORder(OrderNo,OrderDate,ShopNo,StoreNo,CashierNo,EmployeeNo,Amount) "
+        "Values('T2','2024-03-04 10:00:00','P1','W1','C1','E2',16)",
+        "Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price,Amount) Values('T2',1,'G1',2,8,16)",
+    });
+    auto* summary = openByName<TfrmRootReport>(QStringLiteral("TfrmQryQTXSEmployeeTotal"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
+    summary->suiBtQuery->click();
+    const QString explain = summary->ConditionText;
+    EXPECT_EQ(columnOf(summary, "EmployeeCode"), (QStringList{"E1", "E2"}));
+    panelEdit(summary, "suiEdtEmployeeCode")->setText(QStringLiteral("E1"));
+    panelEdit(summary, "suiEdtEmployeeName")->setText(QStringLiteral("导购甲"));
+    summary->suiBtQuery->click();
+    EXPECT_EQ(columnOf(summary, "EmployeeCode"), (QStringList{"E1", "E2"})) << "the typed texts filter nothing";
+    EXPECT_EQ(summary->ConditionText, explain) << "and explain nothing";
+
+    ASSERT_TRUE(summary->dtsReport->locate(QStringLiteral("EmployeeCode"), db::Value(QStringLiteral("E2"))));
+    summary->DrillDown(summary->DrillMode);
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryQTXSEmployeeDetail")));
+    ASSERT_NE(detail, nullptr);
+    forms.emplace_back(detail);
+    EXPECT_EQ(panelEdit(detail, "suiEdtEmployeeCode")->text(), QStringLiteral("E2"));
+    EXPECT_EQ(panelEdit(detail, "suiEdtEmployeeName")->text(), QStringLiteral("导购乙"));
+    EXPECT_EQ(columnOf(detail, "OrderNo"), QStringList{"T2"});
+    EXPECT_EQ(summary->DrillConditionFor(QStringLiteral(" and Employeecode = '"), QStringLiteral("E2")),
+              QStringLiteral("(") + summary->UserCondition + QStringLiteral(") and Employeecode = 'E2'"));
+}
+
+TEST_F(TillWindows, TheCardPointsReportOpensOnEveryCardWithoutPeriods)
+{
+    account.exec({
+        "Insert Into QTCards(CardNo,CardsCode,CardType,SalesType) Values('K1','K01','储值卡','累计积分折扣')",
+        "Insert Into QTCards(CardNo,CardsCode,CardType,SalesType) Values('K2','K02','普通会员卡','固定折扣')",
+        "Update QTSaleORder Set CardNo='K1'",
+        "Update QTSaleORderDetail Set Point=12.5",
+        "Insert Into QTSaleORder(OrderNo,OrderDate,ShopNo,CardNo,Amount) Values('T0','2023-11-20 10:00:00','P1','K1',8)",
+        "Insert Into QTSaleORderDetail(OrderNo,SerialNo,GoodsNo,Quantity,Amount,Point) Values('T0',1,'G1',1,8,7.5)",
+    });
+    auto* report = openByName<TfrmRootReport>(QStringLiteral("TfrmQryCardsTotal"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(columnOf(report, "CardsCode"), (QStringList{"K01", "K02"}));
+    EXPECT_EQ(report->dtsReport->sums({report->dtsReport->fieldIndex(QStringLiteral("PointTotal"))}).at(0), 20.0)
+        << "the points of every sale, last year's too";
+    EXPECT_TRUE(report->lblExplain->text().isEmpty());
+    EXPECT_FALSE(report->bOtherC->isVisible()) << "时间段 hidden";
+    panelEdit(report, "suiEdtCardsCode")->setText(QStringLiteral("02"));
+    report->suiBtQuery->click();
+    EXPECT_EQ(columnOf(report, "CardsCode"), QStringList{"K02"});
+    EXPECT_EQ(report->ConditionText, QStringLiteral("【卡编号 包含 02】 "));
 }
 
 } // namespace
