@@ -344,6 +344,23 @@ TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(StockWindows, TheAssemblysCostFollowsAPartsCostWhileItsLineIsStillTyped)
+{
+    auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
+    enter(form, "StoreName", QStringLiteral("S1"));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    enter(form, "Quantity", QStringLiteral("5"));
+    ASSERT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 35);
+    db::DataSet& lines = *form->dtsDetail;
+    lines.setRecNo(1);
+    ui::beginEditing(lines);
+    lines.fieldByName("CKAmount").setAsFloat(at(form, 0, "CKAmount").toDouble() + 10);
+    ASSERT_NE(lines.state(), db::DataSetState::Browse) << "the line is not left";
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 45);
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKPrice").asFloat(), 9);
+    EXPECT_EQ(form->headerInput("CKAmount")->text(), QStringLiteral("45.00"));
+}
+
 TEST_F(StockWindows, TheRedReversalOfAnAssemblyTakesTheKitsAndTheirCostBack)
 {
     auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
