@@ -288,11 +288,21 @@ void TfrmSelect::GridEnter()
 
 bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
+    // An Enter still held from the cell that opened the picker repeats into
+    // it: only a fresh press chooses, or the first row would be taken unseen.
+    // A repeated release tells the key is held; a plain one that it is up.
+    if (event->type() == QEvent::KeyRelease) {
+        enterHeld_ = press->isAutoRepeat();
+        return false;
+    }
+    if ((press->isAutoRepeat() || enterHeld_) && (watched == edtKey || watched == dbgSelect))
+        return true;
     if (watched == edtKey && edtKey->hasFocus()) {
         btnQueryClick();
         return true;

@@ -96,6 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool enterHeld_ = false;   // an Enter pressed before the picker opened is still down
     // Opens the rows of SelectSql plus the condition; the texts bind to
     // :Code and :Name.
     void openRows(const QString& condition, const QString& code = {}, const QString& name = {});

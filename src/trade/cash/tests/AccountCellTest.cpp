@@ -1,6 +1,7 @@
 // A settlement account typed into a line of the bank document: whether the
 // clerk leaves the cell with Enter or with Tab, the account picker opens and
-// only the account chosen there reaches the line.
+// only the account chosen there reaches the line; an Enter held down past the
+// picker's opening does not choose its first account.
 
 #include "CashTestFixture.h"
 
@@ -73,6 +74,11 @@ TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
                 EXPECT_NE(picker, nullptr);
                 if (!picker)
                     return 0;
+                // The Enter that left the cell, still held, repeats into the
+                // picker: it chooses nothing.
+                QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                QApplication::sendEvent(picker->dbgSelect, &held);
+                EXPECT_FALSE(picker->Selected) << "a repeated Enter took " << picker->SelectedName.toStdString();
                 EXPECT_TRUE(picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行"))));
                 picker->btnSelect->click();
                 return frame.result();
