@@ -294,14 +294,16 @@ bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
     const int key = press->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    // An Enter still held from the cell that opened the picker repeats into
-    // it: only a fresh press chooses, or the first row would be taken unseen.
-    // A repeated release tells the key is held; a plain one that it is up.
+    // An Enter held down in the cell that opened the picker repeats into it:
+    // as presses marked repeated, or, the first repeat reaching this window,
+    // as a release and a press of the same moment. Only a fresh press
+    // chooses, or the first row would be taken unseen.
     if (event->type() == QEvent::KeyRelease) {
-        enterHeld_ = press->isAutoRepeat();
+        enterReleasedAt_ = press->timestamp();
         return false;
     }
-    if ((press->isAutoRepeat() || enterHeld_) && (watched == edtKey || watched == dbgSelect))
+    const bool repeated = press->isAutoRepeat() || (enterReleasedAt_ != 0 && press->timestamp() == enterReleasedAt_);
+    if (repeated && (watched == edtKey || watched == dbgSelect))
         return true;
     if (watched == edtKey && edtKey->hasFocus()) {
         btnQueryClick();

@@ -27,6 +27,20 @@ void key(QWidget* target, int key, const QString& text = {})
     QApplication::sendEvent(target, &release);
 }
 
+// Enter held down, as the key events of a repeating key reach a window.
+void holdEnter(QWidget* target)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    release.setTimestamp(1000);
+    QApplication::sendEvent(target, &release);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    press.setTimestamp(1000);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    repeated.setTimestamp(1033);
+    QApplication::sendEvent(target, &repeated);
+}
+
 struct AccountCellTest : CashFixture {
     // Types text into the line's cell of the column and leaves it with the key.
     void typeIntoCell(framework::TfrmRootOrderBill* form, int row, const QString& field, const QString& text, int leaveKey)
@@ -75,9 +89,10 @@ TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
                 if (!picker)
                     return 0;
                 // The Enter that left the cell, still held, repeats into the
-                // picker: it chooses nothing.
-                QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-                QApplication::sendEvent(picker->dbgSelect, &held);
+                // picker: marked repeated, or, as an X server's first repeat
+                // into a new window comes, unmarked as a release and a press of
+                // one moment. Neither chooses.
+                holdEnter(picker->dbgSelect);
                 EXPECT_FALSE(picker->Selected) << "a repeated Enter took " << picker->SelectedName.toStdString();
                 EXPECT_TRUE(picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行"))));
                 picker->btnSelect->click();
