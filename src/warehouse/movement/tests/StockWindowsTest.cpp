@@ -344,7 +344,7 @@ TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)
     EXPECT_TRUE(script.allUsed());
 }
 
-TEST_F(StockWindows, TheAssemblysCostFollowsAPartsCostWhileItsLineIsStillTyped)
+TEST_F(StockWindows, TheAssemblysHeaderFollowsAPartsCostAsTypedAndRefusesALetterInItsQuantity)
 {
     auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
     enter(form, "StoreName", QStringLiteral("S1"));
@@ -359,6 +359,17 @@ TEST_F(StockWindows, TheAssemblysCostFollowsAPartsCostWhileItsLineIsStillTyped)
     EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 45);
     EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKPrice").asFloat(), 9);
     EXPECT_EQ(form->headerInput("CKAmount")->text(), QStringLiteral("45.00"));
+
+    // A header number box refuses a letter by its caption, the quantity kept.
+    lines.post();
+    ui::DBEdit* quantity = form->headerInput("Quantity");
+    script.answer(ui::Answer::Ok, QStringLiteral("“组装数量”只能输入数字，“1e20”不是数字。"));
+    quantity->selectAll();
+    testing_support::typeKeys(quantity, QStringLiteral("1e20"));
+    emit quantity->editingFinished();
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("Quantity").asFloat(), 5);
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 45);
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(StockWindows, TheRedReversalOfAnAssemblyTakesTheKitsAndTheirCostBack)
