@@ -1,6 +1,6 @@
 // Enter held down in a settlement-account cell, with real key events of an X
 // server: the account picker opens while the key repeats. Run only by
-// scripts/xcb-held-enter (Xvfb, a window manager, xdotool); skipped elsewhere.
+// scripts/xcb-checks (Xvfb, a window manager, xdotool); skipped elsewhere.
 #include "CashTestFixture.h"
 #include "forms/Select.h"
 #include "platform/ui/DataGrid.h"
@@ -33,7 +33,7 @@ struct HeldEnterXcb : CashFixture {};
 TEST_F(HeldEnterXcb, HeldEnterInAnAccountCellLeavesTheChoiceToTheClerk)
 {
     if (qEnvironmentVariable("KORVEX_XCB_KEYS") != "1" || QGuiApplication::platformName() != "xcb")
-        GTEST_SKIP() << "needs an X server and xdotool: scripts/xcb-held-enter";
+        GTEST_SKIP() << "needs an X server and xdotool: scripts/xcb-checks";
     static Logger logger; qApp->installEventFilter(&logger);
     auto* bank = openByName<cash::TfrmAccountBill>("TfrmCWBank");
     ASSERT_NE(bank, nullptr);
