@@ -5,6 +5,9 @@
 #include "forms/Select.h"
 #include "platform/ui/DataGrid.h"
 #include "support/FormFixture.h"
+#include "support/Screenshots.h"
+#include "forms/registry/FormRegistry.h"
+#include <QMdiSubWindow>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -70,4 +73,30 @@ TEST_F(HeldEnterXcb, HeldEnterInAnAccountCellLeavesTheChoiceToTheClerk)
     bank->dtsDetail->setRecNo(1);
     qDebug() << "value" << bank->dtsDetail->fieldByName("OutRePayName").asString();
     EXPECT_EQ(bank->dtsDetail->fieldByName("OutRePayName").asString(), u("建设银行"));
+}
+
+// Pictures of the windows this work touched, at 1366x768 under the window
+// manager with the program's skin (written under <build>/screenshots).
+TEST_F(HeldEnterXcb, PicturesAtTheScreenSize)
+{
+    if (qEnvironmentVariable("KORVEX_XCB_KEYS") != "1" || QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "needs an X server: scripts/xcb-checks";
+    testing_support::ProgramSkin skin;
+    area.resize(1366, 768);
+    area.showMaximized();
+    wait(500);
+    for (const char* name : {"TfrmCWBank", "TfrmCKCombine", "TfrmCKXSOrder"}) {
+        QWidget* widget = forms::createForm(QString::fromLatin1(name), {});
+        auto* bill = dynamic_cast<framework::TfrmRootOrderBill*>(widget);
+        if (!bill) {
+            delete widget;
+            continue;
+        }
+        auto* root = show(bill);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(root->parentWidget()))
+            sub->showMaximized();
+        bill->bAdd->trigger();
+        wait(400);
+        testing_support::saveScreenshot(root, QStringLiteral("xcb-") + QString::fromLatin1(name));
+    }
 }
