@@ -453,12 +453,7 @@ bool TfrmRootSet::refuseUnstorableInputs()
     for (ui::DBEdit* box : findChildren<ui::DBEdit*>()) {
         if (!box->holdsRefusedText())
             continue;
-        // The caption the form shows beside the box names it.
-        QString caption = box->dataField();
-        for (const QLabel* label : findChildren<QLabel*>())
-            if (label->buddy() == box)
-                caption = label->text().remove(QLatin1Char('&')).remove(QChar(0xFF1A)).remove(QLatin1Char(':')).trimmed();
-        common::ShowInfo(QStringLiteral("%1的值“%2”无法保存，请重新输入！").arg(caption, box->text()));
+        common::ShowInfo(QStringLiteral("%1的值“%2”无法保存，请重新输入！").arg(box->caption(), box->text()));
         if (box->isVisible())
             box->setFocus();
         return true;

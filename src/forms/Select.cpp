@@ -288,11 +288,23 @@ void TfrmSelect::GridEnter()
 
 bool TfrmSelect::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    const auto* press = static_cast<QKeyEvent*>(event);
+    const int key = press->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
+    // An Enter held down in the cell that opened the picker repeats into it:
+    // as presses marked repeated, or, the first repeat reaching this window,
+    // as a release and a press of the same moment. Only a fresh press
+    // chooses, or the first row would be taken unseen.
+    if (event->type() == QEvent::KeyRelease) {
+        enterReleasedAt_ = press->timestamp();
+        return false;
+    }
+    const bool repeated = press->isAutoRepeat() || (enterReleasedAt_ != 0 && press->timestamp() == enterReleasedAt_);
+    if (repeated && (watched == edtKey || watched == dbgSelect))
+        return true;
     if (watched == edtKey && edtKey->hasFocus()) {
         btnQueryClick();
         return true;

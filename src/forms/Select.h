@@ -96,6 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    quint64 enterReleasedAt_ = 0;   // when Enter was last let go, as the key events tell
     // Opens the rows of SelectSql plus the condition; the texts bind to
     // :Code and :Name.
     void openRows(const QString& condition, const QString& code = {}, const QString& name = {});

@@ -290,6 +290,7 @@ void TfrmRootOrder::buildLayout()
         auto* edit = new ui::DBEdit(inputsPanel);
         edit->setObjectName(QStringLiteral("dbHeader") + input.field);
         edit->setDataField(dtsMain, input.field);
+        edit->setCaption(QString(input.caption).remove(QLatin1Char(' ')));
         inputs->addWidget(new QLabel(input.caption, inputsPanel), row, column++, Qt::AlignRight);
         if (input.picker.isEmpty()) {
             inputs->addWidget(edit, row, column++);

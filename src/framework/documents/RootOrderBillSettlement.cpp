@@ -47,6 +47,7 @@ void TfrmRootOrderBill::buildSettlementOptions()
         suidbPreAmount = new ui::DBEdit(pnlBottom);
         suidbPreAmount->setObjectName(QStringLiteral("suidbPreAmount"));
         suidbPreAmount->setDataField(dtsMain, QStringLiteral("PreAmount"));
+        suidbPreAmount->setCaption(lblPreAmount->text());
         place(lblPreAmount);
         place(suidbPreAmount);
     } else {

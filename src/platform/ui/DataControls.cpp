@@ -5,6 +5,9 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/NumberEdit.h"
 
+#include <QLabel>
+#include <utility>
+
 namespace ui {
 
 db::Field boundField(db::DataSet* dataSet, const QString& fieldName)
@@ -30,20 +33,55 @@ void beginEditing(db::DataSet& dataSet)
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!typing_) {
+            typing_ = true;
+            const db::Field field = boundField(dataSet_, fieldName_);
+            valueBeforeTyping_ = field.isValid() ? field.value() : db::Value();
+        }
+        // Text a number field cannot take stays in the box, unwritten, until
+        // the user has finished: then it is refused.
+        if (const NumberKind kind = numberKind(); kind != NumberKind::None && !isNumberText(text, kind == NumberKind::Integer)) {
+            refused_ = true;
+            return;
+        }
         if (!writesWhenFinished_)
             write(text);
     });
     connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
 }
 
+QString DBEdit::caption() const
+{
+    if (!caption_.isEmpty())
+        return caption_;
+    if (const QWidget* top = window())
+        for (const QLabel* label : top->findChildren<QLabel*>())
+            if (label->buddy() == this)
+                return label->text().remove(QLatin1Char('&')).remove(QChar(0xFF1A)).remove(QLatin1Char(':')).trimmed();
+    return fieldName_;
+}
+
+DBEdit::NumberKind DBEdit::numberKind() const
+{
+    const db::Field field = boundField(dataSet_, fieldName_);
+    if (!field.isValid())
+        return NumberKind::None;
+    if (field.type() == db::FieldType::Integer)
+        return NumberKind::Integer;
+    return field.type() == db::FieldType::Float ? NumberKind::Decimal : NumberKind::None;
+}
+
 void DBEdit::finished()
 {
-    if (!writesWhenFinished_ || isReadOnly())
+    const bool typed = std::exchange(typing_, false);
+    if (isReadOnly() || (typed && refusesAsNoNumber(text())) || !writesWhenFinished_)
         return;
     const db::Field field = boundField(dataSet_, fieldName_);
     if (field.isValid() && field.asString() == text())
         return;
     if (!field.isValid() && text().isEmpty())
+        return;
+    if (refusesAsNoNumber(text()))
         return;
     write(text());
     refresh();
@@ -54,21 +92,19 @@ void DBEdit::setDataField(db::DataSet* dataSet, const QString& fieldName)
     bindField(this, dataSet_, fieldName_, dataSet, fieldName, &DBEdit::refresh);
 }
 
-// A number field takes digits only (an integer no decimal point), as a number
-// box does; a validator the form set itself stays.
-void DBEdit::followFieldType(const db::Field& field)
+bool DBEdit::refusesAsNoNumber(const QString& text)
 {
-    const bool numeric = field.isValid() && (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer);
-    const bool integer = numeric && field.type() == db::FieldType::Integer;
-    if (numberValidator_ && validator() == numberValidator_ && (!numeric || integer != numberValidatorIntegers_)) {
-        setValidator(nullptr);
-        delete numberValidator_.data();
-    }
-    if (numeric && !validator()) {
-        numberValidator_ = newNumberValidator(integer, this);
-        numberValidatorIntegers_ = integer;
-        setValidator(numberValidator_);
-    }
+    const NumberKind kind = numberKind();
+    if (kind == NumberKind::None || isNumberText(text, kind == NumberKind::Integer))
+        return false;
+    const db::Field field = boundField(dataSet_, fieldName_);
+    acceptNumberText(text, kind == NumberKind::Integer, caption());
+    // The field goes back to what it held before the typing began.
+    if (field.asString() != valueBeforeTyping_.toString())
+        writeField(dataSet_, fieldName_, updating_, [&](db::Field f) { f.setValue(valueBeforeTyping_); });
+    refused_ = false;
+    refresh();
+    return true;
 }
 
 void DBEdit::refresh()
@@ -76,7 +112,6 @@ void DBEdit::refresh()
     if (updating_)
         return;
     const db::Field field = boundField(dataSet_, fieldName_);
-    followFieldType(field);
     QString shown = field.isValid() ? field.asString() : QString();
     // A number shows its column's decimal places, as the grid does.
     if (field.isValid() && !field.isNull() && !hasFocus()

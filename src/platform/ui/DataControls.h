@@ -4,6 +4,7 @@
 // into it. A change made on an empty dataset appends a record first, so an
 // editor opened on no record starts one when the user types.
 
+#include "platform/db/Value.h"
 #include "platform/ui/DateEdit.h"
 
 #include <QCheckBox>
@@ -41,9 +42,21 @@ public:
     // hold): the field keeps its value, and a save should stop here.
     bool holdsRefusedText() const { return refused_; }
 
+    // The caption the box's field is known by, for the message that refuses
+    // typed text a number field cannot take (else the field's label).
+    void setCaption(const QString& caption) { caption_ = caption; }
+    // That caption, else the text of the label the window shows for the box
+    // (its buddy), else the field's name.
+    QString caption() const;
+
 private:
     void refresh();
-    void followFieldType(const db::Field& field);
+    enum class NumberKind { None, Integer, Decimal };
+    NumberKind numberKind() const;
+    // A number field takes a number only: other text is refused with a
+    // message naming the caption, and the field and the box are as they
+    // were before the typing began.
+    bool refusesAsNoNumber(const QString& text);
     void write(const QString& text);
     void finished();
 
@@ -52,8 +65,9 @@ private:
     bool updating_ = false;
     bool writesWhenFinished_ = false;
     bool refused_ = false;
-    QPointer<QValidator> numberValidator_;   // the one set for a number field, not the form's own
-    bool numberValidatorIntegers_ = false;
+    QString caption_;
+    bool typing_ = false;           // typed into since the user last finished
+    db::Value valueBeforeTyping_;
 };
 
 // A memo: several lines of text, written as the user types.

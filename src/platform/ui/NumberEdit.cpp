@@ -48,9 +48,22 @@ private:
 
 } // namespace
 
-QValidator* newNumberValidator(bool integersOnly, QObject* parent)
+bool isNumberText(const QString& text, bool integersOnly)
 {
-    return new NumberValidator(integersOnly, parent);
+    QString typed = text;
+    int position = 0;
+    return NumberValidator(integersOnly, nullptr).validate(typed, position) != QValidator::Invalid;
+}
+
+bool acceptNumberText(const QString& text, bool integersOnly, const QString& caption)
+{
+    if (isNumberText(text, integersOnly))
+        return true;
+    const QString kind = integersOnly ? QStringLiteral("整数") : QStringLiteral("数字");
+    dialogs().message({QStringLiteral("提示"),
+                       QStringLiteral("“%1”只能输入%2，“%3”不是%2。").arg(caption, kind, text.trimmed()),
+                       MessageIcon::Warning, MessageButtons::Ok, Answer::Ok});
+    return false;
 }
 
 NumberEdit::NumberEdit(QWidget* parent, bool integersOnly) : QLineEdit(parent), integersOnly_(integersOnly)
@@ -65,21 +78,12 @@ bool NumberEdit::isEmpty() const
 
 bool NumberEdit::holdsNumber() const
 {
-    QString typed = text();
-    int position = 0;
-    return NumberValidator(integersOnly_, nullptr).validate(typed, position) != QValidator::Invalid;
+    return isNumberText(text(), integersOnly_);
 }
 
 bool NumberEdit::acceptTyped() const
 {
-    if (holdsNumber())
-        return true;
-    const QString name = caption_.isEmpty() ? objectName() : caption_;
-    const QString kind = integersOnly_ ? QStringLiteral("整数") : QStringLiteral("数字");
-    dialogs().message({QStringLiteral("提示"),
-                       QStringLiteral("“%1”只能输入%2，“%3”不是%2。").arg(name, kind, text().trimmed()),
-                       MessageIcon::Warning, MessageButtons::Ok, Answer::Ok});
-    return false;
+    return acceptNumberText(text(), integersOnly_, caption_.isEmpty() ? objectName() : caption_);
 }
 
 double NumberEdit::value() const

@@ -5,12 +5,14 @@
 
 #include <QLineEdit>
 
-class QValidator;
-
 namespace ui {
 
-// The validator of NumberEdit, for other boxes that take numbers only.
-QValidator* newNumberValidator(bool integersOnly, QObject* parent);
+// Whether typed text is a number or no number at all (empty, a lone sign or
+// point): digits, one leading minus and (unless integersOnly) one point.
+bool isNumberText(const QString& text, bool integersOnly);
+// True when the text is such; otherwise says so, naming the box by its
+// caption and the text, and returns false: the caller keeps the value it had.
+bool acceptNumberText(const QString& text, bool integersOnly, const QString& caption);
 
 // A number box. It takes digits, one leading minus and (unless it holds
 // integers) one decimal point. Other text stays in the box while it is

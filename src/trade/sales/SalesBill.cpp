@@ -2,6 +2,7 @@
 
 #include "framework/posting/Posting.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,12 @@ namespace {
 QString plainNumber(double value)
 {
     return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// Money under the header shows as the amounts of the lines do.
+QString money(double value)
+{
+    return db::formatWithDisplayFormat(value, QStringLiteral("#,##0.00"));
 }
 
 } // namespace
@@ -81,11 +88,11 @@ void TfrmSalesBill::ShowClientCredit(bool debtOnly)
     if (dtsMain->isOpen() && !dtsMain->isEmpty())
         if (const db::Field f = dtsMain->findField(QStringLiteral("ClientNo")); f.isValid())
             client = f.asString();
-    lblNeedRecive->setText(plainNumber(posting::getClientCredit(connection(), client, 0)));
+    lblNeedRecive->setText(money(posting::getClientCredit(connection(), client, 0)));
     if (debtOnly)
         return;
     lblMaxDay->setText(plainNumber(posting::getClientCredit(connection(), client, 1)));
-    lblMaxAmount->setText(plainNumber(posting::getClientCredit(connection(), client, 2)));
+    lblMaxAmount->setText(money(posting::getClientCredit(connection(), client, 2)));
 }
 
 void TfrmSalesBill::dtsMainAfterOpen()

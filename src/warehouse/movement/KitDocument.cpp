@@ -146,6 +146,11 @@ TfrmKitDocument::TfrmKitDocument(KitSetup setup) : TfrmStockDocument(std::move(s
     for (auto signal : {&db::DataSet::rowChanged, &db::DataSet::rowRemoved, &db::DataSet::rowInserted})
         connect(dtsDetail, signal, this, [this](int) { dbSumListSumListChanged(); });
     connect(dtsDetail, &db::DataSet::reset, this, [this] { dbSumListSumListChanged(); });
+    // ... and a part's cost amount as soon as it is typed, before its line is left.
+    connect(dtsDetail, &db::DataSet::fieldChanged, this, [this](int, int column) {
+        if (column == dtsDetail->fieldIndex(QStringLiteral("CKAmount")))
+            dbSumListSumListChanged();
+    });
 }
 
 QString TfrmKitDocument::word() const

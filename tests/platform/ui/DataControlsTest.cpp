@@ -3,6 +3,8 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "support/FormFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QValidator>
@@ -87,29 +89,64 @@ TEST_F(DataControls, AnEditShowsTheBeginningOfAValueLongerThanItsBox)
     EXPECT_EQ(edit.cursorPosition(), 0) << "the note is read from its start";
 }
 
-// A number field's edit takes digits only; bound to a text field after, the
-// same edit takes any text again, and bound from an integer field to a
-// decimal one it takes a decimal point.
-TEST_F(DataControls, AnEditTakesTheKeysItsCurrentFieldTakes)
+// A number field's box takes a number: other text stays in the box while it
+// is typed, nothing dropped, and when the user has finished it is refused
+// with a message naming the box by its caption (else the field's name), the
+// field keeping the value it had when the box was entered. A text field
+// takes letters, and a validator the form set itself stays.
+TEST_F(DataControls, ANumberBoxRefusesWhatIsNoNumberByItsCaptionKeepingTheValue)
 {
     db::DataSet numbers;
     numbers.addLocalField(QStringLiteral("Qty"), db::FieldType::Integer);
     numbers.addLocalField(QStringLiteral("Price"), db::FieldType::Float);
     numbers.open();
     numbers.append();
-    const auto takes = [](const ui::DBEdit& edit, const char* typed) {
-        QString text = QString::fromUtf8(typed);
-        int position = int(text.size());
-        return !edit.validator() || edit.validator()->validate(text, position) != QValidator::Invalid;
+    numbers.fieldByName(QStringLiteral("Qty")).setAsInteger(7);
+    numbers.fieldByName(QStringLiteral("Price")).setAsFloat(2.5);
+    numbers.post();
+    struct Case {
+        const char* field;
+        bool writesWhenFinished;
+        const char* typed;
+        double kept;
+        const char* refusal;   // null: taken
     };
-    ui::DBEdit edit;
-    edit.setDataField(&numbers, QStringLiteral("Qty"));
-    EXPECT_FALSE(takes(edit, "abc")) << "a number field takes digits only";
-    EXPECT_FALSE(takes(edit, "1.5")) << "an integer takes no decimal point";
-    edit.setDataField(&numbers, QStringLiteral("Price"));
-    EXPECT_TRUE(takes(edit, "1.5"));
-    edit.setDataField(&record, QStringLiteral("SupplierName"));
-    EXPECT_TRUE(takes(edit, "abc")) << "a text field takes letters";
+    const Case cases[] = {
+        {"Price", false, "1e20", 2.5, "“单价”只能输入数字，“1e20”不是数字。"},
+        {"Price", true, "1e20", 2.5, "“单价”只能输入数字，“1e20”不是数字。"},
+        {"Price", false, "abc", 2.5, "“单价”只能输入数字，“abc”不是数字。"},
+        {"Price", false, "1.2.3", 2.5, "“单价”只能输入数字，“1.2.3”不是数字。"},
+        {"Price", false, "-3.75", -3.75, nullptr},
+        {"Qty", true, "1.5", 7, "“Qty”只能输入整数，“1.5”不是整数。"},
+        {"Qty", false, "12", 12, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        testing_support::ScriptedDialogs script;
+        if (c.refusal)
+            script.answer(ui::Answer::Ok, QString::fromUtf8(c.refusal));
+        ui::DBEdit edit;
+        edit.setDataField(&numbers, QString::fromLatin1(c.field));
+        if (QLatin1String(c.field) == QLatin1String("Price"))
+            edit.setCaption(QStringLiteral("单价"));
+        edit.setWritesWhenFinished(c.writesWhenFinished);
+        edit.show();
+        const QString before = edit.text();
+        edit.selectAll();
+        testing_support::typeKeys(&edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.typed)) << "nothing typed is dropped";
+        emit edit.editingFinished();
+        EXPECT_DOUBLE_EQ(numbers.fieldByName(QString::fromLatin1(c.field)).asFloat(), c.kept);
+        EXPECT_EQ(script.shown().size(), c.refusal ? 1u : 0u);
+        if (c.refusal)
+            EXPECT_EQ(edit.text(), before) << "the box shows the value kept";
+        numbers.post();
+    }
+
+    ui::DBEdit text;
+    text.setDataField(&record, QStringLiteral("SupplierName"));
+    testing_support::typeKeys(&text, QStringLiteral("abc"));
+    EXPECT_EQ(record.fieldByName(QStringLiteral("SupplierName")).asString(), QStringLiteral("abc")) << "a text field takes letters";
 
     ui::DBEdit own;
     auto* digits = new QIntValidator(0, 99, &own);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -37,6 +38,17 @@ void closeNextModal()
         else
             modal->close();
     });
+}
+
+// Runs events until the window is active, as a window manager makes it
+// some time after it was asked (at once offscreen).
+void waitActive(QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
 }
 
 struct ThreeWindows : ::testing::Test {
@@ -68,7 +80,7 @@ struct ThreeWindows : ::testing::Test {
         }
         frame.show();
         frame.activateWindow();
-        QApplication::processEvents();
+        waitActive(frame);
         area->setActiveSubWindow(windows[2]);
         previous = ui::setDialogProvider(&shown);
     }
@@ -100,7 +112,7 @@ struct ThreeWindows : ::testing::Test {
     {
         // The window manager makes the frame active again.
         frame.activateWindow();
-        QApplication::processEvents();
+        waitActive(frame);
         EXPECT_EQ(area->activeSubWindow(), windows[2]) << after;
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << after;

@@ -168,13 +168,16 @@ TEST_F(EmployeesFixture, PickedDepartmentIsTaken)
               QStringLiteral("111100002"));
 }
 
-// Letters never reach a number box, dates are picked in a date edit, and a
+// Letters typed into a number box are refused by its caption once the clerk
+// has finished, the value kept; dates are picked in a date edit, and a
 // number its column cannot hold stops the save with the box's caption named:
 // nothing is saved then, and the typed text stays to be corrected.
 TEST_F(EmployeesFixture, BadInputIsRefusedAtTheBoxAndNothingIsSaved)
 {
     ASSERT_TRUE(list->dtsBaseData->locate(QStringLiteral("EmployeeCode"), db::Value(QStringLiteral("007"))));
     account.exec(QStringLiteral("Update JBEmployee Set QTEmployeeFlag=0,Age=30,Wage=1000 Where EmployeeCode='007'"));
+    expected << QStringLiteral("“年龄”只能输入整数，“abc”不是整数。");
+    expected << QStringLiteral("“工资”只能输入数字，“1000.00x5”不是数字。");
     expected << QStringLiteral("年龄的值“99999999999”无法保存，请重新输入！");
     expected << QStringLiteral("工资的值“12345678901234567890”无法保存，请重新输入！");
     expected << QStringLiteral("保存成功");
@@ -187,11 +190,13 @@ TEST_F(EmployeesFixture, BadInputIsRefusedAtTheBoxAndNothingIsSaved)
         age->setFocus();
         age->selectAll();
         testing_support::typeKeys(age, QStringLiteral("abc"));
-        EXPECT_EQ(age->text(), QStringLiteral("30")) << "letters are not taken by a number box";
+        emit age->editingFinished();
+        EXPECT_EQ(age->text(), QStringLiteral("30")) << "letters are refused, the age kept";
         wage->setFocus();
         wage->setCursorPosition(wage->text().size());
         testing_support::typeKeys(wage, QStringLiteral("x5"));
-        EXPECT_EQ(wage->text(), QStringLiteral("1000.005")) << "only the digit joins what was there";
+        emit wage->editingFinished();
+        EXPECT_EQ(wage->text(), QStringLiteral("1000")) << "the wage kept";
 
         e.edtName->setFocus();
         typeInto(age, QStringLiteral("99999999999"));
@@ -209,7 +214,7 @@ TEST_F(EmployeesFixture, BadInputIsRefusedAtTheBoxAndNothingIsSaved)
         testing_support::saveScreenshot(&e, QStringLiteral("frmEmployeeEdit-dates"));
         e.suibtSave->click();
     }, [this] { list->bEditClick(); });
-    EXPECT_EQ(script.messageTexts().size(), 3);
+    EXPECT_EQ(script.messageTexts().size(), 5);
     EXPECT_EQ(account.column(QStringLiteral("Select Cast(Age As varchar)+'|'+Cast(Wage As varchar)+'|'+"
                                             "Convert(varchar(10),BirthDay,120) From JBEmployee Where EmployeeCode='007'")),
               QStringList{QStringLiteral("31|2500.50|1990-02-28")});

@@ -1,6 +1,7 @@
 // A settlement account typed into a line of the bank document: whether the
 // clerk leaves the cell with Enter or with Tab, the account picker opens and
-// only the account chosen there reaches the line.
+// only the account chosen there reaches the line; an Enter held down past the
+// picker's opening does not choose its first account.
 
 #include "CashTestFixture.h"
 
@@ -24,6 +25,20 @@ void key(QWidget* target, int key, const QString& text = {})
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
+}
+
+// Enter held down, as the key events of a repeating key reach a window.
+void holdEnter(QWidget* target)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    release.setTimestamp(1000);
+    QApplication::sendEvent(target, &release);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    press.setTimestamp(1000);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    repeated.setTimestamp(1033);
+    QApplication::sendEvent(target, &repeated);
 }
 
 struct AccountCellTest : CashFixture {
@@ -73,6 +88,12 @@ TEST_F(AccountCellTest, EnterAndTabBothOpenTheAccountPicker)
                 EXPECT_NE(picker, nullptr);
                 if (!picker)
                     return 0;
+                // The Enter that left the cell, still held, repeats into the
+                // picker: marked repeated, or, as an X server's first repeat
+                // into a new window comes, unmarked as a release and a press of
+                // one moment. Neither chooses.
+                holdEnter(picker->dbgSelect);
+                EXPECT_FALSE(picker->Selected) << "a repeated Enter took " << picker->SelectedName.toStdString();
                 EXPECT_TRUE(picker->dtsSelect->locate("AccSubjectName", db::Value(u("建设银行"))));
                 picker->btnSelect->click();
                 return frame.result();

@@ -252,15 +252,15 @@ TEST_F(SalesFixture, TheOrderShowsTheClientsCreditForInformationOnly)
 {
     store("XSOrder", "XS1", kLines);
     auto* form = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
-    EXPECT_EQ(form->lblNeedRecive->text(), "500");
+    EXPECT_EQ(form->lblNeedRecive->text(), "500.00");
     EXPECT_EQ(form->lblMaxDay->text(), "30");
-    EXPECT_EQ(form->lblMaxAmount->text(), "5000");
+    EXPECT_EQ(form->lblMaxAmount->text(), "5,000.00");
     // An order far above the credit limit audits all the same.
     account.exec("Update JBClient Set SAmountMax=10");
     ASSERT_EQ(audit(form), "");
     form->bAdd->trigger();
-    EXPECT_EQ(form->lblNeedRecive->text(), "0") << "no client, no figures";
-    EXPECT_EQ(form->lblMaxAmount->text(), "0");
+    EXPECT_EQ(form->lblNeedRecive->text(), "0.00") << "no client, no figures";
+    EXPECT_EQ(form->lblMaxAmount->text(), "0.00");
     form->bCancel->trigger();
 }
 

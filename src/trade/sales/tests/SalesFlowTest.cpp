@@ -256,7 +256,7 @@ TEST_F(SalesFlow, TheOrderWithItsCreditAsTheClerkSeesIt)
     account.exec("Update XSOrderDetail Set GoodsName='不锈钢垫片', Model='M8×16' Where GoodsNo='G3'");
     auto* order = openByName<sales::TfrmSaleOrder>("TfrmSaleOrder", "XS1");
     ASSERT_EQ(audit(order), "");
-    EXPECT_EQ(order->lblNeedRecive->text(), "400");
+    EXPECT_EQ(order->lblNeedRecive->text(), "400.00");
     EXPECT_FALSE(testing_support::saveScreenshot(order, "frmSaleOrder").isEmpty());
 }
 

@@ -345,6 +345,34 @@ TEST_F(StockWindows, TheProductFillsItsPartsAndItsQuantityRescalesThem)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(StockWindows, TheAssemblysHeaderFollowsAPartsCostAsTypedAndRefusesALetterInItsQuantity)
+{
+    auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
+    enter(form, "StoreName", QStringLiteral("S1"));
+    enter(form, "GoodsName", QStringLiteral("工具包"));
+    enter(form, "Quantity", QStringLiteral("5"));
+    ASSERT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 35);
+    db::DataSet& lines = *form->dtsDetail;
+    lines.setRecNo(1);
+    ui::beginEditing(lines);
+    lines.fieldByName("CKAmount").setAsFloat(at(form, 0, "CKAmount").toDouble() + 10);
+    ASSERT_NE(lines.state(), db::DataSetState::Browse) << "the line is not left";
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 45);
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKPrice").asFloat(), 9);
+    EXPECT_EQ(form->headerInput("CKAmount")->text(), QStringLiteral("45.00"));
+
+    // A header number box refuses a letter by its caption, the quantity kept.
+    lines.post();
+    ui::DBEdit* quantity = form->headerInput("Quantity");
+    script.answer(ui::Answer::Ok, QStringLiteral("“组装数量”只能输入数字，“1e20”不是数字。"));
+    quantity->selectAll();
+    testing_support::typeKeys(quantity, QStringLiteral("1e20"));
+    emit quantity->editingFinished();
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("Quantity").asFloat(), 5);
+    EXPECT_DOUBLE_EQ(form->dtsMain->fieldByName("CKAmount").asFloat(), 45);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(StockWindows, TheRedReversalOfAnAssemblyTakesTheKitsAndTheirCostBack)
 {
     auto* form = added<movement::TfrmKitDocument>("TfrmCKCombine");
