@@ -272,6 +272,18 @@ void TfrmSCProcess::AfterFillEmployeeLine()
     setIf(line, QStringLiteral("EndDate"), found->value(0, QStringLiteral("EndDate")));
 }
 
+void TfrmSCProcess::RecalcLineAmounts(db::Field field)
+{
+    TfrmRootOrderBill::RecalcLineAmounts(field);
+    if (field.name().compare(Quantity, Qt::CaseInsensitive) != 0)
+        return;
+    db::DataSet& line = lines();
+    ui::beginEditing(line);
+    const double quantity = numberOf(line, Quantity);
+    for (const char* time : {"ReadyTime", "WorkTime", "MoveTime"})
+        setIf(line, QString::fromLatin1(time), numberOf(line, QStringLiteral("B") + QString::fromLatin1(time)) * quantity);
+}
+
 double TfrmSCProcess::GetStoredTQuantity(const QString& orderNo)
 {
     return readDispatch(connection(), orderNo).tQuantity;

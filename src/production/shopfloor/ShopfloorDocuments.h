@@ -58,6 +58,8 @@ public:
     // A worker typed on a line takes the step's rates, base times (times for
     // his quantity) and planned dates.
     void AfterFillEmployeeLine() override;
+    // The times follow the worker's quantity: base time × quantity.
+    void RecalcLineAmounts(db::Field field) override;
 
     // The header filled from the step the typed AutoOrderNo names while it
     // has work left to dispatch, else from the step chosen in the picker;
