@@ -73,6 +73,40 @@ private:
     double masterNumber(const QString& field) const;
 };
 
+framework::BillSetup workReportSetup();
+
+// The work report 工序汇报单: what the workers of an audited dispatch made,
+// per worker split into qualified, unqualified and scrapped pieces.
+class TfrmSCHB : public framework::TfrmRootOrderBill {
+    Q_OBJECT
+public:
+    TfrmSCHB();
+
+    QPushButton* suiButton1;   // "..." beside 派工单号
+
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
+    void dtsMainAfterOpen() override;
+    void SetEditMode(int mode) override;
+    void BindAmountHandlers() override;
+    // The three parts follow the quantity: a changed Quantity, UnQualifiedQty
+    // or ScrapQty sets QualifiedQty to the rest, a changed QualifiedQty sets
+    // UnQualifiedQty.
+    void RecalcLineAmounts(db::Field field) override;
+    // The red action moves nothing on a work report.
+    void ReverseDocument(db::DataSet&, db::DataSet&, QString& errorText) override { errorText.clear(); }
+
+    // The header and one line per worker from the typed audited dispatch with
+    // quantity left to report, else from the one chosen in the finder; none
+    // chosen clears the header's dispatch.
+    void FillFromDispatch(db::Field field);
+    void suiButton1Click();
+    // The message refusing the first line whose parts are wrong; empty: none.
+    static QString CheckReportLines(db::DataSet& lines);
+
+private:
+    QString masterText(const QString& field) const;
+};
+
 void registerShopfloorDocuments();
 
 } // namespace shopfloor

@@ -175,4 +175,218 @@ QString DispatchPostings::createWorkReport(db::Connection& connection, const Dis
     return number;
 }
 
+// ---- The work report ------------------------------------------------------------------------
+
+namespace {
+
+void moveOrderLine(db::Connection& connection, int moveType, const QString& autoOrderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("MoveType"), moveType);
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    connection.execute(QStringLiteral("Exec P_UpdteSCORderDetailMove :MoveType ,:AutoOrderNo "), &params);
+}
+
+void addParts(db::Connection& connection, const QString& table, const QString& where, const QStringList& columns,
+              const WorkReportHeader& r, bool add)
+{
+    const double amounts[] = {r.quantity, r.qualified, r.unqualified, r.scrap};
+    for (int i = 0; i < columns.size(); ++i)
+        if (!columns[i].isEmpty())
+            common::AddToField(connection, table, columns[i], where, add, amounts[i]);
+}
+
+// The unaudited or audited transfer the report's audit wrote; empty: none.
+std::pair<QString, bool> createdTransfer(db::Connection& connection, const QString& reportNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), reportNo);
+    std::pair<QString, bool> found;
+    db::forEachRow(
+        connection, QStringLiteral("Select OrderNo,IsNull(CheckFlag,0) From SCMove Where CreatedBy=:OrderNo Order By OrderNo"),
+        [&](const db::Row& row) {
+            if (found.first.isEmpty() || row.toInt(1) == 1)
+                found = {row.toString(0).trimmed(), row.toInt(1) == 1};
+        },
+        &params);
+    return found;
+}
+
+} // namespace
+
+WorkReportHeader readWorkReport(db::Connection& connection, const QString& orderNo)
+{
+    WorkReportHeader r;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select h.OrderNo,IsNull(h.ProcessOrderNo,''),IsNull(h.AutoOrder,''),IsNull(p.OrderNo,''),"
+                       "IsNull(p.GSerialNo,0),IsNull(p.PrcessSerial,0),IsNull(p.FGoodsNo,''),IsNull(h.TQuantity,0),"
+                       "IsNull(h.TQualifiedQty,0),IsNull(h.TUnQualifiedQty,0),IsNull(h.TScrapQty,0),IsNull(d.TQuantity,0),"
+                       "IsNull(p.HBQuantity,0),IsNull(p.ReciveQty,0) From SCHB h "
+                       "Left Join SCOrderProcess p On p.AutoOrderNo=h.AutoOrder "
+                       "Left Join SCProcess d On d.OrderNo=h.ProcessOrderNo Where h.OrderNo=:OrderNo"),
+        [&](const db::Row& row) {
+            r = {.orderNo = row.toString(0).trimmed(),
+                 .dispatchNo = row.toString(1).trimmed(),
+                 .autoOrderNo = row.toString(2).trimmed(),
+                 .scOrderNo = row.toString(3).trimmed(),
+                 .gSerialNo = int(row.toInt(4)),
+                 .prcessSerial = int(row.toInt(5)),
+                 .goodsNo = row.toString(6).trimmed(),
+                 .quantity = row.toDouble(7),
+                 .qualified = row.toDouble(8),
+                 .unqualified = row.toDouble(9),
+                 .scrap = row.toDouble(10),
+                 .dispatched = row.toDouble(11),
+                 .reported = row.toDouble(12),
+                 .received = row.toDouble(13)};
+        },
+        &params);
+    return r;
+}
+
+const std::vector<WorkReportStep>& WorkReportPostings::auditSteps()
+{
+    static const std::vector<WorkReportStep> steps = {WorkReportStep::StepReported, WorkReportStep::OrderLineMove,
+                                                      WorkReportStep::DispatchReported, WorkReportStep::CreateTransfer,
+                                                      WorkReportStep::LastStepReported};
+    return steps;
+}
+
+QString WorkReportPostings::auditRefusal(db::Connection&, const WorkReportHeader& r)
+{
+    if (!common::ReportOverDispatchQty && r.quantity - r.dispatched > 0)
+        return QStringLiteral("本单汇报数量不可大于对应派工单的派工数量！");
+    if (!common::SkipProcessHandover && !common::ReportOverReceivedQty && r.reported + r.quantity > r.received)
+        return QStringLiteral("本道工序总的汇报数量[") + QString::number(r.reported + r.quantity, 'g', 15)
+               + QStringLiteral("]不可大于本道工序总的接受数量[") + QString::number(r.received, 'g', 15)
+               + QStringLiteral("]！");
+    return {};
+}
+
+void WorkReportPostings::run(db::Connection& connection, const WorkReportHeader& r, bool add)
+{
+    const std::vector<WorkReportStep>& steps = auditSteps();
+    for (const WorkReportStep step : steps) {
+        switch (step) {
+        case WorkReportStep::StepReported:
+            addParts(connection, QStringLiteral("SCOrderProcess"), stepWhere(r.autoOrderNo),
+                     {QStringLiteral("HBQuantity"), QStringLiteral("QualifiedQty"), QStringLiteral("UnQualifiedQty"),
+                      QStringLiteral("ScrapQty")},
+                     r, add);
+            break;
+        case WorkReportStep::OrderLineMove:
+            moveOrderLine(connection, 2, r.autoOrderNo);
+            break;
+        case WorkReportStep::DispatchReported:
+            addParts(connection, QStringLiteral("SCProcess"), QStringLiteral("OrderNo=") + db::quoted(r.dispatchNo),
+                     {QStringLiteral("OpQuantity"), QStringLiteral("WorkQualifiedQty"), QStringLiteral("WorkUnQualifiedQty"),
+                      QStringLiteral("WorkScrapQty")},
+                     r, add);
+            break;
+        case WorkReportStep::CreateTransfer:
+            if (add && common::AutoHandoverOnReport)
+                createTransfer(connection, r);
+            if (!add) {
+                // Only an unaudited one is left here (an audited one refuses the un-audit).
+                db::Parameters params;
+                params.set(QStringLiteral("OrderNo"), r.orderNo);
+                connection.execute(QStringLiteral("Delete From SCMove Where CreatedBy=:OrderNo And IsNull(CheckFlag,0)=0"), &params);
+            }
+            break;
+        case WorkReportStep::LastStepReported:
+            if (common::IsLastProcess(connection, r.autoOrderNo, r.scOrderNo))
+                addParts(connection, QStringLiteral("SCOrderDetail"), orderLineWhere(r.scOrderNo, r.gSerialNo),
+                         {QString(), QStringLiteral("HGQty"), QStringLiteral("UnHGQty"), QStringLiteral("BFQty")}, r, add);
+            break;
+        }
+    }
+}
+
+void WorkReportPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    const WorkReportHeader r = readWorkReport(connection, orderNo);
+    if (const QString refusal = auditRefusal(connection, r); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
+    run(connection, r, true);
+}
+
+QString WorkReportPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    if (hasRow(connection, QStringLiteral("Select OrderNo From SCHBDetail Where OrderNo=:OrderNo And IsNull(WageFlag,0)=1"),
+               params))
+        return QStringLiteral("该单已结款，不能反审核。");
+    const WorkReportHeader r = readWorkReport(connection, orderNo);
+    params.set(QStringLiteral("AutoOrderNo"), r.autoOrderNo);
+    params.set(QStringLiteral("Qualified"), r.qualified);
+    // An unaudited transfer it wrote goes with the un-audit; an audited one holds it.
+    const auto [transfer, audited] = createdTransfer(connection, orderNo);
+    if (audited)
+        return QStringLiteral("该单生成的工序交接单[") + transfer + QStringLiteral("]已审核，不能反审核。");
+    if (hasRow(connection,
+               QStringLiteral("Select OrderNo from SCOrderProcess Where AutoOrderNo=:AutoOrderNo "
+                              "And IsNull(QualifiedQty,0)-:Qualified-IsNull(HasMoveQty,0)<0"),
+               params))
+        return QStringLiteral("反审核后 工序移出数量大于工序汇报数量，不能反审核。");
+    return {};
+}
+
+void WorkReportPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, readWorkReport(connection, orderNo), false);
+}
+
+QString WorkReportPostings::createTransfer(db::Connection& connection, const WorkReportHeader& r)
+{
+    const QString number = posting::takeGeneratedNumber(connection, QStringLiteral("SCMove"));
+    const bool last = common::IsLastProcess(connection, r.autoOrderNo, r.scOrderNo);
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), number);
+    params.set(QStringLiteral("OrderDate"), common::GetServerTime(connection).date().toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("MoveType"), last ? 3 : 2);
+    params.set(QStringLiteral("OutAutoOrderNo"), r.autoOrderNo);
+    params.set(QStringLiteral("SCOrderNo"), r.scOrderNo);
+    params.set(QStringLiteral("GSerialNo"), r.gSerialNo);
+    params.set(QStringLiteral("PrcessSerial"), r.prcessSerial);
+    params.set(QStringLiteral("GoodsNo"), r.goodsNo);
+    params.set(QStringLiteral("Quantity"), r.qualified);
+    params.set(QStringLiteral("Operator"), common::CurrentUserName);
+    params.set(QStringLiteral("CreatedBy"), r.orderNo);
+    // The next step is the one of the next higher PrcessSerial on the same line.
+    const QString next = QStringLiteral("(Select AutoOrderNo From SCOrderProcess Where OrderNo=:SCOrderNo And GSerialNo=:GSerialNo "
+                                        "And PrcessSerial=(Select Min(PrcessSerial) From SCOrderProcess Where OrderNo=:SCOrderNo "
+                                        "And GSerialNo=:GSerialNo And PrcessSerial>:PrcessSerial))");
+    const QString in = last ? QStringLiteral("Null") : next;
+    const QString rate = [&](const char* column) {
+        return last ? QStringLiteral("Null")
+                    : QStringLiteral("(Select %1 From SCOrderProcess Where AutoOrderNo=%2)").arg(QLatin1String(column), next);
+    }("LabourRate");
+    const QString price = last ? QStringLiteral("Null")
+                               : QStringLiteral("(Select OnePrice From SCOrderProcess Where AutoOrderNo=%1)").arg(next);
+    connection.execute(
+        QStringLiteral("Insert into SCMove(OrderNo,OrderDate,MoveType,OutAutoOrderNo,InAutoOrderNo,LabourRate,OnePrice,SCOrderNo,"
+                       "GoodsNo,Quantity,InOpoperatorNo,OutOpoperatorNo,InDepartmentNo,OutDepartmentNo,Operator,CreatedBy,"
+                       "CheckFlag) Values(:OrderNo,:OrderDate,:MoveType,:OutAutoOrderNo,%1,%2,%3,:SCOrderNo,:GoodsNo,:Quantity,"
+                       "'','','','',:Operator,:CreatedBy,0)")
+            .arg(in, rate, price),
+        &params);
+    return number;
+}
+
+void markWageFlag(db::Connection& connection, const std::vector<std::pair<QString, int>>& lines, int flag)
+{
+    for (const auto& [orderNo, serialNo] : lines) {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        params.set(QStringLiteral("SerialNo"), serialNo);
+        params.set(QStringLiteral("Flag"), flag);
+        connection.execute(QStringLiteral("Update SCHBDetail Set WageFlag=:Flag Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
+                           &params);
+    }
+}
+
 } // namespace shopfloor

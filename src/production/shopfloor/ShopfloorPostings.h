@@ -52,4 +52,52 @@ public:
     static QString createWorkReport(db::Connection& connection, const DispatchHeader& dispatch);
 };
 
+// The work report as its audit reads it: its dispatch and step, the step's
+// place in its order line, and its totals.
+struct WorkReportHeader {
+    QString orderNo;
+    QString dispatchNo;
+    QString autoOrderNo;
+    QString scOrderNo;
+    int gSerialNo = 0;
+    int prcessSerial = 0;
+    QString goodsNo;
+    double quantity = 0, qualified = 0, unqualified = 0, scrap = 0;
+    double dispatched = 0;   // the dispatch's TQuantity
+    double reported = 0;     // the step's HBQuantity
+    double received = 0;     // the step's ReciveQty
+};
+WorkReportHeader readWorkReport(db::Connection& connection, const QString& orderNo);
+
+enum class WorkReportStep {
+    StepReported,       // HBQuantity and the three parts of the step
+    OrderLineMove,      // the order line's move flags, recomputed (2)
+    DispatchReported,   // OpQuantity and the three parts of the dispatch
+    CreateTransfer,     // an unaudited transfer of the good pieces (AutoHandoverOnReport)
+    LastStepReported,   // HGQty, UnHGQty and BFQty of the order line, at the line's last step
+};
+
+// The audit adds the report to its step, its dispatch and, at the line's
+// last step, its order line; the un-audit takes it back and deletes the
+// transfer it wrote while that is unaudited (an audited one refuses it).
+class WorkReportPostings : public framework::DocumentPostings {
+public:
+    static const std::vector<WorkReportStep>& auditSteps();
+
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+
+    static QString auditRefusal(db::Connection& connection, const WorkReportHeader& report);
+    // The transfer of the report's good pieces: to the next step of its line
+    // (MoveType 2), or out of the last (3). Its number.
+    static QString createTransfer(db::Connection& connection, const WorkReportHeader& report);
+
+private:
+    static void run(db::Connection& connection, const WorkReportHeader& report, bool add);
+};
+
+// The work report lines a wage sheet holds (flag 1) or let go (0).
+void markWageFlag(db::Connection& connection, const std::vector<std::pair<QString, int>>& lines, int flag);
+
 } // namespace shopfloor
