@@ -358,7 +358,8 @@ framework::BillSetup workReportSetup()
     document.finder = QStringLiteral("frmSelectSCHB");
     document.form.redCopy = false;
     document.postings = std::make_shared<WorkReportPostings>();
-    return {.document = std::move(document)};
+    // A line of 0 reaches the report's own rule, which names the worker.
+    return {.document = std::move(document), .keepsZeroQuantities = true};
 }
 
 TfrmSCHB::TfrmSCHB() : TfrmRootOrderBill(workReportSetup())
