@@ -10,6 +10,8 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
 
+#include <cmath>
+
 namespace shopfloor {
 
 namespace {
@@ -387,6 +389,252 @@ void markWageFlag(db::Connection& connection, const std::vector<std::pair<QStrin
         connection.execute(QStringLiteral("Update SCHBDetail Set WageFlag=:Flag Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
                            &params);
     }
+}
+
+// ---- The process transfer -------------------------------------------------------------------
+
+TransferFigures readTransfer(db::Connection& connection, const QString& orderNo)
+{
+    TransferFigures t;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select m.OrderNo,IsNull(m.MoveType,0),IsNull(m.Quantity,0),IsNull(m.InAutoOrderNo,''),"
+                       "IsNull(m.OutAutoOrderNo,''),IsNull(m.SCOrderNo,''),IsNull(i.GSerialNo,0),IsNull(o.GSerialNo,0),"
+                       "IsNull(i.Quantity,0),IsNull(i.ReciveQty,0),IsNull(o.QualifiedQty,0),IsNull(o.HasMoveQty,0),"
+                       "IsNull(m.InOpoperatorNo,''),IsNull(m.LabourRate,0),IsNull(m.OnePrice,0),IsNull(i.ReadyTime,0),"
+                       "IsNull(i.WorkTime,0),IsNull(i.MoveTime,0),m.OrderDate From SCMove m "
+                       "Left Join SCOrderProcess i On i.AutoOrderNo=m.InAutoOrderNo "
+                       "Left Join SCOrderProcess o On o.AutoOrderNo=m.OutAutoOrderNo Where m.OrderNo=:OrderNo"),
+        [&](const db::Row& row) {
+            t = {.orderNo = row.toString(0).trimmed(),
+                 .moveType = int(row.toInt(1)),
+                 .quantity = row.toDouble(2),
+                 .inAutoOrderNo = row.toString(3).trimmed(),
+                 .outAutoOrderNo = row.toString(4).trimmed(),
+                 .scOrderNo = row.toString(5).trimmed(),
+                 .inGSerialNo = int(row.toInt(6)),
+                 .outGSerialNo = int(row.toInt(7)),
+                 .inQuantity = row.toDouble(8),
+                 .inReciveQty = row.toDouble(9),
+                 .outQualifiedQty = row.toDouble(10),
+                 .outHasMoveQty = row.toDouble(11),
+                 .employeeNo = row.toString(12).trimmed(),
+                 .labourRate = row.toDouble(13),
+                 .onePrice = row.toDouble(14),
+                 .readyTime = row.toDouble(15),
+                 .workTime = row.toDouble(16),
+                 .moveTime = row.toDouble(17),
+                 .orderDate = row.value(18).toVariant().toDate()};
+        },
+        &params);
+    return t;
+}
+
+QString transferQuantityRefusal(const TransferFigures& t)
+{
+    switch (t.moveType) {
+    case 1:
+        if (t.inQuantity - t.inReciveQty < t.quantity)
+            return QStringLiteral("开工领料时领料数量不能大于计划生产数量-已接受数量，请检查！");
+        break;
+    case 2:
+        if (t.outQualifiedQty - t.outHasMoveQty < t.quantity)
+            return QStringLiteral("工序交接时数量不能大于已接受数量（合格数量）-已移出数量，请检查！");
+        break;
+    case 3:
+        if (t.outQualifiedQty - t.outHasMoveQty < t.quantity)
+            return QStringLiteral("报工交料时数量不能大于已接受数量（合格数量）-已移出数量，请检查！");
+        break;
+    }
+    return {};
+}
+
+QString transferRefusal(db::Connection& connection, const TransferFigures& t)
+{
+    if (t.moveType < 1 || t.moveType > 3)
+        return QStringLiteral("交接类型不能为空，请选择交接类型！");
+    // Only nothing is refused: a negative quantity passes.
+    if (t.quantity == 0)
+        return QStringLiteral("数量不能为空！");
+    if (t.moveType == 1) {
+        if (!t.outAutoOrderNo.isEmpty())
+            return QStringLiteral("开工领料时转出工序应为空，请检查！");
+        if (t.inAutoOrderNo.isEmpty())
+            return QStringLiteral("开工领料时转入工序不应为空，请检查！");
+        if (!common::IsFirstProcess(connection, t.inAutoOrderNo, t.scOrderNo))
+            return QStringLiteral("开工领料时转入工序应该为首道工序，请检查！");
+    } else if (t.moveType == 2) {
+        if (t.outAutoOrderNo.isEmpty())
+            return QStringLiteral("工序交接时转出工序不能为空，请检查！");
+        if (t.inAutoOrderNo.isEmpty())
+            return QStringLiteral("工序交接时转入工序不能为空，请检查！");
+    } else {
+        if (!t.inAutoOrderNo.isEmpty())
+            return QStringLiteral("报工交料时转入工序应为空，请检查！");
+        if (t.outAutoOrderNo.isEmpty())
+            return QStringLiteral("报工交料时转出工序不应为空，请检查！");
+        if (!common::IsLastProcess(connection, t.outAutoOrderNo, t.scOrderNo))
+            return QStringLiteral("报工交料时转出工序应该为末道工序，请检查！");
+    }
+    return transferQuantityRefusal(t);
+}
+
+int dispatchDays(double hours)
+{
+    // Round half to even, as the banker does.
+    return int(std::nearbyint(hours / 24 + 0.4999));
+}
+
+void TransferPostings::run(db::Connection& connection, const TransferFigures& t, bool add)
+{
+    const auto step = [&](const QString& autoOrderNo, const char* column) {
+        common::AddToField(connection, QStringLiteral("SCOrderProcess"), QString::fromLatin1(column), stepWhere(autoOrderNo), add,
+                           t.quantity);
+    };
+    const auto line = [&](int serialNo, const char* column) {
+        common::AddToField(connection, QStringLiteral("SCOrderDetail"), QString::fromLatin1(column),
+                           orderLineWhere(t.scOrderNo, serialNo), add, t.quantity);
+    };
+    switch (t.moveType) {
+    case 1:
+        step(t.inAutoOrderNo, "ReciveQty");
+        moveOrderLine(connection, 1, t.inAutoOrderNo);
+        if (add && common::AutoDispatchOnHandover)
+            createDispatch(connection, t);
+        line(t.inGSerialNo, "LYQty");
+        break;
+    case 2:
+        step(t.outAutoOrderNo, "HasMoveQty");
+        step(t.inAutoOrderNo, "ReciveQty");
+        if (add && common::AutoDispatchOnHandover)
+            createDispatch(connection, t);
+        break;
+    case 3:
+        step(t.outAutoOrderNo, "HasMoveQty");
+        moveOrderLine(connection, 3, t.outAutoOrderNo);
+        if (add && common::AutoReceiptOnCompletion)
+            createStockIn(connection, t);
+        if (!add) {
+            db::Parameters params;
+            params.set(QStringLiteral("Memo"), stockInMemo(t.orderNo));
+            connection.execute(QStringLiteral("Delete From SCInStoreOrderDetail Where OrderNo In (Select OrderNo From SCInStoreOrder "
+                                              "Where Memo=:Memo And IsNull(CheckFlag,0)=0)"),
+                               &params);
+            connection.execute(QStringLiteral("Delete From SCInStoreOrder Where Memo=:Memo And IsNull(CheckFlag,0)=0"), &params);
+        }
+        line(t.outGSerialNo, "BGQty");
+        break;
+    }
+}
+
+void TransferPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    const TransferFigures t = readTransfer(connection, orderNo);
+    if (const QString refusal = transferQuantityRefusal(t); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
+    run(connection, t, true);
+}
+
+QString TransferPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    const TransferFigures t = readTransfer(connection, orderNo);
+    if (t.moveType == 3) {
+        db::Parameters params;
+        params.set(QStringLiteral("Memo"), stockInMemo(orderNo));
+        QString audited;
+        db::forEachRow(connection,
+                       QStringLiteral("Select OrderNo From SCInStoreOrder Where Memo=:Memo And IsNull(CheckFlag,0)=1"),
+                       [&](const db::Row& row) { audited = row.toString(0).trimmed(); }, &params);
+        if (!audited.isEmpty())
+            return QStringLiteral("该单生成的生产入库单[") + audited + QStringLiteral("]已审核，不能反审核。");
+    }
+    if (common::DispatchOverReceivedQty || t.inAutoOrderNo.isEmpty())
+        return {};
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), t.inAutoOrderNo);
+    params.set(QStringLiteral("Quantity"), t.quantity);
+    if (hasRow(connection,
+               QStringLiteral("Select OrderNo from SCOrderProcess Where AutoOrderNo=:AutoOrderNo "
+                              "And IsNull(ReciveQty,0)-:Quantity-IsNull(HasWorkQty,0)<0"),
+               params))
+        return QStringLiteral("反审核后 工序派工数量大于工序接受数量，不能反审核。");
+    return {};
+}
+
+void TransferPostings::unaudit(db::Connection& connection, const QString& orderNo)
+{
+    run(connection, readTransfer(connection, orderNo), false);
+}
+
+QString TransferPostings::stockInMemo(const QString& transferNo)
+{
+    return QStringLiteral("由工序移交单的报工交料[") + transferNo + QStringLiteral("]生成！");
+}
+
+QString TransferPostings::createDispatch(db::Connection& connection, const TransferFigures& t)
+{
+    if (t.employeeNo.isEmpty() || t.moveType == 3)
+        return {};
+    const QString number = posting::takeGeneratedNumber(connection, QStringLiteral("SCProcess"));
+    const QDate today = common::GetServerTime(connection).date();
+    const double hours = t.readyTime + t.workTime + t.moveTime;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), number);
+    params.set(QStringLiteral("OrderDate"), today.toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("AutoOrderNo"), t.inAutoOrderNo);
+    params.set(QStringLiteral("Quantity"), t.quantity);
+    params.set(QStringLiteral("Operator"), common::CurrentUserName);
+    params.set(QStringLiteral("LabourRate"), t.labourRate);
+    params.set(QStringLiteral("OnePrice"), t.onePrice);
+    params.set(QStringLiteral("Memo"), (t.moveType == 1 ? QStringLiteral("由开工领料单[") : QStringLiteral("由工序交接单["))
+                                           + t.orderNo + QStringLiteral("]生成！"));
+    params.set(QStringLiteral("EmployeeNo"), t.employeeNo);
+    params.set(QStringLiteral("ReadyTime"), t.readyTime);
+    params.set(QStringLiteral("WorkTime"), t.workTime);
+    params.set(QStringLiteral("MoveTime"), t.moveTime);
+    params.set(QStringLiteral("BeginDate"), t.orderDate.toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("EndDate"), t.orderDate.addDays(dispatchDays(hours)).toString(QStringLiteral("yyyy-MM-dd")));
+    connection.execute(QStringLiteral("Insert into SCProcess(OrderNo,OrderDate,AutoOrderNo,TQuantity,OpQuantity,WorkQualifiedQty,"
+                                      "WorkUnQualifiedQty,WorkScrapQty,Operator,LabourRate,OnePrice,Memo,CheckFlag) Values(:OrderNo,"
+                                      ":OrderDate,:AutoOrderNo,:Quantity,0,0,0,0,:Operator,:LabourRate,:OnePrice,:Memo,0)"),
+                       &params);
+    connection.execute(QStringLiteral("Insert into SCProcessDetail(OrderNo,SerialNo,EmployeeNo,EmployeeCode,EmployeeName,Quantity,"
+                                      "LabourRate,BReadyTime,ReadyTime,BWorkTime,WorkTime,BMoveTime,MoveTime,BeginDate,EndDate) "
+                                      "Select :OrderNo,1,:EmployeeNo,EmployeeCode,EmployeeName,:Quantity,:LabourRate,:ReadyTime,"
+                                      ":ReadyTime,:WorkTime,:WorkTime,:MoveTime,:MoveTime,:BeginDate,:EndDate From JBEmployee "
+                                      "Where EmployeeNo=:EmployeeNo"),
+                       &params);
+    common::AddToField(connection, QStringLiteral("SCOrderProcess"), QStringLiteral("HasWorkQty"), stepWhere(t.inAutoOrderNo), true,
+                       t.quantity);
+    return number;
+}
+
+QString TransferPostings::createStockIn(db::Connection& connection, const TransferFigures& t)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), t.scOrderNo);
+    params.set(QStringLiteral("SerialNo"), t.outGSerialNo);
+    if (!hasRow(connection, QStringLiteral("Select OrderNo From SCOrderDetail Where OrderNo=:OrderNo And SerialNo=:SerialNo"), params))
+        return {};
+    const QString number = posting::takeGeneratedNumber(connection, QStringLiteral("SCInStoreOrder"));
+    params.set(QStringLiteral("Number"), number);
+    params.set(QStringLiteral("OrderDate"), common::GetServerTime(connection).date().toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("Operator"), common::CurrentUserName);
+    params.set(QStringLiteral("Memo"), stockInMemo(t.orderNo));
+    params.set(QStringLiteral("Quantity"), t.quantity);
+    connection.execute(QStringLiteral("Insert into SCInStoreOrder(OrderNo,OrderDate,StoreNo,StoreName,InStoreType,InOrderNo,DepartmentNo,"
+                                      "DepartmentName,Operator,Memo,CheckFlag) Select :Number,:OrderDate,StoreNo,StoreName,OrderType,"
+                                      "OrderNo,DepartmentNo,DepartmentName,:Operator,:Memo,0 From SCOrder Where OrderNo=:OrderNo"),
+                       &params);
+    connection.execute(QStringLiteral("Insert into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,"
+                                      "SCQuantity,Quantity,Unit,CKPrice,CKAmount,RelatedOrderNo,OrderSerialNo) Select :Number,1,"
+                                      "GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,Quantity,:Quantity,Unit,CKPrice,"
+                                      "Round(:Quantity*IsNull(CKPrice,0),2),OrderNo,SerialNo From SCOrderDetail "
+                                      "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
+                       &params);
+    return number;
 }
 
 } // namespace shopfloor

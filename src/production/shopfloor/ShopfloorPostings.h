@@ -12,6 +12,7 @@
 
 #include "framework/documents/DocumentPostings.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -95,6 +96,53 @@ public:
 
 private:
     static void run(db::Connection& connection, const WorkReportHeader& report, bool add);
+};
+
+// ---- The process transfer -------------------------------------------------------------------
+
+// A transfer as its rules and its audit read it: the two steps with their
+// current figures and order lines.
+struct TransferFigures {
+    QString orderNo;
+    int moveType = 0;   // 1 start, 2 hand-over, 3 delivery; 0 none chosen
+    double quantity = 0;
+    QString inAutoOrderNo, outAutoOrderNo, scOrderNo;
+    int inGSerialNo = 0, outGSerialNo = 0;
+    double inQuantity = 0, inReciveQty = 0;
+    double outQualifiedQty = 0, outHasMoveQty = 0;
+    QString employeeNo;   // the in step's receiver: a created dispatch's worker
+    double labourRate = 0, onePrice = 0;
+    double readyTime = 0, workTime = 0, moveTime = 0;   // the in step's hours
+    QDate orderDate;
+};
+TransferFigures readTransfer(db::Connection& connection, const QString& orderNo);
+
+// The first of the transfer's thirteen rules it fails; empty: none.
+QString transferRefusal(db::Connection& connection, const TransferFigures& t);
+// The quantity rule of its type alone (the audit's test on current figures).
+QString transferQuantityRefusal(const TransferFigures& t);
+
+// The days a created dispatch runs: the hours in days plus 0.4999, to the
+// nearest whole day, halves to the even one.
+int dispatchDays(double hours);
+
+// The audit moves the steps and the order line by the transfer's type and
+// may write a dispatch for the in step (start, hand-over) or a production
+// stock-in (delivery); the un-audit takes the counters back in the same
+// order and deletes the stock-in while it is unaudited (an audited one
+// refuses the un-audit).
+class TransferPostings : public framework::DocumentPostings {
+public:
+    void audit(db::Connection& connection, const QString& orderNo) override;
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
+    void unaudit(db::Connection& connection, const QString& orderNo) override;
+
+    static QString createDispatch(db::Connection& connection, const TransferFigures& t);
+    static QString createStockIn(db::Connection& connection, const TransferFigures& t);
+    static QString stockInMemo(const QString& transferNo);
+
+private:
+    static void run(db::Connection& connection, const TransferFigures& t, bool add);
 };
 
 // The work report lines a wage sheet holds (flag 1) or let go (0).
