@@ -444,8 +444,9 @@ void TfrmSCHB::FillFromDispatch(db::Field field)
     if (!found || found->rows.empty()) {
         const QString chosen = framework::SelectOrder(
             connection(), QStringLiteral("frmSelectSCProcess"),
-            QStringLiteral(" CheckFlag=1 And IsNull(StopFlag,0)=0  And  (IsNull(TQuantity,0)-IsNull(OpQuantity,0))>0   "
-                           "And IsNull(IsFinish,0)=0  "),
+            QStringLiteral(" CheckFlag=1 And  (IsNull(TQuantity,0)-IsNull(OpQuantity,0))>0 And Not Exists (Select 1 From "
+                           "SCOrderProcess p Inner Join SCOrder c On c.OrderNo=p.OrderNo Where p.AutoOrderNo=m.AutoOrderNo And "
+                           "(IsNull(c.StopFlag,0)=1 Or IsNull(c.IsFinish,0)=1)) "),
             this);
         if (!chosen.isEmpty())
             found = dispatchRow(chosen);
