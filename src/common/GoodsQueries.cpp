@@ -124,16 +124,16 @@ void GetBomProcess(db::Connection& connection, db::DataSet& dataSet, const QStri
 bool IsFirstProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo)
 {
     return !hasRow(connection, QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
-                                  " And( PrcessSerial<   "
-                                  " (Select  PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo))"),
+                                  " And GSerialNo=(Select GSerialNo From SCOrderProcess Where AutoOrderNo=:AutoOrderNo) "
+                                  " And PrcessSerial<(Select PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo)"),
                    {{"OrderNo", orderNo}, {"AutoOrderNo", autoOrderNo}});
 }
 
 bool IsLastProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo)
 {
     return !hasRow(connection, QStringLiteral("Select  * From SCOrderProcess Where OrderNo=:OrderNo "
-                                  " And( PrcessSerial>   "
-                                  " (Select  PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo))"),
+                                  " And GSerialNo=(Select GSerialNo From SCOrderProcess Where AutoOrderNo=:AutoOrderNo) "
+                                  " And PrcessSerial>(Select PrcessSerial From SCOrderProcess Where AutoOrderNo=:AutoOrderNo)"),
                    {{"OrderNo", orderNo}, {"AutoOrderNo", autoOrderNo}});
 }
 

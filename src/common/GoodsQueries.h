@@ -33,8 +33,9 @@ bool GetGoodsFlag(db::Connection& connection, const QString& goodsNo, int kind);
 void GetBomGoods(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
 void GetBomProcess(db::Connection& connection, db::DataSet& dataSet, const QString& goodsNo, const QString& versionNo);
 
-// No step of the production order comes before (IsFirstProcess) or after
-// (IsLastProcess) the step autoOrderNo.
+// No step of the same production order line (GSerialNo) comes before
+// (IsFirstProcess) or after (IsLastProcess) the step autoOrderNo: each line
+// of an order follows its own routing.
 bool IsFirstProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
 bool IsLastProcess(db::Connection& connection, const QString& autoOrderNo, const QString& orderNo);
 

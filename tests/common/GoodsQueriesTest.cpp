@@ -125,17 +125,20 @@ TEST_F(GoodsQueries, BillsOfMaterialsAndProcessSteps)
         EXPECT_EQ(orders, c.orders) << c.goods << "/" << c.version;
     }
 
-    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P1','P1-1','PR1',1)"));
-    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P1','P1-2','PR1',2)"));
-    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P1','P1-3','PR1',3)"));
-    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,ProcessNo,PrcessSerial) Values('P2','P2-1','PR1',1)"));
+    // P1's first line runs steps 1-3; its second line a step 2 alone, judged within its own line.
+    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,ProcessNo,PrcessSerial) Values('P1','P1-1',1,'PR1',1)"));
+    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,ProcessNo,PrcessSerial) Values('P1','P1-2',1,'PR1',2)"));
+    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,ProcessNo,PrcessSerial) Values('P1','P1-3',1,'PR1',3)"));
+    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,ProcessNo,PrcessSerial) Values('P1','P1-4',2,'PR1',2)"));
+    account.exec(QStringLiteral("Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,ProcessNo,PrcessSerial) Values('P2','P2-1',1,'PR1',1)"));
     struct Case {
         const char* step;
         const char* order;
         bool first, last;
     };
     const Case cases[] = {
-        {"P1-1", "P1", true, false}, {"P1-2", "P1", false, false}, {"P1-3", "P1", false, true}, {"P2-1", "P2", true, true}};
+        {"P1-1", "P1", true, false}, {"P1-2", "P1", false, false}, {"P1-3", "P1", false, true}, {"P1-4", "P1", true, true},
+        {"P2-1", "P2", true, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(common::IsFirstProcess(account.connection(), QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.first) << c.step;
         EXPECT_EQ(common::IsLastProcess(account.connection(), QString::fromLatin1(c.step), QString::fromLatin1(c.order)), c.last) << c.step;

@@ -64,6 +64,8 @@ Create Table SCOrderDetail (
     BGQty numeric(18,4) Null Default 0,
     HasChQty numeric(18,4) Null Default 0,
     HGQty numeric(18,4) Null Default 0,
+    UnHGQty numeric(18,4) Null Default 0,
+    BFQty numeric(18,4) Null Default 0,
     ZJHGQty numeric(18,4) Null Default 0,
     HasMoveFinish bit Null Default 0,
     HasCanMove bit Null Default 0,

@@ -161,14 +161,19 @@ bool missingIsAFault(sqlite3* handle, const QString& missing)
 }
 
 // A value for every ":Name" of a statement, as the program binds it: a date
-// for a name that says so, else 1 (which fits text and number columns alike).
+// for a name that says so (but the hours of a routing), else 1 (which fits text
+// and number columns alike).
 QMap<QString, Value> sampleParameters(const QString& tsql)
 {
     static const QRegularExpression name(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     QMap<QString, Value> out;
     for (const QRegularExpressionMatch& m : name.globalMatch(tsql)) {
         const QString n = m.captured(1);
-        const bool date = n.contains(QLatin1String("Date"), Qt::CaseInsensitive) || n.endsWith(QLatin1String("Time"), Qt::CaseInsensitive);
+        // A routing's set-up, working and moving times are hours.
+        const bool hours = n.endsWith(QLatin1String("ReadyTime")) || n.endsWith(QLatin1String("WorkTime"))
+                           || n.endsWith(QLatin1String("MoveTime"));
+        const bool date = n.contains(QLatin1String("Date"), Qt::CaseInsensitive)
+                          || (n.endsWith(QLatin1String("Time"), Qt::CaseInsensitive) && !hours);
         out.insert(n, date ? Value(QStringLiteral("2024-03-15 08:00:00")) : Value(std::int64_t(1)));
     }
     return out;

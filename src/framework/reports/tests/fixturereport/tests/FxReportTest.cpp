@@ -59,8 +59,8 @@ struct FxReportTest : testing_support::FormFixture {
         fixturereport::registerModule();
         // Line, document, date, type, goods, client, quantity, amount, hidden.
         const char* lines[] = {
-            "1,'SO-1','2024-03-01','工序汇报单','G1','螺丝','甲',10,100,0",
-            "2,'SO-2','2024-03-04','工序汇报单','G1','螺丝','乙',2,20,0",
+            "1,'SO-1','2024-03-01','工序交接单','G1','螺丝','甲',10,100,0",
+            "2,'SO-2','2024-03-04','工序交接单','G1','螺丝','乙',2,20,0",
             "3,'SO-3','2024-02-10','进货订单','G2','螺母','甲',5,50,0",
             "4,'SO-4','2024-03-05','报损单','G2','螺母','乙',7,70,1",
             "5,'SO-5','2024-03-02','未知单','G3','垫圈','丙',1,5,0",
@@ -261,13 +261,13 @@ TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
     goTo(detail, "LineNo", "1");
     detail->tbC->trigger();
     testing_support::settle();
-    auto* document = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmSCHB")));
+    auto* document = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmSCMove")));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->request().orderNo, QStringLiteral("SO-1"));
     EXPECT_EQ(ui::ownerOf(document), detail);
     detail->DrillDown(2);
     testing_support::settle();
-    EXPECT_EQ(openCount(QStringLiteral("frmSCHB")), 1) << "the open document window is replaced";
+    EXPECT_EQ(openCount(QStringLiteral("frmSCMove")), 1) << "the open document window is replaced";
 
     detail->PendingOrderNo = QStringLiteral("SO-5");
     EXPECT_EQ(detail->OpenDocumentByType(u("未知单")), nullptr) << "a type outside the table opens nothing";
@@ -322,7 +322,7 @@ TEST_F(FxReportTest, ChoosesTheDocumentByItsOwnTablesOfTypesAndPrefixes)
     };
     const Case cases[] = {
         {"TfrmFxQrySaleByType", "3", "frmCKJHOrder", "SO-3"},
-        // The report's table, not the program's type names (工序汇报单 would open frmSCHB).
+        // The report's table, not the program's type names (工序交接单 would open frmSCMove).
         {"TfrmFxQrySaleByType", "1", "frmCKXSOrder", "SO-1"},
         {"TfrmFxQrySaleByType", "5", "", ""},            // a type its table does not list
         // A loss opens the stocktake of its kind by whether its number holds "PD".

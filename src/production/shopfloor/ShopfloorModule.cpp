@@ -1,0 +1,15 @@
+#include "production/shopfloor/ShopfloorModule.h"
+
+#include "production/shopfloor/ShopfloorDocuments.h"
+
+#include <mutex>
+
+namespace shopfloor {
+
+void registerModule()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { registerShopfloorDocuments(); });
+}
+
+} // namespace shopfloor

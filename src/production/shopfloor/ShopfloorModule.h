@@ -1,0 +1,7 @@
+#pragma once
+
+namespace shopfloor {
+
+void registerModule();
+
+} // namespace shopfloor
