@@ -1,5 +1,6 @@
 #include "production/mrp/MrpTaken.h"
 
+#include "production/mrp/MrpRun.h"
 #include "production/mrp/SelectCGOrder.h"
 
 #include "framework/posting/OrderProgress.h"
@@ -35,6 +36,7 @@ void registerModule()
             });
     });
     registerSelectCGOrder();
+    registerRunProcedure();
 }
 
 } // namespace mrp
