@@ -1,6 +1,8 @@
 #include "production/mrp/MrpTaken.h"
 
+#include "production/mrp/MRPCalculate.h"
 #include "production/mrp/MrpRun.h"
+#include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
 #include "framework/posting/OrderProgress.h"
@@ -37,6 +39,7 @@ void registerModule()
     });
     registerSelectCGOrder();
     registerRunProcedure();
+    forms::registerForm<TfrmMRPCalculate>();
 }
 
 } // namespace mrp
