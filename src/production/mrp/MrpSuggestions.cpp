@@ -11,12 +11,13 @@ const std::vector<SuggestionKind>& suggestionKinds()
 {
     static const std::vector<SuggestionKind> kinds = {
         {QStringLiteral("TfrmMrpSC"), QStringLiteral("MRP生产计划单"), QStringLiteral("SCMrpManufacture"),
-         QStringLiteral("MrpSCCheckFlag"), QStringLiteral("TfrmSelectMrpSC"), QStringLiteral("选择MRP生产计划单"),
+         QStringLiteral("MrpSCCheckFlag"), QStringLiteral("frmSelectMrpSC"),
          QStringLiteral("的计划开工日期和计划完工日期不能为空，并且确认计划完工日期大于开工日期！")},
         {QStringLiteral("TfrmMrpCG"), QStringLiteral("MRP采购计划单"), QStringLiteral("SCMrpBuy"),
-         QStringLiteral("MrpCGCheckFlag"), QStringLiteral("TfrmSelectMrpCG"), QStringLiteral("选择MRP采购计划单"), {}},
+         QStringLiteral("MrpCGCheckFlag"), QStringLiteral("frmSelectMrpCG"),
+         {}},
         {QStringLiteral("TfrmMrpWW"), QStringLiteral("MRP委外计划单"), QStringLiteral("SCMrpWW"),
-         QStringLiteral("MrpWWCheckFlag"), QStringLiteral("TfrmSelectMrpWW"), QStringLiteral("选择MRP委外计划单"),
+         QStringLiteral("MrpWWCheckFlag"), QStringLiteral("frmSelectMrpWW"),
          QStringLiteral("的计划开始日期和计划结束日期不能为空，并且确认计划结束日期大于开工日期！")},
     };
     return kinds;
@@ -30,14 +31,8 @@ const SuggestionKind* suggestionKindOfForm(const QString& form)
     return nullptr;
 }
 
-QString badDateRange(const SuggestionKind& kind, const QString& goodsName, const QString& start, const QString& finish)
+QString badDatesText(const SuggestionKind& kind, const QString& goodsName)
 {
-    if (kind.badDates.isEmpty())
-        return {};
-    const QString s = start.trimmed().left(10);
-    const QString f = finish.trimmed().left(10);
-    if (!s.isEmpty() && !f.isEmpty() && s <= f)
-        return {};
     return QStringLiteral("产品：[") + goodsName + QStringLiteral("]") + kind.badDates;
 }
 

@@ -18,8 +18,7 @@ struct SuggestionKind {
     QString caption;     // MRP生产计划单
     QString lines;       // SCMrpManufacture
     QString flag;        // MrpSCCheckFlag
-    QString finder;      // TfrmSelectMrpSC
-    QString finderCaption;
+    QString finder;      // frmSelectMrpSC
     // The refusal of a line whose planned dates are missing or reversed;
     // empty: the kind's lines have no dates to check.
     QString badDates;
@@ -28,9 +27,8 @@ struct SuggestionKind {
 const std::vector<SuggestionKind>& suggestionKinds();
 const SuggestionKind* suggestionKindOfForm(const QString& form);
 
-// The line of the kind whose planned start or finish is missing or whose
-// start falls after its finish: the refusal naming its goods (empty: none).
-QString badDateRange(const SuggestionKind& kind, const QString& goodsName, const QString& start, const QString& finish);
+// The refusal of a line whose planned dates are missing or reversed.
+QString badDatesText(const SuggestionKind& kind, const QString& goodsName);
 
 // Removes the kind's lines of the run; the header goes once no line of any
 // kind is left. `keepHeader`: an edit-save, which writes the lines again.

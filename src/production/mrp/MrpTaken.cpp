@@ -2,6 +2,7 @@
 
 #include "production/mrp/MRPCalculate.h"
 #include "production/mrp/MrpRun.h"
+#include "production/mrp/MrpSuggestionDocument.h"
 #include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
@@ -40,6 +41,7 @@ void registerModule()
     registerSelectCGOrder();
     registerRunProcedure();
     forms::registerForm<TfrmMRPCalculate>();
+    registerSuggestionDocuments();
 }
 
 } // namespace mrp

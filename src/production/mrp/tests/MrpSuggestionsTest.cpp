@@ -73,15 +73,8 @@ TEST_F(MrpSuggestions, EachKindIsApprovedOnItsOwn)
     EXPECT_EQ(approveSuggestions(account.connection(), kindOf("TfrmMrpSC"), ""), QStringLiteral("空单不能审核！"));
 }
 
-TEST(MrpSuggestionRules, DatesAndFinderConditions)
+TEST(MrpSuggestionRules, FinderConditions)
 {
-    const SuggestionKind& sc = kindOf("TfrmMrpSC");
-    EXPECT_EQ(badDateRange(sc, "车架", "2024-04-02", "2024-04-02"), QString());
-    EXPECT_EQ(badDateRange(sc, "车架", "2024-04-02", ""),
-              QStringLiteral("产品：[车架]的计划开工日期和计划完工日期不能为空，并且确认计划完工日期大于开工日期！"));
-    EXPECT_EQ(badDateRange(kindOf("TfrmMrpWW"), "轮胎", "2024-04-03", "2024-04-02"),
-              QStringLiteral("产品：[轮胎]的计划开始日期和计划结束日期不能为空，并且确认计划结束日期大于开工日期！"));
-    EXPECT_EQ(badDateRange(kindOf("TfrmMrpCG"), "螺栓", "", ""), QString());
     EXPECT_EQ(finderStatusCondition(kindOf("TfrmMrpWW"), 0), QStringLiteral(" 1=1 "));
     EXPECT_EQ(finderStatusCondition(kindOf("TfrmMrpWW"), 1), QStringLiteral(" IsNull(MrpWWCheckFlag,0)=0 "));
     EXPECT_EQ(finderStatusCondition(kindOf("TfrmMrpCG"), 2), QStringLiteral(" IsNull(MrpCGCheckFlag,0)=1 "));

@@ -1,0 +1,101 @@
+// The suggestion documents on a run the engine wrote: an edit-save replaces
+// the kind's lines under the header it keeps with its flags, the dates rule,
+// approval of one kind, the actions following the kind's own flag, and the
+// delete that leaves the header to the other kinds.
+#include "production/bom/tests/BomFixture.h"
+#include "production/mrp/MrpRun.h"
+#include "production/mrp/MrpSuggestionDocument.h"
+
+#include "framework/documents/DocumentController.h"
+#include "platform/db/DataSet.h"
+#include "support/FormFixture.h"
+#include "support/Screenshots.h"
+#include "support/Text.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::u;
+
+struct MrpSuggestionDocumentTest : testing_support::WindowFixture {
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        account.login();
+        bomfixture::addGoods(account);
+        bomfixture::storeBicycle(account, true);
+        account.exec(QStringLiteral("Update JBGoods Set IsOutWork=1 Where GoodsNo='%1'").arg(bomfixture::Tyre));
+        account.exec("Insert Into XSOrder(OrderNo,OrderDate,DeliveryDate,CheckFlag,FinishFlag,StopFlag) "
+                     "Values('XS1','2024-03-20','2024-04-20',1,0,0)");
+        account.exec(QStringLiteral("Insert Into XSOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,OutStoreQty) Values('XS1',1,'%1',10,0)")
+                         .arg(bomfixture::Bicycle));
+        mrp::createRun(c(), QStringLiteral("MR1"), QDate(2024, 4, 1), QDate(2024, 4, 30), QStringLiteral("Admin"),
+                       [](const QString& column) { return column == QLatin1String("RefSaleOrder"); });
+    }
+    mrp::TfrmMrpSuggestion* openKind(const char* form)
+    {
+        return openByName<mrp::TfrmMrpSuggestion>(QString::fromLatin1(form), QStringLiteral("MR1"));
+    }
+    QString flags()
+    {
+        return account.scalar("Select Cast(MrpSCCheckFlag As varchar(1))+Cast(MrpCGCheckFlag As varchar(1))+"
+                              "Cast(MrpWWCheckFlag As varchar(1)) From SCMrp Where OrderNo='MR1'").toString();
+    }
+};
+
+TEST_F(MrpSuggestionDocumentTest, AnEditSaveReplacesTheLinesAndKeepsTheHeader)
+{
+    account.exec("Update SCMrp Set MrpCGCheckFlag=1");
+    account.exec("Delete From SCMrpBuy; Delete From SCMrpWW");   // the production lines are the run's last
+    mrp::TfrmMrpSuggestion* form = openKind("TfrmMrpSC");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->document->detail(0).rowCount() >= 3, true);
+    testing_support::saveScreenshot(form, QStringLiteral("frmMrpSC"));
+
+    form->bEdit->trigger();
+    db::DataSet& lines = form->document->detail(0);
+    lines.setRecNo(2);
+    // A missing finish is refused with its goods.
+    lines.fieldByName(QStringLiteral("FinishDate")).clear();
+    script.answer(ui::Answer::Ok, u("产品：[车架]的计划开工日期和计划完工日期不能为空"));
+    form->bSave->trigger();
+    // Equal dates pass.
+    lines.setRecNo(2);
+    lines.fieldByName(QStringLiteral("FinishDate")).setAsString(lines.fieldByName(QStringLiteral("SuggestDate")).asString());
+    lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("12"));
+    form->bSave->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(account.scalar("Select Quantity From SCMrpManufacture Where OrderNo='MR1' And GoodsCode='BJ01'").toDouble(), 12);
+    EXPECT_EQ(account.scalar("Select Count(*) From SCMrpManufacture Where OrderNo='MR1'").toInt(), 3);
+    EXPECT_EQ(flags(), QStringLiteral("010"));
+}
+
+TEST_F(MrpSuggestionDocumentTest, EachKindIsApprovedAndDeletedOnItsOwn)
+{
+    mrp::TfrmMrpSuggestion* purchase = openKind("TfrmMrpCG");
+    ASSERT_NE(purchase, nullptr);
+    EXPECT_TRUE(purchase->bCheck->isEnabled());
+    EXPECT_FALSE(purchase->bAdd->isVisible());
+    purchase->bCheck->trigger();
+    EXPECT_EQ(flags(), QStringLiteral("010"));
+    EXPECT_FALSE(purchase->bEdit->isEnabled());
+    EXPECT_FALSE(purchase->bDeleteOrder->isEnabled());
+    EXPECT_TRUE(purchase->bUnCheck->isEnabled());
+
+    // The production suggestions of the same run are still open to change.
+    mrp::TfrmMrpSuggestion* production = openKind("TfrmMrpSC");
+    EXPECT_TRUE(production->bEdit->isEnabled());
+    script.answer(ui::Answer::Yes, u("删除改但不能恢复，确认要删除该单吗？"));
+    production->bDeleteOrder->trigger();
+    EXPECT_EQ(account.scalar("Select Count(*) From SCMrpManufacture").toInt(), 0);
+    EXPECT_EQ(flags(), QStringLiteral("010"));
+
+    purchase->bUnCheck->trigger();
+    EXPECT_EQ(flags(), QStringLiteral("000"));
+    EXPECT_TRUE(script.allUsed());
+}
+
+} // namespace
