@@ -1,6 +1,7 @@
 #include "production/mrp/MrpSuggestionDocument.h"
 
 #include "production/mrp/MrpSuggestions.h"
+#include "production/mrp/QryMrpAccount.h"
 
 #include "common/DataSetRows.h"
 #include "common/Messages.h"
@@ -11,6 +12,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormHost.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QAction>
 #include <QLabel>
@@ -72,6 +75,8 @@ TfrmMrpSuggestion::TfrmMrpSuggestion(const SuggestionKind& kind) : TfrmRootOrder
         if (QPushButton* button = toolButton(action))
             button->hide();
     }
+    // After the base's double click: the line's log, on its run and goods.
+    connect(dbgDetail, &QAbstractItemView::doubleClicked, this, [this] { dbgDetailDblClickLog(); });
     // Approval writes no approver or date.
     for (ui::DBEdit* edit : {suidbCheckMan, dbCheckDate}) {
         if (QLabel* label = findChild<QLabel*>(edit->objectName() + QStringLiteral("Label")))
@@ -138,6 +143,25 @@ void TfrmMrpSuggestion::AuditDocument(db::DataSet&, db::DataSet&, QString& error
 void TfrmMrpSuggestion::UnauditDocument(db::DataSet&, db::DataSet&, QString& errorText)
 {
     setApproval(false, errorText);
+}
+
+void TfrmMrpSuggestion::dbgDetailDblClickLog()
+{
+    const QString name = forms::formNameOf(QStringLiteral("TfrmQryMrpAccount"));
+    if (QWidget* open = ui::findMdiForm(name))
+        ui::closeForm(open);
+    db::DataSet& set = document->detail(0);
+    if (!set.isOpen() || set.isEmpty() || !document->hasMasterRow())
+        return;
+    const QString goodsCode = set.fieldByName(QStringLiteral("GoodsCode")).asString().trimmed();
+    if (goodsCode.isEmpty())
+        return;
+    QWidget* form = forms::createForm(QStringLiteral("TfrmQryMrpAccount"), {.connection = &connection()});
+    ui::setOwner(form, this);
+    ui::showMdi(form);
+    ui::activateForm(form);
+    if (auto* report = qobject_cast<TfrmQryMrpAccount*>(form))
+        report->ShowRunGoods(document->masterOrderNo(), goodsCode);
 }
 
 void TfrmMrpSuggestion::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}

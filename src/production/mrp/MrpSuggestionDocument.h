@@ -26,6 +26,10 @@ public:
     // No red reversal: a run is corrected, not reversed.
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 
+    // The MRP result report of the current line's goods on this run (a line
+    // without goods only closes an open one).
+    void dbgDetailDblClickLog();
+
 private:
     // Sets or clears the kind's flag in a transaction; the refusal or error text.
     void setApproval(bool approve, QString& errorText);

@@ -3,6 +3,8 @@
 #include "production/mrp/MRPCalculate.h"
 #include "production/mrp/MrpRun.h"
 #include "production/mrp/MrpSuggestionDocument.h"
+#include "production/mrp/QryMrpAccount.h"
+#include "framework/reports/ReportTable.h"
 #include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
@@ -11,6 +13,8 @@
 #include "framework/posting/Posting.h"
 
 #include <mutex>
+
+QString mrpReportTable();
 
 namespace mrp {
 
@@ -42,6 +46,8 @@ void registerModule()
     registerRunProcedure();
     forms::registerForm<TfrmMRPCalculate>();
     registerSuggestionDocuments();
+    framework::registerReportTable(mrpReportTable());
+    registerQryMrpAccount();
 }
 
 } // namespace mrp

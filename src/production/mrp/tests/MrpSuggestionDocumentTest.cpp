@@ -5,6 +5,9 @@
 #include "production/bom/tests/BomFixture.h"
 #include "production/mrp/MrpRun.h"
 #include "production/mrp/MrpSuggestionDocument.h"
+#include "production/mrp/QryMrpAccount.h"
+#include "platform/ui/FormHost.h"
+#include <QLineEdit>
 
 #include "framework/documents/DocumentController.h"
 #include "platform/db/DataSet.h"
@@ -95,6 +98,41 @@ TEST_F(MrpSuggestionDocumentTest, EachKindIsApprovedAndDeletedOnItsOwn)
 
     purchase->bUnCheck->trigger();
     EXPECT_EQ(flags(), QStringLiteral("000"));
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(MrpSuggestionDocumentTest, ALineDrillsIntoItsGoodsLogOnTheRun)
+{
+    mrp::TfrmMrpSuggestion* purchase = openKind("TfrmMrpCG");
+    ASSERT_NE(purchase, nullptr);
+    db::DataSet& lines = purchase->document->detail(0);
+    lines.first();
+    ASSERT_EQ(lines.fieldByName(QStringLiteral("GoodsCode")).asString(), QStringLiteral("YL01"));
+    purchase->dbgDetailDblClickLog();
+    auto* report = qobject_cast<mrp::TfrmQryMrpAccount*>(ui::findMdiForm(QStringLiteral("frmQryMrpAccount")));
+    ASSERT_NE(report, nullptr);
+    // The tube: 30 needed by the frames, 30 suggested.
+    db::DataSet& rows = *report->dtsReport;
+    ASSERT_TRUE(rows.isOpen());
+    double in = 0, out = 0;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("GoodsCode")).asString(), QStringLiteral("YL01"));
+        in += rows.fieldByName(QStringLiteral("InQty")).asFloat();
+        out += rows.fieldByName(QStringLiteral("OutQty")).asFloat();
+    }
+    EXPECT_EQ(in, 30);
+    EXPECT_EQ(out, 30);
+    testing_support::saveScreenshot(report, QStringLiteral("frmQryMrpAccount"));
+
+    // Its own query wants a goods.
+    qobject_cast<QLineEdit*>(report->filterControl(QStringLiteral("edtGoodsCode")))->clear();
+    script.answer(ui::Answer::Ok, u("请选择商品！"));
+    report->suiBtQueryClick();
+
+    // A line without goods only closes the open report.
+    lines.last();
+    purchase->dbgDetailDblClickLog();
+    EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmQryMrpAccount")), nullptr);
     EXPECT_TRUE(script.allUsed());
 }
 
