@@ -4,7 +4,6 @@
 #include "production/mrp/MrpRun.h"
 #include "production/mrp/MrpSuggestionDocument.h"
 #include "production/mrp/QryMrpAccount.h"
-#include "framework/reports/ReportTable.h"
 #include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
@@ -13,8 +12,6 @@
 #include "framework/posting/Posting.h"
 
 #include <mutex>
-
-QString mrpReportTable();
 
 namespace mrp {
 
@@ -46,7 +43,7 @@ void registerModule()
     registerRunProcedure();
     forms::registerForm<TfrmMRPCalculate>();
     registerSuggestionDocuments();
-    framework::registerReportTable(mrpReportTable());
+    // The result report is opened with its run and goods (it wants a goods to query).
     registerQryMrpAccount();
 }
 
