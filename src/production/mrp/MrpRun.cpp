@@ -68,6 +68,16 @@ void registerOwnSources()
                         "Left Join SCOrderDetail d On d.OrderNo=m.OrderNo And d.SerialNo=m.GSerialNo "
                         "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                         "And IsNull(m.Quantity,0)-IsNull(m.TakeQty,0)>0")},
+        // Stock documents not yet audited: their quantities are still to move
+        // (a return the other way).
+        {u("未审核采购入库"), SourceRole::Receipt, QStringLiteral("ChkJHCheck"),
+         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
+                        "Case IsNull(o.InOutTypeNo,1) When 2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End As Qty, o.OrderNo "
+                        "From CKJHCheckDetail d Join CKJHCheck o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
+        {u("未审核销售出库"), SourceRole::Demand, QStringLiteral("ChkXSCheck"),
+         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
+                        "Case IsNull(o.InOutTypeNo,1) When 2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End As Qty, o.OrderNo "
+                        "From CKXSCheckDetail d Join CKXSCheck o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
     };
     for (const Source& s : own)
         registerSource(s);

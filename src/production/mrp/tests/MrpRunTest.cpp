@@ -127,6 +127,11 @@ TEST_F(MrpRun, NetsEveryLevelUnderEachSwitch)
          {"SC 1 CP01 10 04-18 04-20", "SC 2 BJ01 10 04-15 04-18", "SC 3 BJ02 12 04-17 04-18",
           "CG 1 YL01 30 04-15 04-15", "CG 2 YL02 432 04-17 04-17", "CG 3 YL04 60 04-15 04-15",
           "CG 4 YL04 24 04-17 04-17", "WW 1 YL03 5 04-01 04-05", "WW 2 YL03 12 04-13 04-17"}},
+        {"an unaudited purchase stock-in of tubes", "ChkJHCheck",
+         {"Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag) Values('RK1','2024-04-02','S1',1,0)",
+          QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('RK1',1,'%1',30)").arg(Tube)},
+         {"SC 1 CP01 10 04-18 04-20", "SC 2 BJ01 10 04-15 04-18", "SC 3 BJ02 20 04-17 04-18",
+          "CG 1 YL02 720 04-17 04-17", "CG 2 YL04 60 04-15 04-15", "CG 3 YL04 40 04-17 04-17", "WW 1 YL03 20 04-13 04-17"}},
         {"open sales lines as allocation without the sales demand", "ChkSaleORder",
          {},
          {"SC 1 CP01 10 03-30 04-01", "SC 2 BJ01 10 03-29 04-01", "SC 3 BJ02 20 03-31 04-01",
@@ -138,7 +143,7 @@ TEST_F(MrpRun, NetsEveryLevelUnderEachSwitch)
         account.exec("Delete From SCMrpManufacture; Delete From SCMrpBuy; Delete From SCMrpWW; Delete From SCMrpAccount; "
                      "Delete From SCMrp; Delete From CKCurrStore; Delete From JHOrderDetail; Delete From JHOrder; "
                      "Delete From SCOrderMaterial; Delete From SCOrderDetail; Delete From SCOrder; Delete From XSOrderDetail; "
-                     "Delete From XSOrder");
+                     "Delete From XSOrder; Delete From CKJHCheckDetail; Delete From CKJHCheck");
         account.exec("Update JBGoods Set MinStorage=0");
         switchedOff = QString::fromLatin1(c.switches) == QLatin1String("ChkSaleORder") ? QStringList{QStringLiteral("RefSaleOrder")}
                                                                                        : QStringList{};
