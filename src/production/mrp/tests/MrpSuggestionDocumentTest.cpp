@@ -10,6 +10,11 @@
 #include <QLineEdit>
 
 #include "framework/documents/DocumentController.h"
+#include "framework/finders/FinderRegistry.h"
+#include "framework/finders/RootSelectOrder.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
@@ -134,6 +139,41 @@ TEST_F(MrpSuggestionDocumentTest, ALineDrillsIntoItsGoodsLogOnTheRun)
     purchase->dbgDetailDblClickLog();
     EXPECT_EQ(ui::findMdiForm(QStringLiteral("frmQryMrpAccount")), nullptr);
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(MrpSuggestionDocumentTest, EachFinderNarrowsTheRunsByItsKindsApproval)
+{
+    // The finders list the last sixteen days of the desk's calendar.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    account.exec(QStringLiteral("Insert Into SCMrp(OrderNo,OrderDate,MrpSCCheckFlag,MrpCGCheckFlag,MrpWWCheckFlag) "
+                                "Values('MR2','%1',0,1,0)").arg(today));
+    account.exec(QStringLiteral("Update SCMrp Set OrderDate='%1'").arg(today));
+    struct Case { const char* finder; const char* status; QStringList runs; };
+    const Case cases[] = {
+        {"frmSelectMrpCG", "已审核", {"MR2"}},
+        {"frmSelectMrpCG", "未审核", {"MR1"}},
+        {"frmSelectMrpSC", "未审核", {"MR1", "MR2"}},
+        {"frmSelectMrpWW", "全部", {"MR1", "MR2"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.finder) + " " + k.status);
+        auto finder = framework::createFinder(QString::fromLatin1(k.finder), nullptr);
+        ASSERT_NE(finder, nullptr);
+        finder->WorkOn(c());
+        QStringList runs;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            finder->suicmbStatus->setCurrentText(QString::fromUtf8(k.status));
+            finder->btQueryClick();
+            for (finder->dtsMain->first(); !finder->dtsMain->eof(); finder->dtsMain->next())
+                runs << finder->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString();
+            return 0;
+        });
+        finder->ShowModal();
+        runs.sort();
+        EXPECT_EQ(runs, k.runs);
+    }
 }
 
 } // namespace
