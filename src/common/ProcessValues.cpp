@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QHash>
+
 namespace common {
 
 void LoadProductionSettings(db::Connection& connection)
@@ -25,6 +27,18 @@ void LoadProductionSettings(db::Connection& connection)
     AutoReceiptOnCompletion = flag("WGCreateInStore");
     AutoReportOnDispatch = flag("PGCreateHB");
     AutoHandoverOnReport = flag("HBCreateYJ");
+}
+
+std::function<bool(const QString&)> ReadMrpSwitches(db::Connection& connection)
+{
+    db::DataSet settings(&connection);
+    settings.setCommandText(QStringLiteral("Select * from SCMrpSys"));
+    settings.open();
+    QHash<QString, bool> values;
+    if (!settings.isEmpty())
+        for (int i = 0; i < settings.fieldCount(); ++i)
+            values.insert(settings.field(i).name().toLower(), settings.field(i).asBoolean());
+    return [values](const QString& column) { return values.value(column.toLower(), false); };
 }
 
 void ResetProcessValues()

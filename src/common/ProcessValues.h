@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace db { class Connection; }
 
 namespace common {
@@ -119,6 +121,11 @@ inline bool& AutoHandoverOnReport = OpenAccount.AutoHandoverOnReport;
 // production options, in column order. An empty table leaves them all false;
 // a missing column raises the data layer's error.
 void LoadProductionSettings(db::Connection& connection);
+
+// The MRP run's switches as they stand now: a Boolean column of the first
+// SCMrpSys row by name (RefSaleOrder, ChkCurrStock, …), false when the table
+// is empty or the column unknown.
+std::function<bool(const QString&)> ReadMrpSwitches(db::Connection& connection);
 
 // Back to the values a new process starts with (every text empty, every
 // number 0, every flag false), every group at once.

@@ -367,7 +367,7 @@ void DocumentController::applyStoredState()
         const db::Field f = dtsMain->findField(name);
         return f.isValid() && hasMasterRow() && f.asInteger() == 1;
     };
-    const bool audited = flag(status::CheckFlag);
+    const bool audited = flag(setup_.stateFlagField);
     const bool red = flag(status::RedFlag);
     const bool hasRed = flag(status::HasRed);
     const auto byTag = [this](DocumentAction a, bool on) { setEnabled(a, on && tag(a) == 1); };
@@ -628,7 +628,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
     QString mainInsert;
     std::vector<QString> detailInserts;
     try {
-        mainInsert = common::BuildInsertSql(connection(), setup_.mainTable, *dtsMain);
+        if (setup_.writesHeader)
+            mainInsert = common::BuildInsertSql(connection(), setup_.mainTable, *dtsMain);
         for (int i : saved)
             detailInserts.push_back(common::BuildInsertSql(connection(), detailTable(i), detail(i)));
     } catch (const std::exception& e) {
@@ -636,7 +637,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
         errorText = messageOf(e);
         return;
     }
-    if (mainInsert.isEmpty()) {
+    if (mainInsert.isEmpty() && setup_.writesHeader) {
         errorText = QStringLiteral("生成主表SQL时为空");
         return;
     }
@@ -683,7 +684,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
                 StampDetailOrderNo(detail(i), number);
             if (EditMode == EditingMode)
                 hooks_.DeleteDocument(number, 1);
-            common::ExecInsertRows(connection(), mainInsert, *dtsMain);
+            if (setup_.writesHeader)
+                common::ExecInsertRows(connection(), mainInsert, *dtsMain);
             for (std::size_t k = 0; k < saved.size(); ++k)
                 common::ExecInsertRows(connection(), detailInserts[k], detail(saved[k]));
             if (postings())

@@ -151,6 +151,12 @@ struct DocumentSetup {
     // documents it lists; an empty finder: 查询单 does nothing.
     QString finder;
     QString finderCondition = QStringLiteral(" 1=1 ");
+    // The master column whose 1 shows the document audited: the actions and
+    // the stamp follow it (several documents over one header keep a flag each).
+    QString stateFlagField = QStringLiteral("CheckFlag");
+    // false: the save replaces the lines only and never writes the header
+    // (a header another job writes, as an MRP run's).
+    bool writesHeader = true;
     // The purchase and the sales order: their un-audit deletes the audited
     // follow-up documents they generated (their own rows never while audited).
     bool deletesGeneratedFollowUps = false;

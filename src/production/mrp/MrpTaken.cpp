@@ -1,5 +1,10 @@
 #include "production/mrp/MrpTaken.h"
 
+#include "production/mrp/MRPCalculate.h"
+#include "production/mrp/MrpRun.h"
+#include "production/mrp/MrpSuggestionDocument.h"
+#include "production/mrp/QryMrpAccount.h"
+#include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
 #include "framework/posting/OrderProgress.h"
@@ -35,6 +40,11 @@ void registerModule()
             });
     });
     registerSelectCGOrder();
+    registerRunProcedure();
+    forms::registerForm<TfrmMRPCalculate>();
+    registerSuggestionDocuments();
+    // The result report is opened with its run and goods (it wants a goods to query).
+    registerQryMrpAccount();
 }
 
 } // namespace mrp

@@ -102,3 +102,18 @@ Create Table SCMrpWW (
 )
 GO
 
+
+-- The log of each run: every dated quantity in or out of a goods that the
+-- netting saw (stock, demand, receipts, its own suggestions).
+Create Table SCMrpAccount (
+    OrderNo varchar(30) Not Null,
+    SerialNo int Not Null,
+    GoodsNo varchar(20) Not Null,
+    LogDate datetime Null,
+    Kind varchar(20) Null,
+    SourceNo varchar(30) Null,
+    InQty numeric(18,4) Null Default 0,
+    OutQty numeric(18,4) Null Default 0,
+    Constraint PK_SCMrpAccount Primary Key (OrderNo, SerialNo)
+)
+GO
