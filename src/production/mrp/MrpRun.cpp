@@ -49,12 +49,6 @@ void registerOwnSources()
                         "From JHOrderDetail d Join JHOrder o On o.OrderNo=d.OrderNo "
                         "Where o.CheckFlag=1 And IsNull(o.FinishFlag,0)=0 And IsNull(o.StopFlag,0)=0 "
                         "And IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0)>0")},
-        {u("委外订单"), SourceRole::Receipt, QStringLiteral("ChkWWOrder"),
-         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
-                        "IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0) As Qty, o.OrderNo "
-                        "From WWOrderDetail d Join WWOrder o On o.OrderNo=d.OrderNo "
-                        "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
-                        "And IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0)>0")},
         {u("生产订单"), SourceRole::Receipt, QStringLiteral("ChkSCOrder"),
          QStringLiteral("Select d.GoodsNo, IsNull(d.EndDate,o.OrderDate) As DueDate, "
                         "IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0) As Qty, o.OrderNo "

@@ -5,6 +5,7 @@
 #include "framework/posting/OrderProgress.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
+#include "production/mrp/MrpRun.h"
 #include "production/orders/OrderLineList.h"
 #include "production/outsourcing/WWOrder.h"
 #include "production/outsourcing/WWStockDocument.h"
@@ -47,6 +48,14 @@ void registerModule()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Open outsourcing order lines are receipts of their product in the
+        // MRP run, due on the order's date (an order names no delivery date).
+        mrp::registerSource({QString::fromUtf8("委外订单"), mrp::SourceRole::Receipt, QStringLiteral("ChkWWOrder"),
+                             QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
+                                            "IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0) As Qty, o.OrderNo "
+                                            "From WWOrderDetail d Join WWOrder o On o.OrderNo=d.OrderNo "
+                                            "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
+                                            "And IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0)>0")});
         framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWInOrder",
                                    .detailDataNo = "SQLSelectWWInOrderDetail"});
         db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),

@@ -3,6 +3,7 @@
 // approval of one kind, the actions following the kind's own flag, and the
 // delete that leaves the header to the other kinds.
 #include "production/bom/tests/BomFixture.h"
+#include "common/ServerAccess.h"
 #include "production/mrp/MrpRun.h"
 #include "production/mrp/MrpSuggestionDocument.h"
 #include "production/mrp/QryMrpAccount.h"
@@ -143,8 +144,8 @@ TEST_F(MrpSuggestionDocumentTest, ALineDrillsIntoItsGoodsLogOnTheRun)
 
 TEST_F(MrpSuggestionDocumentTest, EachFinderNarrowsTheRunsByItsKindsApproval)
 {
-    // The finders list the last sixteen days of the desk's calendar.
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    // The finders list the last days up to the server's date.
+    const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
     account.exec(QStringLiteral("Insert Into SCMrp(OrderNo,OrderDate,MrpSCCheckFlag,MrpCGCheckFlag,MrpWWCheckFlag) "
                                 "Values('MR2','%1',0,1,0)").arg(today));
     account.exec(QStringLiteral("Update SCMrp Set OrderDate='%1'").arg(today));

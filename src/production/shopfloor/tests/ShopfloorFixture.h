@@ -13,6 +13,7 @@
 #include "production/bom/tests/BomFixture.h"
 
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "framework/documents/DocumentPostings.h"
 #include "platform/db/Connection.h"
 #include "support/FormFixture.h"
@@ -93,10 +94,10 @@ struct ShopfloorFixture : testing_support::WindowFixture {
         c().commitTrans();
     }
 
-    // An audited order of 童车 dated today (the pickers list the last 15 days).
+    // An audited order of 童车 dated on the server's day (the pickers list the last 15 days).
     void order(const QString& orderNo, const std::vector<Line>& lines)
     {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString today = common::GetServerTime(account.connection()).date().toString(QStringLiteral("yyyy-MM-dd"));
         account.exec(u("Insert Into SCOrder(OrderNo,OrderDate,OrderType,StoreNo,DepartmentNo,DepartmentName,Operator,"
                        "CheckFlag,CheckMan,CheckDate) Values('%1','%2','普通订单','S1','D1','装配车间','Admin',1,'Admin','%2')")
                          .arg(orderNo, today));
