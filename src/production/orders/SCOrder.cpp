@@ -147,39 +147,27 @@ QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo)
     return orderNo + QLatin1Char('-') + QString::number(lineSerialNo) + QLatin1Char('-') + QString::number(rowSerialNo);
 }
 
-void ExplodeOrder(db::Connection& connection, const QString& orderNo)
+void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
+                      const QString& materialTable)
 {
     db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Delete From SCOrderMaterial Where OrderNo=:OrderNo"), &params);
-    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo"), &params);
+    connection.execute(QStringLiteral("Delete From %1 Where OrderNo=:OrderNo").arg(materialTable), &params);
     struct OrderLine {
         int serialNo;
         QString goodsNo;
         double quantity;
-        db::Value beginDate;
-        db::Value endDate;
     };
     std::vector<OrderLine> lines;
     db::forEachRow(
         connection,
-        QStringLiteral("Select SerialNo,GoodsNo,IsNull(Quantity,0),BeginDate,EndDate From SCOrderDetail "
-                       "Where OrderNo=:OrderNo Order By SerialNo"),
-        [&](const db::Row& row) {
-            lines.push_back({int(row.toInt(0)), row.toString(1), row.toDouble(2), row.value(3), row.value(4)});
-        },
-        &params);
-    const QString insertMaterial = QStringLiteral(
-        "Insert Into SCOrderMaterial(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,GoodsNo,QtyRate,LoseRate,FGoodsQty,"
-        "Quantity,CKPrice,CKAmount,TakeQty) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,:GoodsNo,:QtyRate,"
-        ":LoseRate,:Quantity,:Quantity,:CKPrice,:CKAmount,0)");
-    const QString insertProcess = QStringLiteral(
-        "Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,PrcessSerial,ProcessNo,FGoodsQty,"
-        "Quantity,BLabourRate,BOnePrice,BReadyTime,BWorkTime,BMoveTime,LabourRate,OnePrice,ReadyTime,WorkTime,MoveTime,"
-        "BeginDate,EndDate,WCenterNo,PMachine,PPerson) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,"
-        ":PrcessSerial,:ProcessNo,:Quantity,:Quantity,:LabourRate,:OnePrice,:ReadyTime,:WorkTime,:MoveTime,:LabourRate,"
-        ":OnePrice,:LineReadyTime,:LineWorkTime,:LineMoveTime,:BeginDate,:EndDate,:WCenterNo,:PMachine,:PPerson)");
-    int material = 0;
-    int process = 0;
+        QStringLiteral("Select SerialNo,GoodsNo,IsNull(Quantity,0) From %1 Where OrderNo=:OrderNo Order By SerialNo")
+            .arg(lineTable),
+        [&](const db::Row& row) { lines.push_back({int(row.toInt(0)), row.toString(1), row.toDouble(2)}); }, &params);
+    const QString insert = QStringLiteral(
+        "Insert Into %1(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,GoodsNo,QtyRate,LoseRate,FGoodsQty,"
+        "Quantity,CKPrice,CKAmount) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,:GoodsNo,:QtyRate,"
+        ":LoseRate,:Quantity,:Quantity,:CKPrice,:CKAmount)").arg(materialTable);
+    int material = 0;   // over the whole order
     for (const OrderLine& line : lines) {
         db::DataSet bom;
         common::GetBomGoods(connection, bom, line.goodsNo, {});
@@ -197,8 +185,41 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo)
             row.set(QStringLiteral("Quantity"), line.quantity * rate * (1 + loss / 100));
             row.set(QStringLiteral("CKPrice"), bom.fieldByName(QStringLiteral("CKPrice")).value());
             row.set(QStringLiteral("CKAmount"), bom.fieldByName(QStringLiteral("CKAmount")).value());
-            connection.execute(insertMaterial, &row);
+            connection.execute(insert, &row);
         }
+    }
+}
+
+void ExplodeOrder(db::Connection& connection, const QString& orderNo)
+{
+    db::Parameters params = numberParams(orderNo);
+    ExplodeMaterials(connection, orderNo, QStringLiteral("SCOrderDetail"), QStringLiteral("SCOrderMaterial"));
+    connection.execute(QStringLiteral("Delete From SCOrderProcess Where OrderNo=:OrderNo"), &params);
+    struct OrderLine {
+        int serialNo;
+        QString goodsNo;
+        double quantity;
+        db::Value beginDate;
+        db::Value endDate;
+    };
+    std::vector<OrderLine> lines;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select SerialNo,GoodsNo,IsNull(Quantity,0),BeginDate,EndDate From SCOrderDetail "
+                       "Where OrderNo=:OrderNo Order By SerialNo"),
+        [&](const db::Row& row) {
+            lines.push_back({int(row.toInt(0)), row.toString(1), row.toDouble(2), row.value(3), row.value(4)});
+        },
+        &params);
+    const QString insertProcess = QStringLiteral(
+        "Insert Into SCOrderProcess(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,PrcessSerial,ProcessNo,FGoodsQty,"
+        "Quantity,BLabourRate,BOnePrice,BReadyTime,BWorkTime,BMoveTime,LabourRate,OnePrice,ReadyTime,WorkTime,MoveTime,"
+        "BeginDate,EndDate,WCenterNo,PMachine,PPerson) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,"
+        ":PrcessSerial,:ProcessNo,:Quantity,:Quantity,:LabourRate,:OnePrice,:ReadyTime,:WorkTime,:MoveTime,:LabourRate,"
+        ":OnePrice,:LineReadyTime,:LineWorkTime,:LineMoveTime,:BeginDate,:EndDate,:WCenterNo,:PMachine,:PPerson)");
+    int process = 0;
+    for (const OrderLine& line : lines) {
+        db::DataSet bom;
         common::GetBomProcess(connection, bom, line.goodsNo, {});
         for (bom.first(); !bom.eof(); bom.next()) {
             const auto number = [&](const char* field) { return bom.fieldByName(QString::fromLatin1(field)).asFloat(); };

@@ -23,6 +23,12 @@ namespace orders {
 // The material and process rows of every line of the stored order, built
 // afresh from the approved bills of materials (the rows it had go first).
 void ExplodeOrder(db::Connection& connection, const QString& orderNo);
+// The components of every line of an order (lineTable: OrderNo, SerialNo,
+// GoodsNo, Quantity) through the product's approved bill into the order's
+// material rows (materialTable), built afresh and numbered over the whole
+// order; the production order and the outsourcing order share it.
+void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
+                      const QString& materialTable);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
 // What the order's material rows still lack (Quantity - TakeQty), added to

@@ -18,6 +18,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
+#include "production/orders/SCOrder.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -46,11 +47,6 @@ QString textOf(db::DataSet& set, const QString& field)
 {
     const db::Field f = set.findField(field);
     return f.isValid() ? f.asString().trimmed() : QString();
-}
-
-QString autoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo)
-{
-    return orderNo + QLatin1Char('-') + QString::number(lineSerialNo) + QLatin1Char('-') + QString::number(rowSerialNo);
 }
 
 // The stored order as its audit steps post it.
@@ -171,49 +167,6 @@ void ReserveMaterials(db::Connection& connection, const QString& orderNo, int in
     reserve(connection, order.materials, order, inOutFlag, posting::WillTakeQty);
 }
 
-void ExplodeWWOrderBOM(db::Connection& connection, const QString& orderNo)
-{
-    db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Delete From WWOrderMaterial Where OrderNo=:OrderNo"), &params);
-    struct OrderLine {
-        int serialNo;
-        QString goodsNo;
-        double quantity;
-    };
-    std::vector<OrderLine> lines;
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select SerialNo,GoodsNo,IsNull(Quantity,0) From WWOrderDetail Where OrderNo=:OrderNo Order By SerialNo"),
-        [&](const db::Row& row) { lines.push_back({int(row.toInt(0)), row.toString(1), row.toDouble(2)}); }, &params);
-    const QString insert = QStringLiteral(
-        "Insert Into WWOrderMaterial(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,GoodsNo,FGoodsQty,Quantity,QtyRate,LoseRate,"
-        "CKPrice,CKAmount)Values  (:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,:GoodsNo,:FGoodsQty,:Quantity,:QtyRate,"
-        ":LoseRate,:CKPrice,:CKAmount)");
-    int counter = 0;   // over the whole order
-    for (const OrderLine& line : lines) {
-        db::DataSet bom;
-        common::GetBomGoods(connection, bom, line.goodsNo, {});
-        for (bom.first(); !bom.eof(); bom.next()) {
-            const double rate = bom.fieldByName(QStringLiteral("Quantity")).asFloat();
-            const double loss = bom.fieldByName(QStringLiteral("LoseRate")).asFloat();
-            const double quantity = rate * line.quantity * (1 + loss / 100);
-            db::Parameters row = numberParams(orderNo);
-            row.set(QStringLiteral("AutoOrderNo"), autoOrderNo(orderNo, line.serialNo, ++counter));
-            row.set(QStringLiteral("GSerialNo"), line.serialNo);
-            row.set(QStringLiteral("SerialNo"), counter);
-            row.set(QStringLiteral("FGoodsNo"), line.goodsNo);
-            row.set(QStringLiteral("GoodsNo"), bom.fieldByName(QStringLiteral("GoodsNo")).value());
-            row.set(QStringLiteral("FGoodsQty"), quantity);
-            row.set(QStringLiteral("Quantity"), quantity);
-            row.set(QStringLiteral("QtyRate"), rate);
-            row.set(QStringLiteral("LoseRate"), loss);
-            row.set(QStringLiteral("CKPrice"), bom.fieldByName(QStringLiteral("CKPrice")).value());
-            row.set(QStringLiteral("CKAmount"), bom.fieldByName(QStringLiteral("CKAmount")).value());
-            connection.execute(insert, &row);
-        }
-    }
-}
-
 // ---- postings
 
 void WWOrderPostings::saved(db::Connection& connection, const QString& orderNo)
@@ -222,7 +175,7 @@ void WWOrderPostings::saved(db::Connection& connection, const QString& orderNo)
     connection.execute(QStringLiteral("Update WWOrderDetail Set QtyCheckOK=Case When IsNull(WWQtyCheck,'')='免检' Then 0 "
                                       "Else 1 End Where OrderNo=:OrderNo"),
                        &params);
-    ExplodeWWOrderBOM(connection, orderNo);
+    orders::ExplodeMaterials(connection, orderNo, QStringLiteral("WWOrderDetail"), QStringLiteral("WWOrderMaterial"));
 }
 
 void WWOrderPostings::deleting(db::Connection& connection, const QString& orderNo)

@@ -16,9 +16,6 @@
 
 namespace outsourcing {
 
-// The material list of the stored order, built afresh from the approved
-// bills of materials (the rows it had go first).
-void ExplodeWWOrderBOM(db::Connection& connection, const QString& orderNo);
 // What the order's material rows still lack (Quantity - TakeQty), added to
 // (inOutFlag 0) or taken off (1) WillOutQty and WillTakeQty of its store.
 void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag);
