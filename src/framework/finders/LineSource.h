@@ -5,16 +5,20 @@
 // (FinderRegistry.h); the opener reaches it by a cast and does without it
 // when the name is not registered.
 //
-//   auto finder = framework::createFinder(QStringLiteral("frmSelectCGOrder"), this);
-//   auto* source = dynamic_cast<framework::LineSource*>(finder.get());
-//   if (!source) return;   // the module that owns it is not built
-//   source->SetLineDate(date);
-//   finder->ShowModal();
-//   if (db::DataSet* lines = source->PickedLines()) ...
+//   const framework::PickedLines picked = framework::pickLines(this, connection(), QStringLiteral("frmSelectCGOrder"));
+//   if (picked.lines) ...   // nothing when the finder is not built or nothing was chosen
 
-class QDate;
+#include <QDate>
+#include <QString>
 
-namespace db { class DataSet; }
+#include <memory>
+
+class QWidget;
+
+namespace db {
+class Connection;
+class DataSet;
+}
 
 namespace framework {
 
@@ -27,5 +31,19 @@ public:
     // null when nothing was chosen.
     virtual db::DataSet* PickedLines() = 0;
 };
+
+// What a line finder handed back: the chosen document's number and a copy of
+// its ticked lines (null when the finder is not registered or nothing was
+// chosen).
+struct PickedLines {
+    QString orderNo;
+    std::unique_ptr<db::DataSet> lines;
+};
+
+// Shows the line finder registered under `name` on `connection`, narrowed by
+// `mainCondition` when one is given and to the lines meant for `lineDate`
+// when it is valid.
+PickedLines pickLines(QWidget* owner, db::Connection& connection, const QString& name,
+                      const QString& mainCondition = {}, const QDate& lineDate = {});
 
 } // namespace framework

@@ -280,24 +280,14 @@ void TfrmWWOrder::suitbCheckClick()
     }
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(QStringLiteral("frmSelectMRPWWOrder"), this);
-    auto* source = dynamic_cast<framework::LineSource*>(picker.get());
-    if (!source)
+    const framework::PickedLines picked = framework::pickLines(
+        this, connection(), QStringLiteral("frmSelectMRPWWOrder"), QStringLiteral("  isnull(WWFinishFlag,0)=0 and MrpWWCheckFlag=1  "));
+    if (!picked.lines)
         return;
-    picker->WorkOn(connection());
-    picker->MainCondition = QStringLiteral("  isnull(WWFinishFlag,0)=0 and MrpWWCheckFlag=1  ");
-    picker->ShowModal();
-    db::DataSet* picked = source->PickedLines();
-    if (!picked || !picked->isOpen() || picked->isEmpty())
-        return;
-    const std::unique_ptr<db::DataSet> chosen = picked->clone();
-    const QString run = picker->SelectedOrderNo;
-    picker.reset();
-    if (chosen->isEmpty())
-        return;
+    const QString& run = picked.orderNo;
     ui::beginEditing(*dtsMain);
     dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由MRP运算单[") + run + QStringLiteral("]生成！"));
-    FillFromMrpLines(run, *chosen);
+    FillFromMrpLines(run, *picked.lines);
 }
 
 void TfrmWWOrder::FillFromMrpLines(const QString&, db::DataSet& chosen)

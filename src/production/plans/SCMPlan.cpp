@@ -299,24 +299,14 @@ void TfrmSCMPlan::suitbCheckClick()
         return;
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(QStringLiteral("frmSelectMRPSCMPlan"), this);
-    auto* source = dynamic_cast<framework::LineSource*>(picker.get());
-    if (!source)
+    const framework::PickedLines picked = framework::pickLines(
+        this, connection(), QStringLiteral("frmSelectMRPSCMPlan"), QStringLiteral("  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  "));
+    if (!picked.lines)
         return;
-    picker->WorkOn(connection());
-    picker->MainCondition = QStringLiteral("  isnull(SCFinishFlag,0)=0 and MrpSCCheckFlag=1  ");
-    picker->ShowModal();
-    db::DataSet* picked = source->PickedLines();
-    if (!picked || !picked->isOpen() || picked->isEmpty())
-        return;
-    const std::unique_ptr<db::DataSet> lines = picked->clone();
-    const QString run = picker->SelectedOrderNo;
-    picker.reset();
-    if (lines->isEmpty())
-        return;
+    const QString& run = picked.orderNo;
     ui::beginEditing(*dtsMain);
     dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("由MRP运算单[") + run + QStringLiteral("]生成！"));
-    AddSuggestionLines(run, *lines);
+    AddSuggestionLines(run, *picked.lines);
 }
 
 void TfrmSCMPlan::AddSuggestionLines(const QString&, db::DataSet& suggestions)

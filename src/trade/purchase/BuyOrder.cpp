@@ -203,20 +203,13 @@ void TfrmBuyOrder::btBBClick()
     }
     if (dtsMain->state() != db::DataSetState::Browse)
         dtsMain->post();
-    std::unique_ptr<framework::TfrmRootSelectOrder> picker = framework::createFinder(qs("frmSelectCGOrder"), this);
-    auto* lines = dynamic_cast<framework::LineSource*>(picker.get());
-    if (!lines)
+    const db::Field delivery = dtsMain->fieldByName(qs("DeliveryDate"));
+    const framework::PickedLines picked = framework::pickLines(this, connection(), qs("frmSelectCGOrder"), {},
+                                                               delivery.isNull() ? QDate() : delivery.asDateTime().date());
+    if (!picked.lines)
         return;
-    picker->WorkOn(connection());
-    if (const db::Field delivery = dtsMain->fieldByName(qs("DeliveryDate")); !delivery.isNull())
-        lines->SetLineDate(delivery.asDateTime().date());
-    picker->ShowModal();
-    const QString source = picker->SelectedOrderNo;
-    db::DataSet* picked = lines->PickedLines();
-    if (!picked || picked->isEmpty())
-        return;
-    dtsMain->fieldByName(qs("Memo")).setAsString(QStringLiteral("由MRP运算单[") + source + QStringLiteral("]生成！"));
-    AddMrpLines(*picked);
+    dtsMain->fieldByName(qs("Memo")).setAsString(QStringLiteral("由MRP运算单[") + picked.orderNo + QStringLiteral("]生成！"));
+    AddMrpLines(*picked.lines);
 }
 
 void TfrmBuyOrder::AddMrpLines(db::DataSet& pickedLines)
