@@ -1,4 +1,5 @@
 #include "production/mrp/MrpRun.h"
+#include "production/mrp/MrpNetting.h"
 
 #include "common/ProcessValues.h"
 #include "platform/db/ProcedureRegistry.h"
@@ -34,6 +35,11 @@ void registerOwnSources()
                        "From XSOrderDetail d Join XSOrder o On o.OrderNo=d.OrderNo "
                        "Where o.CheckFlag=1 And IsNull(o.FinishFlag,0)=0 And IsNull(o.StopFlag,0)=0 "
                        "And IsNull(d.Quantity,0)-IsNull(d.OutStoreQty,0)>0");
+    // Other receipts (InOutFlag 0) and issues (1) not yet audited.
+    const QString otherInOut =
+        QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
+                       "From CKOtherInOutDetail d Join CKOtherInOut o On o.OrderNo=d.OrderNo "
+                       "Where IsNull(o.CheckFlag,0)=0 And IsNull(o.InOutFlag,0)=%1");
     const Source own[] = {
         {u("销售订单"), SourceRole::Demand, QStringLiteral("RefSaleOrder"), openSales},
         {u("销售订单占用"), SourceRole::Allocation, QStringLiteral("ChkSaleORder"), openSales, QStringLiteral("RefSaleOrder")},
@@ -72,6 +78,11 @@ void registerOwnSources()
          QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, "
                         "Case IsNull(o.InOutTypeNo,1) When 2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End As Qty, o.OrderNo "
                         "From CKXSCheckDetail d Join CKXSCheck o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
+        {u("未审核其他入库"), SourceRole::Receipt, QStringLiteral("ChkOtherInOut"), otherInOut.arg(0)},
+        {u("未审核其他出库"), SourceRole::Demand, QStringLiteral("ChkOtherInOut"), otherInOut.arg(1)},
+        {u("未审核生产入库"), SourceRole::Receipt, QStringLiteral("ChkSCCheck"),
+         QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
+                        "From SCInStoreOrderDetail d Join SCInStoreOrder o On o.OrderNo=d.OrderNo Where IsNull(o.CheckFlag,0)=0")},
     };
     for (const Source& s : own)
         registerSource(s);
@@ -90,15 +101,6 @@ struct Component {
     QString goodsNo;
     double quantity = 0;
     double loseRate = 0;
-};
-
-struct Event {
-    QDate date;
-    double in = 0;
-    double out = 0;
-    QString kind;
-    QString sourceNo;
-    QDate start;   // a planned receipt's start: its components' demand date
 };
 
 struct Suggestion {
@@ -175,6 +177,63 @@ void assignLevels(QHash<QString, Goods>& goods, const QHash<QString, std::vector
 
 } // namespace
 
+void appendEvents(db::Connection& connection, const Source& source, const QDate& begin, const QDate& end,
+                  const std::function<bool(const QString&)>& known, QHash<QString, std::vector<Event>>& events)
+{
+    const auto clamp = [&](QDate d) { return !d.isValid() || d < begin ? begin : d; };
+    db::forEachRow(connection, source.sql, [&](const db::Row& row) {
+        const QString no = row.toString(0);
+        const double qty = row.toDouble(2);
+        if (!known(no) || qty == 0)
+            return;
+        const QDate own = dateOf(row.value(1));
+        Event e{clamp(own), 0, 0, source.kind, row.toString(3), {}, source.role, own};
+        switch (source.role) {
+        case SourceRole::Demand: e.out = qty; break;
+        case SourceRole::Allocation: e.date = begin; e.out = qty; break;
+        case SourceRole::Stock: e.date = begin; e.in = qty; break;
+        case SourceRole::Receipt: e.in = qty; break;
+        case SourceRole::PlannedReceipt:
+            e.in = qty;
+            e.start = row.size() > 4 && !row.isNull(4) ? clamp(dateOf(row.value(4))) : e.date;
+            break;
+        }
+        if (e.date > end)
+            return;
+        events[no].push_back(e);
+    });
+}
+
+QHash<QString, std::vector<Event>> loadEvents(db::Connection& connection, const QDate& begin, const QDate& end,
+                                              const Switches& sw, const std::function<bool(const QString&)>& known,
+                                              const std::function<bool(const Source&)>& use)
+{
+    QHash<QString, std::vector<Event>> events;
+    for (const Source& source : sources())
+        if (sw(source.sw) && (source.off.isEmpty() || !sw(source.off)) && (!use || use(source)))
+            appendEvents(connection, source, begin, end, known, events);
+    return events;
+}
+
+std::vector<Shortfall> net(std::vector<Event>& events)
+{
+    // Receipts of a day come before its issues.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.date != b.date ? a.date < b.date : (a.in > 0 && b.in <= 0);
+    });
+    std::vector<Shortfall> shortfalls;
+    double projected = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        projected += events[i].in - events[i].out;
+        const bool lastOfDay = i + 1 == events.size() || events[i + 1].date != events[i].date;
+        if (!lastOfDay || projected >= -1e-9)
+            continue;
+        shortfalls.push_back({events[i].date, -projected});
+        projected = 0;
+    }
+    return shortfalls;
+}
+
 void registerSource(const Source& source)
 {
     for (const Source& s : sources())
@@ -201,33 +260,9 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
     const QHash<QString, std::vector<Component>> bills = loadBills(connection);
     assignLevels(goods, bills);
 
-    // Every event falls within the period: what is due before it, on its first day.
+    QHash<QString, std::vector<Event>> events =
+        loadEvents(connection, begin, end, sw, [&](const QString& no) { return goods.contains(no); });
     const auto clamp = [&](QDate d) { return !d.isValid() || d < begin ? begin : d; };
-    QHash<QString, std::vector<Event>> events;
-    for (const Source& source : sources()) {
-        if (!sw(source.sw) || (!source.off.isEmpty() && sw(source.off)))
-            continue;
-        db::forEachRow(connection, source.sql, [&](const db::Row& row) {
-            const QString no = row.toString(0);
-            const double qty = row.toDouble(2);
-            if (!goods.contains(no) || qty == 0)
-                return;
-            Event e{clamp(dateOf(row.value(1))), 0, 0, source.kind, row.toString(3), {}};
-            switch (source.role) {
-            case SourceRole::Demand: e.out = qty; break;
-            case SourceRole::Allocation: e.date = begin; e.out = qty; break;
-            case SourceRole::Stock: e.date = begin; e.in = qty; break;
-            case SourceRole::Receipt: e.in = qty; break;
-            case SourceRole::PlannedReceipt:
-                e.in = qty;
-                e.start = row.size() > 4 && !row.isNull(4) ? clamp(dateOf(row.value(4))) : e.date;
-                break;
-            }
-            if (e.date > end)
-                return;
-            events[no].push_back(e);
-        });
-    }
 
     // Goods by level, then number; a planned receipt or a suggestion of a
     // parent passes its demand to its components before they are netted.
@@ -254,30 +289,21 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
             continue;
         // Taken out while its parents' demand is passed on: the hash may grow.
         std::vector<Event> list = std::move(*found);
-        // Receipts of a day come before its issues.
-        std::stable_sort(list.begin(), list.end(), [](const Event& a, const Event& b) {
-            return a.date != b.date ? a.date < b.date : (a.in > 0 && b.in <= 0);
-        });
+        const std::vector<Shortfall> shortfalls = net(list);
         for (const Event& e : list)
             if (e.start.isValid())
                 explode(g->no, e.in, e.start, e.sourceNo);
         const Kind kind = g->selfWork ? Production : g->outWork ? Outsourcing : Purchase;
-        double projected = 0;
         std::vector<Event> planned;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            projected += list[i].in - list[i].out;
-            const bool lastOfDay = i + 1 == list.size() || list[i + 1].date != list[i].date;
-            if (!lastOfDay || projected >= -1e-9)
-                continue;
-            const double qty = -projected;
-            const QDate due = list[i].date;
+        for (const Shortfall& shortfall : shortfalls) {
+            const double qty = shortfall.quantity;
+            const QDate due = shortfall.due;
             const QDate start = kind == Purchase ? due : due.addDays(-g->lead);
             suggestions[kind].push_back({g->no, qty, start, due});
             planned.push_back({due, qty, 0, QString::fromUtf8(kind == Production ? "建议生产" : kind == Purchase ? "建议采购" : "建议委外"),
                                orderNo, {}});
             if (kind != Purchase)
                 explode(g->no, qty, start, orderNo);
-            projected = 0;
         }
         list.insert(list.end(), planned.begin(), planned.end());
         events[g->no] = std::move(list);

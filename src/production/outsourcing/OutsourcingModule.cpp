@@ -56,6 +56,19 @@ void registerModule()
                                             "From WWOrderDetail d Join WWOrder o On o.OrderNo=d.OrderNo "
                                             "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
                                             "And IsNull(d.Quantity,0)-IsNull(d.InStoreQty,0)>0")});
+        // What the open orders still have to issue is demanded at their
+        // line's start; receipts not yet audited are still to come.
+        mrp::registerSource({QString::fromUtf8("委外订单用料"), mrp::SourceRole::Demand, QStringLiteral("ChkWWMaterial"),
+                             QStringLiteral("Select m.GoodsNo, IsNull(d.BeginDate,o.OrderDate) As DueDate, "
+                                            "IsNull(m.Quantity,0)-IsNull(m.TakeQty,0) As Qty, o.OrderNo "
+                                            "From WWOrderMaterial m Join WWOrder o On o.OrderNo=m.OrderNo "
+                                            "Left Join WWOrderDetail d On d.OrderNo=m.OrderNo And d.SerialNo=m.GSerialNo "
+                                            "Where o.CheckFlag=1 And IsNull(o.IsFinish,0)=0 And IsNull(o.StopFlag,0)=0 "
+                                            "And IsNull(m.Quantity,0)-IsNull(m.TakeQty,0)>0")});
+        mrp::registerSource({QString::fromUtf8("未审核委外入库"), mrp::SourceRole::Receipt, QStringLiteral("ChkWWCheck"),
+                             QStringLiteral("Select d.GoodsNo, o.OrderDate As DueDate, IsNull(d.Quantity,0) As Qty, o.OrderNo "
+                                            "From WWInStoreOrderDetail d Join WWInStoreOrder o On o.OrderNo=d.OrderNo "
+                                            "Where IsNull(o.CheckFlag,0)=0")});
         framework::registerFinder({.name = "frmSelectWWOrder", .caption = "选择委外订单", .dataNo = "SQLSelectWWInOrder",
                                    .detailDataNo = "SQLSelectWWInOrderDetail"});
         db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),

@@ -1,97 +1,32 @@
-// The MRP run on the three-level bicycle: a sales order of 10 bicycles due
-// 2024-04-20, netted over April under each switch. Lead times: bicycle 2
-// days, frame 3, wheel 1; the tyre is outsourced, the rest of the raw
-// materials bought. By hand, with nothing but the sales order:
-//   bicycle 10 (04-18 → 04-20); frame 10 (04-15 → 04-18); wheel 20 (04-17 → 04-18)
-//   tube 30 at 04-15; bolt 60 at 04-15 (frame) and 40 at 04-17 (wheel);
-//   spoke 720 at 04-17; tyre 20 outsourced at 04-17.
-#include "production/bom/tests/BomFixture.h"
-#include "production/mrp/MrpRun.h"
-
-#include "platform/db/Connection.h"
-#include "platform/db/Rows.h"
-
-#include <gtest/gtest.h>
-
-#include <QStringList>
+// The MRP run on the three-level bicycle (MrpRunFixture.h), under the
+// switches of the documents this module reaches.
+#include "production/mrp/tests/MrpRunFixture.h"
 
 namespace {
 
-using namespace bomfixture;
+using namespace mrptest;
+using MrpRun = MrpRunFixture;
 
-std::vector<std::vector<db::Value>> rowsOf(testing_support::AccountFixture& account, const QString& sql)
-{
-    const auto result = db::query(account.connection(), sql);
-    return result ? result->rows : std::vector<std::vector<db::Value>>{};
-}
-
-// The suggestion lines of run R1, one text each: kind, code, quantity, start, due.
-QStringList suggestions(testing_support::AccountFixture& account)
-{
-    QStringList lines;
-    for (const auto& [kind, table] : {std::pair{"SC", "SCMrpManufacture"}, {"CG", "SCMrpBuy"}, {"WW", "SCMrpWW"}}) {
-        const auto rows = rowsOf(account, QStringLiteral("Select SerialNo, GoodsCode, Quantity, Convert(varchar(10),SuggestDate,120), "
-                                                      "Convert(varchar(10),FinishDate,120) From %1 Where OrderNo='R1' Order By SerialNo")
-                                           .arg(QLatin1String(table)));
-        for (const auto& r : rows)
-            lines << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(QLatin1String(kind), r[0].toString(), r[1].toString(),
-                                                              QString::number(r[2].toDouble()), r[3].toString().mid(5),
-                                                              r[4].toString().mid(5));
-    }
-    return lines;
-}
-
-class MrpRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        addGoods(account);
-        storeBicycle(account, true);
-        account.exec(QStringLiteral("Update JBGoods Set SCLateDate=2 Where GoodsNo='%1'").arg(Bicycle));
-        account.exec(QStringLiteral("Update JBGoods Set SCLateDate=3 Where GoodsNo='%1'").arg(Frame));
-        account.exec(QStringLiteral("Update JBGoods Set SCLateDate=1 Where GoodsNo='%1'").arg(Wheel));
-        account.exec(QStringLiteral("Update JBGoods Set IsOutWork=1, SCLateDate=4 Where GoodsNo='%1'").arg(Tyre));
-        account.exec(QStringLiteral("Update JBGoods Set LastBuyPrice=0.8 Where GoodsNo='%1'").arg(Bolt));
-        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
-        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S2','S2','S2')");
-        account.exec(QStringLiteral("Update JBBOMGoods Set LoseRate=5 Where GoodsNo='%1'").arg(Spoke));
-    }
-    void salesOrder(const QString& no, const QString& due, double qty)
-    {
-        account.exec(QStringLiteral("Insert Into XSOrder(OrderNo,OrderDate,DeliveryDate,CheckFlag,FinishFlag,StopFlag) "
-                                    "Values('%1','2024-03-20','%2',1,0,0)").arg(no, due));
-        account.exec(QStringLiteral("Insert Into XSOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,OutStoreQty) "
-                                    "Values('%1',1,'%2',%3,0)").arg(no, Bicycle).arg(qty));
-    }
-    // A run of April with the sales demand and the switches named.
-    void run(QStringList on = {})
-    {
-        on << QStringLiteral("RefSaleOrder");
-        for (const QString& off : std::as_const(switchedOff))
-            on.removeAll(off);
-        mrp::createRun(account.connection(), QStringLiteral("R1"), QDate(2024, 4, 1), QDate(2024, 4, 30),
-                       QStringLiteral("Admin"), [on](const QString& column) { return on.contains(column, Qt::CaseInsensitive); });
-    }
-    QStringList switchedOff;
-    testing_support::AccountFixture account;
-};
-
-const QStringList plain = {
-    "SC 1 CP01 10 04-18 04-20", "SC 2 BJ01 10 04-15 04-18", "SC 3 BJ02 20 04-17 04-18",
-    "CG 1 YL01 30 04-15 04-15", "CG 2 YL02 720 04-17 04-17", "CG 3 YL04 60 04-15 04-15", "CG 4 YL04 40 04-17 04-17",
-    "WW 1 YL03 20 04-13 04-17",
-};
 
 TEST_F(MrpRun, NetsEveryLevelUnderEachSwitch)
 {
-    struct Case {
-        const char* what;
-        const char* switches;   // SCMrpSys columns set to 1 besides RefSaleOrder
-        std::vector<QString> setup;
-        QStringList expected;
-    };
     const QString store = QStringLiteral("Insert Into CKCurrStore(StoreNo,GoodsNo,Quantity) Values('S%1','%2',%3)");
-    const std::vector<Case> cases = {
+    // 30 tubes to come in on 04-02 and 5 bolts to go out on 04-10, not audited;
+    // an audited issue of bolts counts no more.
+    const std::vector<QString> otherInOut = {
+        "Insert Into CKOtherInOut(OrderNo,OrderDate,StoreNo,InOutFlag,CheckFlag) Values('QT1','2024-04-02','S1',0,0)",
+        QStringLiteral("Insert Into CKOtherInOutDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('QT1',1,'%1',30)").arg(Tube),
+        "Insert Into CKOtherInOut(OrderNo,OrderDate,StoreNo,InOutFlag,CheckFlag) Values('QT2','2024-04-10','S1',1,0)",
+        QStringLiteral("Insert Into CKOtherInOutDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('QT2',1,'%1',5)").arg(Bolt),
+        "Insert Into CKOtherInOut(OrderNo,OrderDate,StoreNo,InOutFlag,CheckFlag) Values('QT3','2024-04-10','S1',1,1)",
+        QStringLiteral("Insert Into CKOtherInOutDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('QT3',1,'%1',7)").arg(Bolt)};
+    // 4 wheels to come in on 04-03, not audited; an audited stock-in counts no more.
+    const std::vector<QString> scStockIn = {
+        "Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,CheckFlag) Values('SR1','2024-04-03','S1',0)",
+        QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('SR1',1,'%1',4)").arg(Wheel),
+        "Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,CheckFlag) Values('SR2','2024-04-03','S1',1)",
+        QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('SR2',1,'%1',9)").arg(Wheel)};
+    const std::vector<RunCase> cases = {
         {"the sales order alone", "", {}, plain},
         {"stock left out while its switch is off", "", {store.arg(1).arg(Frame).arg(4)}, plain},
         {"stock of every store nets each level", "ChkCurrStock",
@@ -137,22 +72,20 @@ TEST_F(MrpRun, NetsEveryLevelUnderEachSwitch)
          {"SC 1 CP01 10 03-30 04-01", "SC 2 BJ01 10 03-29 04-01", "SC 3 BJ02 20 03-31 04-01",
           "CG 1 YL01 30 04-01 04-01", "CG 2 YL02 720 04-01 04-01", "CG 3 YL04 100 04-01 04-01",
           "WW 1 YL03 20 03-28 04-01"}},
+        {"unaudited other receipts and issues", "ChkOtherInOut", otherInOut,
+         {"SC 1 CP01 10 04-18 04-20", "SC 2 BJ01 10 04-15 04-18", "SC 3 BJ02 20 04-17 04-18",
+          "CG 1 YL02 720 04-17 04-17", "CG 2 YL04 5 04-10 04-10", "CG 3 YL04 60 04-15 04-15",
+          "CG 4 YL04 40 04-17 04-17", "WW 1 YL03 20 04-13 04-17"}},
+        {"other receipts and issues left out while their switch is off", "", otherInOut, plain},
+        {"an unaudited production stock-in of wheels", "ChkSCCheck", scStockIn,
+         {"SC 1 CP01 10 04-18 04-20", "SC 2 BJ01 10 04-15 04-18", "SC 3 BJ02 16 04-17 04-18",
+          "CG 1 YL01 30 04-15 04-15", "CG 2 YL02 576 04-17 04-17", "CG 3 YL04 60 04-15 04-15",
+          "CG 4 YL04 32 04-17 04-17", "WW 1 YL03 16 04-13 04-17"}},
+        {"production stock-ins left out while their switch is off", "", scStockIn, plain},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        account.exec("Delete From SCMrpManufacture; Delete From SCMrpBuy; Delete From SCMrpWW; Delete From SCMrpAccount; "
-                     "Delete From SCMrp; Delete From CKCurrStore; Delete From JHOrderDetail; Delete From JHOrder; "
-                     "Delete From SCOrderMaterial; Delete From SCOrderDetail; Delete From SCOrder; Delete From XSOrderDetail; "
-                     "Delete From XSOrder; Delete From CKJHCheckDetail; Delete From CKJHCheck");
-        account.exec("Update JBGoods Set MinStorage=0");
-        switchedOff = QString::fromLatin1(c.switches) == QLatin1String("ChkSaleORder") ? QStringList{QStringLiteral("RefSaleOrder")}
-                                                                                       : QStringList{};
-        salesOrder(QStringLiteral("XS1"), QStringLiteral("2024-04-20"), 10);
-        for (const QString& s : c.setup)
-            account.exec(s);
-        run({QString::fromLatin1(c.switches)});
-        EXPECT_EQ(suggestions(account), c.expected);
-    }
+    runCases(*this, cases,
+             {"CKCurrStore", "JHOrderDetail", "JHOrder", "SCOrderMaterial", "SCOrderDetail", "SCOrder", "CKJHCheckDetail",
+              "CKJHCheck", "CKOtherInOutDetail", "CKOtherInOut", "SCInStoreOrderDetail", "SCInStoreOrder"});
 }
 
 TEST_F(MrpRun, DemandBeforeThePeriodFallsOnItsFirstDay)
