@@ -4,6 +4,8 @@
 #include "production/mrp/MrpRun.h"
 #include "production/mrp/MrpSuggestionDocument.h"
 #include "production/mrp/QryMrpAccount.h"
+#include "production/mrp/QrySCRequery.h"
+#include "production/mrp/RequirementBalance.h"
 #include "forms/registry/FormRegistry.h"
 #include "production/mrp/SelectCGOrder.h"
 
@@ -41,6 +43,8 @@ void registerModule()
     });
     registerSelectCGOrder();
     registerRunProcedure();
+    registerBalanceProcedures();
+    registerQrySCRequery();
     forms::registerForm<TfrmMRPCalculate>();
     registerSuggestionDocuments();
     // The result report is opened with its run and goods (it wants a goods to query).

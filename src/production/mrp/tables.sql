@@ -117,3 +117,31 @@ Create Table SCMrpAccount (
     Constraint PK_SCMrpAccount Primary Key (OrderNo, SerialNo)
 )
 GO
+
+-- Requirement balances of goods: per goods, its stock on hand (当前库存,
+-- with IsSafe when safety stock was considered), its dated demand
+-- (InOutFlag 1) and receipts (0) named by document kind, and the production
+-- suggested where the projection falls short (建议生产). IsZhengHe 0: the
+-- last computation; 1: the balance of a confirmed integration.
+Create Table SCMrpPlanBala (
+    ID int Identity(1,1) Not Null Primary Key,
+    GoodsNo varchar(20) Not Null,
+    OrderName varchar(20) Null,
+    OrderNo varchar(30) Null,
+    WorkDate datetime Null,
+    Quantity numeric(18,4) Null Default 0,
+    InOutFlag smallint Null Default 0,
+    IsZhengHe bit Null Default 0,
+    IsSafe bit Null Default 0
+)
+GO
+
+Create Index IX_SCMrpPlanBala_Goods On SCMrpPlanBala (GoodsNo, IsZhengHe, WorkDate)
+GO
+
+-- The sales orders listed but not ticked in the last integration, which its
+-- balances leave out.
+Create Table SCMrpOrder_Temp (
+    OrderNo varchar(30) Not Null
+)
+GO
