@@ -98,6 +98,18 @@ bool releasedOrderExists(db::Connection& connection, const QString& orderNo)
                   params);
 }
 
+// The plan mark of the sales orders an integration plan was made of: set
+// while the plan is approved, cleared while it is not, so that an order can
+// be un-audited again; the orders stay the plan's (SCMPlanOrderBill).
+void markIntegratedSales(db::Connection& connection, const QString& orderNo, int planFlag)
+{
+    db::Parameters params = numberParams(orderNo);
+    params.set(QStringLiteral("PlanFlag"), planFlag);
+    connection.execute(QStringLiteral("Update XSOrder Set PlanFlag=:PlanFlag Where SCMPlanOrderBill=:OrderNo "
+                                      "And Exists(Select * From SCMPlan Where OrderNo=:OrderNo And IsNull(IsZhengHe,0)=1)"),
+                       &params);
+}
+
 } // namespace
 
 void ReleaseIntegratedSales(db::Connection& connection, const QString& orderNo)
@@ -180,6 +192,7 @@ void SCMPlanPostings::deleting(db::Connection& connection, const QString& orderN
 void SCMPlanPostings::audit(db::Connection& connection, const QString& orderNo)
 {
     bookSuggestions(connection, orderNo, 0);
+    markIntegratedSales(connection, orderNo, 1);
 }
 
 QString SCMPlanPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -190,6 +203,7 @@ QString SCMPlanPostings::unauditRefusal(db::Connection& connection, const QStrin
 void SCMPlanPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
     bookSuggestions(connection, orderNo, 1);
+    markIntegratedSales(connection, orderNo, 0);
 }
 
 // ---- the window

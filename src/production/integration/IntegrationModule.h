@@ -1,0 +1,7 @@
+#pragma once
+
+namespace integration {
+
+void registerModule();
+
+} // namespace integration
