@@ -64,7 +64,7 @@ TfrmSCSOmrpBala::TfrmSCSOmrpBala(QWidget* parent) : TfrmRootDialog(QStringLitera
     pgcWizard->addWidget(makeConfirmPage());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgcWizard);
-    resize(860, 560);
+    resize(900, 560);
 }
 
 QPushButton* TfrmSCSOmrpBala::pageButton(QWidget* page, const char* name, const char* caption)
@@ -114,7 +114,7 @@ QWidget* TfrmSCSOmrpBala::makeOrdersPage()
     dbgAutoPlan->setDataSet(dtsAutoPlan);
     dbgAutoPlan->setColumns({ui::GridColumn::fixed(Tick, QStringLiteral("选择"), 40, false), column("OrderDate", "开单日期", 90),
                              column("DeliveryDate", "送货日期", 90), column("OrderNo", "单据编号", 130),
-                             column("ClientNAme", "客户名称", 150), column("DepartMentName", "部门名称", 90),
+                             column("ClientNAme", "客户名称", 120), column("DepartMentName", "部门名称", 90),
                              column("EmployeeName", "业务员", 70), column("StoreName", "仓库", 80), column("Operator", "操作员", 70)});
     dtsDetail = new db::DataSet(nullptr, this);
     dbgDetail = new ui::DataGrid(page);
@@ -380,6 +380,7 @@ void TfrmSCSOmrpBala::suiBtNextClick()
         BalanceGoods();
         OpenSuggestions();
         pgcWizard->setCurrentIndex(1);
+        dbgSuggest->setFocus();
         db.commitTrans();
     } catch (const std::exception& error) {
         if (dtsAutoPlan->controlsDisabled())

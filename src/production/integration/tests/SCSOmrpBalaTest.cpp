@@ -24,6 +24,7 @@
 #include "platform/ui/DateEdit.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -105,6 +106,7 @@ TEST_F(SCSOmrpBala, IntegratesTheTickedOrdersIntoOnePlan)
 {
     auto form = open();
     ASSERT_EQ(form->dtsAutoPlan->recordCount(), 3);
+    testing_support::saveScreenshot(form.get(), QStringLiteral("frmSCSOmrpBala-orders"));
     compute(*form, {"XS1", "XS2"});
     ASSERT_EQ(form->pgcWizard->currentIndex(), 1);
     EXPECT_EQ(rows(account, "Select OrderNo From SCMrpOrder_Temp"), QStringList{"XS3"});
@@ -203,6 +205,13 @@ TEST_F(SCSOmrpBala, RefusesWhatCannotBeIntegrated)
     form->dtpDeliveryTo->setNull();
     form->suiButton5->click();
     EXPECT_EQ(form->dtsAutoPlan->recordCount(), 3);
+    // The typed number is found as text within the numbers, quotes and all.
+    form->dtpDeliveryTo->setDateOrNull(QDate(2024, 12, 31));
+    for (const auto& [typed, found] : {std::pair{"S2", 1}, {"X'S", 0}, {"_", 0}, {"", 3}}) {
+        form->edtOrderNo->setText(QString::fromLatin1(typed));
+        form->suiButton5->click();
+        EXPECT_EQ(form->dtsAutoPlan->recordCount(), found) << typed;
+    }
 
     // Nothing ticked: no balance, no suggestion.
     compute(*form, {});
