@@ -43,26 +43,26 @@ struct Column {
 };
 
 const std::vector<Column> MaterialColumns = {
-    {"FGoodsCode", "产品编号", 90}, {"FGoodsName", "产品名称", 120}, {"FBaseUnit", "产品单位", 60},
-    {"FModel", "产品规格", 80},     {"GoodsCode", "物料编号", 90},   {"GoodsName", "物料名称", 120},
-    {"BaseUnit", "物料基本单位", 80}, {"Model", "物料规格", 80},     {"Quantity", "数量", 80},
-    {"Amount", "金额", 90}};
+    {"FGoodsCode", "产品编号", 70}, {"FGoodsName", "产品名称", 90}, {"FBaseUnit", "产品单位", 60},
+    {"FModel", "产品规格", 65},     {"GoodsCode", "物料编号", 70},   {"GoodsName", "物料名称", 90},
+    {"BaseUnit", "物料基本单位", 80}, {"Model", "物料规格", 65},     {"Quantity", "数量", 65},
+    {"Amount", "金额", 80}};
 
 const std::vector<Column> ExpenseColumns = {
-    {"DepartmentCode", "部门编号", 80}, {"DepartmentName", "部门名称", 100}, {"GoodsCode", "产品编号", 90},
-    {"GoodsName", "产品名称", 120},     {"Model", "规格", 80},               {"ExpenseName", "费用名称", 110},
-    {"Amount", "费用总金额", 90},       {"AllotRate", "分配率", 80},          {"AlloteAmount", "分配金额", 90}};
+    {"DepartmentCode", "部门编号", 65}, {"DepartmentName", "部门名称", 80}, {"GoodsCode", "产品编号", 70},
+    {"GoodsName", "产品名称", 90},      {"Model", "规格", 65},              {"ExpenseName", "费用名称", 90},
+    {"Amount", "费用总金额", 80},       {"AllotRate", "分配率", 70},         {"AlloteAmount", "分配金额", 80}};
 
 const std::vector<Column> LabourColumns = {
-    {"DepartmentCode", "部门编号", 80, false}, {"DepartmentName", "部门名称", 100, false},
-    {"GoodsCode", "产品编号", 90},             {"GoodsName", "产品名称", 120},
-    {"Model", "规格", 80},                     {"Amount", "费用总金额", 90, false},
-    {"AllotRate", "分配率", 80, false},        {"AlloteAmount", "分配金额", 90}};
+    {"DepartmentCode", "部门编号", 65, false}, {"DepartmentName", "部门名称", 80, false},
+    {"GoodsCode", "产品编号", 70},             {"GoodsName", "产品名称", 90},
+    {"Model", "规格", 65},                     {"Amount", "费用总金额", 80, false},
+    {"AllotRate", "分配率", 70, false},        {"AlloteAmount", "分配金额", 80}};
 
 const std::vector<Column> ProductColumns = {
-    {"DepartmentCode", "部门编号", 80}, {"DepartmentName", "部门名称", 100}, {"GoodsCode", "产品编号", 90},
-    {"GoodsName", "产品名称", 120},     {"Model", "规格", 80},               {"SCQuantity", "生产总数", 80},
-    {"InStoreQty", "完工产品数", 80},   {"NotInStoreQty", "在产品数", 80},    {"ProductRate", "产品比率", 80}};
+    {"DepartmentCode", "部门编号", 65}, {"DepartmentName", "部门名称", 80}, {"GoodsCode", "产品编号", 70},
+    {"GoodsName", "产品名称", 90},      {"Model", "规格", 65},              {"SCQuantity", "生产总数", 75},
+    {"InStoreQty", "完工产品数", 80},   {"NotInStoreQty", "在产品数", 75},   {"ProductRate", "产品比率", 75}};
 
 const std::vector<Column>& columnsOf(int page)
 {

@@ -2,7 +2,6 @@
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
-#include "production/costing/CBCalcDetail.h"
 #include "production/costing/CBCalcOrder.h"
 #include "production/costing/CBSysSet.h"
 #include "production/costing/CostingProcedures.h"
@@ -17,7 +16,6 @@ void registerModule()
     std::call_once(once, [] {
         registerCostingProcedures();
         forms::registerForm<TfrmCBSysSet>();
-        forms::registerForm<TfrmCBCalcDetail>();
         forms::registerForm<TfrmCBCalcOrder>();
         framework::registerFinder(SelectCBCalcOrderFinder);
     });

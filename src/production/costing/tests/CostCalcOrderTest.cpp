@@ -65,6 +65,10 @@ TEST_F(CostDocument, NewCalculationsFollowOnePeriodAfterAnotherEachUnderItsOwnNu
     EXPECT_EQ(header("BeginDate"), QStringLiteral("2024-01-01 00:00:00"));
     EXPECT_EQ(header("EndDate"), QStringLiteral("2024-03-31 18:00:00"));
     EXPECT_EQ(form->dtsDetail->recordCount(), 2);
+    // The views: direct and indirect material, direct and indirect labour, overhead.
+    EXPECT_EQ(form->document->detail(1).recordCount(), 4);
+    EXPECT_EQ(form->document->detail(2).recordCount(), 4);
+    EXPECT_EQ(form->document->detail(3).recordCount(), 2);
     EXPECT_EQ(form->NextPeriodStart(), QDateTime(QDate(2024, 3, 31), QTime(18, 0)));
 
     account.setClock(QDateTime(QDate(2024, 4, 30), QTime(18, 0)));
@@ -150,6 +154,7 @@ TEST_F(CostDocument, DeleteTakesTheStepRowsAndRefusesAnApprovedDocument)
     script.answer(ui::Answer::Yes);
     form->bDeleteOrder->trigger();
     EXPECT_EQ(rowsOfAllTables(gone), (std::vector<double>(8, 0)));
+    EXPECT_DOUBLE_EQ(goodsCost(ProductA), 99) << "an unapproved calculation moved no cost";
 
     add();
     const QString kept = shown();
