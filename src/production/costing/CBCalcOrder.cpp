@@ -75,7 +75,8 @@ framework::DocumentSetup cbCalcOrderSetup()
     form.firstDetailCaption = QStringLiteral("产品资料");
     form.startDetail = 0;
     form.disabledDetails = {};
-    const QStringList expenseSums = {QStringLiteral("GoodsCode"), QStringLiteral("Amount"), QStringLiteral("AlloteAmount")};
+    // Only the allotted amounts add up: a pool's amount stands on each product's row.
+    const QStringList expenseSums = {QStringLiteral("GoodsCode"), QStringLiteral("AlloteAmount")};
     framework::DocumentSetup document{
         .formName = QStringLiteral("frmCBCalcOrder"),
         .caption = QStringLiteral("成本计算单"),
@@ -90,7 +91,7 @@ framework::DocumentSetup cbCalcOrderSetup()
         .finder = QString::fromUtf8(SelectCBCalcOrderFinder.name),
         .postings = std::make_shared<CostPostings>(),
         .moreDetails = {{.dataNo = QStringLiteral("SQLCBCL"),
-                         .sumFields = {QStringLiteral("FGoodsCode"), QStringLiteral("Amount"), QStringLiteral("AlloteAmount")},
+                         .sumFields = {QStringLiteral("FGoodsCode"), QStringLiteral("AlloteAmount")},
                          .caption = QStringLiteral("材料成本")},
                         {.dataNo = QStringLiteral("SQLCBRG"), .sumFields = expenseSums, .caption = QStringLiteral("人工成本")},
                         {.dataNo = QStringLiteral("SQLCBZZ"), .sumFields = expenseSums, .caption = QStringLiteral("制造成本")}},

@@ -136,6 +136,9 @@ TEST_F(CostDocument, ApprovalWritesTheUnitCostsAndWithdrawalTakesThemBack)
     {
         testing_support::ProgramSkin skin;
         testing_support::saveScreenshot(form, QStringLiteral("frmCBCalcOrder"));
+        form->showDetail(1);
+        testing_support::saveScreenshot(form, QStringLiteral("frmCBCalcOrder-material"));
+        form->showDetail(0);
     }
 
     EXPECT_FALSE(form->bCheck->isEnabled());
