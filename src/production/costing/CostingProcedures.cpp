@@ -1,0 +1,331 @@
+#include "production/costing/CostingProcedures.h"
+
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+
+#include <QStringList>
+
+namespace costing {
+
+namespace {
+
+// The audited documents of the period, for a header aliased a.
+const QString InPeriod = QStringLiteral("a.CheckFlag=1 And a.OrderDate>=:BeginDate And a.OrderDate<=:EndDate");
+
+db::Parameters periodOf(db::ProcedureCall& call, const char* begin = "BeginDate", const char* end = "EndDate")
+{
+    db::Parameters params;
+    params.set(QStringLiteral("BeginDate"), call.in(begin));
+    params.set(QStringLiteral("EndDate"), call.in(end));
+    return params;
+}
+
+// ---- P_CHeckNoCheckOrder
+
+struct CheckedDocument {
+    const char* table;
+    const char* name;
+};
+
+const CheckedDocument CheckedDocuments[] = {
+    {"SCTakeMaterial", "领料单"},   {"SCReturnMaterial", "退料单"}, {"SCInStoreOrder", "生产入库单"},
+    {"SCHB", "工序汇报单"},         {"CWExpense", "其他费用单"},
+};
+
+void checkNoCheckOrder(db::ProcedureCall& call)
+{
+    QStringList counts;
+    for (const CheckedDocument& document : CheckedDocuments)
+        counts << QStringLiteral("(Select Count(*) From %1 Where IsNull(CheckFlag,0)<>1 And OrderDate>=:BeginDate "
+                                 "And OrderDate<=:EndDate)")
+                      .arg(QLatin1StringView(document.table));
+    db::Parameters params = periodOf(call);
+    const auto found = db::query(call.connection(), QStringLiteral("Select ") + counts.join(QLatin1Char(',')), &params);
+    QStringList names;
+    for (std::size_t i = 0; i < std::size(CheckedDocuments); ++i)
+        if (found && !found->rows.empty() && found->rows[0][i].toInt() > 0)
+            names << QString::fromUtf8(CheckedDocuments[i].name);
+    // The output holds 20 characters, as its declared size says.
+    call.setOut("OrderName", names.join(QStringLiteral("、")).left(20));
+}
+
+// ---- P_GetCBAllotRate
+
+void getAllotRate(db::ProcedureCall& call)
+{
+    db::Parameters params;
+    for (const char* name : {"SCBeginDate", "SCEndDate", "HBBeginDate", "HBEndDate"})
+        params.set(QString::fromLatin1(name), call.in(name));
+    params.set(QStringLiteral("Method"), call.in("OnProductCost").toInt());
+    params.set(QStringLiteral("Rate"), call.in("OnAllotRate").toDouble());
+    db::Connection& c = call.connection();
+    c.execute(QStringLiteral("Delete From CBAlloteRate"));
+    // Ordered: the lines of the period's audited production orders; received:
+    // the period's audited production stock-ins, in the department of the
+    // order they came from (else the stock-in's own).
+    c.execute(QStringLiteral(
+                  "Insert Into CBAlloteRate(DepartmentNo,GoodsNo,SCQuantity,InStoreQty,NotInStoreQty,ProductRate,OnProductCost) "
+                  "Select k.DepartmentNo,k.GoodsNo,k.SCQuantity,k.InStoreQty,"
+                  "Case When k.SCQuantity>k.InStoreQty Then k.SCQuantity-k.InStoreQty Else 0 End,1,:Method From "
+                  "(Select u.DepartmentNo,u.GoodsNo,Sum(u.SCQuantity) As SCQuantity,Sum(u.InStoreQty) As InStoreQty From "
+                  "(Select o.DepartmentNo,d.GoodsNo,IsNull(d.Quantity,0) As SCQuantity,0 As InStoreQty "
+                  "From SCOrder o Join SCOrderDetail d On d.OrderNo=o.OrderNo "
+                  "Where o.CheckFlag=1 And o.OrderDate>=:SCBeginDate And o.OrderDate<=:SCEndDate "
+                  "Union All "
+                  "Select IsNull(o.DepartmentNo,a.DepartmentNo) As DepartmentNo,d.GoodsNo,0 As SCQuantity,"
+                  "IsNull(d.Quantity,0) As InStoreQty From SCInStoreOrder a Join SCInStoreOrderDetail d On d.OrderNo=a.OrderNo "
+                  "Left Join SCOrder o On o.OrderNo=d.RelatedOrderNo "
+                  "Where a.CheckFlag=1 And a.OrderDate>=:HBBeginDate And a.OrderDate<=:HBEndDate) u "
+                  "Group By u.DepartmentNo,u.GoodsNo) k"),
+              &params);
+    // The finished share: 0 all finished; 1 and 2 received over received
+    // and in process; 3 the in-process pieces counted at the rate.
+    c.execute(QStringLiteral(
+                  "Update CBAlloteRate Set ProductRate=Case "
+                  "When :Method=0 Then 1 "
+                  "When :Method=3 Then Case When InStoreQty+NotInStoreQty*:Rate/100.0>0 "
+                  "Then InStoreQty/(InStoreQty+NotInStoreQty*:Rate/100.0) Else 1 End "
+                  "Else Case When InStoreQty+NotInStoreQty>0 Then InStoreQty/(InStoreQty+NotInStoreQty) Else 1 End End"),
+              &params);
+}
+
+// ---- P_AutoAllotZJCL
+
+// Issued less returned, at cost, over lines of the period's audited issues
+// and returns; `linked` keeps the lines that come from a production
+// order's material row, else those that do not.
+QString materialLines(bool linked)
+{
+    const QString side = linked ? QStringLiteral("Join SCOrderMaterial m On m.AutoOrderNo=d.AutoOrderNo "
+                                                 "Left Join SCOrder o On o.OrderNo=m.OrderNo")
+                                : QStringLiteral("Left Join SCOrderMaterial m On m.AutoOrderNo=d.AutoOrderNo");
+    const QString columns = linked ? QStringLiteral("IsNull(o.DepartmentNo,a.DepartmentNo) As DepartmentNo,m.FGoodsNo,d.GoodsNo")
+                                   : QStringLiteral("a.DepartmentNo,d.GoodsNo");
+    const QString unlinked = linked ? QString() : QStringLiteral(" And m.AutoOrderNo Is Null");
+    QStringList parts;
+    for (const auto& [table, sign] : {std::pair{QStringLiteral("SCTakeMaterial"), QStringLiteral("")},
+                                      std::pair{QStringLiteral("SCReturnMaterial"), QStringLiteral("-")}})
+        parts << QStringLiteral("Select %1,%2IsNull(d.Quantity,0) As Quantity,%2IsNull(d.CKAmount,0) As Amount "
+                                "From %3 a Join %3Detail d On d.OrderNo=a.OrderNo %4 Where %5%6")
+                     .arg(columns, sign, table, side, InPeriod, unlinked);
+    return parts.join(QStringLiteral(" Union All "));
+}
+
+void autoAllotZJCL(db::ProcedureCall& call)
+{
+    db::Parameters params = periodOf(call);
+    call.returnQueryRows(
+        QStringLiteral("Select r.DepartmentNo,r.FGoodsNo,f.GoodsCode As FGoodsCode,f.GoodsName As FGoodsName,"
+                       "f.BaseUnit As FBaseUnit,f.Model As FModel,r.GoodsNo,g.GoodsCode,g.GoodsName,g.BaseUnit,g.Model,"
+                       "r.Quantity,r.Amount From "
+                       "(Select x.DepartmentNo,x.FGoodsNo,x.GoodsNo,Sum(x.Quantity) As Quantity,Sum(x.Amount) As Amount "
+                       "From (%1) x Group By x.DepartmentNo,x.FGoodsNo,x.GoodsNo) r "
+                       "Left Join JBGoods f On f.GoodsNo=r.FGoodsNo Left Join JBGoods g On g.GoodsNo=r.GoodsNo "
+                       "Order By f.GoodsCode,g.GoodsCode")
+            .arg(materialLines(true)),
+        &params);
+}
+
+// ---- the pools of indirect costs
+
+// A product's weight in its department's pools under a method, for a
+// CBAlloteRate row aliased r.
+QString weightOf(int method)
+{
+    const QString reports = QStringLiteral(
+        "From SCHB b Join SCHBDetail h On h.OrderNo=b.OrderNo Join SCOrderProcess s On s.AutoOrderNo=b.AutoOrder "
+        "Join SCOrder o On o.OrderNo=s.OrderNo Where b.CheckFlag=1 And b.OrderDate>=:BeginDate And b.OrderDate<=:EndDate "
+        "And o.DepartmentNo=r.DepartmentNo And s.FGoodsNo=r.GoodsNo");
+    switch (method) {
+    case ByWorkTime:
+        return QStringLiteral("IsNull((Select Sum(IsNull(h.WorkTime,0)) %1),0)").arg(reports);
+    case ByStandardTime:   // the step's time from the routing, per piece reported
+        return QStringLiteral("IsNull((Select Sum(IsNull(s.BWorkTime,0)*IsNull(h.Quantity,0)) %1),0)").arg(reports);
+    case ByOutput:
+        return QStringLiteral("IsNull(r.InStoreQty,0)");
+    default:
+        return QStringLiteral("1");
+    }
+}
+
+// The rows of a pool allocated: every pool (department, expense, amount)
+// over the department's products of CBAlloteRate by their weights; a
+// department whose products weigh nothing shares evenly.
+void allotPools(db::ProcedureCall& call, const QString& pools, int method)
+{
+    db::Parameters params = periodOf(call);
+    const QString weight = weightOf(method);
+    call.returnQueryRows(
+        QStringLiteral(
+            "Select x.DepartmentNo,dp.DepartmentCode,dp.DepartmentName,x.GoodsNo,g.GoodsCode,g.GoodsName,g.Model,"
+            "x.ExpenseNo,IsNull(e.ExpenseName,'%3') As ExpenseName,x.Amount,x.AllotRate,x.Amount*x.AllotRate As AlloteAmount "
+            "From (Select p.DepartmentNo,w.GoodsNo,p.ExpenseNo,p.Amount,"
+            "Case When t.Total<>0 Then w.Weight*1.0/t.Total Else 1.0/t.Products End As AllotRate "
+            "From (%1) p "
+            "Join (Select r.DepartmentNo,r.GoodsNo,%2 As Weight From CBAlloteRate r) w On w.DepartmentNo=p.DepartmentNo "
+            "Join (Select q.DepartmentNo,Sum(q.Weight) As Total,Count(*) As Products From "
+            "(Select r.DepartmentNo,%2 As Weight From CBAlloteRate r) q Group By q.DepartmentNo) t "
+            "On t.DepartmentNo=p.DepartmentNo) x "
+            "Left Join JBDepartMent dp On dp.DepartmentNo=x.DepartmentNo Left Join JBGoods g On g.GoodsNo=x.GoodsNo "
+            "Left Join JBExpense e On e.ExpenseNo=x.ExpenseNo "
+            "Order By dp.DepartmentCode,x.ExpenseNo,g.GoodsCode")
+            .arg(pools, weight, UnlinkedIssuesName()),
+        &params);
+}
+
+// The other-expense lines of the period by department and item whose item
+// is of the cost type (1 indirect material, 2 indirect labour, 3 overhead).
+QString expensePools(int costType)
+{
+    return QStringLiteral("Select a.DepartmentNo,d.ExpenseNo,Sum(IsNull(d.Amount,0)) As Amount From CWExpense a "
+                          "Join CWExpenseDetail d On d.OrderNo=a.OrderNo Join JBExpense e On e.ExpenseNo=d.ExpenseNo "
+                          "Where %1 And e.CostType=%2 Group By a.DepartmentNo,d.ExpenseNo")
+        .arg(InPeriod)
+        .arg(costType);
+}
+
+void autoAllotJJCL(db::ProcedureCall& call)
+{
+    QString pools = expensePools(1);
+    if (call.in("NoSCTakeAllot").toInt() != 0)
+        pools += QStringLiteral(" Union All Select u.DepartmentNo,Null As ExpenseNo,Sum(u.Amount) As Amount From (%1) u "
+                                "Group By u.DepartmentNo")
+                     .arg(materialLines(false));
+    allotPools(call, pools, call.in("JJCLAllot").toInt());
+}
+
+void autoAllotJJRG(db::ProcedureCall& call)
+{
+    allotPools(call, expensePools(2), call.in("RGAllot").toInt());
+}
+
+void autoAllotZZ(db::ProcedureCall& call)
+{
+    allotPools(call, expensePools(3), call.in("ZZAllot").toInt());
+}
+
+// ---- P_AutoAllotZJRG
+
+// The period's audited work reports by product: qualified pieces at the
+// piece price and hours at the labour rate, each product's own (rate 1).
+void autoAllotZJRG(db::ProcedureCall& call)
+{
+    db::Parameters params = periodOf(call);
+    call.returnQueryRows(
+        QStringLiteral(
+            "Select x.DepartmentNo,dp.DepartmentCode,dp.DepartmentName,x.GoodsNo,g.GoodsCode,g.GoodsName,g.Model,"
+            "x.Amount,1 As AllotRate,x.Amount As AlloteAmount From "
+            "(Select o.DepartmentNo,s.FGoodsNo As GoodsNo,"
+            "Sum(IsNull(h.QualifiedQty,0)*IsNull(h.OnePrice,0)+IsNull(h.WorkTime,0)*IsNull(h.LabourRate,0)) As Amount "
+            "From SCHB a Join SCHBDetail h On h.OrderNo=a.OrderNo Join SCOrderProcess s On s.AutoOrderNo=a.AutoOrder "
+            "Join SCOrder o On o.OrderNo=s.OrderNo Where %1 Group By o.DepartmentNo,s.FGoodsNo) x "
+            "Left Join JBDepartMent dp On dp.DepartmentNo=x.DepartmentNo Left Join JBGoods g On g.GoodsNo=x.GoodsNo "
+            "Order By dp.DepartmentCode,g.GoodsCode")
+            .arg(InPeriod),
+        &params);
+}
+
+// ---- P_CreateCBDetail
+
+void createDetail(db::ProcedureCall& call)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), call.in("OrderNo"));
+    db::Connection& c = call.connection();
+    c.execute(QStringLiteral("Delete From CBDetail Where OrderNo=:OrderNo"), &params);
+    // The five kinds by product; the finished share applies to each, to the
+    // material alone under method 1.
+    c.execute(
+        QStringLiteral(
+            "Insert Into CBDetail(OrderNo,SerialNo,DepartmentNo,GoodsNo,ProductRate,ZJCLAmount,JJCLAmount,ZJRGAmount,"
+            "JJRGAmount,ZZAmount,Quantity) "
+            "Select :OrderNo,0,k.DepartmentNo,k.GoodsNo,IsNull(r.ProductRate,1),"
+            "k.ZJCL*IsNull(r.ProductRate,1),"
+            "k.JJCL*Case When r.OnProductCost=1 Then 1 Else IsNull(r.ProductRate,1) End,"
+            "k.ZJRG*Case When r.OnProductCost=1 Then 1 Else IsNull(r.ProductRate,1) End,"
+            "k.JJRG*Case When r.OnProductCost=1 Then 1 Else IsNull(r.ProductRate,1) End,"
+            "k.ZZ*Case When r.OnProductCost=1 Then 1 Else IsNull(r.ProductRate,1) End,"
+            "IsNull(r.InStoreQty,0) From "
+            "(Select u.DepartmentNo,u.GoodsNo,Sum(u.ZJCL) As ZJCL,Sum(u.JJCL) As JJCL,Sum(u.ZJRG) As ZJRG,"
+            "Sum(u.JJRG) As JJRG,Sum(u.ZZ) As ZZ From ("
+            "Select DepartmentNo,FGoodsNo As GoodsNo,IsNull(Amount,0) As ZJCL,0 As JJCL,0 As ZJRG,0 As JJRG,0 As ZZ "
+            "From CBZJCLCost Where OrderNo=:OrderNo And FGoodsNo Is Not Null Union All "
+            "Select DepartmentNo,GoodsNo,0,IsNull(AlloteAmount,0),0,0,0 From CBJJCLCost Where OrderNo=:OrderNo Union All "
+            "Select DepartmentNo,GoodsNo,0,0,IsNull(AlloteAmount,0),0,0 From CBZJRGCost Where OrderNo=:OrderNo Union All "
+            "Select DepartmentNo,GoodsNo,0,0,0,IsNull(AlloteAmount,0),0 From CBJJRGCost Where OrderNo=:OrderNo Union All "
+            "Select DepartmentNo,GoodsNo,0,0,0,0,IsNull(AlloteAmount,0) From CBZZCost Where OrderNo=:OrderNo) u "
+            "Where u.GoodsNo Is Not Null Group By u.DepartmentNo,u.GoodsNo) k "
+            "Left Join CBProductRate r On r.OrderNo=:OrderNo And IsNull(r.DepartmentNo,'')=IsNull(k.DepartmentNo,'') "
+            "And r.GoodsNo=k.GoodsNo"),
+        &params);
+    c.execute(QStringLiteral("Update CBDetail Set TotalAmount=IsNull(ZJCLAmount,0)+IsNull(JJCLAmount,0)+"
+                             "IsNull(ZJRGAmount,0)+IsNull(JJRGAmount,0)+IsNull(ZZAmount,0) Where OrderNo=:OrderNo"),
+              &params);
+    c.execute(QStringLiteral("Update CBDetail Set CostPrice=Case When IsNull(Quantity,0)>0 Then TotalAmount/Quantity "
+                             "Else 0 End,SerialNo=(Select Count(*) From CBDetail b Left Join JBGoods g On "
+                             "g.GoodsNo=b.GoodsNo Where b.OrderNo=CBDetail.OrderNo And IsNull(g.GoodsCode,'')+'|'+"
+                             "IsNull(b.DepartmentNo,'')<=(Select IsNull(GoodsCode,'') From JBGoods Where "
+                             "GoodsNo=CBDetail.GoodsNo)+'|'+IsNull(CBDetail.DepartmentNo,'')) Where OrderNo=:OrderNo"),
+              &params);
+}
+
+// ---- P_UpdateCBCurrCost
+
+// The goods of the calculation with pieces received: their cost price
+// becomes the calculation's unit cost (over all their lines), the price it
+// replaces kept in the lines; taking back writes the kept price again.
+void updateCurrentCost(db::ProcedureCall& call)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), call.in("OrderNo"));
+    db::Connection& c = call.connection();
+    const QString costed = QStringLiteral("(Select GoodsNo From CBDetail Where OrderNo=:OrderNo Group By GoodsNo "
+                                          "Having Sum(IsNull(Quantity,0))>0)");
+    if (call.in("Checkflag").toInt() == 0) {
+        c.execute(QStringLiteral("Update CBDetail Set OldCostPrice=(Select IsNull(g.CostPrice,0) From JBGoods g "
+                                 "Where g.GoodsNo=CBDetail.GoodsNo) Where OrderNo=:OrderNo And GoodsNo In %1")
+                      .arg(costed),
+                  &params);
+        c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select Sum(IsNull(d.TotalAmount,0))/Sum(d.Quantity) "
+                                 "From CBDetail d Where d.OrderNo=:OrderNo And d.GoodsNo=JBGoods.GoodsNo) "
+                                 "Where GoodsNo In %1")
+                      .arg(costed),
+                  &params);
+        return;
+    }
+    c.execute(QStringLiteral("Update JBGoods Set CostPrice=(Select Max(d.OldCostPrice) From CBDetail d "
+                             "Where d.OrderNo=:OrderNo And d.GoodsNo=JBGoods.GoodsNo) Where GoodsNo In "
+                             "(Select GoodsNo From CBDetail Where OrderNo=:OrderNo And OldCostPrice Is Not Null)"),
+              &params);
+    c.execute(QStringLiteral("Update CBDetail Set OldCostPrice=Null Where OrderNo=:OrderNo"), &params);
+}
+
+} // namespace
+
+void registerCostingProcedures()
+{
+    using db::ProcedureRegistry;
+    const auto p = [](const char* name) { return db::ProcedureParameter{QString::fromLatin1(name)}; };
+    ProcedureRegistry::add(QStringLiteral("P_CHeckNoCheckOrder"),
+                           {p("BeginDate"), p("EndDate"), {QStringLiteral("OrderName"), true}}, checkNoCheckOrder,
+                           db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_GetCBAllotRate"),
+                           {p("SCBeginDate"), p("SCEndDate"), p("HBBeginDate"), p("HBEndDate"), p("OnProductCost"),
+                            p("OnAllotRate")},
+                           getAllotRate);
+    ProcedureRegistry::add(QStringLiteral("P_AutoAllotZJCL"), {p("BeginDate"), p("EndDate")}, autoAllotZJCL,
+                           db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_AotoAllotCBJJCL"),
+                           {p("BeginDate"), p("EndDate"), p("JJCLAllot"), p("NoSCTakeAllot")}, autoAllotJJCL,
+                           db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_AutoAllotZJRG"), {p("BeginDate"), p("EndDate"), p("RGAllot")},
+                           autoAllotZJRG, db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_AutoAllotJJRG"), {p("BeginDate"), p("EndDate"), p("RGAllot")},
+                           autoAllotJJRG, db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_AutoAllotZZ"), {p("BeginDate"), p("EndDate"), p("ZZAllot")}, autoAllotZZ,
+                           db::ProcedureWrites::AtMostOne);
+    ProcedureRegistry::add(QStringLiteral("P_CreateCBDetail"), {p("OrderNo")}, createDetail);
+    ProcedureRegistry::add(QStringLiteral("P_UpdateCBCurrCost"), {p("OrderNo"), p("Checkflag")}, updateCurrentCost);
+}
+
+} // namespace costing
