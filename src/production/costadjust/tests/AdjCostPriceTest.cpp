@@ -93,7 +93,7 @@ TEST_F(AdjCostPriceTest, NoAndANonAdministratorChangeNothing)
 TEST_F(AdjCostPriceTest, AFailureRollsEveryCostBack)
 {
     // the till lines are priced after the goods and the stock-out lines
-    account.exec("Drop Table QTSaleORderDetail");
+    account.exec({"Drop View V_QTSaleDetail", "Drop Table QTSaleORderDetail"});
     start([&] {
         script.answer(ui::Answer::Yes, Question);
         script.answer(ui::Answer::Ok, QStringLiteral("重算失败！原因："));

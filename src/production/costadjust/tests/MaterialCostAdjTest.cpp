@@ -98,9 +98,11 @@ struct MaterialCostAdjTest : ::testing::Test {
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
     QStringList stockLedger()
     {
-        return account.column(QStringLiteral(
+        QStringList rows = account.column(QStringLiteral(
             "Select GoodsNo+' '+StoreNo+' '+Cast(Cast(Quantity*1000 As int) As varchar)+' '+Cast(Cast(WillOutQty*1000 As int) As varchar)"
             " From CKCurrStore Union All Select GoodsNo+' '+LotNo+' '+Cast(Cast(Quantity*1000 As int) As varchar) From CKCurrStoreDetail"));
+        rows.sort();
+        return rows;
     }
 };
 
