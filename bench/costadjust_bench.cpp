@@ -10,10 +10,12 @@
 // process reads it from the disk.
 //
 // The plain side does the same on a connection of SQLite's own: the same
-// union of the three documents' audited lines in replay order read once,
-// the moving average in C++, the cost prices through one prepared UPDATE
-// each, then the lots, sales lines and stock-outs as set-based UPDATEs,
-// with the goods indexes the account has (the lines' GoodsNo).
+// union of the three documents' audited lines read once through a prepared
+// statement, ordered in memory by goods, date, number and line, the moving
+// average in C++, the cost prices through one prepared UPDATE each, then
+// the lots and sales lines as UPDATE ... FROM joined to the goods by their
+// key and the stock-outs' totals by the lines' key. `cost_sum`, the sum of
+// the goods' cost prices afterwards, is the same on both sides.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -22,7 +24,11 @@
 
 #include <QDate>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <strings.h>
+#include <unordered_map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -109,6 +115,16 @@ struct Account : bench::Held<Account> {
     bool existed = bench::keptDatabase(account.connection(), QStringLiteral("costadjust-1m-1"), [this] { fill(account); });
 };
 
+// The sum of the goods' cost prices: the same after either side.
+double costSum(sqlite3* h)
+{
+    sqlite3_stmt* s = nullptr;
+    check(sqlite3_prepare_v2(h, "SELECT SUM(CostPrice) FROM JBGoods", -1, &s, nullptr), h);
+    const double sum = bench::stepDouble(s, h);
+    sqlite3_finalize(s);
+    return sum;
+}
+
 void recalculate(benchmark::State& state)
 {
     static bench::FirstRun first;
@@ -122,26 +138,30 @@ void recalculate(benchmark::State& state)
         first.stop();
     }
     first.report(state);
+    state.counters["cost_sum"] = costSum(connection.handle());
 }
 [[maybe_unused]] const bool registered = bench::firstInProcessAndWarm("BM_MaterialCostAdj1MLines", recalculate);
 
 // ---- the plain program ----------------------------------------------------------------------
 
 constexpr const char* PlainStockLines =
-    "SELECT u.GoodsNo,u.Quantity,u.Price FROM ("
-    " SELECT d.GoodsNo,h.OrderDate,h.OrderNo,d.SerialNo,"
-    "  CASE WHEN h.InOutTypeNo=2 THEN -IFNULL(d.Quantity,0) ELSE IFNULL(d.Quantity,0) END AS Quantity,IFNULL(d.Price,0) AS Price"
-    "  FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo"
-    "  WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
-    " UNION ALL SELECT d.GoodsNo,h.OrderDate,h.OrderNo,d.SerialNo,"
-    "  CASE WHEN h.InOutTypeNo=2 THEN IFNULL(d.Quantity,0) ELSE -IFNULL(d.Quantity,0) END,NULL"
-    "  FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo"
-    "  WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
-    " UNION ALL SELECT d.GoodsNo,h.OrderDate,h.OrderNo,d.SerialNo,-IFNULL(d.Quantity,0),NULL"
-    "  FROM SCTakeMaterialDetail d JOIN SCTakeMaterial h ON h.OrderNo=d.OrderNo"
-    "  WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
-    ") u JOIN JBGoods g ON g.GoodsNo=u.GoodsNo WHERE IFNULL(g.IsSelfWork,0)=0"
-    " ORDER BY u.GoodsNo,u.OrderDate,u.OrderNo,u.SerialNo";
+    "SELECT 0,h.OrderNo,d.GoodsNo,d.SerialNo,"
+    "  CASE WHEN h.InOutTypeNo=2 THEN -IFNULL(d.Quantity,0) ELSE IFNULL(d.Quantity,0) END,IFNULL(d.Price,0),h.OrderDate"
+    " FROM CKJHCheckDetail d JOIN CKJHCheck h ON h.OrderNo=d.OrderNo"
+    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
+    " UNION ALL SELECT 1,h.OrderNo,d.GoodsNo,d.SerialNo,"
+    "  CASE WHEN h.InOutTypeNo=2 THEN IFNULL(d.Quantity,0) ELSE -IFNULL(d.Quantity,0) END,NULL,h.OrderDate"
+    " FROM CKXSCheckDetail d JOIN CKXSCheck h ON h.OrderNo=d.OrderNo"
+    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0"
+    " UNION ALL SELECT 2,h.OrderNo,d.GoodsNo,d.SerialNo,-IFNULL(d.Quantity,0),NULL,h.OrderDate"
+    " FROM SCTakeMaterialDetail d JOIN SCTakeMaterial h ON h.OrderNo=d.OrderNo"
+    " WHERE h.CheckFlag=1 AND IFNULL(h.RedFlag,0)=0 AND IFNULL(h.HasRed,0)=0";
+
+std::string text(sqlite3_stmt* s, int column)
+{
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return t ? std::string(t, std::size_t(sqlite3_column_bytes(s, column))) : std::string();
+}
 
 void plainRecalculate(benchmark::State& state)
 {
@@ -151,53 +171,102 @@ void plainRecalculate(benchmark::State& state)
     sqlite3* h = plain.handle();
     const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
     bench::Plain p{h, {}};
+    sqlite3_stmt* bought = p.prepare("SELECT GoodsNo FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0");
     sqlite3_stmt* lines = p.prepare(PlainStockLines);
     sqlite3_stmt* update = p.prepare("UPDATE JBGoods SET CostPrice=?2 WHERE GoodsNo=?1");
+    struct Move { int goods, document, serial; double quantity, price; bool priced; };
     for (auto _ : state) {
         first.start();
         exec("BEGIN IMMEDIATE");
-        std::string goods;
-        double stock = 0, cost = 0;
-        bool priced = false;
-        const auto close = [&] {
-            if (!priced)
-                return;
-            sqlite3_bind_text(update, 1, goods.data(), int(goods.size()), SQLITE_STATIC);
-            sqlite3_bind_double(update, 2, cost);
-            bench::stepDone(update, h);
-        };
-        int rc;
+        std::unordered_map<std::string, int> goodsIndex;
+        std::vector<std::string> goodsNos;
+        while (sqlite3_step(bought) == SQLITE_ROW) {
+            goodsNos.push_back(text(bought, 0));
+            goodsIndex.emplace(goodsNos.back(), int(goodsNos.size()) - 1);
+        }
+        sqlite3_reset(bought);
+        std::vector<Move> moves;
+        std::vector<std::pair<std::string, std::string>> documents;   // date, number
+        std::unordered_map<std::string, int> documentIndex;
+        std::string lastGoods, lastOrderNo;
+        int goods = -1, document = -1, lastSource = -1, rc;
         while ((rc = sqlite3_step(lines)) == SQLITE_ROW) {
-            const char* g = reinterpret_cast<const char*>(sqlite3_column_text(lines, 0));
-            if (goods != g) {
-                close();
-                goods = g;
-                stock = cost = 0;
-                priced = false;
+            std::string goodsNo = text(lines, 2);
+            if (goodsNo != lastGoods) {
+                const auto found = goodsIndex.find(goodsNo);
+                goods = found == goodsIndex.end() ? -1 : found->second;
+                lastGoods = std::move(goodsNo);
             }
-            const double q = sqlite3_column_double(lines, 1);
-            if (sqlite3_column_type(lines, 2) != SQLITE_NULL) {
-                priced = true;
-                const double price = sqlite3_column_double(lines, 2);
-                const double newStock = stock + q;
-                const double newValue = stock * cost + q * price;
-                if (newStock > 1e-9 && newValue >= 0)
-                    cost = std::round(newValue / newStock * 10000.0) / 10000.0;
-                else if (q > 0)
-                    cost = std::round(price * 10000.0) / 10000.0;
+            if (goods < 0)
+                continue;
+            const int source = sqlite3_column_int(lines, 0);
+            std::string orderNo = text(lines, 1);
+            if (source != lastSource || orderNo != lastOrderNo) {
+                lastSource = source;
+                std::string key = std::to_string(source) + ' ' + orderNo;
+                const auto found = documentIndex.find(key);
+                if (found != documentIndex.end()) {
+                    document = found->second;
+                } else {
+                    documents.emplace_back(text(lines, 6), orderNo);
+                    document = int(documents.size()) - 1;
+                    documentIndex.emplace(std::move(key), document);
+                }
+                lastOrderNo = std::move(orderNo);
             }
-            stock += q;
+            moves.push_back({goods, document, sqlite3_column_int(lines, 3), sqlite3_column_double(lines, 4),
+                             sqlite3_column_double(lines, 5), sqlite3_column_type(lines, 5) != SQLITE_NULL});
         }
         check(rc, h);
         sqlite3_reset(lines);
-        close();
-        exec("UPDATE CKCurrStoreDetail SET CostPrice=(SELECT IFNULL(CostPrice,0) FROM JBGoods g WHERE g.GoodsNo=CKCurrStoreDetail.GoodsNo)"
-             " WHERE GoodsNo IN (SELECT GoodsNo FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0)");
+        std::vector<int> order(documents.size()), rank(documents.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int x, int y) {
+            if (const int byDate = documents[x].first.compare(documents[y].first))
+                return byDate < 0;
+            return strcasecmp(documents[x].second.c_str(), documents[y].second.c_str()) < 0;
+        });
+        for (std::size_t place = 0; place < order.size(); ++place)
+            rank[order[place]] = int(place);
+        std::sort(moves.begin(), moves.end(), [&](const Move& x, const Move& y) {
+            if (x.goods != y.goods)
+                return x.goods < y.goods;
+            if (x.document != y.document)
+                return rank[x.document] < rank[y.document];
+            return x.serial < y.serial;
+        });
+        for (std::size_t from = 0; from < moves.size();) {
+            double stock = 0, cost = 0;
+            bool priced = false;
+            std::size_t next = from;
+            for (; next < moves.size() && moves[next].goods == moves[from].goods; ++next) {
+                const Move& m = moves[next];
+                if (m.priced) {
+                    priced = true;
+                    const double newStock = stock + m.quantity;
+                    const double newValue = stock * cost + m.quantity * m.price;
+                    if (newStock > 1e-9 && newValue >= 0)
+                        cost = std::round(newValue / newStock * 10000.0) / 10000.0;
+                    else if (m.quantity > 0)
+                        cost = std::round(m.price * 10000.0) / 10000.0;
+                }
+                stock += m.quantity;
+            }
+            if (priced) {
+                const std::string& no = goodsNos[std::size_t(moves[from].goods)];
+                sqlite3_bind_text(update, 1, no.data(), int(no.size()), SQLITE_STATIC);
+                sqlite3_bind_double(update, 2, cost);
+                bench::stepDone(update, h);
+            }
+            from = next;
+        }
+        exec("UPDATE CKCurrStoreDetail AS d SET CostPrice=IFNULL(g.CostPrice,0) FROM JBGoods g"
+             " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0");
         for (const char* table : {"CKXSCheckDetail", "QTSaleORderDetail"}) {
-            const std::string sql = std::string("UPDATE ") + table + " SET CKPrice=(SELECT IFNULL(CostPrice,0) FROM JBGoods g WHERE g.GoodsNo="
-                                    + table + ".GoodsNo),CKAmount=ROUND(IFNULL(Quantity,0)*(SELECT IFNULL(CostPrice,0) FROM JBGoods g"
-                                    " WHERE g.GoodsNo=" + table + ".GoodsNo),2)"
-                                    " WHERE GoodsNo IN (SELECT GoodsNo FROM JBGoods WHERE IFNULL(IsSelfWork,0)=0)";
+            const std::string sql = std::string("UPDATE ") + table + " AS d SET CKPrice=IFNULL(g.CostPrice,0),"
+                                    "CKAmount=ROUND(IFNULL(d.Quantity,0)*IFNULL(g.CostPrice,0),2) FROM JBGoods g"
+                                    " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0";
             exec(sql.c_str());
         }
         exec("UPDATE CKXSCheck SET CKAmount=(SELECT IFNULL(SUM(IFNULL(d.CKAmount,0)),0) FROM CKXSCheckDetail d WHERE d.OrderNo=CKXSCheck.OrderNo)"
@@ -207,6 +276,7 @@ void plainRecalculate(benchmark::State& state)
         first.stop();
     }
     first.report(state);
+    state.counters["cost_sum"] = costSum(h);
 }
 [[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteMaterialCostAdj1MLines", plainRecalculate);
 

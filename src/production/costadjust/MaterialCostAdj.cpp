@@ -5,7 +5,9 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,20 +64,19 @@ const StockLines Sources[] = {
      nullptr, ""},
 };
 
-// Every stock line of the goods not made in-house, in replay order:
-// GoodsNo, Quantity, Price (null: moves the stock only).
+// Every audited stock line: the kind of line (its place in Sources),
+// OrderNo, GoodsNo, SerialNo, Quantity, Price (null: it moves the stock
+// only), OrderDate. The replay orders them itself.
 QString stockLinesSql()
 {
     QStringList selects;
+    int source = 0;
     for (const StockLines& s : Sources)
-        selects << QStringLiteral("Select %1 As GoodsNo,h.OrderDate As OrderDate,h.OrderNo As OrderNo,%2 As SerialNo,"
-                                  "%3 As Quantity,%4 As Price From %5 Where h.CheckFlag=1%6")
-                       .arg(QLatin1String(s.goods), QLatin1String(s.serial), QLatin1String(s.quantity),
-                            s.price ? QLatin1String(s.price) : QLatin1String("Null"), QLatin1String(s.from),
-                            QLatin1String(s.where));
-    return QStringLiteral("Select u.GoodsNo,u.Quantity,u.Price From (%1) u Join JBGoods g On g.GoodsNo=u.GoodsNo"
-                          " Where IsNull(g.IsSelfWork,0)=0 Order By u.GoodsNo,u.OrderDate,u.OrderNo,u.SerialNo")
-        .arg(selects.join(QStringLiteral(" Union All ")));
+        selects << QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate From %6 Where h.CheckFlag=1%7")
+                       .arg(QString::number(source++), QLatin1String(s.goods), QLatin1String(s.serial),
+                            QLatin1String(s.quantity), s.price ? QLatin1String(s.price) : QLatin1String("Null"),
+                            QLatin1String(s.from), QLatin1String(s.where));
+    return selects.join(QStringLiteral(" Union All "));
 }
 
 // The cost price as the goods keeps it: four places.
@@ -89,37 +90,115 @@ struct Recalculated {
     double costPrice;
 };
 
-// One ordered pass over every stock line: each goods' moving cost price
+// A stock line of a goods not made in-house, as the replay needs it.
+struct Move {
+    int goods;      // index into the goods read
+    int document;   // index into the documents met, ranked later
+    int serial;
+    double quantity;
+    double price;
+    bool priced;
+};
+
+struct Document {
+    QString date;
+    QString orderNo;
+};
+
+// Each document's place when they stand in date and number order.
+std::vector<int> ranked(const std::vector<Document>& documents)
+{
+    std::vector<int> order(documents.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int byDate = documents[a].date.compare(documents[b].date))
+            return byDate < 0;
+        return documents[a].orderNo.compare(documents[b].orderNo, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> rank(documents.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        rank[order[place]] = int(place);
+    return rank;
+}
+
+// One read of every stock line, ordered here by goods, date, number and
+// line (sorting the million keys in memory is much quicker than having the
+// server sort them), then one pass per goods: each goods' moving cost price
 // after its last line, for the goods with a priced line.
 std::vector<Recalculated> replay(db::Connection& connection)
 {
-    std::vector<Recalculated> costs;
-    QString goods;
-    double stock = 0;
-    double cost = 0;
-    bool priced = false;
-    auto close = [&] {
-        if (priced)
-            costs.push_back({goods, cost});
-    };
-    db::forEachRow(connection, stockLinesSql(), [&](const db::Row& row) {
-        const QString goodsNo = row.toString(0);
-        if (goodsNo != goods) {
-            close();
-            goods = goodsNo;
-            stock = 0;
-            cost = 0;
-            priced = false;
-        }
-        const double quantity = row.toDouble(1);
-        if (!row.isNull(2)) {
-            priced = true;
-            if (const auto moved = posting::movedCostPrice(stock, cost, quantity >= 0, std::abs(quantity), row.toDouble(2)))
-                cost = asStored(*moved);
-        }
-        stock += quantity;
+    QHash<QString, int> goodsIndex;   // by the key case-folded
+    std::vector<QString> goodsNos;
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0"), [&](const db::Row& row) {
+        goodsNos.push_back(row.toString(0));
+        goodsIndex.insert(goodsNos.back().toCaseFolded(), int(goodsNos.size()) - 1);
     });
-    close();
+
+    // A document is its kind of line and its number; its lines mostly come
+    // one after another, so its date is read once and its key rarely looked up.
+    std::vector<Move> moves;
+    std::vector<Document> documents;
+    QHash<QString, int> documentIndex;
+    qint64 lastSource = -1;
+    QString lastOrderNo;
+    int document = -1;
+    QString lastGoods;
+    int goods = -1;
+    db::forEachRow(connection, stockLinesSql(), [&](const db::Row& row) {
+        const QString goodsNo = row.toString(2);
+        if (goodsNo != lastGoods) {
+            lastGoods = goodsNo;
+            goods = goodsIndex.value(goodsNo.toCaseFolded(), -1);   // keys compare as the server's collation does
+        }
+        if (goods < 0)
+            return;
+        const qint64 source = row.toInt(0);
+        const QString orderNo = row.toString(1);
+        if (source != lastSource || orderNo != lastOrderNo) {
+            lastSource = source;
+            lastOrderNo = orderNo;
+            const QString key = QString::number(source) + QLatin1Char(' ') + orderNo;
+            const auto found = documentIndex.constFind(key);
+            if (found != documentIndex.constEnd()) {
+                document = *found;
+            } else {
+                documents.push_back({row.toString(6), orderNo});
+                document = int(documents.size()) - 1;
+                documentIndex.insert(key, document);
+            }
+        }
+        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5)});
+    });
+
+    const std::vector<int> rank = ranked(documents);
+    std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
+        if (a.goods != b.goods)
+            return a.goods < b.goods;
+        if (a.document != b.document)
+            return rank[a.document] < rank[b.document];
+        return a.serial < b.serial;
+    });
+
+    std::vector<Recalculated> costs;
+    for (std::size_t first = 0; first < moves.size();) {
+        double stock = 0;
+        double cost = 0;
+        bool priced = false;
+        std::size_t next = first;
+        for (; next < moves.size() && moves[next].goods == moves[first].goods; ++next) {
+            const Move& m = moves[next];
+            if (m.priced) {
+                priced = true;
+                if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
+                    cost = asStored(*moved);
+            }
+            stock += m.quantity;
+        }
+        if (priced)
+            costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
+        first = next;
+    }
     return costs;
 }
 
@@ -137,18 +216,16 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
         ++next;
         return true;
     });
-    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(g.CostPrice,0) From JBGoods g"
-                                      " Where g.GoodsNo=CKCurrStoreDetail.GoodsNo)"
-                                      " Where GoodsNo In (Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0)"));
+    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From CKCurrStoreDetail d"
+                                      " Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0"));
 }
 
 // The lines of a table of sales lines priced at their goods' cost price.
 void priceSalesLines(db::Connection& connection, const QString& table)
 {
-    const QString cost = QStringLiteral("(Select IsNull(g.CostPrice,0) From JBGoods g Where g.GoodsNo=%1.GoodsNo)").arg(table);
-    connection.execute(QStringLiteral("Update %1 Set CKPrice=%2,CKAmount=IsNull(Quantity,0)*%2"
-                                      " Where GoodsNo In (Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0)")
-                           .arg(table, cost));
+    connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0")
+                           .arg(table));
 }
 
 void materialCostAdj(db::ProcedureCall& call)
