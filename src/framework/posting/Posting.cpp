@@ -179,6 +179,18 @@ void registerStockBook(StockBook book)
         stockBook() = std::move(book);
 }
 
+std::optional<double> movedCostPrice(double stock, double cost, bool receipt, double quantity, double price)
+{
+    const double sign = receipt ? 1.0 : -1.0;
+    const double newStock = stock + sign * quantity;
+    const double newValue = stock * cost + sign * quantity * price;
+    if (newStock > 1e-9 && newValue >= 0)
+        return newValue / newStock;
+    if (receipt && quantity > 0)
+        return price;
+    return std::nullopt;
+}
+
 void callUpdateCostPrice(db::Connection& connection, const QString& goodsNo, int inOutFlag, double qty, double price)
 {
     registered(stockBook().updateCostPrice)(connection, goodsNo, inOutFlag, qty, price);

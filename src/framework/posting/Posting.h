@@ -84,6 +84,13 @@ private:
 
 // ---- the stock book: current stock by store and by lot, the moving cost price
 
+// The moving average: the cost price after `quantity` at `price` comes in
+// (receipt) or goes out, with `stock` of the goods at `cost` before it. With
+// S' = stock ± quantity and V' = stock·cost ± quantity·price, V'/S' when
+// S' > 0 and V' >= 0; otherwise a receipt of a positive quantity takes its
+// price, and anything else leaves the cost price as it was (none).
+std::optional<double> movedCostPrice(double stock, double cost, bool receipt, double quantity, double price);
+
 // What the module keeping the stock tables registers: its procedures' calls.
 struct StockBook {
     // The goods' moving cost price after qty at price comes in (inOutFlag 0) or goes out.

@@ -1,5 +1,6 @@
 #include "warehouse/stock/UpdateCostPrice.h"
 
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
@@ -29,19 +30,11 @@ void updateCostPrice(db::ProcedureCall& call)
     if (!found)
         return;
     const double quantity = call.in("BuyQty").toDouble();
-    const double price = call.in("BuyPrice").toDouble();
     const bool receipt = call.in("InOutFlag").toInt() == 0;
-    const double sign = receipt ? 1.0 : -1.0;
-    const double newStock = stock + sign * quantity;
-    const double newValue = stock * cost + sign * quantity * price;
-    double newCost = cost;
-    if (newStock > 1e-9 && newValue >= 0)
-        newCost = newValue / newStock;
-    else if (receipt && quantity > 0)
-        newCost = price;
-    else
+    const std::optional<double> newCost = posting::movedCostPrice(stock, cost, receipt, quantity, call.in("BuyPrice").toDouble());
+    if (!newCost)
         return;
-    params.set(QStringLiteral("CostPrice"), newCost);
+    params.set(QStringLiteral("CostPrice"), *newCost);
     call.connection().execute(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), &params);
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }

@@ -6,10 +6,8 @@
 //   @BuyQty       the quantity moved (negative for a red line)
 //   @BuyPrice     its price
 //   @InOutFlag    0 a receipt, 1 a withdrawal (taking a receipt back)
-// With S the stock of all stores and C the cost price before the call:
-// S' = S ± q and V' = S·C ± q·p; when S' > 0 and V' >= 0 the cost price
-// becomes V'/S'; otherwise a receipt of a positive quantity sets it to the
-// receipt's price, and anything else keeps it.
+// The cost price moves as posting::movedCostPrice says, with the stock of
+// all stores before the call.
 
 #include <QString>
 #include <QStringList>

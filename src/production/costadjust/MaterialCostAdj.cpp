@@ -1,0 +1,255 @@
+#include "production/costadjust/MaterialCostAdj.h"
+
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/ProcedureRegistry.h"
+#include "platform/db/Rows.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace costadjust {
+
+namespace {
+
+// One kind of stock line: where it is read from (the header as h, the lines
+// as d), its goods, line number and quantity (negative going out), its price
+// when it moves the cost (empty: it moves the stock only) and what else
+// narrows it.
+struct StockLines {
+    const char* from;
+    const char* goods;
+    const char* serial;
+    const char* quantity;
+    const char* price;
+    const char* where;
+};
+
+constexpr const char* NotReversed = " And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0";
+
+const StockLines Sources[] = {
+    {"CKJHCheckDetail d Join CKJHCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
+     "Case When h.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End", "IsNull(d.Price,0)", NotReversed},
+    {"WWInStoreOrderDetail d Join WWInStoreOrder h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
+     "IsNull(d.Quantity,0)", "IsNull(d.Price,0)", NotReversed},
+    {"CKInitStoreDetail d Join CKInitStore h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
+     "IsNull(d.CKPrice,0)", NotReversed},
+    {"CKOtherInOutDetail d Join CKOtherInOut h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
+     "IsNull(d.CKPrice,0)", " And IsNull(h.InOutFlag,0)=0 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0"},
+    {"CKOtherInOutDetail d Join CKOtherInOut h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
+     nullptr, " And h.InOutFlag=1 And IsNull(h.RedFlag,0)=0 And IsNull(h.HasRed,0)=0"},
+    {"CKCombine h", "h.GoodsNo", "0", "IsNull(h.Quantity,0)", "IsNull(h.CKPrice,0)", NotReversed},
+    {"CKCombineDetail d Join CKCombine h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)", nullptr,
+     NotReversed},
+    {"CKDepart h", "h.GoodsNo", "0", "-IsNull(h.Quantity,0)", nullptr, NotReversed},
+    {"CKDepartDetail d Join CKDepart h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)", nullptr,
+     NotReversed},
+    {"CKXSCheckDetail d Join CKXSCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
+     "Case When h.InOutTypeNo=2 Then IsNull(d.Quantity,0) Else -IsNull(d.Quantity,0) End", nullptr, NotReversed},
+    {"SCTakeMaterialDetail d Join SCTakeMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
+     nullptr, NotReversed},
+    {"SCReturnMaterialDetail d Join SCReturnMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
+     "IsNull(d.Quantity,0)", nullptr, NotReversed},
+    {"WWTakeMaterialDetail d Join WWTakeMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)",
+     nullptr, NotReversed},
+    {"WWReturnMaterialDetail d Join WWReturnMaterial h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo",
+     "IsNull(d.Quantity,0)", nullptr, NotReversed},
+    {"CKLoseDetail d Join CKLose h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "-IsNull(d.Quantity,0)", nullptr,
+     NotReversed},
+    {"CKCheckDetail d Join CKCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)", nullptr, ""},
+    {"CKWholeCheckDetail d Join CKWholeCheck h On h.OrderNo=d.OrderNo", "d.GoodsNo", "d.SerialNo", "IsNull(d.Quantity,0)",
+     nullptr, ""},
+};
+
+// Every audited stock line: the kind of line (its place in Sources),
+// OrderNo, GoodsNo, SerialNo, Quantity, Price (null: it moves the stock
+// only), OrderDate. The replay orders them itself.
+QString stockLinesSql()
+{
+    QStringList selects;
+    int source = 0;
+    for (const StockLines& s : Sources)
+        selects << QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate From %6 Where h.CheckFlag=1%7")
+                       .arg(QString::number(source++), QLatin1String(s.goods), QLatin1String(s.serial),
+                            QLatin1String(s.quantity), s.price ? QLatin1String(s.price) : QLatin1String("Null"),
+                            QLatin1String(s.from), QLatin1String(s.where));
+    return selects.join(QStringLiteral(" Union All "));
+}
+
+// The cost price as the goods keeps it: four places.
+double asStored(double price)
+{
+    return std::round(price * 10000.0) / 10000.0;
+}
+
+struct Recalculated {
+    QString goodsNo;
+    double costPrice;
+};
+
+// A stock line of a goods not made in-house, as the replay needs it.
+struct Move {
+    int goods;      // index into the goods read
+    int document;   // index into the documents met, ranked later
+    int serial;
+    double quantity;
+    double price;
+    bool priced;
+};
+
+struct Document {
+    QString date;
+    QString orderNo;
+};
+
+// Each document's place when they stand in date and number order.
+std::vector<int> ranked(const std::vector<Document>& documents)
+{
+    std::vector<int> order(documents.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int byDate = documents[a].date.compare(documents[b].date))
+            return byDate < 0;
+        return documents[a].orderNo.compare(documents[b].orderNo, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> rank(documents.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        rank[order[place]] = int(place);
+    return rank;
+}
+
+// One read of every stock line, ordered here by goods, date, number and
+// line (sorting the million keys in memory is much quicker than having the
+// server sort them), then one pass per goods: each goods' moving cost price
+// after its last line, for the goods with a priced line.
+std::vector<Recalculated> replay(db::Connection& connection)
+{
+    QHash<QString, int> goodsIndex;   // by the key case-folded
+    std::vector<QString> goodsNos;
+    db::forEachRow(connection, QStringLiteral("Select GoodsNo From JBGoods Where IsNull(IsSelfWork,0)=0"), [&](const db::Row& row) {
+        goodsNos.push_back(row.toString(0));
+        goodsIndex.insert(goodsNos.back().toCaseFolded(), int(goodsNos.size()) - 1);
+    });
+
+    // A document is its kind of line and its number; its lines mostly come
+    // one after another, so its date is read once and its key rarely looked up.
+    std::vector<Move> moves;
+    std::vector<Document> documents;
+    QHash<QString, int> documentIndex;
+    qint64 lastSource = -1;
+    QString lastOrderNo;
+    int document = -1;
+    QString lastGoods;
+    int goods = -1;
+    db::forEachRow(connection, stockLinesSql(), [&](const db::Row& row) {
+        const QString goodsNo = row.toString(2);
+        if (goodsNo != lastGoods) {
+            lastGoods = goodsNo;
+            goods = goodsIndex.value(goodsNo.toCaseFolded(), -1);   // keys compare as the server's collation does
+        }
+        if (goods < 0)
+            return;
+        const qint64 source = row.toInt(0);
+        const QString orderNo = row.toString(1);
+        if (source != lastSource || orderNo != lastOrderNo) {
+            lastSource = source;
+            lastOrderNo = orderNo;
+            const QString key = QString::number(source) + QLatin1Char(' ') + orderNo;
+            const auto found = documentIndex.constFind(key);
+            if (found != documentIndex.constEnd()) {
+                document = *found;
+            } else {
+                documents.push_back({row.toString(6), orderNo});
+                document = int(documents.size()) - 1;
+                documentIndex.insert(key, document);
+            }
+        }
+        moves.push_back({goods, document, int(row.toInt(3)), row.toDouble(4), row.toDouble(5), !row.isNull(5)});
+    });
+
+    const std::vector<int> rank = ranked(documents);
+    std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
+        if (a.goods != b.goods)
+            return a.goods < b.goods;
+        if (a.document != b.document)
+            return rank[a.document] < rank[b.document];
+        return a.serial < b.serial;
+    });
+
+    std::vector<Recalculated> costs;
+    for (std::size_t first = 0; first < moves.size();) {
+        double stock = 0;
+        double cost = 0;
+        bool priced = false;
+        std::size_t next = first;
+        for (; next < moves.size() && moves[next].goods == moves[first].goods; ++next) {
+            const Move& m = moves[next];
+            if (m.priced) {
+                priced = true;
+                if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
+                    cost = asStored(*moved);
+            }
+            stock += m.quantity;
+        }
+        if (priced)
+            costs.push_back({goodsNos[std::size_t(moves[first].goods)], cost});
+        first = next;
+    }
+    return costs;
+}
+
+void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>& costs)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("CostPrice"), 0.0);
+    params.set(QStringLiteral("GoodsNo"), QString());
+    std::size_t next = 0;
+    connection.executeEach(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), params, [&] {
+        if (next == costs.size())
+            return false;
+        params.set(QStringLiteral("CostPrice"), costs[next].costPrice);
+        params.set(QStringLiteral("GoodsNo"), costs[next].goodsNo);
+        ++next;
+        return true;
+    });
+    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From CKCurrStoreDetail d"
+                                      " Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0"));
+}
+
+// The lines of a table of sales lines priced at their goods' cost price.
+void priceSalesLines(db::Connection& connection, const QString& table)
+{
+    connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
+                                      " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0")
+                           .arg(table));
+}
+
+void materialCostAdj(db::ProcedureCall& call)
+{
+    MaterialCostAdj(call.connection());
+}
+
+} // namespace
+
+void MaterialCostAdj(db::Connection& connection)
+{
+    writeCostPrices(connection, replay(connection));
+    priceSalesLines(connection, QStringLiteral("CKXSCheckDetail"));
+    priceSalesLines(connection, QStringLiteral("QTSaleORderDetail"));
+    connection.execute(QStringLiteral(
+        "Update CKXSCheck Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From CKXSCheckDetail d"
+        " Where d.OrderNo=CKXSCheck.OrderNo)"
+        " Where Exists(Select * From CKXSCheckDetail d Join JBGoods g On g.GoodsNo=d.GoodsNo"
+        " Where d.OrderNo=CKXSCheck.OrderNo And IsNull(g.IsSelfWork,0)=0)"));
+}
+
+void registerMaterialCostAdj()
+{
+    db::ProcedureRegistry::add(QStringLiteral("P_MaterialCostAdj"), {}, materialCostAdj);
+}
+
+} // namespace costadjust

@@ -1,0 +1,34 @@
+#pragma once
+// P_MaterialCostAdj (no parameters): recalculates the cost price of every
+// goods not made in-house (JBGoods.IsSelfWork 0) from its audited stock
+// documents, then prices their sales lines with it.
+//
+// The stock lines of audited documents that were not reversed (neither the
+// reversed document nor its red copy counts) are replayed per goods in the
+// order of their date, number and line, over the stock of all stores, with
+// the moving average P_UpdateCostPrice keeps (posting::movedCostPrice), the
+// price rounded to its four places after each step as it is stored:
+//   - at their price: purchase stock-ins (Price; a return to the supplier
+//     goes out at its price), outsourcing receipts (Price), the opening
+//     stock, other receipts and assembled products (CKPrice);
+//   - at the cost they stand at, moving the stock only: sales stock-outs and
+//     their returns, material issued to production and outsourcing and
+//     returned from it, other issues, assembly parts, dismantled products
+//     and their parts, losses and stocktake differences.
+// A goods none of whose lines has a price keeps its cost price. Then, for
+// every goods not made in-house, the lots' cost prices follow the goods',
+// the sales stock-out lines and the till sale lines take CKPrice = the cost
+// price and CKAmount = Quantity × CKPrice (2 places), and the stock-outs'
+// CKAmount is the sum of their lines, so the margins read from them follow.
+// Runs inside the caller's transaction.
+
+namespace db { class Connection; }
+
+namespace costadjust {
+
+void registerMaterialCostAdj();
+
+// The recalculation itself, on the connection.
+void MaterialCostAdj(db::Connection& connection);
+
+} // namespace costadjust
