@@ -4,14 +4,11 @@
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
-#include "platform/db/Rows.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
-#include <optional>
 
 namespace productiongrids {
 
@@ -19,105 +16,19 @@ namespace {
 
 const QString TotalColumn = QStringLiteral("合计");
 
-// The scratch table's leading columns: name, type, caption, width.
-struct ScratchColumn {
+// The grid's leading columns: name, caption, width.
+struct LeadingColumn {
     const char* name;
-    const char* type;
     const char* caption;
     int width;
 };
-const ScratchColumn LeadingColumns[] = {
-    {"AutoOrderNo", "varchar(50)", "工序计划单号", 120},  {"EmployeeCode", "varchar(50)", "员工编号", 70},
-    {"EmployeeName", "varchar(50)", "员工名称", 70},      {"GoodsCode", "varchar(50)", "产品编号", 70},
-    {"GoodsName", "varchar(50)", "产品名称", 70},         {"PrcessSerial", "varchar(10)", "工序顺序号", 70},
-    {"ProcessName", "varchar(50)", "工序名称", 55},       {"PQuantity", "numeric(18,3)", "计划生产量", 70},
-    {"BeginDate", "datetime", "工序计划开工日期", 70},    {"EndDate", "datetime", "工序计划结束日期", 70},
-    {"Type", "varchar(50)", "类型", 100},
+const LeadingColumn LeadingColumns[] = {
+    {"AutoOrderNo", "工序计划单号", 120}, {"EmployeeCode", "员工编号", 70}, {"EmployeeName", "员工名称", 70},
+    {"GoodsCode", "产品编号", 70},        {"GoodsName", "产品名称", 70},    {"PrcessSerial", "工序顺序号", 70},
+    {"ProcessName", "工序名称", 55},      {"PQuantity", "计划生产量", 70},  {"BeginDate", "工序计划开工日期", 70},
+    {"EndDate", "工序计划结束日期", 70},  {"Type", "类型", 100},
 };
 constexpr int KeyColumns = 10;   // AutoOrderNo .. EndDate: one employee block
-constexpr int TypeColumn = 10;
-constexpr int FirstDayColumn = 11;
-constexpr int MeasureCount = 6;
-constexpr int SummedCount = 5;   // Quantity, EmployeeHBQTy, EmployeeHBHGQty, EmployeeHBUnHGQty, EmployeeHBBFQty
-
-QString dayName(const QDate& day)
-{
-    return day.toString(PanelDateFormat);
-}
-
-// The quantities of one block (an employee's or a line's), by audit flag:
-// whether any row carried it, and each summed column per day and in all.
-struct BlockSums {
-    bool present[2] = {false, false};
-    std::vector<std::optional<double>> days[2][SummedCount];
-    std::optional<double> total[2][SummedCount];
-
-    explicit BlockSums(int dayCount)
-    {
-        for (auto& flag : days)
-            for (auto& column : flag)
-                column.assign(static_cast<std::size_t>(dayCount), std::nullopt);
-    }
-    void clear()
-    {
-        for (int f = 0; f < 2; ++f) {
-            present[f] = false;
-            for (int c = 0; c < SummedCount; ++c) {
-                std::fill(days[f][c].begin(), days[f][c].end(), std::nullopt);
-                total[f][c].reset();
-            }
-        }
-    }
-};
-
-void add(std::optional<double>& sum, double value)
-{
-    sum = sum.value_or(0) + value;
-}
-
-// Which summed column a measure reads.
-int summedIndex(int measure)
-{
-    return measure == 0 ? 0 : measure - 1;
-}
-
-// A day cell holds its quantity as text, as the scratch table's day columns do.
-QString dayText(double value)
-{
-    return QString::number(value, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-}
-
-class GridWriter {
-public:
-    GridWriter(db::DataSet& grid, int dayCount) : grid_(grid), dayCount_(dayCount) {}
-
-    // The six rows of a block; the first carries the leading values given.
-    void writeBlock(const std::vector<db::Value>& leading, const BlockSums& sums)
-    {
-        for (int m = 0; m < MeasureCount; ++m) {
-            grid_.append();
-            if (m == 0)
-                for (std::size_t c = 0; c < leading.size(); ++c)
-                    grid_.field(static_cast<int>(c)).setValue(leading[c]);
-            const ProgressMeasure& measure = ProgressMeasures()[static_cast<std::size_t>(m)];
-            grid_.field(TypeColumn).setValue(QString::fromUtf8(measure.type));
-            if (sums.present[measure.checked]) {
-                const int s = summedIndex(m);
-                const auto& days = sums.days[measure.checked][s];
-                for (int d = 0; d < dayCount_; ++d)
-                    if (const auto& v = days[static_cast<std::size_t>(d)])
-                        grid_.field(FirstDayColumn + d).setValue(dayText(*v));
-                if (const auto& total = sums.total[measure.checked][s])
-                    grid_.field(FirstDayColumn + dayCount_).setValue(*total);
-            }
-            grid_.post();
-        }
-    }
-
-private:
-    db::DataSet& grid_;
-    int dayCount_;
-};
 
 } // namespace
 
@@ -131,118 +42,70 @@ const std::vector<ProgressMeasure>& ProgressMeasures()
     return measures;
 }
 
-void BuildProgressGrid(db::Connection& connection, db::DataSet& grid, const QDate& first, const QDate& last,
-                       const QString& condition)
+QString ProgressGridSql(const QDate& first, const QDate& last, const QString& condition)
 {
-    // The shape: the leading columns, a column per day, 合计.
-    QString create = QStringLiteral("Create Table #SCJD (");
-    for (const ScratchColumn& c : LeadingColumns)
-        create += QStringLiteral("%1 %2, ").arg(QLatin1String(c.name), QLatin1String(c.type));
-    std::vector<QDate> days;
-    for (QDate d = first; d <= last; d = d.addDays(1)) {
-        days.push_back(d);
-        create += QStringLiteral("[%1] varchar(20), ").arg(dayName(d));
+    QStringList keys;
+    for (int c = 0; c < KeyColumns; ++c)
+        keys << QLatin1String(LeadingColumns[c].name);
+    const auto listed = [&keys](const QString& prefix) {
+        QStringList out;
+        for (const QString& k : keys)
+            out << prefix + k;
+        return out.join(QLatin1Char(','));
+    };
+    // The rows' quantities summed per block and day, each measure's taken
+    // only from the rows of its audit flag; then each block's day once per
+    // measure, with the quantity of the measure.
+    QString measures;
+    QString value = QStringLiteral("Case m.Idx");
+    QString perDay;
+    for (std::size_t i = 0; i < ProgressMeasures().size(); ++i) {
+        const ProgressMeasure& m = ProgressMeasures()[i];
+        measures += (i ? QStringLiteral(" Union All Select ") : QStringLiteral("Select "))
+            + QStringLiteral("%1 As Idx,'%2' As Type").arg(i).arg(QString::fromUtf8(m.type));
+        perDay += QStringLiteral(",Sum(Case When IsNull(CheckFlag,0)=%1 Then %2 End) As V%3")
+                      .arg(m.checked)
+                      .arg(QLatin1String(m.column))
+                      .arg(i);
+        value += QStringLiteral(" When %1 Then s.V%1").arg(i);
     }
-    create += QStringLiteral("[合计] numeric(18,3))");
-    connection.execute(QStringLiteral("If Object_Id('tempdb..#SCJD') Is Not Null Drop Table #SCJD"));
-    connection.execute(create);
-    if (grid.isOpen())
-        grid.close();
-    grid.setConnection(&connection);
-    grid.setLockType(db::LockType::BatchOptimistic);
-    grid.setFetchOnDemand(false);
-    // The columns by name: a statement of its own for each shape.
-    QStringList names;
-    for (const ScratchColumn& c : LeadingColumns)
-        names << QLatin1String(c.name);
-    for (const QDate& d : days)
-        names << QLatin1Char('[') + dayName(d) + QLatin1Char(']');
-    names << QStringLiteral("[合计]");
-    grid.setCommandText(QStringLiteral("Select %1 From #SCJD").arg(names.join(QLatin1Char(','))));
-    grid.open();
-
-    // One grouped read: a row per block and audit flag, the blocks of a line
-    // one after another, ordered by line, employee and goods.
-    const QString keys = QStringLiteral(
-        "AutoOrderNo,EmployeeCode,EmployeeName,GoodsCode,GoodsName,PrcessSerial,ProcessName,PQuantity,BeginDate,EndDate");
+    value += QStringLiteral(" End");
+    const QString valued =
+        QStringLiteral("Select %1,s.Day,m.Idx,m.Type,%2 As V From (Select %3,DateDiff(day,'%7',BeginDate) As Day%4 "
+                       "From V_PGProcess Where 1=1 %5 Group By %3) s Cross Join (%6) m")
+            .arg(listed(QStringLiteral("s.")), value, keys.join(QLatin1Char(',')), perDay, condition, measures,
+                 first.toString(PanelDateFormat));
+    // A column per day by BeginDate, and the total of every row chosen. A
+    // block has one planned start, so one row of the sums per measure: its
+    // day's cell and its total; a line's days are the sums of its blocks.
+    QString cells;
     QString sums;
-    for (int s = 0; s < SummedCount; ++s)
-        sums += QStringLiteral(",Sum(%1)").arg(QLatin1String(ProgressMeasures()[static_cast<std::size_t>(s + 1)].column));
-    const QString read = QStringLiteral("Select %1,IsNull(CheckFlag,0)%2 From V_PGProcess Where 1=1 %3 "
-                                        "Group By %1,IsNull(CheckFlag,0) "
-                                        "Order By AutoOrderNo,EmployeeCode,GoodsCode,EmployeeName,GoodsName,PrcessSerial,"
-                                        "ProcessName,PQuantity,BeginDate,EndDate,IsNull(CheckFlag,0)")
-                             .arg(keys, sums, condition);
-
-    const int dayCount = static_cast<int>(days.size());
-    const QDate firstDay = first;
-    GridWriter writer(grid, dayCount);
-    BlockSums block(dayCount);
-    BlockSums line(dayCount);
-    std::vector<db::Value> blockKey;
-    std::vector<db::Value> lineLeading;   // the subtotal's leading values
-    QString lineNo;
-    bool anyRow = false;
-    const auto sameKey = [&](const db::Row& row) {
-        for (int c = 0; c < KeyColumns; ++c) {
-            const db::Value v = row.value(c);
-            if (v.isNull() != blockKey[static_cast<std::size_t>(c)].isNull()
-                || v.toString() != blockKey[static_cast<std::size_t>(c)].toString())
-                return false;
-        }
-        return true;
-    };
-    const auto flushLine = [&] {
-        writer.writeBlock(lineLeading, line);
-        line.clear();
-    };
-
-    grid.disableControls();
-    try {
-        db::forEachRow(connection, read, [&](const db::Row& row) {
-            if (!anyRow || !sameKey(row)) {
-                if (anyRow)
-                    writer.writeBlock(blockKey, block);
-                block.clear();
-                const QString rowLine = row.toString(0);
-                if (anyRow && rowLine != lineNo)
-                    flushLine();
-                anyRow = true;
-                lineNo = rowLine;
-                blockKey.clear();
-                for (int c = 0; c < KeyColumns; ++c)
-                    blockKey.push_back(row.value(c));
-                // 【小计】 carries the line's last product, step and planned quantity.
-                lineLeading = {blockKey[0], QStringLiteral("【小计】"), QString(), blockKey[3], blockKey[4],
-                               blockKey[5], blockKey[6], blockKey[7]};
-            }
-            const int flag = row.toInt(KeyColumns) == 0 ? 0 : 1;
-            const QString begin = row.toString(8).left(10);
-            const qint64 day = begin.isEmpty() ? -1 : firstDay.daysTo(QDate::fromString(begin, PanelDateFormat));
-            for (BlockSums* target : {&block, &line}) {
-                target->present[flag] = true;
-                for (int s = 0; s < SummedCount; ++s) {
-                    const int column = KeyColumns + 1 + s;
-                    if (row.isNull(column))
-                        continue;
-                    const double v = row.toDouble(column);
-                    add(target->total[flag][s], v);
-                    if (day >= 0 && day < dayCount)
-                        add(target->days[flag][s][static_cast<std::size_t>(day)], v);
-                }
-            }
-        });
-        if (anyRow) {
-            writer.writeBlock(blockKey, block);
-            flushLine();
-        }
-    } catch (...) {
-        grid.enableControls();
-        throw;
+    QStringList dayNames;
+    for (QDate d = first; d <= last; d = d.addDays(1)) {
+        const QString day = d.toString(PanelDateFormat);
+        const QString cell = QStringLiteral("Case When x.Day=%1 Then x.V End").arg(first.daysTo(d));
+        cells += QStringLiteral(",%1 As [%2]").arg(cell, day);
+        sums += QStringLiteral(",Sum(%1)").arg(cell);
+        dayNames << QStringLiteral("g.[%1]").arg(day);
     }
-    grid.enableControls();
-    if (!grid.isEmpty())
-        grid.first();
+    cells += QStringLiteral(",x.V As [合计]");
+    sums += QStringLiteral(",Sum(x.V)");
+    dayNames << QStringLiteral("g.[合计]");
+    // An employee's blocks, then its line's 【小计】 with the line's product and step.
+    const QString blocks =
+        QStringLiteral("Select %1,0 As Kind,x.Idx,x.Type%2 From (%3) x").arg(listed(QStringLiteral("x.")), cells, valued);
+    const QString subtotals =
+        QStringLiteral("Select x.AutoOrderNo,'【小计】','',Max(x.GoodsCode),Max(x.GoodsName),Max(x.PrcessSerial),"
+                       "Max(x.ProcessName),Max(x.PQuantity),Cast(Null As datetime),Cast(Null As datetime),1,x.Idx,x.Type%1 "
+                       "From (%2) x Group By x.AutoOrderNo,x.Idx,x.Type")
+            .arg(sums, valued);
+    QStringList shown;
+    for (const QString& k : keys)
+        shown << QStringLiteral("Case When g.Idx=0 Then g.%1 End As %1").arg(k);
+    return QStringLiteral("Select %1,g.Type,%2 From (%3 Union All %4) g "
+                          "Order By g.AutoOrderNo,g.Kind,g.EmployeeCode,g.GoodsCode,g.EmployeeName,g.GoodsName,"
+                          "g.PrcessSerial,g.ProcessName,g.PQuantity,g.BeginDate,g.EndDate,g.Idx")
+        .arg(shown.join(QLatin1Char(',')), dayNames.join(QLatin1Char(',')), blocks, subtotals);
 }
 
 framework::ReportSetup jdProcessSetup()
@@ -322,7 +185,13 @@ void TfrmQryJDProcess::build(const QString& condition)
     const QDate first = QDate::fromString(dtBeginDate->text().trimmed(), PanelDateFormat);
     const QDate last = QDate::fromString(dtEndDate->text().trimmed(), PanelDateFormat);
     lastCondition_ = condition;
-    BuildProgressGrid(connection(), *dtsReport, first, last, condition);
+    if (dtsReport->isOpen())
+        dtsReport->close();
+    dtsReport->setConnection(&connection());
+    dtsReport->setLockType(db::LockType::ReadOnly);
+    dtsReport->setFetchOnDemand(false);
+    dtsReport->setCommandText(ProgressGridSql(first, last, condition));
+    dtsReport->open();
 }
 
 void TfrmQryJDProcess::formatGrid()
@@ -340,10 +209,12 @@ void TfrmQryJDProcess::formatGrid()
         }
         if (f == 0)
             c.footerCaption = true;
-        if (c.fieldName == QLatin1String("PQuantity") || c.fieldName == TotalColumn) {
-            c.footerSum = true;
+        // Quantities as their values are; the footer sums the planned
+        // quantities and the totals.
+        if (c.fieldName == QLatin1String("PQuantity") || f > KeyColumns)
             field.setDisplayFormat(QStringLiteral("0.###"));
-        }
+        if (c.fieldName == QLatin1String("PQuantity") || c.fieldName == TotalColumn)
+            c.footerSum = true;
         columns.push_back(c);
     }
     dbgReport->setFrozenColumns(0);

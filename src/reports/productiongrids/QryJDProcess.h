@@ -5,8 +5,7 @@
 // (未审核派工数, 已审核派工数, 汇报数, 合格数, 不合格数, 报废数), each spread over a
 // column per day of the period by the rows' BeginDate and totalled in 合计;
 // after a line's last block comes its 【小计】 block over all its employees.
-// The grid's shape is the scratch table #SCJD (a column per day); its rows
-// are the window's own and never written.
+// The grid is one read: the blocks' rows are worked out by the server.
 //
 // The first grid, on show, takes the rows whose document date lies in the
 // month to today; 查 询 takes the rows whose BeginDate lies in the panel's
@@ -31,12 +30,12 @@ struct ProgressMeasure {
 };
 const std::vector<ProgressMeasure>& ProgressMeasures();
 
-// Makes #SCJD on the connection for the days first..last and opens the grid
-// data set empty on it, then appends the blocks of the rows of V_PGProcess
-// that the condition (after "where 1=1 ", beginning with " and ") selects,
-// line by line, employee by employee.
-void BuildProgressGrid(db::Connection& connection, db::DataSet& grid, const QDate& first, const QDate& last,
-                       const QString& condition);
+// The grid's statement for the days first..last over the rows of
+// V_PGProcess that the condition (after "where 1=1 ", beginning with " and ")
+// selects: per employee block and per line, a row per measure with the
+// block's identifying columns on its first, a column per day and 合计;
+// the blocks of a line by employee and goods, its 【小计】 after them.
+QString ProgressGridSql(const QDate& first, const QDate& last, const QString& condition);
 
 class TfrmQryJDProcess : public TfrmBuiltGridReport {
     Q_OBJECT

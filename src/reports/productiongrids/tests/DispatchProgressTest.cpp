@@ -172,6 +172,10 @@ TEST_F(DispatchProgressTest, BlocksPerEmployeeThenTheLinesSubtotalByDocumentDate
     grid->resize(1000, 560);
     testing_support::settle();
     testing_support::saveScreenshot(grid, QStringLiteral("productiongrids_dispatch"));
+    // The days beside the frozen columns.
+    static_cast<QAbstractItemView*>(grid->dbgReport)->scrollTo(grid->dbgReport->model()->index(12, grid->dbgReport->columnOfField(u("合计"))));
+    testing_support::settle();
+    testing_support::saveScreenshot(grid, QStringLiteral("productiongrids_dispatch_days"));
 
     // 查 询 chooses by the planned start: PG4 is out, PG5 in.
     query(grid, "2024-03-01", "2024-03-05");
