@@ -46,22 +46,29 @@ QString alias(const QString& name)
 QString BuildProcessPivotSql(db::Connection& connection, const QString& condition)
 {
     const QString where = QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition);
+    // The processes found, numbered in their order: the sums compare the
+    // number, each row's process key being looked up once.
     QString pivot;
+    QStringList numbers;
     db::forEachRow(connection,
                    QStringLiteral("Select a.ProcessNo,Max(c.ProcessName),Min(a.PrcessSerial) As FirstStep") + Joins + where
                        + QStringLiteral(" Group By a.ProcessNo Order By Min(a.PrcessSerial),a.ProcessNo"),
                    [&](const db::Row& row) {
-                       const QString key = db::quoted(row.toString(0));
+                       const int k = static_cast<int>(numbers.size()) + 1;
+                       numbers << QStringLiteral("Select %1 As ProcessNo,%2 As K").arg(db::quoted(row.toString(0))).arg(k);
                        const QString name = row.isNull(1) ? row.toString(0) : row.toString(1);
                        for (const auto& [expression, measure] : Measures)
-                           pivot += QStringLiteral(",Sum(Case When a.ProcessNo=%1 Then %2 Else Null End) As %3")
-                                        .arg(key, QLatin1String(expression),
-                                             alias(name + QLatin1Char('|') + QString::fromUtf8(measure)));
+                           pivot += QStringLiteral(",Sum(Case When p.K=%1 Then %2 Else Null End) As %3")
+                                        .arg(k)
+                                        .arg(QLatin1String(expression), alias(name + QLatin1Char('|') + QString::fromUtf8(measure)));
                    });
+    const QString numbered = numbers.isEmpty()
+        ? QString()
+        : QStringLiteral(" Left Join (%1) p On p.ProcessNo=a.ProcessNo").arg(numbers.join(QStringLiteral(" Union All ")));
     return QStringLiteral("Select d.GoodsCode As [商品编号],d.GoodsName As [商品名称],a.OrderNo As [生产订单],"
                           "Case When IsNull(e.FinishFlag,0)=1 Then '已完成' Else '未完成' End As [工序状态],"
                           "a.FGoodsQty As [计划数量],a.Quantity As [执行数量]")
-        + pivot + Joins + where
+        + pivot + Joins + numbered + where
         + QStringLiteral(" Group By d.GoodsCode,d.GoodsName,a.OrderNo,IsNull(e.FinishFlag,0),a.FGoodsQty,a.Quantity"
                          " Order By a.OrderNo,d.GoodsCode");
 }
