@@ -14,6 +14,7 @@
 #include "reports/productiongrids/BuiltGridReport.h"
 
 #include <QDate>
+#include <vector>
 
 class QLineEdit;
 
