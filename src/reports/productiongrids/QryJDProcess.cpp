@@ -53,9 +53,9 @@ QString ProgressGridSql(const QDate& first, const QDate& last, const QString& co
             out << prefix + k;
         return out.join(QLatin1Char(','));
     };
-    // The rows' quantities summed per block and day, each measure's taken
-    // only from the rows of its audit flag; then each block's day once per
-    // measure, with the quantity of the measure.
+    // The rows' quantities summed per block (and per line and day), each
+    // measure's taken only from the rows of its audit flag; then each sum
+    // once per measure, with the quantity of the measure.
     QString measures;
     QString value = QStringLiteral("Case m.Idx");
     QString perDay;
@@ -70,11 +70,18 @@ QString ProgressGridSql(const QDate& first, const QDate& last, const QString& co
         value += QStringLiteral(" When %1 Then s.V%1").arg(i);
     }
     value += QStringLiteral(" End");
+    const QString dayNo = QStringLiteral("DateDiff(day,'%1',BeginDate)").arg(first.toString(PanelDateFormat));
     const QString valued =
-        QStringLiteral("Select %1,s.Day,m.Idx,m.Type,%2 As V From (Select %3,DateDiff(day,'%7',BeginDate) As Day%4 "
+        QStringLiteral("Select %1,s.Day,m.Idx,m.Type,%2 As V From (Select %3,%7 As Day%4 "
                        "From V_PGProcess Where 1=1 %5 Group By %3) s Cross Join (%6) m")
-            .arg(listed(QStringLiteral("s.")), value, keys.join(QLatin1Char(',')), perDay, condition, measures,
-                 first.toString(PanelDateFormat));
+            .arg(listed(QStringLiteral("s.")), value, keys.join(QLatin1Char(',')), perDay, condition, measures, dayNo);
+    // A line's days, for its subtotal.
+    const QString lineValued =
+        QStringLiteral("Select s.AutoOrderNo,s.GoodsCode,s.GoodsName,s.PrcessSerial,s.ProcessName,s.PQuantity,s.Day,m.Idx,"
+                       "m.Type,%1 As V From (Select AutoOrderNo,Max(GoodsCode) As GoodsCode,Max(GoodsName) As GoodsName,"
+                       "Max(PrcessSerial) As PrcessSerial,Max(ProcessName) As ProcessName,Max(PQuantity) As PQuantity,"
+                       "%2 As Day%3 From V_PGProcess Where 1=1 %4 Group By AutoOrderNo,%2) s Cross Join (%5) m")
+            .arg(value, dayNo, perDay, condition, measures);
     // A column per day by BeginDate, and the total of every row chosen. A
     // block has one planned start, so one row of the sums per measure: its
     // day's cell and its total; a line's days are the sums of its blocks.
@@ -98,7 +105,7 @@ QString ProgressGridSql(const QDate& first, const QDate& last, const QString& co
         QStringLiteral("Select x.AutoOrderNo,'【小计】','',Max(x.GoodsCode),Max(x.GoodsName),Max(x.PrcessSerial),"
                        "Max(x.ProcessName),Max(x.PQuantity),Cast(Null As datetime),Cast(Null As datetime),1,x.Idx,x.Type%1 "
                        "From (%2) x Group By x.AutoOrderNo,x.Idx,x.Type")
-            .arg(sums, valued);
+            .arg(sums, lineValued);
     QStringList shown;
     for (const QString& k : keys)
         shown << QStringLiteral("Case When g.Idx=0 Then g.%1 End As %1").arg(k);
