@@ -13,6 +13,7 @@
 #include "support/Screenshots.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -254,4 +255,21 @@ TEST_F(DispatchProgressTest, AnEmployeesRowsOfTwoPlannedDatesEachShowTheirOwnQua
     EXPECT_EQ(rows.at(7), u("已审核派工数 03-04:4 合计:4"));
     EXPECT_EQ(rows.at(13), u("已审核派工数 03-02:10 03-04:4 合计:14"));
     EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(u("合计"))), QStringLiteral("28"));
+}
+
+TEST_F(DispatchProgressTest, TheProductionGridsOpenWithoutTheRightsCheckOfTheirMenuItems)
+{
+    account.exec(u("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                   "Values('002','op2','张三','',0,0)"));
+    account.login(QStringLiteral("op2"));
+    for (const char* name : {"TfrmQryJDProcess", "TfrmQryProOPDetail", "TfrmQryMateriel"}) {
+        SCOPED_TRACE(name);
+        QPointer<framework::TfrmRootReport> report = openByName<framework::TfrmRootReport>(QString::fromLatin1(name));
+        ASSERT_FALSE(report.isNull());
+        testing_support::settle();
+        testing_support::settle();
+        EXPECT_FALSE(report.isNull()) << "no refusal closes it";
+        EXPECT_FALSE(report->NoRight);
+    }
+    EXPECT_TRUE(script.shown().empty()) << "no refusal is shown";
 }
