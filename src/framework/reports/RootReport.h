@@ -168,13 +168,14 @@ protected:
     // controls do, and an edit with a picker opens it on a double click and
     // on Enter.
     void addFilterControl(QWidget* control, const FilterControl& settings);
+    // Leaves out the tool buttons and panels the setup hides (InitForm does,
+    // and a report that shows without it).
+    void applyHidden();
 
 private:
     void buildLayout();
     void buildFilterPanel();
     static void runPostPass(const QString& name, db::DataSet& rows);
-    // Leaves out the tool buttons and panels the setup hides.
-    void applyHidden();
     // Tag 31 controls of the panel get the first day, tag 32 the last.
     void setPanelDates(const QDate& first, const QDate& last);
     // The values of the other report's panel controls its drill-down copies,

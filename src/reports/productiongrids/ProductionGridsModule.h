@@ -1,0 +1,8 @@
+#pragma once
+// The production grids' registration.
+
+namespace productiongrids {
+
+void registerModule();
+
+} // namespace productiongrids

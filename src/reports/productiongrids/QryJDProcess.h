@@ -1,0 +1,61 @@
+#pragma once
+// 工序派工进度表: how the process lines of production orders progress day by
+// day. Each employee's work on a line (the line, employee, product, step and
+// planned dates of V_PGProcess) is a block of six rows, one per measure
+// (未审核派工数, 已审核派工数, 汇报数, 合格数, 不合格数, 报废数), each spread over a
+// column per day of the period by the rows' BeginDate and totalled in 合计;
+// after a line's last block comes its 【小计】 block over all its employees.
+// The grid is one read: the blocks' rows are worked out by the server.
+//
+// The first grid, on show, takes the rows whose document date lies in the
+// month to today; 查 询 takes the rows whose BeginDate lies in the panel's
+// period (at most 45 days, begin not after end) and the panel's filters.
+
+#include "reports/productiongrids/BuiltGridReport.h"
+
+#include <QDate>
+#include <vector>
+
+class QLineEdit;
+
+namespace productiongrids {
+
+framework::ReportSetup jdProcessSetup();
+
+// The measures in row order: the Type text, the summed column of V_PGProcess
+// and the audit flag the rows must carry.
+struct ProgressMeasure {
+    const char* type;
+    const char* column;
+    int checked;
+};
+const std::vector<ProgressMeasure>& ProgressMeasures();
+
+// The grid's statement for the days first..last over the rows of
+// V_PGProcess that the condition (after "where 1=1 ", beginning with " and ")
+// selects: per employee block and per line, a row per measure with the
+// block's identifying columns on its first, a column per day and 合计;
+// the blocks of a line by employee and goods, its 【小计】 after them.
+QString ProgressGridSql(const QDate& first, const QDate& last, const QString& condition);
+
+class TfrmQryJDProcess : public TfrmBuiltGridReport {
+    Q_OBJECT
+public:
+    TfrmQryJDProcess();
+
+    QLineEdit* dtBeginDate;
+    QLineEdit* dtEndDate;
+
+    void suiBtQueryClick() override;
+    void Refresh() override;
+
+protected:
+    void ShowGrid() override;
+
+private:
+    void build(const QString& condition);
+    void formatGrid();
+    QString lastCondition_;
+};
+
+} // namespace productiongrids

@@ -1,0 +1,47 @@
+#pragma once
+// 工序进度明细表: the progress of the routing steps of audited production
+// orders, a row per product, order, finish state and quantities, and a group
+// of nine columns (接收数量 … 待派数) per process that occurs in the selected
+// orders, titled by the process's name above its measures. The statement is
+// built anew by every query, so the process groups follow the selection.
+// The first grid covers the whole current month by the order date; 查 询
+// takes the panel, 高级查询 its own condition beside the fixed one.
+
+#include "reports/productiongrids/BuiltGridReport.h"
+
+class QLineEdit;
+
+namespace productiongrids {
+
+framework::ReportSetup proOPDetailSetup();
+
+// The pivot statement over the orders the condition selects (a condition of
+// the aliases a SCOrderProcess, b SCOrder, c JBProcess, d JBGoods, e
+// SCOrderDetail): the six fixed columns, then a group of nine measures per
+// process found, in the order of the processes' first step. Process keys are
+// compared as quoted texts.
+QString BuildProcessPivotSql(db::Connection& connection, const QString& condition);
+
+class TfrmQryProOPDetail : public TfrmBuiltGridReport {
+    Q_OBJECT
+public:
+    TfrmQryProOPDetail();
+
+    QLineEdit* dtBeginDate;
+    QLineEdit* dtEndDate;
+
+    void suiBtQueryClick() override;
+    void AdvancedQuery() override;
+    void ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate) override;
+    void Refresh() override;
+
+protected:
+    void ShowGrid() override;
+
+private:
+    void open(const QString& condition);
+    void formatGrid();
+    QString lastCondition_;
+};
+
+} // namespace productiongrids
