@@ -93,6 +93,10 @@ void ReportWalk::walk(const framework::ReportRow& row)
             if (auto* edit = qobject_cast<QLineEdit*>(control); edit && (tag == 31 || tag == 32))
                 edit->setText((tag == 31 ? first : last).toString(QStringLiteral("yyyy-MM-dd")));
         }
+    // A query that wants a panel edit filled gets a text in the first.
+    if (!s.queryNeeds.isEmpty())
+        if (auto* edit = qobject_cast<QLineEdit*>(report->filterControl(s.queryNeeds.first())))
+            edit->setText(QStringLiteral("1"));
     report->suiBtQuery->click();
     settle();
     ASSERT_TRUE(report->dtsReport->isOpen()) << "the default query runs";

@@ -174,6 +174,10 @@ struct ReportSetup {
     // the first opening, which runs with the parameters not yet set.
     std::vector<ReportParameter> parameters;
     QString dateCheck = QStringLiteral("请选择开始日期和结束日期！");
+    // Panel edits (object names) of which 查 询 wants one holding text, and
+    // what it shows when none does (no edits: it wants none).
+    QStringList queryNeeds;
+    QString queryNeedsMessage;
     QString postPass;
     bool parameterVariant() const { return !parameters.empty(); }
 

@@ -51,6 +51,8 @@
 //   category paths    not copied: the detail's category edits take the
 //                     names copied but not the paths picked here
 //   date check        the message when a date is missing, or none
+//   query needs       panel edits of which 查 询 wants one holding text, and
+//                     the message otherwise: edtA or edtB, else "message"
 //   post-pass         the name of the pass over the loaded rows
 // Period column: a column, "<column> (first day of the month to today)" for a
 // preset ending today, or none (a note in brackets may follow).
@@ -425,6 +427,13 @@ public:
             row.setup.drillCopiesCategoryPaths = false;
         } else if (name == QLatin1String("date check")) {
             row.setup.dateCheck = value == QLatin1String("none") ? QString() : unquoted(value);
+        } else if (name == QLatin1String("query needs")) {
+            const int split = value.indexOf(QLatin1String(", else "));
+            if (split < 0)
+                fail(QStringLiteral("query needs reads <edit> or <edit>, else \"message\", not '%1'").arg(value));
+            for (const QString& edit : value.left(split).split(QStringLiteral(" or ")))
+                row.setup.queryNeeds << edit.trimmed();
+            row.setup.queryNeedsMessage = unquoted(value.mid(split + 7).trimmed());
         } else if (name == QLatin1String("post-pass")) {
             row.setup.postPass = unquoted(value);
         } else {

@@ -26,11 +26,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -308,6 +311,14 @@ void TfrmRootReport::ShowFooterSums()
 
 void TfrmRootReport::suiBtQueryClick()
 {
+    if (!setup_.queryNeeds.isEmpty()
+        && std::none_of(setup_.queryNeeds.begin(), setup_.queryNeeds.end(), [this](const QString& name) {
+               const auto* edit = qobject_cast<const QLineEdit*>(filterControl(name));
+               return edit && !edit->text().trimmed().isEmpty();
+           })) {
+        common::ShowInfo(setup_.queryNeedsMessage);
+        return;
+    }
     if (setup_.parameterVariant()) {
         RunParameterQuery();
         return;

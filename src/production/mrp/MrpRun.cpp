@@ -104,7 +104,7 @@ struct Component {
 };
 
 struct Suggestion {
-    QString goodsNo;
+    const Goods* goods = nullptr;
     double quantity = 0;
     QDate start, due;
 };
@@ -299,7 +299,7 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
             const double qty = shortfall.quantity;
             const QDate due = shortfall.due;
             const QDate start = kind == Purchase ? due : due.addDays(-g->lead);
-            suggestions[kind].push_back({g->no, qty, start, due});
+            suggestions[kind].push_back({g, qty, start, due});
             planned.push_back({due, qty, 0, QString::fromUtf8(kind == Production ? "建议生产" : kind == Purchase ? "建议采购" : "建议委外"),
                                orderNo, {}});
             if (kind != Purchase)
@@ -319,14 +319,22 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
                                       "Values(:OrderNo,GetDate(),:Operator,:BeginDate,:EndDate,0,0,0,0,0,0)"),
                        &p);
 
+    // The few dates of a run, each made a value once.
+    QHash<qint64, db::Value> days;
+    const auto dayValue = [&days](const QDate& d) -> const db::Value& {
+        auto found = days.find(d.toJulianDay());
+        if (found == days.end())
+            found = days.insert(d.toJulianDay(), db::Value(d));
+        return *found;
+    };
     const char* tables[] = {"SCMrpManufacture", "SCMrpBuy", "SCMrpWW"};
     const auto u = [](const char* text) { return QString::fromUtf8(text); };
     for (int kind = 0; kind < 3; ++kind) {
         auto& list = suggestions[kind];
         // Top levels first, then by code and due date.
-        std::stable_sort(list.begin(), list.end(), [&](const Suggestion& a, const Suggestion& b) {
-            const Goods& ga = goods[a.goodsNo];
-            const Goods& gb = goods[b.goodsNo];
+        std::stable_sort(list.begin(), list.end(), [](const Suggestion& a, const Suggestion& b) {
+            const Goods& ga = *a.goods;
+            const Goods& gb = *b.goods;
             if (ga.level != gb.level)
                 return ga.level < gb.level;
             return ga.code != gb.code ? ga.code < gb.code : a.due < b.due;
@@ -340,9 +348,9 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
                 .arg(QLatin1String(tables[kind]), checked ? QStringLiteral(",SCQtyCheck,QtyCheckOK") : QString(),
                      checked ? QStringLiteral(",:SCQtyCheck,:QtyCheckOK") : QString());
         int serial = 0;
+        db::Parameters line;
         for (const Suggestion& s : list) {
-            const Goods& g = goods[s.goodsNo];
-            db::Parameters line;
+            const Goods& g = *s.goods;
             line.set(QStringLiteral("OrderNo"), orderNo);
             line.set(QStringLiteral("SerialNo"), ++serial);
             line.set(QStringLiteral("GoodsNo"), g.no);
@@ -354,8 +362,8 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
             line.set(QStringLiteral("Quantity"), s.quantity);
             line.set(QStringLiteral("Price"), g.price);
             line.set(QStringLiteral("BuyAmount"), std::round(s.quantity * g.price * 100) / 100);
-            line.set(QStringLiteral("SuggestDate"), s.start);
-            line.set(QStringLiteral("FinishDate"), s.due);
+            line.set(QStringLiteral("SuggestDate"), dayValue(s.start));
+            line.set(QStringLiteral("FinishDate"), dayValue(s.due));
             if (checked) {
                 line.set(QStringLiteral("SCQtyCheck"), g.scCheck == 1 ? u("全检") : g.scCheck == 2 ? u("抽检") : u("免检"));
                 line.set(QStringLiteral("QtyCheckOK"), g.scCheck == 0 ? 0 : 1);
@@ -368,22 +376,27 @@ void createRun(db::Connection& connection, const QString& orderNo, const QDate& 
     int serial = 0;
     const QString log = QStringLiteral("Insert Into SCMrpAccount(OrderNo,SerialNo,GoodsNo,LogDate,Kind,SourceNo,InQty,OutQty) "
                                        "Values(:OrderNo,:SerialNo,:GoodsNo,:LogDate,:Kind,:SourceNo,:InQty,:OutQty)");
+    // The parameters in the order of their markers, each row's values
+    // written in place.
+    db::Parameters row;
+    for (const char* name : {"OrderNo", "SerialNo", "GoodsNo", "LogDate", "Kind", "SourceNo", "InQty", "OutQty"})
+        row.set(QString::fromLatin1(name), db::Value());
+    std::vector<db::Parameter>& values = row.items();
+    values[0].value = orderNo;
     for (const Goods* g : order) {
-        const auto found = events.constFind(g->no);
-        if (found == events.constEnd())
+        const auto found = events.find(g->no);
+        if (found == events.end())
             continue;
-        std::vector<Event> list = *found;
+        std::vector<Event>& list = *found;
         std::stable_sort(list.begin(), list.end(), [](const Event& a, const Event& b) { return a.date < b.date; });
+        values[2].value = g->no;
         for (const Event& e : list) {
-            db::Parameters row;
-            row.set(QStringLiteral("OrderNo"), orderNo);
-            row.set(QStringLiteral("SerialNo"), ++serial);
-            row.set(QStringLiteral("GoodsNo"), g->no);
-            row.set(QStringLiteral("LogDate"), e.date);
-            row.set(QStringLiteral("Kind"), e.kind);
-            row.set(QStringLiteral("SourceNo"), e.sourceNo);
-            row.set(QStringLiteral("InQty"), e.in);
-            row.set(QStringLiteral("OutQty"), e.out);
+            values[1].value = ++serial;
+            values[3].value = dayValue(e.date);
+            values[4].value = e.kind;
+            values[5].value = e.sourceNo;
+            values[6].value = e.in;
+            values[7].value = e.out;
             connection.execute(log, &row);
         }
     }

@@ -1,6 +1,7 @@
 #include "production/plans/PlansModule.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "production/plans/AutoCreatePlan.h"
 #include "production/plans/SCMPlan.h"
 #include "framework/posting/UnauditGuards.h"
 #include "platform/db/Rows.h"
@@ -14,6 +15,7 @@ void registerModule()
                                     {QStringLiteral("SCMPlanDetail"), QStringLiteral("ManuQuantity"), QStringLiteral("SCMPlan"),
                                      QStringLiteral("FinishFlag")});
     registerSCMPlan();
+    registerAutoCreatePlan();
     // Audited plan lines not yet in production are planned receipts of their
     // product, whose components the MRP run demands at the line's start.
     mrp::registerSource({QString::fromUtf8("主生产计划"), mrp::SourceRole::PlannedReceipt, QStringLiteral("RefPlanOrder"),

@@ -138,7 +138,8 @@ QString ReleaseRefusal(db::Connection& connection, const QString& orderNo)
     return {};
 }
 
-void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date)
+void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date,
+                 const QString& operatorName)
 {
     db::Parameters params = numberParams(planNo);
     params.set(QStringLiteral("NewNo"), number);
@@ -150,6 +151,11 @@ void ReleasePlan(db::Connection& connection, const QString& planNo, const QStrin
                                       ":OrderType,DepartmentNo,DepartmentName,EmployeeNo,EmployeeName,Operator,0,0,OrderNo,:Memo "
                                       "From SCMPlan Where OrderNo=:OrderNo"),
                        &params);
+    if (!operatorName.isEmpty()) {
+        db::Parameters op = params;
+        op.set(QStringLiteral("Operator"), operatorName);
+        connection.execute(QStringLiteral("Update SCOrder Set Operator=:Operator Where OrderNo=:NewNo"), &op);
+    }
     // Each plan line with what production orders do not order of it yet,
     // numbered 1, 2, 3... in the plan's order.
     std::vector<int> serials;

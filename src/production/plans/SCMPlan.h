@@ -31,8 +31,10 @@ bool HasProducedLines(db::Connection& connection, const QString& orderNo);
 QString ReleaseRefusal(db::Connection& connection, const QString& orderNo);
 // Writes the production order `number` of the stored plan, dated `date`:
 // a line for each plan line with the quantity not yet in production orders,
-// exploded; the plan names it. In the caller's transaction.
-void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date);
+// exploded; the plan names it. In the caller's transaction. The order's
+// operator is the plan's unless `operatorName` names another.
+void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date,
+                 const QString& operatorName = {});
 
 framework::BillSetup scmPlanSetup();
 

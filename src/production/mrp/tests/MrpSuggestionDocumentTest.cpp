@@ -88,8 +88,10 @@ TEST_F(MrpSuggestionDocumentTest, EachKindIsApprovedAndDeletedOnItsOwn)
     ASSERT_NE(purchase, nullptr);
     EXPECT_TRUE(purchase->bCheck->isEnabled());
     EXPECT_FALSE(purchase->bAdd->isVisible());
+    EXPECT_FALSE(purchase->imgCheck->isVisible());
     purchase->bCheck->trigger();
     EXPECT_EQ(flags(), QStringLiteral("010"));
+    EXPECT_TRUE(purchase->imgCheck->isVisible()) << "the audit stamp";
     EXPECT_FALSE(purchase->bEdit->isEnabled());
     EXPECT_FALSE(purchase->bDeleteOrder->isEnabled());
     EXPECT_TRUE(purchase->bUnCheck->isEnabled());
@@ -97,6 +99,7 @@ TEST_F(MrpSuggestionDocumentTest, EachKindIsApprovedAndDeletedOnItsOwn)
     // The production suggestions of the same run are still open to change.
     mrp::TfrmMrpSuggestion* production = openKind("TfrmMrpSC");
     EXPECT_TRUE(production->bEdit->isEnabled());
+    EXPECT_FALSE(production->imgCheck->isVisible()) << "the stamp of its own kind only";
     script.answer(ui::Answer::Yes, u("删除改但不能恢复，确认要删除该单吗？"));
     production->bDeleteOrder->trigger();
     EXPECT_EQ(account.scalar("Select Count(*) From SCMrpManufacture").toInt(), 0);

@@ -8,6 +8,9 @@
 #include "production/outsourcing/WWOrder.h"
 
 #include "common/ProcessValues.h"
+#include "framework/documents/DocumentController.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DataControls.h"
 #include "support/FormFixture.h"
 #include "support/Text.h"
 
@@ -34,6 +37,18 @@ struct WWFixture : testing_support::WindowFixture {
             u("Insert Into JBAccountDetail(AccSubjectNo,AccSubjectName,Amount) Values('AC1','现金',1000)")})
             account.exec(statement);
         common::AllowNegativeStock = false;
+    }
+
+    // Header fields written as the pickers leave them.
+    static void header(framework::TfrmRootOrderBill* form, const std::vector<std::pair<QString, QString>>& values)
+    {
+        QStringList names;
+        for (const auto& [field, value] : values)
+            names << field;
+        framework::FieldHandlers::Detached quiet(*form->masterHandlers, names);
+        ui::beginEditing(*form->dtsMain);
+        for (const auto& [field, value] : values)
+            form->dtsMain->fieldByName(field).setAsString(value);
     }
 
     // A stored, unaudited order of products (goods, quantity, inspection kind)

@@ -45,17 +45,6 @@ struct WWFlowTest : WWFixture {
         return openByName<Form>(QString::fromLatin1(className), orderNo);
     }
 
-    // Header fields written as the pickers leave them.
-    static void header(framework::TfrmRootOrderBill* form, const std::vector<std::pair<QString, QString>>& values)
-    {
-        QStringList names;
-        for (const auto& [field, value] : values)
-            names << field;
-        framework::FieldHandlers::Detached quiet(*form->masterHandlers, names);
-        ui::beginEditing(*form->dtsMain);
-        for (const auto& [field, value] : values)
-            form->dtsMain->fieldByName(field).setAsString(value);
-    }
 
     // The picker's rows of a query, as the line pickers hand them over.
     std::vector<QVariantMap> pickedRows(const QString& sql)
