@@ -52,6 +52,8 @@
 //                     names copied but not the paths picked here
 //   date check        the message when a date is missing, or none
 //   post-pass         the name of the pass over the loaded rows
+//   line number       the row's column of the document line to go to
+//   opens only with   a column the row must fill for its document to open
 // Period column: a column, "<column> (first day of the month to today)" for a
 // preset ending today, or none (a note in brackets may follow).
 // A panel control followed by "(hidden)" is on the panel but not shown; one
@@ -427,6 +429,10 @@ public:
             row.setup.dateCheck = value == QLatin1String("none") ? QString() : unquoted(value);
         } else if (name == QLatin1String("post-pass")) {
             row.setup.postPass = unquoted(value);
+        } else if (name == QLatin1String("line number") || name == QLatin1String("opens only with")) {
+            if (row.setup.drill != ReportSetup::Drill::Document)
+                fail(QStringLiteral("only a document drill-down takes a %1").arg(name));
+            (name == QLatin1String("line number") ? row.setup.serialNoColumn : row.setup.requiredColumn) = unquoted(value);
         } else {
             fail(QStringLiteral("'%1' is no setting of a report").arg(name));
         }
