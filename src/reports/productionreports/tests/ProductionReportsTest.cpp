@@ -210,9 +210,28 @@ TEST_F(ProductionReportsTest, TheStockInSummaryWritesTheRowIntoTheDetailsPanel)
 
     TfrmRootReport* goods = testing_support::openReport(QStringLiteral("TfrmQrySCTakeGoodsTotal"));
     ASSERT_NE(goods, nullptr);
+    // Issued and returned show their places like what production kept.
+    ASSERT_TRUE(testing_support::goToRow(goods, "GoodsCode", QStringLiteral("YL01")));
+    EXPECT_EQ(goods->dtsReport->fieldByName(QStringLiteral("TakeQuantity")).displayText(), QStringLiteral("8.0000"));
+    EXPECT_EQ(goods->dtsReport->fieldByName(QStringLiteral("ReTakeQuantity")).displayText(), QStringLiteral("3.0000"));
+    EXPECT_EQ(goods->dtsReport->fieldByName(QStringLiteral("TotalQuantity")).displayText(), QStringLiteral("5.0000"));
     goods->resize(1000, 400);
     testing_support::settle();
     testing_support::saveScreenshot(goods, QStringLiteral("productionreports_take_goods_total"));
+}
+
+TEST_F(ProductionReportsTest, ThePlanSummaryHandsEachOfItsTwoNumberEditsToItsOwnInTheDetail)
+{
+    TfrmRootReport* summary = testing_support::openReport(QStringLiteral("TfrmQrySCMPTotal"));
+    ASSERT_NE(summary, nullptr);
+    testing_support::panelEdit(summary, "suiEdtOrderNo")->setText(QStringLiteral("MP"));
+    testing_support::panelEdit(summary, "suiEdtSaleOrder")->setText(QStringLiteral("01"));
+    summary->suiBtQuery->click();
+    testing_support::settle();
+    auto* detail = qobject_cast<TfrmRootReport*>(testing_support::drillRow(area, summary));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(testing_support::panelEdit(detail, "suiEdtOrderNo")->text(), QStringLiteral("MP"));
+    EXPECT_EQ(testing_support::panelEdit(detail, "suiEdtSaleOrder")->text(), QStringLiteral("01"));
 }
 
 TEST_F(ProductionReportsTest, EachRowDrillsWhereItsKindLeads)
