@@ -1,5 +1,5 @@
 // The production reports on an account whose documents the production
-// modules' postings made: an audited order SC1 of 10 童车 (21 钢管 on its
+// modules' postings made: an audited master plan MP1 of 10 童车, an audited order SC1 of 10 童车 (21 钢管 on its
 // material list, steps 下料 and an uncoded 检验), a material row typed
 // without a product, an issue TK1 of 8 钢管, a return RT1 of 3, a stock-in
 // IN1 of 4 童车, dispatches PG1 (下料, 6 to 张三) and PG2 (检验, 4), the
@@ -16,6 +16,7 @@
 #include "production/materials/MaterialDocument.h"
 #include "production/materials/MaterialPostings.h"
 #include "production/materials/tests/MaterialsFixture.h"
+#include "production/plans/SCMPlan.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
 #include "support/ReportProbe.h"
@@ -51,6 +52,7 @@ struct ProductionReportsTest : materialstest::MaterialsFixture {
         account.exec(QStringLiteral("Insert Into JBBOMProcess(OrderNo,SerialNo,FGoodsNo,PrcessSerial,ProcessNo,WCenterNo,LabourRate,"
                                     "WorkTime) Values('BM-T',11,'%1',20,'%2','1111000001',1.5,2)")
                          .arg(bomfixture::Tricycle, Inspecting));
+        plan("MP1", 10);
         auditedOrder(QStringLiteral("SC1"), 10);
         // A material the line-list window added without a product.
         account.exec(QStringLiteral("Insert Into SCOrderMaterial(OrderNo,AutoOrderNo,GSerialNo,SerialNo,GoodsNo,Quantity,TakeQty) "
@@ -91,6 +93,25 @@ struct ProductionReportsTest : materialstest::MaterialsFixture {
     void audited(const char* table, const QString& orderNo)
     {
         framework::MarkAudited(c(), QString::fromLatin1(table), orderNo, QStringLiteral("Admin"), QDateTime(QDate(2024, 3, 5), QTime()));
+    }
+
+    // An audited master plan of 童车 for sales order XS9, saved and audited through its postings.
+    void plan(const char* number, double quantity)
+    {
+        account.exec(u("Insert Into SCMPlan(OrderNo,OrderDate,Operator,DepartmentNo,DepartmentName,SaleORder,CheckFlag) "
+                       "Values('%1','2024-03-01','Admin','D1','装配车间','XS9',0)").arg(QString::fromLatin1(number)));
+        account.exec(QStringLiteral("Insert Into SCMPlanDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,BeginDate,EndDate) "
+                                    "Select '%1',1,GoodsNo,GoodsCode,GoodsName,%2,'2024-03-05','2024-03-09' From JBGoods "
+                                    "Where GoodsNo='%3'")
+                         .arg(QString::fromLatin1(number))
+                         .arg(quantity)
+                         .arg(bomfixture::Tricycle));
+        plans::SCMPlanPostings postings;
+        inTransaction([&] {
+            postings.saved(c(), QString::fromLatin1(number));
+            postings.audit(c(), QString::fromLatin1(number));
+            audited("SCMPlan", QString::fromLatin1(number));
+        });
     }
 
     // A one-line stock document of SC1 as its window stores it, saved and
@@ -158,6 +179,9 @@ TEST_F(ProductionReportsTest, TheSummariesAddUpTheDocuments)
         std::vector<const char*> columns;
         QStringList expected;
     } cases[] = {
+        // 10 童车 planned, no order taken from the plan yet.
+        {"TfrmQrySCPlanFinish", "OrderNo", "MP1", {"Quantity", "HasSCQty", "HasNotSCQty"}, {"10", "0", "10"}},
+        {"TfrmQrySCMPTotal", "OrderNo", "MP1", {"SaleOrder", "DepartmentName", "Quantity"}, {"XS9", "装配车间", "10"}},
         // 8 钢管 issued, 3 returned: production kept 5.
         {"TfrmQrySCTakeGoodsTotal", "GoodsCode", "YL01", {"TakeQuantity", "ReTakeQuantity", "TotalQuantity"}, {"8", "3", "5"}},
         {"TfrmQrySCTakeDepGoodsTotal", "GoodsCode", "YL01", {"DepartmentName", "TotalQuantity"}, {"装配车间", "5"}},
