@@ -244,6 +244,18 @@ TEST_F(ProductionReportsTest, TheStockInSummaryWritesTheRowIntoTheDetailsPanel)
     testing_support::saveScreenshot(goods, QStringLiteral("productionreports_take_goods_total"));
 }
 
+TEST_F(ProductionReportsTest, TheDispatchFinishDetailOpensOnTheBareDateAndQueriesOnTheDispatchsColumns)
+{
+    TfrmRootReport* report = testing_support::openReport(QStringLiteral("TfrmQrySCProcessDFinish"));
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(columnOf(report, "OrderNo"), (QStringList{"PG1", "PG2"})) << "the preset on OrderDate";
+    testing_support::panelEdit(report, "edtOrderNo")->setText(QStringLiteral("PG2"));
+    report->suiBtQuery->click();
+    testing_support::settle();
+    EXPECT_EQ(columnOf(report, "OrderNo"), QStringList{"PG2"}) << "e.OrderDate and e.OrderNo";
+    EXPECT_TRUE(report->ConditionText.contains(QStringLiteral("PG2")));
+}
+
 TEST_F(ProductionReportsTest, ThePlanSummaryHandsEachOfItsTwoNumberEditsToItsOwnInTheDetail)
 {
     TfrmRootReport* summary = testing_support::openReport(QStringLiteral("TfrmQrySCMPTotal"));
