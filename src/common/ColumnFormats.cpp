@@ -54,6 +54,25 @@ void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, co
             if (!formats.contains(it.key()))
                 formats.insert(it.key(), it.value());
     }
+    // A result converted to a decimal type ("Convert(numeric(18,4),Sum(Case …)) As Taken")
+    // shows the places it was converted to.
+    static const QRegularExpression convertRe(
+        QStringLiteral("\\bConvert\\s*\\(\\s*(?:numeric|decimal)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)\\s*,"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression asRe(QStringLiteral("\\s*As\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> converted;   // lower-case result name -> its format
+    for (auto m = convertRe.globalMatch(sqlTemplate); m.hasNext();) {
+        const auto match = m.next();
+        int depth = 1;   // inside Convert(
+        qsizetype at = match.capturedEnd();
+        for (; at < sqlTemplate.size() && depth > 0; ++at)
+            depth += sqlTemplate[at] == QLatin1Char('(') ? 1 : sqlTemplate[at] == QLatin1Char(')') ? -1 : 0;
+        const int places = match.captured(1).toInt();
+        if (const auto name = asRe.match(sqlTemplate, at, QRegularExpression::NormalMatch,
+                                               QRegularExpression::AnchorAtOffsetMatchOption); name.hasMatch() && places > 0)
+            converted.insert(name.captured(1).toLower(), QStringLiteral("0.") + QString(places, QLatin1Char('0')));
+    }
     QHash<QString, QString> summed;   // lower-case result name -> the column it sums
     for (auto m = sumRe.globalMatch(sqlTemplate); m.hasNext();) {
         const auto match = m.next();
@@ -63,7 +82,9 @@ void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, co
         db::Field f = rows.field(i);
         const QString name = f.name().toLower();
         const QString column = summed.value(name, name);
-        if (const auto format = formats.constFind(column); format != formats.constEnd())
+        if (const auto format = converted.constFind(name); format != converted.constEnd())
+            f.setDisplayFormat(*format);
+        else if (const auto format = formats.constFind(column); format != formats.constEnd())
             f.setDisplayFormat(*format);
     }
 }

@@ -44,7 +44,7 @@ QStringList namedColumns(const ReportSetup& s)
         names << fill.column;
     names << s.costColumns << s.labelField << s.valueField;
     if (s.drill == ReportSetup::Drill::Document) {
-        names << s.orderNoColumn;
+        names << s.orderNoColumn << s.serialNoColumn << s.requiredColumn;
         if (s.documentForm.form.isEmpty() && s.documentType.isEmpty() && s.documentsByPrefix.empty())
             names << s.documentTypeColumn;
     }
@@ -116,9 +116,14 @@ void ReportWalk::walk(const framework::ReportRow& row)
     db::DataSet& rows = *report->dtsReport;
     if (!row.chart && s.drill != ReportSetup::Drill::None) {
         rows.first();
-        const QString number = rows.isEmpty() || s.drill != ReportSetup::Drill::Document
+        const bool unfilled = !rows.isEmpty() && !s.requiredColumn.isEmpty()
+            && rows.fieldByName(s.requiredColumn).asString().trimmed().isEmpty();
+        const QString number = rows.isEmpty() || s.drill != ReportSetup::Drill::Document || unfilled
             ? QString()
             : rows.fieldByName(s.orderNoColumn).asString();
+        const int line = number.isEmpty() || s.serialNoColumn.isEmpty()
+            ? 0
+            : int(rows.fieldByName(s.serialNoColumn).asInteger());
         report->DrillDown(report->DrillMode);
         settle();
         const std::vector<QWidget*> opened = ownedBy(area, report);
@@ -138,8 +143,10 @@ void ReportWalk::walk(const framework::ReportRow& row)
             } else {
                 ASSERT_EQ(opened.size(), 1u);
                 EXPECT_EQ(opened.front()->objectName(), forms::formNameOf(form));
-                if (auto* document = qobject_cast<forms::TfrmRoot*>(opened.front()))
+                if (auto* document = qobject_cast<forms::TfrmRoot*>(opened.front())) {
                     EXPECT_EQ(document->request().orderNo, number);
+                    EXPECT_EQ(document->request().serialNo, line);
+                }
             }
         }
     }

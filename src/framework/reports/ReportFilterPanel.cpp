@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace framework {
 
@@ -460,12 +462,25 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
         return (copies.contains(QLatin1String("dates")) && (tag == 31 || tag == 32))
             || copies.contains(control->property(FieldProperty).toString(), Qt::CaseInsensitive);
     };
-    auto sameControl = [this](const QWidget* from) -> QWidget* {
-        for (QWidget* to : filterControls_)
-            if (to->property(FieldProperty).toString().compare(from->property(FieldProperty).toString(),
-                                                                Qt::CaseInsensitive) == 0
-                && to->property(TagProperty) == from->property(TagProperty))
-                return to;
+    // The same column is the same name, or failing that the same name
+    // without its table alias (OrderNo here, a.OrderNo there); each control
+    // takes one value, so a panel's second edit on a column fills the
+    // other's second.
+    std::vector<const QWidget*> filled;
+    auto sameControl = [this, &filled](const QWidget* from) -> QWidget* {
+        const auto bare = [](const QString& field) { return field.mid(field.indexOf(QLatin1Char('.')) + 1); };
+        const QString field = from->property(FieldProperty).toString();
+        for (const bool qualified : {true, false})
+            for (QWidget* to : filterControls_) {
+                const QString toField = to->property(FieldProperty).toString();
+                if ((qualified ? toField.compare(field, Qt::CaseInsensitive)
+                               : bare(toField).compare(bare(field), Qt::CaseInsensitive)) == 0
+                    && to->property(TagProperty) == from->property(TagProperty)
+                    && std::find(filled.begin(), filled.end(), to) == filled.end()) {
+                    filled.push_back(to);
+                    return to;
+                }
+            }
         return nullptr;
     };
     for (QWidget* from : other.filterControls_) {

@@ -153,6 +153,10 @@ struct ReportSetup {
     std::vector<DocumentChoice> documentsByPrefix;
     QString documentTypeColumn = QStringLiteral("OrderType");
     QString documentType;
+    // The row's line column the document goes to (PendingSerialNo), and a
+    // column the row must fill for its document to open; empty: none.
+    QString serialNoColumn;
+    QString requiredColumn;
 
     // Up to three cost columns, shown after every opening as "0.###" to
     // operators with a right on "CostPriceView" and as "******" to the others.

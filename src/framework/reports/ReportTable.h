@@ -54,6 +54,8 @@
 //   query needs       panel edits of which 查 询 wants one holding text, and
 //                     the message otherwise: edtA or edtB, else "message"
 //   post-pass         the name of the pass over the loaded rows
+//   line number       the row's column of the document line to go to
+//   opens only with   a column the row must fill for its document to open
 // Period column: a column, "<column> (first day of the month to today)" for a
 // preset ending today, or none (a note in brackets may follow).
 // A panel control followed by "(hidden)" is on the panel but not shown; one
@@ -436,6 +438,10 @@ public:
             row.setup.queryNeedsMessage = unquoted(value.mid(split + 7).trimmed());
         } else if (name == QLatin1String("post-pass")) {
             row.setup.postPass = unquoted(value);
+        } else if (name == QLatin1String("line number") || name == QLatin1String("opens only with")) {
+            if (row.setup.drill != ReportSetup::Drill::Document)
+                fail(QStringLiteral("only a document drill-down takes a %1").arg(name));
+            (name == QLatin1String("line number") ? row.setup.serialNoColumn : row.setup.requiredColumn) = unquoted(value);
         } else {
             fail(QStringLiteral("'%1' is no setting of a report").arg(name));
         }

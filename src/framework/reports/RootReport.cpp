@@ -572,7 +572,12 @@ void TfrmRootReport::DrillDown(int)
         const QString number = dtsReport->fieldByName(setup_.orderNoColumn).asString();
         if (number.isEmpty())
             return;
+        if (!setup_.requiredColumn.isEmpty() && dtsReport->fieldByName(setup_.requiredColumn).asString().trimmed().isEmpty())
+            return;
         PendingOrderNo = number;
+        PendingSerialNo = setup_.serialNoColumn.isEmpty()
+            ? 0
+            : int(dtsReport->fieldByName(setup_.serialNoColumn).asInteger());
         // A row whose text names no document opens nothing.
         const QString form = DocumentFormOfRow();
         if (!form.isEmpty())
@@ -632,6 +637,7 @@ QWidget* TfrmRootReport::OpenDocumentForm(const QString& className)
         return open;
     forms::FormRequest request;
     request.orderNo = PendingOrderNo;
+    request.serialNo = PendingSerialNo;
     request.connection = &connection();
     QWidget* form = forms::createForm(className, request);
     ui::setOwner(form, this);

@@ -70,6 +70,7 @@ public:
     QString ClientTypeCode;
     QString GoodsTypeCode;
     QString PendingOrderNo;     // the number OpenDocumentByType opens the document on
+    int PendingSerialNo = 0;    // the line it goes to (0: the first)
 
     // ---- Components -------------------------------------------------------------------------
     db::DataSet* dtsReport;

@@ -1,0 +1,80 @@
+#pragma once
+// What a report test does with a report window as a user would: opens it
+// through the form registry as the menu does, reads a panel edit, a column
+// of the rows, and drills the current row to find the window it opened.
+
+#include "forms/registry/FormRegistry.h"
+#include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/FormHost.h"
+#include "support/FormFixture.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+inline framework::TfrmRootReport* openReport(const QString& className)
+{
+    auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(className));
+    EXPECT_NE(report, nullptr) << className.toStdString();
+    if (report) {
+        ui::showMdi(report);
+        settle();
+    }
+    return report;
+}
+
+inline QLineEdit* panelEdit(framework::TfrmRootReport* report, const char* objectName)
+{
+    return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(objectName)));
+}
+
+// The trimmed texts of a column, row by row.
+inline QStringList columnOf(framework::TfrmRootReport* report, const char* field)
+{
+    QStringList values;
+    db::DataSet& rows = *report->dtsReport;
+    const int f = rows.fieldIndex(QString::fromLatin1(field));
+    for (int r = 0; r < rows.rowCount(); ++r)
+        values << rows.value(r, f).toString().trimmed();
+    return values;
+}
+
+// Moves to the first row whose column holds the text; false when none does.
+inline bool goToRow(framework::TfrmRootReport* report, const char* field, const QString& text)
+{
+    db::DataSet& rows = *report->dtsReport;
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.fieldByName(QString::fromLatin1(field)).asString().trimmed() == text)
+            return true;
+    return false;
+}
+
+// Drills the current row as a double click does; the window the report
+// then owns, or null when it opened none.
+inline QWidget* drillRow(QMdiArea& area, framework::TfrmRootReport* report)
+{
+    report->DrillDown(report->DrillMode);
+    settle();
+    for (QMdiSubWindow* sub : area.subWindowList())
+        if (sub->widget() && ui::ownerOf(sub->widget()) == report)
+            return sub->widget();
+    return nullptr;
+}
+
+// Deletes every window of the area, the newest first, so that the windows
+// a drill-down opened go before the report that owns them.
+inline void deleteWindows(QMdiArea& area)
+{
+    const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
+    for (auto sub = windows.rbegin(); sub != windows.rend(); ++sub)
+        delete *sub;
+    settle();
+}
+
+} // namespace testing_support
