@@ -378,6 +378,7 @@ void TfrmRootOrder::buildLayout()
     }
     layout->addWidget(pnlDetail, 1);
     pnlDetail->setVisible(s.hasLines);
+    toolButton(bDeleteLine)->setVisible(s.hasLines);
 
     // Footer.
     pnlBottom = new QFrame(this);

@@ -165,11 +165,11 @@ TfrmSCMove::TfrmSCMove() : TfrmRootOrderBill(transferSetup())
                   suiButton2, 16);
     suiButton2->setObjectName(QStringLiteral("suiButton2"));
     auto* header = qobject_cast<QGridLayout*>(pnlMain->layout());
-    const int row = header->rowCount();
-    header->addWidget(GrpOut, row, 0, 1, 3);
-    header->addWidget(GrpIN, row, 3, 1, 3);
-    // One table: no lines and no footer under the header.
-    pnlBottom->hide();
+    auto* steps = new QHBoxLayout;
+    steps->addWidget(GrpOut, 1);
+    steps->addWidget(GrpIN, 1);
+    header->addLayout(steps, header->rowCount(), 0, 1, 6);
+    // One table: the header alone, at the top.
     qobject_cast<QVBoxLayout*>(layout())->addStretch(1);
 
     connect(suibtOutProcess, &QPushButton::clicked, this, [this] { suibtOutProcessClick(); });
@@ -177,7 +177,7 @@ TfrmSCMove::TfrmSCMove() : TfrmRootOrderBill(transferSetup())
     connect(suicmbMoveType, &QComboBox::currentIndexChanged, this, [this] { suicmbMoveTypeChange(); });
     if (QPushButton* red = toolButton(bRed))
         red->setText(QStringLiteral("入库"));
-    resize(900, 460);
+    resize(900, 400);
 }
 
 int TfrmSCMove::moveType() const
