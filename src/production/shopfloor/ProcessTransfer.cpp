@@ -3,7 +3,6 @@
 #include "common/SqlTemplates.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/FinderRegistry.h"
-#include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
@@ -386,22 +385,11 @@ void TfrmSCMove::ValidateDocument(db::DataSet& master, db::DataSet&, QString& er
         refuseInput(errorText, refusal, focusFor(focus));
 }
 
-namespace {
-
-// The finder lists transfers alone: they have no lines to show.
-class TfrmSelectSCMove : public framework::TfrmRootSelectOrder {
-public:
-    explicit TfrmSelectSCMove(QWidget* owner) : TfrmRootSelectOrder(TransferFinder, owner) { detailArea->hide(); }
-};
-
-} // namespace
-
 void registerTransfer()
 {
     forms::registerForm<TfrmSCMove>();
-    framework::registerFinder(QString::fromUtf8(TransferFinder.name), [](QWidget* owner) {
-        return std::unique_ptr<framework::TfrmRootSelectOrder>(std::make_unique<TfrmSelectSCMove>(owner));
-    });
+    // Transfers alone: they have no lines to show.
+    framework::registerFinder(TransferFinder);
 }
 
 } // namespace shopfloor

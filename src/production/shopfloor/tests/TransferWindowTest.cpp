@@ -5,7 +5,9 @@
 // the counters; a transfer opened by its number shows its type's panels.
 #include "ShopfloorFixture.h"
 
+#include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataControls.h"
 #include "production/shopfloor/ProcessTransfer.h"
 #include "production/shopfloor/ShopfloorDocuments.h"
@@ -152,6 +154,26 @@ TEST_F(TransferWindow, AClerkStartsHandsOverAndDeliversAnOrderLine)
     EXPECT_EQ(number(QStringLiteral("Select CheckFlag From SCMove Where OrderNo='%1'").arg(delivery)), 0);
     EXPECT_EQ(counters("SC1", 1, 3), QStringLiteral("10/8 8/0 0/0"));
     EXPECT_EQ(lineFigure("SC1", 1, "BGQty"), 0);
+
+    // 查询单 lists the unaudited transfers alone, without lines; the one chosen is shown.
+    script.modal([&](QDialog& frame) {
+        frame.show();
+        QApplication::processEvents();
+        auto* finder = frame.findChild<framework::TfrmRootSelectOrder*>();
+        if (!finder)
+            finder = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
+        EXPECT_NE(finder, nullptr);
+        if (!finder)
+            return 0;
+        EXPECT_EQ(finder->dtsMain->recordCount(), 1);
+        EXPECT_FALSE(finder->dbgDetail->isVisibleTo(finder));
+        finder->btSelect->click();
+        return 1;
+    });
+    reopened->bQuery->trigger();
+    EXPECT_EQ(reopened->dtsMain->fieldByName(QStringLiteral("OrderNo")).asString(), delivery);
+    EXPECT_EQ(reopened->suicmbMoveType->currentText(), u("报工交料"));
+    EXPECT_FALSE(reopened->GrpIN->isVisibleTo(reopened));
     EXPECT_TRUE(script.allUsed());
 }
 
