@@ -33,12 +33,9 @@ const QStringList TypeItems = {QStringLiteral("开工领料"), QStringLiteral("�
 
 // The product a chosen step names, from its row of the line pattern.
 const QStringList ProductColumns = {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName"), QStringLiteral("Model")};
-// A side's step columns (after "Out" or "In") and the pattern's column each takes.
-const std::pair<const char*, const char*> SideColumns[] = {
-    {"AutoOrderNo", "AutoOrderNo"}, {"PrcessSerial", "PrcessSerial"}, {"ProcessCode", "ProcessCode"},
-    {"ProcessName", "ProcessName"}, {"WCenterName", "WCenterName"},   {"GSerialNo", "GSerialNo"},
-    {"Quantity", "Quantity"},       {"HasMoveQty", "HasMoveQty"},     {"ReciveQty", "ReciveQty"},
-    {"QualifiedQty", "QualifiedQty"}};
+// A side's step columns (after "Out" or "In"), each from the pattern's column of its name.
+const char* const SideColumns[] = {"AutoOrderNo", "PrcessSerial", "ProcessCode", "ProcessName", "WCenterName",
+                                   "GSerialNo",   "Quantity",     "HasMoveQty",  "ReciveQty",   "QualifiedQty"};
 bool isFigure(const char* column)
 {
     return QByteArray(column).endsWith("Qty") || QByteArray(column) == "Quantity";
@@ -248,7 +245,7 @@ void TfrmSCMove::clearStep(const char* side)
     const QString prefix = QString::fromLatin1(side);
     framework::FieldHandlers::Detached quiet(*masterHandlers, {OutAutoOrderNo, InAutoOrderNo});
     ui::beginEditing(*dtsMain);
-    for (const auto& [column, source] : SideColumns)
+    for (const char* column : SideColumns)
         setIf(*dtsMain, prefix + QString::fromLatin1(column), isFigure(column) ? db::Value(0.0) : db::Value());
     setIf(*dtsMain, prefix + QStringLiteral("EmployeeName"), db::Value());
     setIf(*dtsMain, prefix == QStringLiteral("Out") ? QStringLiteral("OutOpoperatorNo") : QStringLiteral("InOpoperatorNo"),
@@ -263,8 +260,8 @@ void TfrmSCMove::fillStep(const char* side, const db::Result& row)
     setIf(*dtsMain, QStringLiteral("GoodsNo"), row.value(0, QStringLiteral("FGoodsNo")));
     for (const QString& column : ProductColumns)
         setIf(*dtsMain, column, row.value(0, column));
-    for (const auto& [column, source] : SideColumns)
-        setIf(*dtsMain, prefix + QString::fromLatin1(column), row.value(0, QString::fromLatin1(source)));
+    for (const char* column : SideColumns)
+        setIf(*dtsMain, prefix + QString::fromLatin1(column), row.value(0, QString::fromLatin1(column)));
 }
 
 void TfrmSCMove::PickInProcess(db::Field field)
