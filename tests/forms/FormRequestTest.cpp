@@ -105,8 +105,8 @@ TEST_F(FormRequestFixture, AWindowOpenedWithoutARequestTakesNothingFromTheOneBef
     ASSERT_NE(fromMenu, nullptr);
     EXPECT_EQ(fromMenu->Query(), 2);
 
-    auto* drilled = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCMove"), request);
-    auto* plain = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmSCMove"));
+    auto* drilled = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmCBCalcOrder"), request);
+    auto* plain = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmCBCalcOrder"));
     ASSERT_TRUE(drilled && plain);
     drilled->show();
     plain->show();

@@ -573,7 +573,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
     // The details that take part: detail 1, and the others in use.
     std::vector<int> saved;
     for (int i = 0; i < detailCount(); ++i)
-        if (i == 0 || (detail(i).isOpen() && !detailTable(i).isEmpty()))
+        if (i == 0 ? setup_.hasLines : (detail(i).isOpen() && !detailTable(i).isEmpty()))
             saved.push_back(i);
     for (int i : saved)
         postPending(detail(i));
@@ -721,7 +721,7 @@ void DocumentController::RunDeleteFrame(const QString& orderNo)
         postings()->deleting(connection(), orderNo);
     QStringList tables;
     for (int i = 0; i < detailCount(); ++i)
-        if (i == 0 || (detailInUse(i) && !detailTable(i).isEmpty()))   // a detail without a table is a view
+        if (i == 0 ? setup_.hasLines : (detailInUse(i) && !detailTable(i).isEmpty()))   // a detail without a table is a view
             tables << detailTable(i);
     DeleteOrderRows(setup_.mainTable, tables, setup_.keyField, orderNo);
 }
@@ -864,7 +864,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
     const QString changed = QStringLiteral("该单据已被其他用户修改，请刷新后再操作。");
     std::vector<int> compared;   // the details whose rows are compared
     for (int i = 0; i < detailCount(); ++i)
-        if (i == 0 || (detailInUse(i) && detail(i).isOpen() && !detailTable(i).isEmpty()))
+        if (i == 0 ? setup_.hasLines : (detailInUse(i) && detail(i).isOpen() && !detailTable(i).isEmpty()))
             compared.push_back(i);
     std::vector<QStringList> lineColumns(compared.size());
     const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns) {

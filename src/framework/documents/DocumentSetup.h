@@ -166,6 +166,10 @@ struct DocumentSetup {
     // What the document moves when it is saved, deleted, audited, un-audited
     // and reversed; null: nothing but its own rows and flags.
     std::shared_ptr<DocumentPostings> postings;
+    // false: a document of one table, its master row alone (no templates or
+    // table of lines): the window shows no line panel and the frames save,
+    // compare and delete no lines.
+    bool hasLines = true;
     // Details 2 to n, each on its own tab beside detail 1 (at most three).
     std::vector<DetailSetup> moreDetails;
     // A window over one row of its master table (an order line and the rows

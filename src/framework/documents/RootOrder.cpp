@@ -377,6 +377,8 @@ void TfrmRootOrder::buildLayout()
         showDetail(s.form.startDetail);
     }
     layout->addWidget(pnlDetail, 1);
+    pnlDetail->setVisible(s.hasLines);
+    toolButton(bDeleteLine)->setVisible(s.hasLines);
 
     // Footer.
     pnlBottom = new QFrame(this);
@@ -501,7 +503,8 @@ void TfrmRootOrder::InitForm()
     document->hideStamps();
     CurrentOrderNo = request().orderNo;
     OpenDocument();
-    LoadGridLayout(dbgDetail, setup().detailDataNo);
+    if (setup().hasLines)
+        LoadGridLayout(dbgDetail, setup().detailDataNo);
     for (int i = 1; i < document->detailCount(); ++i)
         if (!document->detailDataNo(i).isEmpty())
             LoadGridLayout(detailGrid(i), document->detailDataNo(i));

@@ -54,7 +54,8 @@ void TfrmRootOrderBill::showAuditInHeader()
     auto* grid = qobject_cast<QGridLayout*>(panel->layout());
     if (!grid)
         return;
-    int slot = int(headerInputs.size());
+    // After the inputs and the drop-downs, in their slots.
+    int slot = int(headerInputs.size() + headerChoices.size());
     const int firstRow = pnlMain2 ? 0 : 2;
     const std::pair<const char*, ui::DBEdit*> fields[] = {{"审核人", suidbCheckMan}, {"审核日期", dbCheckDate}};
     for (const auto& [caption, edit] : fields) {
@@ -80,7 +81,7 @@ TfrmRootOrderBill::TfrmRootOrderBill(BillSetup setup, QWidget* parent)
     if (!goodsAndProcesses) {
         pnlBottom->hide();
         btAA->setText(QStringLiteral("导入"));
-        btAA->show();
+        btAA->setVisible(billSetup_.document.hasLines);
         connect(btAA, &QPushButton::clicked, this, [this] { btAAClick(); });
     }
     NQGoods = suiDetailMenu->addAction(QStringLiteral("查找商品"));

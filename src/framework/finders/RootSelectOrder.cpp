@@ -193,7 +193,9 @@ void TfrmRootSelectOrder::InitForm()
     if (!mainSql || mainSql->isEmpty())
         return;
     MainSql = *mainSql;
-    DetailSql = common::GetModuleSql(connection(), DetailDataNo).value_or(QString());
+    // A finder of documents without lines has no line template, and shows no lines.
+    detailArea->setVisible(!DetailDataNo.isEmpty());
+    DetailSql = DetailDataNo.isEmpty() ? QString() : common::GetModuleSql(connection(), DetailDataNo).value_or(QString());
     const QDate today = common::GetServerTime(connection()).date();
     dbtBeginDate->setDateOrNull(today.addDays(-15));
     dbtEndDate->setDateOrNull(today);
@@ -208,7 +210,8 @@ void TfrmRootSelectOrder::InitForm()
     dtsMain->setAfterScroll([this](db::DataSet&) { OpenDetailLines(); });
     LoadGridLayout(dbgMain, DataNo);
     OpenDetailLines();
-    LoadGridLayout(dbgDetail, DetailDataNo);
+    if (!DetailDataNo.isEmpty())
+        LoadGridLayout(dbgDetail, DetailDataNo);
 }
 
 bool TfrmRootSelectOrder::OpenDocuments(const QString& condition, const QString& separator)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace wages {
 
@@ -275,10 +276,9 @@ FreeSheetAmounts freeSheetAmounts(db::Connection& connection, const QString& emp
     return amounts;
 }
 
-void registerWorkReportWageFlag(WorkReportWageFlag mark)
+WorkReportWageFlag registerWorkReportWageFlag(WorkReportWageFlag mark)
 {
-    if (!workReportWageFlag)
-        workReportWageFlag = mark;
+    return std::exchange(workReportWageFlag, mark);
 }
 
 // ---- The wage entry ----------------------------------------------------------------------

@@ -63,9 +63,10 @@ FreeSheetAmounts freeSheetAmounts(db::Connection& connection, const QString& emp
 // The work report lines a piece-rate sheet line came from (SCHBOrderNo,
 // SCHBSerialNo) are marked by the module keeping the work reports: it
 // registers how (flag 1: in a wage sheet, 0: free again). Without one,
-// nothing is marked.
+// nothing is marked. Registering replaces the one before, which it returns
+// (a test puts it back).
 using WorkReportLines = std::vector<std::pair<QString, int>>;
 using WorkReportWageFlag = void (*)(db::Connection&, const WorkReportLines& lines, int flag);
-void registerWorkReportWageFlag(WorkReportWageFlag mark);
+WorkReportWageFlag registerWorkReportWageFlag(WorkReportWageFlag mark);
 
 } // namespace wages

@@ -10,6 +10,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "production/shopfloor/MasterFields.h"
 #include "production/shopfloor/ShopfloorPostings.h"
 
 #include <QKeyEvent>
@@ -23,23 +24,9 @@ namespace {
 const QString AutoOrderNo = QStringLiteral("AutoOrderNo");
 const QString Quantity = QStringLiteral("Quantity");
 
-QString textOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
-}
-
-double numberOf(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asFloat() : 0;
-}
-
-void setIf(db::DataSet& set, const QString& field, const db::Value& value)
-{
-    if (db::Field f = set.findField(field); f.isValid())
-        f.setValue(value);
-}
+using fields::numberOf;
+using fields::setIf;
+using fields::textOf;
 
 // The header columns a chosen step fills, from the step's row of the
 // process-line pattern (SCOrderNo from its OrderNo).

@@ -1,5 +1,6 @@
 #include "production/shopfloor/ShopfloorModule.h"
 
+#include "production/shopfloor/ProcessTransfer.h"
 #include "production/shopfloor/ShopfloorDocuments.h"
 
 #include <mutex>
@@ -9,7 +10,10 @@ namespace shopfloor {
 void registerModule()
 {
     static std::once_flag once;
-    std::call_once(once, [] { registerShopfloorDocuments(); });
+    std::call_once(once, [] {
+        registerShopfloorDocuments();
+        registerTransfer();
+    });
 }
 
 } // namespace shopfloor

@@ -379,18 +379,6 @@ QString WorkReportPostings::createTransfer(db::Connection& connection, const Wor
     return number;
 }
 
-void markWageFlag(db::Connection& connection, const std::vector<std::pair<QString, int>>& lines, int flag)
-{
-    for (const auto& [orderNo, serialNo] : lines) {
-        db::Parameters params;
-        params.set(QStringLiteral("OrderNo"), orderNo);
-        params.set(QStringLiteral("SerialNo"), serialNo);
-        params.set(QStringLiteral("Flag"), flag);
-        connection.execute(QStringLiteral("Update SCHBDetail Set WageFlag=:Flag Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
-                           &params);
-    }
-}
-
 // ---- The process transfer -------------------------------------------------------------------
 
 TransferFigures readTransfer(db::Connection& connection, const QString& orderNo)
@@ -451,34 +439,39 @@ QString transferQuantityRefusal(const TransferFigures& t)
     return {};
 }
 
-QString transferRefusal(db::Connection& connection, const TransferFigures& t)
+QString transferRefusal(db::Connection& connection, const TransferFigures& t, QString* focus)
 {
+    const auto refuse = [focus](const char* field, const QString& message) {
+        if (focus)
+            *focus = QString::fromLatin1(field);
+        return message;
+    };
     if (t.moveType < 1 || t.moveType > 3)
-        return QStringLiteral("交接类型不能为空，请选择交接类型！");
+        return refuse("MoveType", QStringLiteral("交接类型不能为空，请选择交接类型！"));
     // Only nothing is refused: a negative quantity passes.
     if (t.quantity == 0)
-        return QStringLiteral("数量不能为空！");
+        return refuse("Quantity", QStringLiteral("数量不能为空！"));
     if (t.moveType == 1) {
         if (!t.outAutoOrderNo.isEmpty())
-            return QStringLiteral("开工领料时转出工序应为空，请检查！");
+            return refuse("OutAutoOrderNo", QStringLiteral("开工领料时转出工序应为空，请检查！"));
         if (t.inAutoOrderNo.isEmpty())
-            return QStringLiteral("开工领料时转入工序不应为空，请检查！");
+            return refuse("InAutoOrderNo", QStringLiteral("开工领料时转入工序不应为空，请检查！"));
         if (!common::IsFirstProcess(connection, t.inAutoOrderNo, t.scOrderNo))
-            return QStringLiteral("开工领料时转入工序应该为首道工序，请检查！");
+            return refuse("InAutoOrderNo", QStringLiteral("开工领料时转入工序应该为首道工序，请检查！"));
     } else if (t.moveType == 2) {
         if (t.outAutoOrderNo.isEmpty())
-            return QStringLiteral("工序交接时转出工序不能为空，请检查！");
+            return refuse("OutAutoOrderNo", QStringLiteral("工序交接时转出工序不能为空，请检查！"));
         if (t.inAutoOrderNo.isEmpty())
-            return QStringLiteral("工序交接时转入工序不能为空，请检查！");
+            return refuse("OutAutoOrderNo", QStringLiteral("工序交接时转入工序不能为空，请检查！"));
     } else {
         if (!t.inAutoOrderNo.isEmpty())
-            return QStringLiteral("报工交料时转入工序应为空，请检查！");
+            return refuse("InAutoOrderNo", QStringLiteral("报工交料时转入工序应为空，请检查！"));
         if (t.outAutoOrderNo.isEmpty())
-            return QStringLiteral("报工交料时转出工序不应为空，请检查！");
+            return refuse("OutAutoOrderNo", QStringLiteral("报工交料时转出工序不应为空，请检查！"));
         if (!common::IsLastProcess(connection, t.outAutoOrderNo, t.scOrderNo))
-            return QStringLiteral("报工交料时转出工序应该为末道工序，请检查！");
+            return refuse("OutAutoOrderNo", QStringLiteral("报工交料时转出工序应该为末道工序，请检查！"));
     }
-    return transferQuantityRefusal(t);
+    return refuse("Quantity", transferQuantityRefusal(t));
 }
 
 int dispatchDays(double hours)

@@ -117,8 +117,10 @@ struct TransferFigures {
 };
 TransferFigures readTransfer(db::Connection& connection, const QString& orderNo);
 
-// The first of the transfer's thirteen rules it fails; empty: none.
-QString transferRefusal(db::Connection& connection, const TransferFigures& t);
+// The first of the transfer's thirteen rules it fails; empty: none. focus,
+// when given, receives the master column whose input the clerk corrects
+// (MoveType, Quantity, OutAutoOrderNo or InAutoOrderNo).
+QString transferRefusal(db::Connection& connection, const TransferFigures& t, QString* focus = nullptr);
 // The quantity rule of its type alone (the audit's test on current figures).
 QString transferQuantityRefusal(const TransferFigures& t);
 
@@ -144,8 +146,5 @@ public:
 private:
     static void run(db::Connection& connection, const TransferFigures& t, bool add);
 };
-
-// The work report lines a wage sheet holds (flag 1) or let go (0).
-void markWageFlag(db::Connection& connection, const std::vector<std::pair<QString, int>>& lines, int flag);
 
 } // namespace shopfloor

@@ -199,11 +199,17 @@ void recordWorkReportMarks(db::Connection&, const WorkReportLines& lines, int fl
         workReportMarks() << QStringLiteral("%1/%2:%3").arg(order).arg(serial).arg(flag);
 }
 
+// The recorder stands in for the work reports' module while it lives.
+struct RecorderRegistered {
+    WorkReportWageFlag before = registerWorkReportWageFlag(&recordWorkReportMarks);
+    ~RecorderRegistered() { registerWorkReportWageFlag(before); }
+};
+
 } // namespace
 
 TEST_F(WagePostingsTest, APieceSheetMarksItsStoredWorkReportLinesAndIsFreedWhenItsPaymentGoes)
 {
-    registerWorkReportWageFlag(&recordWorkReportMarks);
+    const RecorderRegistered recorder;
     workReportMarks().clear();
     pieceSheet(QStringLiteral("JJ1"), {{"E1", 100, 0}, {"E2", 40, 0}, {"E1", 10, 0}}, 0);
     account.exec({"Update GZJSJJOrderDetail Set SCHBOrderNo='HB1', SCHBSerialNo=SerialNo Where SerialNo<3"});

@@ -182,7 +182,7 @@ TEST_F(WorkReportLedger, UnauditIsRefusedOnceItsPiecesMovedOnOrAWageSheetHoldsIt
 
     account.exec(QStringLiteral("Update SCHBDetail Set WageFlag=1 Where OrderNo='HB1' And SerialNo=2"));
     EXPECT_EQ(unaudit(QStringLiteral("HB1")), u("该单已结款，不能反审核。"));
-    shopfloor::markWageFlag(c(), {{QStringLiteral("HB1"), 2}}, 0);
+    account.exec(QStringLiteral("Update SCHBDetail Set WageFlag=0 Where OrderNo='HB1' And SerialNo=2"));
 
     account.exec(QStringLiteral("Update SCOrderProcess Set HasMoveQty=3 Where AutoOrderNo='%1'").arg(first));
     EXPECT_EQ(unaudit(QStringLiteral("HB1")), u("反审核后 工序移出数量大于工序汇报数量，不能反审核。"));

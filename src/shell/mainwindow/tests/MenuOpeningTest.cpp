@@ -227,13 +227,13 @@ TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
 {
     forms::FormRequest request;
     request.orderNo = QStringLiteral("JH20240305-0001");
-    QWidget* form = shell::OpenForm("TfrmSCMove", shell::OpenMode::NewEachClick, fx.window.get(), false, request);
+    QWidget* form = shell::OpenForm("TfrmCBCalcOrder", shell::OpenMode::NewEachClick, fx.window.get(), false, request);
     auto* standIn = qobject_cast<forms::TfrmNotBuilt*>(form);
     ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->objectName(), "frmSCMove");
-    EXPECT_EQ(standIn->ModuleNo, "frmSCMove");
-    EXPECT_EQ(standIn->windowTitle(), QStringLiteral("工序交接单"));
-    EXPECT_EQ(standIn->lblMessage->text(), QStringLiteral("“工序交接单”窗口尚未完成，暂时不能使用。"));
+    EXPECT_EQ(standIn->objectName(), "frmCBCalcOrder");
+    EXPECT_EQ(standIn->ModuleNo, "frmCBCalcOrder");
+    EXPECT_EQ(standIn->windowTitle(), QStringLiteral("成本计算单"));
+    EXPECT_EQ(standIn->lblMessage->text(), QStringLiteral("“成本计算单”窗口尚未完成，暂时不能使用。"));
     EXPECT_EQ(standIn->lblOrderNo->text(), QStringLiteral("要打开的单据号：JH20240305-0001"));
     EXPECT_THROW(shell::OpenForm("TfrmNoSuchThing", fx.window.get()), std::invalid_argument);
 }

@@ -13,7 +13,6 @@
 #include "forms/PrintMenu.h"
 #include "forms/RootForm.h"
 #include "forms/registry/FormRegistry.h"
-#include "forms/registry/NotBuiltForm.h"
 #include "framework/reports/RootQryChart.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
@@ -257,11 +256,11 @@ TEST_F(FxReportTest, SummaryDrillsIntoTheDetailWhichDrillsIntoTheDocument)
     detail->suiBtQuery->click();
     EXPECT_EQ(column(detail, "LineNo"), QStringList{"1"}) << "March, Quantity>=5";
 
-    // From the line into its document: a type whose window is not built yet.
+    // From the line into its document, by the program's type name.
     goTo(detail, "LineNo", "1");
     detail->tbC->trigger();
     testing_support::settle();
-    auto* document = qobject_cast<forms::TfrmNotBuilt*>(ui::findMdiForm(QStringLiteral("frmSCMove")));
+    auto* document = qobject_cast<forms::TfrmRoot*>(ui::findMdiForm(QStringLiteral("frmSCMove")));
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->request().orderNo, QStringLiteral("SO-1"));
     EXPECT_EQ(ui::ownerOf(document), detail);

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace piecewages {
+
+void registerModule();
+
+} // namespace piecewages
