@@ -225,6 +225,15 @@ TEST_F(MenuOpening, WindowActionsTileCascadeMinimiseAndClose)
 
 TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
 {
+    // Every catalogued window may be built by now: this one is made unbuilt
+    // for the test, and built again after it.
+    const forms::FormClass* formClass = forms::findFormClass(QStringLiteral("TfrmCBCalcOrder"));
+    ASSERT_NE(formClass, nullptr);
+    struct Rebuild {
+        std::function<QWidget*()> create;
+        ~Rebuild() { forms::registerFormFactory(QStringLiteral("TfrmCBCalcOrder"), create); }
+    } rebuild{formClass->create};
+    forms::registerFormFactory(QStringLiteral("TfrmCBCalcOrder"), nullptr);
     forms::FormRequest request;
     request.orderNo = QStringLiteral("JH20240305-0001");
     QWidget* form = shell::OpenForm("TfrmCBCalcOrder", shell::OpenMode::NewEachClick, fx.window.get(), false, request);
