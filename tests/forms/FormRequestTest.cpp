@@ -11,6 +11,7 @@
 #include "platform/ui/FormHost.h"
 #include "support/AccountFixture.h"
 #include "support/FormFixture.h"
+#include "support/UnbuiltWindow.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -105,6 +106,7 @@ TEST_F(FormRequestFixture, AWindowOpenedWithoutARequestTakesNothingFromTheOneBef
     ASSERT_NE(fromMenu, nullptr);
     EXPECT_EQ(fromMenu->Query(), 2);
 
+    const testing_support::UnbuiltWindow unbuilt(QStringLiteral("TfrmCBCalcOrder"));
     auto* drilled = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmCBCalcOrder"), request);
     auto* plain = create<forms::TfrmNotBuilt>(QStringLiteral("TfrmCBCalcOrder"));
     ASSERT_TRUE(drilled && plain);

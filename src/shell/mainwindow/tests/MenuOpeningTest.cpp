@@ -24,6 +24,7 @@
 #include "shell/mainwindow/MainWindowModule.h"
 #include "shell/mainwindow/FormOpening.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UnbuiltWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -225,15 +226,7 @@ TEST_F(MenuOpening, WindowActionsTileCascadeMinimiseAndClose)
 
 TEST_F(MenuOpening, AFormNotBuiltYetSaysSoAndShowsTheNumberItWasAskedFor)
 {
-    // Every catalogued window may be built by now: this one is made unbuilt
-    // for the test, and built again after it.
-    const forms::FormClass* formClass = forms::findFormClass(QStringLiteral("TfrmCBCalcOrder"));
-    ASSERT_NE(formClass, nullptr);
-    struct Rebuild {
-        std::function<QWidget*()> create;
-        ~Rebuild() { forms::registerFormFactory(QStringLiteral("TfrmCBCalcOrder"), create); }
-    } rebuild{formClass->create};
-    forms::registerFormFactory(QStringLiteral("TfrmCBCalcOrder"), nullptr);
+    const testing_support::UnbuiltWindow unbuilt(QStringLiteral("TfrmCBCalcOrder"));
     forms::FormRequest request;
     request.orderNo = QStringLiteral("JH20240305-0001");
     QWidget* form = shell::OpenForm("TfrmCBCalcOrder", shell::OpenMode::NewEachClick, fx.window.get(), false, request);
