@@ -10,6 +10,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/StoredProc.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -288,8 +289,17 @@ void TfrmCBCalcDetail::suibtSelectDateNextClick()
     }
     if (!ConfirmUnauditedDocuments())
         return;
-    if (cbReCalcCost->isChecked())
-        connection().execute(QStringLiteral("Exec P_MaterialCostAdj"));
+    // The recalculation is one call, so a failure leaves every cost as it was.
+    if (cbReCalcCost->isChecked()) {
+        try {
+            connection().execute(QStringLiteral("Exec P_MaterialCostAdj"));
+        } catch (...) {
+            ui::ask(QStringLiteral("错误"),
+                    QStringLiteral("重算失败！原因：") + ui::Application::exceptionText(std::current_exception()),
+                    ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
+            return;
+        }
+    }
     db::StoredProc proc(&connection());
     proc.setProcedureName(QStringLiteral("P_GetCBAllotRate"));
     proc.addParameter(QStringLiteral("@SCBeginDate"), db::FieldType::DateTime, false, db::Value(CalcBeginDate));
