@@ -10,10 +10,10 @@
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/StoredProc.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "production/costadjust/AdjCostPrice.h"
 #include "production/costing/CostingProcedures.h"
 
 #include <QCheckBox>
@@ -294,9 +294,7 @@ void TfrmCBCalcDetail::suibtSelectDateNextClick()
         try {
             connection().execute(QStringLiteral("Exec P_MaterialCostAdj"));
         } catch (...) {
-            ui::ask(QStringLiteral("错误"),
-                    QStringLiteral("重算失败！原因：") + ui::Application::exceptionText(std::current_exception()),
-                    ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
+            costadjust::ShowRecalculationFailure(std::current_exception());
             return;
         }
     }
