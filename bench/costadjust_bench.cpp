@@ -263,7 +263,7 @@ void plainRecalculate(benchmark::State& state)
         }
         exec("UPDATE CKCurrStoreDetail AS d SET CostPrice=IFNULL(g.CostPrice,0) FROM JBGoods g"
              " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0");
-        for (const char* table : {"CKXSCheckDetail", "QTSaleORderDetail"}) {
+        for (const char* table : {"CKXSCheckDetail", "QTSaleORderDetail", "SCTakeMaterialDetail", "SCReturnMaterialDetail"}) {
             const std::string sql = std::string("UPDATE ") + table + " AS d SET CKPrice=IFNULL(g.CostPrice,0),"
                                     "CKAmount=ROUND(IFNULL(d.Quantity,0)*IFNULL(g.CostPrice,0),2) FROM JBGoods g"
                                     " WHERE g.GoodsNo=d.GoodsNo AND IFNULL(g.IsSelfWork,0)=0";

@@ -17,6 +17,12 @@
 
 namespace costadjust {
 
+void ShowRecalculationFailure(std::exception_ptr error)
+{
+    ui::ask(QStringLiteral("错误"), QStringLiteral("重算失败！原因：") + ui::Application::exceptionText(error),
+            ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
+}
+
 TfrmAdjCostPrice::TfrmAdjCostPrice(QWidget* parent) : TfrmRootDialog(QStringLiteral("frmAdjCostPrice"), parent)
 {
     setWindowTitle(QStringLiteral("重算材料成本"));
@@ -68,9 +74,7 @@ void TfrmAdjCostPrice::suiButton1Click()
         if (connection.inTransaction())
             connection.rollbackTrans();
         progress.reset();
-        ui::ask(QStringLiteral("错误"),
-                QStringLiteral("重算失败！原因：") + ui::Application::exceptionText(std::current_exception()),
-                ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);
+        ShowRecalculationFailure(std::current_exception());
         return;
     }
     progress.reset();

@@ -5,9 +5,14 @@
 
 #include "forms/RootDialog.h"
 
+#include <exception>
+
 class QPushButton;
 
 namespace costadjust {
+
+// "重算失败！原因：" and the cause, for every place that runs the recalculation.
+void ShowRecalculationFailure(std::exception_ptr error);
 
 class TfrmAdjCostPrice : public forms::TfrmRootDialog {
     Q_OBJECT

@@ -220,8 +220,8 @@ void writeCostPrices(db::Connection& connection, const std::vector<Recalculated>
                                       " Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0"));
 }
 
-// The lines of a table of sales lines priced at their goods' cost price.
-void priceSalesLines(db::Connection& connection, const QString& table)
+// The lines of a table of stock-out lines priced at their goods' cost price.
+void priceLines(db::Connection& connection, const QString& table)
 {
     connection.execute(QStringLiteral("Update %1 Set CKPrice=IsNull(g.CostPrice,0),CKAmount=IsNull(d.Quantity,0)*IsNull(g.CostPrice,0)"
                                       " From %1 d Join JBGoods g On g.GoodsNo=d.GoodsNo Where IsNull(g.IsSelfWork,0)=0")
@@ -238,8 +238,12 @@ void materialCostAdj(db::ProcedureCall& call)
 void MaterialCostAdj(db::Connection& connection)
 {
     writeCostPrices(connection, replay(connection));
-    priceSalesLines(connection, QStringLiteral("CKXSCheckDetail"));
-    priceSalesLines(connection, QStringLiteral("QTSaleORderDetail"));
+    priceLines(connection, QStringLiteral("CKXSCheckDetail"));
+    priceLines(connection, QStringLiteral("QTSaleORderDetail"));
+    // Material issued to production and returned from it carries the new
+    // price too, so the product costs built from the issues follow it.
+    priceLines(connection, QStringLiteral("SCTakeMaterialDetail"));
+    priceLines(connection, QStringLiteral("SCReturnMaterialDetail"));
     connection.execute(QStringLiteral(
         "Update CKXSCheck Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From CKXSCheckDetail d"
         " Where d.OrderNo=CKXSCheck.OrderNo)"

@@ -17,7 +17,8 @@
 //     and their parts, losses and stocktake differences.
 // A goods none of whose lines has a price keeps its cost price. Then, for
 // every goods not made in-house, the lots' cost prices follow the goods',
-// the sales stock-out lines and the till sale lines take CKPrice = the cost
+// the sales stock-out lines, the till sale lines and the lines issued to
+// production and returned from it take CKPrice = the cost
 // price and CKAmount = Quantity × CKPrice (2 places), and the stock-outs'
 // CKAmount is the sum of their lines, so the margins read from them follow.
 // Runs inside the caller's transaction.

@@ -13,6 +13,7 @@
 #include "platform/ui/ButtonRow.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "production/costadjust/AdjCostPrice.h"
 #include "production/costing/CostingProcedures.h"
 
 #include <QCheckBox>
@@ -288,8 +289,15 @@ void TfrmCBCalcDetail::suibtSelectDateNextClick()
     }
     if (!ConfirmUnauditedDocuments())
         return;
-    if (cbReCalcCost->isChecked())
-        connection().execute(QStringLiteral("Exec P_MaterialCostAdj"));
+    // The recalculation is one call, so a failure leaves every cost as it was.
+    if (cbReCalcCost->isChecked()) {
+        try {
+            connection().execute(QStringLiteral("Exec P_MaterialCostAdj"));
+        } catch (...) {
+            costadjust::ShowRecalculationFailure(std::current_exception());
+            return;
+        }
+    }
     db::StoredProc proc(&connection());
     proc.setProcedureName(QStringLiteral("P_GetCBAllotRate"));
     proc.addParameter(QStringLiteral("@SCBeginDate"), db::FieldType::DateTime, false, db::Value(CalcBeginDate));

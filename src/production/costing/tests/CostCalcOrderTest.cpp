@@ -1,13 +1,12 @@
 // The cost document on a real account: 新增 and 修改 through the wizard,
 // the periods one after another, a number of its own for each calculation,
-// approval writing the unit costs into the goods and withdrawal taking them
-// back, and what a delete removes or refuses.
+// and what a delete removes or refuses (approval and withdrawal over a
+// month's documents: CostingFlowTest).
 #include "CostingFixture.h"
 
 #include "framework/documents/DocumentController.h"
 #include "platform/db/DataSet.h"
 #include "production/costing/CBCalcOrder.h"
-#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -117,36 +116,6 @@ TEST_F(CostDocument, EditRecalculatesUnderTheSameNumber)
     EXPECT_EQ(shown(), number);
     EXPECT_EQ(rowsOfAllTables(number), before);
     EXPECT_DOUBLE_EQ(this->number(QStringLiteral("Select ZZAmount From CBDetail Where GoodsNo='%1'").arg(ProductA)), 100);
-}
-
-// The flow a clerk follows at the end of March: the month's audited issues,
-// return, work reports, expenses and stock-in; a cost document; approval.
-// By hand, 自行车 cost 100 material + 100 indirect material (200 shared
-// evenly) + 60 labour + 200 indirect labour (400 evenly) + 500 overhead
-// (1000 evenly) = 960 for the 8 received: 120 a piece.
-TEST_F(CostDocument, ApprovalWritesTheUnitCostsAndWithdrawalTakesThemBack)
-{
-    add();
-    const QString number = shown();
-    approve();
-    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("CheckFlag")).asInteger(), 1);
-    EXPECT_DOUBLE_EQ(goodsCost(ProductA), 120);
-    EXPECT_NEAR(goodsCost(ProductB), 1090.0 / 12, 0.0001);
-    EXPECT_EQ(rowsOfAllTables(number)[1], 2);
-    {
-        testing_support::ProgramSkin skin;
-        testing_support::saveScreenshot(form, QStringLiteral("frmCBCalcOrder"));
-        form->showDetail(1);
-        testing_support::saveScreenshot(form, QStringLiteral("frmCBCalcOrder-material"));
-        form->showDetail(0);
-    }
-
-    EXPECT_FALSE(form->bCheck->isEnabled());
-    form->bUnCheck->trigger();
-    EXPECT_EQ(form->dtsMain->fieldByName(QStringLiteral("CheckFlag")).asInteger(), 0);
-    EXPECT_DOUBLE_EQ(goodsCost(ProductA), 99) << "the price before the approval";
-    EXPECT_DOUBLE_EQ(goodsCost(ProductB), 0);
-    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(CostDocument, DeleteTakesTheStepRowsAndRefusesAnApprovedDocument)

@@ -5,8 +5,11 @@
 // carried into the product lines.
 #include "CostingFixture.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/ProcedureRegistry.h"
 #include "platform/ui/DataGrid.h"
+#include "production/costadjust/MaterialCostAdj.h"
 #include "production/costing/CBSysSet.h"
 #include "support/Screenshots.h"
 
@@ -103,6 +106,59 @@ TEST_F(CostingWindows, PageZeroRefusesBadPeriodsAndStaysWhenTheOperatorStops)
         form.Close();
     });
     EXPECT_TRUE(script.allUsed());
+}
+
+// 钢管 was bought at 4 in February: the recalculation makes that its cost
+// (2.50 before) and the issues carry it, so the direct material of 自行车 is
+// 10 x 4 and of 童车 (20 - 2) x 4; unticked, the issues keep their 10 a piece.
+TEST_F(CostingWindows, TheTickedBoxRecalculatesBoughtGoodsBeforeTheMaterialIsCosted)
+{
+    account.exec(u("Insert Into CKJHCheck(OrderNo,OrderDate,InOutTypeNo,CheckFlag) Values('JH1','2024-02-20',1,1)"));
+    account.exec(QStringLiteral("Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH1',1,'%1',50,4)")
+                     .arg(bomfixture::Tube));
+    struct Case {
+        bool ticked;
+        double tubeCost, materialA, materialB;
+    };
+    for (const Case k : {Case{false, 2.5, 100, 180}, Case{true, 4, 40, 72}}) {
+        SCOPED_TRACE(k.ticked);
+        wizard(QStringLiteral("CB-1"), 1, [&](costing::TfrmCBCalcDetail& form) {
+            EXPECT_TRUE(form.cbReCalcCost->isChecked()) << "ticked when the wizard opens";
+            form.cbReCalcCost->setChecked(k.ticked);
+            form.nextButtons[costing::SelectDatePage]->click();
+            ASSERT_EQ(form.PageControl->currentIndex(), int(costing::ZJCLPage));
+            db::DataSet& rows = form.stepRows(costing::ZJCLPage);
+            std::vector<double> amounts;
+            for (rows.first(); !rows.eof(); rows.next())
+                amounts.push_back(rows.fieldByName(QStringLiteral("Amount")).asFloat());
+            EXPECT_EQ(amounts, (std::vector<double>{k.materialA, k.materialB}));
+            form.Close();
+        });
+        EXPECT_DOUBLE_EQ(goodsCost(bomfixture::Tube), k.tubeCost);
+    }
+}
+
+// A recalculation that fails says why, stays on the period and changes no
+// cost: the call is undone as a whole.
+TEST_F(CostingWindows, AFailedRecalculationStaysOnThePeriodAndChangesNothing)
+{
+    db::ProcedureRegistry::add(QStringLiteral("P_MaterialCostAdj"), {}, [](db::ProcedureCall& call) {
+        call.connection().execute(QStringLiteral("Update JBGoods Set CostPrice=9 Where IsNull(IsSelfWork,0)=0"));
+        throw db::Error(db::ErrorCode::BadArgument, u("成本数据有误"));
+    });
+    struct Restore {
+        ~Restore() { costadjust::registerMaterialCostAdj(); }
+    } restore;
+    wizard(QStringLiteral("CB-1"), 1, [&](costing::TfrmCBCalcDetail& form) {
+        script.answer(ui::Answer::Ok, u("重算失败！原因：成本数据有误"));
+        form.nextButtons[costing::SelectDatePage]->click();
+        EXPECT_EQ(form.PageControl->currentIndex(), int(costing::SelectDatePage));
+        EXPECT_FALSE(form.stepRows(costing::ZJCLPage).isOpen());
+        form.Close();
+    });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_DOUBLE_EQ(goodsCost(bomfixture::Tube), 2.5);
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From CBAlloteRate")), 0) << "the shares were not worked out";
 }
 
 TEST_F(CostingWindows, ManualAllocationStoresWhatIsTypedAndGoingBackComputesNothing)
