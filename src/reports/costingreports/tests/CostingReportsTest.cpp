@@ -73,8 +73,8 @@ struct CostingReportsTest : testing_support::FormFixture {
 } // namespace
 
 // By hand: 80 of 木板 to 折叠桌, 40 to 折叠椅; 辅料 60 shared evenly, 30 each,
-// is one pool of 60; the unit costs 360/10 and 300/5.
-TEST_F(CostingReportsTest, FiguresOfTheMaterialSummariesAndTheCurrentCost)
+// is one pool of 60; the unit costs 360/10 and 300/5; the finished shares.
+TEST_F(CostingReportsTest, FiguresOfTheMaterialSummariesTheFinishedSharesAndTheCurrentCost)
 {
     TfrmRootReport* direct = open(QStringLiteral("TfrmQryZJCLTotal"));
     ASSERT_NE(direct, nullptr);
@@ -92,6 +92,16 @@ TEST_F(CostingReportsTest, FiguresOfTheMaterialSummariesAndTheCurrentCost)
     ASSERT_NE(shares, nullptr);
     EXPECT_EQ(column(shares, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
     EXPECT_EQ(column(shares, "AlloteAmount"), (QStringList{"30", "30"}));
+
+    // The rates of their own, not the direct labour rows: 折叠椅 has 5 of its 10 still in work.
+    TfrmRootReport* rates = open(QStringLiteral("TfrmQryOnProductRate"));
+    ASSERT_NE(rates, nullptr);
+    EXPECT_EQ(column(rates, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
+    EXPECT_EQ(column(rates, "SCQuantity"), (QStringList{"10", "10"}));
+    EXPECT_EQ(column(rates, "InStoreQty"), (QStringList{"10", "5"}));
+    EXPECT_EQ(column(rates, "NotInStoreQty"), (QStringList{"0", "5"}));
+    EXPECT_EQ(column(rates, "ProductRate"), (QStringList{"1", "1"})) << "no cost left in work in progress";
+    EXPECT_EQ(column(rates, "OnProductRate"), (QStringList{"0", "0"}));
 
     // No period: every product, whenever it was costed.
     account.exec("Update CBMain Set OrderDate='2023-12-31'");
