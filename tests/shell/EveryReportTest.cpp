@@ -5,6 +5,7 @@
 // table of reports joins the walk by itself.
 #include "framework/reports/ReportTable.h"
 #include "shell/ModuleRegistry.h"
+#include "support/CostingDocuments.h"
 #include "support/FormFixture.h"
 #include "platform/ui/FormHost.h"
 #include "support/ReportWalk.h"
@@ -30,6 +31,7 @@ struct EveryReportTest : ::testing::Test {
             "Insert Into XSOrder(OrderNo,OrderDate,CheckFlag) Values('XS-T1','2024-03-03',1)",
             "Insert Into CKMove(OrderNo,OrderDate,CheckFlag) Values('DB-T1','2024-03-04',0)",
         });
+        testing_support::addApprovedCostCalculation(account, script);
     }
 
     void TearDown() override
