@@ -295,12 +295,14 @@ void TfrmRootReport::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
 
 void TfrmRootReport::ShowFooterSums()
 {
-    // "合计" stands in the footer's first cell, under the row numbers; the
-    // summed columns come from one aggregate query over the whole result.
+    // "合计" stands centred under the column the first footer name gives;
+    // the summed columns come from one aggregate query over the whole result.
     std::vector<ui::GridColumn> columns = dbgReport->columnsInViewOrder();
     const QStringList summed = SumFields.mid(1);
-    for (ui::GridColumn& c : columns)
-        c.footerSum = summed.contains(c.fieldName, Qt::CaseInsensitive);
+    for (ui::GridColumn& c : columns) {
+        c.footerCaption = !SumFields.isEmpty() && c.fieldName.compare(SumFields.first(), Qt::CaseInsensitive) == 0;
+        c.footerSum = !c.footerCaption && summed.contains(c.fieldName, Qt::CaseInsensitive);
+    }
     const int frozen = dbgReport->frozenColumns();
     dbgReport->setColumns(std::move(columns));
     dbgReport->setFrozenColumns(frozen);

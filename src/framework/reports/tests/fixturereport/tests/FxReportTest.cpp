@@ -134,6 +134,8 @@ TEST_F(FxReportTest, OpensOnItsFixedConditionWithFooterSumsOverEveryRow)
     const QString cell = report->dtsReport->fieldByName(QStringLiteral("Amount")).displayText();
     EXPECT_EQ(cell.size() - cell.indexOf(QLatin1Char('.')), 3) << cell.toStdString();
     EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("GoodsNo"))), QString());
+    EXPECT_EQ(report->dbgReport->footerText(report->dbgReport->columnOfField(QStringLiteral("GoodsName"))), QStringLiteral("合计"))
+        << "the first footer name is the column that shows the label";
     EXPECT_TRUE(report->tbB->isVisible()) << "明  细 of a summary";
     EXPECT_FALSE(report->tbC->isVisible());
     EXPECT_EQ(report->dbgReport->frozenColumns(), 2);
