@@ -28,25 +28,28 @@ void updateCostPrice(db::ProcedureCall& call)
                    &params);
     if (!found)
         return;
-    const double quantity = call.in("BuyQty").toDouble();
-    const double price = call.in("BuyPrice").toDouble();
-    const bool receipt = call.in("InOutFlag").toInt() == 0;
-    const double sign = receipt ? 1.0 : -1.0;
-    const double newStock = stock + sign * quantity;
-    const double newValue = stock * cost + sign * quantity * price;
-    double newCost = cost;
-    if (newStock > 1e-9 && newValue >= 0)
-        newCost = newValue / newStock;
-    else if (receipt && quantity > 0)
-        newCost = price;
-    else
+    const auto newCost = movedCostPrice(cost, stock, call.in("BuyQty").toDouble(), call.in("BuyPrice").toDouble(),
+                                        call.in("InOutFlag").toInt() == 0);
+    if (!newCost)
         return;
-    params.set(QStringLiteral("CostPrice"), newCost);
+    params.set(QStringLiteral("CostPrice"), *newCost);
     call.connection().execute(QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), &params);
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
 } // namespace
+
+std::optional<double> movedCostPrice(double cost, double stock, double quantity, double price, bool receipt)
+{
+    const double sign = receipt ? 1.0 : -1.0;
+    const double newStock = stock + sign * quantity;
+    const double newValue = stock * cost + sign * quantity * price;
+    if (newStock > 1e-9 && newValue >= 0)
+        return newValue / newStock;
+    if (receipt && quantity > 0)
+        return price;
+    return std::nullopt;
+}
 
 void keepLotCostPrice(db::Connection& connection, const QString& goodsNo)
 {

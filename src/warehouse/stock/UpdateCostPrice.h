@@ -13,12 +13,17 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace db { class Connection; }
 
 namespace stock {
 
 void registerUpdateCostPrice();
+
+// The cost price after quantity at price comes in (receipt) or goes out, from
+// the cost price and the stock of all stores before; none where it stays.
+std::optional<double> movedCostPrice(double cost, double stock, double quantity, double price, bool receipt);
 
 // Every lot row of the goods (CKCurrStoreDetail.CostPrice) takes the goods'
 // cost price, as each posting to a lot, P_UpdateCostPrice and the cost
