@@ -689,6 +689,14 @@ bool TypeCatalogue::searchIndexed(const QString& tableText, const QString& colum
     return columns.contains(column, Qt::CaseInsensitive);
 }
 
+std::int64_t TypeCatalogue::dataVersion(const QString& schema) const
+{
+    if (!handle_)
+        return -1;
+    const SchemaCache* cache = currentCache(schema.toLower(), schema);
+    return cache ? cache->dataVersion : -1;
+}
+
 std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema, const QString& table) const
 {
     std::vector<tsql::CatalogColumn> out;
