@@ -1,6 +1,9 @@
 #include "common/GoodsQueries.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+
+#include <optional>
 
 namespace common {
 
@@ -18,18 +21,31 @@ void openQuery(db::Connection& connection, db::DataSet& query, const QString& sq
     query.open();
 }
 
+// The rows of a lookup read as values, without a data set to hold them.
+template <class Each>
+void readRows(db::Connection& connection, const QString& sql, Bindings bindings, Each each)
+{
+    db::Parameters params;
+    for (const auto& [name, value] : bindings)
+        params.set(QString::fromLatin1(name), value);
+    db::forEachRow(connection, sql, each, &params);
+}
+
 double firstNumber(db::Connection& connection, const QString& sql, Bindings bindings)
 {
-    db::DataSet query;
-    openQuery(connection, query, sql, bindings);
-    return query.isEmpty() ? 0.0 : query.field(0).asFloat();
+    std::optional<double> first;
+    readRows(connection, sql, bindings, [&](const db::Row& row) {
+        if (!first)
+            first = row.toDouble(0);
+    });
+    return first.value_or(0.0);
 }
 
 bool hasRow(db::Connection& connection, const QString& sql, Bindings bindings)
 {
-    db::DataSet query;
-    openQuery(connection, query, sql, bindings);
-    return !query.isEmpty();
+    bool found = false;
+    readRows(connection, sql, bindings, [&](const db::Row&) { found = true; });
+    return found;
 }
 
 void openBomLines(db::Connection& connection, db::DataSet& dataSet, const QString& lineTable, const QString& goodsNo,

@@ -143,8 +143,18 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
                                         ":CKAmount, :PatchPrice,:PatchAmount,:Unit,:MixUnit,:UnitRate,:RelatedOrderNo,"
                                         ":OrderSerialNo,:Memo)")
                              .arg(table, amountColumn);
+    std::vector<double> costs;
+    if (atCost)
+        for (const Line& line : lines)
+            costs.push_back(common::GetGoodsPrice(connection, QString(), line.goodsNo, 1));
+    // One statement run for every line.
     db::Parameters p;
-    for (const Line& line : lines) {
+    std::size_t next = 0;
+    connection.executeEach(text, p, [&] {
+        if (next == lines.size())
+            return false;
+        const std::size_t at = next++;
+        const Line& line = lines[at];
         p.set(QStringLiteral("OrderNo"), orderNo);
         p.set(QStringLiteral("SerialNo"), line.serialNo);
         p.set(QStringLiteral("GoodsNo"), line.goodsNo);
@@ -157,9 +167,8 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         p.set(QStringLiteral("TaxAmount"), line.taxAmount);
         p.set(QStringLiteral("Amount"), line.amount);
         if (atCost) {
-            const double cost = common::GetGoodsPrice(connection, QString(), line.goodsNo, 1);
-            p.set(QStringLiteral("CKPrice"), cost);
-            p.set(QStringLiteral("CKAmount"), cost * line.quantity);
+            p.set(QStringLiteral("CKPrice"), costs[at]);
+            p.set(QStringLiteral("CKAmount"), costs[at] * line.quantity);
         } else {
             p.set(QStringLiteral("CKPrice"), line.price.value_or(0));
             p.set(QStringLiteral("CKAmount"), line.goodsAmount);
@@ -172,8 +181,8 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         p.set(QStringLiteral("RelatedOrderNo"), line.orderNo);
         p.set(QStringLiteral("OrderSerialNo"), line.serialNo);
         p.set(QStringLiteral("Memo"), line.memo);
-        connection.execute(text, &p);
-    }
+        return true;
+    });
     db::Parameters key;
     key.set(QStringLiteral("OrderNo"), orderNo);
     connection.execute(QStringLiteral("update %1 set    CKAmount=(       select sum(IsNull(CKAmount,0)) from %2 b       "

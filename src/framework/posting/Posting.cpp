@@ -8,6 +8,8 @@
 #include "platform/db/Rows.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace posting {
@@ -64,14 +66,13 @@ bool postedThroughSource(LinkedLines linked, const Line& line)
     return false;
 }
 
-void postLines(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
-               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked)
+// A call of each procedure per line, the lines in their order.
+void postLinesOneByOne(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                       bool updateCost, const QString& qtyFieldName, bool lots)
 {
     const bool book = qtyFieldName == Quantity;
     const int negInFlag = where.allowNegativeStock && book ? 0 : 1;
     for (const Line& line : lines) {
-        if (skipLinked && !book && postedThroughSource(where.linked, line))
-            continue;
         if (updateCost) {
             const bool atStockValue = where.costAtStockValue || !line.price;
             callUpdateCostPrice(connection, line.goodsNo, inOutFlag, line.quantity, atStockValue ? line.ckPrice : *line.price);
@@ -94,6 +95,35 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
         if ((storeAnswer == 1 || lotAnswer == 1) && !where.allowNegativeStock && book)
             refuseNegativeStock(connection, line, stock);
     }
+}
+
+StockBook& stockBook();
+
+void postLines(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked)
+{
+    const bool book = qtyFieldName == Quantity;
+    Lines own;
+    const bool skipping = skipLinked && !book && where.linked != LinkedLines::None;
+    if (skipping)
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(own),
+                     [&](const Line& line) { return !postedThroughSource(where.linked, line); });
+    const Lines& posted = skipping ? own : lines;
+    if (const auto& moveStock = stockBook().moveStock) {
+        StockMove move{where.storeNo, inOutFlag, qtyFieldName, lots, book && !where.allowNegativeStock, {}};
+        if (updateCost) {
+            move.costPrices.reserve(posted.size());
+            for (const Line& line : posted)
+                move.costPrices.push_back(where.costAtStockValue || !line.price ? line.ckPrice : *line.price);
+        }
+        std::optional<StockShortage> shortage;
+        if (moveStock(connection, posted, move, shortage)) {
+            if (shortage)
+                refuseNegativeStock(connection, posted[shortage->first], shortage->second);
+            return;
+        }
+    }
+    postLinesOneByOne(connection, posted, where, inOutFlag, updateCost, qtyFieldName, lots);
 }
 
 } // namespace
@@ -304,13 +334,13 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
 
 void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag)
 {
-    const auto& move = stockBook().moveStoreStock;
-    if (!move || where.storeNo.isEmpty()) {
-        postStockMovement(connection, lines, where, inOutFlag, false);
-        return;
-    }
-    if (const auto negative = move(connection, lines, where.storeNo, inOutFlag, !where.allowNegativeStock))
-        refuseNegativeStock(connection, lines[negative->first], negative->second);
+    postStockMovement(connection, lines, where, inOutFlag, false);
+}
+
+void postStockMovementByLine(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                             bool updateCost, const QString& qtyFieldName)
+{
+    postLinesOneByOne(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true);
 }
 
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,

@@ -91,6 +91,18 @@ private:
 // price, and anything else leaves the cost price as it was (none).
 std::optional<double> movedCostPrice(double stock, double cost, bool receipt, double quantity, double price);
 
+// What the lines of one posting move in the stock book.
+struct StockMove {
+    QString storeNo;                  // empty: only the cost price moves
+    int inOutFlag = Receipt;
+    QString column = Quantity;        // the stock column moved
+    bool lots = true;                 // the lots' rows move with the store's
+    bool refuseNegative = false;      // a line taking the book quantity below zero stops all
+    std::vector<double> costPrices;   // the price each line moves the cost price at; empty: it stays
+};
+// A refused line: its index and the stock it would take below zero.
+using StockShortage = std::pair<std::size_t, double>;
+
 // What the module keeping the stock tables registers: its procedures' calls.
 struct StockBook {
     // The goods' moving cost price after qty at price comes in (inOutFlag 0) or goes out.
@@ -120,17 +132,18 @@ struct StockBook {
     // true) of the latest date that holds the goods, the highest number among
     // those of that date; documents of any status count. 0 when there is none.
     std::function<double(db::Connection&, bool sale, const QString& partnerNo, const QString& goodsNo)> lastPrice;
-    // Moves the book quantity of the store's and the lots' rows by every
-    // line, in their order, as inOutCurrStock and inOutCurrStockDetail move
-    // it line by line (rows made where missing, the goods' lot cost prices
-    // kept), with the stock read once for the whole store. With
-    // refuseNegative nothing moves when a line would take its store's or its
-    // lot's book quantity below zero: the first such line is returned (its
-    // index in lines) with that stock, the store's before the lot's.
-    std::function<std::optional<std::pair<std::size_t, double>>(db::Connection&, const Lines& lines,
-                                                                const QString& storeNo, int inOutFlag,
-                                                                bool refuseNegative)>
-        moveStoreStock;
+    // Moves a document's lines at once, as updateCostPrice, inOutCurrStock and
+    // inOutCurrStockDetail move them line by line (see StockMove), reading
+    // the rows the lines touch once and writing each statement for all of
+    // them. Returns false, moving nothing, where it cannot end as the lines
+    // one by one would: a goods whose cost price moves on two lines (the
+    // second takes the price the first stored). With move.refuseNegative
+    // nothing moves when a line would take its store's or its lot's book
+    // quantity below zero: shortage gets the first such line (its index in
+    // lines) with that stock, the store's before the lot's.
+    std::function<bool(db::Connection&, const Lines& lines, const StockMove& move,
+                       std::optional<StockShortage>& shortage)>
+        moveStock;
 };
 // The first registration stands: a module copied from the stock module
 // keeps its own tables and procedures without taking over the book.
@@ -216,9 +229,12 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,
                                  int inOutFlag, bool updateCost, const QString& qtyFieldName = Quantity);
 // The book quantity moved by a count of the whole store (a stocktake's
-// lines) at once, with the refusal postStockMovement makes: the stock
-// book's moveStoreStock, else line by line.
+// lines), as postStockMovement moves it.
 void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag);
+// postStockMovement through the book's procedures, a call of each per line:
+// what the book's moveStock stands for, and its way where that declines.
+void postStockMovementByLine(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                             bool updateCost, const QString& qtyFieldName = Quantity);
 
 // JBGoods.LastBuyDate and LastBuyPrice from every line's price.
 void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QDate& date);

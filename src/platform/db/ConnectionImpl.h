@@ -97,6 +97,13 @@ struct Connection::Impl {
     struct CachedStatement {
         sqlite3_stmt* st = nullptr;
         std::uint64_t used = 0;
+        // Its result columns as last described, with what they were read
+        // under: the translations' generation (the catalogue changed by this
+        // process) and the main database's data version (by another).
+        std::shared_ptr<const std::vector<ColumnInfo>> columns;
+        std::vector<tsql::ColumnHint> columnHints;
+        std::uint64_t columnsGeneration = 0;
+        std::int64_t columnsVersion = -1;
     };
     static constexpr std::size_t kCachedStatements = 256;
     std::unordered_map<std::string, CachedStatement> statements;
@@ -146,7 +153,7 @@ struct Connection::Impl {
     void letGoOfMovedDatabases();
 
     // ---- statements, their cache, parameters and result columns (ConnectionStatements.cpp)
-    sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached);
+    sqlite3_stmt* prepare(const std::string& sql, const char** tail, bool& cached, CachedStatement** entry = nullptr);
     void finalizeStatements();
     bool anyStatementRunning() const;
     static const Parameter* boundParameter(const Parameters& params, const char* name, std::size_t place);
@@ -177,6 +184,10 @@ struct Connection::Impl {
     static FieldType fieldTypeOfDeclared(const char* declared);
     static FieldType fieldTypeOfHint(tsql::ColumnHint hint);
     std::vector<ColumnInfo> describe(sqlite3_stmt* st, const std::vector<tsql::ColumnHint>* hints);
+    // The same for a cached statement, described again only when what it was
+    // described under changed; its columns from the main database alone.
+    std::shared_ptr<const std::vector<ColumnInfo>> describeCached(CachedStatement& entry,
+                                                                  const std::vector<tsql::ColumnHint>* hints);
     void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run);
 
     // ---- transactions, locks and killed sessions (ConnectionTransactions.cpp)

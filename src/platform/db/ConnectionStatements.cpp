@@ -108,7 +108,7 @@ const std::string& Connection::Impl::chooseSearchForms(const std::string& sql, c
     return chosen;
 }
 
-sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tail, bool& cached)
+sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tail, bool& cached, CachedStatement** entry)
 {
     auto it = statements.find(sql);
     // A cached statement still stepping (a nested call running the same
@@ -118,6 +118,8 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
         cached = true;
         *tail = nullptr;
         it->second.used = ++statementUses;
+        if (entry)
+            *entry = &it->second;
         return it->second.st;
     }
     sqlite3_stmt* st = nullptr;
@@ -142,7 +144,9 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
                 statements.erase(oldest);
             }
         }
-        statements.emplace(sql, CachedStatement{st, ++statementUses});
+        const auto made = statements.emplace(sql, CachedStatement{st, ++statementUses});
+        if (entry)
+            *entry = &made.first->second;
         cached = true;
         *tail = nullptr;
     } else {
@@ -384,6 +388,27 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
     return columns;
 }
 
+std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(CachedStatement& entry,
+                                                                               const std::vector<tsql::ColumnHint>* hints)
+{
+    static const std::vector<tsql::ColumnHint> none;
+    const std::vector<tsql::ColumnHint>& given = hints ? *hints : none;
+    const std::uint64_t generation = tsql::translationCacheGeneration();
+    const std::int64_t version = catalogue.dataVersion(QStringLiteral("main"));
+    if (entry.columns && version >= 0 && entry.columnsGeneration == generation && entry.columnsVersion == version
+        && entry.columns->size() == static_cast<std::size_t>(sqlite3_column_count(entry.st)) && entry.columnHints == given)
+        return entry.columns;
+    auto columns = std::make_shared<const std::vector<ColumnInfo>>(describe(entry.st, hints));
+    const bool mainOnly = std::all_of(columns->begin(), columns->end(), [](const ColumnInfo& c) {
+        return c.database.isEmpty() || c.database == QLatin1String("main");
+    });
+    entry.columns = mainOnly ? columns : nullptr;
+    entry.columnHints = given;
+    entry.columnsGeneration = generation;
+    entry.columnsVersion = version;
+    return columns;
+}
+
 // Runs SQLite text (one or more statements) as it stands.
 void Connection::Impl::runStatements(const std::string& sqlText, const std::vector<tsql::ColumnHint>* hints, Run& run)
 {
@@ -395,7 +420,8 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
     for (;;) {
         const char* tail = nullptr;
         bool cached = false;
-        sqlite3_stmt* st = prepare(*text, &tail, cached);
+        CachedStatement* entry = nullptr;
+        sqlite3_stmt* st = prepare(*text, &tail, cached, &entry);
         std::string next;
         if (tail) {
             while (*tail && (isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
@@ -421,7 +447,10 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
             RowSink* sink = nullptr;
             if (run.sink && sqlite3_column_count(st) > 0) {
                 sink = run.takeSink();
-                sink->begin(describe(st, hints));
+                if (entry)
+                    sink->begin(*describeCached(*entry, hints));
+                else
+                    sink->begin(describe(st, hints));
             }
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW)

@@ -58,6 +58,10 @@ public:
     void endBatch() const override;
     // The same for a table by SQLite schema ("main", "MSDB", "temp") and name.
     std::vector<tsql::CatalogColumn> columnsIn(const QString& schema, const QString& table) const;
+    // SQLite's data_version of the schema: it changes when another connection
+    // committed to the file; -1 when SQLite cannot tell. What the catalogue
+    // keeps of the schema is read anew after it changed.
+    std::int64_t dataVersion(const QString& schema) const;
 
     // DDL in T-SQL. Each runs inside a savepoint: all or nothing.
     void createTable(const QString& tsqlCreateTable);

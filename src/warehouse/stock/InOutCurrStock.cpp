@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 namespace stock {
 
@@ -129,86 +131,201 @@ QString collated(const QString& text)
 
 } // namespace
 
-std::optional<std::pair<std::size_t, double>> moveStoreStock(db::Connection& connection, const posting::Lines& lines,
-                                                             const QString& storeNo, int inOutFlag, bool refuseNegative)
+namespace {
+
+// The goods' rows of a select, read a batch of goods at a time; `select`
+// takes the condition on GoodsNo for %1. Past a few thousand goods the
+// select runs once without it (condition "1=1"): the whole store is read
+// faster than so many batches.
+void forGoods(db::Connection& connection, const QString& select, const Parameters& base, const QStringList& goods,
+              const std::function<void(const db::Row&)>& each)
 {
+    constexpr qsizetype Batch = 200;
+    if (goods.size() > 20 * Batch) {
+        Parameters params = base;
+        db::forEachRow(connection, select.arg(QStringLiteral("1=1")), each, &params);
+        return;
+    }
+    for (qsizetype first = 0; first < goods.size(); first += Batch) {
+        Parameters params = base;
+        QStringList marks;
+        for (qsizetype i = first; i < std::min(first + Batch, goods.size()); ++i) {
+            const QString name = QStringLiteral("G%1").arg(i - first);
+            params.set(name, goods[i]);
+            marks << QLatin1Char(':') + name;
+        }
+        db::forEachRow(connection, select.arg(QStringLiteral("GoodsNo In (%1)").arg(marks.join(QLatin1Char(',')))), each,
+                       &params);
+    }
+}
+
+// One statement run for every entry of `runs`, prepared once.
+template <class Run, class Bind>
+void executeFor(db::Connection& connection, const QString& statement, const std::vector<Run>& runs, Bind bind)
+{
+    if (runs.empty())
+        return;
+    Parameters params;
+    std::size_t next = 0;
+    connection.executeEach(statement, params, [&] {
+        if (next == runs.size())
+            return false;
+        bind(params, runs[next++]);
+        return true;
+    });
+}
+
+} // namespace
+
+bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
+               std::optional<posting::StockShortage>& shortage)
+{
+    shortage.reset();
+    const QChar apart(0x1f);
+    const bool moveCost = !move.costPrices.empty();
+
+    // The goods, each by the key the server compares it by, named as its
+    // first line names it.
+    std::vector<QString> keys;
+    keys.reserve(lines.size());
+    QSet<QString> seen;
+    QStringList goods;
+    bool repeated = false;
+    for (const posting::Line& line : lines) {
+        keys.push_back(collated(line.goodsNo));
+        if (seen.contains(keys.back())) {
+            repeated = true;
+            continue;
+        }
+        seen.insert(keys.back());
+        goods << line.goodsNo;
+    }
+    if (moveCost && repeated)
+        return false;
+
+    // The cost price each line leaves, as P_UpdateCostPrice computes it over
+    // the stock of every store before the line moves it.
+    struct Cost {
+        double price = 0;
+        double stock = 0;
+    };
+    QHash<QString, Cost> costs;   // by goods
+    std::vector<std::pair<QString, double>> newCosts;
+    QStringList costMoved;
+    if (moveCost) {
+        forGoods(connection,
+                 QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
+                                "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
+                 {}, goods, [&](const db::Row& row) { costs[collated(row.toString(0))] = {row.toDouble(1), row.toDouble(2)}; });
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto found = costs.constFind(keys[i]);
+            if (found == costs.cend())
+                continue;
+            if (const auto cost = posting::movedCostPrice(found->stock, found->price, move.inOutFlag == posting::Receipt,
+                                                          lines[i].quantity, move.costPrices[i])) {
+                newCosts.emplace_back(lines[i].goodsNo, *cost);
+                costMoved << lines[i].goodsNo;
+            }
+        }
+    }
+
     struct Stock {
         double quantity = 0;
         bool stored = false;
     };
-    const QChar apart(0x1f);
-    Parameters store;
-    store.set(QStringLiteral("StoreNo"), storeNo);
-    QHash<QString, Stock> stores;   // by goods
-    db::forEachRow(connection, QStringLiteral("Select GoodsNo,IsNull(Quantity,0) From CKCurrStore Where StoreNo=:StoreNo"),
-                   [&](const db::Row& row) { stores[collated(row.toString(0))] = {row.toDouble(1), true}; }, &store);
-    QHash<QString, Stock> lots;     // by goods, lot and in-date
-    db::forEachRow(connection,
-                   QStringLiteral("Select GoodsNo,LotNo,InDate,IsNull(Quantity,0) From CKCurrStoreDetail Where StoreNo=:StoreNo"),
-                   [&](const db::Row& row) {
-                       lots[collated(row.toString(0)) + apart + collated(row.toString(1)) + apart
-                            + collated(row.value(2).toString())] = {row.toDouble(3), true};
-                   },
-                   &store);
-
-    // What each line finds and moves, in the lines' order; the first that
-    // would go below zero stops everything before a row is written.
-    struct Move {
-        QString storeKey, lotKey, lot;
+    // What each line moves, in the lines' order: a row missing is made by
+    // its first line, the others update it.
+    struct Write {
+        const posting::Line* line;
+        QString lot;
         Value inDate;
         double delta = 0;
     };
-    std::vector<Move> moves;
-    moves.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const posting::Line& line = lines[i];
-        Move move;
-        move.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
-        const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
-        move.inDate = Value(lotInDate(date));
-        move.storeKey = collated(line.goodsNo);
-        move.lotKey = move.storeKey + apart + collated(move.lot) + apart + collated(move.inDate.toString());
-        move.delta = inOutFlag == 1 ? -line.quantity : line.quantity;
-        Stock& inStore = stores[move.storeKey];
-        Stock& inLot = lots[move.lotKey];
-        const auto goesNegative = [&](const Stock& s) { return move.delta < 0 && s.quantity + move.delta < -1e-9; };
-        if (refuseNegative && (goesNegative(inStore) || goesNegative(inLot)))
-            return std::pair{i, goesNegative(inStore) ? inStore.quantity : inLot.quantity};
-        inStore.quantity += move.delta;
-        inLot.quantity += move.delta;
-        moves.push_back(std::move(move));
+    std::vector<Write> storeInserts, storeUpdates, lotInserts, lotUpdates;
+    std::size_t column = 0;
+    if (!move.storeNo.isEmpty()) {
+        // The column is one of the stock book's names, never the caller's text.
+        column = static_cast<std::size_t>(kColumns.indexOf(posting::checkedName(
+            QStringLiteral("column name"), move.column.trimmed().isEmpty() ? kColumns.first() : move.column.trimmed(),
+            kColumns)));
+        const QString& name = kColumns[static_cast<qsizetype>(column)];
+        Parameters store;
+        store.set(QStringLiteral("StoreNo"), move.storeNo);
+        QHash<QString, Stock> stores;   // by goods
+        forGoods(connection,
+                 QStringLiteral("Select GoodsNo,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2").arg(name, QStringLiteral("%1")),
+                 store, goods, [&](const db::Row& row) { stores[collated(row.toString(0))] = {row.toDouble(1), true}; });
+        QHash<QString, Stock> lots;     // by goods, lot and in-date
+        if (move.lots)
+            forGoods(connection,
+                     QStringLiteral("Select GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail Where StoreNo=:StoreNo And %2")
+                         .arg(name, QStringLiteral("%1")),
+                     store, goods, [&](const db::Row& row) {
+                         lots[collated(row.toString(0)) + apart + collated(row.toString(1)) + apart
+                              + collated(row.value(2).toString())] = {row.toDouble(3), true};
+                     });
+
+        // The first line that would go below zero stops everything before a
+        // row is written.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const posting::Line& line = lines[i];
+            Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity};
+            const auto goesNegative = [&](const Stock& s) { return write.delta < 0 && s.quantity + write.delta < -1e-9; };
+            Stock& inStore = stores[keys[i]];
+            Stock* inLot = nullptr;
+            if (move.lots) {
+                write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
+                const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
+                write.inDate = Value(lotInDate(date));
+                inLot = &lots[keys[i] + apart + collated(write.lot) + apart + collated(write.inDate.toString())];
+            }
+            if (move.refuseNegative && (goesNegative(inStore) || (inLot && goesNegative(*inLot)))) {
+                shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
+                return true;
+            }
+            inStore.quantity += write.delta;
+            (inStore.stored ? storeUpdates : storeInserts).push_back(write);
+            inStore.stored = true;
+            if (inLot) {
+                inLot->quantity += write.delta;
+                (inLot->stored ? lotUpdates : lotInserts).push_back(write);
+                inLot->stored = true;
+            }
+        }
     }
 
-    // Written line by line as the procedures write them (the same
-    // statements, so that the stored figures add up alike); a row missing
-    // is made by its first line. The stock is not read again.
-    QSet<QString> moved;   // the goods moved, by key
-    QStringList goods;     // and as their first line names them
-    const StockRow::Statements& inStore = storeRow().statements.front();
-    const StockRow::Statements& inLot = lotRow().statements.front();
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        const Move& move = moves[i];
-        const posting::Line& line = lines[i];
-        Parameters params;
-        params.set(QStringLiteral("GoodsNo"), line.goodsNo);
-        params.set(QStringLiteral("StoreNo"), storeNo);
-        params.set(QStringLiteral("Delta"), Value(move.delta));
-        Stock& storeStock = stores[move.storeKey];
-        connection.execute(storeStock.stored ? inStore.update : inStore.insert, &params);
-        storeStock.stored = true;
-        if (!moved.contains(move.storeKey)) {
-            moved.insert(move.storeKey);
-            goods << line.goodsNo;
-        }
-        params.set(QStringLiteral("LotNo"), move.lot);
-        params.set(QStringLiteral("InDate"), move.inDate);
-        params.set(QStringLiteral("ValiDay"), Value(line.valiDay));
-        Stock& lotStock = lots[move.lotKey];
-        connection.execute(lotStock.stored ? inLot.update : inLot.insert, &params);
-        lotStock.stored = true;
-    }
-    keepLotCostPrices(connection, goods);
-    return std::nullopt;
+    // Each statement once for all its lines; a row's insert before its updates.
+    executeFor(connection, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
+               [](Parameters& params, const std::pair<QString, double>& cost) {
+                   params.set(QStringLiteral("GoodsNo"), cost.first);
+                   params.set(QStringLiteral("CostPrice"), Value(cost.second));
+               });
+    const auto bind = [&](Parameters& params, const Write& write) {
+        params.set(QStringLiteral("GoodsNo"), write.line->goodsNo);
+        params.set(QStringLiteral("StoreNo"), move.storeNo);
+        params.set(QStringLiteral("Delta"), Value(write.delta));
+        if (write.inDate.isNull())
+            return;
+        params.set(QStringLiteral("LotNo"), write.lot);
+        params.set(QStringLiteral("InDate"), write.inDate);
+        params.set(QStringLiteral("ValiDay"), Value(write.line->valiDay));
+    };
+    const StockRow::Statements& inStore = storeRow().statements[column];
+    const StockRow::Statements& inLot = lotRow().statements[column];
+    executeFor(connection, inStore.insert, storeInserts, bind);
+    executeFor(connection, inStore.update, storeUpdates, bind);
+    executeFor(connection, inLot.insert, lotInserts, bind);
+    executeFor(connection, inLot.update, lotUpdates, bind);
+
+    // The lots of every goods whose cost price or lot stock moved hold its
+    // cost price.
+    QStringList kept = costMoved;
+    if (!move.storeNo.isEmpty() && move.lots)
+        for (const QString& goodsNo : goods)
+            if (!costMoved.contains(goodsNo))
+                kept << goodsNo;
+    keepLotCostPrices(connection, kept);
+    return true;
 }
 
 QDateTime lotInDate(const QDate& date)

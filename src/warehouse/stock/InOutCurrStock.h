@@ -36,12 +36,12 @@ void registerInOutCurrStock();
 // a document book many lines of few dates, so the last one is kept.
 QDateTime lotInDate(const QDate& date);
 
-// The stock book's moveStoreStock: the book quantity of the store's and the
-// lots' rows moved by every line, in their order, as the two procedures move
-// it line by line (see posting::StockBook), the store's and its lots' stock
-// read once. Rows are found as the server compares their keys (case and
-// trailing spaces aside); a line's lot and in-date as the procedure takes them.
-std::optional<std::pair<std::size_t, double>> moveStoreStock(db::Connection& connection, const posting::Lines& lines,
-                                                             const QString& storeNo, int inOutFlag, bool refuseNegative);
+// The stock book's moveStock (see posting::StockBook): a document's lines
+// moved at once, ending as P_UpdateCostPrice, P_InOutCurrStock and
+// P_InOutCurrStockDetail called for each line in turn would leave them. Rows
+// are found as the server compares their keys (case and trailing spaces
+// aside); a line's lot and in-date as the procedure takes them.
+bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
+               std::optional<posting::StockShortage>& shortage);
 
 } // namespace stock

@@ -170,7 +170,7 @@ void registerStockBook()
          .resetOpeningStock = resetOpeningStock,
          .lookupLot = lookupLot,
          .lastPrice = lastPrice,
-         .moveStoreStock = moveStoreStock});
+         .moveStock = moveStock});
 }
 
 } // namespace stock

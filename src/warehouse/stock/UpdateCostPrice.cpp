@@ -61,8 +61,11 @@ void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
             params.set(name, goodsNos[i]);
             marks << QLatin1Char(':') + name;
         }
+        // Rows that hold the price already are left as they are.
         connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
-                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo In (%1)")
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo In (%1) And "
+                                          "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))")
                                .arg(marks.join(QLatin1Char(','))),
                            &params);
     }

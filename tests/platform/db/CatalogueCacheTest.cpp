@@ -41,6 +41,24 @@ TEST_F(DbFixture, KeptColumnsFollowEveryChangeOfTheTable)
     EXPECT_DOUBLE_EQ(scalar(*mine, "select P from Price").toDouble(), 1.2346);
 }
 
+// A query run again describes its result columns as the table stands now:
+// after this connection's change and after another's.
+TEST_F(DbFixture, RepeatedQueryDescribesItsColumnsAsTheTableStands)
+{
+    auto mine = connect();
+    auto other = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    const auto scale = [&] { return query(*mine, "select GoodsNo, P from Price").columns.at(1).scale; };
+    EXPECT_EQ(scale(), 2);
+    EXPECT_EQ(scale(), 2);
+    other->execute("alter table Price alter column P numeric(18,4)");
+    EXPECT_EQ(scale(), 4) << "another connection's change";
+    mine->execute("alter table Price alter column P numeric(18,1)");
+    EXPECT_EQ(scale(), 1) << "this connection's change";
+    mine->execute("alter table Price add Q int");
+    EXPECT_EQ(query(*mine, "select * from Price").columns.size(), 3u);
+}
+
 // A translation asks whether the database changed once per batch: a batch
 // that failed halfway does not keep later ones from seeing another
 // connection's change.

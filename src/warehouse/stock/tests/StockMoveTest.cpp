@@ -1,0 +1,135 @@
+// A document's lines moved at once end as the same lines moved through the
+// procedures one by one: every stock and lot row, the goods' and the lots'
+// cost prices, and the refusal of the first line that would go below zero.
+#include "support/AccountFixture.h"
+
+#include "framework/posting/Posting.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Rows.h"
+
+#include <QDate>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+posting::Line line(const char* goods, double quantity, std::optional<double> price = std::nullopt, const char* lot = "",
+                   QDate inDate = {})
+{
+    posting::Line l;
+    l.goodsNo = QString::fromUtf8(goods);
+    l.goodsName = l.goodsNo.trimmed().toUpper();
+    l.quantity = quantity;
+    l.price = price;
+    l.ckPrice = 4.125;
+    l.lotNo = QString::fromUtf8(lot);
+    l.inDate = inDate;
+    l.valiDay = 30;
+    return l;
+}
+
+struct Case {
+    const char* what;
+    posting::Lines lines;
+    int inOut = posting::Receipt;
+    bool updateCost = false;
+    QString column = posting::Quantity;
+    QString store = QStringLiteral("S1");
+    bool allowNegative = false;
+    bool refused = false;
+};
+
+class StockMove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
+        account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S2','S2','S2')");
+        for (const char* goods : {"G1", "G2", "G3", "G4"})
+            account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values('%1','%1','%1',7.3333)")
+                             .arg(QLatin1String(goods)));
+        account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity,WillOutQty) Values('G1','S1',10.5,2)");
+        account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G1','S2',3.25)");
+        account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G2','S1',4)");
+        account.exec("Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values('G4','S2',-2)");
+        account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','L1','2024-03-01',4.5)");
+        account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','无','1999-01-01',6)");
+        account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G2','S1','无','1999-01-01',4)");
+    }
+
+    QStringList figures()
+    {
+        QStringList all;
+        const auto read = [&](const char* sql, int columns) {
+            db::forEachRow(account.connection(), QString::fromUtf8(sql), [&](const db::Row& r) {
+                QStringList cells;
+                for (int c = 0; c < columns; ++c)
+                    cells << r.value(c).toString();
+                all << cells.join('|');
+            });
+        };
+        read("Select GoodsNo,CostPrice From JBGoods Order By GoodsNo", 2);
+        read("Select GoodsNo,StoreNo,Quantity,WillInQty,WillOutQty From CKCurrStore Order By GoodsNo,StoreNo", 5);
+        read("Select GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,WillOutQty,CostPrice From CKCurrStoreDetail "
+             "Order By GoodsNo,StoreNo,LotNo,InDate", 8);
+        return all;
+    }
+
+    // The figures after the lines moved, or the refusal's text.
+    std::pair<QStringList, QString> posted(const Case& c, bool byLine)
+    {
+        const posting::StockPosting where{"frmTest", c.store, c.allowNegative};
+        std::pair<QStringList, QString> result;
+        account.connection().beginTrans();
+        try {
+            if (byLine)
+                posting::postStockMovementByLine(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+            else
+                posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+            result.first = figures();
+        } catch (const posting::StockRefusal& refusal) {
+            result.second = refusal.text();
+        }
+        if (account.connection().inTransaction())
+            account.connection().rollbackTrans();
+        return result;
+    }
+
+    testing_support::AccountFixture account;
+};
+
+TEST_F(StockMove, LinesMovedAtOnceEndAsTheyDoOneByOne)
+{
+    const QDate march(2024, 3, 1);
+    const Case cases[] = {
+        {"a receipt moving the cost price over both stores, rows made where missing, goods in any case",
+         {line("g1 ", 2.3333, 10.37, "l1", march), line("G2", 1.5, 8.1), line("G3", 3, 9.99, "L9", QDate(2024, 4, 2)),
+          line("G4", 1, 5)},
+         posting::Receipt, true},
+        {"cost at the stock value where a line has no price", {line("G1", 4), line("G3", 2)}, posting::Receipt, true},
+        {"a receipt taken back", {line("G1", 2, 12.5, "L1", march), line("G2", 4, 1)}, posting::Issue, true},
+        {"a goods on two lines moving its cost price",
+         {line("G1", 1, 20), line("G2", 1, 3), line("g1", 2, 30, "L1", march)}, posting::Receipt, true},
+        {"the cost price only, no store", {line("G1", 2, 11), line("G3", 1, 2)}, posting::Receipt, true, posting::Quantity,
+         QString()},
+        {"a goods on two lines, stock only", {line("G1", 2), line("G2", 1), line("G1 ", 1.25, {}, "L1", march)},
+         posting::Issue},
+        {"a reservation, never refused", {line("G1", 5), line("G3", 2)}, posting::Issue, false, posting::WillOutQty},
+        {"the store's stock refused first", {line("G2", 1), line("G1", 11), line("G2", 5)}, posting::Issue, true,
+         posting::Quantity, QStringLiteral("S1"), false, true},
+        {"the lot's stock refused", {line("G1", 1), line("G1", 5, {}, "L1", march)}, posting::Issue, false,
+         posting::Quantity, QStringLiteral("S1"), false, true},
+        {"below zero where the account allows it", {line("G2", 9), line("G3", 1)}, posting::Issue, true,
+         posting::Quantity, QStringLiteral("S1"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto byLine = posted(c, true);
+        const auto atOnce = posted(c, false);
+        EXPECT_EQ(atOnce.first, byLine.first);
+        EXPECT_EQ(atOnce.second, byLine.second);
+        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+    }
+}
+
+} // namespace
