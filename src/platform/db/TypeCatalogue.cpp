@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace db {
 
@@ -647,6 +648,16 @@ void TypeCatalogue::ensureCatalogue(sqlite3* handle, const QString& schema)
                                     "prec INTEGER, scale INTEGER, identity INTEGER, nullable INTEGER, pk INTEGER, "
                                     "PRIMARY KEY(tbl, col))")
                          .arg(quoteIdentifier(schema)));
+    // A table's columns are read in their order from this index alone (the
+    // first translation of every statement asks for them). A database made
+    // before it gets it when first reached; where that database is busy it
+    // waits for the next time, the lookup meanwhile sorting the rows itself.
+    try {
+        execSql(handle, QStringLiteral("CREATE INDEX IF NOT EXISTS %1.__columns_in_order ON __columns"
+                                        "(tbl, ordinal, col, type, length, prec, scale, identity, nullable, pk)")
+                             .arg(quoteIdentifier(schema)));
+    } catch (const Error&) {
+    }
 }
 
 bool TypeCatalogue::searchIndexed(const QString& tableText, const QString& column) const
@@ -711,11 +722,24 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
     const QByteArray t = table.toUtf8();
     sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
     int rc = SQLITE_ROW;
+    // The table's name and the few type names repeat from row to row: each
+    // distinct spelling is made into a QString once and shared.
+    const auto shared = [st](int column, QByteArray& lastBytes, QString& last) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        const int size = sqlite3_column_bytes(st, column);
+        if (last.isNull() || lastBytes.size() != size || std::memcmp(lastBytes.constData(), text, std::size_t(size)) != 0) {
+            lastBytes = QByteArray(text, size);
+            last = QString::fromUtf8(lastBytes);
+        }
+        return last;
+    };
+    QByteArray tableBytes, typeBytes;
+    QString tableName, typeName;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         tsql::CatalogColumn c;
-        c.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        c.type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        c.table = shared(0, tableBytes, tableName);
+        c.name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), sqlite3_column_bytes(st, 1));
+        c.type = shared(2, typeBytes, typeName);
         c.length = sqlite3_column_int(st, 3);
         c.precision = sqlite3_column_int(st, 4);
         c.scale = sqlite3_column_int(st, 5);
@@ -730,8 +754,14 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
         // A text column declared without the server's collation compares
         // case-sensitively (COLLATE ..._CS_AS / _BIN).
         const QByteArray s = schema.toUtf8();
+        const QChar* lastType = nullptr;   // the rows share each type's text
+        bool textType = false;
         for (tsql::CatalogColumn& c : out) {
-            if (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("text"))) {
+            if (c.type.constData() != lastType) {
+                lastType = c.type.constData();
+                textType = c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("text"));
+            }
+            if (textType) {
                 const char* collation = nullptr;
                 if (sqlite3_table_column_metadata(handle_, s.constData(), t.constData(), c.name.toUtf8().constData(), nullptr,
                                                   &collation, nullptr, nullptr, nullptr) == SQLITE_OK)

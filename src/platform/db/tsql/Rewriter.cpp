@@ -363,16 +363,37 @@ ExprType Rewriter::columnType(QStringView qualifier, QStringView column, const S
 
 std::optional<ExprType> Rewriter::catalogueColumnType(const CatalogTable& table, QStringView column)
 {
-    for (std::size_t k = 0; k < table.columns.size(); ++k) {
-        const CatalogColumn& c = table.columns[k];
-        if (sameName(c.name, column)) {
-            lastColumn_ = table.outColumn(k);
-            lastFromCatalogue_ = true;
-            caseSensitiveRefs_ += c.caseSensitive ? 1 : 0;
-            return lastColumn_->exprType;
-        }
+    std::size_t k = 0;
+    const CatalogColumn* c = table.find(column, &k);
+    if (!c)
+        return std::nullopt;
+    lastColumn_ = table.outColumn(k);
+    lastFromCatalogue_ = true;
+    caseSensitiveRefs_ += c->caseSensitive ? 1 : 0;
+    return lastColumn_->exprType;
+}
+
+const CatalogColumn* Rewriter::CatalogTable::find(QStringView name, std::size_t* at) const
+{
+    constexpr std::size_t kScanned = 16;   // narrower tables are scanned
+    if (columns.size() <= kScanned) {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            if (sameName(columns[k].name, name)) {
+                *at = k;
+                return &columns[k];
+            }
+        return nullptr;
     }
-    return std::nullopt;
+    if (byName.isEmpty()) {
+        byName.reserve(qsizetype(columns.size()));
+        for (std::size_t k = columns.size(); k-- > 0;)
+            byName.insert(lowerCase(columns[k].name), k);   // the first of two spellings wins
+    }
+    const auto it = byName.constFind(lowerCase(name));
+    if (it == byName.constEnd())
+        return nullptr;
+    *at = *it;
+    return &columns[*it];
 }
 
 const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStringView column)
@@ -421,11 +442,11 @@ OutColumn Rewriter::outColumnOf(const CatalogColumn& c)
 
 QString Rewriter::typeText(const CatalogColumn& c)
 {
-    const QString type = c.type.toLower();
+    const QString type = lowerCase(c.type);
     if (type.contains(QLatin1String("char")) || type == QLatin1String("varbinary") || type == QLatin1String("binary"))
-        return QStringLiteral("%1(%2)").arg(type).arg(c.length > 0 ? c.length : 8000);
+        return type + u'(' + QString::number(c.length > 0 ? c.length : 8000) + u')';
     if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
-        return QStringLiteral("%1(%2,%3)").arg(type).arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+        return type + u'(' + QString::number(c.precision > 0 ? c.precision : 18) + u',' + QString::number(c.scale) + u')';
     return type;
 }
 

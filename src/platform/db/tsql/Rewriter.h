@@ -219,6 +219,11 @@ private:
         std::vector<CatalogColumn> columns;
         mutable std::vector<std::optional<OutColumn>> out;
         const OutColumn& outColumn(std::size_t k) const;
+        // The column of that name (any case); null when the table has none.
+        // A wide table is searched through an index by lower-case name,
+        // made at the first search.
+        const CatalogColumn* find(QStringView name, std::size_t* at) const;
+        mutable QHash<QString, std::size_t> byName;
     };
     struct Query {
         QString sql;
