@@ -238,7 +238,7 @@ void Connection::Impl::reachNamedDatabases(const tsql::StatementFacts& facts)
 
 bool Connection::Impl::isReached(const QString& database) const
 {
-    for (const QString& name : reached)
+    for (const QString& name : std::as_const(reached))
         if (name.compare(database, Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -104,7 +104,7 @@ bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Para
     for (const tsql::SqlStep::StoredParameter& stored : step.storedParameters) {
         const Parameter* p = next < items.size() && sameName(items[next].name, stored.name) ? &items[next]
                                                                                              : params->find(stored.name);
-        if (!p || !tsql::isStoredAsGiven(*stored.column, p->value))
+        if (!p || !tsql::isStoredAsGiven(stored.rule, stored.column->type, p->value))
             return false;
         next = std::size_t(p - items.data()) + 1;
     }

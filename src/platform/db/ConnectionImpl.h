@@ -173,8 +173,7 @@ struct Connection::Impl {
         sqlite3_stmt* st;
         char text[512];
         int used = 0;
-        int borrowed[16];
-        int borrowedCount = 0;
+        bool borrowed = false;   // text is bound from `text`
         bool large = false;
     };
     static void bindText(Bindings& bindings, int i, const QString& text);

@@ -228,13 +228,11 @@ void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* para
 
 void Connection::Impl::Bindings::release()
 {
-    if (large) {
+    // One call unbinds them all: each unbinding by itself would take the
+    // connection's mutex again.
+    if (large || borrowed)
         sqlite3_clear_bindings(st);
-    } else {
-        for (int k = 0; k < borrowedCount; ++k)
-            sqlite3_bind_null(st, borrowed[k]);
-    }
-    borrowedCount = 0;
+    borrowed = false;
     used = 0;
     large = false;
 }
@@ -244,8 +242,7 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
     const qsizetype size = text.size();
     if (size > Bindings::kSmallValue)
         bindings.large = true;
-    if (size <= qsizetype(sizeof bindings.text) - bindings.used
-        && bindings.borrowedCount < int(std::size(bindings.borrowed))) {
+    if (size <= qsizetype(sizeof bindings.text) - bindings.used) {
         char* ascii = bindings.text + bindings.used;
         const QChar* utf16 = text.constData();
         qsizetype k = 0;
@@ -254,7 +251,7 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
         if (k == size) {
             sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
             bindings.used += static_cast<int>(size);
-            bindings.borrowed[bindings.borrowedCount++] = i;
+            bindings.borrowed = true;
             return;
         }
     }
@@ -274,11 +271,13 @@ void Connection::Impl::bindValue(Bindings& bindings, int i, const Value& value, 
         sqlite3_bind_double(st, i, value.toDouble());
         break;
     case Value::Type::Text: {
-        QString text = value.toString();
+        const QString& text = *value.text();
         if (type == FieldType::DateTime) {
             const QDateTime dt = parseDateTime(text);
-            if (dt.isValid())
-                text = canonicalDateTime(dt);
+            if (dt.isValid()) {
+                bindText(bindings, i, canonicalDateTime(dt));
+                break;
+            }
         }
         bindText(bindings, i, text);
         break;
@@ -556,7 +555,8 @@ bool repeatedValuesStoredAsGiven(RepeatedPlan& plan, const Parameters& params)
     const std::vector<Parameter>& items = params.items();
     for (std::size_t k = 0; k < plan.storedSlots.size(); ++k) {
         const int slot = plan.storedSlots[k];
-        if (slot < 0 || !tsql::isStoredAsGiven(*step.storedParameters[k].column, items[std::size_t(slot)].value))
+        const tsql::SqlStep::StoredParameter& stored = step.storedParameters[k];
+        if (slot < 0 || !tsql::isStoredAsGiven(stored.rule, stored.column->type, items[std::size_t(slot)].value))
             return false;
     }
     return true;

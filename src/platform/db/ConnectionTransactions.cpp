@@ -73,7 +73,7 @@ void Connection::Impl::lockForTransaction(const tsql::StatementFacts& facts)
         return;
     if (facts.touches(QStringLiteral("MSDB")))
         lockMsdbForTransaction();
-    for (const QString& database : reached)
+    for (const QString& database : std::as_const(reached))
         if (facts.touches(database))
             lockReachedForTransaction(database);
 }

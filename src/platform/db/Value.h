@@ -36,6 +36,8 @@ public:
     std::int64_t toInt() const;
     double toDouble() const;
     QString toString() const;
+    // The text a Text value holds, read in place (no copy); null for others.
+    const QString* text() const { return std::get_if<QString>(&data_); }
     bool toBool() const;
     QDateTime toDateTime() const;
     QByteArray toBlob() const;

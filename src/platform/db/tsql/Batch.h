@@ -27,6 +27,18 @@ struct TableName {
     bool operator==(const TableName&) const = default;
 };
 
+// What a value bound for a column must be for the column to store it as
+// given (isStoredAsGiven): the column's kind, scale, length and limit read
+// once from its type, not for every value bound.
+struct StoredRule {
+    enum class Kind : std::uint8_t { Never, Numeric, Integer, BoundedText };
+    Kind kind = Kind::Never;
+    bool limitHeld = false;   // the limit itself is a value of the type (money, smallmoney)
+    int scale = 0;            // Numeric: the places kept
+    int length = 0;           // BoundedText: the characters held
+    double limit = 0;         // Numeric: the magnitude its values stay below (or up to)
+};
+
 // What the connection needs to know about a statement besides its text:
 // what it reaches and what it changes in the schema. Gathered while the
 // statement is translated, so that nothing reads the SQL text again.
@@ -69,6 +81,7 @@ struct SqlStep {
     struct StoredParameter {
         QString name;
         std::shared_ptr<const CatalogColumn> column;
+        StoredRule rule;   // of the column, worked out once (storedRule)
     };
     std::vector<StoredParameter> storedParameters;
     std::string sqlAsGiven;

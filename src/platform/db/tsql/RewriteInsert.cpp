@@ -150,7 +150,7 @@ Rewriter::Written Rewriter::writtenValue(const CatalogColumn* column, TokenRange
         return {value, value};
     if (tokens.e != tokens.b + 1 || !t_[tokens.b].is(K::Parameter) || !storedParams_)
         return {form, form};
-    storedParams_->push_back({t_[tokens.b].value, std::make_shared<const CatalogColumn>(*column)});
+    storedParams_->push_back({t_[tokens.b].value, std::make_shared<const CatalogColumn>(*column), storedRule(*column)});
     return {form, value};
 }
 

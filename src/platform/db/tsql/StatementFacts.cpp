@@ -1,4 +1,5 @@
 #include "platform/db/tsql/Batch.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -6,11 +7,13 @@ namespace db::tsql {
 
 bool StatementFacts::touches(const QString& schema) const
 {
+    // Asked before every statement run in a transaction: the names are
+    // compared in place, most of them told apart by their length.
     for (const TableName& t : tables)
-        if (t.schema.compare(schema, Qt::CaseInsensitive) == 0)
+        if (sameName(t.schema, schema))
             return true;
     for (const TableName& t : objectIds)
-        if (t.schema.compare(schema, Qt::CaseInsensitive) == 0)
+        if (sameName(t.schema, schema))
             return true;
     return false;
 }

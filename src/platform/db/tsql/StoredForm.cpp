@@ -66,12 +66,6 @@ double numericLimit(const CatalogColumn& col)
     return std::pow(10.0, (col.precision > 0 ? col.precision : 18) - col.scale);
 }
 
-bool inRange(const CatalogColumn& col, double magnitude)
-{
-    return col.type.startsWith(QLatin1Char('n')) || col.type.startsWith(QLatin1Char('d')) ? magnitude < numericLimit(col)
-                                                                                          : magnitude <= numericLimit(col);
-}
-
 // Text fits a column of n characters (code units counted first: as many or
 // more than the characters).
 bool fits(const QString& text, int n)
@@ -121,31 +115,57 @@ QString storedForm(const CatalogColumn& col, const QString& name)
     return {};
 }
 
-bool isStoredAsGiven(const CatalogColumn& col, const Value& value)
+StoredRule storedRule(const CatalogColumn& col)
+{
+    StoredRule rule;
+    if (isNumeric(col)) {
+        rule.kind = StoredRule::Kind::Numeric;
+        rule.scale = col.scale;
+        rule.limit = numericLimit(col);
+        rule.limitHeld = !(col.type.startsWith(QLatin1Char('n')) || col.type.startsWith(QLatin1Char('d')));
+    } else if (isInteger(col)) {
+        rule.kind = StoredRule::Kind::Integer;
+    } else if (isBoundedText(col)) {
+        rule.kind = StoredRule::Kind::BoundedText;
+        rule.length = col.length;
+    }
+    return rule;
+}
+
+bool isStoredAsGiven(const StoredRule& rule, const QString& type, const Value& value)
 {
     if (value.isNull())
         return true;
-    if (isNumeric(col)) {
+    const auto inRange = [&rule](double magnitude) { return rule.limitHeld ? magnitude <= rule.limit : magnitude < rule.limit; };
+    switch (rule.kind) {
+    case StoredRule::Kind::Numeric:
         switch (value.type()) {
         case Value::Type::Integer: {
             constexpr std::int64_t exact = std::int64_t(1) << 53;   // the column makes it that double
             const std::int64_t v = value.toInt();
-            return v > -exact && v < exact && inRange(col, std::fabs(static_cast<double>(v)));
+            return v > -exact && v < exact && inRange(std::fabs(static_cast<double>(v)));
         }
         case Value::Type::Real: {
             const double d = value.toDouble();
             if (!std::isfinite(d))
-                throw serverError(ServerError::Overflow, {QStringLiteral("float"), col.type});
-            return isRoundedTo(d, col.scale) && inRange(col, std::fabs(d));
+                throw serverError(ServerError::Overflow, {QStringLiteral("float"), type});
+            return isRoundedTo(d, rule.scale) && inRange(std::fabs(d));
         }
         default: return false;
         }
+    case StoredRule::Kind::Integer: return value.type() == Value::Type::Integer;
+    case StoredRule::Kind::BoundedText: {
+        const QString* text = value.text();
+        return text && fits(*text, rule.length);
     }
-    if (isInteger(col))
-        return value.type() == Value::Type::Integer;
-    if (isBoundedText(col))
-        return value.type() == Value::Type::Text && fits(value.toString(), col.length);
+    case StoredRule::Kind::Never: return false;
+    }
     return false;
+}
+
+bool isStoredAsGiven(const CatalogColumn& col, const Value& value)
+{
+    return isStoredAsGiven(storedRule(col), col.type, value);
 }
 
 } // namespace db::tsql

@@ -86,6 +86,10 @@ QString storedForm(const CatalogColumn& col, const QString& value);
 // A number the column can never hold (infinity, NaN) throws the overflow
 // error: bound as it is, SQLite would store NaN as NULL.
 bool isStoredAsGiven(const CatalogColumn& col, const Value& value);
+// The same with the column's rule worked out beforehand; `type` names the
+// column's type in the overflow error.
+StoredRule storedRule(const CatalogColumn& col);
+bool isStoredAsGiven(const StoredRule& rule, const QString& type, const Value& value);
 // `rounded`, a number already at the scale of a numeric(precision, scale),
 // money or smallmoney `type`, checked against the type's range: beyond it
 // the statement fails with the server's arithmetic overflow (8115).
