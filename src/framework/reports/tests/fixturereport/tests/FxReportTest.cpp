@@ -458,10 +458,9 @@ TEST_F(FxReportTest, ADocumentThatRefusesToCloseIsBroughtForwardNotDuplicated)
     delete ui::subWindowOf(first);
 }
 
-// A report closed (or freed) while the document it opened is still open:
-// the document goes with it, and a later change of skin finds nothing freed.
 // A report closed (or freed) while a window it opened is still open: the
-// window goes with it, and later changes of skin find nothing freed.
+// window goes with it, and later changes of skin find nothing freed. Three
+// rounds: a freed window still known to Qt is met once its memory is reused.
 TEST_F(FxReportTest, AWindowOpenedByAReportGoesWithItAndTheSkinChangesAfter)
 {
     struct Case {
@@ -477,7 +476,7 @@ TEST_F(FxReportTest, AWindowOpenedByAReportGoesWithItAndTheSkinChangesAfter)
         {"TfrmFxQrySaleDetail", "进货订单", "frmBuyOrder", true},
         {"TfrmFxQrySaleDetail", "工序交接单", "frmSCMove", true},
     };
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 3; ++round)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.opened) + (c.deleted ? " deleted" : " closed"));
             QPointer<TfrmRootReport> report = open(QString::fromLatin1(c.report));
@@ -498,7 +497,6 @@ TEST_F(FxReportTest, AWindowOpenedByAReportGoesWithItAndTheSkinChangesAfter)
                 delete ui::subWindowOf(report);
             else
                 EXPECT_TRUE(ui::closeForm(report));
-            testing_support::settle();
             testing_support::settle();
             EXPECT_TRUE(report.isNull());
             EXPECT_TRUE(opened.isNull()) << "freed with the report";
@@ -524,9 +522,7 @@ TEST_F(FxReportTest, ADocumentWithUnsavedEditsAsksBeforeItGoesWithItsReport)
 
         script.answer(answer, u("数据没有保存，确实要退出吗？"));
         EXPECT_TRUE(ui::closeForm(detail));
-        // The report goes, then its document is asked to close, then freed.
-        for (int step = 0; step < 3; ++step)
-            testing_support::settle();
+        testing_support::settle();
         {
             testing_support::ProgramSkin skin;
             testing_support::settle();
