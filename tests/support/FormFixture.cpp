@@ -14,8 +14,12 @@ namespace testing_support {
 
 void settle()
 {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Twice: a form freed in the first round may leave a form it owned to
+    // close in the second.
+    for (int round = 0; round < 2; ++round) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void typeInto(QLineEdit* box, const QString& text)

@@ -67,13 +67,18 @@ inline QWidget* drillRow(QMdiArea& area, framework::TfrmRootReport* report)
     return nullptr;
 }
 
-// Deletes every window of the area, the newest first, so that the windows
-// a drill-down opened go before the report that owns them.
-inline void deleteWindows(QMdiArea& area)
+// Deletes the windows of the area the newest first, so that the windows a
+// drill-down opened go before the report that owns them: every window, or
+// the oldest given and those opened after it.
+inline void deleteWindows(QMdiArea& area, QMdiSubWindow* oldest = nullptr)
 {
     const QList<QMdiSubWindow*> windows = area.subWindowList(QMdiArea::CreationOrder);
-    for (auto sub = windows.rbegin(); sub != windows.rend(); ++sub)
+    for (auto sub = windows.rbegin(); sub != windows.rend(); ++sub) {
+        const bool last = *sub == oldest;
         delete *sub;
+        if (last)
+            break;
+    }
     settle();
 }
 

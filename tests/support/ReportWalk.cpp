@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/Screenshots.h"
 
 #include <QLabel>
@@ -158,8 +159,7 @@ void ReportWalk::walk(const framework::ReportRow& row)
         settle();
         saveScreenshot(report, picturePrefix + QLatin1Char('_') + family);
     }
-    delete ui::subWindowOf(report);
-    settle();
+    deleteWindows(area, ui::subWindowOf(report));
 }
 
 } // namespace testing_support

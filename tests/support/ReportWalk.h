@@ -4,7 +4,8 @@
 // footer, drill-key, document, cost and chart columns found among the fields
 // of its rows, its first row drilled (the detail report or document window
 // found, owned by the report, on the row's key or number) and its
-// explanation checked; the first report of each family is pictured. A report
+// explanation checked; the first report of each family is pictured; the
+// windows it opened are deleted, the newest first, then the report. A report
 // added to a module's table joins the walk by itself.
 
 #include "framework/reports/ReportTable.h"

@@ -386,9 +386,12 @@ void setOwner(QWidget* owned, QWidget* owner)
     owned->setProperty(OwnerProperty, QVariant::fromValue<QObject*>(owner));
     QObject::connect(owner, &QObject::destroyed, owned, [owned] {
         // The owner is gone: a form that stays open (its close refused, or not
-        // deleted on close) must not name it any longer.
+        // deleted on close) must not name it any longer. The form closes once
+        // the owner's destruction is over: closed from inside it, Qt took up
+        // the owner's half-destroyed window again and a later style sheet
+        // reached it after it was freed.
         owned->setProperty(OwnerProperty, QVariant());
-        closeForm(owned);
+        closeFormLater(owned);
     });
 }
 

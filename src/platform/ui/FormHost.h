@@ -84,7 +84,8 @@ int runFormModal(QWidget* form);
 void setModalResult(QWidget* form, int result);
 int modalResult(const QWidget* form);
 
-// The owned form closes when its owner is destroyed.
+// The owned form closes through its host (so it may ask first, and stay)
+// once its owner has been destroyed.
 void setOwner(QWidget* owned, QWidget* owner);
 QWidget* ownerOf(const QWidget* owned);
 

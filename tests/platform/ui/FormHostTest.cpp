@@ -97,6 +97,37 @@ TEST_F(MdiFixture, OwnedFormsCloseWithTheirOwner)
     EXPECT_TRUE(owned.isNull());
 }
 
+// The owned form is asked to close once its owner is gone, not from inside
+// the owner's destruction, whichever of the two goes first.
+TEST_F(MdiFixture, AnOwnedFormClosesAfterItsOwnerIsFreedInAnyOrder)
+{
+    enum class Gone { OwnerDeleted, OwnerClosed, OwnedDeletedFirst };
+    for (Gone gone : {Gone::OwnerDeleted, Gone::OwnerClosed, Gone::OwnedDeletedFirst}) {
+        SCOPED_TRACE(int(gone));
+        QPointer<HostedForm> owner = ui::openMdiNew<HostedForm>();
+        QPointer<OtherForm> owned = ui::openMdiNew<OtherForm>();
+        ui::setOwner(owned, owner);
+        switch (gone) {
+        case Gone::OwnerDeleted:
+            delete ui::subWindowOf(owner);
+            ASSERT_TRUE(owned);
+            EXPECT_EQ(owned->closes, 0) << "not while the owner is taken down";
+            EXPECT_EQ(ui::ownerOf(owned), nullptr);
+            break;
+        case Gone::OwnerClosed: ui::closeForm(owner); break;
+        case Gone::OwnedDeletedFirst:
+            delete ui::subWindowOf(owned);
+            delete ui::subWindowOf(owner);
+            break;
+        }
+        flushDeletes();
+        flushDeletes();
+        EXPECT_TRUE(owner.isNull());
+        EXPECT_TRUE(owned.isNull()) << "the owned form goes with its owner";
+        EXPECT_TRUE(area.subWindowList().isEmpty());
+    }
+}
+
 TEST_F(MdiFixture, ACloseAskedForDuringTheShowHappensAfterIt)
 {
     QPointer<ClosesAfterShow> form = new ClosesAfterShow;

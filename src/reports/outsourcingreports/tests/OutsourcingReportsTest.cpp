@@ -171,7 +171,6 @@ TEST_F(OutsourcingReportsTest, EachRowDrillsWhereItsKindLeads)
     }
 }
 
-// Last: the walk deletes a report before the windows it opened, which a later change of the skin trips over.
 TEST_F(OutsourcingReportsTest, EveryOutsourcingReportOpensQueriesAndDrillsOnRealRows)
 {
     testing_support::ReportWalk walk{area, QStringLiteral("outsourcingreports")};

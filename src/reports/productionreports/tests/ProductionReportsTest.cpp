@@ -325,7 +325,6 @@ TEST_F(ProductionReportsTest, EachRowDrillsWhereItsKindLeads)
     }
 }
 
-// Last: the walk deletes a report before the windows it opened, which a later change of the skin trips over.
 TEST_F(ProductionReportsTest, EveryProductionReportOpensQueriesAndDrillsOnRealRows)
 {
     ASSERT_FALSE(workReport.isEmpty()) << "the dispatch's audit wrote its work report";

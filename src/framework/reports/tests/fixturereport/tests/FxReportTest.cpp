@@ -26,6 +26,7 @@
 #include "support/Screenshots.h"
 #include "support/TemplateModule.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -454,6 +456,91 @@ TEST_F(FxReportTest, ADocumentThatRefusesToCloseIsBroughtForwardNotDuplicated)
     forms::registerFormFactory(QStringLiteral("TfrmCKLose"), {});
     // Let it close at tear-down.
     delete ui::subWindowOf(first);
+}
+
+// A report closed (or freed) while a window it opened is still open: the
+// window goes with it, and later changes of skin find nothing freed. Three
+// rounds: a freed window still known to Qt is met once its memory is reused.
+TEST_F(FxReportTest, AWindowOpenedByAReportGoesWithItAndTheSkinChangesAfter)
+{
+    struct Case {
+        const char* report;
+        const char* type;   // the document opened, or none for the report's own drill-down
+        const char* opened;
+        bool deleted;       // freed at once rather than closed by the user
+    };
+    const Case cases[] = {
+        {"TfrmFxQrySaleTotal", nullptr, "frmFxQrySaleDetail", false},
+        {"TfrmFxQrySaleTotal", nullptr, "frmFxQrySaleDetail", true},
+        {"TfrmFxQrySaleDetail", "进货订单", "frmBuyOrder", false},
+        {"TfrmFxQrySaleDetail", "进货订单", "frmBuyOrder", true},
+        {"TfrmFxQrySaleDetail", "工序交接单", "frmSCMove", true},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.opened) + (c.deleted ? " deleted" : " closed"));
+            QPointer<TfrmRootReport> report = open(QString::fromLatin1(c.report));
+            ASSERT_TRUE(report);
+            report->suiBtQuery->click();
+            QPointer<QWidget> opened;
+            if (c.type) {
+                report->PendingOrderNo = QStringLiteral("SO-1");
+                opened = report->OpenDocumentByType(u(c.type));
+            } else {
+                report->DrillDown(report->DrillMode);
+                opened = ui::findMdiForm(QString::fromLatin1(c.opened));
+            }
+            testing_support::settle();
+            ASSERT_TRUE(opened);
+            ASSERT_EQ(opened->objectName(), QString::fromLatin1(c.opened));
+            if (c.deleted)
+                delete ui::subWindowOf(report);
+            else
+                EXPECT_TRUE(ui::closeForm(report));
+            testing_support::settle();
+            EXPECT_TRUE(report.isNull());
+            EXPECT_TRUE(opened.isNull()) << "freed with the report";
+            EXPECT_TRUE(area.subWindowList().isEmpty());
+            testing_support::ProgramSkin skin;
+        }
+}
+
+TEST_F(FxReportTest, ADocumentWithUnsavedEditsAsksBeforeItGoesWithItsReport)
+{
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "yes" : "no");
+        QPointer<TfrmRootReport> detail = open(QStringLiteral("TfrmFxQrySaleDetail"));
+        ASSERT_TRUE(detail);
+        detail->PendingOrderNo = QStringLiteral("SO-3");
+        QPointer<QWidget> document = detail->OpenDocumentByType(u("进货订单"));
+        testing_support::settle();
+        ASSERT_TRUE(document);
+        auto* add = document->findChild<QAction*>(QStringLiteral("bAdd"));
+        ASSERT_NE(add, nullptr);
+        add->trigger();
+        testing_support::settle();
+
+        script.answer(answer, u("数据没有保存，确实要退出吗？"));
+        EXPECT_TRUE(ui::closeForm(detail));
+        testing_support::settle();
+        {
+            testing_support::ProgramSkin skin;
+            testing_support::settle();
+        }
+        EXPECT_TRUE(script.allUsed()) << "the document asks once";
+        EXPECT_TRUE(detail.isNull());
+        if (answer == ui::Answer::Yes) {
+            EXPECT_TRUE(document.isNull());
+            continue;
+        }
+        ASSERT_TRUE(document) << "kept open with its edits";
+        EXPECT_EQ(ui::ownerOf(document), nullptr);
+        EXPECT_TRUE(document->isVisible());
+        script.answer(ui::Answer::Yes, u("数据没有保存，确实要退出吗？"));
+        EXPECT_TRUE(ui::closeForm(document));
+        testing_support::settle();
+        EXPECT_TRUE(document.isNull());
+    }
 }
 
 namespace {
