@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QHash>
+#include <algorithm>
+
 namespace productiongrids {
 
 namespace {
@@ -35,42 +38,150 @@ const std::pair<const char*, const char*> Measures[] = {
     {"IsNull(a.ReciveQty,0)-IsNull(a.HasWorkQty,0)", "待派数"},
 };
 
-// A bracketed alias of any text.
-QString alias(const QString& name)
+constexpr int FixedColumns = 6;
+// The read: the fixed columns, the finish flag, the process, its name and
+// first step, then the measures.
+constexpr int FinishColumn = FixedColumns;
+constexpr int ProcessColumn = FixedColumns + 1;
+constexpr int NameColumn = FixedColumns + 2;
+constexpr int StepColumn = FixedColumns + 3;
+constexpr int FirstMeasure = FixedColumns + 4;
+constexpr int MeasureCount = static_cast<int>(std::size(Measures));
+
+// Texts as the server compares them: case and trailing blanks aside.
+QString comparable(const db::Value& v)
 {
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
+    QString text = v.toString();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text.toCaseFolded();
+}
+
+// Whether two values of a grouped column fall into one group.
+bool sameGroup(const db::Value& a, const db::Value& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    const bool numbers = a.type() == db::Value::Type::Integer || a.type() == db::Value::Type::Real;
+    if (numbers && (b.type() == db::Value::Type::Integer || b.type() == db::Value::Type::Real))
+        return a.toDouble() == b.toDouble();
+    return comparable(a) == comparable(b);
+}
+
+// A column of the read under the pivot's name.
+db::ColumnInfo renamed(const db::ColumnInfo& read, const QString& name)
+{
+    db::ColumnInfo c;
+    c.name = name;
+    c.type = read.type;
+    c.declaredType = read.declaredType;
+    c.precision = read.precision;
+    c.scale = read.scale;
+    return c;
 }
 
 } // namespace
 
-QString BuildProcessPivotSql(db::Connection& connection, const QString& condition)
+QString ProcessSumsSql(const QString& condition)
 {
-    const QString where = QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition);
-    // The processes found, numbered in their order: the sums compare the
-    // number, each row's process key being looked up once.
-    QString pivot;
-    QStringList numbers;
-    db::forEachRow(connection,
-                   QStringLiteral("Select a.ProcessNo,Max(c.ProcessName),Min(a.PrcessSerial) As FirstStep") + Joins + where
-                       + QStringLiteral(" Group By a.ProcessNo Order By Min(a.PrcessSerial),a.ProcessNo"),
-                   [&](const db::Row& row) {
-                       const int k = static_cast<int>(numbers.size()) + 1;
-                       numbers << QStringLiteral("Select %1 As ProcessNo,%2 As K").arg(db::quoted(row.toString(0))).arg(k);
-                       const QString name = row.isNull(1) ? row.toString(0) : row.toString(1);
-                       for (const auto& [expression, measure] : Measures)
-                           pivot += QStringLiteral(",Sum(Case When p.K=%1 Then %2 Else Null End) As %3")
-                                        .arg(k)
-                                        .arg(QLatin1String(expression), alias(name + QLatin1Char('|') + QString::fromUtf8(measure)));
-                   });
-    const QString numbered = numbers.isEmpty()
-        ? QString()
-        : QStringLiteral(" Left Join (%1) p On p.ProcessNo=a.ProcessNo").arg(numbers.join(QStringLiteral(" Union All ")));
+    QString sums;
+    for (const auto& [expression, measure] : Measures)
+        sums += QStringLiteral(",Sum(%1)").arg(QLatin1String(expression));
+    const QString group = QStringLiteral("d.GoodsCode,d.GoodsName,a.OrderNo,IsNull(e.FinishFlag,0),a.FGoodsQty,a.Quantity");
     return QStringLiteral("Select d.GoodsCode As [商品编号],d.GoodsName As [商品名称],a.OrderNo As [生产订单],"
                           "Case When IsNull(e.FinishFlag,0)=1 Then '已完成' Else '未完成' End As [工序状态],"
-                          "a.FGoodsQty As [计划数量],a.Quantity As [执行数量]")
-        + pivot + Joins + numbered + where
-        + QStringLiteral(" Group By d.GoodsCode,d.GoodsName,a.OrderNo,IsNull(e.FinishFlag,0),a.FGoodsQty,a.Quantity"
-                         " Order By a.OrderNo,d.GoodsCode");
+                          "a.FGoodsQty As [计划数量],a.Quantity As [执行数量],IsNull(e.FinishFlag,0) As FinishFlag,"
+                          "a.ProcessNo,Max(c.ProcessName) As ProcessName,Min(a.PrcessSerial) As FirstStep")
+        + sums + Joins + QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition)
+        + QStringLiteral(" Group By %1,a.ProcessNo Order By a.OrderNo,d.GoodsCode,d.GoodsName,IsNull(e.FinishFlag,0),"
+                         "a.FGoodsQty,a.Quantity")
+              .arg(group);
+}
+
+void ProcessPivotRows(db::Connection& connection, const QString& condition, db::RowSink& sink)
+{
+    struct Process {
+        QString key;
+        QString name;
+        db::Value firstStep;
+    };
+    struct Group {
+        std::vector<db::Value> fixed;                                 // the six columns and the finish flag
+        std::vector<std::pair<int, std::vector<db::Value>>> measures; // per process found: its sums
+    };
+    std::vector<Process> processes;
+    QHash<QString, int> processOf;
+    std::vector<Group> groups;
+    std::vector<db::ColumnInfo> read;
+
+    db::RowReader reader(
+        [&](const db::Row& r) {
+            bool same = !groups.empty();
+            for (int c = 0; same && c <= FinishColumn; ++c)
+                same = c == 3 || sameGroup(groups.back().fixed[static_cast<std::size_t>(c)], r.value(c));
+            if (!same) {
+                groups.emplace_back();
+                for (int c = 0; c <= FinishColumn; ++c)
+                    groups.back().fixed.push_back(r.value(c));
+            }
+            const db::Value processNo = r.value(ProcessColumn);
+            const QString key = comparable(processNo);
+            auto found = processOf.constFind(key);
+            if (found == processOf.constEnd()) {
+                found = processOf.insert(key, static_cast<int>(processes.size()));
+                processes.push_back({processNo.toString(), r.isNull(NameColumn) ? processNo.toString() : r.toString(NameColumn),
+                                     r.value(StepColumn)});
+            } else {
+                // The process's first step over every order chosen.
+                Process& p = processes[static_cast<std::size_t>(*found)];
+                const db::Value step = r.value(StepColumn);
+                if (!step.isNull() && (p.firstStep.isNull() || step.toDouble() < p.firstStep.toDouble()))
+                    p.firstStep = step;
+            }
+            std::vector<db::Value> sums;
+            sums.reserve(MeasureCount);
+            for (int m = 0; m < MeasureCount; ++m)
+                sums.push_back(r.value(FirstMeasure + m));
+            groups.back().measures.emplace_back(*found, std::move(sums));
+        },
+        [&](const std::vector<db::ColumnInfo>& columns) { read = columns; });
+    connection.execute(ProcessSumsSql(condition), nullptr, &reader);
+
+    // The processes in the order of their first step (none first), then of their key.
+    std::vector<int> order(processes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const Process& a = processes[static_cast<std::size_t>(x)];
+        const Process& b = processes[static_cast<std::size_t>(y)];
+        if (a.firstStep.isNull() != b.firstStep.isNull())
+            return a.firstStep.isNull();
+        if (!a.firstStep.isNull() && a.firstStep.toDouble() != b.firstStep.toDouble())
+            return a.firstStep.toDouble() < b.firstStep.toDouble();
+        return comparable(db::Value(a.key)) < comparable(db::Value(b.key));
+    });
+    std::vector<int> slot(processes.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        slot[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+
+    std::vector<db::ColumnInfo> columns(read.begin(), read.begin() + FixedColumns);
+    for (int p : order) {
+        for (int m = 0; m < MeasureCount; ++m)
+            columns.push_back(renamed(read[static_cast<std::size_t>(FirstMeasure + m)],
+                                      processes[static_cast<std::size_t>(p)].name + QLatin1Char('|')
+                                          + QString::fromUtf8(Measures[m].second)));
+    }
+    sink.begin(columns);
+    std::vector<db::Value> row(columns.size());
+    for (const Group& g : groups) {
+        std::fill(row.begin(), row.end(), db::Value());
+        std::copy(g.fixed.begin(), g.fixed.begin() + FixedColumns, row.begin());
+        for (const auto& [process, sums] : g.measures)
+            std::copy(sums.begin(), sums.end(),
+                      row.begin() + FixedColumns + slot[static_cast<std::size_t>(process)] * MeasureCount);
+        sink.row(db::Row(row.data(), static_cast<int>(row.size())));
+    }
+    sink.end();
 }
 
 framework::ReportSetup proOPDetailSetup()
@@ -161,13 +272,14 @@ void TfrmQryProOPDetail::Refresh()
 void TfrmQryProOPDetail::open(const QString& condition)
 {
     lastCondition_ = condition;
-    SqlTemplate = BuildProcessPivotSql(connection(), condition);
+    SqlTemplate = ProcessSumsSql(condition);
     if (dtsReport->isOpen())
         dtsReport->close();
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
     dtsReport->setFetchOnDemand(false);
-    dtsReport->setCommandText(SqlTemplate);
+    db::Connection& server = connection();
+    dtsReport->setRowSource([&server, condition](db::RowSink& sink) { ProcessPivotRows(server, condition, sink); });
     dtsReport->open();
 }
 
