@@ -82,41 +82,6 @@ QString ProgressSumsSql(const QDate& first, const QString& condition)
         .arg(listed, db::quoted(first.toString(PanelDateFormat)), sums, condition);
 }
 
-namespace {
-
-// A sum of quantities as the server sums them: null until a value comes, an
-// integer while only integers do.
-struct QuantitySum {
-    bool any = false;
-    bool real = false;
-    std::int64_t integer = 0;
-    double number = 0;
-
-    void add(const db::Value& v)
-    {
-        if (v.isNull())
-            return;
-        any = true;
-        if (v.type() == db::Value::Type::Integer && !real) {
-            integer += v.toInt();
-            return;
-        }
-        if (!real) {
-            real = true;
-            number = static_cast<double>(integer);
-        }
-        number += v.toDouble();
-    }
-    db::Value value() const
-    {
-        if (!any)
-            return {};
-        return real ? db::Value(number) : db::Value(integer);
-    }
-};
-
-} // namespace
-
 void ProgressGridRows(db::Connection& connection, const QDate& first, const QDate& last, const QString& condition,
                       db::RowSink& sink)
 {

@@ -39,16 +39,18 @@ const std::pair<const char*, const char*> Measures[] = {
 };
 
 constexpr int FixedColumns = 6;
-// The read: the fixed columns, the finish flag, the process, its name and
-// first step, then the measures.
+// The read: the fixed columns, the finish flag (the six grouped columns
+// are these with the flag in place of the state), the process, its name and
+// step, then the measures.
 constexpr int FinishColumn = FixedColumns;
 constexpr int ProcessColumn = FixedColumns + 1;
 constexpr int NameColumn = FixedColumns + 2;
 constexpr int StepColumn = FixedColumns + 3;
 constexpr int FirstMeasure = FixedColumns + 4;
 constexpr int MeasureCount = static_cast<int>(std::size(Measures));
+constexpr int StateColumn = 3;
 
-// Texts as the server compares them: case and trailing blanks aside.
+// Text as the server's collation compares it: case and trailing blanks aside.
 QString comparable(const db::Value& v)
 {
     QString text = v.toString();
@@ -57,15 +59,26 @@ QString comparable(const db::Value& v)
     return text.toCaseFolded();
 }
 
-// Whether two values of a grouped column fall into one group.
-bool sameGroup(const db::Value& a, const db::Value& b)
+bool isNumber(const db::Value& v)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const bool numbers = a.type() == db::Value::Type::Integer || a.type() == db::Value::Type::Real;
-    if (numbers && (b.type() == db::Value::Type::Integer || b.type() == db::Value::Type::Real))
-        return a.toDouble() == b.toDouble();
-    return comparable(a) == comparable(b);
+    return v.type() == db::Value::Type::Integer || v.type() == db::Value::Type::Real;
+}
+
+// The server's order of the values of a column: nulls, numbers, then text.
+int compareValues(const db::Value& a, const db::Value& b)
+{
+    const auto rank = [](const db::Value& v) { return v.isNull() ? 0 : isNumber(v) ? 1 : 2; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.isNull())
+        return 0;
+    if (isNumber(a)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.toString() == b.toString())
+        return 0;
+    return comparable(a).compare(comparable(b));
 }
 
 // A column of the read under the pivot's name.
@@ -82,20 +95,16 @@ db::ColumnInfo renamed(const db::ColumnInfo& read, const QString& name)
 
 } // namespace
 
-QString ProcessSumsSql(const QString& condition)
+QString ProcessLinesSql(const QString& condition)
 {
-    QString sums;
+    QString measures;
     for (const auto& [expression, measure] : Measures)
-        sums += QStringLiteral(",Sum(%1)").arg(QLatin1String(expression));
-    const QString group = QStringLiteral("d.GoodsCode,d.GoodsName,a.OrderNo,IsNull(e.FinishFlag,0),a.FGoodsQty,a.Quantity");
+        measures += QLatin1Char(',') + QLatin1String(expression);
     return QStringLiteral("Select d.GoodsCode As [商品编号],d.GoodsName As [商品名称],a.OrderNo As [生产订单],"
                           "Case When IsNull(e.FinishFlag,0)=1 Then '已完成' Else '未完成' End As [工序状态],"
                           "a.FGoodsQty As [计划数量],a.Quantity As [执行数量],IsNull(e.FinishFlag,0) As FinishFlag,"
-                          "a.ProcessNo,Max(c.ProcessName) As ProcessName,Min(a.PrcessSerial) As FirstStep")
-        + sums + Joins + QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition)
-        + QStringLiteral(" Group By %1,a.ProcessNo Order By a.OrderNo,d.GoodsCode,d.GoodsName,IsNull(e.FinishFlag,0),"
-                         "a.FGoodsQty,a.Quantity")
-              .arg(group);
+                          "a.ProcessNo,c.ProcessName,a.PrcessSerial")
+        + measures + Joins + QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition);
 }
 
 void ProcessPivotRows(db::Connection& connection, const QString& condition, db::RowSink& sink)
@@ -106,46 +115,73 @@ void ProcessPivotRows(db::Connection& connection, const QString& condition, db::
         db::Value firstStep;
     };
     struct Group {
-        std::vector<db::Value> fixed;                                 // the six columns and the finish flag
-        std::vector<std::pair<int, std::vector<db::Value>>> measures; // per process found: its sums
+        std::vector<db::Value> fixed;    // the six columns, the flag in place of the state
+        db::Value state;
+        std::vector<QuantitySum> sums;   // nine per process found
     };
     std::vector<Process> processes;
     QHash<QString, int> processOf;
     std::vector<Group> groups;
+    QHash<QString, int> groupOf;
     std::vector<db::ColumnInfo> read;
+    const int grouped[] = {0, 1, 2, FinishColumn, 4, 5};
 
+    int last = -1;   // the group of the row before: a routing's rows come together
     db::RowReader reader(
         [&](const db::Row& r) {
-            bool same = !groups.empty();
-            for (int c = 0; same && c <= FinishColumn; ++c)
-                same = c == 3 || sameGroup(groups.back().fixed[static_cast<std::size_t>(c)], r.value(c));
+            bool same = last >= 0;
+            // The figures first: they are the cheapest to compare.
+            for (int i = FixedColumns - 1; same && i >= 0; --i) {
+                const db::Value& had = groups[static_cast<std::size_t>(last)].fixed[static_cast<std::size_t>(i)];
+                same = compareValues(had, r.value(grouped[i])) == 0;
+            }
             if (!same) {
-                groups.emplace_back();
-                for (int c = 0; c <= FinishColumn; ++c)
-                    groups.back().fixed.push_back(r.value(c));
+                QString key;
+                for (int c : grouped) {
+                    const db::Value v = r.value(c);
+                    key += v.isNull() ? QStringLiteral("\x01") : isNumber(v) ? QString::number(v.toDouble(), 'g', 17) : comparable(v);
+                    key += QChar(0x1f);
+                }
+                auto found = groupOf.constFind(key);
+                if (found == groupOf.constEnd()) {
+                    found = groupOf.insert(key, static_cast<int>(groups.size()));
+                    Group g;
+                    for (int c : grouped)
+                        g.fixed.push_back(r.value(c));
+                    g.state = r.value(StateColumn);
+                    g.sums.reserve(processes.size() * MeasureCount);
+                    groups.push_back(std::move(g));
+                }
+                last = *found;
             }
-            const db::Value processNo = r.value(ProcessColumn);
-            const QString key = comparable(processNo);
-            auto found = processOf.constFind(key);
+            // The process by its key as written, else as the server compares it.
+            const QString processNo = r.toString(ProcessColumn);
+            auto found = processOf.constFind(processNo);
             if (found == processOf.constEnd()) {
-                found = processOf.insert(key, static_cast<int>(processes.size()));
-                processes.push_back({processNo.toString(), r.isNull(NameColumn) ? processNo.toString() : r.toString(NameColumn),
-                                     r.value(StepColumn)});
-            } else {
-                // The process's first step over every order chosen.
-                Process& p = processes[static_cast<std::size_t>(*found)];
-                const db::Value step = r.value(StepColumn);
-                if (!step.isNull() && (p.firstStep.isNull() || step.toDouble() < p.firstStep.toDouble()))
-                    p.firstStep = step;
+                const QString key = comparable(db::Value(processNo));
+                found = processOf.constFind(key);
+                if (found == processOf.constEnd()) {
+                    found = processOf.insert(key, static_cast<int>(processes.size()));
+                    processes.push_back({processNo, QString(), db::Value()});
+                }
+                found = processOf.insert(processNo, *found);
             }
-            std::vector<db::Value> sums;
-            sums.reserve(MeasureCount);
+            // The process's name and first step over every order chosen.
+            Process& p = processes[static_cast<std::size_t>(*found)];
+            if (p.name.isNull() && !r.isNull(NameColumn))
+                p.name = r.toString(NameColumn);
+            const db::Value step = r.value(StepColumn);
+            if (!step.isNull() && (p.firstStep.isNull() || compareValues(step, p.firstStep) < 0))
+                p.firstStep = step;
+            std::vector<QuantitySum>& sums = groups[static_cast<std::size_t>(last)].sums;
+            const std::size_t at = static_cast<std::size_t>(*found) * MeasureCount;
+            if (sums.size() < at + MeasureCount)
+                sums.resize(at + MeasureCount);
             for (int m = 0; m < MeasureCount; ++m)
-                sums.push_back(r.value(FirstMeasure + m));
-            groups.back().measures.emplace_back(*found, std::move(sums));
+                sums[at + static_cast<std::size_t>(m)].add(r.value(FirstMeasure + m));
         },
         [&](const std::vector<db::ColumnInfo>& columns) { read = columns; });
-    connection.execute(ProcessSumsSql(condition), nullptr, &reader);
+    connection.execute(ProcessLinesSql(condition), nullptr, &reader);
 
     // The processes in the order of their first step (none first), then of their key.
     std::vector<int> order(processes.size());
@@ -154,31 +190,40 @@ void ProcessPivotRows(db::Connection& connection, const QString& condition, db::
     std::sort(order.begin(), order.end(), [&](int x, int y) {
         const Process& a = processes[static_cast<std::size_t>(x)];
         const Process& b = processes[static_cast<std::size_t>(y)];
-        if (a.firstStep.isNull() != b.firstStep.isNull())
-            return a.firstStep.isNull();
-        if (!a.firstStep.isNull() && a.firstStep.toDouble() != b.firstStep.toDouble())
-            return a.firstStep.toDouble() < b.firstStep.toDouble();
-        return comparable(db::Value(a.key)) < comparable(db::Value(b.key));
+        const int step = compareValues(a.firstStep, b.firstStep);
+        return step != 0 ? step < 0 : compareValues(db::Value(a.key), db::Value(b.key)) < 0;
     });
-    std::vector<int> slot(processes.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        slot[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
+    // The rows by order number and goods, then by the rest of their columns.
+    std::vector<const Group*> rows;
+    for (const Group& g : groups)
+        rows.push_back(&g);
+    const int rowOrder[] = {2, 0, 1, 3, 4, 5};
+    std::stable_sort(rows.begin(), rows.end(), [&](const Group* a, const Group* b) {
+        for (int i : rowOrder)
+            if (const int c = compareValues(a->fixed[static_cast<std::size_t>(i)], b->fixed[static_cast<std::size_t>(i)]))
+                return c < 0;
+        return false;
+    });
 
     std::vector<db::ColumnInfo> columns(read.begin(), read.begin() + FixedColumns);
     for (int p : order) {
+        const Process& process = processes[static_cast<std::size_t>(p)];
+        const QString name = process.name.isNull() ? process.key : process.name;
         for (int m = 0; m < MeasureCount; ++m)
             columns.push_back(renamed(read[static_cast<std::size_t>(FirstMeasure + m)],
-                                      processes[static_cast<std::size_t>(p)].name + QLatin1Char('|')
-                                          + QString::fromUtf8(Measures[m].second)));
+                                      name + QLatin1Char('|') + QString::fromUtf8(Measures[m].second)));
     }
     sink.begin(columns);
     std::vector<db::Value> row(columns.size());
-    for (const Group& g : groups) {
+    for (const Group* g : rows) {
         std::fill(row.begin(), row.end(), db::Value());
-        std::copy(g.fixed.begin(), g.fixed.begin() + FixedColumns, row.begin());
-        for (const auto& [process, sums] : g.measures)
-            std::copy(sums.begin(), sums.end(),
-                      row.begin() + FixedColumns + slot[static_cast<std::size_t>(process)] * MeasureCount);
+        std::copy(g->fixed.begin(), g->fixed.end(), row.begin());
+        row[StateColumn] = g->state;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::size_t at = static_cast<std::size_t>(order[k]) * MeasureCount;
+            for (int m = 0; m < MeasureCount && at + static_cast<std::size_t>(m) < g->sums.size(); ++m)
+                row[FixedColumns + k * MeasureCount + static_cast<std::size_t>(m)] = g->sums[at + static_cast<std::size_t>(m)].value();
+        }
         sink.row(db::Row(row.data(), static_cast<int>(row.size())));
     }
     sink.end();
@@ -272,7 +317,7 @@ void TfrmQryProOPDetail::Refresh()
 void TfrmQryProOPDetail::open(const QString& condition)
 {
     lastCondition_ = condition;
-    SqlTemplate = ProcessSumsSql(condition);
+    SqlTemplate = ProcessLinesSql(condition);
     if (dtsReport->isOpen())
         dtsReport->close();
     dtsReport->setConnection(&connection());
