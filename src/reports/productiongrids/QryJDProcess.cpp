@@ -129,6 +129,7 @@ void ProgressGridRows(db::Connection& connection, const QDate& first, const QDat
 
     db::RowReader reader(
         [&](const db::Row& block) {
+            // The blocks come by line (a routing row's key, written one way).
             const db::Value line = block.value(0);
             if (!lineKeys.empty() && line.toString() != lineKeys[0].toString())
                 subtotal();

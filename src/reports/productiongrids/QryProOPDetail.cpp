@@ -4,7 +4,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QLabel>
