@@ -18,8 +18,11 @@
 //
 // The plain sides run through SQLite on the same file, statements prepared
 // once: the same sums grouped by employee block, day and audit flag, every
-// row read; the same pivot with its 450 sums; one recursive query (WITH
-// RECURSIVE) returning the same rows in the same order.
+// row read; the same routing rows read once, summed and pivoted into the grid
+// in C++ through hash maps (…LinesPivotInCpp; …GroupedPivotInCpp with the
+// sums grouped by SQLite), and the pivot written as one query of 450
+// conditional sums (…ProcessPivot); one recursive query
+// (WITH RECURSIVE) returning the same rows in the same order.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
@@ -44,7 +47,11 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -372,6 +379,118 @@ void plainPivot(benchmark::State& state)
     }
 }
 [[maybe_unused]] const bool plainPivotRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteProcessPivot", plainPivot);
+
+// The plain ways to the same grid in C++: the routing rows of the orders
+// read once (…Lines), or their nine sums per order row and process grouped by
+// SQLite (…Grouped); the rows summed into their order row and process
+// through hash maps, the processes ordered by their first step and each
+// row's sums put into its process's group.
+void plainPivotInCpp(benchmark::State& state, bool groupedBySqlite)
+{
+    Account& a = Account::instance();
+    sqlite3* h = a.account.connection().handle();
+    bench::Plain plain{h};
+    const std::string joins =
+        " FROM SCOrderProcess a LEFT JOIN SCOrder b ON a.OrderNo=b.OrderNo LEFT JOIN JBProcess c ON a.ProcessNo=c.ProcessNo"
+        " LEFT JOIN JBGoods d ON a.FGoodsNo=d.GoodsNo LEFT JOIN SCOrderDetail e ON a.OrderNo=e.OrderNo AND a.GSerialNo=e.SerialNo"
+        " WHERE IFNULL(b.CheckFlag,0)=1 AND b.OrderDate>='2024-03-01' AND b.OrderDate<'2024-04-01'";
+    const std::string sql = groupedBySqlite
+        ? "SELECT d.GoodsCode,d.GoodsName,a.OrderNo,IFNULL(e.FinishFlag,0),a.FGoodsQty,a.Quantity,a.ProcessNo,max(c.ProcessName),"
+          "min(a.PrcessSerial),sum(a.ReciveQty),sum(a.HasWorkQty),sum(a.HasMoveQty),sum(a.HBQuantity),sum(a.QualifiedQty),"
+          "sum(a.ScrapQty),sum(a.UnQualifiedQty),sum(IFNULL(a.QualifiedQty,0)-IFNULL(a.HasMoveQty,0)),"
+          "sum(IFNULL(a.ReciveQty,0)-IFNULL(a.HasWorkQty,0))"
+            + joins + " GROUP BY d.GoodsCode,d.GoodsName,a.OrderNo,IFNULL(e.FinishFlag,0),a.FGoodsQty,a.Quantity,a.ProcessNo"
+        : "SELECT d.GoodsCode,d.GoodsName,a.OrderNo,IFNULL(e.FinishFlag,0),a.FGoodsQty,a.Quantity,a.ProcessNo,c.ProcessName,"
+          "a.PrcessSerial,a.ReciveQty,a.HasWorkQty,a.HasMoveQty,a.HBQuantity,a.QualifiedQty,a.ScrapQty,a.UnQualifiedQty,"
+          "IFNULL(a.QualifiedQty,0)-IFNULL(a.HasMoveQty,0),IFNULL(a.ReciveQty,0)-IFNULL(a.HasWorkQty,0)"
+            + joins;
+    sqlite3_stmt* s = plain.prepare(sql.c_str());
+    constexpr int Measures = 9;
+    constexpr double None = std::numeric_limits<double>::quiet_NaN();
+    struct Process {
+        QString name;
+        double firstStep;
+    };
+    struct OrderRow {
+        QString goodsCode, goodsName, orderNo;
+        int finished;
+        double planned, executed;
+        std::vector<double> sums;   // nine a process, NaN for none
+    };
+    const auto text = [s](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c))); };
+    const auto bytes = [s](int c) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), std::size_t(sqlite3_column_bytes(s, c)));
+    };
+    const auto number = [s](int c) { return sqlite3_column_type(s, c) == SQLITE_NULL ? None : sqlite3_column_double(s, c); };
+    for (auto _ : state) {
+        std::vector<Process> processes;
+        std::unordered_map<std::string, int> processOf;
+        std::vector<OrderRow> orders;
+        std::unordered_map<std::string, int> orderOf;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const double planned = number(4), executed = number(5);
+            const int finished = sqlite3_column_int(s, 3);
+            std::string key = bytes(2) + '\x1f' + bytes(0) + '\x1f' + bytes(1) + '\x1f' + std::to_string(finished) + '\x1f'
+                + std::to_string(planned) + '\x1f' + std::to_string(executed);
+            auto [order, newOrder] = orderOf.try_emplace(std::move(key), int(orders.size()));
+            if (newOrder)
+                orders.push_back({text(0), text(1), text(2), finished, planned, executed, {}});
+            auto [process, newProcess] = processOf.try_emplace(bytes(6), int(processes.size()));
+            const double step = number(8);
+            if (newProcess)
+                processes.push_back({text(7), step});
+            else if (step < processes[std::size_t(process->second)].firstStep)
+                processes[std::size_t(process->second)].firstStep = step;
+            std::vector<double>& sums = orders[std::size_t(order->second)].sums;
+            const std::size_t at = std::size_t(process->second) * Measures;
+            if (sums.size() < at + Measures)
+                sums.resize(at + Measures, None);
+            for (int m = 0; m < Measures; ++m) {
+                const double v = number(9 + m);
+                if (!std::isnan(v))
+                    sums[at + std::size_t(m)] = std::isnan(sums[at + std::size_t(m)]) ? v : sums[at + std::size_t(m)] + v;
+            }
+        }
+        check(rc, h);
+        sqlite3_reset(s);
+        std::vector<int> processOrder(processes.size());
+        for (std::size_t i = 0; i < processOrder.size(); ++i)
+            processOrder[i] = int(i);
+        std::sort(processOrder.begin(), processOrder.end(), [&](int x, int y) {
+            return processes[std::size_t(x)].firstStep < processes[std::size_t(y)].firstStep;
+        });
+        std::vector<const OrderRow*> rows;
+        for (const OrderRow& o : orders)
+            rows.push_back(&o);
+        std::sort(rows.begin(), rows.end(), [](const OrderRow* x, const OrderRow* y) {
+            return x->orderNo != y->orderNo ? x->orderNo < y->orderNo : x->goodsCode < y->goodsCode;
+        });
+        // The grid: the fixed figures and a group of nine per process, NaN for none.
+        const std::size_t width = 2 + Measures * processes.size();
+        std::vector<double> grid(rows.size() * width, None);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            double* row = grid.data() + r * width;
+            row[0] = rows[r]->planned;
+            row[1] = rows[r]->executed;
+            for (std::size_t k = 0; k < processOrder.size(); ++k) {
+                const std::size_t at = std::size_t(processOrder[k]) * Measures;
+                if (at < rows[r]->sums.size())
+                    std::copy(rows[r]->sums.begin() + std::ptrdiff_t(at), rows[r]->sums.begin() + std::ptrdiff_t(at + Measures),
+                              row + 2 + Measures * k);
+            }
+        }
+        if (orders.size() != std::size_t(OrderCount) || processes.size() != std::size_t(ProcessCount)) {
+            skip(state, "rows " + std::to_string(orders.size()));
+            break;
+        }
+        benchmark::DoNotOptimize(grid.data());
+    }
+}
+[[maybe_unused]] const bool plainLinesPivotRegistered = bench::firstInProcessAndWarm(
+    "BM_PlainSqliteLinesPivotInCpp", [](benchmark::State& state) { plainPivotInCpp(state, false); });
+[[maybe_unused]] const bool plainGroupedPivotRegistered = bench::firstInProcessAndWarm(
+    "BM_PlainSqliteGroupedPivotInCpp", [](benchmark::State& state) { plainPivotInCpp(state, true); });
 
 // ---- The explosion -----------------------------------------------------------------------------
 

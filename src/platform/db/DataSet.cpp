@@ -418,6 +418,13 @@ void DataSet::setConnection(Connection* connection)
 void DataSet::setCommandText(const QString& tsql)
 {
     commandText_ = tsql;
+    rowSource_ = nullptr;
+}
+
+void DataSet::setRowSource(RowSource source)
+{
+    rowSource_ = std::move(source);
+    commandText_.clear();
 }
 
 void DataSet::setLockType(LockType lockType)
@@ -434,7 +441,7 @@ void DataSet::setLocalOnly(bool localOnly)
 
 bool DataSet::isLocalOnly() const
 {
-    if (localOnly_)
+    if (localOnly_ || rowSource_)
         return true;
     if (fields_.empty())
         return commandText_.isEmpty();
@@ -503,7 +510,11 @@ void DataSet::open()
     std::unique_ptr<DataSetFetcher> fetcher;
     const std::int64_t firstAsked = std::min<std::int64_t>(firstWindow, windowRows_);
     bool whole = true;   // every row of the result is read
-    if (commandText_.trimmed().isEmpty()) {
+    if (rowSource_) {
+        rowSource_(loader);
+        if (!loader.began)
+            loader.begin({});
+    } else if (commandText_.trimmed().isEmpty()) {
         loader.begin({});
     } else {
         if (!connection_)

@@ -160,6 +160,16 @@ public:
     void setUpdateTable(const QString& table);
     QString updateTable() const;
 
+    // Rows made by the caller instead of a command's (a grid worked out in
+    // C++ from a grouped read): open() and requery() call the source, which
+    // describes the columns through the sink's begin() and then hands over
+    // each row whole through row() (a db::Row over the row's values, in
+    // column order). Such a dataset is local-only and read whole; setting a
+    // command text drops the source.
+    using RowSource = std::function<void(RowSink& sink)>;
+    void setRowSource(RowSource source);
+    bool hasRowSource() const { return static_cast<bool>(rowSource_); }
+
     // Before open(): a dataset over a single SELECT reads its rows as they
     // are needed (see above), for lists and reports. Other commands (batches,
     // procedures) and queries run inside a transaction are read whole as
@@ -359,6 +369,7 @@ private:
 
     Connection* connection_ = nullptr;
     QString commandText_;
+    RowSource rowSource_;
     Parameters parameters_;
     bool parseParameters_ = true;
     LockType lockType_ = LockType::Optimistic;

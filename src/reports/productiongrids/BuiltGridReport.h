@@ -7,6 +7,7 @@
 // gave its shape.
 
 #include "framework/reports/RootReport.h"
+#include "platform/db/Value.h"
 
 namespace productiongrids {
 
@@ -37,5 +38,36 @@ PanelPeriod CurrentMonth(db::Connection& connection, bool endsToday);
 
 // " DateDiff(day,<column>,'<first>')<=0 and DateDiff(day,<column>,'<last>')>=0 "
 QString PeriodCondition(const QString& column, const QDate& first, const QDate& last);
+
+// A sum of quantities as the server sums them: null until a value comes, an
+// integer while only integers do.
+struct QuantitySum {
+    bool any = false;
+    bool real = false;
+    std::int64_t integer = 0;
+    double number = 0;
+
+    void add(const db::Value& v)
+    {
+        if (v.isNull())
+            return;
+        any = true;
+        if (v.type() == db::Value::Type::Integer && !real) {
+            integer += v.toInt();
+            return;
+        }
+        if (!real) {
+            real = true;
+            number = static_cast<double>(integer);
+        }
+        number += v.toDouble();
+    }
+    db::Value value() const
+    {
+        if (!any)
+            return {};
+        return real ? db::Value(number) : db::Value(integer);
+    }
+};
 
 } // namespace productiongrids

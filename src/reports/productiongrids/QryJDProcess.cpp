@@ -4,11 +4,15 @@
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace productiongrids {
 
@@ -30,6 +34,21 @@ const LeadingColumn LeadingColumns[] = {
 };
 constexpr int KeyColumns = 10;   // AutoOrderNo .. EndDate: one employee block
 
+// A column of the read as the grid shows it: a value worked out, of no
+// table; the block's keys, shown on a block's first row only, of no type.
+db::ColumnInfo shownColumn(const db::ColumnInfo& read, bool typed)
+{
+    db::ColumnInfo shown;
+    shown.name = read.name;
+    if (typed) {
+        shown.type = read.type;
+        shown.declaredType = read.declaredType;
+        shown.precision = read.precision;
+        shown.scale = read.scale;
+    }
+    return shown;
+}
+
 } // namespace
 
 const std::vector<ProgressMeasure>& ProgressMeasures()
@@ -42,77 +61,123 @@ const std::vector<ProgressMeasure>& ProgressMeasures()
     return measures;
 }
 
-QString ProgressGridSql(const QDate& first, const QDate& last, const QString& condition)
+QString ProgressSumsSql(const QDate& first, const QString& condition)
 {
     QStringList keys;
     for (int c = 0; c < KeyColumns; ++c)
         keys << QLatin1String(LeadingColumns[c].name);
-    const auto listed = [&keys](const QString& prefix) {
-        QStringList out;
-        for (const QString& k : keys)
-            out << prefix + k;
-        return out.join(QLatin1Char(','));
-    };
-    // The rows' quantities summed per block (and per line and day), each
-    // measure's taken only from the rows of its audit flag; then each sum
-    // once per measure, with the quantity of the measure.
-    QString measures;
-    QString value = QStringLiteral("Case m.Idx");
-    QString perDay;
+    // Each measure's quantity taken only from the rows of its audit flag.
+    QString sums;
     for (std::size_t i = 0; i < ProgressMeasures().size(); ++i) {
         const ProgressMeasure& m = ProgressMeasures()[i];
-        measures += (i ? QStringLiteral(" Union All Select ") : QStringLiteral("Select "))
-            + QStringLiteral("%1 As Idx,'%2' As Type").arg(i).arg(QString::fromUtf8(m.type));
-        perDay += QStringLiteral(",Sum(Case When IsNull(CheckFlag,0)=%1 Then %2 End) As V%3")
-                      .arg(m.checked)
-                      .arg(QLatin1String(m.column))
-                      .arg(i);
-        value += QStringLiteral(" When %1 Then s.V%1").arg(i);
+        sums += QStringLiteral(",Sum(Case When IsNull(CheckFlag,0)=%1 Then %2 End) As V%3")
+                    .arg(m.checked)
+                    .arg(QLatin1String(m.column))
+                    .arg(i);
     }
-    value += QStringLiteral(" End");
-    const QString dayNo = QStringLiteral("DateDiff(day,'%1',BeginDate)").arg(first.toString(PanelDateFormat));
-    const QString valued =
-        QStringLiteral("Select %1,s.Day,m.Idx,m.Type,%2 As V From (Select %3,%7 As Day%4 "
-                       "From V_PGProcess Where 1=1 %5 Group By %3) s Cross Join (%6) m")
-            .arg(listed(QStringLiteral("s.")), value, keys.join(QLatin1Char(',')), perDay, condition, measures, dayNo);
-    // A line's days, for its subtotal.
-    const QString lineValued =
-        QStringLiteral("Select s.AutoOrderNo,s.GoodsCode,s.GoodsName,s.PrcessSerial,s.ProcessName,s.PQuantity,s.Day,m.Idx,"
-                       "m.Type,%1 As V From (Select AutoOrderNo,Max(GoodsCode) As GoodsCode,Max(GoodsName) As GoodsName,"
-                       "Max(PrcessSerial) As PrcessSerial,Max(ProcessName) As ProcessName,Max(PQuantity) As PQuantity,"
-                       "%2 As Day%3 From V_PGProcess Where 1=1 %4 Group By AutoOrderNo,%2) s Cross Join (%5) m")
-            .arg(value, dayNo, perDay, condition, measures);
-    // A column per day by BeginDate, and the total of every row chosen. A
-    // block has one planned start, so one row of the sums per measure: its
-    // day's cell and its total; a line's days are the sums of its blocks.
-    QString cells;
-    QString sums;
-    QStringList dayNames;
-    for (QDate d = first; d <= last; d = d.addDays(1)) {
-        const QString day = d.toString(PanelDateFormat);
-        const QString cell = QStringLiteral("Case When x.Day=%1 Then x.V End").arg(first.daysTo(d));
-        cells += QStringLiteral(",%1 As [%2]").arg(cell, day);
-        sums += QStringLiteral(",Sum(%1)").arg(cell);
-        dayNames << QStringLiteral("g.[%1]").arg(day);
-    }
-    cells += QStringLiteral(",x.V As [合计]");
-    sums += QStringLiteral(",Sum(x.V)");
-    dayNames << QStringLiteral("g.[合计]");
-    // An employee's blocks, then its line's 【小计】 with the line's product and step.
-    const QString blocks =
-        QStringLiteral("Select %1,0 As Kind,x.Idx,x.Type%2 From (%3) x").arg(listed(QStringLiteral("x.")), cells, valued);
-    const QString subtotals =
-        QStringLiteral("Select x.AutoOrderNo,'【小计】','',Max(x.GoodsCode),Max(x.GoodsName),Max(x.PrcessSerial),"
-                       "Max(x.ProcessName),Max(x.PQuantity),Cast(Null As datetime),Cast(Null As datetime),1,x.Idx,x.Type%1 "
-                       "From (%2) x Group By x.AutoOrderNo,x.Idx,x.Type")
-            .arg(sums, lineValued);
-    QStringList shown;
-    for (const QString& k : keys)
-        shown << QStringLiteral("Case When g.Idx=0 Then g.%1 End As %1").arg(k);
-    return QStringLiteral("Select %1,g.Type,%2 From (%3 Union All %4) g "
-                          "Order By g.AutoOrderNo,g.Kind,g.EmployeeCode,g.GoodsCode,g.EmployeeName,g.GoodsName,"
-                          "g.PrcessSerial,g.ProcessName,g.PQuantity,g.BeginDate,g.EndDate,g.Idx")
-        .arg(shown.join(QLatin1Char(',')), dayNames.join(QLatin1Char(',')), blocks, subtotals);
+    const QString listed = keys.join(QLatin1Char(','));
+    return QStringLiteral("Select %1,DateDiff(day,%2,BeginDate) As Day%3 From V_PGProcess Where 1=1 %4 Group By %1 "
+                          "Order By AutoOrderNo,EmployeeCode,GoodsCode,EmployeeName,GoodsName,PrcessSerial,ProcessName,"
+                          "PQuantity,BeginDate,EndDate")
+        .arg(listed, db::quoted(first.toString(PanelDateFormat)), sums, condition);
+}
+
+void ProgressGridRows(db::Connection& connection, const QDate& first, const QDate& last, const QString& condition,
+                      db::RowSink& sink)
+{
+    const int days = static_cast<int>(first.daysTo(last)) + 1;
+    const std::vector<ProgressMeasure>& measures = ProgressMeasures();
+    const int measureCount = static_cast<int>(measures.size());
+    const int typeColumn = KeyColumns;
+    const int firstDay = typeColumn + 1;
+    const int totalColumn = firstDay + days;
+    const int dayColumn = KeyColumns;             // of the read: the block's day, then its sums
+    const int firstSum = dayColumn + 1;
+
+    std::vector<db::Value> types;
+    for (const ProgressMeasure& m : measures)
+        types.emplace_back(QString::fromUtf8(m.type));
+    std::vector<db::Value> row(static_cast<std::size_t>(totalColumn + 1));
+    const auto put = [&] {
+        sink.row(db::Row(row.data(), static_cast<int>(row.size())));
+    };
+
+    // The line being read: its first block's keys and its sums per measure
+    // and day (the last slot its total).
+    std::vector<db::Value> lineKeys;
+    std::vector<QuantitySum> lineSums;
+    const auto subtotal = [&] {
+        if (lineKeys.empty())
+            return;
+        for (int m = 0; m < measureCount; ++m) {
+            std::fill(row.begin(), row.end(), db::Value());
+            if (m == 0) {
+                // The line's product and step (one routing row: the same on every block).
+                row[0] = lineKeys[0];
+                row[1] = db::Value(QStringLiteral("【小计】"));
+                row[2] = db::Value(QString());
+                for (int k = 3; k < 8; ++k)
+                    row[static_cast<std::size_t>(k)] = lineKeys[static_cast<std::size_t>(k)];
+            }
+            row[static_cast<std::size_t>(typeColumn)] = types[static_cast<std::size_t>(m)];
+            for (int d = 0; d <= days; ++d)
+                row[static_cast<std::size_t>(firstDay + d)] = lineSums[static_cast<std::size_t>(m * (days + 1) + d)].value();
+            put();
+        }
+        lineKeys.clear();
+    };
+
+    db::RowReader reader(
+        [&](const db::Row& block) {
+            // The blocks come by line (a routing row's key, written one way).
+            const db::Value line = block.value(0);
+            if (!lineKeys.empty() && line.toString() != lineKeys[0].toString())
+                subtotal();
+            if (lineKeys.empty()) {
+                for (int k = 0; k < KeyColumns; ++k)
+                    lineKeys.push_back(block.value(k));
+                lineSums.assign(static_cast<std::size_t>(measureCount * (days + 1)), QuantitySum());
+            }
+            // A block has one planned start: its day's cell and its total.
+            const std::int64_t day = block.isNull(dayColumn) ? -1 : block.toInt(dayColumn);
+            const bool shown = day >= 0 && day < days;
+            for (int m = 0; m < measureCount; ++m) {
+                std::fill(row.begin(), row.end(), db::Value());
+                if (m == 0)
+                    for (int k = 0; k < KeyColumns; ++k)
+                        row[static_cast<std::size_t>(k)] = block.value(k);
+                row[static_cast<std::size_t>(typeColumn)] = types[static_cast<std::size_t>(m)];
+                const db::Value v = block.value(firstSum + m);
+                if (shown) {
+                    row[static_cast<std::size_t>(firstDay + day)] = v;
+                    lineSums[static_cast<std::size_t>(m * (days + 1) + day)].add(v);
+                }
+                row[static_cast<std::size_t>(totalColumn)] = v;
+                lineSums[static_cast<std::size_t>(m * (days + 1) + days)].add(v);
+                put();
+            }
+        },
+        [&](const std::vector<db::ColumnInfo>& read) {
+            // The block's columns as the grid shows them, a quantity column per day and 合计.
+            std::vector<db::ColumnInfo> columns;
+            for (int k = 0; k < KeyColumns; ++k)
+                columns.push_back(shownColumn(read[static_cast<std::size_t>(k)], false));
+            db::ColumnInfo type;
+            type.name = QLatin1String(LeadingColumns[typeColumn].name);
+            type.type = db::FieldType::String;
+            columns.push_back(type);
+            db::ColumnInfo quantity = shownColumn(read[static_cast<std::size_t>(firstSum)], true);
+            for (QDate d = first; d <= last; d = d.addDays(1)) {
+                quantity.name = d.toString(PanelDateFormat);
+                columns.push_back(quantity);
+            }
+            quantity.name = TotalColumn;
+            columns.push_back(quantity);
+            sink.begin(columns);
+        });
+    connection.execute(ProgressSumsSql(first, condition), nullptr, &reader);
+    subtotal();
+    sink.end();
 }
 
 framework::ReportSetup jdProcessSetup()
@@ -197,7 +262,10 @@ void TfrmQryJDProcess::build(const QString& condition)
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::ReadOnly);
     dtsReport->setFetchOnDemand(false);
-    dtsReport->setCommandText(ProgressGridSql(first, last, condition));
+    db::Connection& server = connection();
+    dtsReport->setRowSource([&server, first, last, condition](db::RowSink& sink) {
+        ProgressGridRows(server, first, last, condition, sink);
+    });
     dtsReport->open();
 }
 

@@ -5,13 +5,14 @@
 // (未审核派工数, 已审核派工数, 汇报数, 合格数, 不合格数, 报废数), each spread over a
 // column per day of the period by the rows' BeginDate and totalled in 合计;
 // after a line's last block comes its 【小计】 block over all its employees.
-// The grid is one read: the blocks' rows are worked out by the server.
+// The grid is one grouped read whose sums are spread into the rows here.
 //
 // The first grid, on show, takes the rows whose document date lies in the
 // month to today; 查 询 takes the rows whose BeginDate lies in the panel's
 // period (at most 45 days, begin not after end) and the panel's filters.
 
 #include "reports/productiongrids/BuiltGridReport.h"
+#include "platform/db/Connection.h"
 
 #include <QDate>
 #include <vector>
@@ -31,12 +32,18 @@ struct ProgressMeasure {
 };
 const std::vector<ProgressMeasure>& ProgressMeasures();
 
-// The grid's statement for the days first..last over the rows of
-// V_PGProcess that the condition (after "where 1=1 ", beginning with " and ")
-// selects: per employee block and per line, a row per measure with the
-// block's identifying columns on its first, a column per day and 合计;
-// the blocks of a line by employee and goods, its 【小计】 after them.
-QString ProgressGridSql(const QDate& first, const QDate& last, const QString& condition);
+// The one read the grid is made of, over the rows of V_PGProcess that the
+// condition (after "where 1=1 ", beginning with " and ") selects: per
+// employee block (line, employee, product, step, planned dates) its day
+// from `first` and each measure's sum, ordered by line, employee and goods.
+QString ProgressSumsSql(const QDate& first, const QString& condition);
+
+// The grid's rows for the days first..last, handed to the sink: per block a
+// row per measure, the block's identifying columns on its first, the sum in
+// its day's column and in 合计; after a line's blocks its 【小计】 block with
+// the line's product and step and the sums of its blocks per day.
+void ProgressGridRows(db::Connection& connection, const QDate& first, const QDate& last, const QString& condition,
+                      db::RowSink& sink);
 
 class TfrmQryJDProcess : public TfrmBuiltGridReport {
     Q_OBJECT

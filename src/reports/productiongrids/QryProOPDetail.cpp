@@ -4,11 +4,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
-#include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include <QHash>
+#include <algorithm>
 
 namespace productiongrids {
 
@@ -35,42 +37,195 @@ const std::pair<const char*, const char*> Measures[] = {
     {"IsNull(a.ReciveQty,0)-IsNull(a.HasWorkQty,0)", "待派数"},
 };
 
-// A bracketed alias of any text.
-QString alias(const QString& name)
+constexpr int FixedColumns = 6;
+// The read: the fixed columns, the finish flag (the six grouped columns
+// are these with the flag in place of the state), the process, its name and
+// step, then the measures.
+constexpr int FinishColumn = FixedColumns;
+constexpr int ProcessColumn = FixedColumns + 1;
+constexpr int NameColumn = FixedColumns + 2;
+constexpr int StepColumn = FixedColumns + 3;
+constexpr int FirstMeasure = FixedColumns + 4;
+constexpr int MeasureCount = static_cast<int>(std::size(Measures));
+constexpr int StateColumn = 3;
+
+// Text as the server's collation compares it: case and trailing blanks aside.
+QString comparable(const db::Value& v)
 {
-    return QLatin1Char('[') + QString(name).replace(QLatin1Char(']'), QStringLiteral("]]")) + QLatin1Char(']');
+    QString text = v.toString();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text.toCaseFolded();
+}
+
+bool isNumber(const db::Value& v)
+{
+    return v.type() == db::Value::Type::Integer || v.type() == db::Value::Type::Real;
+}
+
+// The server's order of the values of a column: nulls, numbers, then text.
+int compareValues(const db::Value& a, const db::Value& b)
+{
+    const auto rank = [](const db::Value& v) { return v.isNull() ? 0 : isNumber(v) ? 1 : 2; };
+    if (rank(a) != rank(b))
+        return rank(a) < rank(b) ? -1 : 1;
+    if (a.isNull())
+        return 0;
+    if (isNumber(a)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.toString() == b.toString())
+        return 0;
+    return comparable(a).compare(comparable(b));
+}
+
+// A column of the read under the pivot's name.
+db::ColumnInfo renamed(const db::ColumnInfo& read, const QString& name)
+{
+    db::ColumnInfo c;
+    c.name = name;
+    c.type = read.type;
+    c.declaredType = read.declaredType;
+    c.precision = read.precision;
+    c.scale = read.scale;
+    return c;
 }
 
 } // namespace
 
-QString BuildProcessPivotSql(db::Connection& connection, const QString& condition)
+QString ProcessLinesSql(const QString& condition)
 {
-    const QString where = QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition);
-    // The processes found, numbered in their order: the sums compare the
-    // number, each row's process key being looked up once.
-    QString pivot;
-    QStringList numbers;
-    db::forEachRow(connection,
-                   QStringLiteral("Select a.ProcessNo,Max(c.ProcessName),Min(a.PrcessSerial) As FirstStep") + Joins + where
-                       + QStringLiteral(" Group By a.ProcessNo Order By Min(a.PrcessSerial),a.ProcessNo"),
-                   [&](const db::Row& row) {
-                       const int k = static_cast<int>(numbers.size()) + 1;
-                       numbers << QStringLiteral("Select %1 As ProcessNo,%2 As K").arg(db::quoted(row.toString(0))).arg(k);
-                       const QString name = row.isNull(1) ? row.toString(0) : row.toString(1);
-                       for (const auto& [expression, measure] : Measures)
-                           pivot += QStringLiteral(",Sum(Case When p.K=%1 Then %2 Else Null End) As %3")
-                                        .arg(k)
-                                        .arg(QLatin1String(expression), alias(name + QLatin1Char('|') + QString::fromUtf8(measure)));
-                   });
-    const QString numbered = numbers.isEmpty()
-        ? QString()
-        : QStringLiteral(" Left Join (%1) p On p.ProcessNo=a.ProcessNo").arg(numbers.join(QStringLiteral(" Union All ")));
+    QString measures;
+    for (const auto& [expression, measure] : Measures)
+        measures += QLatin1Char(',') + QLatin1String(expression);
     return QStringLiteral("Select d.GoodsCode As [商品编号],d.GoodsName As [商品名称],a.OrderNo As [生产订单],"
                           "Case When IsNull(e.FinishFlag,0)=1 Then '已完成' Else '未完成' End As [工序状态],"
-                          "a.FGoodsQty As [计划数量],a.Quantity As [执行数量]")
-        + pivot + Joins + numbered + where
-        + QStringLiteral(" Group By d.GoodsCode,d.GoodsName,a.OrderNo,IsNull(e.FinishFlag,0),a.FGoodsQty,a.Quantity"
-                         " Order By a.OrderNo,d.GoodsCode");
+                          "a.FGoodsQty As [计划数量],a.Quantity As [执行数量],IsNull(e.FinishFlag,0) As FinishFlag,"
+                          "a.ProcessNo,c.ProcessName,a.PrcessSerial")
+        + measures + Joins + QStringLiteral(" Where IsNull(b.CheckFlag,0)=1 And (%1)").arg(condition);
+}
+
+void ProcessPivotRows(db::Connection& connection, const QString& condition, db::RowSink& sink)
+{
+    struct Process {
+        QString key;
+        QString name;
+        db::Value firstStep;
+    };
+    struct Group {
+        std::vector<db::Value> fixed;    // the six columns, the flag in place of the state
+        db::Value state;
+        std::vector<QuantitySum> sums;   // nine per process found
+    };
+    std::vector<Process> processes;
+    QHash<QString, int> processOf;
+    std::vector<Group> groups;
+    QHash<QString, int> groupOf;
+    std::vector<db::ColumnInfo> read;
+    const int grouped[] = {0, 1, 2, FinishColumn, 4, 5};
+
+    int last = -1;   // the group of the row before: a routing's rows come together
+    db::RowReader reader(
+        [&](const db::Row& r) {
+            bool same = last >= 0;
+            // The figures first: they are the cheapest to compare.
+            for (int i = FixedColumns - 1; same && i >= 0; --i) {
+                const db::Value& had = groups[static_cast<std::size_t>(last)].fixed[static_cast<std::size_t>(i)];
+                same = compareValues(had, r.value(grouped[i])) == 0;
+            }
+            if (!same) {
+                QString key;
+                for (int c : grouped) {
+                    const db::Value v = r.value(c);
+                    key += v.isNull() ? QStringLiteral("\x01") : isNumber(v) ? QString::number(v.toDouble(), 'g', 17) : comparable(v);
+                    key += QChar(0x1f);
+                }
+                auto found = groupOf.constFind(key);
+                if (found == groupOf.constEnd()) {
+                    found = groupOf.insert(key, static_cast<int>(groups.size()));
+                    Group g;
+                    for (int c : grouped)
+                        g.fixed.push_back(r.value(c));
+                    g.state = r.value(StateColumn);
+                    g.sums.reserve(processes.size() * MeasureCount);
+                    groups.push_back(std::move(g));
+                }
+                last = *found;
+            }
+            // The process by its key as written, else as the server compares it.
+            const QString processNo = r.toString(ProcessColumn);
+            auto found = processOf.constFind(processNo);
+            if (found == processOf.constEnd()) {
+                const QString key = comparable(db::Value(processNo));
+                found = processOf.constFind(key);
+                if (found == processOf.constEnd()) {
+                    found = processOf.insert(key, static_cast<int>(processes.size()));
+                    processes.push_back({processNo, QString(), db::Value()});
+                }
+                found = processOf.insert(processNo, *found);
+            }
+            // The process's name and first step over every order chosen.
+            Process& p = processes[static_cast<std::size_t>(*found)];
+            if (p.name.isNull() && !r.isNull(NameColumn))
+                p.name = r.toString(NameColumn);
+            const db::Value step = r.value(StepColumn);
+            if (!step.isNull() && (p.firstStep.isNull() || compareValues(step, p.firstStep) < 0))
+                p.firstStep = step;
+            std::vector<QuantitySum>& sums = groups[static_cast<std::size_t>(last)].sums;
+            const std::size_t at = static_cast<std::size_t>(*found) * MeasureCount;
+            if (sums.size() < at + MeasureCount)
+                sums.resize(at + MeasureCount);
+            for (int m = 0; m < MeasureCount; ++m)
+                sums[at + static_cast<std::size_t>(m)].add(r.value(FirstMeasure + m));
+        },
+        [&](const std::vector<db::ColumnInfo>& columns) { read = columns; });
+    connection.execute(ProcessLinesSql(condition), nullptr, &reader);
+
+    // The processes in the order of their first step (none first), then of their key.
+    std::vector<int> order(processes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) {
+        const Process& a = processes[static_cast<std::size_t>(x)];
+        const Process& b = processes[static_cast<std::size_t>(y)];
+        const int step = compareValues(a.firstStep, b.firstStep);
+        return step != 0 ? step < 0 : compareValues(db::Value(a.key), db::Value(b.key)) < 0;
+    });
+    // The rows by order number and goods, then by the rest of their columns.
+    std::vector<const Group*> rows;
+    for (const Group& g : groups)
+        rows.push_back(&g);
+    const int rowOrder[] = {2, 0, 1, 3, 4, 5};
+    std::stable_sort(rows.begin(), rows.end(), [&](const Group* a, const Group* b) {
+        for (int i : rowOrder)
+            if (const int c = compareValues(a->fixed[static_cast<std::size_t>(i)], b->fixed[static_cast<std::size_t>(i)]))
+                return c < 0;
+        return false;
+    });
+
+    std::vector<db::ColumnInfo> columns(read.begin(), read.begin() + FixedColumns);
+    for (int p : order) {
+        const Process& process = processes[static_cast<std::size_t>(p)];
+        const QString name = process.name.isNull() ? process.key : process.name;
+        for (int m = 0; m < MeasureCount; ++m)
+            columns.push_back(renamed(read[static_cast<std::size_t>(FirstMeasure + m)],
+                                      name + QLatin1Char('|') + QString::fromUtf8(Measures[m].second)));
+    }
+    sink.begin(columns);
+    std::vector<db::Value> row(columns.size());
+    for (const Group* g : rows) {
+        std::fill(row.begin(), row.end(), db::Value());
+        std::copy(g->fixed.begin(), g->fixed.end(), row.begin());
+        row[StateColumn] = g->state;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const std::size_t at = static_cast<std::size_t>(order[k]) * MeasureCount;
+            for (int m = 0; m < MeasureCount && at + static_cast<std::size_t>(m) < g->sums.size(); ++m)
+                row[FixedColumns + k * MeasureCount + static_cast<std::size_t>(m)] = g->sums[at + static_cast<std::size_t>(m)].value();
+        }
+        sink.row(db::Row(row.data(), static_cast<int>(row.size())));
+    }
+    sink.end();
 }
 
 framework::ReportSetup proOPDetailSetup()
@@ -161,13 +316,14 @@ void TfrmQryProOPDetail::Refresh()
 void TfrmQryProOPDetail::open(const QString& condition)
 {
     lastCondition_ = condition;
-    SqlTemplate = BuildProcessPivotSql(connection(), condition);
+    SqlTemplate = ProcessLinesSql(condition);
     if (dtsReport->isOpen())
         dtsReport->close();
     dtsReport->setConnection(&connection());
     dtsReport->setLockType(db::LockType::BatchOptimistic);
     dtsReport->setFetchOnDemand(false);
-    dtsReport->setCommandText(SqlTemplate);
+    db::Connection& server = connection();
+    dtsReport->setRowSource([&server, condition](db::RowSink& sink) { ProcessPivotRows(server, condition, sink); });
     dtsReport->open();
 }
 

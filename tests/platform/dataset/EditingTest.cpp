@@ -2,6 +2,8 @@
 
 #include "LocalDataSet.h"
 
+#include "platform/db/Rows.h"
+
 #include <gtest/gtest.h>
 
 using namespace dataset_test;
@@ -378,4 +380,49 @@ TEST(DataSetStorage, ManyRowsOfMixedTextKeepTheirValues)
         ASSERT_EQ(copy->value(row, 1).toString(), expected[static_cast<std::size_t>(i)]) << "row " << i;
         ASSERT_TRUE(copy->isNull(row, 2));
     }
+}
+
+TEST(DataSetRowSource, TakesRowsMadeInCodeWholeAndMakesThemAgainOnRequery)
+{
+    int runs = 0;
+    db::DataSet set;
+    set.setRowSource([&runs](db::RowSink& sink) {
+        ++runs;
+        db::ColumnInfo goods;
+        goods.name = QStringLiteral("Goods");
+        goods.type = FieldType::String;
+        goods.table = QStringLiteral("JBGoods");   // a column of a table: still nothing to write back
+        db::ColumnInfo qty;
+        qty.name = QStringLiteral("Qty");
+        qty.type = FieldType::Float;
+        sink.begin({goods, qty});
+        const Value rows[][2] = {{Value(QStringLiteral("一个很长的商品名称甲乙丙")), Value(2.5)},
+                                 {Value(QStringLiteral("B")), Value()},
+                                 {Value(QStringLiteral("A")), Value(std::int64_t(runs))}};
+        for (const auto& row : rows)
+            sink.row(db::Row(row, 2));
+    });
+    set.open();
+    EXPECT_TRUE(set.isLocalOnly());
+    ASSERT_EQ(set.fieldNames(), (QStringList{"Goods", "Qty"}));
+    ASSERT_EQ(set.recordCount(), 3);
+    EXPECT_EQ(set.value(0, 0).toString(), QStringLiteral("一个很长的商品名称甲乙丙"));
+    EXPECT_EQ(set.value(0, 1), Value(2.5));
+    EXPECT_TRUE(set.isNull(1, 1));
+    EXPECT_EQ(set.value(2, 1), Value(std::int64_t(1)));
+
+    // Sorted and filtered in memory; requery asks the source again.
+    set.setSort(QStringLiteral("Goods ASC"));
+    EXPECT_EQ(set.value(0, 0).toString(), QStringLiteral("A"));
+    set.requery();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(set.value(0, 1), Value(std::int64_t(2)));
+
+    // A command text replaces the source: without one the set opens empty.
+    set.close();
+    set.setSort(QString());
+    set.setCommandText(QString());
+    set.open();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(set.fieldCount(), 0);
 }
