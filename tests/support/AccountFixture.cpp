@@ -201,6 +201,35 @@ void AccountFixture::exec(const QString& sql)
     connection().execute(sql);
 }
 
+void AccountFixture::refuseInsert(const QString& table, const QString& column, const QString& value, const QString& message)
+{
+    auto literal = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    const QString name = QStringLiteral("TRefuse") + table;
+    if (!connection().onPostgres()) {
+        connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3=%4 BEGIN SELECT RAISE(ABORT,%5); END")
+                                       .arg(name, table, column, literal(value), literal(message))
+                                       .toStdString());
+        return;
+    }
+    connection().executeSqlite(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                              "IF NEW.%2 = %3 THEN RAISE EXCEPTION '%', %4; END IF; RETURN NEW; END $$")
+                                   .arg(name.toLower(), column.toLower(), literal(value), literal(message))
+                                   .toStdString());
+    connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                                   .arg(name.toLower(), table.toLower())
+                                   .toStdString());
+}
+
+void AccountFixture::refuseAlterColumn(const QString& table)
+{
+    if (connection().onPostgres())
+        connection().executeSqlite(QStringLiteral("CREATE VIEW %1_locked AS SELECT * FROM %1").arg(table.toLower()).toStdString());
+    else
+        connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1_locked BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '%1 is locked'); END")
+                                       .arg(table)
+                                       .toStdString());
+}
+
 db::Value AccountFixture::scalar(const QString& sql)
 {
     const auto query = openReadOnly(connection(), sql);

@@ -141,8 +141,9 @@ TEST_F(PostgresConnection, AParameterTestedForNullFirstTakesTheTypeOfItsLaterPla
 }
 
 // IsNull takes its first argument's type: a text flag with a number for
-// Null is text and compares with numbers as the server converts it.
-TEST_F(PostgresConnection, IsNullOfATextColumnWithANumberIsText)
+// Null is text; text compares with numbers as the server converts it; an
+// unnamed text expression groups as its GROUP BY item.
+TEST_F(PostgresConnection, TextFlagsMeetNumbersAndGroupAsOnTheServer)
 {
     c->execute(QStringLiteral("Alter Table Goods Add Hidden varchar(1) Null"));
     c->execute(QStringLiteral("Update Goods Set Hidden='1' Where GoodsNo='g1'"));
@@ -154,6 +155,9 @@ TEST_F(PostgresConnection, IsNullOfATextColumnWithANumberIsText)
         {"Select GoodsNo From Goods Where IsNull(Hidden,0)=0 Order By GoodsNo", {"G2", "g3"}},
         {"Select GoodsNo+'='+Cast(IsNull(Hidden,0) As varchar(1)) From Goods Order By GoodsNo", {"g1=1", "G2=0", "g3=0"}},
         {"Select IsNull(Hidden,StopFlag) From Goods Order By GoodsNo", {"1", "0", "0"}},
+        {"Select GoodsNo From Goods Where Hidden=1", {"g1"}},
+        {"Select GoodsNo From Goods Where 1<>Hidden Or Hidden Is Null Order By GoodsNo", {"G2", "g3"}},
+        {"Select IsNull(Hidden,'-'), Count(*) From Goods Group By IsNull(Hidden,'-') Order By 2", {"1|1", "-|2"}},
     };
     for (const auto& k : cases) {
         const auto result = db::query(*c, QString::fromUtf8(k.tsql));
