@@ -1,5 +1,6 @@
 #include "support/AccountFixture.h"
 
+#include "common/ConfigFile.h"
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"
@@ -89,6 +90,10 @@ void AccountFixture::setUp()
                                  makeAccount();
                                  shared.close();
                              }).text();
+        // The program's server settings name that server, as the wizard writes them.
+        const QString section = QStringLiteral("服务器配置");
+        common::IniWriteString(common::ConfigFileName, section, QStringLiteral("服务器名"), common::ServerName);
+        common::IniWriteString(common::ConfigFileName, section, QStringLiteral("管理员名"), QStringLiteral("sa"));
     } else {
         makeAccount();
     }

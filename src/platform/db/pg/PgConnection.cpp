@@ -649,6 +649,11 @@ QDateTime Link::serverTime()
     return parseDateTime(now.rows.front().front().toString());
 }
 
+bool Link::hasDatabase(const QString& database)
+{
+    return pg::databaseExists(session_, database);
+}
+
 std::int64_t Link::lastIdentity()
 {
     try {
