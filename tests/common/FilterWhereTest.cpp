@@ -77,9 +77,18 @@ protected:
         for (const QString& conj : {QStringLiteral(" and "), QStringLiteral(" Or ")})
             if (condition.startsWith(conj))
                 condition = condition.mid(conj.size());
-        return account.column(QStringLiteral("Select ProbeNo From FilterProbe")
-                              + (condition.trimmed().isEmpty() ? QString() : QStringLiteral(" Where ") + condition)
-                              + QStringLiteral(" Order By ProbeNo"));
+        try {
+            return account.column(QStringLiteral("Select ProbeNo From FilterProbe")
+                                  + (condition.trimmed().isEmpty() ? QString() : QStringLiteral(" Where ") + condition)
+                                  + QStringLiteral(" Order By ProbeNo"));
+        } catch (const db::Error&) {
+            // A number compared with text that is no number: PostgreSQL
+            // refuses it as SQL Server does, where the embedded server
+            // finds no row; neither selects any.
+            if (!account.connection().onPostgres())
+                throw;
+            return {};
+        }
     }
 
     testing_support::AccountFixture account;

@@ -1,5 +1,6 @@
 #include "support/AccountFixture.h"
 
+#include "common/ConfigFile.h"
 #include "common/DataModule.h"
 #include "common/ProcessValues.h"
 #include "common/ProgramPaths.h"
@@ -89,6 +90,10 @@ void AccountFixture::setUp()
                                  makeAccount();
                                  shared.close();
                              }).text();
+        // The program's server settings name that server, as the wizard writes them.
+        const QString section = QStringLiteral("服务器配置");
+        common::IniWriteString(common::ConfigFileName, section, QStringLiteral("服务器名"), common::ServerName);
+        common::IniWriteString(common::ConfigFileName, section, QStringLiteral("管理员名"), QStringLiteral("sa"));
     } else {
         makeAccount();
     }
@@ -199,6 +204,35 @@ void AccountFixture::exec(const QString& sql)
 {
     const db::StatementLog::Pause notTheProgramsOwn;
     connection().execute(sql);
+}
+
+void AccountFixture::refuseInsert(const QString& table, const QString& column, const QString& value, const QString& message)
+{
+    auto literal = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    const QString name = QStringLiteral("TRefuse") + table;
+    if (!connection().onPostgres()) {
+        connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3=%4 BEGIN SELECT RAISE(ABORT,%5); END")
+                                       .arg(name, table, column, literal(value), literal(message))
+                                       .toStdString());
+        return;
+    }
+    connection().executeSqlite(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                              "IF NEW.%2 = %3 THEN RAISE EXCEPTION '%', %4; END IF; RETURN NEW; END $$")
+                                   .arg(name.toLower(), column.toLower(), literal(value), literal(message))
+                                   .toStdString());
+    connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                                   .arg(name.toLower(), table.toLower())
+                                   .toStdString());
+}
+
+void AccountFixture::refuseAlterColumn(const QString& table)
+{
+    if (connection().onPostgres())
+        connection().executeSqlite(QStringLiteral("CREATE VIEW %1_locked AS SELECT * FROM %1").arg(table.toLower()).toStdString());
+    else
+        connection().executeSqlite(QStringLiteral("CREATE TRIGGER %1_locked BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '%1 is locked'); END")
+                                       .arg(table)
+                                       .toStdString());
 }
 
 db::Value AccountFixture::scalar(const QString& sql)

@@ -82,6 +82,13 @@ public:
     db::Value scalar(const QString& sql);
     // The first column of every row of a query on the shared connection, as text.
     QStringList column(const QString& sql);
+    // From now on the server refuses, with `message`, a row inserted into
+    // `table` whose `column` holds `value` (a trigger on either server).
+    void refuseInsert(const QString& table, const QString& column, const QString& value, const QString& message);
+    // From now on the server refuses to change the type of `table`'s columns:
+    // the embedded server, whose ALTER COLUMN rewrites the rows, through a
+    // trigger refusing their update; PostgreSQL through a view of them.
+    void refuseAlterColumn(const QString& table);
 
 private:
     void setUp();

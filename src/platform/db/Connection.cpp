@@ -418,6 +418,15 @@ QDateTime Connection::serverTime() const
     return Server::now();
 }
 
+bool Connection::databaseExists(const QString& database) const
+{
+    if (!Server::isValidDatabaseName(database))
+        return false;
+    if (d->pg)
+        return d->onPostgres([&](pg::Link& link) { return link.hasDatabase(database); });
+    return d->server && d->server->databaseExists(database);
+}
+
 std::int64_t Connection::lastInsertRowId() const
 {
     if (d->pg)

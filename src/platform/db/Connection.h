@@ -141,6 +141,8 @@ public:
     bool isOpen() const;
     QString currentDatabase() const;      // "MSDB", an account name, or the Jet file
     std::shared_ptr<Server> server() const;
+    // Whether the connection's server has a database of that name.
+    bool databaseExists(const QString& database) const;
 
     void beginTrans();
     void commitTrans();

@@ -16,18 +16,12 @@ namespace shell {
 
 namespace {
 
-bool databaseExists(db::Connection& connection, const QString& dbName)
-{
-    const auto server = connection.server();
-    return server && db::Server::isValidDatabaseName(dbName) && server->databaseExists(dbName);
-}
-
 // Takes a database made by a failed creation away again. The shared
 // connection never stands in a database being made, so the drop can run
 // where it is.
 void dropMadeDatabase(db::Connection& connection, const QString& dbName)
 {
-    if (databaseExists(connection, dbName))
+    if (connection.databaseExists(dbName))
         common::DropDatabase(connection, dbName);
 }
 
@@ -119,7 +113,7 @@ bool CreateRegisteredAccount(const AccountSource& source, const QString& account
             step(amount);
     };
     db::Connection& connection = common::SharedConnection();
-    const bool existedBefore = databaseExists(connection, dbName);
+    const bool existedBefore = connection.databaseExists(dbName);
     bool made = false;
     try {
         made = source.attach() ? common::AttachDatabase(connection, source.dataFile, source.logFile, dbName)

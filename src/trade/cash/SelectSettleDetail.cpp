@@ -146,7 +146,7 @@ bool TfrmSelectSettleDetail::openDocuments(const QString& condition, const QStri
     dtsMain->close();
     dtsMain->setConnection(&connection());
     dtsMain->setLockType(db::LockType::ReadOnly);
-    dtsMain->setCommandText(MainSql + separator + QStringLiteral(" where ") + condition);
+    dtsMain->setCommandText(MainSql + separator + QStringLiteral(" where ") + condition + QStringLiteral(" Order By OrderDate,PDOrderNo"));
     try {
         dtsMain->open();
         ShowSettleAmounts(*dtsMain);

@@ -102,6 +102,81 @@ TEST_F(PostgresConnection, RunsTsqlWithTypedValuesAndTheTextsNames)
               (QStringList{"g4|<null>", "g3|12.25"}));
 }
 
+// A report's optional filter: a parameter tested for Null before the place
+// that types it (a date, a number, a text column), given or Null, in and out
+// of a transaction.
+TEST_F(PostgresConnection, AParameterTestedForNullFirstTakesTheTypeOfItsLaterPlace)
+{
+    const QString filter = QStringLiteral(
+        "Select GoodsNo From Goods Where (:From Is Null Or DateDiff(day,:From,InDate)>=0)"
+        " And (:Min Is Not Null And Price>=:Min Or :Min Is Null) And (:Name Is Null Or GoodsName=:Name) Order By GoodsNo");
+    struct Case {
+        db::Value from, min, name;
+        QStringList rows;
+    } const cases[] = {
+        {{}, {}, {}, {"g1", "G2", "g3"}},
+        {QStringLiteral("2024-03-02"), {}, {}, {"G2", "g3"}},
+        {{}, QStringLiteral("2"), {}, {"G2", "g3"}},
+        {{}, 2.0, QStringLiteral("APPLE"), {"G2"}},
+        {QStringLiteral("2024-03-02"), {}, QStringLiteral("苹果"), {"g3"}},
+    };
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction)
+            c->beginTrans();
+        for (const Case& k : cases) {
+            db::Parameters p;
+            p.set(QStringLiteral("From"), k.from);
+            p.set(QStringLiteral("Min"), k.min);
+            p.set(QStringLiteral("Name"), k.name);
+            const auto result = db::query(*c, filter, &p);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(joined(*result), k.rows) << k.from.toString().toStdString() << " " << k.min.toString().toStdString();
+        }
+        if (inTransaction) {
+            c->execute(QStringLiteral("Update Goods Set Price=3 Where GoodsNo='g1'"));
+            c->commitTrans();
+        }
+    }
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Price From Goods Where GoodsNo='g1'"))), QStringList{"3"});
+}
+
+// IsNull takes its first argument's type: a text flag with a number for
+// Null is text; text compares with numbers as the server converts it; an
+// unnamed text expression groups as its GROUP BY item.
+TEST_F(PostgresConnection, TextFlagsMeetNumbersAndGroupAsOnTheServer)
+{
+    c->execute(QStringLiteral("Alter Table Goods Add Hidden varchar(1) Null"));
+    c->execute(QStringLiteral("Update Goods Set Hidden='1' Where GoodsNo='g1'"));
+    const struct {
+        const char* tsql;
+        QStringList rows;
+    } cases[] = {
+        {"Select GoodsNo From Goods Where IsNull(Hidden,0)=1", {"g1"}},
+        {"Select GoodsNo From Goods Where IsNull(Hidden,0)=0 Order By GoodsNo", {"G2", "g3"}},
+        {"Select GoodsNo+'='+Cast(IsNull(Hidden,0) As varchar(1)) From Goods Order By GoodsNo", {"g1=1", "G2=0", "g3=0"}},
+        {"Select IsNull(Hidden,StopFlag) From Goods Order By GoodsNo", {"1", "0", "0"}},
+        {"Select GoodsNo From Goods Where Hidden=1", {"g1"}},
+        {"Select GoodsNo From Goods Where 1<>Hidden Or Hidden Is Null Order By GoodsNo", {"G2", "g3"}},
+        {"Select IsNull(Hidden,'-'), Count(*) From Goods Group By IsNull(Hidden,'-') Order By 2", {"1|1", "-|2"}},
+    };
+    for (const auto& k : cases) {
+        const auto result = db::query(*c, QString::fromUtf8(k.tsql));
+        ASSERT_TRUE(result) << k.tsql;
+        EXPECT_EQ(joined(*result), k.rows) << k.tsql;
+    }
+}
+
+// A SELECT of one table without an order gives its rows in key order, also
+// when its select list reads another table in a subquery.
+TEST_F(PostgresConnection, AnUnorderedSelectWithASubqueryInItsListComesInKeyOrder)
+{
+    c->execute(QStringLiteral("Update Goods Set GoodsName='Zed' Where GoodsNo='g1'"));   // moves the row in the heap
+    const auto result = db::query(*c, QStringLiteral("Select g.GoodsNo,(Select x.Price From Goods x Where x.GoodsNo=g.GoodsNo) "
+                                                     "As Price From Goods g"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(joined(*result), (QStringList{"g1|1.5", "G2|2", "g3|12.25"}));
+}
+
 TEST_F(PostgresConnection, FailedStatementKeepsTheTransactionAndRollbackUndoesIt)
 {
     c->beginTrans();

@@ -119,9 +119,8 @@ TEST_F(ToolsFixture, OneRefusedAlterRollsBackEveryTickedTable)
                                 "Values(9002,'TScaleB','乙表',0,0,0,'frmUserInfo')"));
     account.exec(QStringLiteral("Insert Into TScaleA Values(1,1.23456)"));
     account.exec(QStringLiteral("Insert Into TScaleB Values(1,1.23456)"));
-    // The server refuses to touch TScaleB's rows, so its ALTER fails after TScaleA's went through.
-    account.connection().executeSqlite("CREATE TRIGGER TScaleB_locked BEFORE UPDATE ON TScaleB "
-                                       "BEGIN SELECT RAISE(ABORT, 'TScaleB is locked'); END");
+    // The server refuses TScaleB's ALTER, after TScaleA's went through.
+    account.refuseAlterColumn(QStringLiteral("TScaleB"));
     run<TfrmAlterColumnCale>([&](TfrmAlterColumnCale& tool) {
         tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleA"));
         tick(tool, QStringLiteral("11110029"), QStringLiteral("TScaleB"));

@@ -180,7 +180,7 @@ TEST_F(UpgradeFixture, AnAccountWithoutVersionRowsIsOfTheOldestVersion)
 
 TEST_F(UpgradeFixture, AGreaterWholeVersionMovesTheDataIntoANewAccount)
 {
-    common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"), QStringLiteral("."));
+    common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("服务器名"), account.serverName());
     common::IniWriteString(common::ConfigFileName, QStringLiteral("服务器配置"), QStringLiteral("管理员名"), QStringLiteral("sa"));
     setAccountVersion(QStringLiteral("3.90"));
     addVersion(5, QStringLiteral("4.00"), QStringLiteral("Frobnicate: the major path runs no scripts"));
@@ -220,7 +220,8 @@ TEST_F(UpgradeFixture, AGreaterWholeVersionMovesTheDataIntoANewAccount)
     script.answer(ui::Answer::Yes, Question).answer(ui::Answer::Ok, QStringLiteral("要求重建一帐套"));
     EXPECT_EQ(run(create(QStringLiteral("KvBroken"), 91)), UpgradeResult::Failed);
     EXPECT_TRUE(script.allUsed());
-    EXPECT_FALSE(account.connection().server()->databaseExists(QStringLiteral("KvBroken")));
+    EXPECT_THROW(account.scalar(QStringLiteral("Select Count(*) From KvBroken.dbo.JBClient")), db::Error)
+        << "the half-made account is gone";
     EXPECT_TRUE(account.column(QStringLiteral("Select AccountName From Msdb.dbo.AccountInfo Where DBName='KvBroken'")).isEmpty());
     EXPECT_EQ(account.scalar(QStringLiteral("Select ClientName From JBClient Where ClientNo='C900'")).toString(),
               QStringLiteral("老帐套客户"));

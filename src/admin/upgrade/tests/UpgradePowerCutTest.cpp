@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ TEST(UpgradePowerCut, ChildUpgradesUntilKilled)
 
 TEST(UpgradePowerCut, TheAccountIsTheOldOneAndOpens)
 {
+    KORVEX_EMBEDDED_ONLY("a killed program's account recovered from the embedded server's journal");
     QTemporaryDir scratch;
     const QString folderFile = scratch.filePath(QStringLiteral("folder.txt"));
     QProcess child;

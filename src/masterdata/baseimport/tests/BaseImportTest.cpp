@@ -139,8 +139,7 @@ TEST_F(BaseImportTest, AMissingCodeMappingWritesNothingAndAFailedCategoryStopsTh
     EXPECT_EQ(lines.last(), outcome.error);
 
     // The category table refuses 五金: the reason is reported and no goods is written.
-    account.connection().executeSqlite("CREATE TRIGGER TNoHardware BEFORE INSERT ON JBGoodsType WHEN NEW.GoodsTypeName='五金' "
-                                       "BEGIN SELECT RAISE(ABORT,'类别已锁定'); END");
+    account.refuseInsert(QStringLiteral("JBGoodsType"), QStringLiteral("GoodsTypeName"), QStringLiteral("五金"), QStringLiteral("类别已锁定"));
     const baseimport::ImportOutcome stopped
         = baseimport::ImportRows(account.connection(), target("商品资料"), source, autoMapping(target("商品资料"), source), report);
     EXPECT_TRUE(stopped.error.startsWith(QStringLiteral("【五金】类别创建失败！"))) << stopped.error.toStdString();
@@ -154,8 +153,7 @@ TEST_F(BaseImportTest, KeysAndDownloadNumbersRunOnFromTheTableAndAFailedRowTakes
     account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,DownLogNo) Values('%1','E1','旧',41)").arg(existing));
     account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
                                 "Values('11110001','T1','Tools','0','11110001')"));
-    account.connection().executeSqlite("CREATE TRIGGER TNoBad BEFORE INSERT ON JBGoods WHEN NEW.GoodsName='坏' "
-                                       "BEGIN SELECT RAISE(ABORT,'不收'); END");
+    account.refuseInsert(QStringLiteral("JBGoods"), QStringLiteral("GoodsName"), QStringLiteral("坏"), QStringLiteral("不收"));
     const files::SourceTable source{{"商品编号", "商品名称", "商品类别"},
                                     {{"A1", "甲", "tools"}, {"A2", "坏", "新类"}, {"A3", "乙", "新类"}, {"A4", "丙", "新类"}}};
     const baseimport::ImportOutcome outcome

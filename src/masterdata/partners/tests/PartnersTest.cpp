@@ -107,7 +107,7 @@ struct PartnersFixture : FormFixture {
     std::unique_ptr<db::Connection> otherProgram()
     {
         auto other = std::make_unique<db::Connection>();
-        EXPECT_TRUE(common::ConnectDatabase(*other, QString(), QStringLiteral("sa"), QStringLiteral("KvTest"), QString()));
+        EXPECT_TRUE(common::ConnectDatabase(*other, account.serverName(), QStringLiteral("sa"), QStringLiteral("KvTest"), QString()));
         return other;
     }
 };

@@ -57,6 +57,31 @@ QHash<QString, QString> spellingsOf(const QString& text)
     return out;
 }
 
+// Where the FROM of a statement's own SELECT starts in PostgreSQL text, past
+// literals, quoted names and parenthesised subqueries; -1 when it has none.
+qsizetype topLevelFrom(const QString& text)
+{
+    int depth = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && (text[j] != c || (j + 1 < n && text[j + 1] == c)))
+                j += text[j] == c ? 2 : 1;
+            i = j;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'F' || c == u'f') && (i == 0 || !text[i - 1].isLetterOrNumber())
+                   && QStringView(text).mid(i, 5).compare(QLatin1String("FROM "), Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The translator's name of a table (as its Catalog names tables).
 QString catalogueName(const tsql::TableName& table)
 {
@@ -244,11 +269,13 @@ std::string Link::inKeyOrder(const tsql::SqlStep& step)
     static const QRegularExpression unordered(
         QStringLiteral("^\\s*SELECT\\b(?!.*\\b(ORDER BY|GROUP BY|UNION|LIMIT|OFFSET|DISTINCT|count|sum|min|max|avg|tsql_sum|tsql_avg)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    // the first table read, of the current database, and its alias
-    static const QRegularExpression first(QStringLiteral("\\bFROM \"([^\"]+)\"(?: AS \"([^\"]+)\")?"));
+    // the first table the statement itself reads (not a subquery of its
+    // select list), of the current database, and its alias
+    static const QRegularExpression first(QStringLiteral("\\GFROM \"([^\"]+)\"(?: AS \"([^\"]+)\")?"));
     if (!unordered.match(text).hasMatch())
         return step.sql;
-    const QRegularExpressionMatch from = first.match(text);
+    const qsizetype at = topLevelFrom(text);
+    const QRegularExpressionMatch from = at < 0 ? QRegularExpressionMatch() : first.match(text, at);
     if (!from.hasMatch())
         return step.sql;
     const QString prefix = from.hasCaptured(2) ? QLatin1Char('"') + from.captured(2) + QStringLiteral("\".") : QString();
@@ -620,6 +647,11 @@ QDateTime Link::serverTime()
     followPinnedClock();
     const Result now = session_.execute("SELECT to_char(tsql_getdate(), 'YYYY-MM-DD HH24:MI:SS.MS')");
     return parseDateTime(now.rows.front().front().toString());
+}
+
+bool Link::hasDatabase(const QString& database)
+{
+    return pg::databaseExists(session_, database);
 }
 
 std::int64_t Link::lastIdentity()

@@ -53,6 +53,7 @@ public:
     QDateTime serverTime();
     // The identity value the session's last INSERT generated; 0 when none did.
     std::int64_t lastIdentity();
+    bool hasDatabase(const QString& database);
     bool lost() const { return session_.lost(); }
 
 private:

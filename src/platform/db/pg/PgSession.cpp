@@ -50,10 +50,14 @@ struct Bound {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
 
-    explicit Bound(const std::vector<Value>& parameters, bool untypedText = false)
+    // untypedText: text and nulls go without a type, or with the one `placed`
+    // gives for their place.
+    explicit Bound(const std::vector<Value>& parameters, bool untypedText = false,
+                   const std::vector<unsigned>* placed = nullptr)
     {
         for (const Value& v : parameters) {
-            Oid type = 0;
+            const std::size_t at = types.size();
+            Oid type = untypedText && placed && at < placed->size() ? (*placed)[at] : 0;
             QByteArray text;
             int format = 0;
             switch (v.type()) {
@@ -68,7 +72,8 @@ struct Bound {
                 text = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
                 break;
             case Value::Type::Text:
-                type = untypedText ? 0 : bpcharOid;
+                if (!untypedText)
+                    type = bpcharOid;
                 text = v.toString().toUtf8();
                 break;
             case Value::Type::Blob:
@@ -152,6 +157,17 @@ struct ResultHolder {
     ResultHolder(const ResultHolder&) = delete;
     ResultHolder& operator=(const ResultHolder&) = delete;
 };
+
+// A statement with the kinds of its parameters: which go untyped (text,
+// null) and which as their value's type.
+std::string placedKey(const Statement& statement)
+{
+    std::string key = statement.sql;
+    key += '\x01';
+    for (const Value& v : statement.parameters)
+        key += v.type() == Value::Type::Text || v.isNull() ? 'u' : static_cast<char>('0' + static_cast<int>(v.type()));
+    return key;
+}
 
 const char* const savepoint = "SAVEPOINT korvex_statement";
 const char* const releaseSavepoint = "RELEASE SAVEPOINT korvex_statement";
@@ -239,7 +255,9 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     bound.reserve(statements.size());
     bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
     for (const Statement& statement : statements) {
-        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace);
+        const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
+        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace,
+                                            placed == placedTypes_.end() ? nullptr : &placed->second);
         sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
                                          b.lengths.data(), b.formats.data(), 0);
     }
@@ -303,17 +321,70 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
         // Back to before the statements: the transaction goes on.
         if (guarded)
             PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
-        // A parameter whose place gives it no type: sent again as text.
-        const bool untyped = std::any_of(statements.begin(), statements.end(),
-                                         [](const Statement& st) { return st.textTakesItsPlace; });
-        if (failedState == QLatin1String("42P18") && untyped) {
-            std::vector<Statement> typed = statements;
-            for (Statement& st : typed)
-                st.textTakesItsPlace = false;
-            return pipeline(typed);
+        // A parameter whose place gives it no type, or whose first place
+        // gives none (":From IS NULL OR DateDiff(day, :From, OrderDate) >= 0"):
+        // its type found once, and the statements sent again with it.
+        // (42P18 indeterminate, 42P08 typed apart by its places)
+        if (failedState == QLatin1String("42P18") || failedState == QLatin1String("42P08")) {
+            bool placedNow = false;
+            for (const Statement& st : statements)
+                if (st.textTakesItsPlace && !placedTypes_.count(placedKey(st))) {
+                    placedTypes_.emplace(placedKey(st), placeTypes(st));
+                    placedNow = true;
+                }
+            if (placedNow)
+                return pipeline(statements);
         }
         fail(failedState, failedMessage, failedDetail, failedColumn);
     }
+    return out;
+}
+
+// The types of a statement's untyped parameters as their places give them:
+// the statement described by the server with its parameters' IS [NOT] NULL
+// tests set aside (those give no type, and the first place of a parameter
+// decides its type); a parameter no place types goes as text of the
+// collation.
+std::vector<unsigned> Session::placeTypes(const Statement& statement)
+{
+    static const QRegularExpression nullTest(QStringLiteral("\\$\\d+ IS (NOT )?NULL\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QString masked = QString::fromStdString(statement.sql);
+    masked.replace(nullTest, QStringLiteral("NULL IS \\1NULL"));
+    const std::string text = masked.toStdString();
+    const Bound given(statement.parameters, true);
+    std::vector<Oid> types = given.types;
+    const bool guarded = inTransaction_;
+    for (std::size_t attempt = 0; attempt <= types.size(); ++attempt) {
+        if (guarded)
+            PQclear(PQexec(conn_, "SAVEPOINT korvex_describe"));
+        ResultHolder prepared(PQprepare(conn_, "", text.c_str(), given.count(), types.data()));
+        const bool ok = PQresultStatus(prepared.result) == PGRES_COMMAND_OK;
+        const QString state = errorField(prepared.result, PG_DIAG_SQLSTATE);
+        const QString message = errorField(prepared.result, PG_DIAG_MESSAGE_PRIMARY);
+        std::vector<unsigned> out(types.begin(), types.end());
+        if (ok) {
+            ResultHolder described(PQdescribePrepared(conn_, ""));
+            for (int i = 0; i < PQnparams(described.result) && i < static_cast<int>(out.size()); ++i)
+                out[static_cast<std::size_t>(i)] = PQparamtype(described.result, i);
+        }
+        if (guarded)
+            PQclear(PQexec(conn_, ok ? "RELEASE SAVEPOINT korvex_describe"
+                                     : "ROLLBACK TO SAVEPOINT korvex_describe; RELEASE SAVEPOINT korvex_describe"));
+        if (ok || lost())
+            return out;
+        // "could not determine data type of parameter $3": text it is
+        static const QRegularExpression which(QStringLiteral("parameter \\$(\\d+)"));
+        const QRegularExpressionMatch match = which.match(message);
+        const std::size_t index = match.hasMatch() ? match.captured(1).toULongLong() : 0;
+        if ((state != QLatin1String("42P18") && state != QLatin1String("42P08")) || index == 0 || index > types.size() || types[index - 1] != 0)
+            break;
+        types[index - 1] = bpcharOid;
+    }
+    // Nothing better found: text typed as the collation's, as before.
+    std::vector<unsigned> out(types.size(), 0);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = given.types[i] ? given.types[i] : bpcharOid;
     return out;
 }
 

@@ -19,6 +19,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -109,11 +110,14 @@ public:
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
+    std::vector<unsigned> placeTypes(const Statement& statement);
     // detail and column: the server's DETAIL and COLUMN of the failure, which
     // name a missing parent row's key or a column left null.
     [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
                            const QString& column = {});
     pg_conn* conn_ = nullptr;
+    // Statements whose untyped parameters take the types found for them.
+    std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
 };
 

@@ -991,8 +991,14 @@ void Rewriter::roundDecimalSums(const Chain& chain, std::vector<std::pair<QStrin
 void Rewriter::convertComparedText(std::vector<Piece>& pieces)
 {
     using Word = Piece::Word;
-    auto number = [](const Piece& p) { return p.run && isNumericType(p.type) && !p.direct; };
-    auto text = [](const Piece& p) { return p.run && p.type == ExprType::Text && !p.direct; };
+    // PostgreSQL compares no text with a number, column or not: the text
+    // side converts there (but for a literal, which takes the number's type).
+    const bool postgres = options_.target == Target::Postgres;
+    auto literal = [](const Piece& p) { return p.sql.startsWith(QLatin1Char('\'')) && p.sql.endsWith(QLatin1Char('\'')); };
+    auto number = [postgres](const Piece& p) { return p.run && isNumericType(p.type) && (!p.direct || postgres); };
+    auto text = [&](const Piece& p) {
+        return p.run && p.type == ExprType::Text && (postgres ? !literal(p) : !p.direct);
+    };
     auto convert = [](Piece& p, ExprType to) {
         p.sql = textAsNumber(p.sql, to);
         p.type = to;

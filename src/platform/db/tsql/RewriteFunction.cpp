@@ -253,7 +253,16 @@ bool Rewriter::nullFunction(Call& call)
 {
     if (call.name == QLatin1String("isnull")) {
         call.need(2, 2);
-        const QString a = call.arg(0), b = call.arg(1);
+        const QString a = call.arg(0);
+        QString b = call.arg(1);
+        if (options_.target == Target::Postgres && call.types[0] == ExprType::Text && isNumericType(call.types[1])) {
+            // The result has the first's type: IsNull(Flag, 0) of a text
+            // column is text, its 0 the text '0' (PostgreSQL's coalesce
+            // takes one type and will not convert).
+            const TokenRange r = call.range(1);
+            const bool literal = r.e == r.b + 1 && t_[r.b].is(K::Number);
+            b = literal ? this->literal(t_.text(r.b).toString()) : QStringLiteral("CAST(") + b + QStringLiteral(" AS text)");
+        }
         call.sql.reserve(a.size() + b.size() + 9);
         call.sql += QLatin1String("ifnull(");
         call.sql += a;

@@ -442,11 +442,14 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     if (out.name.isEmpty())
         q.columnsKnown = false;
     q.columns.push_back(std::move(out));
-    if (!item.alias.isEmpty()) {
-        // A named text expression sorts, groups and compares as the
-        // server's text does, also from an outer query or an ORDER BY.
-        if (!direct && type == ExprType::Text && !caseSensitive)
-            sql = collated(sql);
+    // A named text expression sorts, groups and compares as the server's
+    // text does, also from an outer query or an ORDER BY. On PostgreSQL an
+    // unnamed one too: it must read as its GROUP BY item does.
+    const bool named = !item.alias.isEmpty();
+    const bool literal = item.expr.e == item.expr.b + 1 && t_[item.expr.b].is(Token::Kind::String);
+    if ((named || (options_.target == Target::Postgres && !literal)) && !direct && type == ExprType::Text && !caseSensitive)
+        sql = collated(sql);
+    if (named) {
         sql.reserve(sql.size() + item.alias.size() + 8);
         sql += QLatin1String(" AS ");
         appendQuotedName(sql, item.alias);

@@ -382,7 +382,7 @@ private:
     static Term renderChain(Chain& chain);
     static void roundDecimalSums(const Chain& chain, std::vector<std::pair<QString, QString>>& wraps);
     static void collateComparisons(std::vector<Piece>& pieces);
-    static void convertComparedText(std::vector<Piece>& pieces);
+    void convertComparedText(std::vector<Piece>& pieces);
     static void likeForPostgres(std::vector<Piece>& pieces);
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
     int caseEnd(int i, int e) const;

@@ -53,11 +53,6 @@ protected:
                          .arg(accountName, dbName));
     }
 
-    bool databaseExists(const QString& dbName)
-    {
-        return QFile::exists(account.folder().file(QStringLiteral("Server/Data/") + dbName + QStringLiteral(".db")));
-    }
-
     QStringList registered()
     {
         return account.column(QStringLiteral("Select DBName From MSDB.dbo.AccountInfo Order By AccountNo"));
@@ -254,7 +249,7 @@ TEST_F(AccountWizard, DeletingAnAccountNeedsItsAdministratorAndNeverMovesTheSess
         select(wizard, QStringLiteral("KvOther"));
         wizard.btnDeleteAccount->click();
         EXPECT_EQ(account.connection().currentDatabase(), QStringLiteral("KvTest"));
-        EXPECT_TRUE(databaseExists(QStringLiteral("KvOther")));
+        EXPECT_TRUE(account.connection().databaseExists(QStringLiteral("KvOther")));
 
         // A refused administrator: the dialog stays; then the right one.
         script.answer(ui::Answer::Yes).modal([&](QDialog& frame) {
@@ -284,8 +279,8 @@ TEST_F(AccountWizard, DeletingAnAccountNeedsItsAdministratorAndNeverMovesTheSess
     });
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(registered(), QStringList{QStringLiteral("KvTest")});
-    EXPECT_FALSE(databaseExists(QStringLiteral("KvOther")));
-    EXPECT_TRUE(databaseExists(QStringLiteral("KvTest")));
+    EXPECT_FALSE(account.connection().databaseExists(QStringLiteral("KvOther")));
+    EXPECT_TRUE(account.connection().databaseExists(QStringLiteral("KvTest")));
     EXPECT_EQ(account.connection().currentDatabase(), QStringLiteral("KvTest"));
     EXPECT_EQ(common::CurrentDBName, QStringLiteral("KvTest"));
 }

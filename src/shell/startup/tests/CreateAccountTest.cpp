@@ -13,6 +13,7 @@
 #include "platform/ui/FormMessages.h"
 #include "shell/startup/CreateAccount.h"
 #include "support/AccountFixture.h"
+#include "support/PgTestServer.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedDialogs.h"
 
@@ -45,11 +46,6 @@ protected:
     }
 
     QString dataFile(const QString& name) { return account.folder().file(QStringLiteral("Data/") + name); }
-
-    bool databaseExists(const QString& dbName)
-    {
-        return QFile::exists(account.folder().file(QStringLiteral("Server/Data/") + dbName + QStringLiteral(".db")));
-    }
 
     QStringList registered()
     {
@@ -140,7 +136,7 @@ TEST_F(CreateAccount, NamesAreCheckedInOrderAndNeverReachTheServerRaw)
             EXPECT_EQ(messages.shown()[0].text, u(c.message));
         }
     }
-    EXPECT_TRUE(databaseExists(QStringLiteral("KvTest")));
+    EXPECT_TRUE(account.connection().databaseExists(QStringLiteral("KvTest")));
 }
 
 TEST_F(CreateAccount, YesAfterCreatingOpensTheNewAccountsOptionsWhichLeaveTheAccountInUseAlone)
@@ -243,6 +239,7 @@ TEST_F(CreateAccount, IsRefusedToAnOperatorWhoIsNotAnAdministrator)
 
 TEST_F(CreateAccount, AttachRoadTakesTheFirstDataAndLogFilesAndLeavesNoCopiesBehind)
 {
+    KORVEX_EMBEDDED_ONLY("the attach road takes the embedded server's data files");
     // Without the files, with the template's own name, without the template backup.
     runDialog(TfrmCreateAccount::CreatePage, [&](TfrmCreateAccount& dialog) {
         dialog.chkVista->click();
@@ -263,7 +260,7 @@ TEST_F(CreateAccount, AttachRoadTakesTheFirstDataAndLogFilesAndLeavesNoCopiesBeh
     });
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(newDBName, QStringLiteral("KvAttach"));
-    EXPECT_TRUE(databaseExists(QStringLiteral("KvAttach")));
+    EXPECT_TRUE(account.connection().databaseExists(QStringLiteral("KvAttach")));
     EXPECT_EQ(account.column(QStringLiteral("Select AccountName From MSDB.dbo.AccountInfo Where DBName='KvAttach'")),
               QStringList{u("附加帐套")});
     EXPECT_EQ(account.column(QStringLiteral("Select UserName From KvAttach.dbo.JBUser")), QStringList{u("系统管理员")});
@@ -312,7 +309,7 @@ TEST_F(CreateAccount, AFailedRestoreAttachOrRegistrationLeavesNoDatabaseAndNoRow
     EXPECT_TRUE(newDBName.isEmpty());
     EXPECT_EQ(registered(), QStringList{QStringLiteral("KvTest")});
     for (const char* dbName : {"KvBroken", "KvRefused"})
-        EXPECT_FALSE(databaseExists(QString::fromLatin1(dbName))) << dbName;
+        EXPECT_FALSE(account.connection().databaseExists(QString::fromLatin1(dbName))) << dbName;
     EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("KvBroken.mdf"))));
     EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("KvBroken.ldf"))));
     EXPECT_EQ(account.connection().currentDatabase(), QStringLiteral("KvTest"));
