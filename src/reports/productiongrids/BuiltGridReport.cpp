@@ -30,12 +30,14 @@ void TfrmBuiltGridReport::FormShow()
     ShowGrid();
 }
 
-PanelPeriod TfrmBuiltGridReport::ShowCurrentMonth(bool endsToday)
+void TfrmBuiltGridReport::StartOnCurrentMonth(bool endsToday, const QString& dateColumn)
 {
     const PanelPeriod month = CurrentMonth(connection(), endsToday);
     dtBeginDate->setText(month.first.toString(PanelDateFormat));
     dtEndDate->setText(month.last.toString(PanelDateFormat));
-    return month;
+    UserCondition = PeriodCondition(dateColumn, month.first, month.last);
+    ConditionText.clear();
+    lblExplain->clear();
 }
 
 QString TfrmBuiltGridReport::TakePanelFilter()

@@ -8,7 +8,6 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -203,10 +202,7 @@ void TfrmQryJDProcess::Refresh()
 
 void TfrmQryJDProcess::ShowGrid()
 {
-    const PanelPeriod month = ShowCurrentMonth(true);
-    UserCondition = PeriodCondition(QStringLiteral("OrderDate"), month.first, month.last);
-    ConditionText.clear();
-    lblExplain->clear();
+    StartOnCurrentMonth(true, QStringLiteral("OrderDate"));
     // The first grid takes the month's documents by their date.
     build(QStringLiteral(" and") + UserCondition);
 }

@@ -248,11 +248,8 @@ void TfrmQryProOPDetail::Refresh()
 
 void TfrmQryProOPDetail::ShowGrid()
 {
-    const PanelPeriod month = ShowCurrentMonth(false);
     FixedCondition = QStringLiteral(" 1=1 ");
-    UserCondition = PeriodCondition(QStringLiteral("b.OrderDate"), month.first, month.last);
-    ConditionText.clear();
-    lblExplain->clear();
+    StartOnCurrentMonth(false, QStringLiteral("b.OrderDate"));
     build(JoinConditions(FixedCondition, UserCondition));
 }
 
