@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace testing_support {
 
@@ -43,6 +44,20 @@ inline QStringList columnOf(framework::TfrmRootReport* report, const char* field
     for (int r = 0; r < rows.rowCount(); ++r)
         values << rows.value(r, f).toString().trimmed();
     return values;
+}
+
+// The trimmed texts of the columns, in that order, of the first row whose key
+// column holds the key; empty when no row does.
+inline QStringList rowOf(framework::TfrmRootReport* report, const char* keyColumn, const QString& key,
+                         const std::vector<const char*>& columns)
+{
+    const int at = columnOf(report, keyColumn).indexOf(key);
+    if (at < 0)
+        return {};
+    QStringList found;
+    for (const char* column : columns)
+        found << columnOf(report, column).value(at);
+    return found;
 }
 
 // Moves to the first row whose column holds the text; false when none does.

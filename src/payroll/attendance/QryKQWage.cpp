@@ -11,11 +11,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace attendance {
 
@@ -67,28 +65,7 @@ TfrmQryKQWage::TfrmQryKQWage() : TfrmQryAttendanceCounts(kqWageSetup())
 {
     showsDetailButton = false;
 
-    SpeedButton1 = new QPushButton(QStringLiteral("全选"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(QStringLiteral("全清"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    suiButton2 = new QPushButton(QStringLiteral("开始汇总"), this);
-    suiButton2->setObjectName(QStringLiteral("suiButton2"));
-    suiButton3 = new QPushButton(QStringLiteral("取消"), this);
-    suiButton3->setObjectName(QStringLiteral("suiButton3"));
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(SpeedButton1);
-    footer->addWidget(SpeedButton2);
-    footer->addStretch();
-    footer->addWidget(suiButton2);
-    footer->addWidget(suiButton3);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->addLayout(footer);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmQryKQWage::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TfrmQryKQWage::SpeedButton2Click);
-    connect(suiButton2, &QPushButton::clicked, this, &TfrmQryKQWage::suiButton2Click);
-    connect(suiButton3, &QPushButton::clicked, this, [this] { Close(); });
-    // Editable only to tick rows: the other columns are read-only by their column rows.
-    dbgReport->setReadOnly(false);
+    AddFooter(*this, [this] { SpeedButton1Click(); }, [this] { SpeedButton2Click(); }, [this] { suiButton2Click(); });
 }
 
 void TfrmQryAttendanceCounts::FormShow()

@@ -7,11 +7,11 @@
 
 #include "framework/reports/RootReport.h"
 #include "payroll/attendance/WageSummary.h"
+#include "payroll/wages/WageSummaryFooter.h"
 
 #include <QDate>
 
 class QLineEdit;
-class QPushButton;
 
 namespace attendance {
 
@@ -45,15 +45,10 @@ private:
     void openCounts(const db::Value& begin, const db::Value& end);
 };
 
-class TfrmQryKQWage : public TfrmQryAttendanceCounts {
+class TfrmQryKQWage : public TfrmQryAttendanceCounts, public wages::WageSummaryFooter {
     Q_OBJECT
 public:
     TfrmQryKQWage();
-
-    QPushButton* SpeedButton1;   // 全选
-    QPushButton* SpeedButton2;   // 全清
-    QPushButton* suiButton2;     // 开始汇总
-    QPushButton* suiButton3;     // 取消
 
     void SpeedButton1Click();
     void SpeedButton2Click();

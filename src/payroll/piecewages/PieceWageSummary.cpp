@@ -13,9 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace piecewages {
@@ -109,29 +107,7 @@ QString CreatePieceWageSheet(db::Connection& connection, const std::vector<WorkR
 
 TfrmGZSCHBTotal::TfrmGZSCHBTotal(framework::ReportSetup setup) : TfrmRootReport(std::move(setup))
 {
-    const auto button = [this](const char* objectName, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(objectName));
-        return b;
-    };
-    SpeedButton1 = button("SpeedButton1", QStringLiteral("全选"));
-    SpeedButton2 = button("SpeedButton2", QStringLiteral("全清"));
-    suiButton2 = button("suiButton2", QStringLiteral("开始汇总"));
-    suiButton3 = button("suiButton3", QStringLiteral("取消"));
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(SpeedButton1);
-    footer->addWidget(SpeedButton2);
-    footer->addStretch();
-    footer->addWidget(suiButton2);
-    footer->addWidget(suiButton3);
-    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
-        box->addLayout(footer);
-    connect(SpeedButton1, &QPushButton::clicked, this, &TfrmGZSCHBTotal::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &TfrmGZSCHBTotal::SpeedButton2Click);
-    connect(suiButton2, &QPushButton::clicked, this, &TfrmGZSCHBTotal::suiButton2Click);
-    connect(suiButton3, &QPushButton::clicked, this, [this] { Close(); });
-    // Editable only to tick rows: the other columns are read-only by their column rows.
-    dbgReport->setReadOnly(false);
+    AddFooter(*this, [this] { SpeedButton1Click(); }, [this] { SpeedButton2Click(); }, [this] { suiButton2Click(); });
 }
 
 void TfrmGZSCHBTotal::SpeedButton1Click()

@@ -5,12 +5,11 @@
 
 #include "framework/reports/RootReport.h"
 #include "payroll/wages/WagePostings.h"
+#include "payroll/wages/WageSummaryFooter.h"
 #include "platform/db/Value.h"
 
 #include <QString>
 #include <vector>
-
-class QPushButton;
 
 namespace db { class Connection; }
 
@@ -39,15 +38,10 @@ struct WorkReportLine {
 // (throws), so that no work is paid twice.
 QString CreatePieceWageSheet(db::Connection& connection, const std::vector<WorkReportLine>& lines);
 
-class TfrmGZSCHBTotal : public framework::TfrmRootReport {
+class TfrmGZSCHBTotal : public framework::TfrmRootReport, public wages::WageSummaryFooter {
     Q_OBJECT
 public:
     explicit TfrmGZSCHBTotal(framework::ReportSetup setup);
-
-    QPushButton* SpeedButton1;   // 全选
-    QPushButton* SpeedButton2;   // 全清
-    QPushButton* suiButton2;     // 开始汇总
-    QPushButton* suiButton3;     // 取消
 
     void SpeedButton1Click();
     void SpeedButton2Click();

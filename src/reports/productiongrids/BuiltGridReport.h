@@ -7,23 +7,15 @@
 // gave its shape.
 
 #include "framework/reports/RootReport.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Value.h"
+#include "platform/ui/DataGrid.h"
+
+#include <vector>
+
+class QLineEdit;
 
 namespace productiongrids {
-
-class TfrmBuiltGridReport : public framework::TfrmRootReport {
-    Q_OBJECT
-public:
-    explicit TfrmBuiltGridReport(framework::ReportSetup setup, QWidget* parent = nullptr);
-
-    // 刷新
-    virtual void Refresh() = 0;
-
-protected:
-    void FormShow() final;
-    // The first grid, once the window is up.
-    virtual void ShowGrid() = 0;
-};
 
 // The panel's dates.
 inline const QString PanelDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -35,6 +27,43 @@ struct PanelPeriod {
     QDate last;
 };
 PanelPeriod CurrentMonth(db::Connection& connection, bool endsToday);
+
+class TfrmBuiltGridReport : public framework::TfrmRootReport {
+    Q_OBJECT
+public:
+    explicit TfrmBuiltGridReport(framework::ReportSetup setup, QWidget* parent = nullptr);
+
+    // The panel's period: the filters named dtBeginDate and dtEndDate, if any.
+    QLineEdit* dtBeginDate;
+    QLineEdit* dtEndDate;
+
+    // 刷新
+    virtual void Refresh() = 0;
+
+protected:
+    void FormShow() final;
+    // The first grid, once the window is up.
+    virtual void ShowGrid() = 0;
+    // The server's current month put into the panel's period and, by the
+    // date column, into UserCondition, with no explanation shown.
+    void StartOnCurrentMonth(bool endsToday, const QString& dateColumn);
+    // The panel's filters taken into UserCondition and ConditionText; their where.
+    QString TakePanelFilter();
+    // The condition to build on, a waiting drill's instead of `condition`,
+    // its explanation shown.
+    QString ShownCondition(const QString& condition);
+    // The report's rows opened from `rows`, remembered as built on `condition`.
+    void OpenRows(const QString& condition, db::LockType lock, db::DataSet::RowSource rows);
+    const QString& LastCondition() const { return lastCondition_; }
+    // The columns shown, the first four frozen, the footer under them.
+    void ShowColumns(std::vector<ui::GridColumn> columns);
+
+private:
+    QString lastCondition_;
+};
+
+// A column of the read under another name, of its type but of no table.
+db::ColumnInfo TypedColumn(const db::ColumnInfo& read, const QString& name);
 
 // " DateDiff(day,<column>,'<first>')<=0 and DateDiff(day,<column>,'<last>')>=0 "
 QString PeriodCondition(const QString& column, const QDate& first, const QDate& last);

@@ -1,6 +1,5 @@
 #include "reports/productiongrids/QryJDProcess.h"
 
-#include "common/FilterWhere.h"
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -9,7 +8,6 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -33,21 +31,6 @@ const LeadingColumn LeadingColumns[] = {
     {"EndDate", "工序计划结束日期", 70},  {"Type", "类型", 100},
 };
 constexpr int KeyColumns = 10;   // AutoOrderNo .. EndDate: one employee block
-
-// A column of the read as the grid shows it: a value worked out, of no
-// table; the block's keys, shown on a block's first row only, of no type.
-db::ColumnInfo shownColumn(const db::ColumnInfo& read, bool typed)
-{
-    db::ColumnInfo shown;
-    shown.name = read.name;
-    if (typed) {
-        shown.type = read.type;
-        shown.declaredType = read.declaredType;
-        shown.precision = read.precision;
-        shown.scale = read.scale;
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -160,13 +143,17 @@ void ProgressGridRows(db::Connection& connection, const QDate& first, const QDat
         [&](const std::vector<db::ColumnInfo>& read) {
             // The block's columns as the grid shows them, a quantity column per day and 合计.
             std::vector<db::ColumnInfo> columns;
-            for (int k = 0; k < KeyColumns; ++k)
-                columns.push_back(shownColumn(read[static_cast<std::size_t>(k)], false));
+            // The block's keys, shown on a block's first row only, of no type.
+            for (int k = 0; k < KeyColumns; ++k) {
+                db::ColumnInfo key;
+                key.name = read[static_cast<std::size_t>(k)].name;
+                columns.push_back(key);
+            }
             db::ColumnInfo type;
             type.name = QLatin1String(LeadingColumns[typeColumn].name);
             type.type = db::FieldType::String;
             columns.push_back(type);
-            db::ColumnInfo quantity = shownColumn(read[static_cast<std::size_t>(firstSum)], true);
+            db::ColumnInfo quantity = TypedColumn(read[static_cast<std::size_t>(firstSum)], QString());
             for (QDate d = first; d <= last; d = d.addDays(1)) {
                 quantity.name = d.toString(PanelDateFormat);
                 columns.push_back(quantity);
@@ -205,19 +192,17 @@ framework::ReportSetup jdProcessSetup()
 
 TfrmQryJDProcess::TfrmQryJDProcess() : TfrmBuiltGridReport(jdProcessSetup())
 {
-    dtBeginDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtBeginDate")));
-    dtEndDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtEndDate")));
     dtsReport->setAfterOpen([this](db::DataSet&) { formatGrid(); });
+}
+
+void TfrmQryJDProcess::Refresh()
+{
+    build(LastCondition());
 }
 
 void TfrmQryJDProcess::ShowGrid()
 {
-    const PanelPeriod month = CurrentMonth(connection(), true);
-    dtBeginDate->setText(month.first.toString(PanelDateFormat));
-    dtEndDate->setText(month.last.toString(PanelDateFormat));
-    UserCondition = PeriodCondition(QStringLiteral("OrderDate"), month.first, month.last);
-    ConditionText.clear();
-    lblExplain->clear();
+    StartOnCurrentMonth(true, QStringLiteral("OrderDate"));
     // The first grid takes the month's documents by their date.
     build(QStringLiteral(" and") + UserCondition);
 }
@@ -234,39 +219,17 @@ void TfrmQryJDProcess::suiBtQueryClick()
         common::ShowInfo(QStringLiteral("开始日期和结束日期不能相差45天"));
         return;
     }
-    BuildFilterRows(*dtsQuery);
-    const common::FilterWhere filter = common::BuildFilterWhere(*dtsQuery);
-    UserCondition = QStringLiteral(" 1=1 ") + filter.where;
-    ConditionText = filter.explain;
-    QString condition = filter.where;
-    if (const auto drill = takeDrillCondition()) {
-        condition = drill->condition;
-        ConditionText = drill->text;
-    }
-    lblExplain->setText(ConditionText);
-    build(condition);
-}
-
-void TfrmQryJDProcess::Refresh()
-{
-    build(lastCondition_);
+    build(ShownCondition(TakePanelFilter()));
 }
 
 void TfrmQryJDProcess::build(const QString& condition)
 {
     const QDate first = QDate::fromString(dtBeginDate->text().trimmed(), PanelDateFormat);
     const QDate last = QDate::fromString(dtEndDate->text().trimmed(), PanelDateFormat);
-    lastCondition_ = condition;
-    if (dtsReport->isOpen())
-        dtsReport->close();
-    dtsReport->setConnection(&connection());
-    dtsReport->setLockType(db::LockType::ReadOnly);
-    dtsReport->setFetchOnDemand(false);
     db::Connection& server = connection();
-    dtsReport->setRowSource([&server, first, last, condition](db::RowSink& sink) {
+    OpenRows(condition, db::LockType::ReadOnly, [&server, first, last, condition](db::RowSink& sink) {
         ProgressGridRows(server, first, last, condition, sink);
     });
-    dtsReport->open();
 }
 
 void TfrmQryJDProcess::formatGrid()
@@ -292,11 +255,7 @@ void TfrmQryJDProcess::formatGrid()
             c.footerSum = true;
         columns.push_back(c);
     }
-    dbgReport->setFrozenColumns(0);
-    dbgReport->setColumns(std::move(columns));
-    if (dtsReport->fieldCount() > 4)
-        dbgReport->setFrozenColumns(4);
-    dbgReport->setFooterVisible(true);
+    ShowColumns(std::move(columns));
 }
 
 } // namespace productiongrids

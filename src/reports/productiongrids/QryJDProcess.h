@@ -17,8 +17,6 @@
 #include <QDate>
 #include <vector>
 
-class QLineEdit;
-
 namespace productiongrids {
 
 framework::ReportSetup jdProcessSetup();
@@ -50,9 +48,6 @@ class TfrmQryJDProcess : public TfrmBuiltGridReport {
 public:
     TfrmQryJDProcess();
 
-    QLineEdit* dtBeginDate;
-    QLineEdit* dtEndDate;
-
     void suiBtQueryClick() override;
     void Refresh() override;
 
@@ -62,7 +57,6 @@ protected:
 private:
     void build(const QString& condition);
     void formatGrid();
-    QString lastCondition_;
 };
 
 } // namespace productiongrids

@@ -80,18 +80,6 @@ int compareValues(const db::Value& a, const db::Value& b)
     return comparable(a).compare(comparable(b));
 }
 
-// A column of the read under the pivot's name.
-db::ColumnInfo renamed(const db::ColumnInfo& read, const QString& name)
-{
-    db::ColumnInfo c;
-    c.name = name;
-    c.type = read.type;
-    c.declaredType = read.declaredType;
-    c.precision = read.precision;
-    c.scale = read.scale;
-    return c;
-}
-
 } // namespace
 
 QString ProcessLinesSql(const QString& condition)
@@ -209,7 +197,7 @@ void ProcessPivotRows(db::Connection& connection, const QString& condition, db::
         const Process& process = processes[static_cast<std::size_t>(p)];
         const QString name = process.name.isNull() ? process.key : process.name;
         for (int m = 0; m < MeasureCount; ++m)
-            columns.push_back(renamed(read[static_cast<std::size_t>(FirstMeasure + m)],
+            columns.push_back(TypedColumn(read[static_cast<std::size_t>(FirstMeasure + m)],
                                       name + QLatin1Char('|') + QString::fromUtf8(Measures[m].second)));
     }
     sink.begin(columns);
@@ -250,36 +238,25 @@ framework::ReportSetup proOPDetailSetup()
 
 TfrmQryProOPDetail::TfrmQryProOPDetail() : TfrmBuiltGridReport(proOPDetailSetup())
 {
-    dtBeginDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtBeginDate")));
-    dtEndDate = qobject_cast<QLineEdit*>(filterControl(QStringLiteral("dtEndDate")));
     dtsReport->setAfterOpen([this](db::DataSet&) { formatGrid(); });
+}
+
+void TfrmQryProOPDetail::Refresh()
+{
+    build(LastCondition());
 }
 
 void TfrmQryProOPDetail::ShowGrid()
 {
-    const PanelPeriod month = CurrentMonth(connection(), false);
-    dtBeginDate->setText(month.first.toString(PanelDateFormat));
-    dtEndDate->setText(month.last.toString(PanelDateFormat));
     FixedCondition = QStringLiteral(" 1=1 ");
-    UserCondition = PeriodCondition(QStringLiteral("b.OrderDate"), month.first, month.last);
-    ConditionText.clear();
-    lblExplain->clear();
-    open(JoinConditions(FixedCondition, UserCondition));
+    StartOnCurrentMonth(false, QStringLiteral("b.OrderDate"));
+    build(JoinConditions(FixedCondition, UserCondition));
 }
 
 void TfrmQryProOPDetail::suiBtQueryClick()
 {
-    BuildFilterRows(*dtsQuery);
-    const common::FilterWhere filter = common::BuildFilterWhere(*dtsQuery);
-    UserCondition = QStringLiteral(" 1=1 ") + filter.where;
-    ConditionText = filter.explain;
-    QString condition = JoinConditions(FixedCondition, UserCondition);
-    if (const auto drill = takeDrillCondition()) {
-        condition = drill->condition;
-        ConditionText = drill->text;
-    }
-    lblExplain->setText(ConditionText);
-    open(condition);
+    TakePanelFilter();
+    build(ShownCondition(JoinConditions(FixedCondition, UserCondition)));
 }
 
 void TfrmQryProOPDetail::AdvancedQuery()
@@ -290,7 +267,7 @@ void TfrmQryProOPDetail::AdvancedQuery()
     UserCondition = filter->where;
     ConditionText = filter->explain;
     lblExplain->setText(ConditionText);
-    open(JoinConditions(FixedCondition, UserCondition));
+    build(JoinConditions(FixedCondition, UserCondition));
 }
 
 void TfrmQryProOPDetail::ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate,
@@ -304,27 +281,16 @@ void TfrmQryProOPDetail::ApplyPeriod(bool simpleVisible, const QString& explain,
     // user's condition stays for the next query.
     ConditionText = explain;
     lblExplain->setText(ConditionText);
-    open(QLatin1Char('(') + FixedCondition + QStringLiteral(") And ")
+    build(QLatin1Char('(') + FixedCondition + QStringLiteral(") And ")
          + PeriodCondition(QStringLiteral("b.OrderDate"), beginDate, endDate));
 }
 
-void TfrmQryProOPDetail::Refresh()
+void TfrmQryProOPDetail::build(const QString& condition)
 {
-    open(lastCondition_);
-}
-
-void TfrmQryProOPDetail::open(const QString& condition)
-{
-    lastCondition_ = condition;
     SqlTemplate = ProcessLinesSql(condition);
-    if (dtsReport->isOpen())
-        dtsReport->close();
-    dtsReport->setConnection(&connection());
-    dtsReport->setLockType(db::LockType::BatchOptimistic);
-    dtsReport->setFetchOnDemand(false);
     db::Connection& server = connection();
-    dtsReport->setRowSource([&server, condition](db::RowSink& sink) { ProcessPivotRows(server, condition, sink); });
-    dtsReport->open();
+    OpenRows(condition, db::LockType::BatchOptimistic,
+             [&server, condition](db::RowSink& sink) { ProcessPivotRows(server, condition, sink); });
 }
 
 void TfrmQryProOPDetail::formatGrid()
@@ -347,11 +313,7 @@ void TfrmQryProOPDetail::formatGrid()
         }
         columns.push_back(c);
     }
-    dbgReport->setFrozenColumns(0);
-    dbgReport->setColumns(std::move(columns));
-    if (dtsReport->fieldCount() > 4)
-        dbgReport->setFrozenColumns(4);
-    dbgReport->setFooterVisible(true);
+    ShowColumns(std::move(columns));
 }
 
 } // namespace productiongrids

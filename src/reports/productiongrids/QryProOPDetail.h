@@ -11,8 +11,6 @@
 #include "reports/productiongrids/BuiltGridReport.h"
 #include "platform/db/Connection.h"
 
-class QLineEdit;
-
 namespace productiongrids {
 
 framework::ReportSetup proOPDetailSetup();
@@ -35,21 +33,17 @@ class TfrmQryProOPDetail : public TfrmBuiltGridReport {
 public:
     TfrmQryProOPDetail();
 
-    QLineEdit* dtBeginDate;
-    QLineEdit* dtEndDate;
-
     void suiBtQueryClick() override;
+    void Refresh() override;
     void AdvancedQuery() override;
     void ApplyPeriod(bool simpleVisible, const QString& explain, const QDate& beginDate, const QDate& endDate) override;
-    void Refresh() override;
 
 protected:
     void ShowGrid() override;
 
 private:
-    void open(const QString& condition);
+    void build(const QString& condition);
     void formatGrid();
-    QString lastCondition_;
 };
 
 } // namespace productiongrids

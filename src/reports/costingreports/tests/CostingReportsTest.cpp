@@ -13,6 +13,7 @@
 #include "production/costing/CBCalcOrder.h"
 #include "support/CostingDocuments.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
@@ -28,6 +29,8 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
 
 struct CostingReportsTest : testing_support::FormFixture {
     QString number;
@@ -36,27 +39,6 @@ struct CostingReportsTest : testing_support::FormFixture {
     {
         FormFixture::SetUp();
         number = testing_support::addApprovedCostCalculation(account, script);
-    }
-
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
     }
 
     // The cost document windows open in the area.
@@ -76,40 +58,40 @@ struct CostingReportsTest : testing_support::FormFixture {
 // is one pool of 60; the unit costs 360/10 and 300/5; the finished shares.
 TEST_F(CostingReportsTest, FiguresOfTheMaterialSummariesTheFinishedSharesAndTheCurrentCost)
 {
-    TfrmRootReport* direct = open(QStringLiteral("TfrmQryZJCLTotal"));
+    TfrmRootReport* direct = openReport(QStringLiteral("TfrmQryZJCLTotal"));
     ASSERT_NE(direct, nullptr);
-    EXPECT_EQ(column(direct, "FGoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
-    EXPECT_EQ(column(direct, "GoodsCode"), (QStringList{"YL-CB1", "YL-CB1"}));
-    EXPECT_EQ(column(direct, "Quantity"), (QStringList{"10", "5"}));
-    EXPECT_EQ(column(direct, "Amount"), (QStringList{"80", "40"}));
+    EXPECT_EQ(columnOf(direct, "FGoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
+    EXPECT_EQ(columnOf(direct, "GoodsCode"), (QStringList{"YL-CB1", "YL-CB1"}));
+    EXPECT_EQ(columnOf(direct, "Quantity"), (QStringList{"10", "5"}));
+    EXPECT_EQ(columnOf(direct, "Amount"), (QStringList{"80", "40"}));
 
-    TfrmRootReport* indirect = open(QStringLiteral("TfrmQryJJCLTotal"));
+    TfrmRootReport* indirect = openReport(QStringLiteral("TfrmQryJJCLTotal"));
     ASSERT_NE(indirect, nullptr);
-    EXPECT_EQ(column(indirect, "ExpenseName"), QStringList{u("辅料")});
-    EXPECT_EQ(column(indirect, "Amount"), QStringList{"60"}) << "the pool once, not once per product";
-    EXPECT_EQ(column(indirect, "AlloteAmount"), QStringList{"60"});
-    TfrmRootReport* shares = open(QStringLiteral("TfrmQryJJCLDetail"));
+    EXPECT_EQ(columnOf(indirect, "ExpenseName"), QStringList{u("辅料")});
+    EXPECT_EQ(columnOf(indirect, "Amount"), QStringList{"60"}) << "the pool once, not once per product";
+    EXPECT_EQ(columnOf(indirect, "AlloteAmount"), QStringList{"60"});
+    TfrmRootReport* shares = openReport(QStringLiteral("TfrmQryJJCLDetail"));
     ASSERT_NE(shares, nullptr);
-    EXPECT_EQ(column(shares, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
-    EXPECT_EQ(column(shares, "AlloteAmount"), (QStringList{"30", "30"}));
+    EXPECT_EQ(columnOf(shares, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
+    EXPECT_EQ(columnOf(shares, "AlloteAmount"), (QStringList{"30", "30"}));
 
     // The rates of their own, not the direct labour rows: 折叠椅 has 5 of its 10 still in work.
-    TfrmRootReport* rates = open(QStringLiteral("TfrmQryOnProductRate"));
+    TfrmRootReport* rates = openReport(QStringLiteral("TfrmQryOnProductRate"));
     ASSERT_NE(rates, nullptr);
-    EXPECT_EQ(column(rates, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
-    EXPECT_EQ(column(rates, "SCQuantity"), (QStringList{"10", "10"}));
-    EXPECT_EQ(column(rates, "InStoreQty"), (QStringList{"10", "5"}));
-    EXPECT_EQ(column(rates, "NotInStoreQty"), (QStringList{"0", "5"}));
-    EXPECT_EQ(column(rates, "ProductRate"), (QStringList{"1", "1"})) << "no cost left in work in progress";
-    EXPECT_EQ(column(rates, "OnProductRate"), (QStringList{"0", "0"}));
+    EXPECT_EQ(columnOf(rates, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
+    EXPECT_EQ(columnOf(rates, "SCQuantity"), (QStringList{"10", "10"}));
+    EXPECT_EQ(columnOf(rates, "InStoreQty"), (QStringList{"10", "5"}));
+    EXPECT_EQ(columnOf(rates, "NotInStoreQty"), (QStringList{"0", "5"}));
+    EXPECT_EQ(columnOf(rates, "ProductRate"), (QStringList{"1", "1"})) << "no cost left in work in progress";
+    EXPECT_EQ(columnOf(rates, "OnProductRate"), (QStringList{"0", "0"}));
 
     // No period: every product, whenever it was costed.
     account.exec("Update CBMain Set OrderDate='2023-12-31'");
-    TfrmRootReport* current = open(QStringLiteral("TfrmQryCurrCost"));
+    TfrmRootReport* current = openReport(QStringLiteral("TfrmQryCurrCost"));
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(column(current, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
-    EXPECT_EQ(column(current, "CostPrice"), (QStringList{"36", "60"}));
-    EXPECT_EQ(column(current, "TotalAmount"), (QStringList{"360", "300"}));
+    EXPECT_EQ(columnOf(current, "GoodsCode"), (QStringList{"CP-CB1", "CP-CB2"}));
+    EXPECT_EQ(columnOf(current, "CostPrice"), (QStringList{"36", "60"}));
+    EXPECT_EQ(columnOf(current, "TotalAmount"), (QStringList{"360", "300"}));
     testing_support::ProgramSkin skin;
     testing_support::saveScreenshot(current, QStringLiteral("costingreports_current_cost"));
 }
@@ -150,7 +132,7 @@ TEST_F(CostingReportsTest, DetailsOpenTheRowsCostDocumentAndSummariesDrillNowher
         SCOPED_TRACE(std::string(c.report) + " on '" + rowNo.toStdString() + "'");
         area.closeAllSubWindows();
         testing_support::settle();
-        TfrmRootReport* report = open(QString::fromLatin1(c.report));
+        TfrmRootReport* report = openReport(QString::fromLatin1(c.report));
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->DrillMode, 2);
         EXPECT_TRUE(report->tbC->isVisible());
@@ -179,7 +161,7 @@ TEST_F(CostingReportsTest, DetailsOpenTheRowsCostDocumentAndSummariesDrillNowher
         SCOPED_TRACE(summary);
         area.closeAllSubWindows();
         testing_support::settle();
-        TfrmRootReport* report = open(QString::fromLatin1(summary));
+        TfrmRootReport* report = openReport(QString::fromLatin1(summary));
         ASSERT_NE(report, nullptr);
         EXPECT_FALSE(report->dtsReport->isEmpty());
         EXPECT_EQ(report->DrillMode, 0);

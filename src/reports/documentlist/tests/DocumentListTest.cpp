@@ -12,6 +12,7 @@
 #include "platform/ui/FormHost.h"
 #include "shell/office/GuidForm.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
 
 struct DocumentListTest : testing_support::FormFixture {
     void SetUp() override
@@ -40,17 +42,6 @@ struct DocumentListTest : testing_support::FormFixture {
             "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-3','2024-03-03',0)",
             "Insert Into CKMove(OrderNo,OrderDate,CheckFlag) Values('DB-1','2024-03-04',0)",
         });
-    }
-
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr);
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
     }
 
     static QStringList column(TfrmRootReport* report, const char* field)
@@ -77,7 +68,7 @@ struct DocumentListTest : testing_support::FormFixture {
 
 TEST_F(DocumentListTest, TheOverviewOpensOnTheMonthFiltersByTypeAndOpensEachDocumentByItsType)
 {
-    TfrmRootReport* overview = open(QStringLiteral("TfrmQryAllOrderMsg"));
+    TfrmRootReport* overview = openReport(QStringLiteral("TfrmQryAllOrderMsg"));
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(column(overview, "OrderNo"), (QStringList{"JH-2", "JH-3", "DB-1"}));
     EXPECT_EQ(overview->lblExplain->text(), u("【 时间段:本月 】"));
@@ -156,7 +147,7 @@ TEST_F(DocumentListTest, TheOAQueryOpensOnTheMessagesOfTheMonthBySenderAndReceiv
         "Insert Into FZOAInfo(SendOperaterID,ReceiveOperaterID,SendTime,SendSubject) Values('002','002','2024-03-01 09:00','早会')",
         "Insert Into FZOAInfo(SendOperaterID,ReceiveOperaterID,SendTime,SendSubject) Values('002','002','2024-02-20 09:00','旧事')",
     });
-    TfrmRootReport* query = open(QStringLiteral("TfrmQryOAMSG"));
+    TfrmRootReport* query = openReport(QStringLiteral("TfrmQryOAMSG"));
     ASSERT_NE(query, nullptr);
     EXPECT_EQ(column(query, "SendSubject"), QStringList{u("早会")});
     auto* sender = qobject_cast<QLineEdit*>(query->filterControl(QStringLiteral("edtSender")));

@@ -13,6 +13,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
 
@@ -27,6 +28,9 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
+using testing_support::panelEdit;
 
 struct FinanceReportsTest : testing_support::FormFixture {
     void SetUp() override
@@ -58,42 +62,16 @@ struct FinanceReportsTest : testing_support::FormFixture {
         });
     }
 
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QLineEdit* edit(TfrmRootReport* report, const char* name)
-    {
-        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
-    }
-
     // Runs a report with dates (and the edits given) on the panel.
     static void query(TfrmRootReport* report, const char* begin, const char* end,
                       std::initializer_list<std::pair<const char*, const char*>> edits = {})
     {
-        edit(report, "edtBeginDate")->setText(QString::fromLatin1(begin));
-        edit(report, "edtEndDate")->setText(QString::fromLatin1(end));
+        panelEdit(report, "edtBeginDate")->setText(QString::fromLatin1(begin));
+        panelEdit(report, "edtEndDate")->setText(QString::fromLatin1(end));
         for (const auto& [name, text] : edits)
-            edit(report, name)->setText(u(text));
+            panelEdit(report, name)->setText(u(text));
         report->suiBtQuery->click();
         testing_support::settle();
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
     }
 
     // Amounts, two places.
@@ -200,33 +178,33 @@ TEST_F(FinanceReportsTest, TheRunningBalanceTakesTheOpeningRowsAndAddsTheMovemen
 
 TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReckonedByHand)
 {
-    TfrmRootReport* detail = open(QStringLiteral("TfrmQryPayDetail"));
+    TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryPayDetail"));
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->dtsReport->isEmpty()) << "no rows before the first query";
     EXPECT_FALSE(detail->tbB->isVisible());
     EXPECT_FALSE(detail->tbC->isVisible());
     query(detail, "2024-03-01", "2024-03-31");
-    EXPECT_EQ(column(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2"}));
-    EXPECT_EQ(column(detail, "Type"), (QStringList{u("期初应付"), u("进货收货"), u("应付款"), u("期初应付"), u("进货收货")}));
+    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "", "RK-2"}));
+    EXPECT_EQ(columnOf(detail, "Type"), (QStringList{u("期初应付"), u("进货收货"), u("应付款"), u("期初应付"), u("进货收货")}));
     // S1: 500, +300, -200; S2: 100 and the 50 it paid for us in February, +70.
     EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00"}));
     EXPECT_EQ(detail->lblExplain->text(), u("【时间段：2024-03-01至2024-03-31】 "));
 
     // One supplier by its code; the whole history from its first day.
     query(detail, "2024-01-01", "2024-03-31", {{"edtSupplierCode", "GYS2"}});
-    EXPECT_EQ(column(detail, "Type"), (QStringList{u("期初应付"), u("对方垫付"), u("进货收货")}));
+    EXPECT_EQ(columnOf(detail, "Type"), (QStringList{u("期初应付"), u("对方垫付"), u("进货收货")}));
     EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"100.00", "150.00", "220.00"}));
 
     // Marking a column for sorting leaves the ledger's order.
-    const QStringList delivered = column(detail, "OrderNO");
+    const QStringList delivered = columnOf(detail, "OrderNO");
     emit detail->dbgReport->horizontalHeader()->sectionClicked(detail->dbgReport->columnOfField(QStringLiteral("OrderNO")));
     testing_support::settle();
-    EXPECT_EQ(column(detail, "OrderNO"), delivered);
+    EXPECT_EQ(columnOf(detail, "OrderNO"), delivered);
 
-    TfrmRootReport* summary = open(QStringLiteral("TfrmQryPayTotal"));
+    TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryPayTotal"));
     ASSERT_NE(summary, nullptr);
     query(summary, "2024-03-01", "2024-03-31");
-    EXPECT_EQ(column(summary, "SupplierCode"), (QStringList{"GYS1", "GYS2"}));
+    EXPECT_EQ(columnOf(summary, "SupplierCode"), (QStringList{"GYS1", "GYS2"}));
     EXPECT_EQ(amounts(summary, "BeAmount"), (QStringList{"500.00", "150.00"}));
     EXPECT_EQ(amounts(summary, "HKAmount"), (QStringList{"300.00", "70.00"}));
     EXPECT_EQ(amounts(summary, "FKAmount"), (QStringList{"200.00", "0.00"}));
@@ -242,9 +220,9 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReck
     auto* drilled = qobject_cast<TfrmRootReport*>(opened.front());
     ASSERT_NE(drilled, nullptr);
     EXPECT_EQ(drilled->objectName(), QStringLiteral("frmQryPayDetail"));
-    EXPECT_EQ(edit(drilled, "edtSupplierCode")->text(), QStringLiteral("GYS1"));
-    EXPECT_EQ(edit(drilled, "edtSupplierName")->text(), u("甲供应商"));
-    EXPECT_EQ(edit(drilled, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(panelEdit(drilled, "edtSupplierCode")->text(), QStringLiteral("GYS1"));
+    EXPECT_EQ(panelEdit(drilled, "edtSupplierName")->text(), u("甲供应商"));
+    EXPECT_EQ(panelEdit(drilled, "edtBeginDate")->text(), QStringLiteral("2024-03-01"));
     EXPECT_EQ(amounts(drilled, "EnAmount"), (QStringList{"500.00", "800.00", "600.00"}));
 
     drilled->resize(1000, 420);
@@ -257,36 +235,36 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReck
 
 TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
 {
-    TfrmRootReport* receivables = open(QStringLiteral("TfrmQryRecDetail"));
+    TfrmRootReport* receivables = openReport(QStringLiteral("TfrmQryRecDetail"));
     ASSERT_NE(receivables, nullptr);
     query(receivables, "2024-03-01", "2024-03-31", {{"edtClientCode", "KH1"}});
-    EXPECT_EQ(column(receivables, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1"}));
+    EXPECT_EQ(columnOf(receivables, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1"}));
     EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00"}));
     // Title clicks sort this ledger; each balance stays on its row.
     emit receivables->dbgReport->horizontalHeader()->sectionClicked(
         receivables->dbgReport->columnOfField(QStringLiteral("OrderNO")));
     testing_support::settle();
-    EXPECT_EQ(column(receivables, "OrderNO"), (QStringList{"", "CK-1", "SK-1", "XF-1"}));
+    EXPECT_EQ(columnOf(receivables, "OrderNO"), (QStringList{"", "CK-1", "SK-1", "XF-1"}));
     EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "300.00", "450.00"}));
 
-    TfrmRootReport* summary = open(QStringLiteral("TfrmQryRecTotal"));
+    TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryRecTotal"));
     ASSERT_NE(summary, nullptr);
     query(summary, "2024-03-01", "2024-03-31", {{"edtClientName", "甲客户"}});
     EXPECT_EQ(amounts(summary, "BeAmount"), QStringList{"300.00"});
     EXPECT_EQ(amounts(summary, "SKAmount"), QStringList{"150.00"});
     EXPECT_EQ(amounts(summary, "EnAmount"), QStringList{"300.00"});
 
-    TfrmRootReport* cash = open(QStringLiteral("TfrmQryAccountDetail"));
+    TfrmRootReport* cash = openReport(QStringLiteral("TfrmQryAccountDetail"));
     ASSERT_NE(cash, nullptr);
     EXPECT_TRUE(cash->tbC->isVisible()) << "单据";
     query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", "ZH"}});
     EXPECT_TRUE(cash->dtsReport->isEmpty()) << "a code is compared whole";
     query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", " ZH1 "}});
-    EXPECT_EQ(column(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出")}));
+    EXPECT_EQ(columnOf(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出")}));
     EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
 
     // The account summary hands the code over through the edit 帐户编号.
-    TfrmRootReport* accounts = open(QStringLiteral("TfrmQryAccountTotal"));
+    TfrmRootReport* accounts = openReport(QStringLiteral("TfrmQryAccountTotal"));
     ASSERT_NE(accounts, nullptr);
     query(accounts, "2024-03-01", "2024-03-31", {{"edtAccSubjectName", "测试银行"}});
     EXPECT_EQ(amounts(accounts, "NowInAmount"), QStringList{"50.00"});
@@ -295,8 +273,8 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     testing_support::settle();
     auto* bank = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryAccountDetail")));
     ASSERT_NE(bank, nullptr);
-    EXPECT_EQ(edit(bank, "edtAccountCode")->text(), QStringLiteral("ZH2"));
-    EXPECT_EQ(column(bank, "Type"), (QStringList{u("期初结存"), u("转帐收入")}));
+    EXPECT_EQ(panelEdit(bank, "edtAccountCode")->text(), QStringLiteral("ZH2"));
+    EXPECT_EQ(columnOf(bank, "Type"), (QStringList{u("期初结存"), u("转帐收入")}));
     EXPECT_EQ(amounts(bank, "EndAmount"), (QStringList{"0.00", "50.00"}));
 }
 
@@ -310,18 +288,18 @@ TEST_F(FinanceReportsTest, AuditedWagePaymentsLowerTheirAccountsBalance)
         "Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,Amount,CheckFlag) Values('GZ-2','2024-03-05','A1',300,1)",
         "Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,Amount,CheckFlag) Values('GZ-3','2024-03-05','A1',999,0)",
     });
-    TfrmRootReport* cash = open(QStringLiteral("TfrmQryAccountDetail"));
+    TfrmRootReport* cash = openReport(QStringLiteral("TfrmQryAccountDetail"));
     ASSERT_NE(cash, nullptr);
     query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", "ZH1"}});
-    EXPECT_EQ(column(cash, "OrderNo"), (QStringList{"", "FK-1", "SK-1", "YH-1", "GZ-2"}));
-    EXPECT_EQ(column(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出"), u("工资付款")}));
+    EXPECT_EQ(columnOf(cash, "OrderNo"), (QStringList{"", "FK-1", "SK-1", "YH-1", "GZ-2"}));
+    EXPECT_EQ(columnOf(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出"), u("工资付款")}));
     EXPECT_EQ(amounts(cash, "NowOutAmount"), (QStringList{"0.00", "200.00", "0.00", "50.00", "300.00"}));
     EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"900.00", "700.00", "850.00", "800.00", "500.00"}));
     cash->dtsReport->last();
     cash->PendingOrderNo = QStringLiteral("GZ-2");
     EXPECT_EQ(cash->DocumentFormOfRow(), QStringLiteral("TfrmGZInert"));
 
-    TfrmRootReport* accounts = open(QStringLiteral("TfrmQryAccountTotal"));
+    TfrmRootReport* accounts = openReport(QStringLiteral("TfrmQryAccountTotal"));
     ASSERT_NE(accounts, nullptr);
     query(accounts, "2024-03-01", "2024-03-31", {{"edtAccSubjectName", "测试现金"}});
     EXPECT_EQ(amounts(accounts, "BeginAmount"), QStringList{"900.00"});
@@ -340,16 +318,16 @@ TEST_F(FinanceReportsTest, RowsOpenTheirDocumentsByTypeOrNumberPrefix)
         "Insert Into CKJHCheck(OrderNo,OrderDate,SupplierNo,InOutTypeNo,Amount,CheckFlag) Values('ZZ-1','2024-03-01','S2',1,5,1)",
         "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,CheckFlag) Values('XJ0001','2024-03-01','C1',1,9,1)",
     });
-    TfrmRootReport* ledger = open(QStringLiteral("TfrmQryPayDetail"));
+    TfrmRootReport* ledger = openReport(QStringLiteral("TfrmQryPayDetail"));
     ASSERT_NE(ledger, nullptr);
     query(ledger, "2024-03-01", "2024-03-31", {{"edtSupplierCode", "GYS1"}});
-    EXPECT_EQ(column(ledger, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "WR-1"}));
+    EXPECT_EQ(columnOf(ledger, "OrderNO"), (QStringList{"", "RK-1", "FK-1", "WR-1"}));
     EXPECT_EQ(drilledForms(ledger, QStringLiteral("OrderNO")),
               (QStringList{"", "frmCKJHOrder", "frmJHPay", "frmWWInStore"}));
 
-    TfrmRootReport* suppliers = open(QStringLiteral("TfrmQrySupplierTotal"));
+    TfrmRootReport* suppliers = openReport(QStringLiteral("TfrmQrySupplierTotal"));
     ASSERT_NE(suppliers, nullptr);
-    EXPECT_EQ(column(suppliers, "OrderNO"), (QStringList{"PK0001", "ZZ-1", "RK-1", "RK-2", "WR-1"}));
+    EXPECT_EQ(columnOf(suppliers, "OrderNO"), (QStringList{"PK0001", "ZZ-1", "RK-1", "RK-2", "WR-1"}));
     EXPECT_EQ(drilledForms(suppliers, QStringLiteral("OrderNO")),
               (QStringList{"frmCKJHOrder", "", "frmCKJHOrder", "frmCKJHOrder", "frmWWInStore"}));
     auto* later = qobject_cast<forms::TfrmRoot*>(forms::createForm(QStringLiteral("TfrmCKJHOrder")));
@@ -357,9 +335,9 @@ TEST_F(FinanceReportsTest, RowsOpenTheirDocumentsByTypeOrNumberPrefix)
     EXPECT_TRUE(later->request().orderNo.isEmpty()) << "the number travels with the window it opens";
     delete later;
 
-    TfrmRootReport* clients = open(QStringLiteral("TfrmQryClientTotal"));
+    TfrmRootReport* clients = openReport(QStringLiteral("TfrmQryClientTotal"));
     ASSERT_NE(clients, nullptr);
-    EXPECT_EQ(column(clients, "OrderNO"), (QStringList{"XJ0001", "CK-1", "XF-1"}));
+    EXPECT_EQ(columnOf(clients, "OrderNO"), (QStringList{"XJ0001", "CK-1", "XF-1"}));
     EXPECT_EQ(drilledForms(clients, QStringLiteral("OrderNO")), (QStringList{"frmCKXSOrder", "frmCKXSOrder", "frmXSExpense"}));
 
     // The account ledger's wage payments open the wage document.
@@ -384,13 +362,13 @@ TEST_F(FinanceReportsTest, TheArrearsByAgeCountDaysToTheServersDate)
         "Insert Into CKXSCheck(OrderNo,OrderDate,ClientNo,InOutTypeNo,Amount,PayAmount,CheckFlag) "
         "Values('CK-8','2024-01-05','C1',1,80,80,1)",   // paid
     });
-    TfrmRootReport* clients = open(QStringLiteral("TfrmQryClientTotal"));
+    TfrmRootReport* clients = openReport(QStringLiteral("TfrmQryClientTotal"));
     ASSERT_NE(clients, nullptr);
-    EXPECT_EQ(column(clients, "OrderNO"), (QStringList{"CK-1", "XF-1"})) << "the month";
+    EXPECT_EQ(columnOf(clients, "OrderNO"), (QStringList{"CK-1", "XF-1"})) << "the month";
     query(clients, "2024-01-01", "2024-03-31", {{"edtDays", "30"}});
-    EXPECT_EQ(column(clients, "OrderNO"), QStringList{"CK-0"});
+    EXPECT_EQ(columnOf(clients, "OrderNO"), QStringList{"CK-0"});
     EXPECT_EQ(amounts(clients, "QKAmount"), QStringList{"60.00"});
-    EXPECT_EQ(column(clients, "Days"), QStringList{"30"});
+    EXPECT_EQ(columnOf(clients, "Days"), QStringList{"30"});
     EXPECT_TRUE(clients->lblExplain->text().contains(u("【欠款天数 大于等于 30】")));
 }
 
@@ -402,7 +380,7 @@ TEST_F(FinanceReportsTest, TheExpenseSummaryWritesTheItemIntoItsDetail)
         "Insert Into CWExpenseDetail(OrderNo,SerialNo,ExpenseNo,ExpenseCode,ExpenseName,Amount) Values('FY-1',1,'E1','FY01','运费',25)",
         "Insert Into JHExpenseDetail(OrderNo,SerialNo,ExpenseNo,ExpenseCode,ExpenseName,Amount) Values('CF-1',1,'E1','FY01','运费',50)",
     });
-    TfrmRootReport* summary = open(QStringLiteral("TfrmQryExpenseTotal"));
+    TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryExpenseTotal"));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(amounts(summary, "Amount"), QStringList{"25.00"}) << "the month: February's purchase expense left out";
     query(summary, "2024-02-01", "2024-03-31", {{"edtEmployeeName", "张三"}});
@@ -411,9 +389,9 @@ TEST_F(FinanceReportsTest, TheExpenseSummaryWritesTheItemIntoItsDetail)
     testing_support::settle();
     auto* detail = qobject_cast<TfrmRootReport*>(ui::findMdiForm(QStringLiteral("frmQryExpenseDetail")));
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(edit(detail, "edtExpenseName")->text(), u("运费"));
-    EXPECT_EQ(edit(detail, "edtEmployeeName")->text(), u("张三"));
-    EXPECT_EQ(column(detail, "OrderNo"), QStringList{"FY-1"});
+    EXPECT_EQ(panelEdit(detail, "edtExpenseName")->text(), u("运费"));
+    EXPECT_EQ(panelEdit(detail, "edtEmployeeName")->text(), u("张三"));
+    EXPECT_EQ(columnOf(detail, "OrderNo"), QStringList{"FY-1"});
     EXPECT_EQ(drilledForms(detail, QStringLiteral("OrderNo")), QStringList{"frmCWExpense"});
 }
 
@@ -423,7 +401,7 @@ TEST_F(FinanceReportsTest, AnInvalidDateIsRefusedAndTheRowsStay)
     for (const char* name : {"TfrmQryPayTotal", "TfrmQryPayDetail", "TfrmQryRecTotal", "TfrmQryRecDetail",
                              "TfrmQryAccountTotal", "TfrmQryAccountDetail"}) {
         SCOPED_TRACE(name);
-        TfrmRootReport* report = open(QString::fromLatin1(name));
+        TfrmRootReport* report = openReport(QString::fromLatin1(name));
         ASSERT_NE(report, nullptr);
         query(report, "2024-03-01", "2024-03-31");
         const int rows = report->dtsReport->rowCount();

@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
@@ -28,6 +29,9 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
+using testing_support::panelEdit;
 
 struct InspectionReportsTest : testing_support::FormFixture {
     void SetUp() override
@@ -73,32 +77,6 @@ struct InspectionReportsTest : testing_support::FormFixture {
         });
     }
 
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QLineEdit* edit(TfrmRootReport* report, const char* name)
-    {
-        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
-    }
-
     // The window the report's 单据 button opened on its current row.
     QWidget* drill(TfrmRootReport* report)
     {
@@ -126,23 +104,23 @@ TEST_F(InspectionReportsTest, EveryInspectionReportOpensQueriesAndDrillsOnRealRo
 
 TEST_F(InspectionReportsTest, ASummaryRowOpensTheLinesOfItsInspectionWithThePanelHandedOver)
 {
-    TfrmRootReport* summary = open(QStringLiteral("TfrmQryZJJHCheckTotal"));
+    TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryZJJHCheckTotal"));
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->tbC->isVisible()) << "单据";
-    EXPECT_EQ(column(summary, "OrderNo"), (QStringList{"ZJ-1", "ZJ-2"}));
-    EXPECT_EQ(column(summary, "Quantity"), (QStringList{"10", "2"}));
-    edit(summary, "suiEdtOrderNo")->setText(QStringLiteral("ZJ"));
-    edit(summary, "suiEdit1")->setText(u("质检部"));
-    edit(summary, "suiEdit2")->setText(u("王五"));
+    EXPECT_EQ(columnOf(summary, "OrderNo"), (QStringList{"ZJ-1", "ZJ-2"}));
+    EXPECT_EQ(columnOf(summary, "Quantity"), (QStringList{"10", "2"}));
+    panelEdit(summary, "suiEdtOrderNo")->setText(QStringLiteral("ZJ"));
+    panelEdit(summary, "suiEdit1")->setText(u("质检部"));
+    panelEdit(summary, "suiEdit2")->setText(u("王五"));
     summary->suiBtQuery->click();
-    ASSERT_EQ(column(summary, "OrderNo"), QStringList{"ZJ-1"});
+    ASSERT_EQ(columnOf(summary, "OrderNo"), QStringList{"ZJ-1"});
     summary->resize(1000, 400);
 
     auto* detail = qobject_cast<TfrmRootReport*>(drill(summary));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->objectName(), QStringLiteral("frmQryZJJHCheckDetail"));
-    EXPECT_EQ(column(detail, "OrderNo"), (QStringList{"ZJ-1", "ZJ-1"}));
-    EXPECT_EQ(column(detail, "GoodsCode"), (QStringList{"SP1", "SP2"}));
+    EXPECT_EQ(columnOf(detail, "OrderNo"), (QStringList{"ZJ-1", "ZJ-1"}));
+    EXPECT_EQ(columnOf(detail, "GoodsCode"), (QStringList{"SP1", "SP2"}));
     EXPECT_EQ(detail->lblExplain->text(), summary->ConditionText);
     const std::pair<const char*, QString> handed[] = {
         {"dtBeginDate", QStringLiteral("2024-03-01")}, {"dtEndDate", QStringLiteral("2024-03-31")},
@@ -150,7 +128,7 @@ TEST_F(InspectionReportsTest, ASummaryRowOpensTheLinesOfItsInspectionWithThePane
         {"suiEdit2", u("王五")},
     };
     for (const auto& [name, text] : handed)
-        EXPECT_EQ(edit(detail, name)->text(), text) << name;
+        EXPECT_EQ(panelEdit(detail, name)->text(), text) << name;
     detail->resize(1000, 400);
     testing_support::settle();
     testing_support::saveScreenshot(ui::subWindowOf(summary), QStringLiteral("inspectionreports_summary"));
@@ -163,20 +141,20 @@ TEST_F(InspectionReportsTest, ASummaryRowOpensTheLinesOfItsInspectionWithThePane
     EXPECT_EQ(qobject_cast<forms::TfrmRoot*>(inspection)->request().orderNo, QStringLiteral("ZJ-1"));
 
     // The stock inspection's summary hands its store over too.
-    TfrmRootReport* stock = open(QStringLiteral("TfrmQryZJCKCheckTotal"));
-    edit(stock, "suiEdtStore")->setText(u("一号仓"));
+    TfrmRootReport* stock = openReport(QStringLiteral("TfrmQryZJCKCheckTotal"));
+    panelEdit(stock, "suiEdtStore")->setText(u("一号仓"));
     stock->suiBtQuery->click();
     auto* stockLines = qobject_cast<TfrmRootReport*>(drill(stock));
     ASSERT_NE(stockLines, nullptr);
-    EXPECT_EQ(edit(stockLines, "suiEdtStore")->text(), u("一号仓"));
-    EXPECT_EQ(column(stockLines, "OrderNo"), QStringList{"KZ-1"});
+    EXPECT_EQ(panelEdit(stockLines, "suiEdtStore")->text(), u("一号仓"));
+    EXPECT_EQ(columnOf(stockLines, "OrderNo"), QStringList{"KZ-1"});
 }
 
 TEST_F(InspectionReportsTest, AnEmptySummaryOpensItsDetailWithNoRows)
 {
-    TfrmRootReport* summary = open(QStringLiteral("TfrmQryZJJHCheckTotal"));
+    TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryZJJHCheckTotal"));
     ASSERT_NE(summary, nullptr);
-    edit(summary, "suiEdtOrderNo")->setText(QStringLiteral("NONE"));
+    panelEdit(summary, "suiEdtOrderNo")->setText(QStringLiteral("NONE"));
     summary->suiBtQuery->click();
     ASSERT_TRUE(summary->dtsReport->isEmpty());
     auto* detail = qobject_cast<TfrmRootReport*>(drill(summary));
@@ -199,10 +177,10 @@ TEST_F(InspectionReportsTest, AWaitingLineOpensTheOrderItWaitsOnInBrowseMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
-        TfrmRootReport* lines = open(QString::fromLatin1(c.report));
+        TfrmRootReport* lines = openReport(QString::fromLatin1(c.report));
         ASSERT_NE(lines, nullptr);
-        EXPECT_EQ(column(lines, "OrderNo"), QStringList{QString::fromLatin1(c.number)}) << "免检 lines do not wait";
-        EXPECT_EQ(column(lines, "DCheckQty"), QStringList{QString::fromLatin1(c.waiting)});
+        EXPECT_EQ(columnOf(lines, "OrderNo"), QStringList{QString::fromLatin1(c.number)}) << "免检 lines do not wait";
+        EXPECT_EQ(columnOf(lines, "DCheckQty"), QStringList{QString::fromLatin1(c.waiting)});
         QWidget* order = drill(lines);
         ASSERT_NE(order, nullptr);
         EXPECT_EQ(order->objectName(), QString::fromLatin1(c.form));
@@ -210,7 +188,7 @@ TEST_F(InspectionReportsTest, AWaitingLineOpensTheOrderItWaitsOnInBrowseMode)
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->request().orderNo, QString::fromLatin1(c.number));
     }
-    TfrmRootReport* outsourced = open(QStringLiteral("TfrmQryWWDCheck"));
+    TfrmRootReport* outsourced = openReport(QStringLiteral("TfrmQryWWDCheck"));
     EXPECT_TRUE(outsourced->dtsReport->isEmpty()) << "wholly inspected";
 }
 
@@ -218,7 +196,7 @@ TEST_F(InspectionReportsTest, TheSummariesByGoodsShowTheirButtonAndOpenNothing)
 {
     for (const char* name : {"TfrmQryBuyDCheckTotal", "TfrmQrySCDCheckTotal", "TfrmQryWWDCheckTotal", "TfrmQryCKDCheckTotal"}) {
         SCOPED_TRACE(name);
-        TfrmRootReport* report = open(QString::fromLatin1(name));
+        TfrmRootReport* report = openReport(QString::fromLatin1(name));
         ASSERT_NE(report, nullptr);
         EXPECT_FALSE(report->dtsReport->isEmpty());
         EXPECT_TRUE(report->tbC->isVisible()) << "单据";
@@ -228,8 +206,8 @@ TEST_F(InspectionReportsTest, TheSummariesByGoodsShowTheirButtonAndOpenNothing)
         delete ui::subWindowOf(report);
         testing_support::settle();
     }
-    TfrmRootReport* bought = open(QStringLiteral("TfrmQryBuyDCheckTotal"));
-    EXPECT_EQ(column(bought, "GoodsCode"), QStringList{"SP1"});
-    EXPECT_EQ(column(bought, "HGQty"), QStringList{"3"});
-    EXPECT_EQ(column(bought, "UnHGQty"), QStringList{"1"});
+    TfrmRootReport* bought = openReport(QStringLiteral("TfrmQryBuyDCheckTotal"));
+    EXPECT_EQ(columnOf(bought, "GoodsCode"), QStringList{"SP1"});
+    EXPECT_EQ(columnOf(bought, "HGQty"), QStringList{"3"});
+    EXPECT_EQ(columnOf(bought, "UnHGQty"), QStringList{"1"});
 }

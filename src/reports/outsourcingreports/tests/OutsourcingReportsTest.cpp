@@ -91,12 +91,8 @@ TEST_F(OutsourcingReportsTest, TheSummariesAddUpTheDocuments)
         const char* keyColumn = report->dtsReport->fieldIndex(QStringLiteral("OrderNo")) >= 0 ? "OrderNo"
                               : report->dtsReport->fieldIndex(QStringLiteral("SupplierName")) >= 0 ? "SupplierName"
                                                                                                     : "GoodsCode";
-        const int at = columnOf(report, keyColumn).indexOf(QString::fromUtf8(k.key));
-        ASSERT_GE(at, 0) << "the row of " << k.key;
-        QStringList found;
-        for (const char* column : k.columns)
-            found << columnOf(report, column).value(at);
-        EXPECT_EQ(found, k.expected);
+        EXPECT_EQ(testing_support::rowOf(report, keyColumn, QString::fromUtf8(k.key), k.columns), k.expected)
+            << "the row of " << k.key;
         testing_support::deleteWindows(area);
     }
 }

@@ -203,12 +203,8 @@ TEST_F(ProductionReportsTest, TheSummariesAddUpTheDocuments)
         TfrmRootReport* report = testing_support::openReport(QString::fromLatin1(k.report));
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->ConditionText.isEmpty(), report->setup().periodField.isEmpty());
-        const int at = columnOf(report, k.keyColumn).indexOf(QString::fromUtf8(k.key));
-        ASSERT_GE(at, 0) << "the row of " << k.key;
-        QStringList found;
-        for (const char* column : k.columns)
-            found << columnOf(report, column).value(at);
-        EXPECT_EQ(found, k.expected);
+        EXPECT_EQ(testing_support::rowOf(report, k.keyColumn, QString::fromUtf8(k.key), k.columns), k.expected)
+            << "the row of " << k.key;
         testing_support::deleteWindows(area);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/ReportWalk.h"
 #include "support/Text.h"
 
@@ -26,6 +27,9 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
+using testing_support::panelEdit;
 
 struct PurchaseReportsTest : testing_support::FormFixture {
     void SetUp() override
@@ -73,32 +77,6 @@ struct PurchaseReportsTest : testing_support::FormFixture {
         });
     }
 
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QLineEdit* edit(TfrmRootReport* report, const char* name)
-    {
-        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
-    }
-
     // The detail report the summary's drill-down on its current row opened.
     TfrmRootReport* drill(TfrmRootReport* summary)
     {
@@ -124,78 +102,78 @@ TEST_F(PurchaseReportsTest, EveryPurchasingReportOpensQueriesAndDrillsOnRealRows
 
 TEST_F(PurchaseReportsTest, OrdersShowWhatIsStillToBeReceivedAndStockInsSumReturnsNegative)
 {
-    TfrmRootReport* finish = open(QStringLiteral("TfrmQryJHOrderFinish"));
+    TfrmRootReport* finish = openReport(QStringLiteral("TfrmQryJHOrderFinish"));
     ASSERT_NE(finish, nullptr);
-    EXPECT_EQ(column(finish, "OrderNo"), QStringList{"CG-1"});
-    EXPECT_EQ(column(finish, "Quantity"), QStringList{"10"});
-    EXPECT_EQ(column(finish, "InStoreQty"), QStringList{"4"});
-    EXPECT_EQ(column(finish, "NotInQty"), QStringList{"6"});
+    EXPECT_EQ(columnOf(finish, "OrderNo"), QStringList{"CG-1"});
+    EXPECT_EQ(columnOf(finish, "Quantity"), QStringList{"10"});
+    EXPECT_EQ(columnOf(finish, "InStoreQty"), QStringList{"4"});
+    EXPECT_EQ(columnOf(finish, "NotInQty"), QStringList{"6"});
 
-    TfrmRootReport* goods = open(QStringLiteral("TfrmQryCKGoodsTotal"));
+    TfrmRootReport* goods = openReport(QStringLiteral("TfrmQryCKGoodsTotal"));
     ASSERT_NE(goods, nullptr);
-    EXPECT_EQ(column(goods, "GoodsCode"), (QStringList{"SP1", "SP2", "SP3"}));
-    EXPECT_EQ(column(goods, "Quantity"), (QStringList{"3", "2", "1"})) << "4 in, 1 returned";
-    EXPECT_EQ(column(goods, "Amount"), (QStringList{"15", "6", "7"}));
+    EXPECT_EQ(columnOf(goods, "GoodsCode"), (QStringList{"SP1", "SP2", "SP3"}));
+    EXPECT_EQ(columnOf(goods, "Quantity"), (QStringList{"3", "2", "1"})) << "4 in, 1 returned";
+    EXPECT_EQ(columnOf(goods, "Amount"), (QStringList{"15", "6", "7"}));
 
     // The category picked, and the ones below it.
-    TfrmRootReport* types = open(QStringLiteral("TfrmQryCKGoodsTypeTotal"));
+    TfrmRootReport* types = openReport(QStringLiteral("TfrmQryCKGoodsTypeTotal"));
     ASSERT_NE(types, nullptr);
     types->GoodsTypeCode = QStringLiteral("01");
-    edit(types, "edtGoodsType")->setText(u("五金"));
+    panelEdit(types, "edtGoodsType")->setText(u("五金"));
     types->suiBtQuery->click();
-    EXPECT_EQ(column(types, "GoodsTypeName"), (QStringList{u("五金"), u("螺母类")}));
+    EXPECT_EQ(columnOf(types, "GoodsTypeName"), (QStringList{u("五金"), u("螺母类")}));
 }
 
 TEST_F(PurchaseReportsTest, SummariesDrillIntoTheirDetailOnTheRowsKeys)
 {
     // A row without salesman shows the lines whose salesman is empty or missing.
-    TfrmRootReport* staff = open(QStringLiteral("TfrmQryCKEmployeeTotal"));
+    TfrmRootReport* staff = openReport(QStringLiteral("TfrmQryCKEmployeeTotal"));
     ASSERT_NE(staff, nullptr);
-    EXPECT_EQ(column(staff, "EmployeeName"), (QStringList{"", u("李四")}));
+    EXPECT_EQ(columnOf(staff, "EmployeeName"), (QStringList{"", u("李四")}));
     staff->dtsReport->setRecNo(1);
     TfrmRootReport* unnamed = drill(staff);
     ASSERT_NE(unnamed, nullptr);
-    EXPECT_EQ(column(unnamed, "OrderNo"), (QStringList{"RK-2", "RK-3"}));
+    EXPECT_EQ(columnOf(unnamed, "OrderNo"), (QStringList{"RK-2", "RK-3"}));
 
     // The expense summary filtered by number and item drills on the row's
     // type and number into that document's lines of the item.
-    TfrmRootReport* expenses = open(QStringLiteral("TfrmQryJHExpenseTotal"));
+    TfrmRootReport* expenses = openReport(QStringLiteral("TfrmQryJHExpenseTotal"));
     ASSERT_NE(expenses, nullptr);
-    edit(expenses, "edtOrderNo")->setText(QStringLiteral("CF"));
-    edit(expenses, "edtExpenseName")->setText(u("运费"));
+    panelEdit(expenses, "edtOrderNo")->setText(QStringLiteral("CF"));
+    panelEdit(expenses, "edtExpenseName")->setText(u("运费"));
     expenses->suiBtQuery->click();
-    EXPECT_EQ(column(expenses, "OrderNo"), (QStringList{"CF-1", "CF-2"}));
-    EXPECT_EQ(column(expenses, "Amount"), (QStringList{"30", "15"})) << "each document once";
+    EXPECT_EQ(columnOf(expenses, "OrderNo"), (QStringList{"CF-1", "CF-2"}));
+    EXPECT_EQ(columnOf(expenses, "Amount"), (QStringList{"30", "15"})) << "each document once";
     expenses->dtsReport->setRecNo(1);
     TfrmRootReport* lines = drill(expenses);
     ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(column(lines, "ExpenseName"), QStringList{u("运费")});
-    EXPECT_EQ(column(lines, "Amount"), QStringList{"20"});
-    EXPECT_EQ(edit(lines, "edtExpenseName")->text(), u("运费")) << "copied";
-    edit(lines, "edtExpenseName")->clear();
-    edit(lines, "edtOrderNo")->setText(QStringLiteral("CF-1"));
+    EXPECT_EQ(columnOf(lines, "ExpenseName"), QStringList{u("运费")});
+    EXPECT_EQ(columnOf(lines, "Amount"), QStringList{"20"});
+    EXPECT_EQ(panelEdit(lines, "edtExpenseName")->text(), u("运费")) << "copied";
+    panelEdit(lines, "edtExpenseName")->clear();
+    panelEdit(lines, "edtOrderNo")->setText(QStringLiteral("CF-1"));
     lines->suiBtQuery->click();
-    EXPECT_EQ(column(lines, "Amount"), (QStringList{"20", "10"})) << "its own panel afterwards";
+    EXPECT_EQ(columnOf(lines, "Amount"), (QStringList{"20", "10"})) << "its own panel afterwards";
 }
 
 TEST_F(PurchaseReportsTest, ThePriceAnalysisTakesItsDatesAndGoodsAsParameters)
 {
-    TfrmRootReport* prices = open(QStringLiteral("TfrmQryCKJHCheckAlas"));
+    TfrmRootReport* prices = openReport(QStringLiteral("TfrmQryCKJHCheckAlas"));
     ASSERT_NE(prices, nullptr);
     EXPECT_FALSE(prices->bQuery->isVisible()) << "高级查询";
-    edit(prices, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
-    edit(prices, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    panelEdit(prices, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
+    panelEdit(prices, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
     prices->suiBtQuery->click();
-    EXPECT_EQ(column(prices, "GoodsCode"), (QStringList{"SP1", "SP2", "SP3"})) << "empty goods edits: every goods";
-    EXPECT_EQ(column(prices, "Times"), (QStringList{"1", "1", "1"})) << "receipts only";
-    edit(prices, "edtGoodsCode")->setText(QStringLiteral(" SP2 "));
+    EXPECT_EQ(columnOf(prices, "GoodsCode"), (QStringList{"SP1", "SP2", "SP3"})) << "empty goods edits: every goods";
+    EXPECT_EQ(columnOf(prices, "Times"), (QStringList{"1", "1", "1"})) << "receipts only";
+    panelEdit(prices, "edtGoodsCode")->setText(QStringLiteral(" SP2 "));
     prices->suiBtQuery->click();
-    EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP2"});
-    EXPECT_EQ(column(prices, "AvgPrice"), QStringList{"3"});
+    EXPECT_EQ(columnOf(prices, "GoodsCode"), QStringList{"SP2"});
+    EXPECT_EQ(columnOf(prices, "AvgPrice"), QStringList{"3"});
 
-    edit(prices, "edtEndDate")->setText(QStringLiteral("2024-13-01"));
+    panelEdit(prices, "edtEndDate")->setText(QStringLiteral("2024-13-01"));
     script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
     prices->suiBtQuery->click();
-    EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP2"}) << "the rows stay";
+    EXPECT_EQ(columnOf(prices, "GoodsCode"), QStringList{"SP2"}) << "the rows stay";
     EXPECT_TRUE(script.allUsed());
 }

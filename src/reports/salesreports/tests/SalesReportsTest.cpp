@@ -12,6 +12,7 @@
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
@@ -28,6 +29,9 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
+using testing_support::panelEdit;
 
 struct SalesReportsTest : testing_support::FormFixture {
     void SetUp() override
@@ -68,32 +72,6 @@ struct SalesReportsTest : testing_support::FormFixture {
         });
     }
 
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QLineEdit* edit(TfrmRootReport* report, const char* name)
-    {
-        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
-    }
-
     static QStringList shown(TfrmRootReport* report, const char* field)
     {
         QStringList values;
@@ -128,46 +106,46 @@ TEST_F(SalesReportsTest, EverySalesReportOpensQueriesAndDrillsOnRealRows)
 
 TEST_F(SalesReportsTest, TheGrossMarginIsTheAmountLessTheStockOutsCost)
 {
-    TfrmRootReport* lines = open(QStringLiteral("TfrmQryXSMLDetail"));
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryXSMLDetail"));
     ASSERT_NE(lines, nullptr);
-    EXPECT_EQ(column(lines, "OrderNo"), (QStringList{"CK-1", "CK-2", "CK-3"}));
-    EXPECT_EQ(column(lines, "Amount"), (QStringList{"120", "60", "-24"}));
-    EXPECT_EQ(column(lines, "CKAmount"), (QStringList{"80", "40", "-16"}));
-    EXPECT_EQ(column(lines, "ProfitAmount"), (QStringList{"40", "20", "-8"}));
+    EXPECT_EQ(columnOf(lines, "OrderNo"), (QStringList{"CK-1", "CK-2", "CK-3"}));
+    EXPECT_EQ(columnOf(lines, "Amount"), (QStringList{"120", "60", "-24"}));
+    EXPECT_EQ(columnOf(lines, "CKAmount"), (QStringList{"80", "40", "-16"}));
+    EXPECT_EQ(columnOf(lines, "ProfitAmount"), (QStringList{"40", "20", "-8"}));
 
-    TfrmRootReport* byOrder = open(QStringLiteral("TfrmQryXSMLOrderDetail"));
+    TfrmRootReport* byOrder = openReport(QStringLiteral("TfrmQryXSMLOrderDetail"));
     ASSERT_NE(byOrder, nullptr);
-    EXPECT_EQ(column(byOrder, "ProfitAmount"), (QStringList{"40", "20", "-8"}));
+    EXPECT_EQ(columnOf(byOrder, "ProfitAmount"), (QStringList{"40", "20", "-8"}));
 
     // The goods summary shows no drill button and drills on a double click.
-    TfrmRootReport* goods = open(QStringLiteral("TfrmQryXSMLGoosTotal"));
+    TfrmRootReport* goods = openReport(QStringLiteral("TfrmQryXSMLGoosTotal"));
     ASSERT_NE(goods, nullptr);
     EXPECT_FALSE(goods->tbB->isVisible());
     EXPECT_FALSE(goods->tbC->isVisible());
-    EXPECT_EQ(column(goods, "ProfitAmount"), QStringList{"52"});
+    EXPECT_EQ(columnOf(goods, "ProfitAmount"), QStringList{"52"});
     TfrmRootReport* detail = drill(goods);
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->objectName(), QStringLiteral("frmQryXSMLDetail"));
-    EXPECT_EQ(edit(detail, "edtGoodsCode")->text(), QString()) << "the summary's empty panel copied";
-    EXPECT_EQ(column(detail, "GoodsCode"), (QStringList{"SP1", "SP1", "SP1"}));
+    EXPECT_EQ(panelEdit(detail, "edtGoodsCode")->text(), QString()) << "the summary's empty panel copied";
+    EXPECT_EQ(columnOf(detail, "GoodsCode"), (QStringList{"SP1", "SP1", "SP1"}));
 
     // A row without client drills into the lines without client.
-    TfrmRootReport* clients = open(QStringLiteral("TfrmQryCKXSClientTotal"));
+    TfrmRootReport* clients = openReport(QStringLiteral("TfrmQryCKXSClientTotal"));
     ASSERT_NE(clients, nullptr);
-    EXPECT_EQ(column(clients, "ClientName"), (QStringList{"", u("甲客户")}));
+    EXPECT_EQ(columnOf(clients, "ClientName"), (QStringList{"", u("甲客户")}));
     clients->dtsReport->setRecNo(1);
     TfrmRootReport* unnamed = drill(clients);
     ASSERT_NE(unnamed, nullptr);
-    EXPECT_EQ(column(unnamed, "OrderNo"), QStringList{"CK-3"});
+    EXPECT_EQ(columnOf(unnamed, "OrderNo"), QStringList{"CK-3"});
 
-    TfrmRootReport* finish = open(QStringLiteral("TfrmQryXSOrderFinish"));
+    TfrmRootReport* finish = openReport(QStringLiteral("TfrmQryXSOrderFinish"));
     ASSERT_NE(finish, nullptr);
-    EXPECT_EQ(column(finish, "NotOutQty"), QStringList{"6"});
+    EXPECT_EQ(columnOf(finish, "NotOutQty"), QStringList{"6"});
 }
 
 TEST_F(SalesReportsTest, TheMonthlyReportMovesEachGoodsThroughTheMonthOfThePickedDate)
 {
-    TfrmRootReport* month = open(QStringLiteral("TfrmQryCKXSMonthTotal"));
+    TfrmRootReport* month = openReport(QStringLiteral("TfrmQryCKXSMonthTotal"));
     ASSERT_NE(month, nullptr);
     auto* picker = qobject_cast<ui::DateEdit*>(month->filterControl(QStringLiteral("dtMonth")));
     ASSERT_NE(picker, nullptr);
@@ -177,26 +155,26 @@ TEST_F(SalesReportsTest, TheMonthlyReportMovesEachGoodsThroughTheMonthOfThePicke
         SCOPED_TRACE(day.toString().toStdString());
         picker->setDateOrNull(day);
         month->suiBtQuery->click();
-        EXPECT_EQ(column(month, "GoodsCode"), (QStringList{"SP1", "SP2"}));
-        EXPECT_EQ(column(month, "BeQuantity"), (QStringList{"50", "100"}));
-        EXPECT_EQ(column(month, "SaleQuantity"), (QStringList{"15", "0"})) << "the 2nd and the 4th";
-        EXPECT_EQ(column(month, "SaleCKAmount"), (QStringList{"120", "0"}));
-        EXPECT_EQ(column(month, "SaleReQuantity"), (QStringList{"2", "0"}));
-        EXPECT_EQ(column(month, "RealSaleQuantity"), (QStringList{"13", "0"}));
-        EXPECT_EQ(column(month, "RealSaleCKAmount"), (QStringList{"104", "0"}));
-        EXPECT_EQ(column(month, "EnQuantity"), (QStringList{"37", "100"}));
-        EXPECT_EQ(column(month, "EnAmount"), (QStringList{"296", "200"}));
+        EXPECT_EQ(columnOf(month, "GoodsCode"), (QStringList{"SP1", "SP2"}));
+        EXPECT_EQ(columnOf(month, "BeQuantity"), (QStringList{"50", "100"}));
+        EXPECT_EQ(columnOf(month, "SaleQuantity"), (QStringList{"15", "0"})) << "the 2nd and the 4th";
+        EXPECT_EQ(columnOf(month, "SaleCKAmount"), (QStringList{"120", "0"}));
+        EXPECT_EQ(columnOf(month, "SaleReQuantity"), (QStringList{"2", "0"}));
+        EXPECT_EQ(columnOf(month, "RealSaleQuantity"), (QStringList{"13", "0"}));
+        EXPECT_EQ(columnOf(month, "RealSaleCKAmount"), (QStringList{"104", "0"}));
+        EXPECT_EQ(columnOf(month, "EnQuantity"), (QStringList{"37", "100"}));
+        EXPECT_EQ(columnOf(month, "EnAmount"), (QStringList{"296", "200"}));
     }
     picker->setDateOrNull(QDate(2024, 2, 10));
-    edit(month, "edtGoodsName")->setText(u(" 螺丝 "));
+    panelEdit(month, "edtGoodsName")->setText(u(" 螺丝 "));
     month->suiBtQuery->click();
-    EXPECT_EQ(column(month, "SaleQuantity"), QStringList{"0"});
-    EXPECT_EQ(column(month, "EnQuantity"), QStringList{"50"});
+    EXPECT_EQ(columnOf(month, "SaleQuantity"), QStringList{"0"});
+    EXPECT_EQ(columnOf(month, "EnQuantity"), QStringList{"50"});
 }
 
 TEST_F(SalesReportsTest, SlowMovingGoodsSoldBelowAndStockedAboveTheLimitsGiven)
 {
-    TfrmRootReport* slow = open(QStringLiteral("TfrmQryXSZSTotal"));
+    TfrmRootReport* slow = openReport(QStringLiteral("TfrmQryXSZSTotal"));
     ASSERT_NE(slow, nullptr);
     struct Case {
         const char *begin, *end, *sold, *stocked;
@@ -210,23 +188,23 @@ TEST_F(SalesReportsTest, SlowMovingGoodsSoldBelowAndStockedAboveTheLimitsGiven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.begin) + " " + c.sold + " " + c.stocked);
-        edit(slow, "edtBeginDate")->setText(QString::fromLatin1(c.begin));
-        edit(slow, "edtEndDate")->setText(QString::fromLatin1(c.end));
-        edit(slow, "edtOutQuantity")->setText(QString::fromLatin1(c.sold));
-        edit(slow, "edtQuantity")->setText(QString::fromLatin1(c.stocked));
+        panelEdit(slow, "edtBeginDate")->setText(QString::fromLatin1(c.begin));
+        panelEdit(slow, "edtEndDate")->setText(QString::fromLatin1(c.end));
+        panelEdit(slow, "edtOutQuantity")->setText(QString::fromLatin1(c.sold));
+        panelEdit(slow, "edtQuantity")->setText(QString::fromLatin1(c.stocked));
         slow->suiBtQuery->click();
-        EXPECT_EQ(column(slow, "GoodsCode"), c.goods);
+        EXPECT_EQ(columnOf(slow, "GoodsCode"), c.goods);
     }
-    EXPECT_EQ(column(slow, "OutQuantity"), (QStringList{"3", "0", "0"}));
-    EXPECT_EQ(column(slow, "Quantity"), (QStringList{"37", "100", "0"}));
+    EXPECT_EQ(columnOf(slow, "OutQuantity"), (QStringList{"3", "0", "0"}));
+    EXPECT_EQ(columnOf(slow, "Quantity"), (QStringList{"37", "100", "0"}));
 
     // A limit that is no number stops the query after closing the rows.
-    edit(slow, "edtQuantity")->setText(QStringLiteral("abc"));
+    panelEdit(slow, "edtQuantity")->setText(QStringLiteral("abc"));
     slow->suiBtQuery->click();
     EXPECT_FALSE(slow->dtsReport->isOpen());
-    edit(slow, "edtQuantity")->setText(QStringLiteral(" 50 "));
+    panelEdit(slow, "edtQuantity")->setText(QStringLiteral(" 50 "));
     slow->suiBtQuery->click();
-    EXPECT_EQ(column(slow, "GoodsCode"), QStringList{"SP2"});
+    EXPECT_EQ(columnOf(slow, "GoodsCode"), QStringList{"SP2"});
     slow->resize(1000, 420);
     testing_support::settle();
     testing_support::saveScreenshot(slow, QStringLiteral("salesreports_slow_moving"));
@@ -249,8 +227,8 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
     for (const Case c : {Case{"op2", false}, Case{"op3", true}}) {
         SCOPED_TRACE(c.user);
         account.login(QString::fromLatin1(c.user));
-        TfrmRootReport* summary = open(QStringLiteral("TfrmQryCKXSCheckTotal"));
-        TfrmRootReport* detail = open(QStringLiteral("TfrmQryCKXSCheckDetail"));
+        TfrmRootReport* summary = openReport(QStringLiteral("TfrmQryCKXSCheckTotal"));
+        TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryCKXSCheckDetail"));
         ASSERT_NE(summary, nullptr);
         ASSERT_NE(detail, nullptr);
         for (int opening = 0; opening < 2; ++opening) {
@@ -275,19 +253,19 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
 
 TEST_F(SalesReportsTest, ThePriceAnalysisRefusesADateThatIsNoneAndKeepsItsRows)
 {
-    TfrmRootReport* prices = open(QStringLiteral("TfrmQryCKXSCheckAlas"));
+    TfrmRootReport* prices = openReport(QStringLiteral("TfrmQryCKXSCheckAlas"));
     ASSERT_NE(prices, nullptr);
-    edit(prices, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
-    edit(prices, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
+    panelEdit(prices, "edtBeginDate")->setText(QStringLiteral("2024-03-01"));
+    panelEdit(prices, "edtEndDate")->setText(QStringLiteral("2024-03-31"));
     prices->suiBtQuery->click();
-    EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP1"}) << "empty goods edits: every goods";
-    EXPECT_EQ(column(prices, "Times"), QStringList{"2"}) << "the two sales, not the return";
-    EXPECT_EQ(column(prices, "AvgPrice"), QStringList{"12"});
+    EXPECT_EQ(columnOf(prices, "GoodsCode"), QStringList{"SP1"}) << "empty goods edits: every goods";
+    EXPECT_EQ(columnOf(prices, "Times"), QStringList{"2"}) << "the two sales, not the return";
+    EXPECT_EQ(columnOf(prices, "AvgPrice"), QStringList{"12"});
     for (const char* begin : {"", "2024-02-30"}) {
-        edit(prices, "edtBeginDate")->setText(QString::fromLatin1(begin));
+        panelEdit(prices, "edtBeginDate")->setText(QString::fromLatin1(begin));
         script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
         prices->suiBtQuery->click();
-        EXPECT_EQ(column(prices, "GoodsCode"), QStringList{"SP1"}) << "the rows stay";
+        EXPECT_EQ(columnOf(prices, "GoodsCode"), QStringList{"SP1"}) << "the rows stay";
     }
     EXPECT_TRUE(script.allUsed());
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "support/ReportWalk.h"
 #include "support/Screenshots.h"
 #include "support/Text.h"
@@ -30,6 +31,9 @@ namespace {
 
 using framework::TfrmRootReport;
 using testing_support::u;
+using testing_support::openReport;
+using testing_support::columnOf;
+using testing_support::panelEdit;
 
 struct StockReportsTest : testing_support::FormFixture {
     void SetUp() override
@@ -78,36 +82,10 @@ struct StockReportsTest : testing_support::FormFixture {
         });
     }
 
-    TfrmRootReport* open(const QString& className)
-    {
-        auto* report = qobject_cast<TfrmRootReport*>(forms::createForm(className));
-        EXPECT_NE(report, nullptr) << className.toStdString();
-        if (report) {
-            ui::showMdi(report);
-            testing_support::settle();
-        }
-        return report;
-    }
-
-    static QLineEdit* edit(TfrmRootReport* report, const char* name)
-    {
-        return qobject_cast<QLineEdit*>(report->filterControl(QString::fromLatin1(name)));
-    }
-
-    static QStringList column(TfrmRootReport* report, const char* field)
-    {
-        QStringList values;
-        db::DataSet& rows = *report->dtsReport;
-        const int f = rows.fieldIndex(QString::fromLatin1(field));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            values << rows.value(r, f).toString().trimmed();
-        return values;
-    }
-
     static void queryMarch(TfrmRootReport* report)
     {
-        edit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-03-01"));
-        edit(report, "dtEndDate")->setText(QStringLiteral("2024-03-31"));
+        panelEdit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-03-01"));
+        panelEdit(report, "dtEndDate")->setText(QStringLiteral("2024-03-31"));
         report->suiBtQuery->click();
         testing_support::settle();
     }
@@ -146,13 +124,13 @@ TEST_F(StockReportsTest, EveryStockReportOpensQueriesAndDrillsOnRealRows)
 
 TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGoodsAndStore)
 {
-    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    TfrmRootReport* total = openReport(QStringLiteral("TfrmQryCKTotal"));
     ASSERT_NE(total, nullptr);
     EXPECT_TRUE(total->tbB->isVisible()) << "明  细";
     EXPECT_FALSE(total->bOtherB->isVisible()) << "刷新";
     queryMarch(total);
-    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP1", "SP2"}));
-    EXPECT_EQ(column(total, "StoreName"), (QStringList{u("一号仓"), u("二号仓"), u("一号仓")}));
+    EXPECT_EQ(columnOf(total, "GoodsCode"), (QStringList{"SP1", "SP1", "SP2"}));
+    EXPECT_EQ(columnOf(total, "StoreName"), (QStringList{u("一号仓"), u("二号仓"), u("一号仓")}));
     const std::pair<const char*, QStringList> expected[] = {
         {"BeginQuantity", {"8", "0", "4"}},    {"BeginAmount", {"16", "0", "8"}},
         {"TBuyQuantity", {"5", "0", "0"}},     {"TBuyAmount", {"10", "0", "0"}},
@@ -162,7 +140,7 @@ TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGood
         {"EndQuantity", {"7", "3", "4"}},      {"EndAmount", {"14", "6", "8"}},
     };
     for (const auto& [field, values] : expected)
-        EXPECT_EQ(column(total, field), values) << field;
+        EXPECT_EQ(columnOf(total, field), values) << field;
 
     // Each closing is the store's book stock.
     db::DataSet& rows = *total->dtsReport;
@@ -183,15 +161,15 @@ TEST_F(StockReportsTest, TheInOutSummaryReckonsOpeningMovementsAndClosingPerGood
     moved->setChecked(true);
     EXPECT_EQ(total->ParameterValues().find(QStringLiteral("ShowExecute"))->value.toString(), QStringLiteral("1"));
     total->suiBtQuery->click();
-    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP1"}));
+    EXPECT_EQ(columnOf(total, "GoodsCode"), (QStringList{"SP1", "SP1"}));
     moved->setChecked(false);
     EXPECT_EQ(total->ParameterValues().find(QStringLiteral("ShowExecute"))->value.toString(), QStringLiteral("0"));
 
     // The category picked narrows it to the goods below it.
     total->GoodsTypeCode = QStringLiteral("02");
-    edit(total, "edtGoodsType")->setText(u("杂件"));
+    panelEdit(total, "edtGoodsType")->setText(u("杂件"));
     total->suiBtQuery->click();
-    EXPECT_EQ(column(total, "GoodsCode"), QStringList{"SP2"});
+    EXPECT_EQ(columnOf(total, "GoodsCode"), QStringList{"SP2"});
 }
 
 TEST_F(StockReportsTest, ProductionIssuesReturnsAndStockInsCountAsOtherIssuesAndReceipts)
@@ -212,11 +190,11 @@ TEST_F(StockReportsTest, ProductionIssuesReturnsAndStockInsCountAsOtherIssuesAnd
         "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount) "
         "Values('LL-2',1,'G1','SP1','螺丝',9,2,18)",
     });
-    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    TfrmRootReport* total = openReport(QStringLiteral("TfrmQryCKTotal"));
     ASSERT_NE(total, nullptr);
-    edit(total, "edtStoreName")->setText(u("一号仓"));
+    panelEdit(total, "edtStoreName")->setText(u("一号仓"));
     queryMarch(total);
-    EXPECT_EQ(column(total, "GoodsCode"), (QStringList{"SP1", "SP2"}));
+    EXPECT_EQ(columnOf(total, "GoodsCode"), (QStringList{"SP1", "SP2"}));
     const std::pair<const char*, QStringList> expected[] = {
         {"BeginQuantity", {"8", "4"}},    {"BeginAmount", {"16", "8"}},
         {"TBuyQuantity", {"5", "0"}},     {"TBuyAmount", {"10", "0"}},
@@ -226,17 +204,17 @@ TEST_F(StockReportsTest, ProductionIssuesReturnsAndStockInsCountAsOtherIssuesAnd
         {"EndQuantity", {"6", "10"}},     {"EndAmount", {"12", "26"}},
     };
     for (const auto& [field, values] : expected)
-        EXPECT_EQ(column(total, field), values) << field;
+        EXPECT_EQ(columnOf(total, field), values) << field;
 
-    TfrmRootReport* lines = open(QStringLiteral("TfrmQryCKDetail"));
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryCKDetail"));
     ASSERT_NE(lines, nullptr);
-    edit(lines, "edtStoreName")->setText(u("一号仓"));
+    panelEdit(lines, "edtStoreName")->setText(u("一号仓"));
     queryMarch(lines);
-    EXPECT_EQ(column(lines, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "LL-1", "TL-1", "XS-2", "YS-1"}));
-    EXPECT_EQ(column(lines, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("生产加工领料"),
+    EXPECT_EQ(columnOf(lines, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "LL-1", "TL-1", "XS-2", "YS-1"}));
+    EXPECT_EQ(columnOf(lines, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("生产加工领料"),
                                                   u("生产加工退料"), u("销售出货"), u("生产加工验收入库")}));
-    EXPECT_EQ(column(lines, "InQuantity"), (QStringList{"5", "0", "0", "0", "1", "0", "6"}));
-    EXPECT_EQ(column(lines, "OutQuantity"), (QStringList{"0", "3", "1", "2", "0", "2", "0"}));
+    EXPECT_EQ(columnOf(lines, "InQuantity"), (QStringList{"5", "0", "0", "0", "1", "0", "6"}));
+    EXPECT_EQ(columnOf(lines, "OutQuantity"), (QStringList{"0", "3", "1", "2", "0", "2", "0"}));
     goTo(lines, "OrderNO", QStringLiteral("YS-1"));
     lines->PendingOrderNo = QStringLiteral("YS-1");
     EXPECT_EQ(lines->DocumentFormOfRow(), QStringLiteral("TfrmSCInStoreOrder"));
@@ -244,29 +222,29 @@ TEST_F(StockReportsTest, ProductionIssuesReturnsAndStockInsCountAsOtherIssuesAnd
 
 TEST_F(StockReportsTest, TheSummaryHandsItsRowsGoodsToTheMovementLinesButNotTheCategoryPicked)
 {
-    TfrmRootReport* total = open(QStringLiteral("TfrmQryCKTotal"));
+    TfrmRootReport* total = openReport(QStringLiteral("TfrmQryCKTotal"));
     ASSERT_NE(total, nullptr);
-    edit(total, "edtStoreName")->setText(u("一号仓"));
+    panelEdit(total, "edtStoreName")->setText(u("一号仓"));
     total->GoodsTypeCode = QStringLiteral("01");
-    edit(total, "edtGoodsType")->setText(u("五金"));
+    panelEdit(total, "edtGoodsType")->setText(u("五金"));
     queryMarch(total);
     goTo(total, "GoodsCode", QStringLiteral("SP1"));
     auto* detail = qobject_cast<TfrmRootReport*>(drill(total));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->objectName(), QStringLiteral("frmQryCKDetail"));
-    EXPECT_EQ(edit(detail, "edtGoodsNo")->text(), QStringLiteral("SP1"));
-    EXPECT_EQ(edit(detail, "edtGoodsName")->text(), u("螺丝"));
-    EXPECT_EQ(edit(detail, "DBBeginDateTime")->text(), QStringLiteral("2024-03-01"));
-    EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-31"));
-    EXPECT_EQ(edit(detail, "edtStoreName")->text(), u("一号仓"));
-    EXPECT_EQ(edit(detail, "edtGoodsType")->text(), u("五金")) << "the category's name";
+    EXPECT_EQ(panelEdit(detail, "edtGoodsNo")->text(), QStringLiteral("SP1"));
+    EXPECT_EQ(panelEdit(detail, "edtGoodsName")->text(), u("螺丝"));
+    EXPECT_EQ(panelEdit(detail, "DBBeginDateTime")->text(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(panelEdit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-31"));
+    EXPECT_EQ(panelEdit(detail, "edtStoreName")->text(), u("一号仓"));
+    EXPECT_EQ(panelEdit(detail, "edtGoodsType")->text(), u("五金")) << "the category's name";
     const db::Parameters sent = detail->ParameterValues();
     EXPECT_EQ(sent.find(QStringLiteral("GoodsCode"))->value.toString(), QStringLiteral("SP1"));
     EXPECT_EQ(sent.find(QStringLiteral("GoodsTypeCode"))->value.toString(), QString()) << "but not its path";
-    EXPECT_EQ(column(detail, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "XS-2"}));
-    EXPECT_EQ(column(detail, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("销售出货")}));
-    EXPECT_EQ(column(detail, "InQuantity"), (QStringList{"5", "0", "0", "0"}));
-    EXPECT_EQ(column(detail, "OutQuantity"), (QStringList{"0", "3", "1", "2"}));
+    EXPECT_EQ(columnOf(detail, "OrderNO"), (QStringList{"RK-1", "DB-1", "BS-1", "XS-2"}));
+    EXPECT_EQ(columnOf(detail, "Type"), (QStringList{u("进货收货"), u("调拨出库"), u("报损出库"), u("销售出货")}));
+    EXPECT_EQ(columnOf(detail, "InQuantity"), (QStringList{"5", "0", "0", "0"}));
+    EXPECT_EQ(columnOf(detail, "OutQuantity"), (QStringList{"0", "3", "1", "2"}));
     EXPECT_TRUE(!detail->tbB->isVisible() && !detail->tbC->isVisible())
         << "a double click only";
     detail->resize(1000, 560);
@@ -276,15 +254,15 @@ TEST_F(StockReportsTest, TheSummaryHandsItsRowsGoodsToTheMovementLinesButNotTheC
 
 TEST_F(StockReportsTest, AMovementLineOpensTheDocumentItsTypeNames)
 {
-    TfrmRootReport* lines = open(QStringLiteral("TfrmQryCKDetail"));
+    TfrmRootReport* lines = openReport(QStringLiteral("TfrmQryCKDetail"));
     ASSERT_NE(lines, nullptr);
     queryMarch(lines);
     ASSERT_EQ(lines->dtsReport->rowCount(), 5) << "the transfer out of one store and into the other";
     // Marking a column does not sort the lines.
-    const QStringList delivered = column(lines, "OrderNO");
+    const QStringList delivered = columnOf(lines, "OrderNO");
     emit lines->dbgReport->horizontalHeader()->sectionClicked(lines->dbgReport->columnOfField(QStringLiteral("Type")));
     EXPECT_TRUE(lines->dbgReport->sortMarks().empty());
-    EXPECT_EQ(column(lines, "OrderNO"), delivered);
+    EXPECT_EQ(columnOf(lines, "OrderNO"), delivered);
     struct Case {
         const char* type;
         const char* number;
@@ -342,9 +320,9 @@ TEST_F(StockReportsTest, TheStocktakeDetailOpensMethodOneForANumberWithPD)
         "Insert Into CKWholeCheckDetail(OrderNo,SerialNo,GoodsNo,AccountQuantity,RealQuantity,Quantity,CKPrice,CKAmount) "
         "Values('ZP-1',1,'G1',8,9,1,2,2)",
     });
-    TfrmRootReport* checks = open(QStringLiteral("TfrmQryCKCheckDetail"));
+    TfrmRootReport* checks = openReport(QStringLiteral("TfrmQryCKCheckDetail"));
     ASSERT_NE(checks, nullptr);
-    EXPECT_EQ(column(checks, "OrderNo"), (QStringList{"PD-1", "ZP-1"}));
+    EXPECT_EQ(columnOf(checks, "OrderNo"), (QStringList{"PD-1", "ZP-1"}));
     for (const auto& [number, form] : {std::pair{"PD-1", "frmCKCheck"}, std::pair{"ZP-1", "frmCKAllCheck"}}) {
         goTo(checks, "OrderNo", QString::fromLatin1(number));
         QWidget* document = drill(checks);
@@ -359,13 +337,13 @@ TEST_F(StockReportsTest, ParameterReportsRefuseAnInvalidDateAndRunNoQuery)
 {
     for (const char* name : {"TfrmQryCKDetail", "TfrmQryCKTotal"}) {
         SCOPED_TRACE(name);
-        TfrmRootReport* report = open(QString::fromLatin1(name));
+        TfrmRootReport* report = openReport(QString::fromLatin1(name));
         ASSERT_NE(report, nullptr);
         queryMarch(report);
         const int before = report->dtsReport->rowCount();
         EXPECT_GT(before, 0);
-        edit(report, "edtStoreName")->setText(u("二号仓"));
-        edit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-02-30"));
+        panelEdit(report, "edtStoreName")->setText(u("二号仓"));
+        panelEdit(report, "DBBeginDateTime")->setText(QStringLiteral("2024-02-30"));
         script.answer(ui::Answer::Ok, u("请选择开始日期和结束日期！"));
         report->suiBtQuery->click();
         EXPECT_EQ(report->dtsReport->rowCount(), before) << "the rows stay";
@@ -381,31 +359,31 @@ TEST_F(StockReportsTest, ReportsWithoutPresetOpenOnAllRowsWithAnEmptyExplanation
     for (const char* name : {"TfrmQryCKGoodsLack", "TfrmQryCKOverTotal", "TfrmQryCKCurrStoreDetail",
                              "TfrmQryNewGoodsTotal", "TfrmQryStoreLotNo"}) {
         SCOPED_TRACE(name);
-        TfrmRootReport* report = open(QString::fromLatin1(name));
+        TfrmRootReport* report = openReport(QString::fromLatin1(name));
         ASSERT_NE(report, nullptr);
         EXPECT_EQ(report->UserCondition.trimmed(), QStringLiteral("1=1"));
         EXPECT_EQ(report->lblExplain->text(), QString());
         delete ui::subWindowOf(report);
         testing_support::settle();
     }
-    TfrmRootReport* lack = open(QStringLiteral("TfrmQryCKGoodsLack"));
-    EXPECT_EQ(column(lack, "GoodsCode"), QStringList{"SP1"});
-    EXPECT_EQ(column(lack, "NowQuantity"), QStringList{"10"});
-    EXPECT_EQ(column(lack, "LackQuantity"), QStringList{"10"});
-    TfrmRootReport* over = open(QStringLiteral("TfrmQryCKOverTotal"));
-    EXPECT_EQ(column(over, "GoodsCode"), QStringList{"SP2"});
-    EXPECT_EQ(column(over, "OverQuantity"), QStringList{"3"});
-    edit(over, "edtStoreName")->setText(u("二号仓"));
+    TfrmRootReport* lack = openReport(QStringLiteral("TfrmQryCKGoodsLack"));
+    EXPECT_EQ(columnOf(lack, "GoodsCode"), QStringList{"SP1"});
+    EXPECT_EQ(columnOf(lack, "NowQuantity"), QStringList{"10"});
+    EXPECT_EQ(columnOf(lack, "LackQuantity"), QStringList{"10"});
+    TfrmRootReport* over = openReport(QStringLiteral("TfrmQryCKOverTotal"));
+    EXPECT_EQ(columnOf(over, "GoodsCode"), QStringList{"SP2"});
+    EXPECT_EQ(columnOf(over, "OverQuantity"), QStringList{"3"});
+    panelEdit(over, "edtStoreName")->setText(u("二号仓"));
     over->suiBtQuery->click();
-    EXPECT_EQ(column(over, "GoodsCode"), QStringList{}) << "none of it in that store";
+    EXPECT_EQ(columnOf(over, "GoodsCode"), QStringList{}) << "none of it in that store";
 
     // The lot report's entry dates start empty: its first query adds no date.
-    TfrmRootReport* lots = open(QStringLiteral("TfrmQryStoreLotNo"));
-    EXPECT_EQ(edit(lots, "edtBeginDate")->text(), QString());
-    EXPECT_EQ(edit(lots, "edtEndDate")->text(), QString());
-    TfrmRootReport* current = open(QStringLiteral("TfrmQryCKCurrStoreDetail"));
+    TfrmRootReport* lots = openReport(QStringLiteral("TfrmQryStoreLotNo"));
+    EXPECT_EQ(panelEdit(lots, "edtBeginDate")->text(), QString());
+    EXPECT_EQ(panelEdit(lots, "edtEndDate")->text(), QString());
+    TfrmRootReport* current = openReport(QStringLiteral("TfrmQryCKCurrStoreDetail"));
     EXPECT_FALSE(current->bOtherC->isVisible()) << "时间段";
-    EXPECT_EQ(column(current, "Quantity"), (QStringList{"7", "3", "4"}));
+    EXPECT_EQ(columnOf(current, "Quantity"), (QStringList{"7", "3", "4"}));
 }
 
 TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
@@ -430,7 +408,7 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
             account.login(QStringLiteral("op2"));
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.report) + " " + c.column + (administrator ? " with the right" : " without"));
-            TfrmRootReport* report = open(QString::fromLatin1(c.report));
+            TfrmRootReport* report = openReport(QString::fromLatin1(c.report));
             ASSERT_NE(report, nullptr);
             db::DataSet& rows = *report->dtsReport;
             ASSERT_GT(rows.rowCount(), 0);
@@ -444,9 +422,9 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
 
 TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpen)
 {
-    TfrmRootReport* losses = open(QStringLiteral("TfrmQryCKLoseTotal"));
+    TfrmRootReport* losses = openReport(QStringLiteral("TfrmQryCKLoseTotal"));
     ASSERT_NE(losses, nullptr);
-    ASSERT_EQ(column(losses, "OrderNo"), QStringList{"BS-1"});
+    ASSERT_EQ(columnOf(losses, "OrderNo"), QStringList{"BS-1"});
     QWidget* first = drill(losses);
     ASSERT_NE(first, nullptr);
     const QPointer<QWidget> firstDetail = first;
@@ -457,5 +435,5 @@ TEST_F(StockReportsTest, DrillingTwiceFromTheLossSummaryLeavesTheNewestDetailOpe
     for (QMdiSubWindow* sub : area.subWindowList())
         details += sub->widget() && sub->widget()->objectName() == QLatin1String("frmQryCKLoseDetail") ? 1 : 0;
     EXPECT_EQ(details, 1);
-    EXPECT_EQ(column(qobject_cast<TfrmRootReport*>(second), "OrderNo"), QStringList{"BS-1"});
+    EXPECT_EQ(columnOf(qobject_cast<TfrmRootReport*>(second), "OrderNo"), QStringList{"BS-1"});
 }
