@@ -9,22 +9,26 @@ int Row::size() const
     return statement_ ? sqlite3_column_count(statement_) : count_;
 }
 
+// A cell is read through its sqlite3_value: one call into the statement
+// (each takes the connection's lock) instead of one for its type and more
+// for its content. The value stays valid until the statement steps again.
 Value Row::value(int column) const
 {
     if (!statement_)
         return values_[column];
-    switch (sqlite3_column_type(statement_, column)) {
+    sqlite3_value* cell = sqlite3_column_value(statement_, column);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-        return Value(static_cast<std::int64_t>(sqlite3_column_int64(statement_, column)));
+        return Value(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(statement_, column));
+        return Value(sqlite3_value_double(cell));
     case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return Value(QString::fromUtf8(text, sqlite3_column_bytes(statement_, column)));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        return Value(QString::fromUtf8(text, sqlite3_value_bytes(cell)));
     }
     case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
-        return Value(QByteArray(data, sqlite3_column_bytes(statement_, column)));
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(cell));
+        return Value(QByteArray(data, sqlite3_value_bytes(cell)));
     }
     default:
         return Value();
@@ -42,9 +46,9 @@ std::int64_t Row::toInt(int column) const
 {
     if (!statement_)
         return values_[column].toInt();
-    const int type = sqlite3_column_type(statement_, column);
-    if (type == SQLITE_INTEGER)
-        return sqlite3_column_int64(statement_, column);
+    sqlite3_value* cell = sqlite3_column_value(statement_, column);
+    if (sqlite3_value_type(cell) == SQLITE_INTEGER)
+        return sqlite3_value_int64(cell);
     return value(column).toInt();
 }
 
@@ -52,9 +56,10 @@ double Row::toDouble(int column) const
 {
     if (!statement_)
         return values_[column].toDouble();
-    const int type = sqlite3_column_type(statement_, column);
+    sqlite3_value* cell = sqlite3_column_value(statement_, column);
+    const int type = sqlite3_value_type(cell);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-        return sqlite3_column_double(statement_, column);
+        return sqlite3_value_double(cell);
     return value(column).toDouble();
 }
 
