@@ -87,26 +87,8 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(6))});
         },
         &params);
-    // One reservation per component: what its rows still lack, summed.
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From SCOrderMaterial Where OrderNo=:OrderNo "
-                       "Group By GoodsNo Order By Min(SerialNo)"),
-        [&](const db::Row& row) {
-            order.materials.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
-        },
-        &params);
+    order.materials = MaterialShortfalls(connection, orderNo, QStringLiteral("SCOrderMaterial"));
     return order;
-}
-
-// The header's inspection mark: 1 when a line is inspected.
-void updateQtyCheckFlag(db::Connection& connection, StoredOrder& order)
-{
-    db::Parameters params = numberParams(order.orderNo);
-    connection.execute(QStringLiteral("Update SCOrder Set QtyCheckFlag=Case When Exists(Select * From SCOrderDetail "
-                                      "Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1) Then 1 Else 0 End "
-                                      "Where OrderNo=:OrderNo"),
-                       &params);
 }
 
 void reserve(db::Connection& connection, const posting::Lines& lines, const StoredOrder& order, int inOutFlag,
@@ -120,7 +102,9 @@ void reserve(db::Connection& connection, const posting::Lines& lines, const Stor
 const posting::Steps<StoredOrder>& auditSteps()
 {
     static const posting::Steps<StoredOrder> steps{
-        {.post = [](db::Connection& c, StoredOrder& o) { updateQtyCheckFlag(c, o); }},
+        {.post = [](db::Connection& c, StoredOrder& o) {
+             UpdateQtyCheckFlag(c, o.orderNo, QStringLiteral("SCOrder"), QStringLiteral("SCOrderDetail"));
+         }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.lines, o, o.way(posting::Receipt), posting::WillInQty); }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillOutQty); }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillTakeQty); }},
@@ -134,6 +118,33 @@ const posting::Steps<StoredOrder>& auditSteps()
 }
 
 } // namespace
+
+posting::Lines MaterialShortfalls(db::Connection& connection, const QString& orderNo, const QString& materialTable)
+{
+    posting::Lines lines;
+    db::Parameters params = numberParams(orderNo);
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From %1 Where OrderNo=:OrderNo "
+                       "Group By GoodsNo Order By Min(SerialNo)")
+            .arg(materialTable),
+        [&](const db::Row& row) {
+            lines.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
+        },
+        &params);
+    return lines;
+}
+
+void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
+                        const QString& lineTable)
+{
+    db::Parameters params = numberParams(orderNo);
+    connection.execute(QStringLiteral("Update %1 Set QtyCheckFlag=Case When Exists(Select * From %2 "
+                                      "Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1) Then 1 Else 0 End "
+                                      "Where OrderNo=:OrderNo")
+                           .arg(headerTable, lineTable),
+                       &params);
+}
 
 void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {

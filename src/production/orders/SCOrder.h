@@ -11,6 +11,7 @@
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/documents/RootOrderBill.h"
+#include "framework/posting/Posting.h"
 
 #include <QPointer>
 
@@ -29,6 +30,13 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // order; the production order and the outsourcing order share it.
 void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
                       const QString& materialTable);
+// What an order's material rows (materialTable) still lack, one line per
+// component (Quantity - TakeQty summed), in the order of their first row:
+// the reservation of the production and the outsourcing order.
+posting::Lines MaterialShortfalls(db::Connection& connection, const QString& orderNo, const QString& materialTable);
+// The header's inspection mark (QtyCheckFlag): 1 when a line is inspected.
+void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
+                        const QString& lineTable);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
 // What the order's material rows still lack (Quantity - TakeQty), added to

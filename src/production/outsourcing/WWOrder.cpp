@@ -78,14 +78,7 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(5))});
         },
         &params);
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From WWOrderMaterial Where OrderNo=:OrderNo "
-                       "Group By GoodsNo Order By Min(SerialNo)"),
-        [&](const db::Row& row) {
-            order.materials.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
-        },
-        &params);
+    order.materials = orders::MaterialShortfalls(connection, orderNo, QStringLiteral("WWOrderMaterial"));
     return order;
 }
 
@@ -111,15 +104,6 @@ void updateMrpProgress(db::Connection& connection, const StoredOrder& order)
         p.set(QStringLiteral("Addflag"), order.back() ? 1 : 0);
         connection.execute(QStringLiteral("Exec P_UpMrpBuy :OrderNo,:SerialNo,:Quantity,:Addflag,1"), &p);
     }
-}
-
-void updateQtyCheckFlag(db::Connection& connection, const QString& orderNo)
-{
-    db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Update WWOrder Set QtyCheckFlag=Case When Exists(Select * From WWOrderDetail "
-                                      "Where OrderNo=:OrderNo And IsNull(QtyCheckOK,0)=1) Then 1 Else 0 End "
-                                      "Where OrderNo=:OrderNo"),
-                       &params);
 }
 
 // The prepayment: an audited payment of PreAmount (PayType 2) named in JHPayOrderNO.
@@ -150,7 +134,9 @@ const posting::Steps<StoredOrder>& auditSteps()
          .post = [](db::Connection& c, StoredOrder& o) {
              posting::updateSupplierBalance(c, o.source.partnerNo, 1, o.source.preAmount, o.up(true));
          }},
-        {.post = [](db::Connection& c, StoredOrder& o) { updateQtyCheckFlag(c, o.orderNo); }},
+        {.post = [](db::Connection& c, StoredOrder& o) {
+             orders::UpdateQtyCheckFlag(c, o.orderNo, OrderTable, QStringLiteral("WWOrderDetail"));
+         }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.lines, o, o.way(posting::Receipt), posting::WillInQty); }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillOutQty); }},
         {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillTakeQty); }},
