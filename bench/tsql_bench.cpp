@@ -236,12 +236,14 @@ void BM_ListQueryDataSet(benchmark::State& state)
 }
 BENCHMARK(BM_ListQueryDataSet)->Unit(benchmark::kMicrosecond);
 
-// The uncached 2 KB SELECT as a connection translates it the first time:
-// with the type catalogue of its database, which the translator asks about
-// every table the statement names (once per table and batch), nothing of
-// either kept from the run before (the translation cache and the catalogue's
-// columns dropped).
-void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
+// The uncached 2 KB SELECT as a connection translates it the first time,
+// with the type catalogue of its database: the translation cache is cleared
+// before each translation. The catalogue keeps the tables it read while
+// their database stands (checked once per batch against SQLite's data
+// version of the file), so here the translator asks it about every table
+// the statement names and finds them in memory, as it does for any new
+// statement on a connection that has run others.
+void translateUncached2KBCatalogue(benchmark::State& state, bool catalogueChanged)
 {
     ListServer& server = ListServer::instance();
     const QString sql = twoKilobyteSelect();
@@ -250,18 +252,34 @@ void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
     const auto& catalogue = static_cast<const db::TypeCatalogue&>(server.connection.catalogue());
     if (catalogue.columns(QStringLiteral("CKWide")).size() != 4 + 3 * kWideTriples)
         state.SkipWithError("the catalogue does not know every column the statement names");
+    catalogue.dropCache();   // the first run reads every table
     state.SetLabel(QStringLiteral("%1 chars").arg(sql.size()).toStdString());
-    static bench::FirstRun first;
+    static bench::FirstRun first[2];
     for (auto _ : state) {
         clearTranslationCache();
-        catalogue.dropCache();
-        first.start();
+        if (catalogueChanged)
+            catalogue.dropCache();
+        first[catalogueChanged].start();
         benchmark::DoNotOptimize(translate(sql, &catalogue, options));
-        first.stop();
+        first[catalogueChanged].stop();
     }
-    first.report(state);
+    first[catalogueChanged].report(state);
+}
+
+void BM_TranslateUncached2KBCatalogue(benchmark::State& state)
+{
+    translateUncached2KBCatalogue(state, false);
 }
 BENCHMARK(BM_TranslateUncached2KBCatalogue);
+
+// The same, the first translation after the catalogue changed: nothing of
+// it kept (its tables dropped before each translation, as after DDL or
+// another connection's commit), every table read from the database again.
+void BM_TranslateUncached2KBCatalogueChanged(benchmark::State& state)
+{
+    translateUncached2KBCatalogue(state, true);
+}
+BENCHMARK(BM_TranslateUncached2KBCatalogueChanged);
 
 // One table's columns from the type catalogue, as the translator asks for
 // them once per table and batch, and the dataset once per table and open:

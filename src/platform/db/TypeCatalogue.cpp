@@ -5,6 +5,7 @@
 #include "platform/db/Server.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
+#include "platform/db/tsql/CatalogTable.h"
 #include "platform/db/tsql/Tokenizer.h"
 
 #include <sqlite3.h>
@@ -699,9 +700,15 @@ std::int64_t TypeCatalogue::dataVersion(const QString& schema) const
 
 std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema, const QString& table) const
 {
+    return tableIn(schema, table)->columns();
+}
+
+std::shared_ptr<const tsql::CatalogTable> TypeCatalogue::tableIn(const QString& schema, const QString& table) const
+{
+    static const auto none = std::make_shared<const tsql::CatalogTable>();
     std::vector<tsql::CatalogColumn> out;
     if (!handle_)
-        return out;
+        return none;
     const QString key = schema.toLower();
     sqlite3_stmt* st = columnLookups_.value(key);
     if (!st) {
@@ -713,7 +720,7 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
             rc = sqlite3_prepare_v2(handle_, sql.constData(), -1, &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);   // no catalogue in that database: nothing known
-            return out;
+            return none;
         }
         columnLookups_.insert(key, st);
     }
@@ -776,25 +783,31 @@ std::vector<tsql::CatalogColumn> TypeCatalogue::columnsIn(const QString& schema,
                     c.caseSensitive = collation && sqlite3_stricmp(collation, "TSQLCI") != 0;
             }
         }
+        auto known = std::make_shared<const tsql::CatalogTable>(std::move(out));
         if (cache)
-            cache->tables.insert(tableKey, out);
-    } else {
-        // The database went away (detached, dropped) or its catalogue did:
-        // the lookup is prepared anew next time, after reaching the database
-        // again where another file is there under its name now.
-        sqlite3_finalize(st);
-        columnLookups_.remove(key);
-        out.clear();
-        if (reach(schema))
-            return columnsIn(schema, table);
+            cache->tables.insert(tableKey, known);
+        return known;
     }
-    return out;
+    // The database went away (detached, dropped) or its catalogue did: the
+    // lookup is prepared anew next time, after reaching the database again
+    // where another file is there under its name now.
+    sqlite3_finalize(st);
+    columnLookups_.remove(key);
+    if (reach(schema))
+        return tableIn(schema, table);
+    return none;
 }
 
 std::vector<tsql::CatalogColumn> TypeCatalogue::columns(const QString& table) const
 {
     const TableName name = resolve(table);
     return columnsIn(name.schema, name.name);
+}
+
+std::shared_ptr<const tsql::CatalogTable> TypeCatalogue::table(const QString& table) const
+{
+    const TableName name = resolve(table);
+    return tableIn(name.schema, name.name);
 }
 
 std::optional<tsql::CatalogColumn> TypeCatalogue::column(const QString& table, const QString& column) const

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,12 +53,14 @@ public:
 
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
+    std::shared_ptr<const tsql::CatalogTable> table(const QString& table) const override;
     bool searchIndexed(const QString& table, const QString& column) const override;
     // Within a batch, each schema's data version is read once.
     void beginBatch() const override { ++batches_; }
     void endBatch() const override;
     // The same for a table by SQLite schema ("main", "MSDB", "temp") and name.
     std::vector<tsql::CatalogColumn> columnsIn(const QString& schema, const QString& table) const;
+    std::shared_ptr<const tsql::CatalogTable> tableIn(const QString& schema, const QString& table) const;
     // SQLite's data_version of the schema: it changes when another connection
     // committed to the file; -1 when SQLite cannot tell. What the catalogue
     // keeps of the schema is read anew after it changed.
@@ -125,7 +128,7 @@ private:
         std::int64_t dataVersion = -1;
         sqlite3_stmt* versionLookup = nullptr;
         bool checkedInBatch = false;   // dataVersion was read during the batch being translated
-        QHash<QString, std::vector<tsql::CatalogColumn>> tables;   // by lower-case name
+        QHash<QString, std::shared_ptr<const tsql::CatalogTable>> tables;   // by lower-case name
         QHash<QString, QStringList> searchColumns;   // the columns of each table's search index, by lower-case name
     };
     // The cache of the schema (key: lower-case name) as it stands now, emptied

@@ -113,10 +113,7 @@ void Rewriter::declareTable(const TableRef& table, TokenRange definitions)
             type += QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
         columns.push_back(columnOfType(t_[i].is(K::Name) ? t_[i].value : t_.text(i).toString(), type));
     }
-    auto declared = std::make_shared<CatalogTable>();
-    declared->columns = std::move(columns);
-    declared->out.resize(declared->columns.size());
-    tableColumns_.insert(table.key.toLower(), std::move(declared));
+    tableColumns_.insert(table.key.toLower(), std::make_shared<const CatalogTable>(std::move(columns)));
 }
 
 std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
@@ -130,7 +127,7 @@ std::vector<CatalogColumn> Rewriter::writtenColumns(const TableRef& table) const
             return columns;
         }
     }
-    return catalogTable(table.key)->columns;
+    return catalogTable(table.key)->columns();
 }
 
 const CatalogColumn* Rewriter::columnNamed(const std::vector<CatalogColumn>& columns, QStringView name)

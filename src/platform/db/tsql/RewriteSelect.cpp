@@ -487,7 +487,7 @@ void Rewriter::addHints(Query& q, const Scope& scope, const QString& qualifier) 
         const std::shared_ptr<const CatalogTable> known = catalog_ && !en.key.isEmpty() && !(temp && temp->columnsKnown)
                                                               ? catalogTable(en.key) : nullptr;
         const CatalogTable& table = known ? *known : noTable;
-        const std::vector<CatalogColumn>& cols = table.columns;
+        const std::vector<CatalogColumn>& cols = table.columns();
         if (temp && temp->columnsKnown)
             q.columns.insert(q.columns.end(), temp->columns.begin(), temp->columns.end());
         else if (cols.empty())

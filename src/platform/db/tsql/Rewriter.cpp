@@ -373,29 +373,6 @@ std::optional<ExprType> Rewriter::catalogueColumnType(const CatalogTable& table,
     return lastColumn_->exprType;
 }
 
-const CatalogColumn* Rewriter::CatalogTable::find(QStringView name, std::size_t* at) const
-{
-    constexpr std::size_t kScanned = 16;   // narrower tables are scanned
-    if (columns.size() <= kScanned) {
-        for (std::size_t k = 0; k < columns.size(); ++k)
-            if (sameName(columns[k].name, name)) {
-                *at = k;
-                return &columns[k];
-            }
-        return nullptr;
-    }
-    if (byName.isEmpty()) {
-        byName.reserve(qsizetype(columns.size()));
-        for (std::size_t k = columns.size(); k-- > 0;)
-            byName.insert(lowerCase(columns[k].name), k);   // the first of two spellings wins
-    }
-    const auto it = byName.constFind(lowerCase(name));
-    if (it == byName.constEnd())
-        return nullptr;
-    *at = *it;
-    return &columns[*it];
-}
-
 const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStringView column)
 {
     for (const OutColumn& col : columns) {
@@ -408,46 +385,16 @@ const OutColumn* Rewriter::outColumn(const std::vector<OutColumn>& columns, QStr
     return nullptr;
 }
 
-std::shared_ptr<const Rewriter::CatalogTable> Rewriter::catalogTable(const QString& key) const
+std::shared_ptr<const CatalogTable> Rewriter::catalogTable(const QString& key) const
 {
     // Each table is looked up once per batch: the catalogue cannot change
     // while a batch is translated.
     const QString k = lowerCase(key);
     auto it = tableColumns_.find(k);
     if (it == tableColumns_.end()) {
-        auto table = std::make_shared<CatalogTable>();
-        if (catalog_)
-            table->columns = catalog_->columns(key);
-        table->out.resize(table->columns.size());
-        it = tableColumns_.insert(k, std::move(table));
+        it = tableColumns_.insert(k, catalog_ ? catalog_->table(key) : std::make_shared<const CatalogTable>());
     }
     return *it;
-}
-
-const OutColumn& Rewriter::CatalogTable::outColumn(std::size_t k) const
-{
-    std::optional<OutColumn>& col = out[k];
-    if (!col) {
-        col = outColumnOf(columns[k]);
-    }
-    return *col;
-}
-
-OutColumn Rewriter::outColumnOf(const CatalogColumn& c)
-{
-    const ExprType type = typeOfCatalogType(c.type);
-    return OutColumn{c.name, typeText(c), type, c.caseSensitive, isUnicodeType(c.type),
-                     type == ExprType::Numeric ? decimalOfColumn(c.type, c.precision, c.scale) : Decimal{}};
-}
-
-QString Rewriter::typeText(const CatalogColumn& c)
-{
-    const QString type = lowerCase(c.type);
-    if (type.contains(QLatin1String("char")) || type == QLatin1String("varbinary") || type == QLatin1String("binary"))
-        return type + u'(' + QString::number(c.length > 0 ? c.length : 8000) + u')';
-    if (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
-        return type + u'(' + QString::number(c.precision > 0 ? c.precision : 18) + u',' + QString::number(c.scale) + u')';
-    return type;
 }
 
 } // namespace db::tsql

@@ -17,6 +17,7 @@
 //   RewriteInsert.cpp, RewriteUpdate.cpp, RewriteDelete.cpp
 
 #include "platform/db/tsql/Batch.h"
+#include "platform/db/tsql/CatalogTable.h"
 #include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/tsql/Translator.h"
@@ -29,32 +30,6 @@
 
 namespace db::tsql {
 
-enum class ExprType : std::uint8_t { Unknown, Text, Integer, Numeric, DateTime, Boolean };
-
-// The precision and scale of a decimal number (numeric, decimal, money) as
-// the server types it. None (precision 0) for floats, whole numbers and
-// numbers of unknown type, which compute in doubles as SQLite does.
-//
-// Decimals are kept as the double nearest to the server's exact value: a
-// sum, difference or product of decimals is written rounded to its result
-// scale (tsql_decimal), a quotient cut off there (tsql_truncate), and Sum
-// and Avg of decimals add exactly (tsql_sum, tsql_avg). Result types follow
-// the server: a+b and a-b scale max(s1,s2), precision
-// max(s1,s2)+max(p1-s1,p2-s2)+1; a*b scale s1+s2, precision p1+p2+1; a/b
-// scale max(6,s1+p2+1), precision p1-s1+s2+max(6,s1+p2+1). A precision above
-// 38 becomes 38 and the scale gives up the excess, but keeps 6 decimals (or
-// its own scale when smaller). A whole-number column counts as
-// numeric(10,0), a whole-number literal as its digits (3 is numeric(1,0));
-// money is numeric(19,4), and money beside money or whole numbers stays
-// money. Sum gives numeric(38,s), Avg numeric(38,max(s,6)); Avg(Distinct)
-// takes at least 6 decimals or the values' own.
-struct Decimal {
-    std::uint8_t precision = 0;
-    std::uint8_t scale = 0;
-    bool money = false;      // money or smallmoney, or arithmetic the server keeps in money
-    bool known() const { return precision != 0; }
-};
-
 // A table named in a statement, mapped to SQLite.
 struct TableRef {
     QString sql;      // SQLite text: [T], acc.[T], temp.[#T], MSDB.[T], or a derived table
@@ -63,16 +38,6 @@ struct TableRef {
     QString schema;   // SQLite schema it lives in ("main" when the current database is unqualified)
     QString qualifier; // the schema `sql` names before the table ("temp", "MSDB", ...); empty when bare
     bool temp = false;
-};
-
-// A result column of a query as far as the translation can tell.
-struct OutColumn {
-    QString name;      // output name; empty when the item has none
-    QString type;      // T-SQL type text ("varchar(20)", "bit"); empty when unknown
-    ExprType exprType = ExprType::Unknown;
-    bool caseSensitive = false;   // of a case-sensitive column, or an expression over one
-    bool unicode = false;         // Unicode text (nvarchar, nchar, ntext): two bytes a character
-    Decimal decimal;              // of a decimal column or expression
 };
 
 // Column hints of the temp tables SELECT ... INTO made earlier in a batch
@@ -213,18 +178,6 @@ public:
 
 private:
     // ---- scopes and queries
-    // A catalogue table's columns, looked up once per batch, and each column
-    // as a query gives it (made when first asked for).
-    struct CatalogTable {
-        std::vector<CatalogColumn> columns;
-        mutable std::vector<std::optional<OutColumn>> out;
-        const OutColumn& outColumn(std::size_t k) const;
-        // The column of that name (any case); null when the table has none.
-        // A wide table is searched through an index by lower-case name,
-        // made at the first search.
-        const CatalogColumn* find(QStringView name, std::size_t* at) const;
-        mutable QHash<QString, std::size_t> byName;
-    };
     struct Query {
         QString sql;
         std::vector<ColumnHint> hints;
@@ -420,9 +373,6 @@ private:
 
     // A function or type name in lower case; ASCII names are made once per batch.
     QString lowerWord(QStringView word);
-    static QString typeText(const CatalogColumn& c);
-    // A catalogue column as a result column.
-    static OutColumn outColumnOf(const CatalogColumn& c);
     // The catalogue's columns of a table, looked up once per batch.
     std::shared_ptr<const CatalogTable> catalogTable(const QString& key) const;
     // The column of that name among an inner query's or a temp table's

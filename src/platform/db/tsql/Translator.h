@@ -97,6 +97,8 @@ QString inNumericRange(const QString& rounded, QStringView type, int precision, 
 
 // The connection's per-database type catalogue. Table names come normalised
 // as described at the top of this file.
+class CatalogTable;
+
 class Catalog {
 public:
     // Drops the cached translations made with this catalogue, so that another
@@ -104,6 +106,9 @@ public:
     virtual ~Catalog();
     virtual std::optional<CatalogColumn> column(const QString& table, const QString& column) const = 0;
     virtual std::vector<CatalogColumn> columns(const QString& table) const = 0;
+    // The same columns as the translator reads them (CatalogTable.h). A
+    // catalogue may keep it while the table stands; made from columns() here.
+    virtual std::shared_ptr<const CatalogTable> table(const QString& table) const;
     // Whether the table's search index covers the column (see SearchIndex.h):
     // `column LIKE :Param` then runs through it where the value allows.
     virtual bool searchIndexed(const QString& /*table*/, const QString& /*column*/) const { return false; }
