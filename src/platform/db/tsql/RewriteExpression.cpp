@@ -1107,6 +1107,15 @@ void Rewriter::likeForPostgres(std::vector<Piece>& pieces)
 
 QString Rewriter::combine(std::vector<Unit>& us, ExprType* type)
 {
+    if (us.size() == 1 && us.front().atom) {
+        // one operand, as the most arguments and list items are: its own text and type
+        const Unit& u = us.front();
+        if (type)
+            *type = u.type;
+        lastUnicode_ = u.unicode && u.type == ExprType::Text;
+        lastDecimal_ = u.type == ExprType::Numeric ? u.decimal : Decimal{};
+        return u.sql;
+    }
     std::vector<Piece> pieces = sparePieces_.take();
     pieces.reserve(us.size());
     int runs = 0;
