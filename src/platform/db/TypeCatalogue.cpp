@@ -552,6 +552,8 @@ private:
 TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, const QString& schema) const
 {
     SchemaCache& cache = caches_[key];
+    if (batches_ > 0 && cache.checkedInBatch)
+        return &cache;   // found standing earlier in this batch: translating it changes no file
     const QByteArray name = schema.toUtf8();
     const char* file = sqlite3_db_filename(handle_, name.constData());
     // PRAGMA data_version changes when another connection (of this program
@@ -565,9 +567,7 @@ TypeCatalogue::SchemaCache* TypeCatalogue::currentCache(const QString& key, cons
         }
     }
     std::int64_t version = -1;
-    if (batches_ > 0 && cache.checkedInBatch && file && cache.file == file) {
-        version = cache.dataVersion;   // read earlier in this batch
-    } else if (cache.versionLookup) {
+    if (cache.versionLookup) {
         if (sqlite3_step(cache.versionLookup) == SQLITE_ROW)
             version = sqlite3_column_int64(cache.versionLookup, 0);
         sqlite3_reset(cache.versionLookup);

@@ -468,7 +468,10 @@ int Rewriter::operand(int i, int e, const Scope* scope, const std::vector<Unit>&
 
 int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
 {
-    if (t_.isWord(i, "case")) {
+    // The words below are keywords but for current_timestamp and collate: a
+    // name that is none skips them.
+    const bool keyword = t_[i].flags != 0;
+    if (keyword && t_.isWord(i, "case")) {
         const int end = caseEnd(i, e);
         u.sql = caseExpr(i, end, scope, &u.type);
         u.unicode = lastUnicode_;
@@ -476,14 +479,14 @@ int Rewriter::wordOperand(int i, int e, const Scope* scope, Unit& u)
         u.atom = true;
         return end + 1;
     }
-    if (t_.isWord(i, "null") || t_.isWord(i, "true") || t_.isWord(i, "false")) {
+    if (keyword && (t_.isWord(i, "null") || t_.isWord(i, "true") || t_.isWord(i, "false"))) {
         u.sql = t_.text(i).toString().toUpper();
         u.atom = true;
         if (!t_.isWord(i, "null"))
             u.type = ExprType::Boolean;
         return i + 1;
     }
-    if ((t_.isWord(i, "any") || t_.isWord(i, "some") || t_.isWord(i, "all")) && t_.isOp(i + 1, "("))
+    if (keyword && (t_.isWord(i, "any") || t_.isWord(i, "some") || t_.isWord(i, "all")) && t_.isOp(i + 1, "("))
         unsupported(i, matching(i + 1) + 1, QStringLiteral("%1 (subquery)").arg(t_.text(i).toString().toUpper()));
     if (t_.has(i, Token::ExpressionKeyword)) {
         u.sql = t_.text(i).toString().toUpper();

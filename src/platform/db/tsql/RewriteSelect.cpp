@@ -416,7 +416,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
         addHints(q, scope, item.qualifier);
         return item.qualifier.isEmpty() ? QStringLiteral("*") : quoteName(item.qualifier) + QStringLiteral(".*");
     }
-    std::vector<Unit> us;
+    std::vector<Unit> us = spareUnits_.take();
     us.reserve(static_cast<std::size_t>(item.expr.e - item.expr.b));
     lastColumn_.reset();
     lastFromCatalogue_ = false;
@@ -427,6 +427,7 @@ QString Rewriter::selectItem(const SelectItem& item, Query& q, Scope& scope, boo
     const bool unicode = lastUnicode_;
     const Decimal decimal = lastDecimal_;
     const bool direct = !us.empty() && us.front().direct;
+    spareUnits_.give(std::move(us));
     const bool caseSensitive = caseSensitiveRefs_ != caseSensitiveBefore;
     // the column as SELECT ... INTO or an outer query sees it
     OutColumn out;
