@@ -2,6 +2,8 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
+#include <algorithm>
+
 namespace db::tsql {
 
 namespace {
@@ -45,22 +47,24 @@ bool foldedHash(QStringView name, std::size_t& hash)
 CatalogTable::CatalogTable(std::vector<CatalogColumn> columns) : columns_(std::move(columns))
 {
     out_.reserve(columns_.size());
-    // Columns of one type follow each other: the type's facts are worked out
-    // once for each run of them.
-    const CatalogColumn* last = nullptr;
+    // A table has few distinct types: each one's facts are worked out once.
+    std::vector<std::size_t> typed;   // the first column of each distinct type
     for (const CatalogColumn& c : columns_) {
-        if (last && last->type == c.type && last->length == c.length && last->precision == c.precision
-            && last->scale == c.scale) {
-            OutColumn col = out_.back();
+        const auto same = std::find_if(typed.begin(), typed.end(), [&](std::size_t k) {
+            const CatalogColumn& t = columns_[k];
+            return t.length == c.length && t.precision == c.precision && t.scale == c.scale && t.type == c.type;
+        });
+        if (same != typed.end()) {
+            OutColumn col = out_[*same];
             col.name = c.name;
             col.caseSensitive = c.caseSensitive;
             out_.push_back(std::move(col));
-        } else {
-            const ExprType type = typeOfCatalogType(c.type);
-            out_.push_back(OutColumn{c.name, typeText(c), type, c.caseSensitive, isUnicodeType(c.type),
-                                     type == ExprType::Numeric ? decimalOfColumn(c.type, c.precision, c.scale) : Decimal{}});
+            continue;
         }
-        last = &c;
+        typed.push_back(out_.size());
+        const ExprType type = typeOfCatalogType(c.type);
+        out_.push_back(OutColumn{c.name, typeText(c), type, c.caseSensitive, isUnicodeType(c.type),
+                                 type == ExprType::Numeric ? decimalOfColumn(c.type, c.precision, c.scale) : Decimal{}});
     }
     if (columns_.size() <= kScanned)
         return;
