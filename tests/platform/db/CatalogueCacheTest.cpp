@@ -78,5 +78,21 @@ TEST_F(DbFixture, EveryTranslatedBatchSeesChangesMadeBeforeIt)
     EXPECT_TRUE(copyDefinition("Select P Into #Copy2 From Price").contains("numeric(18,4)"));
 }
 
+// A wide table's columns are found by name in any case, letters beyond
+// ASCII too, and keep their own types.
+TEST_F(DbFixture, WideTableColumnsAreFoundByNameInAnyCase)
+{
+    auto mine = connect();
+    QString ddl = QStringLiteral("Create Table Wide(Code varchar(20) primary key, \u00c4rger numeric(18,3), \u540d\u79f0 nvarchar(40)");
+    for (int k = 1; k <= 20; ++k)
+        ddl += QStringLiteral(", Amount%1 numeric(18,%2)").arg(k).arg(k % 5);
+    mine->execute(ddl + QLatin1Char(')'));
+    const auto batch = db::tsql::translate(
+        QStringLiteral("Select \u00e4RGER, \u540d\u79f0, amount17, CODE Into #W From Wide"), &mine->catalogue());
+    EXPECT_EQ(batch->steps.front().server.definition,
+              QStringLiteral("Create Table #W ([\u00e4RGER] numeric(18,3), [\u540d\u79f0] nvarchar(40), [amount17] numeric(18,2), "
+                             "[CODE] varchar(20))"));
+}
+
 } // namespace
 } // namespace dbtest

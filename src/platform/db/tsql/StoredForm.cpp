@@ -81,7 +81,8 @@ QString inNumericRange(const QString& rounded, QStringView type, int precision, 
         return QStringLiteral("tsql_numeric(%1,922337203685477.5807,1)").arg(rounded);
     if (type == QLatin1String("smallmoney"))
         return QStringLiteral("tsql_numeric(%1,214748.3647,2)").arg(rounded);
-    return QStringLiteral("tsql_numeric(%1,1e%2,0)").arg(rounded, QString::number((precision > 0 ? precision : 18) - scale));
+    return QLatin1String("tsql_numeric(") + rounded + QLatin1String(",1e")
+         + QString::number((precision > 0 ? precision : 18) - scale) + QLatin1String(",0)");
 }
 
 // numeric(p,s) keeps s places, refuses text that is no number and values
