@@ -218,9 +218,10 @@ struct Rewriter::Call {
 
 QString Rewriter::function(int nameTok, int open, int close, const Scope* scope, ExprType* type)
 {
-    Call call{*this, nameTok, open, close, scope, lowerWord(t_.text(nameTok)), {}, {}, {}, ExprType::Unknown};
+    Call call{*this, nameTok, open, close, scope, lowerWord(t_.text(nameTok)), spareRanges_.take(), spareTypes_.take(), {},
+              ExprType::Unknown};
     if (close > open + 1)
-        call.argRanges = commaItems({open + 1, close});
+        commaItems({open + 1, close}, call.argRanges);
     call.types.assign(call.argRanges.size(), ExprType::Unknown);
     const auto plain = plainFunctions().constFind(call.name);
     if (plain != plainFunctions().constEnd()) {
@@ -246,6 +247,8 @@ QString Rewriter::function(int nameTok, int open, int close, const Scope* scope,
         *type = call.result;
     lastUnicode_ = call.unicode && call.result == ExprType::Text;
     lastDecimal_ = call.result == ExprType::Numeric ? call.decimal : Decimal{};
+    spareRanges_.give(std::move(call.argRanges));
+    spareTypes_.give(std::move(call.types));
     return call.sql;
 }
 

@@ -213,6 +213,12 @@ std::vector<TokenRange> Rewriter::commaItems(TokenRange r) const
 {
     std::vector<TokenRange> items;
     items.reserve(4);
+    commaItems(r, items);
+    return items;
+}
+
+void Rewriter::commaItems(TokenRange r, std::vector<TokenRange>& items) const
+{
     int start = r.b;
     for (int i = r.b; i < r.e; ++i) {
         if (t_.isOp(i, "(")) {
@@ -225,7 +231,6 @@ std::vector<TokenRange> Rewriter::commaItems(TokenRange r) const
         }
     }
     items.push_back({start, r.e});
-    return items;
 }
 
 int Rewriter::findWord(int b, int e, const char* word) const

@@ -363,6 +363,7 @@ private:
     // The type of a column of a catalogue table; sets lastColumn_. None when the table has no such column.
     std::optional<ExprType> catalogueColumnType(const CatalogTable& table, QStringView column);
     std::vector<TokenRange> commaItems(TokenRange r) const;
+    void commaItems(TokenRange r, std::vector<TokenRange>& items) const;   // appended to items
     int findWord(int b, int e, const char* word) const; // depth-0 keyword position or -1
     QString literal(const QString& text) const;
     QString dateLiteral(const QString& text) const;
@@ -429,6 +430,8 @@ private:
     std::vector<QString> lowerWords_;     // for lowerWord()
     SpareVectors<ExprUnit> spareUnits_;    // for expr()
     SpareVectors<ExprPiece> sparePieces_;  // for combine()
+    SpareVectors<TokenRange> spareRanges_; // for function()
+    SpareVectors<ExprType> spareTypes_;    // for function()
     QStringList* params_ = nullptr;
     std::vector<SqlStep::StoredParameter>* storedParams_ = nullptr;   // of the statement being rewritten
     StatementFacts* facts_ = nullptr;   // of the statement being rewritten
