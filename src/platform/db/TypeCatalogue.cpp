@@ -512,6 +512,8 @@ void TypeCatalogue::finalizeLookups()
     for (sqlite3_stmt* st : std::as_const(columnLookups_))
         sqlite3_finalize(st);
     columnLookups_.clear();
+    sqlite3_finalize(searchLookup_);
+    searchLookup_ = nullptr;
     for (SchemaCache& cache : caches_)
         sqlite3_finalize(cache.versionLookup);
     caches_.clear();
@@ -674,16 +676,21 @@ bool TypeCatalogue::searchIndexed(const QString& tableText, const QString& colum
     if (cache && cache->searchColumns.contains(key)) {
         columns = cache->searchColumns.value(key);
     } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(handle_, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &st, nullptr) == SQLITE_OK) {
+        if (!searchLookup_
+            && sqlite3_prepare_v2(handle_, "SELECT name FROM pragma_table_info(?1, ?2)", -1, &searchLookup_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(searchLookup_);
+            searchLookup_ = nullptr;
+        }
+        if (sqlite3_stmt* st = searchLookup_) {
             const QByteArray index = SearchIndex::indexName(table.name).toUtf8();
             const QByteArray schema = table.schema.toUtf8();
             sqlite3_bind_text(st, 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 2, schema.constData(), int(schema.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW)
                 columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
         }
-        sqlite3_finalize(st);
         if (cache)
             cache->searchColumns.insert(key, columns);
     }

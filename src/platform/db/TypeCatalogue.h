@@ -121,6 +121,8 @@ private:
     // a table's columns for every statement it has not seen before. SQLite
     // prepares a statement again by itself after a schema change.
     mutable QHash<QString, sqlite3_stmt*> columnLookups_;
+    // The columns a table's search index covers, prepared once likewise.
+    mutable sqlite3_stmt* searchLookup_ = nullptr;
 
     // What the cache of a schema was read under, and the columns read.
     struct SchemaCache {
