@@ -204,15 +204,14 @@ struct Connection::Impl {
     bool anyStatementRunning() const;
     static const Parameter* boundParameter(const Parameters& params, const char* name, std::size_t place);
     static bool valuesStoredAsGiven(const tsql::SqlStep& step, const Parameters* params);
-    // The values bound to a statement while it runs. Short ASCII text is
-    // bound from `text` here, without SQLite taking a copy of its own, until
-    // release() unbinds it after the statement's reset. A large value (a
-    // blob, text of more than kSmallValue characters) makes release() unbind
-    // every value; a cached statement otherwise keeps its small values bound
-    // until it runs again, which binds every parameter anew.
-    // A cached statement binds its short text from its own buffer
-    // (CachedStatement::boundText), which outlives the run: release() then
-    // leaves those values bound.
+    // The values bound to a statement while it runs. Short text is written
+    // as UTF-8 into `text` and bound from there, without SQLite taking a copy
+    // of its own, until release() unbinds it after the statement's reset. A
+    // cached statement's `text` is its own buffer (CachedStatement::boundText),
+    // which outlives the run: release() leaves those values bound. A large
+    // value (a blob, text of more than kSmallValue characters) makes
+    // release() unbind every value; a cached statement otherwise keeps its
+    // small values bound until it runs again, which binds every parameter anew.
     struct Bindings {
         static constexpr qsizetype kSmallValue = 1024;
         explicit Bindings(sqlite3_stmt* statement) : st(statement), text(ownText) {}

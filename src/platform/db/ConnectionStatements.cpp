@@ -298,15 +298,44 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
     const qsizetype size = text.size();
     if (size > Bindings::kSmallValue)
         bindings.large = true;
-    if (size <= qsizetype(kBoundText) - bindings.used) {
-        char* ascii = bindings.text + bindings.used;
-        const QChar* utf16 = text.constData();
+    // Text that fits is written as UTF-8 into the bindings' buffer and bound
+    // from there; a NUL or a lone surrogate stops it, and checkBoundText()
+    // names what it refuses.
+    char* const start = bindings.text + bindings.used;
+    char* const end = bindings.text + kBoundText;
+    if (size <= end - start) {
+        char* out = start;
+        const char16_t* utf16 = reinterpret_cast<const char16_t*>(text.constData());
         qsizetype k = 0;
-        for (; k < size && utf16[k].unicode() < 0x80 && utf16[k].unicode() != 0; ++k)
-            ascii[k] = static_cast<char>(utf16[k].unicode());
+        // ASCII takes a byte a character: it fits
+        for (; k < size && utf16[k] < 0x80 && utf16[k] != 0; ++k)
+            *out++ = static_cast<char>(utf16[k]);
+        for (; k < size && end - out >= 4; ++k) {
+            const char16_t c = utf16[k];
+            if (c < 0x80) {
+                if (c == 0)
+                    break;
+                *out++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0xD800 || c >= 0xE000) {
+                *out++ = static_cast<char>(0xE0 | (c >> 12));
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0xDC00 && k + 1 < size && QChar::isLowSurrogate(utf16[k + 1])) {
+                const char32_t code = QChar::surrogateToUcs4(c, utf16[++k]);
+                *out++ = static_cast<char>(0xF0 | (code >> 18));
+                *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                break;
+            }
+        }
         if (k == size) {
-            sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
-            bindings.used += static_cast<int>(size);
+            sqlite3_bind_text(bindings.st, i, start, static_cast<int>(out - start), SQLITE_STATIC);
+            bindings.used += static_cast<int>(out - start);
             bindings.borrowed = true;
             return;
         }

@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QFile>
+#include <array>
 #include <limits>
 #include <sqlite3.h>
 
@@ -817,6 +818,34 @@ TEST_F(ConnectionRun, ARepeatedTextBindsWhatEachRunGives)
     c->execute(from, &outerParams, &reader);
     EXPECT_EQ(outer, (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(inner, (std::vector<std::size_t>{1, 1}));
+}
+
+// Text of every width reaches the column as written: Chinese, letters
+// beyond ASCII, characters outside the BMP (surrogate pairs), and values
+// that fill or pass the statement's buffer for short text, three to a row.
+TEST_F(ConnectionRun, TextOfEveryWidthIsStoredAsWritten)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table W(A nvarchar(1000), B nvarchar(1000), C nvarchar(1000))");
+    const QString pair = QString::fromUcs4(U"\U00020000");
+    const std::vector<std::array<QString, 3>> rows = {
+        {QStringLiteral("法兰盘"), QStringLiteral("ÄPFEL"), pair + QStringLiteral("x") + pair},
+        {QString(170, QChar(0x4E2D)), QString(170, QChar(0x4E2D)), QStringLiteral("end")},
+        {QString(600, QLatin1Char('a')), QString(), QStringLiteral("a\u00E9\u4E2D") + pair},
+    };
+    db::Parameters params;
+    for (const auto& row : rows) {
+        params.set("A", row[0]);
+        params.set("B", row[1]);
+        params.set("C", row[2]);
+        c->execute("insert into W(A, B, C) values(:A, :B, :C)", &params);
+    }
+    const Rows stored = query(*c, "select A, B, C from W");
+    ASSERT_EQ(stored.rows.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(stored.rows[r][k].toString(), rows[r][k]) << r << "," << k;
+    EXPECT_EQ(scalar(*c, "select count(*) from W where A = :A", &params).toInt(), 1);
 }
 
 // A text run for each row writes every row as execute() writes it: values
