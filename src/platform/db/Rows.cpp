@@ -83,7 +83,7 @@ std::vector<Value> Row::values() const
 int Result::column(const QString& name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (sameName(columns[i].name, name))
+        if (sameName(QStringView(columns[i].name), QStringView(name)))
             return static_cast<int>(i);
     return -1;
 }
