@@ -112,13 +112,12 @@ bool ConnectionAlive(db::Connection& connection)
     }
 }
 
+// GetDate() of the connection's server, in whole seconds as GetDate() gives
+// it, without a statement to read it.
 QDateTime GetServerTime(db::Connection& connection)
 {
-    db::DataSet query(&connection);
-    query.setLockType(db::LockType::ReadOnly);
-    query.setCommandText(QStringLiteral("Select GetDate() As ServerTime"));
-    query.open();
-    return query.fieldByName(QStringLiteral("ServerTime")).asDateTime();
+    const QDateTime now = connection.serverTime();
+    return now.addMSecs(-now.time().msec());
 }
 
 QString GetDatabaseVersion(db::Connection& connection)

@@ -27,10 +27,15 @@ QString Connection::Impl::msdbSchema() const
 // The one place where T-SQL text becomes a batch of steps.
 std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& text, bool parseParameters)
 {
+    // A text passed again is mostly the same string (held by its caller, or
+    // a literal): its characters are compared only when it is not.
+    const auto same = [](const QString& a, const QString& b) {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    };
     const std::uint64_t generation = tsql::translationCacheGeneration();
     for (const RecentTranslation& recent : recentTranslations)
         if (recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
-            && generation == recent.generation && recent.text == text && currentDatabase == recent.database)
+            && generation == recent.generation && same(recent.text, text) && same(currentDatabase, recent.database))
             return recent.batch;
     tsql::TranslateOptions options;
     options.parseParameters = parseParameters;
@@ -182,6 +187,7 @@ void Connection::Impl::closeHandle()
     spid = 0;
     msdbVersion = -1;
     recentTranslations = {};
+    stepPlans = {};
     catalogue.attach(nullptr, QString());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/StatementLog.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <algorithm>
 #include <optional>
 #include <sqlite3.h>
 
@@ -50,8 +51,11 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
         tsql::clearTranslationCache();
         return;
     }
-    reachNamedDatabases(facts);
-    lockForTransaction(facts);
+    StepPlan* plan = run.batch ? &stepPlan(step, *run.batch) : nullptr;
+    if (!plan || plan->namesOtherDatabases)
+        reachNamedDatabases(facts);
+    if (!plan || plan->touchesMsdb || !reached.isEmpty())
+        lockForTransaction(facts);
     // A dropped table's columns go from the catalogue with it, and the
     // translations made with them go too: a table made again under the
     // name (SELECT INTO) may have other columns.
@@ -72,7 +76,12 @@ void Connection::Impl::runSql(const tsql::SqlStep& step, Run& run)
             tsql::clearTranslationCache();
         return;
     }
-    runStatements(valuesStoredAsGiven(step, run.params) ? step.sqlAsGiven : step.sql, &step.hints, run);
+    if (plan && !plan->searchForms) {
+        const bool asGiven = storedAsGiven(*plan, step, run.params);
+        runStatements(asGiven ? step.sqlAsGiven : step.sql, &step.hints, run, &plan->statements[asGiven ? 1 : 0]);
+    } else {
+        runStatements(valuesStoredAsGiven(step, run.params) ? step.sqlAsGiven : step.sql, &step.hints, run);
+    }
     if (facts.ddl == tsql::StatementFacts::Ddl::CreateView || facts.ddl == tsql::StatementFacts::Ddl::DropView)
         keepView(facts);
 }
@@ -107,6 +116,51 @@ bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Para
         if (!p || !tsql::isStoredAsGiven(stored.rule, stored.column->type, p->value))
             return false;
         next = std::size_t(p - items.data()) + 1;
+    }
+    return true;
+}
+
+// The plan of a step of a batch the connection translated, made at its
+// first run. The plans sit at places their steps' addresses choose.
+Connection::Impl::StepPlan& Connection::Impl::stepPlan(const tsql::SqlStep& step,
+                                                       const std::shared_ptr<const tsql::Batch>& batch)
+{
+    const auto at = (reinterpret_cast<std::uintptr_t>(&step) / alignof(tsql::SqlStep)) % kStepPlans;
+    StepPlan& plan = stepPlans[at];
+    if (plan.step == &step && plan.batch == batch)
+        return plan;
+    plan = StepPlan{};
+    plan.batch = batch;
+    plan.step = &step;
+    const tsql::StatementFacts& facts = step.facts;
+    plan.namesOtherDatabases = std::any_of(facts.tables.begin(), facts.tables.end(), [](const tsql::TableName& table) {
+        return table.schema != QLatin1String("main") && table.schema != QLatin1String("temp")
+            && table.schema != QLatin1String("MSDB");
+    });
+    plan.touchesMsdb = facts.touches(QStringLiteral("MSDB"));
+    plan.searchForms = tsql::hasSearchForms(step.sql) || tsql::hasSearchForms(step.sqlAsGiven);
+    return plan;
+}
+
+// valuesStoredAsGiven() with the stored parameters' places kept in the plan.
+bool Connection::Impl::storedAsGiven(StepPlan& plan, const tsql::SqlStep& step, const Parameters* params)
+{
+    if (step.sqlAsGiven.empty() || !params)
+        return false;
+    if (!plan.stored.matches(params)) {
+        plan.stored.places.clear();
+        for (const tsql::SqlStep::StoredParameter& stored : step.storedParameters) {
+            const Parameter* p = params->find(stored.name);
+            plan.stored.places.push_back(p ? int(p - params->items().data()) : -1);
+        }
+        plan.stored.note(params);
+    }
+    const std::vector<Parameter>& items = params->items();
+    for (std::size_t k = 0; k < plan.stored.places.size(); ++k) {
+        const int place = plan.stored.places[k];
+        const tsql::SqlStep::StoredParameter& stored = step.storedParameters[k];
+        if (place < 0 || !tsql::isStoredAsGiven(stored.rule, stored.column->type, items[std::size_t(place)].value))
+            return false;
     }
     return true;
 }
@@ -199,6 +253,7 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
             Impl::Run run;
             run.params = params;
             run.sink = sink;
+            run.batch = &batch;
             d->runSteps(*this, batch->steps, run);
             StatementLog::record(tsql, parseParameters);
             return run.changes;

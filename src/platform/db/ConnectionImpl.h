@@ -92,6 +92,18 @@ struct Connection::Impl {
     // rollback keeps them together with the registry rows the transaction kept.
     QStringList pendingDrops;
     TypeCatalogue catalogue;
+    // Where the parameters of a statement or step are found in
+    // Parameters::items(), kept with the parameters' names in order: the
+    // same names in the same order (most often the same Parameters) find
+    // them at the same places.
+    struct ParameterPlaces {
+        std::vector<QString> names;
+        std::vector<int> places;
+        bool known = false;
+        bool matches(const Parameters* params) const;
+        void note(const Parameters* params);
+    };
+    static constexpr std::size_t kBoundText = 512;
     // The prepared statements by their text, each with when it was last
     // used: beyond kCachedStatements the one used longest ago goes.
     struct CachedStatement {
@@ -104,14 +116,48 @@ struct Connection::Impl {
         std::vector<tsql::ColumnHint> columnHints;
         std::uint64_t columnsGeneration = 0;
         std::int64_t columnsVersion = -1;
+        // The parameter (its place in Parameters::items(), -1: none) each
+        // marker takes, found for parameters of these names in this order.
+        ParameterPlaces markers;
+        // Short text values are bound from here: it lives as long as the
+        // statement, so they stay bound without SQLite's copy of its own
+        // and need not be unbound after each run.
+        std::array<char, kBoundText> boundText;
     };
     static constexpr std::size_t kCachedStatements = 256;
     std::unordered_map<std::string, CachedStatement> statements;
     std::uint64_t statementUses = 0;
+    // Counts the statements finalized out of the cache: a statement kept
+    // from a lookup is still there while it stands.
+    std::uint64_t statementsDropped = 0;
+    // What a translated step keeps between runs, so that a text run again and
+    // again finds its statement, its markers' parameters and its stored-form
+    // check without looking them up by text or name. Each keeps its batch,
+    // so no other step comes to live at its address.
+    struct StatementRef {
+        CachedStatement* entry = nullptr;
+        std::uint64_t dropped = 0;   // statementsDropped when entry was found
+    };
+    struct StepPlan {
+        std::shared_ptr<const tsql::Batch> batch;
+        const tsql::SqlStep* step = nullptr;
+        bool namesOtherDatabases = false;   // a table of a database that is not main, temp or MSDB
+        bool touchesMsdb = false;
+        bool searchForms = false;           // its text chooses among search forms for each run
+        ParameterPlaces stored;             // the step's stored parameters
+        StatementRef statements[2];         // of step.sql, step.sqlAsGiven
+    };
+    static constexpr std::size_t kStepPlans = 64;
+    std::array<StepPlan, kStepPlans> stepPlans;
+    StepPlan& stepPlan(const tsql::SqlStep& step, const std::shared_ptr<const tsql::Batch>& batch);
+    bool storedAsGiven(StepPlan& plan, const tsql::SqlStep& step, const Parameters* params);
     // Other databases of the server attached on demand (reach()), by name.
     QStringList reached;
 
-    using Run = BatchRun;
+    // A batch's run: the batch itself too, where the connection translated it.
+    struct Run : BatchRun {
+        const std::shared_ptr<const tsql::Batch>* batch = nullptr;
+    };
 
     ~Impl() { closeHandle(); }
 
@@ -158,27 +204,35 @@ struct Connection::Impl {
     bool anyStatementRunning() const;
     static const Parameter* boundParameter(const Parameters& params, const char* name, std::size_t place);
     static bool valuesStoredAsGiven(const tsql::SqlStep& step, const Parameters* params);
-    // The values bound to a statement while it runs. Short ASCII text is
-    // bound from `text` here, without SQLite taking a copy of its own, until
-    // release() unbinds it after the statement's reset. A large value (a
-    // blob, text of more than kSmallValue characters) makes release() unbind
-    // every value; a cached statement otherwise keeps its small values bound
-    // until it runs again, which binds every parameter anew.
+    // The values bound to a statement while it runs. Short text is written
+    // as UTF-8 into `text` and bound from there, without SQLite taking a copy
+    // of its own, until release() unbinds it after the statement's reset. A
+    // cached statement's `text` is its own buffer (CachedStatement::boundText),
+    // which outlives the run: release() leaves those values bound. A large
+    // value (a blob, text of more than kSmallValue characters) makes
+    // release() unbind every value; a cached statement otherwise keeps its
+    // small values bound until it runs again, which binds every parameter anew.
     struct Bindings {
         static constexpr qsizetype kSmallValue = 1024;
-        explicit Bindings(sqlite3_stmt* statement) : st(statement) {}
+        explicit Bindings(sqlite3_stmt* statement) : st(statement), text(ownText) {}
+        explicit Bindings(CachedStatement& entry) : st(entry.st), text(entry.boundText.data()), kept(true) {}
         Bindings(const Bindings&) = delete;
         Bindings& operator=(const Bindings&) = delete;
         void release();
         sqlite3_stmt* st;
-        char text[512];
+        char* text;
         int used = 0;
+        bool kept = false;       // text outlives the statement's run
         bool borrowed = false;   // text is bound from `text`
         bool large = false;
+        char ownText[kBoundText];
     };
     static void bindText(Bindings& bindings, int i, const QString& text);
-    // Binds every parameter of the statement.
-    void bindParameters(Bindings& bindings, const Parameters* params);
+    // Binds every parameter of the statement; a cached statement's markers
+    // are matched to the parameters' names once for each order of names.
+    void bindParameters(Bindings& bindings, const Parameters* params, CachedStatement* entry = nullptr);
+    // The parameter each marker takes, as bindParameters finds it.
+    static void matchMarkers(sqlite3_stmt* st, const Parameters* params, std::vector<int>& places);
     static void bindValue(Bindings& bindings, int i, const Value& value, FieldType type);
     static FieldType fieldTypeOfDeclared(const char* declared);
     static FieldType fieldTypeOfHint(tsql::ColumnHint hint);
@@ -187,7 +241,8 @@ struct Connection::Impl {
     // described under changed; its columns from the main database alone.
     std::shared_ptr<const std::vector<ColumnInfo>> describeCached(CachedStatement& entry,
                                                                   const std::vector<tsql::ColumnHint>* hints);
-    void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run);
+    void runStatements(const std::string& sql, const std::vector<tsql::ColumnHint>* hints, Run& run,
+                       StatementRef* ref = nullptr);
 
     // ---- transactions, locks and killed sessions (ConnectionTransactions.cpp)
     [[noreturn]] void failKilled();

@@ -68,6 +68,11 @@ bool sameParameterName(QStringView a, QStringView b)
 
 const Parameter* Parameters::find(const QString& name) const
 {
+    // A name asked for by the string it was set with (the program's names
+    // are written once, held and passed again) is the same text.
+    for (const Parameter& p : items_)
+        if (p.name.constData() == name.constData() && p.name.size() == name.size())
+            return &p;
     // The names held are as parameterKey() leaves them. A name asked for
     // without blanks inside compares only with those of its length.
     QStringView key = name;
@@ -142,6 +147,7 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
             if (oldest != statements.end()) {
                 sqlite3_finalize(oldest->second.st);
                 statements.erase(oldest);
+                ++statementsDropped;
             }
         }
         const auto made = statements.emplace(sql, CachedStatement{st, ++statementUses});
@@ -162,6 +168,7 @@ void Connection::Impl::finalizeStatements()
         sqlite3_finalize(statement.st);
     statements.clear();
     ++statementUses;   // what was looked up before is gone (see executeEach)
+    ++statementsDropped;
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;
 }
@@ -213,24 +220,73 @@ const Parameter* Connection::Impl::boundParameter(const Parameters& params, cons
     return text.isEmpty() ? nullptr : params.find(text);
 }
 
-void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* params)
+bool Connection::Impl::ParameterPlaces::matches(const Parameters* params) const
+{
+    if (!known)
+        return false;
+    static const std::vector<Parameter> none;
+    const std::vector<Parameter>& items = params ? params->items() : none;
+    if (items.size() != names.size())
+        return false;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const QString& a = names[k];
+        const QString& b = items[k].name;
+        if (a.size() != b.size() || (a.constData() != b.constData() && a != b))
+            return false;
+    }
+    return true;
+}
+
+void Connection::Impl::ParameterPlaces::note(const Parameters* params)
+{
+    names.clear();
+    if (params)
+        for (const Parameter& p : params->items())
+            names.push_back(p.name);
+    known = true;
+}
+
+void Connection::Impl::matchMarkers(sqlite3_stmt* st, const Parameters* params, std::vector<int>& places)
+{
+    const int count = sqlite3_bind_parameter_count(st);
+    places.assign(std::size_t(count), -1);
+    if (!params)
+        return;
+    for (int i = 1; i <= count; ++i)
+        if (const char* rawName = sqlite3_bind_parameter_name(st, i))
+            if (const Parameter* p = boundParameter(*params, rawName + 1, std::size_t(i - 1)))
+                places[std::size_t(i - 1)] = int(p - params->items().data());
+}
+
+void Connection::Impl::bindParameters(Bindings& bindings, const Parameters* params, CachedStatement* entry)
 {
     sqlite3_stmt* st = bindings.st;
-    const int count = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= count; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(st, i);
-        const Parameter* p = params && rawName ? boundParameter(*params, rawName + 1, i - 1) : nullptr;
-        if (!p)
-            throw missingParameterError(st, i);
-        bindValue(bindings, i, p->value, p->type);
+    std::vector<int> found;
+    const std::vector<int>* places = &found;
+    if (entry) {
+        if (!entry->markers.matches(params)) {
+            matchMarkers(st, params, entry->markers.places);
+            entry->markers.note(params);
+        }
+        places = &entry->markers.places;
+    } else {
+        matchMarkers(st, params, found);
+    }
+    for (std::size_t i = 0; i < places->size(); ++i) {
+        const int place = (*places)[i];
+        if (place < 0)
+            throw missingParameterError(st, int(i + 1));
+        const Parameter& p = params->items()[std::size_t(place)];
+        bindValue(bindings, int(i + 1), p.value, p.type);
     }
 }
 
 void Connection::Impl::Bindings::release()
 {
     // One call unbinds them all: each unbinding by itself would take the
-    // connection's mutex again.
-    if (large || borrowed)
+    // connection's mutex again. Text bound from a buffer that outlives the
+    // run may stay bound: the next run binds every marker anew.
+    if (large || (borrowed && !kept))
         sqlite3_clear_bindings(st);
     borrowed = false;
     used = 0;
@@ -242,15 +298,44 @@ void Connection::Impl::bindText(Bindings& bindings, int i, const QString& text)
     const qsizetype size = text.size();
     if (size > Bindings::kSmallValue)
         bindings.large = true;
-    if (size <= qsizetype(sizeof bindings.text) - bindings.used) {
-        char* ascii = bindings.text + bindings.used;
-        const QChar* utf16 = text.constData();
+    // Text that fits is written as UTF-8 into the bindings' buffer and bound
+    // from there; a NUL or a lone surrogate stops it, and checkBoundText()
+    // names what it refuses.
+    char* const start = bindings.text + bindings.used;
+    char* const end = bindings.text + kBoundText;
+    if (size <= end - start) {
+        char* out = start;
+        const char16_t* utf16 = reinterpret_cast<const char16_t*>(text.constData());
         qsizetype k = 0;
-        for (; k < size && utf16[k].unicode() < 0x80 && utf16[k].unicode() != 0; ++k)
-            ascii[k] = static_cast<char>(utf16[k].unicode());
+        // ASCII takes a byte a character: it fits
+        for (; k < size && utf16[k] < 0x80 && utf16[k] != 0; ++k)
+            *out++ = static_cast<char>(utf16[k]);
+        for (; k < size && end - out >= 4; ++k) {
+            const char16_t c = utf16[k];
+            if (c < 0x80) {
+                if (c == 0)
+                    break;
+                *out++ = static_cast<char>(c);
+            } else if (c < 0x800) {
+                *out++ = static_cast<char>(0xC0 | (c >> 6));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0xD800 || c >= 0xE000) {
+                *out++ = static_cast<char>(0xE0 | (c >> 12));
+                *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0xDC00 && k + 1 < size && QChar::isLowSurrogate(utf16[k + 1])) {
+                const char32_t code = QChar::surrogateToUcs4(c, utf16[++k]);
+                *out++ = static_cast<char>(0xF0 | (code >> 18));
+                *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                break;
+            }
+        }
         if (k == size) {
-            sqlite3_bind_text(bindings.st, i, ascii, static_cast<int>(size), SQLITE_STATIC);
-            bindings.used += static_cast<int>(size);
+            sqlite3_bind_text(bindings.st, i, start, static_cast<int>(out - start), SQLITE_STATIC);
+            bindings.used += static_cast<int>(out - start);
             bindings.borrowed = true;
             return;
         }
@@ -408,19 +493,53 @@ std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(
     return columns;
 }
 
-// Runs SQLite text (one or more statements) as it stands.
-void Connection::Impl::runStatements(const std::string& sqlText, const std::vector<tsql::ColumnHint>* hints, Run& run)
+namespace {
+// Holds the handle's own mutex while a statement is bound, stepped and
+// reset: SQLite's calls inside then find it held already instead of taking
+// and leaving it for every value bound and every row read.
+class HandleLock {
+public:
+    explicit HandleLock(sqlite3* handle) : mutex_(sqlite3_db_mutex(handle)) { sqlite3_mutex_enter(mutex_); }
+    ~HandleLock() { sqlite3_mutex_leave(mutex_); }
+    HandleLock(const HandleLock&) = delete;
+    HandleLock& operator=(const HandleLock&) = delete;
+private:
+    sqlite3_mutex* mutex_;
+};
+} // namespace
+
+// Runs SQLite text (one or more statements) as it stands. `ref`, where the
+// text is one statement of a step, keeps the statement the cache gave it.
+void Connection::Impl::runStatements(const std::string& sqlText, const std::vector<tsql::ColumnHint>* hints, Run& run,
+                                     StatementRef* ref)
 {
     // The usual text is one statement: no copies on that path.
     std::string chosen;
-    const std::string& sql = chooseSearchForms(sqlText, run.params, chosen);
+    const std::string& sql = ref ? sqlText : chooseSearchForms(sqlText, run.params, chosen);
     const std::string* text = &sql;
     std::string rest;
     for (;;) {
         const char* tail = nullptr;
         bool cached = false;
         CachedStatement* entry = nullptr;
-        sqlite3_stmt* st = prepare(*text, &tail, cached, &entry);
+        sqlite3_stmt* st = nullptr;
+        // A statement still stepping (a nested call running the same text)
+        // is left alone, as prepare() leaves it.
+        if (ref && ref->entry && ref->dropped == statementsDropped && !sqlite3_stmt_busy(ref->entry->st)) {
+            entry = ref->entry;
+            entry->used = ++statementUses;
+            st = entry->st;
+            cached = true;
+        } else {
+            st = prepare(*text, &tail, cached, &entry);
+            if (ref) {
+                ref->entry = cached ? entry : nullptr;
+                ref->dropped = statementsDropped;
+            }
+        }
+        // The text's later statements are not the one the reference keeps;
+        // nor is it touched once rows are read (a nested call may reuse it).
+        ref = nullptr;
         std::string next;
         if (tail) {
             while (*tail && (isspace(static_cast<unsigned char>(*tail)) || *tail == ';'))
@@ -428,7 +547,8 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
             next = tail;
         }
         if (st) {
-            Bindings bindings(st);
+            HandleLock lock(handle);
+            Bindings bindings = entry ? Bindings(*entry) : Bindings(st);
             struct Finish {
                 Bindings& bindings;
                 bool cached;
@@ -442,7 +562,7 @@ void Connection::Impl::runStatements(const std::string& sqlText, const std::vect
                     bindings.release();
                 }
             } finish{bindings, cached};
-            bindParameters(bindings, run.params);
+            bindParameters(bindings, run.params, entry);
             RowSink* sink = nullptr;
             if (run.sink && sqlite3_column_count(st) > 0) {
                 sink = run.takeSink();

@@ -1,5 +1,7 @@
 #include "platform/db/Rows.h"
 
+#include "platform/db/NameCompare.h"
+
 #include <sqlite3.h>
 
 namespace db {
@@ -81,7 +83,7 @@ std::vector<Value> Row::values() const
 int Result::column(const QString& name) const
 {
     for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(QStringView(columns[i].name), QStringView(name)))
             return static_cast<int>(i);
     return -1;
 }

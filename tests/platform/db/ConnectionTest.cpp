@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QFile>
+#include <array>
 #include <limits>
 #include <sqlite3.h>
 
@@ -761,6 +762,90 @@ TEST_F(ConnectionRun, ParametersBindAsTypedValues)
     EXPECT_EQ(r.rows[0][2].toInt(), 42);
     db::Parameters none;
     EXPECT_EQ(errorOf([&] { c->execute("select * from T where N=:Missing", &none); }), ErrorCode::BadArgument);
+}
+
+// A text run again and again keeps its statement and where its parameters
+// are: each run still binds what it is given (the names in another order, a
+// name changed in place, a shorter text after a longer one, a value out of
+// its column's form after one in it), and the statement is found again
+// after the cache let it go and while an outer run of it still reads.
+TEST_F(ConnectionRun, ARepeatedTextBindsWhatEachRunGives)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(Code varchar(10), Q numeric(18,2), N int)");
+    c->execute("Create Table U(Code varchar(10), N int)");
+    const QString insert = QStringLiteral("insert into T(Code, Q, N) values(:Code, :Q, :N)");
+    const QString both = QStringLiteral("insert into U(Code, N) values(:Code, :N) insert into U(Code, N) values('x', :N)");
+    db::Parameters inOrder;
+    const auto run = [&](db::Parameters& params, const db::Value& code, const db::Value& q, int n) {
+        params.set("Code", code);
+        params.set("Q", q);
+        params.set("N", n);
+        c->execute(insert, &params);
+        c->execute(both, &params);
+    };
+    run(inOrder, "long-code", 1.5, 1);
+    run(inOrder, "b", 1.23456, 2);
+    db::Parameters reordered;
+    reordered.set("n", 0);
+    reordered.set("q", 0);
+    reordered.set("code", db::Value());
+    run(reordered, "c", 2.5, 3);
+    inOrder.items()[0].name = QStringLiteral("Other");
+    EXPECT_EQ(errorOf([&] { c->execute(insert, &inOrder); }), ErrorCode::BadArgument);
+    inOrder.items()[0].name = QStringLiteral("Code");
+    run(inOrder, "d", 4.999, 4);
+    for (int i = 0; i < 300; ++i)
+        c->execute(QStringLiteral("select %1 from T where N = :N").arg(i), &inOrder);
+    run(inOrder, "e", 5, 5);
+    using Table = std::vector<std::vector<db::Value>>;
+    EXPECT_EQ(query(*c, "select Code, Q, N from T order by N").rows,
+              (Table{{"long-code", 1.5, 1}, {"b", 1.23, 2}, {"c", 2.5, 3}, {"d", 5.0, 4}, {"e", 5.0, 5}}));
+    EXPECT_EQ(query(*c, "select Code from U where N = 3 order by Code").rows, (Table{{"c"}, {"x"}}));
+    EXPECT_EQ(scalar(*c, "select count(*) from U").toInt(), 10);
+
+    const QString from = QStringLiteral("select N from T where N >= :N order by N");
+    db::Parameters outerParams;
+    outerParams.set("N", 4);
+    std::vector<std::int64_t> outer;
+    std::vector<std::size_t> inner;
+    db::RowReader reader([&](const db::Row& row) {
+        outer.push_back(row.values()[0].toInt());
+        db::Parameters last;
+        last.set("N", 5);
+        inner.push_back(query(*c, from, &last).rows.size());
+    });
+    c->execute(from, &outerParams, &reader);
+    EXPECT_EQ(outer, (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(inner, (std::vector<std::size_t>{1, 1}));
+}
+
+// Text of every width reaches the column as written: Chinese, letters
+// beyond ASCII, characters outside the BMP (surrogate pairs), and values
+// that fill or pass the statement's buffer for short text, three to a row.
+TEST_F(ConnectionRun, TextOfEveryWidthIsStoredAsWritten)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table W(A nvarchar(1000), B nvarchar(1000), C nvarchar(1000))");
+    const QString pair = QString::fromUcs4(U"\U00020000");
+    const std::vector<std::array<QString, 3>> rows = {
+        {QStringLiteral("法兰盘"), QStringLiteral("ÄPFEL"), pair + QStringLiteral("x") + pair},
+        {QString(170, QChar(0x4E2D)), QString(170, QChar(0x4E2D)), QStringLiteral("end")},
+        {QString(600, QLatin1Char('a')), QString(), QStringLiteral("a\u00E9\u4E2D") + pair},
+    };
+    db::Parameters params;
+    for (const auto& row : rows) {
+        params.set("A", row[0]);
+        params.set("B", row[1]);
+        params.set("C", row[2]);
+        c->execute("insert into W(A, B, C) values(:A, :B, :C)", &params);
+    }
+    const Rows stored = query(*c, "select A, B, C from W");
+    ASSERT_EQ(stored.rows.size(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(stored.rows[r][k].toString(), rows[r][k]) << r << "," << k;
+    EXPECT_EQ(scalar(*c, "select count(*) from W where A = :A", &params).toInt(), 1);
 }
 
 // A text run for each row writes every row as execute() writes it: values
