@@ -11,6 +11,10 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace framework {
 
 namespace {
@@ -64,6 +68,35 @@ int storedScale(const db::ColumnInfo& column)
     return -1;
 }
 
+// A number as a decimal column of `scale` places stores it, in units of its
+// last place: rounded half away from zero on the decimal value the double
+// stands for, as the server's round() that stores it rounds (2.675, held as
+// 2.67499..., is stored as 2.68). A number too large for that reads whole.
+QString scaledText(double value, int scale)
+{
+    static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (scale < 0 || scale >= int(std::size(powers)))
+        return QString::number(value, 'f', std::max(scale, 0));
+    const double scaled = value * powers[scale];
+    if (!(std::abs(scaled) < 0x1p52))
+        return QString::number(value, 'f', scale);
+    // A half or a whole that lies a few units in the last place below reaches it.
+    const double nudged = scaled + std::copysign(std::abs(scaled) * 0x1p-50, scaled);
+    return QString::number(static_cast<qint64>(std::round(nudged)));
+}
+
+// A value's text as Value::toString gives it, a whole number held as a
+// double written as the integer it is without formatting it as a double.
+QString valueText(const db::Value& v)
+{
+    if (v.type() == db::Value::Type::Real) {
+        const double d = v.toDouble();
+        if (std::abs(d) < 1e15 && d == std::trunc(d) && !(d == 0 && std::signbit(d)))
+            return QString::number(static_cast<qint64>(d));
+    }
+    return v.toString();
+}
+
 // A row's values as one text; null differs from empty. A number of a
 // decimal column reads as the column stores it, so a figure the window
 // holds with more places than that reads as the stored one.
@@ -71,6 +104,7 @@ QString rowText(const std::function<db::Value(int)>& value, const std::vector<in
                 const std::vector<int>& scales)
 {
     QString text;
+    text.reserve(qsizetype(columns.size()) * 8);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = columns[i];
         const db::Value v = column < 0 ? db::Value() : value(column);
@@ -78,9 +112,9 @@ QString rowText(const std::function<db::Value(int)>& value, const std::vector<in
         if (v.isNull())
             text += QStringLiteral("\x1e");
         else if (scale >= 0 && (v.type() == db::Value::Type::Real || v.type() == db::Value::Type::Integer))
-            text += QString::number(v.toDouble(), 'f', scale);
+            text += scaledText(v.toDouble(), scale);
         else
-            text += v.toString();
+            text += valueText(v);
         text += QChar(0x1f);
     }
     return text;

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <tuple>
 
 namespace stocktake {
 
@@ -92,15 +93,33 @@ void TfrmCKAllCheck::dtsDetailAfterOpen()
     lineHandlers->bind(qs("RealQuantity"), qs("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
 }
 
+namespace {
+
+// The count columns of the current line: the difference and its amount
+// follow the counted quantity.
+struct CountColumns {
+    explicit CountColumns(db::DataSet& lines)
+        : real(lines.fieldByName(qs("RealQuantity"))), account(lines.fieldByName(qs("AccountQuantity"))),
+          difference(lines.fieldByName(qs("Quantity"))), price(lines.fieldByName(qs("CKPrice"))),
+          amount(lines.fieldByName(qs("CKAmount")))
+    {
+    }
+    void follow() const
+    {
+        db::Field d = difference, a = amount;
+        d.setAsFloat(real.asFloat() - account.asFloat());
+        a.setAsFloat(d.asFloat() * price.asFloat());
+    }
+    db::Field real, account, difference, price, amount;
+};
+
+} // namespace
+
 void TfrmCKAllCheck::RecalcLineAmounts(db::Field)
 {
-    db::DataSet& line = *dtsDetail;
     framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("Quantity")});
-    ui::beginEditing(line);
-    const double difference =
-        line.fieldByName(qs("RealQuantity")).asFloat() - line.fieldByName(qs("AccountQuantity")).asFloat();
-    line.fieldByName(qs("Quantity")).setAsFloat(difference);
-    line.fieldByName(qs("CKAmount")).setAsFloat(difference * line.fieldByName(qs("CKPrice")).asFloat());
+    ui::beginEditing(*dtsDetail);
+    CountColumns(*dtsDetail).follow();
 }
 
 // ---- 开始盘点 and 盘点数据汇总
@@ -153,7 +172,7 @@ void TfrmCKAllCheck::suibtDistrCheckClick()
 
 bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
 {
-    const std::map<QString, double> counted = sheetCounts(connection(), orderNo, true);
+    const SheetCounts counted = sheetCounts(connection(), orderNo, true);
     if (counted.empty()) {
         common::ShowInfo(QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
         return false;
@@ -164,13 +183,19 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
     }
     CurrentOrderNo = orderNo;
     ReloadDocument();
-    db::DataSet& lines = *dtsDetail;
-    lines.disableControls();
-    common::DeleteEmptyRows(lines, qs("GoodsCode"));
-    const QString missed = takeCounts(counted);
-    const QString excess = addExcessCounts(orderNo);
-    lines.first();
-    lines.enableControls();
+    QString missed, excess;
+    if (mode == 2) {
+        // The audit posts the stored lines as they are: the check only lists them.
+        std::tie(missed, excess) = checkLists(counted, orderNo);
+    } else {
+        db::DataSet& lines = *dtsDetail;
+        lines.disableControls();
+        common::DeleteEmptyRows(lines, qs("GoodsCode"));
+        missed = takeCounts(counted);
+        excess = addExcessCounts(orderNo);
+        lines.first();
+        lines.enableControls();
+    }
     if (missed.isEmpty() && excess.isEmpty())
         return true;
     TfrmAllCheckMsg check(this);
@@ -180,19 +205,46 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
     return check.Confirmed;
 }
 
-QString TfrmCKAllCheck::takeCounts(const std::map<QString, double>& counted)
+QString TfrmCKAllCheck::takeCounts(const SheetCounts& counted)
 {
     db::DataSet& lines = *dtsDetail;
+    // The difference follows each count here, the line's fields found once
+    // for all lines rather than by the handler for each.
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("RealQuantity"), qs("Quantity")});
+    const db::Field goods = lines.fieldByName(qs("GoodsNo")), name = lines.fieldByName(qs("GoodsName"));
+    const CountColumns count(lines);
     QString missed;
     for (lines.first(); !lines.eof(); lines.next()) {
-        const auto sum = counted.find(lines.fieldByName(qs("GoodsNo")).asString());
+        const auto sum = counted.find(goods.asString());
         lines.edit();
-        lines.fieldByName(qs("RealQuantity")).setAsFloat(sum == counted.end() ? 0 : sum->second);
+        db::Field(count.real).setAsFloat(sum == counted.end() ? 0 : sum->second);
+        count.follow();
         lines.post();
         if (sum == counted.end())
-            missed += checkListEntry(lines.recNo(), lines.fieldByName(qs("GoodsName")).asString());
+            missed += checkListEntry(lines.recNo(), name.asString());
     }
     return missed;
+}
+
+std::pair<QString, QString> TfrmCKAllCheck::checkLists(const SheetCounts& counted, const QString& orderNo) const
+{
+    // The record numbers the lines get once those without goods are dropped,
+    // the goods counted in excess numbered after them.
+    const db::DataSet& lines = *dtsDetail;
+    const int code = lines.fieldIndex(qs("GoodsCode")), goods = lines.fieldIndex(qs("GoodsNo")),
+              name = lines.fieldIndex(qs("GoodsName"));
+    QString missed, excess;
+    int recNo = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (lines.value(row, code).toString().trimmed().isEmpty())
+            continue;
+        ++recNo;
+        if (!counted.contains(lines.value(row, goods).toString()))
+            missed += checkListEntry(recNo, lines.value(row, name).toString());
+    }
+    for (const ExcessCount& extra : excessCounts(connection(), orderNo))
+        excess += checkListEntry(++recNo, extra.goodsName);
+    return {missed, excess};
 }
 
 QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
@@ -235,11 +287,10 @@ void TfrmCKAllCheck::AuditDocument(db::DataSet& master, db::DataSet& lines, QStr
     const QString number = document->masterOrderNo();
     if (!SummarizeCounts(number, 2)) {
         errorText = CheckFailedText;
-        ReloadDocument();
         return;
     }
-    // The stored lines, as last saved, are what the audit posts.
-    ReloadDocument();
+    // The check left the stored lines, as last saved, shown: they are what
+    // the audit posts.
     TfrmStockBill::AuditDocument(master, lines, errorText);
 }
 

@@ -8,8 +8,10 @@
 // never typed.
 
 #include "warehouse/stocktake/StockBill.h"
+#include "warehouse/stocktake/StocktakePostings.h"
 
-#include <map>
+#include <utility>
+
 
 class QGroupBox;
 class QPushButton;
@@ -48,7 +50,9 @@ public:
 private:
     // The approved counts into the lines (0 where none): the check list of
     // the goods possibly missed.
-    QString takeCounts(const std::map<QString, double>& counted);
+    QString takeCounts(const SheetCounts& counted);
+    // Both check lists of the lines as shown, which stay as they are.
+    std::pair<QString, QString> checkLists(const SheetCounts& counted, const QString& orderNo) const;
     // A line for each goods counted without a line of the stocktake: the
     // check list of the goods possibly counted in excess.
     QString addExcessCounts(const QString& orderNo);

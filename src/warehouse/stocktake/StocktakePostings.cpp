@@ -245,11 +245,11 @@ void CostPricePostings::unaudit(db::Connection& connection, const QString& order
 
 // ---- count sheets
 
-std::map<QString, double> sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved)
+SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved)
 {
     db::Parameters params;
     params.set(QStringLiteral("WholeOrderNo"), wholeOrderNo);
-    std::map<QString, double> counts;
+    SheetCounts counts;
     db::forEachRow(connection,
                    QStringLiteral(" Select GoodsNo,sum(Quantity) as Quantity from CKSaveCheckDetail a   left join CKSaveCheck b "
                                   "on a.OrderNo=b.OrderNo where IsNull(CheckFlag,0)=%1 and WholeOrderNo=:WholeOrderNo group by GoodsNo ")

@@ -19,7 +19,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -85,7 +85,8 @@ QString storedHeader(db::Connection& connection, const QString& table, const QSt
 
 // The approved (or not yet approved) counts of the count sheets of a
 // whole-store stocktake, summed per goods.
-std::map<QString, double> sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved);
+using SheetCounts = std::unordered_map<QString, double>;
+SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved);
 
 // Approved counts of goods that have no stored line of the stocktake, with
 // the goods' display columns, in goods order.

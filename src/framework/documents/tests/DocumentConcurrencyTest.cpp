@@ -91,3 +91,16 @@ TEST_F(DocumentConcurrency, FiguresWithMorePlacesThanTheirColumnsStoreAreNoChang
     EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=1"), 1) << "audited, not refused as changed";
     EXPECT_EQ(ledger(), (QStringList{"G1:3", "G2:7"}));
 }
+
+// Amounts a half of their last stored place away from two roundings, and
+// one just below such a half in binary, read as the save stored them.
+TEST_F(DocumentConcurrency, FiguresAtAHalfOfTheirLastPlaceAreNoChange)
+{
+    TfrmTstOrder* form = newDocument(0);
+    form->typeLine(0, QStringLiteral("G1"), u("商品1"), 1, 0.125);
+    form->typeLine(1, QStringLiteral("G2"), u("商品2"), 1, 2.675);
+    form->bSave->trigger();
+    ASSERT_EQ(count("Select Count(*) From TstOrderDetail"), 2);
+    form->bCheck->trigger();
+    EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=1"), 1) << "audited, not refused as changed";
+}

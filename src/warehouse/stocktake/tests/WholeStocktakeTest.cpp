@@ -202,6 +202,35 @@ TEST_F(WholeStocktakeTest, ACountSheetsApprovalMovesNoStockAndItsRedEntryChanges
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(WholeStocktakeTest, TheAuditListsGoodsCountedSinceTheSummaryAfterTheStoredLinesAndPostsOnlyThoseLines)
+{
+    TfrmCKAllCheck* form = started();
+    sheet(form->CurrentOrderNo, {{"G01", 16}, {"G02", 8}, {"G03", 4}}, true);
+    form->bEdit->trigger();
+    form->suibtDistrCheck->click();   // nothing missed nor in excess: no dialog
+    form->bSave->trigger();
+    sheet(form->CurrentOrderNo, {{"G04", 2}}, true);
+
+    testing_support::LedgerSteps steps;
+    steps.audit = [&] {
+        checkDialog({}, u("     4     弹簧\n"), true, true);
+        form->bCheck->trigger();
+    };
+    steps.unaudit = [&] { form->bUnCheck->trigger(); };
+    steps.audit();
+    EXPECT_EQ(account.scalar("Select CheckFlag From CKWholeCheck").toInt(), 1);
+    EXPECT_EQ(line(form, "G3"), QStringLiteral("5/4/-1/-4")) << "the stored lines shown";
+    EXPECT_EQ(line(form, "G4"), QString()) << "the check adds no line to what is posted";
+    EXPECT_EQ(stock("S1", "G1"), 16);
+    EXPECT_EQ(stock("S1", "G2"), 8);
+    EXPECT_EQ(stock("S1", "G3"), 4);
+    EXPECT_EQ(stock("S1", "G3", u("无")), 4);
+    EXPECT_EQ(stock("S1", "G4"), 0);
+    steps.unaudit();
+    testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST(CheckListEntry, PadsTheRecordNumberToSixCharacters)
 {
     const struct {
