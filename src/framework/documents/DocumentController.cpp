@@ -8,6 +8,7 @@
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Decimals.h"
 #include "platform/db/Rows.h"
 #include "platform/ui/Dialogs.h"
 
@@ -74,15 +75,10 @@ int storedScale(const db::ColumnInfo& column)
 // 2.67499..., is stored as 2.68). A number too large for that reads whole.
 QString scaledText(double value, int scale)
 {
-    static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    if (scale < 0 || scale >= int(std::size(powers)))
+    double scaled = 0;
+    if (scale < 0 || scale > 12 || !db::scaledDecimal(value, scale, &scaled))
         return QString::number(value, 'f', std::max(scale, 0));
-    const double scaled = value * powers[scale];
-    if (!(std::abs(scaled) < 0x1p52))
-        return QString::number(value, 'f', scale);
-    // A half or a whole that lies a few units in the last place below reaches it.
-    const double nudged = scaled + std::copysign(std::abs(scaled) * 0x1p-50, scaled);
-    return QString::number(static_cast<qint64>(std::round(nudged)));
+    return QString::number(static_cast<qint64>(std::round(scaled)));
 }
 
 // A value's text as Value::toString gives it, a whole number held as a

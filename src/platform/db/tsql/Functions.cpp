@@ -3,6 +3,7 @@
 
 #include "platform/db/tsql/Translator.h"
 
+#include "platform/db/Decimals.h"
 #include "platform/db/ServerMessages.h"
 #include "platform/db/Value.h"
 #include "platform/db/tsql/CatalogViews.h"
@@ -949,42 +950,10 @@ bool numberArg(sqlite3_context* ctx, sqlite3_value* v, double* d, bool* integral
     return false;
 }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxPlaces = static_cast<int>(std::size(kPowersOfTen)) - 1;
-
-// The decimal value a double stands for, x * 10^places, moved a few units
-// in the last place away from zero: a half or a whole that lies just below
-// (2.675 is 2.67499999..., 0.7/0.1 is 6.99999...) reaches it, and nothing
-// further off moves. False when x has no digit there (too large).
-bool scaledDecimal(double x, int places, double* scaled)
-{
-    const double p = places >= 0 && places <= kMaxPlaces ? kPowersOfTen[places] : std::pow(10.0, places);
-    const double s = x * p;
-    if (!(std::fabs(s) < 0x1p52))
-        return false;
-    *scaled = s + std::copysign(std::fabs(s) * 0x1p-50, s);
-    return true;
-}
-
-double unscaled(double scaled, int places)
-{
-    return scaled / (places >= 0 && places <= kMaxPlaces ? kPowersOfTen[places] : std::pow(10.0, places));
-}
-
-// Rounds half away from zero on the decimal value a double stands for.
-double roundDecimal(double x, int places)
-{
-    double s = 0;
-    return scaledDecimal(x, places, &s) ? unscaled(std::round(s), places) : x;
-}
-
-// Cuts off toward zero on the decimal value a double stands for.
-double truncateDecimal(double x, int places)
-{
-    double s = 0;
-    return scaledDecimal(x, places, &s) ? unscaled(std::trunc(s), places) : x;
-}
+using db::kMaxPlaces;
+using db::kPowersOfTen;
+using db::roundDecimal;
+using db::truncateDecimal;
 
 void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
