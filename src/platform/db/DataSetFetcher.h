@@ -7,8 +7,9 @@
 // no lock is held while the list is only shown. When the rows are ordered by
 // result columns, ascending, through an index, a window far down is found by
 // its first row's key instead: the key is read from the key columns alone
-// (which SQLite steps over in the index without the other tables) and the
-// window is the rows from that key on. The number of rows and the
+// (which SQLite steps over in the index without the other tables; where the
+// rows are the ordered table's rows one for one, over that table's index
+// without the table) and the window is the rows from that key on. The number of rows and the
 // sums over all rows come from one aggregate query over the same SELECT; an
 // order asked for by the user is given to SQLite when an index can deliver it.
 
