@@ -1352,8 +1352,14 @@ DataSetCell* DataSet::windowCells(int row) const
 void DataSet::readWindow(int row) const
 {
     // Rows around the one asked for, more of them on the side the reader
-    // is going: paging down reads on below it, paging up above it.
-    const std::int64_t size = windowRows_;
+    // is going: paging down reads on below it, paging up above it. A jump
+    // further than a window from the rows held (Ctrl+End, the scroll bar
+    // dragged) reads as many as the list opens with, to show its screen at
+    // once; paging on from there reads whole windows again.
+    const std::int64_t held = static_cast<std::int64_t>(storage_->size());
+    const bool jump = row + windowRows_ < static_cast<std::int64_t>(windowFirst_)
+                      || row >= static_cast<std::int64_t>(windowFirst_) + held + windowRows_;
+    const std::int64_t size = jump ? std::min<std::int64_t>(firstWindow, windowRows_) : windowRows_;
     const bool upwards = static_cast<std::uint32_t>(row) < windowFirst_;
     std::int64_t first = std::max<std::int64_t>(0, row - (upwards ? size * 3 / 4 : size / 4));
     if (windowTotal_ >= 0)
@@ -1362,7 +1368,7 @@ void DataSet::readWindow(int row) const
     // change of key among them: the server finds that key without counting
     // the rows before it.
     std::vector<Value> key;
-    const std::int64_t heldEnd = windowFirst_ + static_cast<std::int64_t>(storage_->size());
+    const std::int64_t heldEnd = windowFirst_ + held;
     if (!upwards && first > windowFirst_ && first <= heldEnd)
         key = lastKeyChangeHeld(first);
     auto window = std::make_unique<DataSetStorage>(fieldCount());

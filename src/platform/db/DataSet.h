@@ -179,7 +179,8 @@ public:
     // Whether the dataset holds only a window of the result's rows.
     bool hasMoreRows() const;
     // Rows held around the rows asked for while reading on demand (1024 by
-    // default; at least 16).
+    // default; at least 16). A jump further than that from the rows held
+    // reads as many rows as open() does (256), paging on whole windows.
     void setWindowRows(int rows);
     int windowRows() const { return windowRows_; }
     // Rows the dataset holds in memory (a window and the kept rows, or all).

@@ -116,6 +116,39 @@ public:
     std::vector<double> values;
 };
 
+// Whether a statement's program only steps over one table's index and
+// hands on the rows it skips to or the columns it reads: no other table, no
+// test of a row, no sorting (EXPLAIN's opcodes, column 1).
+class PlainScanSink : public RowSink {
+public:
+    void begin(const std::vector<ColumnInfo>&) override {}
+    void row(const Row& row) override
+    {
+        static const QStringList stepping{
+            QStringLiteral("Init"),         QStringLiteral("Goto"),        QStringLiteral("Halt"),
+            QStringLiteral("Transaction"),  QStringLiteral("TableLock"),   QStringLiteral("Integer"),
+            QStringLiteral("Int64"),        QStringLiteral("Variable"),    QStringLiteral("MustBeInt"),
+            QStringLiteral("OffsetLimit"),  QStringLiteral("Rewind"),      QStringLiteral("Last"),
+            QStringLiteral("Next"),         QStringLiteral("Prev"),        QStringLiteral("DeferredSeek"),
+            QStringLiteral("Column"),      QStringLiteral("ResultRow"),
+            QStringLiteral("Noop"),         QStringLiteral("ColumnsUsed"),
+            QStringLiteral("Explain"),
+        };
+        const QString opcode = row.toString(1);
+        if (opcode == QLatin1String("OpenRead") || opcode == QLatin1String("ReopenIdx"))
+            ++opened;
+        else if (opcode == QLatin1String("DecrJumpZero") || opcode == QLatin1String("IfPos"))
+            ++limits;
+        else if (!stepping.contains(opcode))
+            plain = false;
+    }
+    // The one LIMIT and OFFSET of the statement's own, over the table and its index.
+    bool holds() const { return plain && opened <= 2 && limits <= 2; }
+    bool plain = true;
+    int opened = 0;
+    int limits = 0;
+};
+
 class PlanSink : public RowSink {
 public:
     void begin(const std::vector<ColumnInfo>&) override {}
@@ -215,13 +248,13 @@ const std::vector<int>& DataSetFetcher::keyColumns()
 void DataSetFetcher::setOrder(const QString& orderBy)
 {
     orderBy_ = orderBy;
-    keyState_ = backwardState_ = Key::Unknown;
+    keyState_ = backwardState_ = tableState_ = Key::Unknown;
 }
 
 void DataSetFetcher::setColumns(std::vector<ColumnInfo> columns)
 {
     columns_ = std::move(columns);
-    keyState_ = backwardState_ = Key::Unknown;
+    keyState_ = backwardState_ = tableState_ = Key::Unknown;
 }
 
 std::string DataSetFetcher::orderedText() const
@@ -320,15 +353,14 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
     Parameters rows = parameters_;
     std::vector<std::vector<Value>> keys;
     RowReader reader([&keys](const Row& row) { keys.push_back(row.values()); });
-    if (count_ > 0 && offset > count_ / 2 && offset < count_ && readsKeysBackwards()) {
+    const bool fromTable = readsKeysFromTable();
+    if (count_ > 0 && offset > count_ / 2 && offset < count_ && (fromTable || readsKeysBackwards())) {
         rows.set(offsetName, Value(count_ - 1 - offset));
-        connection_.executeSqlite(backwardKeysText(), &rows, &reader);
+        connection_.executeSqlite(fromTable ? tableKeysText(true) : backwardKeysText(), &rows, &reader);
         std::reverse(keys.begin(), keys.end());
     } else {
         rows.set(offsetName, Value(offset - 1));
-        connection_.executeSqlite("SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText()
-                                      + ") LIMIT 2 OFFSET :" + offsetName.toStdString(),
-                                  &rows, &reader);
+        connection_.executeSqlite(fromTable ? tableKeysText(false) : forwardKeysText(), &rows, &reader);
     }
     if (keys.size() != 2)
         return {};
@@ -339,6 +371,58 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
         another = another || keysDiffer(keys[0][i], keys[1][i]);
     }
     return another ? keys[1] : std::vector<Value>{};
+}
+
+std::string DataSetFetcher::forwardKeysText() const
+{
+    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText() + ") LIMIT 2 OFFSET :"
+           + offsetName.toStdString();
+}
+
+std::string DataSetFetcher::tableKeysText(bool backwards) const
+{
+    QStringList columns, order;
+    for (const int c : keyColumns_) {
+        const QString column = quotedResultColumn(columns_[static_cast<std::size_t>(c)].origin);
+        columns << column;
+        order << (backwards ? column + QStringLiteral(" DESC") : column);
+    }
+    const ColumnInfo& first = columns_[static_cast<std::size_t>(keyColumns_.front())];
+    return "SELECT " + columns.join(QLatin1Char(',')).toStdString() + " FROM "
+           + (quotedResultColumn(first.database) + QLatin1Char('.') + quotedResultColumn(first.table)).toStdString()
+           + " ORDER BY " + order.join(QLatin1Char(',')).toStdString() + " LIMIT 2 OFFSET :" + offsetName.toStdString();
+}
+
+bool DataSetFetcher::readsKeysFromTable()
+{
+    if (tableState_ == Key::Unknown) {
+        tableState_ = Key::None;
+        if (keyColumns_.empty())
+            return false;
+        const ColumnInfo& first = columns_[static_cast<std::size_t>(keyColumns_.front())];
+        for (const int c : keyColumns_) {
+            const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
+            if (column.origin.isEmpty() || column.table.isEmpty() || column.database.isEmpty()
+                || column.table.compare(first.table, Qt::CaseInsensitive) != 0
+                || column.database.compare(first.database, Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        // The result's keys are read by a program that opens that table and
+        // one index and tests no row: every row of the table is a row of the
+        // result, once, in the index's order (outer joins SQLite left out
+        // as they add nothing). The table's keys then read the same.
+        Parameters plan = parameters_;
+        plan.set(offsetName, Value(std::int64_t(0)));
+        PlainScanSink scan;
+        try {
+            connection_.executeSqlite("EXPLAIN " + forwardKeysText(), &plan, &scan);
+        } catch (const Error&) {
+            return false;
+        }
+        if (scan.holds() && !planSorts(tableKeysText(false), plan) && !planSorts(tableKeysText(true), plan))
+            tableState_ = Key::Found;
+    }
+    return tableState_ == Key::Found;
 }
 
 std::string DataSetFetcher::backwardKeysText() const

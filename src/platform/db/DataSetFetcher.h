@@ -7,8 +7,9 @@
 // no lock is held while the list is only shown. When the rows are ordered by
 // result columns, ascending, through an index, a window far down is found by
 // its first row's key instead: the key is read from the key columns alone
-// (which SQLite steps over in the index without the other tables) and the
-// window is the rows from that key on. The number of rows and the
+// (which SQLite steps over in the index without the other tables; where the
+// rows are the ordered table's rows one for one, over that table's index
+// without the table) and the window is the rows from that key on. The number of rows and the
 // sums over all rows come from one aggregate query over the same SELECT; an
 // order asked for by the user is given to SQLite when an index can deliver it.
 
@@ -82,10 +83,17 @@ private:
     // The key of row `offset`, when the row before it has another one; empty otherwise.
     std::vector<Value> keyAt(std::int64_t offset);
     std::string keyedText() const;
+    std::string forwardKeysText() const;   // the keys from the result's start on (LIMIT 2 OFFSET)
     // The keys from the result's end backwards (LIMIT 2 OFFSET from the end),
     // and whether an index delivers them so (decided once).
     std::string backwardKeysText() const;
     bool readsKeysBackwards();
+    // The keys of the order's table alone, forwards or backwards (LIMIT 2
+    // OFFSET), when the result's rows are that table's rows one for one
+    // (decided once): SQLite then steps over the key's index without the
+    // table, which the result's other columns would make it read.
+    std::string tableKeysText(bool backwards) const;
+    bool readsKeysFromTable();
     std::string wholeText() const;   // the result in any order, for aggregates
     // What an aggregate reads the result's rows from, of which it needs `columns`.
     std::string aggregatedText(const std::string& columns) const;
@@ -98,7 +106,8 @@ private:
     QString orderBy_;
     std::int64_t count_ = -1;                 // rows of the result; -1 until counted
     std::vector<ColumnInfo> columns_;
-    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown, backwardState_ = Key::Unknown;
+    enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown, backwardState_ = Key::Unknown,
+                                                           tableState_ = Key::Unknown;
     QStringList key_;                         // the quoted result columns of the order
     std::vector<int> keyColumns_;             // and their numbers
 };

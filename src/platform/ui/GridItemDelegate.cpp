@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QPainter>
+#include <QTextLayout>
+#include <optional>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -50,12 +53,76 @@ QRect centredCheckRect(const QStyleOptionViewItem& option)
     return QStyle::alignedRect(option.direction, Qt::AlignCenter, size, option.rect);
 }
 
+// A cell of one line of text that fits, without icon or check box, is drawn
+// as the style draws it but with its text laid out once: the style lays the
+// same text out again for each rectangle it works out, for eliding it and
+// for drawing it, which is most of the time a screen of the grid takes. A
+// cell whose text needs eliding, or anything else, is left to the style.
+bool paintTextCell(QPainter* painter, const QStyleOptionViewItem& cell)
+{
+    constexpr auto decorated = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
+                               | QStyleOptionViewItem::WrapText;
+    if ((cell.features & decorated) || (cell.state & QStyle::State_Editing))
+        return false;
+    for (const QChar c : cell.text)
+        if (c == u'\n' || c == QChar::LineSeparator)
+            return false;
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = cell.rect.adjusted(margin, 0, -margin, 0);
+    QTextLayout layout(cell.text, cell.font);
+    layout.setCacheEnabled(true);   // the glyphs shaped for the width are the ones drawn
+    std::optional<QTextLine> line;
+    if (!cell.text.isEmpty()) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(cell.direction);
+        option.setAlignment(QStyle::visualAlignment(cell.direction, cell.displayAlignment));
+        layout.setTextOption(option);
+        layout.beginLayout();
+        line = layout.createLine();
+        line->setLineWidth(textRect.width());
+        layout.endLayout();
+        if (line->naturalTextWidth() > textRect.width())
+            return false;   // elided by the style
+    }
+    painter->save();
+    painter->setClipRect(cell.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, widget);
+    QPalette::ColorGroup group = cell.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(cell.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    if (line) {
+        painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                        : QPalette::Text));
+        const QRect lineRect = QStyle::alignedRect(cell.direction, cell.displayAlignment & Qt::AlignVertical_Mask,
+                                                   QSize(textRect.width(), int(line->height())), textRect);
+        layout.draw(painter, QPointF(textRect.x(), lineRect.top()));
+    }
+    if (cell.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(cell);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor =
+            cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
+    painter->restore();
+    return true;
+}
+
 } // namespace
 
 void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!isCheckBoxCell(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        if (!paintTextCell(painter, cell)) {
+            const QWidget* widget = cell.widget;
+            (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        }
         return;
     }
     QStyleOptionViewItem cell(option);

@@ -250,3 +250,33 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
         EXPECT_LE(set->rowsHeld(), windowRows);
     }
 }
+
+// The keys of a window far down come from the ordered table alone only when
+// the list's rows are that table's rows one for one: a filter, a first few
+// rows, a join that repeats rows and an outer join that adds nothing each
+// give the rows a whole read has there, at either end and in the middle.
+TEST_F(DataSetWindow, AFilteredOrJoinedListGivesTheRowsOfAWholeRead)
+{
+    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
+    const char* queries[] = {
+        "Select GoodsNo, GoodsName, Memo From JBGoods Where Memo <> '批3' Order By GoodsNo",
+        "Select Top 2000 GoodsNo, GoodsName From JBGoods Order By GoodsNo",
+        "Select g.GoodsNo, t.GoodsNo As Other From JBGoods g Join JBGoods t On t.Model = g.Model Order By g.GoodsNo",
+        "Select g.GoodsNo, g.GoodsName, t.GoodsName As Other From JBGoods g Left Join JBGoods t On t.GoodsNo = g.GoodsCode"
+        " Order By g.GoodsNo",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const QString text = QString::fromUtf8(sql);
+        const auto read = testing_support::openReadOnly(account.connection(), text);
+        const int n = read->recordCount();
+        auto set = list(db::LockType::ReadOnly, text);
+        ASSERT_EQ(set->recordCount(), n);
+        for (const int row : {n / 2, n - 1, n / 2 + 1, n * 3 / 4, n / 3, n - 2 * windowRows, 1})
+            expectRowAsRead(*set, row, read.get());
+        set->last();
+        expectRowAsRead(*set, n - 1, read.get());
+        EXPECT_TRUE(set->hasMoreRows());
+        EXPECT_LE(set->rowsHeld(), windowRows);
+    }
+}

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QProgressDialog>
 #include <QLabel>
@@ -585,6 +586,30 @@ TEST(GridLook, ACheckBoxSitsInTheMiddleOfItsCellAndToggles)
     EXPECT_FALSE(ds->fieldByName("Done").asBoolean()) << "the left edge holds no box";
     click(cell.center());
     EXPECT_TRUE(ds->fieldByName("Done").asBoolean());
+}
+
+// The grid draws a cell of text itself, laid out once: it looks as the
+// style draws it, in the current row and the others, on alternating
+// backgrounds, Chinese and right-aligned numbers alike.
+TEST(GridLook, CellsOfTextLookAsTheStyleDrawsThem)
+{
+    auto ds = makeDataSet({{"003", "六角螺栓 M8x30 不锈钢", 5, 1.25}, {"001", "Nut", -2, 10.5}, {"002", "", 7, 3.0},
+                           {"004", "垫圈", 1, 0.75}});
+    DataGrid grid;
+    grid.resize(420, 200);
+    grid.setAlternatingRowColors(true);
+    grid.setDataSet(ds.get());
+    grid.setColumns({column("Code", "编号", 60), column("Name", "名称", 70), column("Qty", "数量", 60),
+                     column("Amount", "金额", 80)});
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    ds->setRecNo(2);
+    QApplication::processEvents();
+    const QImage drawn = grid.grab().toImage();
+    grid.setItemDelegate(new QStyledItemDelegate(&grid));
+    EXPECT_TRUE(drawn == grid.grab().toImage());
+    testing_support::saveScreenshot(&grid, QStringLiteral("grid-cells"));
 }
 
 TEST(GridLook, ADateTimeColumnWithoutWidthShowsTheWholeTime)
