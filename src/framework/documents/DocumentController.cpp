@@ -313,7 +313,7 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
 
 void DocumentController::reloadDocument()
 {
-    if (MainSql.isEmpty() || MainKeyField.isEmpty())
+    if (MainSql.isEmpty() || MainKeyField.isEmpty() || shownAsStored_)
         return;
     openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
 }
@@ -410,6 +410,7 @@ void DocumentController::applyEditMode(int mode)
 
 void DocumentController::newDocument()
 {
+    db::Connection::OneLook once(connection());
     if (dtsMain->isOpen())
         common::DeleteAllRows(*dtsMain);
     for (int i = 0; i < detailCount(); ++i) {
@@ -515,6 +516,7 @@ void DocumentController::refuse(QString& errorText, const QString& text)
 
 bool DocumentController::saveAction()
 {
+    db::Connection::OneLook once(connection());
     hideStamps();
     QString errorText;
     const auto verb = [this] { return EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增["); };
@@ -732,6 +734,7 @@ void DocumentController::deleteAction()
 {
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("删除改但不能恢复，确认要删除该单吗？")) != ui::Answer::Yes)
         return;
+    db::Connection::OneLook once(connection());
     const QString caption = hooks_.documentCaption();
     const QString number = masterOrderNo();
     try {
@@ -755,6 +758,7 @@ void DocumentController::deleteAction()
 bool DocumentController::runStatusAction(const QString& word, LoggedFrame frame,
                                          const std::function<void(QString&)>& hook, bool checkStampOnSuccess)
 {
+    db::Connection::OneLook once(connection());
     QString errorText;
     SuccessLog success(*this, frame,
                        [this, word](const QString& number) {
@@ -883,7 +887,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
     };
     const QStringList shownBefore = shown();
     CurrentOrderNo = number;
+    // A window that shows its stored rows as they stand (as after its save)
+    // keeps them: reading them back would give the same.
+    shownAsStored_ = shownBefore == before;
     hooks_.ReloadDocument();
+    shownAsStored_ = false;
     if (!hasMasterRow() || shown() != shownBefore) {
         refuse(errorText, changed);
         return;
