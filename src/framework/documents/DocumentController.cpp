@@ -918,8 +918,10 @@ void DocumentController::RunAuditFrame(QString& errorText)
         showSaveError(e);
         errorText = messageOf(e);
     }
-    blankLinesHidden.showAll();
+    // Read again while the lines' controls still wait, so that the grids
+    // are laid out once, when they show every line.
     hooks_.ReloadDocument();
+    blankLinesHidden.showAll();
 }
 
 void DocumentController::RunUnauditFrame(QString& errorText)
@@ -958,8 +960,10 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         showSaveError(e);
         errorText = messageOf(e);
     }
-    blankLinesHidden.showAll();
+    // Read again while the lines' controls still wait, so that the grids
+    // are laid out once, when they show every line.
     hooks_.ReloadDocument();
+    blankLinesHidden.showAll();
 }
 
 void DocumentController::RunReverseFrame(QString& errorText)
