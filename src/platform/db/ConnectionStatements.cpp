@@ -164,6 +164,7 @@ void Connection::Impl::finalizeStatements()
     ++statementUses;   // what was looked up before is gone (see executeEach)
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;
+    msdbLooked = false;   // a handle opened again looks again
 }
 
 bool Connection::Impl::anyStatementRunning() const
