@@ -343,7 +343,7 @@ void DocumentController::openMaster(const QString& sql, const QString& orderNo)
 
 void DocumentController::reloadDocument()
 {
-    if (MainSql.isEmpty() || MainKeyField.isEmpty())
+    if (MainSql.isEmpty() || MainKeyField.isEmpty() || shownAsStored_)
         return;
     openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
 }
@@ -440,6 +440,7 @@ void DocumentController::applyEditMode(int mode)
 
 void DocumentController::newDocument()
 {
+    db::Connection::OneLook once(connection());
     if (dtsMain->isOpen())
         common::DeleteAllRows(*dtsMain);
     for (int i = 0; i < detailCount(); ++i) {
@@ -545,6 +546,7 @@ void DocumentController::refuse(QString& errorText, const QString& text)
 
 bool DocumentController::saveAction()
 {
+    db::Connection::OneLook once(connection());
     hideStamps();
     QString errorText;
     const auto verb = [this] { return EditMode == EditingMode ? QStringLiteral("修改[") : QStringLiteral("新增["); };
@@ -762,6 +764,7 @@ void DocumentController::deleteAction()
 {
     if (ui::ask(QStringLiteral("提示"), QStringLiteral("删除改但不能恢复，确认要删除该单吗？")) != ui::Answer::Yes)
         return;
+    db::Connection::OneLook once(connection());
     const QString caption = hooks_.documentCaption();
     const QString number = masterOrderNo();
     try {
@@ -785,6 +788,7 @@ void DocumentController::deleteAction()
 bool DocumentController::runStatusAction(const QString& word, LoggedFrame frame,
                                          const std::function<void(QString&)>& hook, bool checkStampOnSuccess)
 {
+    db::Connection::OneLook once(connection());
     QString errorText;
     SuccessLog success(*this, frame,
                        [this, word](const QString& number) {
@@ -913,7 +917,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
     };
     const QStringList shownBefore = shown();
     CurrentOrderNo = number;
+    // A window that shows its stored rows as they stand (as after its save)
+    // keeps them: reading them back would give the same.
+    shownAsStored_ = shownBefore == before;
     hooks_.ReloadDocument();
+    shownAsStored_ = false;
     if (!hasMasterRow() || shown() != shownBefore) {
         refuse(errorText, changed);
         return;
@@ -940,8 +948,10 @@ void DocumentController::RunAuditFrame(QString& errorText)
         showSaveError(e);
         errorText = messageOf(e);
     }
-    blankLinesHidden.showAll();
+    // Read again while the lines' controls still wait, so that the grids
+    // are laid out once, when they show every line.
     hooks_.ReloadDocument();
+    blankLinesHidden.showAll();
 }
 
 void DocumentController::RunUnauditFrame(QString& errorText)
@@ -980,8 +990,10 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         showSaveError(e);
         errorText = messageOf(e);
     }
-    blankLinesHidden.showAll();
+    // Read again while the lines' controls still wait, so that the grids
+    // are laid out once, when they show every line.
     hooks_.ReloadDocument();
+    blankLinesHidden.showAll();
 }
 
 void DocumentController::RunReverseFrame(QString& errorText)

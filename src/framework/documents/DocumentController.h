@@ -320,6 +320,8 @@ private:
     std::array<bool, static_cast<int>(DocumentAction::Count)> enabled_{};
     std::array<int, static_cast<int>(DocumentAction::Count)> tags_{};
     Stamps stamps_;
+    // The audit found the window showing its stored rows: its reload keeps them.
+    bool shownAsStored_ = false;
 };
 
 } // namespace framework

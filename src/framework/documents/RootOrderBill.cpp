@@ -13,6 +13,7 @@
 #include "masterdata/lookups/SelectMutilEmploy.h"
 #include "masterdata/lookups/SelectUnit.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "platform/print/ReportExpression.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -517,6 +518,7 @@ void TfrmRootOrderBill::applyTypedField(db::Field field, const QStringList& deta
     const std::optional<LineField> typed = lineFieldOfColumn(field.name());
     if (!typed)
         return;
+    db::Connection::OneLook once(connection());
     FieldHandlers::Detached quiet(handlers(), detached);
     const LineFigures before = readLineFigures(lines());
     applyLineEdit(before, applyEdit(before, *typed, field.asFloat(), currentLineRules()));
@@ -591,12 +593,23 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
         qs("Select a.GoodsNo,a.BarCode   From JBGoodsBarCode a    Left Join JBGoods b On a.GoodsNo=b.GoodsNo  Where b.StopFlag=0 And ")
             + condition + qs(" And a.BarCode=:Text"),
     };
-    for (const QString& sql : queries) {
-        db::DataSet query(&connection());
-        openQuery(query, sql, qs("Text"), text);
-        if (!query.isEmpty()) {
-            FillGoodsLine(query.field(0).asString(), query.field(1).asString());
-            return;
+    {
+        db::Connection::OneLook once(connection());
+        for (const QString& sql : queries) {
+            db::Parameters params;
+            params.set(qs("Text"), text);
+            std::optional<std::pair<QString, QString>> found;
+            db::forEachRow(
+                connection(), sql,
+                [&](const db::Row& row) {
+                    if (!found)
+                        found.emplace(row.toString(0), row.toString(1));
+                },
+                &params);
+            if (found) {
+                FillGoodsLine(found->first, found->second);
+                return;
+            }
         }
     }
     // None: the goods picker; each goods chosen arrives as a message.
@@ -610,17 +623,21 @@ void TfrmRootOrderBill::ResolveGoods(db::Field field)
 
 void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& barCode)
 {
+    db::Connection::OneLook once(connection());
     FieldHandlers::Detached quiet(handlers(), {qs("GoodsCode"), qs("GoodsName"), qs("Unit")});
-    db::DataSet goods(&connection());
     // The goods' columns the line takes, not the whole goods row.
-    openQuery(goods,
-              qs("Select GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
-                 "ProduceArea,ProduceName,CostPrice,CGQtyCheck,XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay "
-                 "From JBGoods Where GoodsNo=:goodsNo"),
-              qs("goodsNo"), goodsNo);
+    db::Parameters params;
+    params.set(qs("goodsNo"), goodsNo);
+    const std::optional<db::Result> read =
+        db::query(connection(),
+                  qs("Select GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,SmallUnit,SmallUnitQty,BigUnit,BigUnitQty,"
+                     "ProduceArea,ProduceName,CostPrice,CGQtyCheck,XSQtyCheck,SCQtyCheck,WWQtyCheck,IsLotLotNo,ValiDay "
+                     "From JBGoods Where GoodsNo=:goodsNo"),
+                  &params);
+    const auto goods = [&](const QString& name) { return read->value(0, name); };
     db::DataSet& line = lines();
     ui::beginEditing(line);
-    if (goods.isEmpty()) {
+    if (!read || read->rows.empty()) {
         clearIf(line, qs("GoodsNo"));
         clearIf(line, qs("GoodsCode"));
         for (const char* name : {"GoodsName", "Model", "BaseUnit"})
@@ -628,13 +645,13 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
         return;
     }
     for (const char* name : {"GoodsNo", "GoodsCode", "GoodsName"})
-        setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
-    setIf(line, qs("BarCode"), barCode.isEmpty() ? valueOf(goods, qs("BarCode")) : db::Value(barCode));
+        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    setIf(line, qs("BarCode"), barCode.isEmpty() ? goods(qs("BarCode")) : db::Value(barCode));
     for (const char* name : {"Model", "BaseUnit", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "ProduceArea", "ProduceName"})
-        setIf(line, QString::fromLatin1(name), valueOf(goods, QString::fromLatin1(name)));
-    setIf(line, qs("CKPrice"), valueOf(goods, qs("CostPrice")));
+        setIf(line, QString::fromLatin1(name), goods(QString::fromLatin1(name)));
+    setIf(line, qs("CKPrice"), goods(qs("CostPrice")));
     if (hasField(line, qs("Unit"))) {
-        const QString base = valueOf(goods, qs("BaseUnit")).toString();
+        const QString base = goods(qs("BaseUnit")).toString();
         setIf(line, qs("Unit"), base);
         setIf(line, qs("UnitRate"), 1);
         setIf(line, qs("MixUnit"), QStringLiteral("1") + base);
@@ -643,10 +660,10 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
         if (billSetup_.goodsAndProcessLinesOnly || !hasField(line, column))
             continue;
         setIf(line, qs("QtyCheckOK"), 1);
-        const db::Field kind = goods.findField(column);
-        if (!kind.isValid() || kind.isNull())
+        const db::Value kind = goods(column);
+        if (kind.isNull())
             continue;
-        const qint64 code = kind.asInteger();
+        const qint64 code = kind.toInt();
         if (code < 0 || code > 2)
             continue;
         setIf(line, column, InspectionWords[int(code)]);
@@ -654,8 +671,8 @@ void TfrmRootOrderBill::FillGoodsLine(const QString& goodsNo, const QString& bar
             setIf(line, qs("QtyCheckOK"), 0);
     }
     if (!billSetup_.goodsAndProcessLinesOnly) {
-        setIf(line, qs("IsLotLotNo"), valueOf(goods, qs("IsLotLotNo")));
-        setIf(line, qs("ValiDay"), valueOf(goods, qs("ValiDay")));
+        setIf(line, qs("IsLotLotNo"), goods(qs("IsLotLotNo")));
+        setIf(line, qs("ValiDay"), goods(qs("ValiDay")));
     }
     // Through the arithmetic, once per write.
     setIf(line, qs("UnitQuantity"), 1);

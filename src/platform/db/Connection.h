@@ -148,6 +148,22 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+
+    // One action of a user (a typed cell, a button): within it, outside a
+    // transaction, whether another program changed the column types of a
+    // database or ended this session is read at the first statement, not
+    // before every statement. A transaction begun or ended in it reads them
+    // again, and the ending of a session still stops its next commit.
+    // Scopes nest; the outermost one ends the action.
+    class OneLook {
+    public:
+        explicit OneLook(Connection& connection);
+        ~OneLook();
+        OneLook(const OneLook&) = delete;
+        OneLook& operator=(const OneLook&) = delete;
+    private:
+        Connection& connection_;
+    };
     // A savepoint of the open transaction, for the layer's procedures.
     enum class SavepointAction : std::uint8_t { Set, Release, RollBack };
     void savepoint(SavepointAction action, const char* name);

@@ -85,6 +85,16 @@ struct Connection::Impl {
     std::int64_t msdbVersion = -1;
     sqlite3_stmt* dataVersionStatement = nullptr;
     bool checkingCommit = false;
+    // Open Connection::OneLook scopes, and whether MSDB's version was read in
+    // the one open since the last transaction began or ended.
+    int oneLooks = 0;
+    bool msdbLooked = false;
+    // A transaction begun or ended: the next statement looks again.
+    void lookAgain()
+    {
+        msdbLooked = false;
+        catalogue.lookAgain();
+    }
     // The server ended the open transaction itself (deadlock victim): the
     // caller's RollbackTrans that follows is quiet.
     bool rolledBackByServer = false;

@@ -171,6 +171,7 @@ void Connection::Impl::finalizeStatements()
     ++statementsDropped;
     sqlite3_finalize(dataVersionStatement);
     dataVersionStatement = nullptr;
+    msdbLooked = false;   // a handle opened again looks again
 }
 
 bool Connection::Impl::anyStatementRunning() const

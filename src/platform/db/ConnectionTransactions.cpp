@@ -29,6 +29,8 @@ void Connection::Impl::checkKilled()
         failKilled();   // the session watcher saw it first (and rolled back)
     if (!spid || (!sqlite3_get_autocommit(handle) && !checkingCommit))
         return;
+    if (oneLooks > 0 && msdbLooked && !checkingCommit)
+        return;   // read once in this action
     if (!dataVersionStatement) {
         const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(msdbSchema()).toUtf8();
         if (sqlite3_prepare_v2(handle, sql.constData(), -1, &dataVersionStatement, nullptr) != SQLITE_OK)
@@ -38,8 +40,10 @@ void Connection::Impl::checkKilled()
     if (sqlite3_step(dataVersionStatement) == SQLITE_ROW)
         version = sqlite3_column_int64(dataVersionStatement, 0);
     sqlite3_reset(dataVersionStatement);
-    if (version == msdbVersion)
+    if (version == msdbVersion) {
+        msdbLooked = oneLooks > 0;
         return;
+    }
     bool killed = false;
     try {
         killed = SessionRegistry::isKilled(handle, msdbSchema(), spid);
@@ -49,6 +53,20 @@ void Connection::Impl::checkKilled()
     msdbVersion = version;
     if (killed)
         failKilled();
+    msdbLooked = oneLooks > 0;
+}
+
+Connection::OneLook::OneLook(Connection& connection) : connection_(connection)
+{
+    ++connection_.d->oneLooks;
+    connection_.d->catalogue.beginBatch();
+}
+
+Connection::OneLook::~OneLook()
+{
+    connection_.d->catalogue.endBatch();
+    if (--connection_.d->oneLooks == 0)
+        connection_.d->msdbLooked = false;
 }
 
 // A call that failed because the session was killed meanwhile (its
@@ -171,6 +189,7 @@ void Connection::beginTrans()
         // the current database's write lock only; MSDB's is taken when the
         // transaction first touches MSDB (lockMsdbForTransaction).
         d->reportingKill([&] { beginWriting(d->handle, QStringLiteral("main.__columns")); });
+        d->lookAgain();
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
@@ -202,6 +221,7 @@ void Connection::commitTrans()
         }
         d->checkingCommit = false;
         d->reportingKill([&] { execSql(d->handle, QStringLiteral("COMMIT")); });
+        d->lookAgain();
         const QStringList drops = std::exchange(d->pendingDrops, {});
         for (const QString& database : drops)
             DatabaseFiles::drop(*d->server, database);
@@ -233,6 +253,7 @@ void Connection::rollbackTrans()
         d->pendingDrops.clear();
         execSql(d->handle, QStringLiteral("ROLLBACK"));
         d->catalogue.dropCache();   // columns read inside the transaction may be undone
+        d->lookAgain();
     } catch (const Error& e) {
         d->errors << e.message();
         throw;

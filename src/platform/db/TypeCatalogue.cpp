@@ -523,6 +523,11 @@ void TypeCatalogue::endBatch() const
 {
     if (--batches_ > 0)
         return;
+    lookAgain();
+}
+
+void TypeCatalogue::lookAgain() const
+{
     for (SchemaCache& cache : caches_)
         cache.checkedInBatch = false;
 }

@@ -58,6 +58,9 @@ public:
     // Within a batch, each schema's data version is read once.
     void beginBatch() const override { ++batches_; }
     void endBatch() const override;
+    // Within a batch, the next read of each schema reads its version again
+    // (a transaction began or ended in it).
+    void lookAgain() const;
     // The same for a table by SQLite schema ("main", "MSDB", "temp") and name.
     std::vector<tsql::CatalogColumn> columnsIn(const QString& schema, const QString& table) const;
     std::shared_ptr<const tsql::CatalogTable> tableIn(const QString& schema, const QString& table) const;

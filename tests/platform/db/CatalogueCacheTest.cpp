@@ -94,5 +94,31 @@ TEST_F(DbFixture, WideTableColumnsAreFoundByNameInAnyCase)
                              "[CODE] varchar(20))"));
 }
 
+// Within one action of a user the connection asks once whether another
+// changed the column types; a transaction begun or ended in it, and the
+// next action, ask again.
+TEST_F(DbFixture, OneActionLooksForAnotherConnectionsChangesAgainAtItsTransactions)
+{
+    auto mine = connect();
+    auto other = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    const auto stored = [&](const char* goods) {
+        mine->execute(QStringLiteral("insert into Price values('%1', 1.23456)").arg(QLatin1String(goods)));
+        return scalar(*mine, QStringLiteral("select P from Price where GoodsNo='%1'").arg(QLatin1String(goods))).toDouble();
+    };
+    {
+        db::Connection::OneLook once(*mine);
+        EXPECT_DOUBLE_EQ(stored("G1"), 1.23);
+        other->execute("alter table Price alter column P numeric(18,4)");
+        mine->beginTrans();
+        EXPECT_DOUBLE_EQ(stored("G2"), 1.2346) << "the transaction begun in the action";
+        mine->commitTrans();
+        other->execute("alter table Price alter column P numeric(18,1)");
+        EXPECT_DOUBLE_EQ(stored("G3"), 1.2) << "after the action's commit";
+    }
+    other->execute("alter table Price alter column P numeric(18,3)");
+    EXPECT_DOUBLE_EQ(stored("G4"), 1.235) << "the next action";
+}
+
 } // namespace
 } // namespace dbtest

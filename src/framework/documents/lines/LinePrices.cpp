@@ -221,12 +221,26 @@ std::optional<GoodsUnits> ReadGoodsUnits(db::Connection& connection, const QStri
 
 LineRules ReadLineRules(db::Connection& connection, const LineDocumentRules& document, const QString& goodsNo)
 {
+    // The units, the discount flag and the highest purchase price of the
+    // goods in one read.
     LineRules rules;
     rules.document = document;
-    rules.units = ReadGoodsUnits(connection, goodsNo);
-    rules.discountable = !common::GetGoodsFlag(connection, goodsNo, 2);
-    if (rules.document.warnsAboveHighestPrice)
-        rules.maxBuyPrice = common::GetGoodsPrice(connection, QString(), goodsNo, common::HighestPurchasePriceKind);
+    db::Parameters params;
+    params.set(QStringLiteral("GoodsNo"), goodsNo);
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select BaseUnit,SmallUnit,BigUnit,SmallUnitQty,BigUnitQty,SUBRefPRice,SUSRefPrice,BUBRefPRice,"
+                       "BUSRefPrice,DiscountFlag,MaxBPrice From JBGoods Where GoodsNo=:GoodsNo"),
+        [&](const db::Row& row) {
+            if (rules.units)
+                return;
+            rules.units = GoodsUnits{row.toString(0), row.toString(1), row.toString(2), row.toDouble(3), row.toDouble(4),
+                                     row.toDouble(5), row.toDouble(6), row.toDouble(7), row.toDouble(8)};
+            rules.discountable = row.toInt(9) != 1;
+            if (rules.document.warnsAboveHighestPrice)
+                rules.maxBuyPrice = row.toDouble(10);
+        },
+        &params);
     return rules;
 }
 
