@@ -309,6 +309,9 @@ void plainTrigramPicker(benchmark::State& state)
 void plainPgPickerFirstScreen(benchmark::State& state, db::Connection& layer, const char* table, const QByteArray& bound)
 {
     bench::PlainPg pg(layer);
+    // planned for each text, as the index needs: a generic plan of `LIKE $1`
+    // knows no pattern and scans
+    pg.exec("SET plan_cache_mode = force_custom_plan");
     const std::string sql = std::string("SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,"
                                         "a.BRefPrice,a.SRefPrice,a.StopFlag,b.GoodsTypeName,b.AutoCode FROM ")
                             + table + " a LEFT JOIN JBGoodsType b ON a.GoodsTypeNo=b.GoodsTypeNo WHERE a.StopFlag=0 AND "
