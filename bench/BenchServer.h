@@ -136,7 +136,7 @@ struct BenchServer {
                 msdb.execute(QStringLiteral("Create Database ") + database);
         } else {
             QDir().mkpath(folder);
-        auto server = db::Server::forName(folder);
+            auto server = db::Server::forName(folder);
             existed = server->databaseExists(database);
             if (!existed)
                 server->createDatabase(database);
