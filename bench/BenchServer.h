@@ -5,6 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Server.h"
+#include "PlainPostgres.h"
 #include "PlainStatements.h"
 
 #include <QDir>
@@ -50,8 +51,45 @@ inline QString keptFolder(const QString& name)
 // of the connection's database file) with it dropped from the operating
 // system's cache, so a first run reads an account another process wrote
 // from the disk. Returns whether an earlier process wrote it.
+//
+// On PostgreSQL the kept account is a database of the server
+// (korvex_bench_kept_<name>) that outlives the process: the first process
+// fills the connection's database and copies it there, every process then
+// opens a copy of it made anew (CREATE DATABASE … TEMPLATE) in place of its
+// own. The server's own cache cannot be dropped without being its
+// administrator on its machine: a first run there is a fresh process and a
+// fresh server session on an account another process wrote.
+inline bool keptPgDatabase(db::Connection& connection, const QString& name, const std::function<void()>& fill)
+{
+    const auto at = db::pg::networkedServer(db::ConnectionString::parse(connection.connectionString()).dataSource);
+    if (!at)
+        throw std::runtime_error("the connection is not on a PostgreSQL server");
+    const std::string kept = "korvex_bench_kept_" + QString(name).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    const std::string own = at->database.toStdString();
+    db::pg::ServerName server = *at;
+    server.database = QStringLiteral("postgres");
+    const bool existed = !db::pg::Session(server, QStringLiteral("sa"), QString())
+                              .execute("SELECT 1 FROM pg_database WHERE datname = $1", {QString::fromStdString(kept)})
+                              .rows.empty();
+    if (!existed)
+        fill();
+    connection.close();
+    if (!existed) {
+        const std::string part = kept + "_part";
+        onMaintenanceDatabase("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
+        onMaintenanceDatabase("CREATE DATABASE " + part + " TEMPLATE " + own);
+        onMaintenanceDatabase("ALTER DATABASE " + part + " RENAME TO " + kept);
+    }
+    onMaintenanceDatabase("DROP DATABASE " + own + " WITH (FORCE)");
+    onMaintenanceDatabase("CREATE DATABASE " + own + " TEMPLATE " + kept);
+    connection.open();
+    return existed;
+}
+
 inline bool keptDatabase(db::Connection& connection, const QString& name, const std::function<void()>& fill)
 {
+    if (connection.onPostgres())
+        return keptPgDatabase(connection, name, fill);
     const QString file = QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main"));
     const QString folder = keptFolder(name);
     const QString kept = folder + QStringLiteral("/database.db");
@@ -83,14 +121,26 @@ struct BenchServer {
 
     // A database in a temporary folder, or with `kept` in that folder, made
     // there unless an earlier process made it.
+    // On PostgreSQL (BENCH_BACKEND) the database is a schema of this
+    // process's database on the server, and `kept` is not used.
     explicit BenchServer(const QString& database, const QString& kept = QString())
-        : folder(kept.isEmpty() ? dir.path() : kept)
+        : folder(onPostgres() ? pgProcessDatabase().text() : kept.isEmpty() ? dir.path() : kept)
     {
-        QDir().mkpath(folder);
-        auto server = db::Server::forName(folder);
-        existed = server->databaseExists(database);
-        if (!existed)
-            server->createDatabase(database);
+        if (onPostgres()) {
+            db::Connection msdb;
+            msdb.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=MSDB;Data Source=")
+                                     + folder);
+            msdb.open();
+            existed = msdb.databaseExists(database);
+            if (!existed)
+                msdb.execute(QStringLiteral("Create Database ") + database);
+        } else {
+            QDir().mkpath(folder);
+            auto server = db::Server::forName(folder);
+            existed = server->databaseExists(database);
+            if (!existed)
+                server->createDatabase(database);
+        }
         connection.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=")
                                        + database + QStringLiteral(";Data Source=") + folder);
         connection.open();
@@ -102,7 +152,8 @@ struct BenchServer {
     void reopenCold(const QString& database)
     {
         connection.close();
-        evictFromPageCache(db::Server::forName(folder)->databaseFile(database));
+        if (!onPostgres())
+            evictFromPageCache(db::Server::forName(folder)->databaseFile(database));
         connection.open();
     }
 
@@ -110,7 +161,7 @@ struct BenchServer {
     void fillTable(const char* createSql, const char* insertSql, int rows,
                    const std::function<void(sqlite3_stmt*, int)>& bindRow)
     {
-        sqlite3* h = connection.handle();
+        sqlite3* h = sqliteHandle();
         check(sqlite3_exec(h, createSql, nullptr, nullptr, nullptr), h);
         insertRows(insertSql, rows, bindRow);
     }
@@ -118,8 +169,18 @@ struct BenchServer {
     // A table of the same columns as SQLite holds `table`, named `copy`,
     // without its triggers: the plain table a developer would write to.
     // With rows set, it starts with the table's rows.
+    // On PostgreSQL the copy is made LIKE the table, its defaults, identity
+    // and keys included.
     void plainCopy(const char* table, const char* copy, bool rows)
     {
+        if (onPostgres()) {
+            PlainPg plain(connection);
+            plain.exec(std::string("CREATE TABLE ") + copy + " (LIKE " + table
+                       + " INCLUDING DEFAULTS INCLUDING IDENTITY INCLUDING INDEXES)");
+            if (rows)
+                plain.exec(std::string("INSERT INTO ") + copy + " SELECT * FROM " + table);
+            return;
+        }
         sqlite3* h = connection.handle();
         sqlite3_stmt* st = nullptr;
         check(sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_schema WHERE type='table' AND name=?", -1, &st, nullptr), h);
@@ -140,7 +201,7 @@ struct BenchServer {
     // Inserts rows 1..rows in one transaction, straight through SQLite.
     void insertRows(const char* insertSql, int rows, const std::function<void(sqlite3_stmt*, int)>& bindRow)
     {
-        sqlite3* h = connection.handle();
+        sqlite3* h = sqliteHandle();
         check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
         sqlite3_stmt* s = nullptr;
         check(sqlite3_prepare_v2(h, insertSql, -1, &s, nullptr), h);
@@ -151,6 +212,15 @@ struct BenchServer {
         }
         sqlite3_finalize(s);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
+    }
+
+    // The SQLite handle of the connection; throws on PostgreSQL, where the
+    // program fills its tables otherwise.
+    sqlite3* sqliteHandle() const
+    {
+        if (sqlite3* h = connection.handle())
+            return h;
+        throw std::runtime_error("this benchmark fills its table through SQLite and does not run on PostgreSQL");
     }
 };
 
@@ -231,6 +301,7 @@ inline double residentBytes()
 // The benchmark program's main, once its Qt application exists.
 inline int runBenchmarks(int& argc, char** argv)
 {
+    chooseBackend();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -12,6 +12,7 @@
 // fonts and the style's drawings are loaded. The measured window's own caches
 // (templates, statements, rows, its texts' glyphs) are cold.
 
+#include "PlainPostgres.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Skin.h"
 #include "support/ScriptedDialogs.h"
@@ -86,6 +87,7 @@ inline int runGuiBenchmarks(int argc, char** argv, const std::function<void()>& 
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseBackend();
     ui::Application app(argc, argv);
     ui::applySkin(app);
     paintStartedProgram();

@@ -4,6 +4,10 @@
 // side inserts into a plain table of the same columns (declared in SQLite's
 // own types) through one prepared statement, its values formatted into a
 // stack buffer. Goal: at most 1.5x.
+//
+// On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: one
+// prepared INSERT whose runs are sent a thousand at a time in one message
+// (pipeline mode), the best a plain program does there.
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>
@@ -28,7 +32,15 @@ struct BenchServer : bench::BenchServer {
     void clear()
     {
         connection.execute("delete from Stock");
-        sqlite3_exec(connection.handle(), "DELETE FROM StockPlain", nullptr, nullptr, nullptr);
+        if (bench::onPostgres())
+            plain().exec("DELETE FROM StockPlain");
+        else
+            sqlite3_exec(connection.handle(), "DELETE FROM StockPlain", nullptr, nullptr, nullptr);
+    }
+    bench::PlainPg& plain()
+    {
+        static bench::PlainPg one(connection);
+        return one;
     }
 
     static BenchServer& instance()
@@ -104,8 +116,41 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_InsertPlainPgPipelined(benchmark::State& state)
+{
+    BenchServer& f = BenchServer::instance();
+    static bench::FirstRun first;
+    bench::PlainPg& pg = f.plain();
+    pg.prepare("insert", "INSERT INTO StockPlain(GoodsNo,StoreNo,Quantity,Price,Flag) VALUES($1,$2,$3,$4,$5)");
+    constexpr int perMessage = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.clear();
+        state.ResumeTiming();
+        first.start();
+        pg.sendText("BEGIN");
+        char goods[16], quantity[32];
+        for (int i = 0; i < kRows; ++i) {
+            std::snprintf(goods, sizeof goods, "G%d", i % 5000);
+            std::snprintf(quantity, sizeof quantity, "%.1f", i * 0.5);
+            pg.send("insert", {goods, "S1", quantity, "1.25", (i & 1) ? "1" : "0"});
+            if ((i + 1) % perMessage == 0)
+                pg.sync();
+        }
+        pg.sendText("COMMIT");
+        pg.sync();
+        first.stop();
+    }
+    first.report(state);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+const auto millisecondsOver2s = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->MinTime(2.0); };
 BENCHMARK(BM_InsertConnection)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_InsertRawSqlitePlainTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+[[maybe_unused]] const bool rawSqliteRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_InsertRawSqlitePlainTable", BM_InsertRawSqlitePlainTable, millisecondsOver2s);
+[[maybe_unused]] const bool plainPgRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_InsertPlainPgPipelined", BM_InsertPlainPgPipelined, millisecondsOver2s);
 
 } // namespace
 

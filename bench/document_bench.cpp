@@ -6,6 +6,11 @@
 // drawn in a transaction of its own as the save draws it, then the same rows
 // and columns written by SQLite statements prepared once, in one transaction.
 //
+// On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: the
+// number drawn by one UPDATE … RETURNING (a transaction of its own), then
+// the transaction's statements, master and lines, sent in one message
+// (pipeline mode) and read back at its end.
+//
 // The first benchmark of each pair runs once in a fresh process (nothing
 // translated or prepared yet); the others report the warm figure.
 
@@ -254,7 +259,66 @@ void rawInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * LineCount);
 }
 void BM_PlainInsert1000Lines(benchmark::State& state) { rawInsert(state); }
-BENCHMARK(BM_PlainInsert1000Lines)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainInsertRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainInsert1000Lines", BM_PlainInsert1000Lines,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
+
+bench::PlainPg& plainPg()
+{
+    static bench::PlainPg one(benchConnection());
+    return one;
+}
+
+void BM_PlainPgInsert1000Lines(benchmark::State& state)
+{
+    bench::PlainPg& pg = plainPg();
+    const QByteArray operatorName = common::CurrentUserName.toUtf8();
+    pg.prepare("take", "UPDATE JBBill SET BillLine=CASE WHEN BillDate>=$1 THEN COALESCE(BillLine,0)+1 ELSE 1 END, "
+                       "BillDate=CASE WHEN BillDate>=$1 THEN BillDate ELSE $1 END WHERE BillName=$2 "
+                       "RETURNING PreNo,BillLine,BillDate");
+    pg.prepare("master", "INSERT INTO TstOrder(OrderNo,OrderDate,Operator,Amount,Memo,CheckFlag,CheckMan,CheckDate,"
+                         "RedFlag,HasRed) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)");
+    pg.prepare("line", "INSERT INTO TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,"
+                       "Memo) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9)");
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearDocuments();
+        std::vector<PlainLine> lines;
+        lines.reserve(LineCount);
+        for (int i = 1; i <= LineCount; ++i)
+            lines.push_back({"G" + QByteArray::number(i), "C" + QByteArray::number(i),
+                             QStringLiteral("商品%1").arg(i).toUtf8(), i, double(i % 7 + 1), 2.5, (i % 7 + 1) * 2.5});
+        state.ResumeTiming();
+        const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toLatin1();
+        const std::vector<std::string> taken = pg.firstRow("take", {today.constData(), "TstOrder"});
+        const QByteArray number = QByteArray::fromStdString(taken.at(0)).trimmed()
+                                  + QByteArray::fromStdString(taken.at(2)).left(10).replace("-", "") + '-'
+                                  + QByteArray::fromStdString(taken.at(1)).rightJustified(4, '0');
+        double total = 0;
+        for (const PlainLine& line : lines)
+            total += line.amount;
+        char buffer[3][32];
+        pg.sendText("BEGIN");
+        std::snprintf(buffer[0], sizeof buffer[0], "%.2f", total);
+        pg.send("master", {number.constData(), "2024-03-05", operatorName.constData(), buffer[0], nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr});
+        for (const PlainLine& line : lines) {
+            char serial[16];
+            std::snprintf(serial, sizeof serial, "%d", line.serial);
+            std::snprintf(buffer[0], sizeof buffer[0], "%.4f", line.quantity);
+            std::snprintf(buffer[1], sizeof buffer[1], "%.4f", line.price);
+            std::snprintf(buffer[2], sizeof buffer[2], "%.2f", line.amount);
+            pg.send("line", {number.constData(), serial, line.goods.constData(), line.code.constData(),
+                             line.name.constData(), buffer[0], buffer[1], buffer[2], nullptr});
+        }
+        pg.sendText("COMMIT");
+        pg.sync();
+    }
+    state.SetItemsProcessed(state.iterations() * LineCount);
+}
+[[maybe_unused]] const bool plainPgInsertRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgInsert1000Lines", BM_PlainPgInsert1000Lines,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 // The fixture document of the tests: 30 lines, audited and reset each round.
 void auditDocument(benchmark::State& state)
@@ -301,7 +365,25 @@ void BM_PlainAuditUpdate(benchmark::State& state)
     }
     sqlite3_finalize(s);
 }
-BENCHMARK(BM_PlainAuditUpdate)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainAuditRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainAuditUpdate", BM_PlainAuditUpdate,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
+
+// The same update on PostgreSQL, in its transaction sent as one message.
+void BM_PlainPgAuditUpdate(benchmark::State& state)
+{
+    bench::PlainPg& pg = plainPg();
+    pg.prepare("audit", "UPDATE TstOrder SET CheckMan=$1, CheckDate=$2, CheckFlag=1 WHERE OrderNo=$3");
+    for (auto _ : state) {
+        pg.sendText("BEGIN");
+        pg.send("audit", {"op", "2024-03-05", "TS20240305-0001"});
+        pg.sendText("COMMIT");
+        pg.sync();
+    }
+}
+[[maybe_unused]] const bool plainPgAuditRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgAuditUpdate", BM_PlainPgAuditUpdate,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 } // namespace
 

@@ -3,7 +3,9 @@
 // rows opened, the grid laid out from the column rows, the entry line of the
 // user log written), the first time in the process and warm. The plain side
 // steps the same hand-written join straight through SQLite, all rows and
-// only a first screen's worth.
+// only a first screen's worth; on PostgreSQL (BENCH_BACKEND=postgres) the
+// same join through libpq, prepared once, all rows and a screen's worth
+// (LIMIT 40), every cell read as text.
 
 #include "GuiBenchMain.h"
 #include "forms/RootBaseInfo.h"
@@ -14,6 +16,7 @@
 #include "support/AccountFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "PlainStatements.h"
+#include "PlainPostgres.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -63,6 +66,14 @@ struct Account : bench::Held<Account> {
                              .arg(c[2][0] == '1' ? 0 : 1)
                              .arg(QString::fromLatin1(c[2])));
 
+        if (bench::onPostgres()) {
+            bench::PlainPg(account.connection())
+                .exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,SRefPrice,Memo) "
+                      "SELECT '1111'||lpad(r::text,6,'0'), 'G'||lpad(r::text,6,'0'), '不锈钢六角螺栓', '1111000'||(r%5+1), "
+                      "'M8x30-'||(r%97), '个', 0.35+r%7, 1.2+r%11, 'bench goods' FROM generate_series(1,"
+                      + std::to_string(rowCount) + ") r");
+            return;
+        }
         sqlite3* h = account.connection().handle();
         const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
         const QByteArray unit = QStringLiteral("个").toUtf8();
@@ -162,13 +173,56 @@ void BM_PlainSqliteAllRows(benchmark::State& state)
 {
     stepPlain(state, rowCount);
 }
-BENCHMARK(BM_PlainSqliteAllRows)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainAllRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainSqliteAllRows", BM_PlainSqliteAllRows,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 void BM_PlainSqliteFirstScreen(benchmark::State& state)
 {
     stepPlain(state, 40);
 }
-BENCHMARK(BM_PlainSqliteFirstScreen)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainFirstRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainSqliteFirstScreen", BM_PlainSqliteFirstScreen,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
+
+// The same join through libpq, prepared once, every cell read as text.
+void runPlainPg(benchmark::State& state, const char* name, const std::string& sql)
+{
+    static bench::PlainPg pg(Account::instance().account.connection());
+    pg.prepare(name, sql.c_str());
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(pg.handle(), name, 0, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+            break;
+        }
+        const int rows = PQntuples(r);
+        std::vector<QString> cells;
+        cells.reserve(std::size_t(rows) * 10);
+        for (int row = 0; row < rows; ++row)
+            for (int c = 0; c < 10; ++c)
+                cells.push_back(QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
+        PQclear(r);
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+
+void BM_PlainPgAllRows(benchmark::State& state)
+{
+    runPlainPg(state, "allRows", plainJoin);
+}
+[[maybe_unused]] const bool plainPgAllRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgAllRows", BM_PlainPgAllRows,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
+
+void BM_PlainPgFirstScreen(benchmark::State& state)
+{
+    runPlainPg(state, "firstScreen", std::string(plainJoin) + " LIMIT 40");
+}
+[[maybe_unused]] const bool plainPgFirstRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgFirstScreen", BM_PlainPgFirstScreen,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 } // namespace
 

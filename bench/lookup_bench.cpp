@@ -17,9 +17,17 @@
 // MATCH over the code and the name in an FTS5 trigram table (the account's
 // own: the same table such a program would make), and as SQLite's built-in
 // LIKE scanning the goods, the reference without an index.
+//
+// On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's, prepared
+// once: the lookup by code; the picker's search as a scan of lower-cased
+// LIKE (what the layer sends there), and through trigram (pg_trgm) indexes
+// over the lower-cased code and name, which a plain program there would
+// make: on a copy of the goods (JBGoodsPlain), so the layer's statement
+// does not find them.
 
 #include "BenchServer.h"
 #include "GuiBenchMain.h"
+#include "PlainPostgres.h"
 #include "masterdata/goods/GoodsLookup.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "platform/db/Connection.h"
@@ -52,10 +60,25 @@ void fillGoods(testing_support::AccountFixture& account, int rows)
     for (int t = 1; t <= 5; ++t)
         account.exec(QStringLiteral("Insert Into JBGoodsType(GoodsTypeNo,GoodsTypeCode,GoodsTypeName,ParentNo,AutoCode) "
                                     "Values('1111000%1','00%1','类别%1','0','1111000%1')").arg(t));
+    const int digits = rows > rowCount ? 7 : 6;
+    if (bench::onPostgres()) {
+        bench::PlainPg pg(account.connection());
+        const std::string width = std::to_string(digits);
+        pg.exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,GoodsTypeNo,Model,BaseUnit,BRefPrice,SRefPrice,BarCode,"
+                "StopFlag) SELECT '1111'||lpad(r::text," + width + ",'0'), 'G'||lpad(r::text," + width + ",'0'), "
+                "'不锈钢六角螺栓', '1111000'||(r%5+1), 'M8x30-'||(r%97), '个', 0.35+r%7, 1.2+r%11, "
+                "'690'||lpad(r::text,10,'0'), 0 FROM generate_series(1," + std::to_string(rows) + ") r");
+        pg.exec("CREATE TABLE JBGoodsPlain (LIKE JBGoods INCLUDING DEFAULTS INCLUDING INDEXES)");
+        pg.exec("INSERT INTO JBGoodsPlain SELECT * FROM JBGoods");
+        for (const char* column : {"GoodsCode", "GoodsName"})
+            pg.exec(std::string("CREATE INDEX ON JBGoodsPlain USING gin (lower(") + column
+                    + "::text COLLATE \"default\") gin_trgm_ops)");
+        pg.exec("ANALYZE");
+        return;
+    }
     sqlite3* h = account.connection().handle();
     const QByteArray name = QStringLiteral("不锈钢六角螺栓").toUtf8();
     const QByteArray unit = QStringLiteral("个").toUtf8();
-    const int digits = rows > rowCount ? 7 : 6;
     check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
     sqlite3_stmt* s = nullptr;
     check(sqlite3_prepare_v2(h,
@@ -155,7 +178,34 @@ void BM_PlainSqliteByCode(benchmark::State& state)
     }
     sqlite3_finalize(s);
 }
-BENCHMARK(BM_PlainSqliteByCode)->Unit(benchmark::kMillisecond);
+const auto milliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+[[maybe_unused]] const bool plainByCodeRegistered =
+    bench::registerOn(bench::Backend::Sqlite, "BM_PlainSqliteByCode", BM_PlainSqliteByCode, milliseconds);
+
+void BM_PlainPgByCode(benchmark::State& state)
+{
+    bench::PlainPg pg(only<Account>().account.connection());
+    pg.prepare("byCode", "SELECT * FROM JBGoods a WHERE a.StopFlag=0 AND a.GoodsCode=$1");
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray code = "G" + QByteArray::number(1 + (n++ * 7919) % rowCount).rightJustified(6, '0');
+        const char* values[] = {code.constData()};
+        PGresult* r = PQexecPrepared(pg.handle(), "byCode", 1, values, nullptr, nullptr, 0);
+        std::vector<QString> cells;
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int c = 0; c < PQnfields(r); ++c)
+                cells.push_back(QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
+        const bool found = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+        PQclear(r);
+        if (!found) {
+            state.SkipWithError("the goods was not found");
+            break;
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+[[maybe_unused]] const bool plainPgByCodeRegistered =
+    bench::registerOn(bench::Backend::Postgres, "BM_PlainPgByCode", BM_PlainPgByCode, milliseconds);
 
 // ---- The goods picker's first screen -------------------------------------------------
 
@@ -244,7 +294,8 @@ void BM_PlainSqlitePickerFirstScreen(benchmark::State& state)
 {
     plainPickerFirstScreen(state, only<Account>().account.connection().handle(), plainLike, "%G09999%");
 }
-BENCHMARK(BM_PlainSqlitePickerFirstScreen)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainPickerRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainSqlitePickerFirstScreen", BM_PlainSqlitePickerFirstScreen, milliseconds);
 
 void plainTrigramPicker(benchmark::State& state)
 {
@@ -252,8 +303,53 @@ void plainTrigramPicker(benchmark::State& state)
                            "{GoodsCode GoodsName}: \"G09999\"");
     reportAccount<Account>(state);
 }
+
+// The picker's query through libpq on `table`, its first screen (LIMIT 40)
+// read as text: the goods whose lower-cased code or name is LIKE $1.
+void plainPgPickerFirstScreen(benchmark::State& state, db::Connection& layer, const char* table, const QByteArray& bound)
+{
+    bench::PlainPg pg(layer);
+    // planned for each text, as the index needs: a generic plan of `LIKE $1`
+    // knows no pattern and scans
+    pg.exec("SET plan_cache_mode = force_custom_plan");
+    const std::string sql = std::string("SELECT a.GoodsNo,a.GoodsCode,a.GoodsName,a.GoodsTypeNo,a.BarCode,a.Model,a.BaseUnit,"
+                                        "a.BRefPrice,a.SRefPrice,a.StopFlag,b.GoodsTypeName,b.AutoCode FROM ")
+                            + table + " a LEFT JOIN JBGoodsType b ON a.GoodsTypeNo=b.GoodsTypeNo WHERE a.StopFlag=0 AND "
+                              "(lower(a.GoodsCode::text COLLATE \"default\") LIKE $1 "
+                              "OR lower(a.GoodsName::text COLLATE \"default\") LIKE $1) LIMIT 40";
+    pg.prepare("picker", sql.c_str());
+    const QByteArray lowered = bound.toLower();
+    const char* values[] = {lowered.constData()};
+    int listed = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(pg.handle(), "picker", 1, values, nullptr, nullptr, 0);
+        listed = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+        std::vector<QString> cells;
+        for (int row = 0; row < listed; ++row)
+            for (int c = 0; c < 12; ++c)
+                cells.push_back(QString::fromUtf8(PQgetvalue(r, row, c), PQgetlength(r, row, c)));
+        PQclear(r);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    if (listed != 10)
+        state.SkipWithError("the plain query lists other rows");
+}
+
+void BM_PlainPgPickerFirstScreen(benchmark::State& state)
+{
+    plainPgPickerFirstScreen(state, only<Account>().account.connection(), "JBGoods", "%G09999%");
+}
+[[maybe_unused]] const bool plainPgPickerRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgPickerFirstScreen", BM_PlainPgPickerFirstScreen, milliseconds);
+
+void plainPgTrigramPicker(benchmark::State& state)
+{
+    plainPgPickerFirstScreen(state, only<Account>().account.connection(), "JBGoodsPlain", "%G09999%");
+    reportAccount<Account>(state);
+}
 [[maybe_unused]] const bool plainTrigramRegistered =
-    bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen", plainTrigramPicker);
+    bench::onPostgres() ? bench::firstInProcessAndWarm("BM_PlainPgTrigramPickerFirstScreen", plainPgTrigramPicker)
+                        : bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen", plainTrigramPicker);
 
 // The picker's statement alone, through the layer: the T-SQL the picker
 // sends with the typed text, its first screen read from the data set.
@@ -313,7 +409,8 @@ void BM_PlainSqlitePickerFirstScreen1M(benchmark::State& state)
 {
     plainPickerFirstScreen(state, only<MillionAccount>().account.connection().handle(), plainLike, "%G099999%");
 }
-BENCHMARK(BM_PlainSqlitePickerFirstScreen1M)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool plainPickerMillionRegistered = bench::registerOn(
+    bench::Backend::Sqlite, "BM_PlainSqlitePickerFirstScreen1M", BM_PlainSqlitePickerFirstScreen1M, milliseconds);
 
 void plainTrigramPicker1M(benchmark::State& state)
 {
@@ -321,8 +418,22 @@ void plainTrigramPicker1M(benchmark::State& state)
                            "{GoodsCode GoodsName}: \"G099999\"");
     reportAccount<MillionAccount>(state);
 }
+
+void BM_PlainPgPickerFirstScreen1M(benchmark::State& state)
+{
+    plainPgPickerFirstScreen(state, only<MillionAccount>().account.connection(), "JBGoods", "%G099999%");
+}
+[[maybe_unused]] const bool plainPgPickerMillionRegistered = bench::registerOn(
+    bench::Backend::Postgres, "BM_PlainPgPickerFirstScreen1M", BM_PlainPgPickerFirstScreen1M, milliseconds);
+
+void plainPgTrigramPicker1M(benchmark::State& state)
+{
+    plainPgPickerFirstScreen(state, only<MillionAccount>().account.connection(), "JBGoodsPlain", "%G099999%");
+    reportAccount<MillionAccount>(state);
+}
 [[maybe_unused]] const bool plainTrigramMillionRegistered =
-    bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen1M", plainTrigramPicker1M);
+    bench::onPostgres() ? bench::firstInProcessAndWarm("BM_PlainPgTrigramPickerFirstScreen1M", plainPgTrigramPicker1M)
+                        : bench::firstInProcessAndWarm("BM_PlainSqliteTrigramPickerFirstScreen1M", plainTrigramPicker1M);
 
 } // namespace
 

@@ -3,7 +3,10 @@
 // finish flag, the supplier's and the settlement account's balances, in one
 // committed transaction. The plain side does the same reads and updates as
 // hand-written statements straight through SQLite, prepared once and reused,
-// in one transaction.
+// in one transaction. On PostgreSQL (BENCH_BACKEND=postgres) the plain side
+// is libpq's, statements prepared once: each line's two reads go in one
+// message with the writes of the line before (pipeline mode), the last
+// writes with the commit, so the audit waits for a round trip a line.
 
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
@@ -131,7 +134,62 @@ void plainAudit(benchmark::State& state)
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
 }
-[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteAudit100Lines", plainAudit);
+
+void plainPgAudit(benchmark::State& state)
+{
+    Account& a = Account::instance();
+    static bench::PlainPg pg(a.account.connection());
+    static const bool prepared = [] {
+        pg.prepare("stockSum", "SELECT COALESCE(SUM(Quantity),0) FROM CKCurrStore WHERE GoodsNo=$1");
+        pg.prepare("costRead", "SELECT COALESCE(CostPrice,0) FROM JBGoods WHERE GoodsNo=$1");
+        pg.prepare("costWrite", "UPDATE JBGoods SET CostPrice=ROUND($2,4) WHERE GoodsNo=$1");
+        pg.prepare("storeRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStore WHERE GoodsNo=$1 AND StoreNo='S1'");
+        pg.prepare("storeWrite", "UPDATE CKCurrStore SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
+                                 "AND StoreNo='S1'");
+        pg.prepare("lotRead", "SELECT COALESCE(Quantity,0) FROM CKCurrStoreDetail WHERE GoodsNo=$1 AND StoreNo='S1' "
+                              "AND LotNo='L1' AND InDate='2024-03-01'");
+        pg.prepare("lotWrite", "UPDATE CKCurrStoreDetail SET Quantity=ROUND(COALESCE(Quantity,0)+$2,4) WHERE GoodsNo=$1 "
+                               "AND StoreNo='S1' AND LotNo='L1' AND InDate='2024-03-01'");
+        pg.prepare("progress", "UPDATE JHOrderDetail SET InStoreQty=ROUND(COALESCE(InStoreQty,0)+$2,4) "
+                               "WHERE OrderNo='JH1' AND SerialNo=$1");
+        pg.prepare("finish", "UPDATE JHOrder SET FinishFlag=CASE WHEN EXISTS(SELECT 1 FROM JHOrderDetail WHERE "
+                             "OrderNo='JH1' AND COALESCE(InStoreQty,0)<COALESCE(Quantity,0)) THEN 0 ELSE 1 END "
+                             "WHERE OrderNo='JH1'");
+        pg.prepare("supplier", "UPDATE JBSupplier SET NeedPay=COALESCE(NeedPay,0)+2100 WHERE SupplierNo='SP1'");
+        pg.prepare("accountBalance", "UPDATE JBAccountDetail SET Amount=COALESCE(Amount,0)-2100 WHERE AccSubjectNo='AC1'");
+        return true;
+    }();
+    (void)prepared;
+    for (auto _ : state) {
+        pg.sendText("BEGIN");
+        for (int n = 1; n <= lineCount; ++n) {
+            const QByteArray g = goods(n).toUtf8();
+            const double q = 2, price = 10.5;
+            pg.send("stockSum", {g.constData()});
+            pg.send("costRead", {g.constData()});
+            const std::vector<double> read = pg.sync();
+            const double stock = read[read.size() - 2], cost = read.back();
+            char newCost[32], serial[16];
+            std::snprintf(newCost, sizeof newCost, "%.10g", (stock * cost + q * price) / (stock + q));
+            std::snprintf(serial, sizeof serial, "%d", n);
+            pg.send("costWrite", {g.constData(), newCost});
+            pg.send("storeRead", {g.constData()});
+            pg.send("storeWrite", {g.constData(), "2"});
+            pg.send("lotRead", {g.constData()});
+            pg.send("lotWrite", {g.constData(), "2"});
+            pg.send("progress", {serial, "2"});
+            pg.send("finish", {});
+        }
+        pg.send("supplier", {});
+        pg.send("accountBalance", {});
+        pg.sendText("COMMIT");
+        pg.sync();
+    }
+}
+
+[[maybe_unused]] const bool plainRegistered =
+    bench::onPostgres() ? bench::firstInProcessAndWarm("BM_PlainPgAudit100Lines", plainPgAudit)
+                        : bench::firstInProcessAndWarm("BM_PlainSqliteAudit100Lines", plainAudit);
 
 } // namespace
 

@@ -1,9 +1,11 @@
 #include "PgTestServer.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QStringList>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -72,6 +74,64 @@ std::optional<db::pg::ServerName> pgTestDatabase()
     return database;
 }
 
+namespace {
+
+// The run whose test processes share the originals of their clones
+// (KORVEX_TEST_PGSHARED, set by a run on a server thrown away after it).
+QString sharedRun() { return qEnvironmentVariable("KORVEX_TEST_PGSHARED"); }
+
+// The original of a kind that every process of the shared run clones: made
+// once, by the first process that asks, under a name of its own renamed when
+// ready, while the others wait on an advisory lock of that name; left to
+// the server, which the run throws away.
+QString sharedOriginal(const db::pg::ServerName& at, const QString& kind,
+                       const std::function<void(const db::pg::ServerName&)>& prepare)
+{
+    const QByteArray digest = QCryptographicHash::hash((sharedRun() + QLatin1Char('|') + kind).toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    const QString name = QStringLiteral("korvex_shared_") + QString::fromLatin1(digest.toHex().left(16));
+    std::int64_t key = 0;
+    std::memcpy(&key, digest.constData(), sizeof key);
+    db::pg::ServerName maintenance = at;
+    maintenance.database = QStringLiteral("postgres");
+    db::pg::Session session(maintenance, QStringLiteral("sa"), QString());
+    session.execute("SELECT pg_advisory_lock($1)", {db::Value(key)});
+    try {
+        if (session.execute("SELECT 1 FROM pg_database WHERE datname = $1", {name}).rows.empty()) {
+            const std::string part = name.toStdString() + "_part";
+            session.execute("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
+            session.execute("CREATE DATABASE " + part + " TEMPLATE korvex_template");
+            db::pg::ServerName made = at;
+            made.database = QString::fromStdString(part);
+            prepare(made);
+            session.execute("ALTER DATABASE " + part + " RENAME TO " + name.toStdString());
+        }
+    } catch (...) {
+        session.execute("SELECT pg_advisory_unlock($1)", {db::Value(key)});
+        throw;
+    }
+    session.execute("SELECT pg_advisory_unlock($1)", {db::Value(key)});
+    return name;
+}
+
+// How a clone is copied: with the server not waiting for the disk (a test
+// run's throwaway server), file by file, whose checkpoints then cost
+// little; otherwise through the write-ahead log, the server's default.
+std::string cloneStrategy(const db::pg::ServerName& at)
+{
+    static const std::string strategy = [&] {
+        db::pg::ServerName maintenance = at;
+        maintenance.database = QStringLiteral("postgres");
+        const auto fsync = db::pg::Session(maintenance, QStringLiteral("sa"), QString()).execute("SHOW fsync");
+        return !fsync.rows.empty() && fsync.rows.front().front().toString() == QLatin1String("off")
+                   ? std::string(" STRATEGY FILE_COPY")
+                   : std::string();
+    }();
+    return strategy;
+}
+
+} // namespace
+
 db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare)
 {
     static QHash<QString, QString> originals;   // by kind
@@ -79,7 +139,10 @@ db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<voi
     if (!at)
         throw std::runtime_error("no PostgreSQL server for the tests (KORVEX_TEST_PGSERVER)");
     QString original = originals.value(kind);
-    if (original.isEmpty()) {
+    if (original.isEmpty() && !sharedRun().isEmpty()) {
+        original = sharedOriginal(*at, kind, prepare);
+        originals.insert(kind, original);
+    } else if (original.isEmpty()) {
         original = databaseOfThisProcess() + QStringLiteral("_o%1").arg(originals.size() + 1);
         runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + original.toStdString() + " WITH (FORCE)");
         runOnMaintenanceDatabase(*at, "CREATE DATABASE " + original.toStdString() + " TEMPLATE korvex_template");
@@ -91,7 +154,8 @@ db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<voi
     }
     const QString clone = databaseOfThisProcess() + QStringLiteral("_c");
     runOnMaintenanceDatabase(*at, "DROP DATABASE IF EXISTS " + clone.toStdString() + " WITH (FORCE)");
-    runOnMaintenanceDatabase(*at, "CREATE DATABASE " + clone.toStdString() + " TEMPLATE " + original.toStdString());
+    runOnMaintenanceDatabase(*at, "CREATE DATABASE " + clone.toStdString() + " TEMPLATE " + original.toStdString()
+                                      + cloneStrategy(*at));
     if (!madeDatabases().contains(clone))
         madeDatabases() << clone;
     at->database = clone;

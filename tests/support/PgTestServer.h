@@ -19,7 +19,10 @@ std::optional<db::pg::ServerName> pgTestDatabase();
 
 // A database of its own on the test server, made anew at each call as a
 // clone of a database the first call for `kind` prepares (`prepare` is given
-// its name, and must leave no session on it). Dropped at exit.
+// its name, and must leave no session on it). Dropped at exit. With
+// KORVEX_TEST_PGSHARED naming a test run (on a server thrown away after
+// it), the prepared database of a kind is made once for every process of
+// that run, by the first that asks, and kept.
 db::pg::ServerName pgClonedDatabase(const QString& kind, const std::function<void(const db::pg::ServerName&)>& prepare);
 
 // A session as sa on this process's database (the server must be set).
