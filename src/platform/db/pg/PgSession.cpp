@@ -171,6 +171,19 @@ std::string placedKey(const Statement& statement)
 
 const char* const savepoint = "SAVEPOINT korvex_statement";
 const char* const releaseSavepoint = "RELEASE SAVEPOINT korvex_statement";
+const char* const backToSavepoint = "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement";
+
+// A statement without parameters, queued in the pipeline.
+bool sendPlain(pg_conn* conn, const char* sql)
+{
+    return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+bool placesUnknown(const QString& sqlState)
+{
+    // 42P18: a parameter's type indeterminate; 42P08: typed apart by its places
+    return sqlState == QLatin1String("42P18") || sqlState == QLatin1String("42P08");
+}
 
 } // namespace
 
@@ -251,17 +264,10 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     const bool guarded = inTransaction_;
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    std::vector<Bound> bound;
-    bound.reserve(statements.size());
-    bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    for (const Statement& statement : statements) {
-        const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
-        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace,
-                                            placed == placedTypes_.end() ? nullptr : &placed->second);
-        sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
-                                         b.lengths.data(), b.formats.data(), 0);
-    }
-    sent = sent && (!guarded || PQsendQueryParams(conn_, releaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    bool sent = !guarded || sendPlain(conn_, savepoint);
+    for (const Statement& statement : statements)
+        sent = sent && send(statement);
+    sent = sent && (!guarded || sendPlain(conn_, releaseSavepoint));
     sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -320,12 +326,12 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     if (failed) {
         // Back to before the statements: the transaction goes on.
         if (guarded)
-            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
+            PQclear(PQexec(conn_, backToSavepoint));
         // A parameter whose place gives it no type, or whose first place
         // gives none (":From IS NULL OR DateDiff(day, :From, OrderDate) >= 0"):
         // its type found once, and the statements sent again with it.
         // (42P18 indeterminate, 42P08 typed apart by its places)
-        if (failedState == QLatin1String("42P18") || failedState == QLatin1String("42P08")) {
+        if (placesUnknown(failedState)) {
             bool placedNow = false;
             for (const Statement& st : statements)
                 if (st.textTakesItsPlace && !placedTypes_.count(placedKey(st))) {
@@ -338,6 +344,136 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
         fail(failedState, failedMessage, failedDetail, failedColumn);
     }
     return out;
+}
+
+bool Session::send(const Statement& statement)
+{
+    const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
+    const Bound b(statement.parameters, statement.textTakesItsPlace, placed == placedTypes_.end() ? nullptr : &placed->second);
+    return PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                             b.formats.data(), 0) == 1;
+}
+
+std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
+                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure)
+{
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    bool sent = !first || sendPlain(conn_, first);
+    for (std::size_t i = from; i < statements.size() && sent; ++i)
+        sent = sendPlain(conn_, savepoint) && send(statements[i]) && sendPlain(conn_, releaseSavepoint);
+    sent = sent && (!last || sendPlain(conn_, last)) && PQpipelineSync(conn_);
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQexitPipelineMode(conn_);
+        fail({}, message);
+    }
+
+    // Each query's results up to its null; whether it failed (the first
+    // failure kept). After a failure the server runs nothing until the sync.
+    bool failed = false;
+    const auto read = [&](std::int64_t* count) {
+        bool bad = false;
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_FATAL_ERROR) {
+                bad = true;
+                if (!failed) {
+                    failure.state = errorField(raw, PG_DIAG_SQLSTATE);
+                    failure.message = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                    failure.detail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
+                    failure.column = errorField(raw, PG_DIAG_COLUMN_NAME);
+                    if (failure.message.isEmpty())
+                        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+                }
+            } else if (status == PGRES_COMMAND_OK && count) {
+                *count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            }
+            if (lost())
+                break;
+        }
+        return bad;
+    };
+    std::size_t failedAt = statements.size();
+    bool savepointSet = false;   // the failed statement's savepoint, to go back to
+    if (first && !lost() && read(nullptr)) {
+        failed = true;
+        failedAt = from;
+    }
+    for (std::size_t i = from; i < statements.size() && !lost(); ++i) {
+        for (int part = 0; part < 3 && !lost(); ++part) {
+            if (read(part == 1 ? &changed[i] : nullptr) && !failed) {
+                failed = true;
+                failedAt = i;
+                savepointSet = part > 0;
+            }
+        }
+    }
+    bool lastFailed = false;
+    if (last && !lost())
+        lastFailed = read(nullptr) && !failed;
+    if (!lost()) {
+        PQclear(PQgetResult(conn_)); // the sync
+        PQexitPipelineMode(conn_);
+    }
+    if (lost())
+        fail(failure.state, failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failure.message);
+    if (lastFailed)   // the closing commit: the transaction is gone with all of them
+        fail(failure.state, failure.message, failure.detail, failure.column);
+    if (savepointSet)
+        PQclear(PQexec(conn_, backToSavepoint));
+    return failedAt;
+}
+
+std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed)
+{
+    std::vector<std::int64_t> changed(statements.size(), 0);
+    if (statements.empty())
+        return changed;
+    if (statements.size() == 1) {   // as execute() runs it
+        if (failed)
+            *failed = 0;
+        changed.front() = pipeline(statements).front().changed;
+        if (failed)
+            *failed = 1;
+        return changed;
+    }
+    // Outside the caller's transaction the writes get one of their own, so
+    // that each keeps its savepoint; it commits with the last of them, or
+    // with those before the one that failed.
+    const bool own = !inTransaction_;
+    struct OwnTransaction {
+        bool& open;
+        bool own;
+        ~OwnTransaction()
+        {
+            if (own)
+                open = false;
+        }
+    } ownTransaction{inTransaction_, own};
+    inTransaction_ = true;
+    Failure failure;
+    for (std::size_t from = 0, sent = 0;; ++sent) {
+        const std::size_t at = pipelineEach(statements, from, own && sent == 0 ? "BEGIN" : nullptr,
+                                            own ? "COMMIT" : nullptr, changed, failure);
+        if (at == statements.size())
+            return changed;
+        // A parameter whose place gives it no type: its type found once, and
+        // the writes from it on sent again.
+        const Statement& statement = statements[at];
+        if (placesUnknown(failure.state) && statement.textTakesItsPlace && !placedTypes_.count(placedKey(statement))) {
+            placedTypes_.emplace(placedKey(statement), placeTypes(statement));
+            from = at;
+            failure = {};
+            continue;
+        }
+        if (own && !lost())
+            PQclear(PQexec(conn_, "COMMIT"));
+        if (failed)
+            *failed = at;
+        fail(failure.state, failure.message, failure.detail, failure.column);
+    }
 }
 
 // The types of a statement's untyped parameters as their places give them:

@@ -90,6 +90,14 @@ public:
     // effect (inside a transaction, the transaction goes on). Returns the
     // rows they changed.
     std::int64_t executeBatch(const std::vector<Statement>& statements);
+    // Writes a frame hands over whose results it reads none of before going
+    // on: sent together (one message, one round trip), each as execute()
+    // runs it on its own, in its savepoint inside an explicit transaction
+    // (one of their own outside the caller's). The first that fails throws
+    // its error, with `failed` set to its place: those before it stay, those
+    // after it are not run, and a transaction goes on. Returns the rows each
+    // changed.
+    std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr);
 
     // How long a statement waits for a lock another session holds before it
     // fails with the time-out error; 0: for ever.
@@ -110,6 +118,16 @@ public:
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
+    // Queues a statement in the pipeline, its parameters typed as their places say.
+    bool send(const Statement& statement);
+    // Sends statements[from..] each in its savepoint, after `first` and
+    // followed by `last` when they are given; returns the place of the
+    // first that failed (its savepoint rolled back) or statements.size().
+    struct Failure {
+        QString state, message, detail, column;
+    };
+    std::size_t pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
+                             const char* last, std::vector<std::int64_t>& changed, Failure& failure);
     std::vector<unsigned> placeTypes(const Statement& statement);
     // detail and column: the server's DETAIL and COLUMN of the failure, which
     // name a missing parent row's key or a column left null.
