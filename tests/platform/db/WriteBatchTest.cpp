@@ -15,7 +15,7 @@ namespace {
 
 using dbtest::DbFixture;
 
-class WriteBatch : public DbFixture {
+class BatchedWritesOnEmbeddedAndPostgres : public DbFixture {
 protected:
     // A connection on each back end there is, its table T(K key, V) holding K=2.
     void onEachBackEnd(const std::function<void(db::Connection&, db::Connection&)>& test)
@@ -92,7 +92,7 @@ void expectSameError(const db::Error& got, const db::Error& alone)
     EXPECT_EQ(got.message(), alone.message());
 }
 
-TEST_F(WriteBatch, MiddleFailureRaisesItsErrorKeepsWhatCameBeforeAndWritesNothingAfter)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, MiddleFailureRaisesItsErrorKeepsWhatCameBeforeAndWritesNothingAfter)
 {
     onEachBackEnd([&](db::Connection& c, db::Connection&) {
         const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into T(K,V) Values(2,'dup')")); });
@@ -126,7 +126,7 @@ TEST_F(WriteBatch, MiddleFailureRaisesItsErrorKeepsWhatCameBeforeAndWritesNothin
 
 // What the batch changed is counted; a read on the connection, an If Exists
 // or a procedure call among the writes sees the writes handed over before it.
-TEST_F(WriteBatch, WritesAreSeenByWhatComesAfterThemAndCounted)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesAreSeenByWhatComesAfterThemAndCounted)
 {
     onEachBackEnd([&](db::Connection& c, db::Connection&) {
         db::Connection::Batch batch(c);
@@ -144,7 +144,7 @@ TEST_F(WriteBatch, WritesAreSeenByWhatComesAfterThemAndCounted)
 
 // A rollback drops the writes still waiting: none of them reaches the
 // database later, with the next statement.
-TEST_F(WriteBatch, RollbackTakesTheWritesStillWaiting)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, RollbackTakesTheWritesStillWaiting)
 {
     onEachBackEnd([&](db::Connection& c, db::Connection&) {
         c.beginTrans();
@@ -161,7 +161,7 @@ TEST_F(WriteBatch, RollbackTakesTheWritesStillWaiting)
 // A write that waits for another session's lock past the command time-out
 // fails the batch with the time-out error, as on its own, and nothing after
 // it is written.
-TEST_F(WriteBatch, LockTimeOutFailsTheBatchAsItFailsTheWrite)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutFailsTheBatchAsItFailsTheWrite)
 {
     onEachBackEnd([&](db::Connection& c, db::Connection& other) {
         other.beginTrans();
@@ -185,7 +185,7 @@ TEST_F(WriteBatch, LockTimeOutFailsTheBatchAsItFailsTheWrite)
 
 // Identity values a batch wrote before its failure are caught up with: the
 // next value generated does not collide with them.
-TEST_F(WriteBatch, IdentitiesWrittenBeforeAFailureAreCaughtUp)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, IdentitiesWrittenBeforeAFailureAreCaughtUp)
 {
     onEachBackEnd([&](db::Connection& c, db::Connection&) {
         c.execute(QStringLiteral("Create Table N(ID int Identity(1,1) Not Null Primary Key, Note varchar(10) Null)"));
