@@ -357,12 +357,55 @@ bool Session::send(const Statement& statement)
 std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
                                   const char* last, std::vector<std::int64_t>& changed, Failure& failure)
 {
+    // Each query sent, in order: what it is and the statement it goes with.
+    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last, Deallocate };
+    struct Sent {
+        Part part;
+        std::size_t statement = 0;
+    };
+    std::vector<Sent> queue;
+    queue.reserve((statements.size() - from) * 3 + 3);
+    // A statement that comes again among them is parsed and planned once:
+    // prepared under a name at its first run, run by the name after.
+    std::unordered_map<std::string, int> runs;
+    for (std::size_t i = from; i < statements.size(); ++i)
+        ++runs[placedKey(statements[i])];
+    std::unordered_map<std::string, std::string> names;
+
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    bool sent = !first || sendPlain(conn_, first);
-    for (std::size_t i = from; i < statements.size() && sent; ++i)
-        sent = sendPlain(conn_, savepoint) && send(statements[i]) && sendPlain(conn_, releaseSavepoint);
-    sent = sent && (!last || sendPlain(conn_, last)) && PQpipelineSync(conn_);
+    const auto sendPart = [&](const char* sql, Part part, std::size_t statement = 0) {
+        queue.push_back({part, statement});
+        return sendPlain(conn_, sql);
+    };
+    bool sent = !first || sendPart(first, Part::First);
+    for (std::size_t i = from; i < statements.size() && sent; ++i) {
+        const Statement& statement = statements[i];
+        sent = sendPart(savepoint, Part::Savepoint, i);
+        const std::string key = placedKey(statement);
+        if (sent && runs[key] > 1) {
+            const auto placed = statement.textTakesItsPlace ? placedTypes_.find(key) : placedTypes_.end();
+            const Bound b(statement.parameters, statement.textTakesItsPlace,
+                          placed == placedTypes_.end() ? nullptr : &placed->second);
+            auto [name, isNew] = names.try_emplace(key);
+            if (isNew)   // a name never used before: one a failure left behind is in no one's way
+                name->second = "korvex_write" + std::to_string(++preparedWrites_);
+            if (isNew) {
+                queue.push_back({Part::Prepare, i});
+                sent = PQsendPrepare(conn_, name->second.c_str(), statement.sql.c_str(), b.count(), b.types.data()) == 1;
+            }
+            queue.push_back({Part::Write, i});
+            sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                               b.formats.data(), 0) == 1;
+        } else if (sent) {
+            queue.push_back({Part::Write, i});
+            sent = send(statement);
+        }
+        sent = sent && sendPart(releaseSavepoint, Part::Release, i);
+    }
+    sent = sent && (!last || sendPart(last, Part::Last));
+    sent = sent && (names.empty() || sendPart("DEALLOCATE ALL", Part::Deallocate));
+    sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQexitPipelineMode(conn_);
@@ -397,32 +440,32 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     };
     std::size_t failedAt = statements.size();
     bool savepointSet = false;   // the failed statement's savepoint, to go back to
-    if (first && !lost() && read(nullptr)) {
-        failed = true;
-        failedAt = from;
-    }
-    for (std::size_t i = from; i < statements.size() && !lost(); ++i) {
-        for (int part = 0; part < 3 && !lost(); ++part) {
-            if (read(part == 1 ? &changed[i] : nullptr) && !failed) {
-                failed = true;
-                failedAt = i;
-                savepointSet = part > 0;
-            }
-        }
-    }
     bool lastFailed = false;
-    if (last && !lost())
-        lastFailed = read(nullptr) && !failed;
+    for (const Sent& q : queue) {
+        if (lost())
+            break;
+        if (!read(q.part == Part::Write ? &changed[q.statement] : nullptr) || failed || q.part == Part::Deallocate)
+            continue;
+        failed = true;
+        if (q.part == Part::Last) {
+            lastFailed = true;
+            continue;
+        }
+        failedAt = q.part == Part::First ? from : q.statement;
+        savepointSet = q.part != Part::First && q.part != Part::Savepoint;
+    }
     if (!lost()) {
         PQclear(PQgetResult(conn_)); // the sync
         PQexitPipelineMode(conn_);
     }
     if (lost())
         fail(failure.state, failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failure.message);
-    if (lastFailed)   // the closing commit: the transaction is gone with all of them
-        fail(failure.state, failure.message, failure.detail, failure.column);
     if (savepointSet)
         PQclear(PQexec(conn_, backToSavepoint));
+    if (failed && !names.empty())   // the closing DEALLOCATE did not run
+        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    if (lastFailed)   // the closing commit: the transaction is gone with all of them
+        fail(failure.state, failure.message, failure.detail, failure.column);
     return failedAt;
 }
 

@@ -95,8 +95,9 @@ public:
     // runs it on its own, in its savepoint inside an explicit transaction
     // (one of their own outside the caller's). The first that fails throws
     // its error, with `failed` set to its place: those before it stay, those
-    // after it are not run, and a transaction goes on. Returns the rows each
-    // changed.
+    // after it are not run, and a transaction goes on. A statement that
+    // comes again among them (a save's line insert) is parsed and planned
+    // once. Returns the rows each changed.
     std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr);
 
     // How long a statement waits for a lock another session holds before it
@@ -137,6 +138,8 @@ private:
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
+    // Statements a batch of writes prepared under a name (each name once).
+    std::uint64_t preparedWrites_ = 0;
 };
 
 } // namespace db::pg
