@@ -264,6 +264,33 @@ Result Link::runText(const std::string& sql, const QStringList& names, const Par
     }
 }
 
+// Rows go to the sink as the server sends them, a chunk at a time.
+Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const Parameters* params, RowSink& sink)
+{
+    struct ToSink : Session::RowStream {
+        Link& link;
+        const std::vector<tsql::ColumnHint>* hints;
+        RowSink& sink;
+        ToSink(Link& l, const std::vector<tsql::ColumnHint>* h, RowSink& s) : link(l), hints(h), sink(s) {}
+        void begin(const Result& columns) override { sink.begin(link.describe(columns, hints)); }
+        void rows(std::vector<std::vector<Value>>& chunk) override
+        {
+            for (const std::vector<Value>& row : chunk)
+                sink.row(Row(row.data(), static_cast<int>(row.size())));
+        }
+    } toSink(*this, &step.hints, sink);
+    const Statement statement = statementOf(sql, step.parameterNames, params);
+    const QHash<QString, QString> spellings = spellings_;   // the sink may run texts of its own
+    Result result;
+    try {
+        result = session_.execute(statement, toSink);
+    } catch (const Error& e) {
+        rethrowSpelled(e, spellings);
+    }
+    sink.end();
+    return result;
+}
+
 bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts)
 {
     if (!plainWrites(batch))
@@ -379,11 +406,10 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
         schemaChanged();
         return;
     }
-    const Result result = runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
+    RowSink* sink = step.returnsRows ? run.takeSink() : nullptr;
+    const Result result = sink ? readInto(inKeyOrder(step), step, run.params, *sink)
+                               : runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
     run.changes = result.changed;
-    if (step.returnsRows)
-        if (RowSink* sink = run.takeSink())
-            deliver(result, &step.hints, sink);
     switch (facts.ddl) {
     case tsql::StatementFacts::Ddl::DropTable:
         if (facts.object.schema == QLatin1String("temp"))

@@ -95,6 +95,7 @@ private:
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     Result runText(const std::string& sql, const QStringList& names, const Parameters* params);
+    Result readInto(const std::string& sql, const tsql::SqlStep& step, const Parameters* params, RowSink& sink);
     void deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink);
     std::vector<ColumnInfo> describe(const Result& result, const std::vector<tsql::ColumnHint>* hints);
     const TableSource& tableSource(unsigned oid);

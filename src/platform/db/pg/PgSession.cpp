@@ -185,6 +185,29 @@ bool placesUnknown(const QString& sqlState)
     return sqlState == QLatin1String("42P18") || sqlState == QLatin1String("42P08");
 }
 
+// A result's columns with their sources.
+void takeColumns(const PGresult* raw, Result& into)
+{
+    const int columns = PQnfields(raw);
+    for (int c = 0; c < columns; ++c) {
+        into.columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+        into.sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
+    }
+}
+
+std::vector<Value> rowValues(const PGresult* raw, int row)
+{
+    const int columns = PQnfields(raw);
+    std::vector<Value> values;
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        values.push_back(readValue(raw, row, c));
+    return values;
+}
+
+// Rows handed to a stream at a time.
+constexpr std::size_t streamChunk = 256;
+
 } // namespace
 
 Session::Session(const ServerName& server, const QString& user, const QString& password, int connectTimeoutSeconds)
@@ -261,6 +284,7 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     // Savepoint, statements and release go out in one message (a pipeline
     // with one sync) and come back in one. Outside a transaction the sync
     // ends the pipeline's own implicit transaction: all or nothing.
+    drainStream();
     const bool guarded = inTransaction_;
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
@@ -297,19 +321,11 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                 if (failedMessage.isEmpty())
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             } else if (status == PGRES_TUPLES_OK && result) {
-                const int columns = PQnfields(raw), rows = PQntuples(raw);
-                for (int c = 0; c < columns; ++c) {
-                    result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
-                    result->sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
-                }
+                takeColumns(raw, *result);
+                const int rows = PQntuples(raw);
                 result->rows.reserve(static_cast<std::size_t>(rows));
-                for (int row = 0; row < rows; ++row) {
-                    std::vector<Value> values;
-                    values.reserve(static_cast<std::size_t>(columns));
-                    for (int c = 0; c < columns; ++c)
-                        values.push_back(readValue(raw, row, c));
-                    result->rows.push_back(std::move(values));
-                }
+                for (int row = 0; row < rows; ++row)
+                    result->rows.push_back(rowValues(raw, row));
             } else if (status == PGRES_COMMAND_OK && result) {
                 result->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
             }
@@ -372,6 +388,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         ++runs[placedKey(statements[i])];
     std::unordered_map<std::string, std::string> names;
 
+    drainStream();
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     const auto sendPart = [&](const char* sql, Part part, std::size_t statement = 0) {
@@ -531,6 +548,7 @@ std::vector<unsigned> Session::placeTypes(const Statement& statement)
     QString masked = QString::fromStdString(statement.sql);
     masked.replace(nullTest, QStringLiteral("NULL IS \\1NULL"));
     const std::string text = masked.toStdString();
+    drainStream();
     const Bound given(statement.parameters, true);
     std::vector<Oid> types = given.types;
     const bool guarded = inTransaction_;
@@ -577,6 +595,149 @@ Result Session::execute(const Statement& statement)
     return std::move(pipeline({statement}).front());
 }
 
+Result Session::execute(const Statement& statement, RowStream& stream)
+{
+    drainStream();
+    Streaming s;
+    s.guarded = inTransaction_;
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    const bool sent = (!s.guarded || sendPlain(conn_, savepoint)) && send(statement)
+                   && (!s.guarded || sendPlain(conn_, releaseSavepoint)) && PQpipelineSync(conn_);
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQexitPipelineMode(conn_);
+        fail({}, message);
+    }
+    std::vector<std::vector<Value>> chunk;
+    if (s.guarded)   // the savepoint's result
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            readStreamRow(s, raw, nullptr, chunk);
+        }
+    Result result;
+    bool begun = false;
+    if (!lost()) {
+        PQsetSingleRowMode(conn_);   // refused (an aborted statement): the rows come whole
+        streaming_ = &s;
+        while (s.reading) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) {
+                s.reading = false;
+                break;
+            }
+            ResultHolder r(raw);
+            if (!begun && (PQresultStatus(raw) == PGRES_SINGLE_TUPLE || PQresultStatus(raw) == PGRES_TUPLES_OK)) {
+                takeColumns(raw, result);
+                begun = true;
+                stream.begin(result);   // may read the rest ahead (s.reading false)
+            }
+            readStreamRow(s, raw, &result, chunk);
+            if (chunk.size() >= streamChunk) {
+                stream.rows(chunk);
+                chunk.clear();
+            }
+            if (lost())
+                break;
+        }
+        if (streaming_ == &s)
+            streaming_ = nullptr;
+    }
+    if (!s.finished)
+        finishStream(s);
+    // What a call from inside read ahead comes after the rows read before it.
+    for (std::size_t at = 0; at < s.rest.size(); at += streamChunk) {
+        const std::size_t end = std::min(s.rest.size(), at + streamChunk);
+        chunk.insert(chunk.end(), std::make_move_iterator(s.rest.begin() + static_cast<std::ptrdiff_t>(at)),
+                     std::make_move_iterator(s.rest.begin() + static_cast<std::ptrdiff_t>(end)));
+        stream.rows(chunk);
+        chunk.clear();
+    }
+    if (!chunk.empty())
+        stream.rows(chunk);
+    if (lost())
+        fail(s.failure.state, s.failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : s.failure.message);
+    if (s.failed) {
+        // A parameter whose place gives it no type (see pipeline()): found
+        // once, and the statement sent again; no row has come yet.
+        if (!begun && placesUnknown(s.failure.state) && statement.textTakesItsPlace
+            && !placedTypes_.count(placedKey(statement))) {
+            placedTypes_.emplace(placedKey(statement), placeTypes(statement));
+            return execute(statement, stream);
+        }
+        fail(s.failure.state, s.failure.message, s.failure.detail, s.failure.column);
+    }
+    return result;
+}
+
+// One result of a streamed statement: a row goes to `into`, a failure is kept.
+void Session::readStreamRow(Streaming& s, PGresult* raw, Result* columns, std::vector<std::vector<Value>>& into)
+{
+    switch (PQresultStatus(raw)) {
+    case PGRES_SINGLE_TUPLE:
+    case PGRES_TUPLES_OK:
+        for (int row = 0; row < PQntuples(raw); ++row)
+            into.push_back(rowValues(raw, row));
+        break;
+    case PGRES_COMMAND_OK:
+        if (columns)
+            columns->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+        break;
+    case PGRES_FATAL_ERROR:
+        if (!s.failed) {
+            s.failed = true;
+            s.failure = {errorField(raw, PG_DIAG_SQLSTATE), errorField(raw, PG_DIAG_MESSAGE_PRIMARY),
+                         errorField(raw, PG_DIAG_MESSAGE_DETAIL), errorField(raw, PG_DIAG_COLUMN_NAME)};
+            if (s.failure.message.isEmpty())
+                s.failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The rest of a streamed statement's pipeline: its release and the sync;
+// back to its savepoint when it failed, so that the transaction goes on.
+void Session::finishStream(Streaming& s)
+{
+    s.finished = true;
+    std::vector<std::vector<Value>> none;
+    if (s.guarded && !lost())
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            readStreamRow(s, raw, nullptr, none);
+            if (lost())
+                break;
+        }
+    if (lost())
+        return;
+    PQclear(PQgetResult(conn_)); // the sync
+    PQexitPipelineMode(conn_);
+    if (s.failed && s.guarded)
+        PQclear(PQexec(conn_, backToSavepoint));
+}
+
+// A call made from inside a stream: the rest of its rows are read ahead
+// (the stream hands them on afterwards) and its pipeline ended, so that
+// the call has the connection.
+void Session::drainStream()
+{
+    Streaming* s = streaming_;
+    if (!s)
+        return;
+    streaming_ = nullptr;
+    while (s->reading && !lost()) {
+        PGresult* raw = PQgetResult(conn_);
+        if (!raw)
+            break;
+        ResultHolder r(raw);
+        readStreamRow(*s, raw, nullptr, s->rest);
+    }
+    s->reading = false;
+    finishStream(*s);
+}
+
 std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
 {
     std::int64_t changed = 0;
@@ -593,6 +754,7 @@ void Session::setCommandTimeout(int seconds)
 
 void Session::runScript(const std::string& sql)
 {
+    drainStream();
     PGresult* raw = PQexec(conn_, sql.c_str());
     ResultHolder r(raw);
     if (PQresultStatus(raw) == PGRES_FATAL_ERROR || !raw)

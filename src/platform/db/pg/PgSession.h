@@ -23,6 +23,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace db::pg {
 
@@ -84,6 +85,22 @@ public:
     // compares by the column's collation; integers as bigint, reals as numeric.
     Result execute(const std::string& sql, const std::vector<Value>& parameters = {});
     Result execute(const Statement& statement);
+    // Takes the rows of a statement as they come, a chunk at a time.
+    class RowStream {
+    public:
+        virtual ~RowStream() = default;
+        // The result's columns and their sources, before its first rows.
+        virtual void begin(const Result& columns) = 0;
+        // The next rows, in order; the receiver may take them.
+        virtual void rows(std::vector<std::vector<Value>>& chunk) = 0;
+    };
+    // One statement whose rows go to `stream` as the server sends them, a
+    // chunk at a time, not all at once: a large result is not held twice,
+    // and its first rows are handed on before its last have come. A call on
+    // the session from inside the stream (a reader that runs a statement of
+    // its own) first reads the rest of the result, and the stream goes on
+    // from there. Returns the statement's result without its rows.
+    Result execute(const Statement& statement, RowStream& stream);
     // Writes a frame hands over together (a save's lines, a posting's
     // steps): sent in one message and read back together, not one round
     // trip each. The first that fails fails the batch, which then leaves no
@@ -134,6 +151,20 @@ private:
     // name a missing parent row's key or a column left null.
     [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
                            const QString& column = {});
+    // The result being handed to a RowStream while the server still sends
+    // it; a call from inside the stream reads the rest of it first (drainStream).
+    struct Streaming {
+        bool guarded = false;     // in a savepoint of its own
+        bool reading = true;      // its rows still coming from the server
+        bool finished = false;    // the pipeline read to its end
+        bool failed = false;
+        Failure failure;
+        std::vector<std::vector<Value>> rest;   // rows read ahead by a call from inside
+    };
+    void drainStream();
+    void readStreamRow(Streaming& s, pg_result* raw, Result* columns, std::vector<std::vector<Value>>& into);
+    void finishStream(Streaming& s);
+    Streaming* streaming_ = nullptr;
     pg_conn* conn_ = nullptr;
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
