@@ -119,12 +119,19 @@ db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet)
 
 void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::DataSet& dataSet)
 {
+    db::Connection::Batch batch(connection);
+    ExecInsertRows(batch, sqlTemplate, dataSet);
+    batch.run();
+}
+
+void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet)
+{
     if (dataSet.isEmpty())
         return;
-    // The statements run one after the other on the connection, each with its
-    // row's values bound: the same effect as one framed batch, and the
-    // template is translated, prepared and matched to its parameters once
-    // however many rows there are.
+    // The statements run one after the other, each with its row's values
+    // bound: the same effect as one framed batch, and the template is
+    // translated, prepared and matched to its parameters once however many
+    // rows there are.
     // The markers, their fields and the fields' types are found once; each
     // parameter is made once, and each row sets its value in place.
     struct Bound {
@@ -143,10 +150,10 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
         bound.push_back({marker.name, field, field < 0 ? db::FieldType::Unknown : dataSet.field(field).type(),
                          params.items().size() - 1});
     }
-    connection.execute(QStringLiteral(" set nocount on "));
+    batch.add(QStringLiteral(" set nocount on "));
     dataSet.first();
     bool started = false;
-    connection.executeEach(sqlTemplate, params, [&] {
+    batch.addEach(sqlTemplate, params, [&] {
         if (started)
             dataSet.next();
         started = true;
@@ -157,7 +164,7 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
                      b.field < 0 ? rowValue(dataSet, b.name) : fieldValue(dataSet.field(b.field), b.type));
         return true;
     });
-    connection.execute(QStringLiteral(" set nocount off "));
+    batch.add(QStringLiteral(" set nocount off "));
 }
 
 } // namespace common

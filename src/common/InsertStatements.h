@@ -25,5 +25,8 @@ db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet);
 // nothing for an empty data set. The data set is left after its last row.
 // Errors reach the caller (documents run it inside their save transaction).
 void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::DataSet& dataSet);
+// The same, handed to a batch of writes (a save's master and lines go out
+// together): the rows are written when the batch runs.
+void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet);
 
 } // namespace common

@@ -716,10 +716,12 @@ void DocumentController::RunSaveFrame(QString& errorText)
                 StampDetailOrderNo(detail(i), number);
             if (EditMode == EditingMode)
                 hooks_.DeleteDocument(number, 1);
+            db::Connection::Batch rows(connection());
             if (setup_.writesHeader)
-                common::ExecInsertRows(connection(), mainInsert, *dtsMain);
+                common::ExecInsertRows(rows, mainInsert, *dtsMain);
             for (std::size_t k = 0; k < saved.size(); ++k)
-                common::ExecInsertRows(connection(), detailInserts[k], detail(saved[k]));
+                common::ExecInsertRows(rows, detailInserts[k], detail(saved[k]));
+            rows.run();
             if (postings())
                 postings()->saved(connection(), number);
             logSuccessWithCommit(LoggedFrame::Save, number);

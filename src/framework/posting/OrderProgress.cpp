@@ -12,9 +12,10 @@ namespace posting {
 
 namespace {
 
-// Adds delta to the line's progress; whether the line was there.
-bool addLineProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
-                     const db::Value& serialNo, double delta)
+// Adds delta to the line's progress in the batch, which writes whether the
+// line was there (the rows changed) to *found; false when there is no order.
+bool addLineProgress(db::Connection::Batch& batch, const ProgressTarget& target, const QString& orderNo,
+                     const db::Value& serialNo, double delta, std::int64_t* found)
 {
     if (orderNo.trimmed().isEmpty())
         return false;
@@ -26,10 +27,9 @@ bool addLineProgress(db::Connection& connection, const ProgressTarget& target, c
     if (!target.lineFlag.isEmpty())
         set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
                    .arg(target.lineFlag, target.column, target.quantityColumn);
-    return connection.execute(
-               QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set),
-               &params)
-           > 0;
+    batch.add(QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set),
+              &params, found);
+    return true;
 }
 
 } // namespace
@@ -37,7 +37,12 @@ bool addLineProgress(db::Connection& connection, const ProgressTarget& target, c
 void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
                  const db::Value& serialNo, double delta)
 {
-    if (addLineProgress(connection, target, orderNo, serialNo, delta))
+    db::Connection::Batch batch(connection);
+    std::int64_t found = 0;
+    if (!addLineProgress(batch, target, orderNo, serialNo, delta, &found))
+        return;
+    batch.run();
+    if (found > 0)
         updateFinishFlag(connection, target, orderNo);
 }
 
@@ -122,11 +127,19 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     if (calls.empty())
         return true;
     const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    // The lines' updates go out together; the orders with a line found are
+    // finished after them, in the order of their first line.
+    db::Connection::Batch batch(connection);
+    std::vector<std::int64_t> found(calls.size(), 0);
+    std::vector<bool> added(calls.size(), false);
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        added[i] = addLineProgress(batch, target, calls[i].orderNo, calls[i].serialNo,
+                                   signedQuantity(addFlag, calls[i].quantity), &found[i]);
+    batch.run();
     QStringList changedOrders;
-    for (const ProgressCall& call : calls)
-        if (addLineProgress(connection, target, call.orderNo, call.serialNo, signedQuantity(addFlag, call.quantity))
-            && !changedOrders.contains(call.orderNo))
-            changedOrders << call.orderNo;
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        if (added[i] && found[i] > 0 && !changedOrders.contains(calls[i].orderNo))
+            changedOrders << calls[i].orderNo;
     for (const QString& orderNo : changedOrders)
         updateFinishFlag(connection, target, orderNo);
     return true;

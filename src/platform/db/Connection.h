@@ -179,7 +179,51 @@ public:
     // true (it sets values only: the parameters' names stay as they are).
     // A text that is one statement is translated, prepared and matched to
     // its parameters once, not for every run. Returns the runs made.
+    // On a PostgreSQL server the runs of a plain write go out together, as a
+    // Batch sends them.
     std::int64_t executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+
+    // Writes a frame hands over together, reading no result of theirs before
+    // the batch has run: a save's lines, a posting's independent steps.
+    //
+    //   db::Connection::Batch batch(connection);
+    //   batch.add(QStringLiteral("Delete From T Where OrderNo=:OrderNo"), &params);
+    //   batch.addEach(QStringLiteral("Insert Into T(OrderNo,Qty) Values(:OrderNo,:Qty)"), params, nextLine);
+    //   batch.run();
+    //
+    // On the embedded server each text runs at once, as execute() and
+    // executeEach() run it. On a PostgreSQL server the plain writes among
+    // them (statements that return no rows and change no schema) wait and go
+    // out together, each in its own savepoint, in one message when the batch
+    // runs, or sooner when anything else is asked of the connection (a read
+    // sees them); a text that is more than that (a procedure call, an If
+    // Exists) runs in its turn after them. Either way the first failure fails
+    // the batch with that write's error: the writes before it stay, none
+    // after it counts, and a transaction goes on. A rollback drops writes
+    // still waiting. A batch left without run() leaves its writes to go
+    // with the connection's next call.
+    class Batch {
+    public:
+        explicit Batch(Connection& connection) : connection_(connection) {}
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+        // One T-SQL text with its parameters' values as they are now; the
+        // rows its last statement changes are written to *changed (when
+        // given) by the time the batch has run.
+        void add(const QString& tsql, Parameters* params = nullptr, std::int64_t* changed = nullptr);
+        // One T-SQL text for every set of values nextRow() gives (as
+        // executeEach() takes them); returns the runs.
+        std::int64_t addEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+        // Sends what waits; returns the rows the texts given to add()
+        // changed (each text's last statement, as execute() counts them).
+        std::int64_t run();
+
+    private:
+        Connection& connection_;
+        std::int64_t changed_ = 0;
+    };
 
     // Errors of the last failed call, newest last (ADO's Errors collection).
     const QStringList& errors() const;

@@ -280,6 +280,43 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
     return run.changes;
 }
 
+// ---- Connection::Batch --------------------------------------------------------
+
+Connection::Batch::~Batch()
+{
+    if (connection_.d->pg)
+        connection_.d->pg->forgetBatch(&changed_);
+}
+
+void Connection::Batch::add(const QString& tsql, Parameters* params, std::int64_t* changed)
+{
+    if (connection_.d->pg) {
+        connection_.d->onPostgres([&](pg::Link& link) { link.defer(connection_, tsql, params, {&changed_, changed}); });
+        return;
+    }
+    const std::int64_t rows = connection_.execute(tsql, params);
+    changed_ += rows;
+    if (changed)
+        *changed = rows;
+}
+
+std::int64_t Connection::Batch::addEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+{
+    if (connection_.d->pg)
+        return connection_.d->onPostgres(
+            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow); });
+    return connection_.executeEach(tsql, params, nextRow);
+}
+
+std::int64_t Connection::Batch::run()
+{
+    if (connection_.d->pg)
+        connection_.d->onPostgres([](pg::Link& link) { link.sendDeferred(); });
+    const std::int64_t changed = changed_;
+    changed_ = 0;
+    return changed;
+}
+
 std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)
 {
     if (d->pg)

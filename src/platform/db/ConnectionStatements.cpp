@@ -745,9 +745,9 @@ void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const
 std::int64_t Connection::executeEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
 {
     if (d->pg) {
-        std::int64_t runs = 0;
-        for (; nextRow(); ++runs)
-            execute(tsql, &params);
+        Batch batch(*this);
+        const std::int64_t runs = batch.addEach(tsql, params, nextRow);
+        batch.run();
         return runs;
     }
     RepeatedPlan plan;

@@ -161,13 +161,13 @@ void forGoods(db::Connection& connection, const QString& select, const Parameter
 
 // One statement run for every entry of `runs`, prepared once.
 template <class Run, class Bind>
-void executeFor(db::Connection& connection, const QString& statement, const std::vector<Run>& runs, Bind bind)
+void executeFor(db::Connection::Batch& batch, const QString& statement, const std::vector<Run>& runs, Bind bind)
 {
     if (runs.empty())
         return;
     Parameters params;
     std::size_t next = 0;
-    connection.executeEach(statement, params, [&] {
+    batch.addEach(statement, params, [&] {
         if (next == runs.size())
             return false;
         bind(params, runs[next++]);
@@ -294,8 +294,10 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         }
     }
 
-    // Each statement once for all its lines; a row's insert before its updates.
-    executeFor(connection, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
+    // Each statement once for all its lines; a row's insert before its
+    // updates. None reads what another wrote: they go out together.
+    db::Connection::Batch writes(connection);
+    executeFor(writes, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
                [](Parameters& params, const std::pair<QString, double>& cost) {
                    params.set(QStringLiteral("GoodsNo"), cost.first);
                    params.set(QStringLiteral("CostPrice"), Value(cost.second));
@@ -312,10 +314,11 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     };
     const StockRow::Statements& inStore = storeRow().statements[column];
     const StockRow::Statements& inLot = lotRow().statements[column];
-    executeFor(connection, inStore.insert, storeInserts, bind);
-    executeFor(connection, inStore.update, storeUpdates, bind);
-    executeFor(connection, inLot.insert, lotInserts, bind);
-    executeFor(connection, inLot.update, lotUpdates, bind);
+    executeFor(writes, inStore.insert, storeInserts, bind);
+    executeFor(writes, inStore.update, storeUpdates, bind);
+    executeFor(writes, inLot.insert, lotInserts, bind);
+    executeFor(writes, inLot.update, lotUpdates, bind);
+    writes.run();
 
     // The lots of every goods whose cost price or lot stock moved hold its
     // cost price.

@@ -9,6 +9,7 @@
 #include "platform/db/pg/PgServerCommands.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +199,52 @@ TEST_F(PostgresConnection, FailedStatementKeepsTheTransactionAndRollbackUndoesIt
     EXPECT_FALSE(c->inTransaction());
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods"))), QStringList{"5"});
     EXPECT_THROW(c->commitTrans(), db::Error);
+}
+
+// A large result reaches its reader a chunk at a time as the server sends
+// it. A reader that runs statements of its own on the connection meanwhile
+// (one of them failing, in a transaction) still gets every row in order,
+// and a failure half-way through the result leaves the transaction usable.
+TEST_F(PostgresConnection, RowsComeAsTheServerSendsThemAndTheReaderMayUseTheConnection)
+{
+    c->execute(QStringLiteral("Create Table Many(N int Not Null Primary Key, Note varchar(10) Null)"));
+    db::Parameters p;
+    int next = 0;
+    c->executeEach(QStringLiteral("Insert Into Many(N,Note) Values(:N,'x')"), p, [&] {
+        p.set(QStringLiteral("N"), ++next);
+        return next <= 3000;
+    });
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "outside one");
+        if (inTransaction)
+            c->beginTrans();
+        std::vector<std::int64_t> seen;
+        std::int64_t counted = 0;
+        db::forEachRow(*c, QStringLiteral("Select N From Many Order By N"), [&](const db::Row& row) {
+            seen.push_back(row.toInt(0));
+            if (seen.size() != 300)
+                return;
+            c->execute(QStringLiteral("Update Many Set Note='y' Where N=1"));
+            EXPECT_THROW(c->execute(QStringLiteral("Insert Into Many(N) Values(1)")), db::Error);
+            db::forEachRow(*c, QStringLiteral("Select Count(*) From Many"), [&](const db::Row& r) { counted = r.toInt(0); });
+        });
+        ASSERT_EQ(seen.size(), 3000u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(seen.front(), 1);
+        EXPECT_EQ(counted, 3000);
+        if (!inTransaction)
+            continue;
+        std::int64_t before = 0;
+        EXPECT_THROW(db::forEachRow(*c, QStringLiteral("Select N, 1/(N-2000) From Many Order By N"),
+                                    [&](const db::Row&) { ++before; }),
+                     db::Error);
+        EXPECT_LT(before, 2000);
+        EXPECT_TRUE(c->inTransaction());
+        c->execute(QStringLiteral("Update Many Set Note='z' Where N=2"));
+        c->commitTrans();
+    }
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Note From Many Where N In (1,2) Order By N"))),
+              (QStringList{"y", "z"}));
 }
 
 TEST_F(PostgresConnection, TempTablesSelectIntoAndIdentity)

@@ -15,6 +15,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <set>
 
 namespace db::pg {
 
@@ -119,8 +120,21 @@ std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool par
     return tsql::translate(tsql, &catalogue_, options);
 }
 
+Link::~Link()
+{
+    // Writes a batch left waiting (it ended by an exception outside a
+    // transaction) go as they would have gone on the embedded server; the
+    // connection is closing, so a failure has no one left to tell.
+    try {
+        if (!session_.lost())
+            sendDeferred();
+    } catch (const Error&) {
+    }
+}
+
 std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
+    sendDeferred();
     followPinnedClock();
     const auto batch = translate(tsql, parseParameters);
     spellings_ = spellingsOf(tsql);
@@ -134,6 +148,7 @@ std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* pa
 
 std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink)
 {
+    sendDeferred();
     // :Name markers become $n, in the order of their first use.
     QStringList names;
     std::string text;
@@ -197,7 +212,33 @@ void Link::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
     }
 }
 
-Result Link::runText(const std::string& sql, const QStringList& names, const Parameters* params)
+namespace {
+
+// A table the server does not have, named as the statement's text spells it.
+[[noreturn]] void rethrowSpelled(const Error& e, const QHash<QString, QString>& spellings)
+{
+    if (e.nativeError() != ServerError::InvalidObject)
+        throw e;
+    throw serverError(ServerError::InvalidObject, {spellings.value(e.column(), e.column())});
+}
+
+// Whether a translated text is plain writes only: statements that return
+// no rows and change no schema (Set NoCount and the like pass).
+bool plainWrites(const tsql::Batch& batch)
+{
+    for (const tsql::Step& step : batch.steps) {
+        if (step.kind == tsql::Step::Kind::Server && step.server.kind == tsql::ServerStep::Kind::NoOp)
+            continue;
+        if (step.kind != tsql::Step::Kind::Sql || step.sql.returnsRows || step.sql.facts.ddl != tsql::StatementFacts::Ddl::None
+            || !step.sql.createsTable.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Statement Link::statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const
 {
     Statement statement;
     statement.sql = sql;
@@ -210,14 +251,146 @@ Result Link::runText(const std::string& sql, const QStringList& names, const Par
                         ServerError::ParameterValue);
         statement.parameters.push_back(p->value);
     }
+    return statement;
+}
+
+Result Link::runText(const std::string& sql, const QStringList& names, const Parameters* params)
+{
+    const Statement statement = statementOf(sql, names, params);
     try {
         return session_.execute(statement);
     } catch (const Error& e) {
-        // A table the server does not have, named as the statement spells it.
-        if (e.nativeError() != ServerError::InvalidObject)
-            throw;
-        throw serverError(ServerError::InvalidObject, {spellings_.value(e.column(), e.column())});
+        rethrowSpelled(e, spellings_);
     }
+}
+
+// Rows go to the sink as the server sends them, a chunk at a time.
+Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const Parameters* params, RowSink& sink)
+{
+    struct ToSink : Session::RowStream {
+        Link& link;
+        const std::vector<tsql::ColumnHint>* hints;
+        RowSink& sink;
+        ToSink(Link& l, const std::vector<tsql::ColumnHint>* h, RowSink& s) : link(l), hints(h), sink(s) {}
+        void begin(const Result& columns) override { sink.begin(link.describe(columns, hints)); }
+        void rows(std::vector<std::vector<Value>>& chunk) override
+        {
+            for (const std::vector<Value>& row : chunk)
+                sink.row(Row(row.data(), static_cast<int>(row.size())));
+        }
+    } toSink(*this, &step.hints, sink);
+    const Statement statement = statementOf(sql, step.parameterNames, params);
+    const QHash<QString, QString> spellings = spellings_;   // the sink may run texts of its own
+    Result result;
+    try {
+        result = session_.execute(statement, toSink);
+    } catch (const Error& e) {
+        rethrowSpelled(e, spellings);
+    }
+    sink.end();
+    return result;
+}
+
+bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts)
+{
+    if (!plainWrites(batch))
+        return false;
+    const tsql::SqlStep* lastStep = nullptr;
+    for (const tsql::Step& step : batch.steps)
+        if (step.kind == tsql::Step::Kind::Sql)
+            lastStep = &step.sql;
+    for (const tsql::Step& step : batch.steps) {
+        if (step.kind != tsql::Step::Kind::Sql)
+            continue;
+        deferred_.push_back({statementOf(step.sql.sql, step.sql.parameterNames, params), spellings_,
+                             &step.sql == lastStep ? counts : Counts{}});
+        std::string catchUp = identityCatchUpFor(step.sql);
+        if (!catchUp.empty())
+            deferred_.push_back({{std::move(catchUp), {}}, {}, {}, true});
+    }
+    return true;
+}
+
+void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts)
+{
+    followPinnedClock();
+    const auto batch = translate(tsql, true);
+    spellings_ = spellingsOf(tsql);
+    if (queueWrites(*batch, params, counts)) {
+        StatementLog::record(tsql, true);
+        return;
+    }
+    const std::int64_t rows = execute(self, tsql, params, nullptr, true);
+    if (counts.total)
+        *counts.total += rows;
+    if (counts.own)
+        *counts.own = rows;
+}
+
+std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& params,
+                             const std::function<bool()>& nextRow)
+{
+    std::int64_t runs = 0;
+    std::shared_ptr<const tsql::Batch> batch;
+    QHash<QString, QString> spellings;
+    bool plain = true;
+    for (; nextRow(); ++runs) {
+        if (plain) {
+            followPinnedClock();
+            if (!batch) {   // translated once for every run
+                batch = translate(tsql, true);
+                spellings = spellingsOf(tsql);
+                StatementLog::record(tsql, true);
+            }
+            spellings_ = spellings;
+            if (queueWrites(*batch, &params, {}))
+                continue;
+            plain = false;   // more than writes: each run as execute() runs it
+        }
+        execute(self, tsql, &params, nullptr, true);
+    }
+    return runs;
+}
+
+void Link::sendDeferred()
+{
+    if (deferred_.empty())
+        return;
+    std::vector<Deferred> waiting;
+    waiting.swap(deferred_);
+    std::vector<Statement> statements;
+    statements.reserve(waiting.size());
+    for (Deferred& d : waiting)
+        statements.push_back(std::move(d.statement));
+    std::size_t failed = statements.size();
+    try {
+        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].counts.total)
+                *waiting[i].counts.total += changed[i];
+            if (waiting[i].counts.own)
+                *waiting[i].counts.own = changed[i];
+        }
+    } catch (const Error& e) {
+        if (failed >= waiting.size())
+            throw;
+        // The identities the writes before the failed one moved are caught
+        // up still, once each: the next value generated must not collide.
+        if (!session_.lost()) {
+            std::set<std::string> caughtUp;
+            for (std::size_t i = 0; i < failed; ++i)
+                if (waiting[i].identityCatchUp && caughtUp.insert(statements[i].sql).second)
+                    session_.execute(statements[i]);
+        }
+        rethrowSpelled(e, waiting[failed].spellings);
+    }
+}
+
+void Link::forgetBatch(const std::int64_t* total)
+{
+    for (Deferred& d : deferred_)
+        if (d.counts.total == total)
+            d.counts = {};
 }
 
 void Link::runSql(const tsql::SqlStep& step, Run& run)
@@ -233,11 +406,10 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
         schemaChanged();
         return;
     }
-    const Result result = runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
+    RowSink* sink = step.returnsRows ? run.takeSink() : nullptr;
+    const Result result = sink ? readInto(inKeyOrder(step), step, run.params, *sink)
+                               : runText(step.returnsRows ? inKeyOrder(step) : step.sql, step.parameterNames, run.params);
     run.changes = result.changed;
-    if (step.returnsRows)
-        if (RowSink* sink = run.takeSink())
-            deliver(result, &step.hints, sink);
     switch (facts.ddl) {
     case tsql::StatementFacts::Ddl::DropTable:
         if (facts.object.schema == QLatin1String("temp"))
@@ -297,8 +469,15 @@ bool Link::probe(const tsql::SqlStep& step, Run& run)
 // identity's next value moves past them, or the next generated one collides.
 void Link::catchUpIdentity(const tsql::SqlStep& step)
 {
+    const std::string catchUp = identityCatchUpFor(step);
+    if (!catchUp.empty())
+        session_.execute(catchUp);
+}
+
+std::string Link::identityCatchUpFor(const tsql::SqlStep& step)
+{
     if (step.facts.tables.empty() || step.sql.size() < 6 || qstrnicmp(step.sql.c_str(), "INSERT", 6) != 0)
-        return;
+        return {};
     const tsql::TableName& table = step.facts.tables.front();
     for (const tsql::CatalogColumn& c : catalogue_.columns(catalogueName(table))) {
         if (!c.identity)
@@ -306,11 +485,11 @@ void Link::catchUpIdentity(const tsql::SqlStep& step)
         const std::size_t open = step.sql.find('('), close = step.sql.find(')');
         const std::string name = quoted(c.name).toStdString();
         if (open == std::string::npos || close == std::string::npos || step.sql.find(name, open) > close)
-            return;
+            return {};
         const QString schema = schemaFor(table.schema);
-        session_.execute(identityCatchUp(schema == QLatin1String("pg_temp") ? QString() : schema, table.name, c.name));
-        return;
+        return identityCatchUp(schema == QLatin1String("pg_temp") ? QString() : schema, table.name, c.name);
     }
+    return {};
 }
 
 void Link::runExec(Connection& self, const tsql::ExecStep& exec, Run& run)
@@ -605,16 +784,19 @@ std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<t
 
 void Link::beginTrans()
 {
+    sendDeferred();
     session_.beginTransaction();
 }
 
 void Link::commitTrans()
 {
+    sendDeferred();
     session_.commit();
 }
 
 void Link::rollbackTrans()
 {
+    deferred_.clear();   // undone with the transaction
     session_.rollback();
     clockKnown_ = false;   // a clock set inside the transaction went with it
     // DDL of the transaction is undone with it.
@@ -623,6 +805,7 @@ void Link::rollbackTrans()
 
 void Link::savepoint(Connection::SavepointAction action, const char* name)
 {
+    sendDeferred();
     const std::string n = name;
     switch (action) {
     case Connection::SavepointAction::Set: session_.runScript("SAVEPOINT " + n); break;
@@ -635,6 +818,7 @@ void Link::savepoint(Connection::SavepointAction action, const char* name)
 
 void Link::use(const QString& database)
 {
+    sendDeferred();
     if (session_.inTransaction())
         throw Error(ErrorCode::General, QStringLiteral("USE statement is not allowed in a transaction."));
     pg::use(session_, database);
@@ -651,11 +835,13 @@ QDateTime Link::serverTime()
 
 bool Link::hasDatabase(const QString& database)
 {
+    sendDeferred();
     return pg::databaseExists(session_, database);
 }
 
 std::int64_t Link::lastIdentity()
 {
+    sendDeferred();
     try {
         return session_.execute("SELECT lastval()").rows.front().front().toInt();
     } catch (const Error&) {
@@ -669,6 +855,7 @@ void Link::followPinnedClock()
     const QDateTime pinned = Server::pinnedClock();
     if (clockKnown_ && pinned == clockSent_)
         return;
+    sendDeferred();   // the writes waiting read the clock as it was
     session_.execute("SELECT set_config('korvex.clock', $1::text, false)",
                      {pinned.isValid() ? canonicalDateTime(pinned) : QString()});
     clockSent_ = pinned;

@@ -22,6 +22,7 @@
 #include "platform/db/tsql/Batch.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 namespace db::pg {
@@ -33,7 +34,28 @@ public:
     Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
          int connectTimeoutSeconds);
 
+    ~Link();
+
     std::int64_t execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters);
+    // A write of a Connection::Batch: the T-SQL text's statements wait to go
+    // out with the batch's other writes when each is a plain write (no rows,
+    // no DDL); any other text runs now, after the writes waiting. The rows
+    // the text's last statement changes are added to the batch's total and
+    // written to the text's own count, each when given.
+    struct Counts {
+        std::int64_t* total = nullptr;
+        std::int64_t* own = nullptr;
+    };
+    void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts);
+    // The same text for every set of values nextRow() gives; returns the runs.
+    std::int64_t deferEach(Connection& self, const QString& tsql, Parameters& params,
+                           const std::function<bool()>& nextRow);
+    // Sends the writes waiting, in one message; the first failure is thrown
+    // with that write's error. Everything else asked of the link sends them
+    // first; a rollback drops them.
+    void sendDeferred();
+    // The batch counting into `total` is gone: its writes still waiting count nowhere.
+    void forgetBatch(const std::int64_t* total);
     // PostgreSQL text as it stands, with :Name parameters (the layer's own).
     std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink);
     std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
@@ -48,7 +70,11 @@ public:
     void use(const QString& database);
     const QString& currentDatabase() const { return database_; }
     const tsql::Catalog& catalogue() const { return catalogue_; }
-    void setCommandTimeout(int seconds) { session_.setCommandTimeout(seconds); }
+    void setCommandTimeout(int seconds)
+    {
+        sendDeferred();
+        session_.setCommandTimeout(seconds);
+    }
     std::int64_t sessionId() const { return session_.processId(); }
     QDateTime serverTime();
     // The identity value the session's last INSERT generated; 0 when none did.
@@ -69,6 +95,7 @@ private:
     void runExec(Connection& self, const tsql::ExecStep& exec, Run& run);
     void runServer(Connection& self, const tsql::ServerStep& step, Run& run);
     Result runText(const std::string& sql, const QStringList& names, const Parameters* params);
+    Result readInto(const std::string& sql, const tsql::SqlStep& step, const Parameters* params, RowSink& sink);
     void deliver(const Result& result, const std::vector<tsql::ColumnHint>* hints, RowSink* sink);
     std::vector<ColumnInfo> describe(const Result& result, const std::vector<tsql::ColumnHint>* hints);
     const TableSource& tableSource(unsigned oid);
@@ -81,6 +108,11 @@ private:
     std::pair<QString, QString> placeOf(const QString& catalogueTable) const;
     void recordColumns(const QString& schema, const QString& table, const std::vector<tsql::CatalogColumn>& columns);
     void catchUpIdentity(const tsql::SqlStep& step);
+    // The statement that moves an identity past the values an INSERT wrote; empty when none is needed.
+    std::string identityCatchUpFor(const tsql::SqlStep& step);
+    Statement statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const;
+    // A text's statements queued as writes, or false when it is more than plain writes.
+    bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts);
     void schemaChanged();
     void followPinnedClock();
 
@@ -93,6 +125,16 @@ private:
     // The pinned clock the session was last given (GetDate()), and whether it was.
     QDateTime clockSent_;
     bool clockKnown_ = false;
+    // Writes of a batch not sent yet, with the spelling of the names of
+    // their T-SQL text (for the error naming a table) and where their
+    // changed rows are counted (none for a statement of the layer's own).
+    struct Deferred {
+        Statement statement;
+        QHash<QString, QString> spellings;
+        Counts counts;
+        bool identityCatchUp = false;
+    };
+    std::vector<Deferred> deferred_;
 };
 
 } // namespace db::pg

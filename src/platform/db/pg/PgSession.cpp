@@ -171,6 +171,42 @@ std::string placedKey(const Statement& statement)
 
 const char* const savepoint = "SAVEPOINT korvex_statement";
 const char* const releaseSavepoint = "RELEASE SAVEPOINT korvex_statement";
+const char* const backToSavepoint = "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement";
+
+// A statement without parameters, queued in the pipeline.
+bool sendPlain(pg_conn* conn, const char* sql)
+{
+    return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+bool placesUnknown(const QString& sqlState)
+{
+    // 42P18: a parameter's type indeterminate; 42P08: typed apart by its places
+    return sqlState == QLatin1String("42P18") || sqlState == QLatin1String("42P08");
+}
+
+// A result's columns with their sources.
+void takeColumns(const PGresult* raw, Result& into)
+{
+    const int columns = PQnfields(raw);
+    for (int c = 0; c < columns; ++c) {
+        into.columns.push_back(QString::fromUtf8(PQfname(raw, c)));
+        into.sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
+    }
+}
+
+std::vector<Value> rowValues(const PGresult* raw, int row)
+{
+    const int columns = PQnfields(raw);
+    std::vector<Value> values;
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        values.push_back(readValue(raw, row, c));
+    return values;
+}
+
+// Rows handed to a stream at a time.
+constexpr std::size_t streamChunk = 256;
 
 } // namespace
 
@@ -248,20 +284,14 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     // Savepoint, statements and release go out in one message (a pipeline
     // with one sync) and come back in one. Outside a transaction the sync
     // ends the pipeline's own implicit transaction: all or nothing.
+    drainStream();
     const bool guarded = inTransaction_;
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    std::vector<Bound> bound;
-    bound.reserve(statements.size());
-    bool sent = !guarded || PQsendQueryParams(conn_, savepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
-    for (const Statement& statement : statements) {
-        const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
-        const Bound& b = bound.emplace_back(statement.parameters, statement.textTakesItsPlace,
-                                            placed == placedTypes_.end() ? nullptr : &placed->second);
-        sent = sent && PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(),
-                                         b.lengths.data(), b.formats.data(), 0);
-    }
-    sent = sent && (!guarded || PQsendQueryParams(conn_, releaseSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0));
+    bool sent = !guarded || sendPlain(conn_, savepoint);
+    for (const Statement& statement : statements)
+        sent = sent && send(statement);
+    sent = sent && (!guarded || sendPlain(conn_, releaseSavepoint));
     sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -291,19 +321,11 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
                 if (failedMessage.isEmpty())
                     failedMessage = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
             } else if (status == PGRES_TUPLES_OK && result) {
-                const int columns = PQnfields(raw), rows = PQntuples(raw);
-                for (int c = 0; c < columns; ++c) {
-                    result->columns.push_back(QString::fromUtf8(PQfname(raw, c)));
-                    result->sources.push_back({PQftable(raw, c), PQftablecol(raw, c), PQftype(raw, c)});
-                }
+                takeColumns(raw, *result);
+                const int rows = PQntuples(raw);
                 result->rows.reserve(static_cast<std::size_t>(rows));
-                for (int row = 0; row < rows; ++row) {
-                    std::vector<Value> values;
-                    values.reserve(static_cast<std::size_t>(columns));
-                    for (int c = 0; c < columns; ++c)
-                        values.push_back(readValue(raw, row, c));
-                    result->rows.push_back(std::move(values));
-                }
+                for (int row = 0; row < rows; ++row)
+                    result->rows.push_back(rowValues(raw, row));
             } else if (status == PGRES_COMMAND_OK && result) {
                 result->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
             }
@@ -320,12 +342,12 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     if (failed) {
         // Back to before the statements: the transaction goes on.
         if (guarded)
-            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT korvex_statement; RELEASE SAVEPOINT korvex_statement"));
+            PQclear(PQexec(conn_, backToSavepoint));
         // A parameter whose place gives it no type, or whose first place
         // gives none (":From IS NULL OR DateDiff(day, :From, OrderDate) >= 0"):
         // its type found once, and the statements sent again with it.
         // (42P18 indeterminate, 42P08 typed apart by its places)
-        if (failedState == QLatin1String("42P18") || failedState == QLatin1String("42P08")) {
+        if (placesUnknown(failedState)) {
             bool placedNow = false;
             for (const Statement& st : statements)
                 if (st.textTakesItsPlace && !placedTypes_.count(placedKey(st))) {
@@ -340,6 +362,180 @@ std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)
     return out;
 }
 
+bool Session::send(const Statement& statement)
+{
+    const auto placed = statement.textTakesItsPlace ? placedTypes_.find(placedKey(statement)) : placedTypes_.end();
+    const Bound b(statement.parameters, statement.textTakesItsPlace, placed == placedTypes_.end() ? nullptr : &placed->second);
+    return PQsendQueryParams(conn_, statement.sql.c_str(), b.count(), b.types.data(), b.values.data(), b.lengths.data(),
+                             b.formats.data(), 0) == 1;
+}
+
+std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
+                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure)
+{
+    // Each query sent, in order: what it is and the statement it goes with.
+    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last, Deallocate };
+    struct Sent {
+        Part part;
+        std::size_t statement = 0;
+    };
+    std::vector<Sent> queue;
+    queue.reserve((statements.size() - from) * 3 + 3);
+    // A statement that comes again among them is parsed and planned once:
+    // prepared under a name at its first run, run by the name after.
+    std::unordered_map<std::string, int> runs;
+    for (std::size_t i = from; i < statements.size(); ++i)
+        ++runs[placedKey(statements[i])];
+    std::unordered_map<std::string, std::string> names;
+
+    drainStream();
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    const auto sendPart = [&](const char* sql, Part part, std::size_t statement = 0) {
+        queue.push_back({part, statement});
+        return sendPlain(conn_, sql);
+    };
+    bool sent = !first || sendPart(first, Part::First);
+    for (std::size_t i = from; i < statements.size() && sent; ++i) {
+        const Statement& statement = statements[i];
+        sent = sendPart(savepoint, Part::Savepoint, i);
+        const std::string key = placedKey(statement);
+        if (sent && runs[key] > 1) {
+            const auto placed = statement.textTakesItsPlace ? placedTypes_.find(key) : placedTypes_.end();
+            const Bound b(statement.parameters, statement.textTakesItsPlace,
+                          placed == placedTypes_.end() ? nullptr : &placed->second);
+            auto [name, isNew] = names.try_emplace(key);
+            if (isNew)   // a name never used before: one a failure left behind is in no one's way
+                name->second = "korvex_write" + std::to_string(++preparedWrites_);
+            if (isNew) {
+                queue.push_back({Part::Prepare, i});
+                sent = PQsendPrepare(conn_, name->second.c_str(), statement.sql.c_str(), b.count(), b.types.data()) == 1;
+            }
+            queue.push_back({Part::Write, i});
+            sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                               b.formats.data(), 0) == 1;
+        } else if (sent) {
+            queue.push_back({Part::Write, i});
+            sent = send(statement);
+        }
+        sent = sent && sendPart(releaseSavepoint, Part::Release, i);
+    }
+    sent = sent && (!last || sendPart(last, Part::Last));
+    sent = sent && (names.empty() || sendPart("DEALLOCATE ALL", Part::Deallocate));
+    sent = sent && PQpipelineSync(conn_);
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQexitPipelineMode(conn_);
+        fail({}, message);
+    }
+
+    // Each query's results up to its null; whether it failed (the first
+    // failure kept). After a failure the server runs nothing until the sync.
+    bool failed = false;
+    const auto read = [&](std::int64_t* count) {
+        bool bad = false;
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_FATAL_ERROR) {
+                bad = true;
+                if (!failed) {
+                    failure.state = errorField(raw, PG_DIAG_SQLSTATE);
+                    failure.message = errorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+                    failure.detail = errorField(raw, PG_DIAG_MESSAGE_DETAIL);
+                    failure.column = errorField(raw, PG_DIAG_COLUMN_NAME);
+                    if (failure.message.isEmpty())
+                        failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+                }
+            } else if (status == PGRES_COMMAND_OK && count) {
+                *count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            }
+            if (lost())
+                break;
+        }
+        return bad;
+    };
+    std::size_t failedAt = statements.size();
+    bool savepointSet = false;   // the failed statement's savepoint, to go back to
+    bool lastFailed = false;
+    for (const Sent& q : queue) {
+        if (lost())
+            break;
+        if (!read(q.part == Part::Write ? &changed[q.statement] : nullptr) || failed || q.part == Part::Deallocate)
+            continue;
+        failed = true;
+        if (q.part == Part::Last) {
+            lastFailed = true;
+            continue;
+        }
+        failedAt = q.part == Part::First ? from : q.statement;
+        savepointSet = q.part != Part::First && q.part != Part::Savepoint;
+    }
+    if (!lost()) {
+        PQclear(PQgetResult(conn_)); // the sync
+        PQexitPipelineMode(conn_);
+    }
+    if (lost())
+        fail(failure.state, failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failure.message);
+    if (savepointSet)
+        PQclear(PQexec(conn_, backToSavepoint));
+    if (failed && !names.empty())   // the closing DEALLOCATE did not run
+        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+    if (lastFailed)   // the closing commit: the transaction is gone with all of them
+        fail(failure.state, failure.message, failure.detail, failure.column);
+    return failedAt;
+}
+
+std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed)
+{
+    std::vector<std::int64_t> changed(statements.size(), 0);
+    if (statements.empty())
+        return changed;
+    if (statements.size() == 1) {   // as execute() runs it
+        if (failed)
+            *failed = 0;
+        changed.front() = pipeline(statements).front().changed;
+        if (failed)
+            *failed = 1;
+        return changed;
+    }
+    // Outside the caller's transaction the writes get one of their own, so
+    // that each keeps its savepoint; it commits with the last of them, or
+    // with those before the one that failed.
+    const bool own = !inTransaction_;
+    struct OwnTransaction {
+        bool& open;
+        bool own;
+        ~OwnTransaction()
+        {
+            if (own)
+                open = false;
+        }
+    } ownTransaction{inTransaction_, own};
+    inTransaction_ = true;
+    Failure failure;
+    for (std::size_t from = 0, sent = 0;; ++sent) {
+        const std::size_t at = pipelineEach(statements, from, own && sent == 0 ? "BEGIN" : nullptr,
+                                            own ? "COMMIT" : nullptr, changed, failure);
+        if (at == statements.size())
+            return changed;
+        // A parameter whose place gives it no type: its type found once, and
+        // the writes from it on sent again.
+        const Statement& statement = statements[at];
+        if (placesUnknown(failure.state) && statement.textTakesItsPlace && !placedTypes_.count(placedKey(statement))) {
+            placedTypes_.emplace(placedKey(statement), placeTypes(statement));
+            from = at;
+            failure = {};
+            continue;
+        }
+        if (own && !lost())
+            PQclear(PQexec(conn_, "COMMIT"));
+        if (failed)
+            *failed = at;
+        fail(failure.state, failure.message, failure.detail, failure.column);
+    }
+}
+
 // The types of a statement's untyped parameters as their places give them:
 // the statement described by the server with its parameters' IS [NOT] NULL
 // tests set aside (those give no type, and the first place of a parameter
@@ -352,6 +548,7 @@ std::vector<unsigned> Session::placeTypes(const Statement& statement)
     QString masked = QString::fromStdString(statement.sql);
     masked.replace(nullTest, QStringLiteral("NULL IS \\1NULL"));
     const std::string text = masked.toStdString();
+    drainStream();
     const Bound given(statement.parameters, true);
     std::vector<Oid> types = given.types;
     const bool guarded = inTransaction_;
@@ -398,6 +595,149 @@ Result Session::execute(const Statement& statement)
     return std::move(pipeline({statement}).front());
 }
 
+Result Session::execute(const Statement& statement, RowStream& stream)
+{
+    drainStream();
+    Streaming s;
+    s.guarded = inTransaction_;
+    if (!PQenterPipelineMode(conn_))
+        fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
+    const bool sent = (!s.guarded || sendPlain(conn_, savepoint)) && send(statement)
+                   && (!s.guarded || sendPlain(conn_, releaseSavepoint)) && PQpipelineSync(conn_);
+    if (!sent) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQexitPipelineMode(conn_);
+        fail({}, message);
+    }
+    std::vector<std::vector<Value>> chunk;
+    if (s.guarded)   // the savepoint's result
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            readStreamRow(s, raw, nullptr, chunk);
+        }
+    Result result;
+    bool begun = false;
+    if (!lost()) {
+        PQsetSingleRowMode(conn_);   // refused (an aborted statement): the rows come whole
+        streaming_ = &s;
+        while (s.reading) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) {
+                s.reading = false;
+                break;
+            }
+            ResultHolder r(raw);
+            if (!begun && (PQresultStatus(raw) == PGRES_SINGLE_TUPLE || PQresultStatus(raw) == PGRES_TUPLES_OK)) {
+                takeColumns(raw, result);
+                begun = true;
+                stream.begin(result);   // may read the rest ahead (s.reading false)
+            }
+            readStreamRow(s, raw, &result, chunk);
+            if (chunk.size() >= streamChunk) {
+                stream.rows(chunk);
+                chunk.clear();
+            }
+            if (lost())
+                break;
+        }
+        if (streaming_ == &s)
+            streaming_ = nullptr;
+    }
+    if (!s.finished)
+        finishStream(s);
+    // What a call from inside read ahead comes after the rows read before it.
+    for (std::size_t at = 0; at < s.rest.size(); at += streamChunk) {
+        const std::size_t end = std::min(s.rest.size(), at + streamChunk);
+        chunk.insert(chunk.end(), std::make_move_iterator(s.rest.begin() + static_cast<std::ptrdiff_t>(at)),
+                     std::make_move_iterator(s.rest.begin() + static_cast<std::ptrdiff_t>(end)));
+        stream.rows(chunk);
+        chunk.clear();
+    }
+    if (!chunk.empty())
+        stream.rows(chunk);
+    if (lost())
+        fail(s.failure.state, s.failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : s.failure.message);
+    if (s.failed) {
+        // A parameter whose place gives it no type (see pipeline()): found
+        // once, and the statement sent again; no row has come yet.
+        if (!begun && placesUnknown(s.failure.state) && statement.textTakesItsPlace
+            && !placedTypes_.count(placedKey(statement))) {
+            placedTypes_.emplace(placedKey(statement), placeTypes(statement));
+            return execute(statement, stream);
+        }
+        fail(s.failure.state, s.failure.message, s.failure.detail, s.failure.column);
+    }
+    return result;
+}
+
+// One result of a streamed statement: a row goes to `into`, a failure is kept.
+void Session::readStreamRow(Streaming& s, PGresult* raw, Result* columns, std::vector<std::vector<Value>>& into)
+{
+    switch (PQresultStatus(raw)) {
+    case PGRES_SINGLE_TUPLE:
+    case PGRES_TUPLES_OK:
+        for (int row = 0; row < PQntuples(raw); ++row)
+            into.push_back(rowValues(raw, row));
+        break;
+    case PGRES_COMMAND_OK:
+        if (columns)
+            columns->changed = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+        break;
+    case PGRES_FATAL_ERROR:
+        if (!s.failed) {
+            s.failed = true;
+            s.failure = {errorField(raw, PG_DIAG_SQLSTATE), errorField(raw, PG_DIAG_MESSAGE_PRIMARY),
+                         errorField(raw, PG_DIAG_MESSAGE_DETAIL), errorField(raw, PG_DIAG_COLUMN_NAME)};
+            if (s.failure.message.isEmpty())
+                s.failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The rest of a streamed statement's pipeline: its release and the sync;
+// back to its savepoint when it failed, so that the transaction goes on.
+void Session::finishStream(Streaming& s)
+{
+    s.finished = true;
+    std::vector<std::vector<Value>> none;
+    if (s.guarded && !lost())
+        while (PGresult* raw = PQgetResult(conn_)) {
+            ResultHolder r(raw);
+            readStreamRow(s, raw, nullptr, none);
+            if (lost())
+                break;
+        }
+    if (lost())
+        return;
+    PQclear(PQgetResult(conn_)); // the sync
+    PQexitPipelineMode(conn_);
+    if (s.failed && s.guarded)
+        PQclear(PQexec(conn_, backToSavepoint));
+}
+
+// A call made from inside a stream: the rest of its rows are read ahead
+// (the stream hands them on afterwards) and its pipeline ended, so that
+// the call has the connection.
+void Session::drainStream()
+{
+    Streaming* s = streaming_;
+    if (!s)
+        return;
+    streaming_ = nullptr;
+    while (s->reading && !lost()) {
+        PGresult* raw = PQgetResult(conn_);
+        if (!raw)
+            break;
+        ResultHolder r(raw);
+        readStreamRow(*s, raw, nullptr, s->rest);
+    }
+    s->reading = false;
+    finishStream(*s);
+}
+
 std::int64_t Session::executeBatch(const std::vector<Statement>& statements)
 {
     std::int64_t changed = 0;
@@ -414,6 +754,7 @@ void Session::setCommandTimeout(int seconds)
 
 void Session::runScript(const std::string& sql)
 {
+    drainStream();
     PGresult* raw = PQexec(conn_, sql.c_str());
     ResultHolder r(raw);
     if (PQresultStatus(raw) == PGRES_FATAL_ERROR || !raw)

@@ -23,6 +23,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace db::pg {
 
@@ -84,12 +85,37 @@ public:
     // compares by the column's collation; integers as bigint, reals as numeric.
     Result execute(const std::string& sql, const std::vector<Value>& parameters = {});
     Result execute(const Statement& statement);
+    // Takes the rows of a statement as they come, a chunk at a time.
+    class RowStream {
+    public:
+        virtual ~RowStream() = default;
+        // The result's columns and their sources, before its first rows.
+        virtual void begin(const Result& columns) = 0;
+        // The next rows, in order; the receiver may take them.
+        virtual void rows(std::vector<std::vector<Value>>& chunk) = 0;
+    };
+    // One statement whose rows go to `stream` as the server sends them, a
+    // chunk at a time, not all at once: a large result is not held twice,
+    // and its first rows are handed on before its last have come. A call on
+    // the session from inside the stream (a reader that runs a statement of
+    // its own) first reads the rest of the result, and the stream goes on
+    // from there. Returns the statement's result without its rows.
+    Result execute(const Statement& statement, RowStream& stream);
     // Writes a frame hands over together (a save's lines, a posting's
     // steps): sent in one message and read back together, not one round
     // trip each. The first that fails fails the batch, which then leaves no
     // effect (inside a transaction, the transaction goes on). Returns the
     // rows they changed.
     std::int64_t executeBatch(const std::vector<Statement>& statements);
+    // Writes a frame hands over whose results it reads none of before going
+    // on: sent together (one message, one round trip), each as execute()
+    // runs it on its own, in its savepoint inside an explicit transaction
+    // (one of their own outside the caller's). The first that fails throws
+    // its error, with `failed` set to its place: those before it stay, those
+    // after it are not run, and a transaction goes on. A statement that
+    // comes again among them (a save's line insert) is parsed and planned
+    // once. Returns the rows each changed.
+    std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr);
 
     // How long a statement waits for a lock another session holds before it
     // fails with the time-out error; 0: for ever.
@@ -110,15 +136,41 @@ public:
 
 private:
     std::vector<Result> pipeline(const std::vector<Statement>& statements);
+    // Queues a statement in the pipeline, its parameters typed as their places say.
+    bool send(const Statement& statement);
+    // Sends statements[from..] each in its savepoint, after `first` and
+    // followed by `last` when they are given; returns the place of the
+    // first that failed (its savepoint rolled back) or statements.size().
+    struct Failure {
+        QString state, message, detail, column;
+    };
+    std::size_t pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
+                             const char* last, std::vector<std::int64_t>& changed, Failure& failure);
     std::vector<unsigned> placeTypes(const Statement& statement);
     // detail and column: the server's DETAIL and COLUMN of the failure, which
     // name a missing parent row's key or a column left null.
     [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
                            const QString& column = {});
+    // The result being handed to a RowStream while the server still sends
+    // it; a call from inside the stream reads the rest of it first (drainStream).
+    struct Streaming {
+        bool guarded = false;     // in a savepoint of its own
+        bool reading = true;      // its rows still coming from the server
+        bool finished = false;    // the pipeline read to its end
+        bool failed = false;
+        Failure failure;
+        std::vector<std::vector<Value>> rest;   // rows read ahead by a call from inside
+    };
+    void drainStream();
+    void readStreamRow(Streaming& s, pg_result* raw, Result* columns, std::vector<std::vector<Value>>& into);
+    void finishStream(Streaming& s);
+    Streaming* streaming_ = nullptr;
     pg_conn* conn_ = nullptr;
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
+    // Statements a batch of writes prepared under a name (each name once).
+    std::uint64_t preparedWrites_ = 0;
 };
 
 } // namespace db::pg
