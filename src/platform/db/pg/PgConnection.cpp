@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgConnection.h"
 
 #include "platform/db/ConnectionImpl.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Server.h"
@@ -9,6 +10,7 @@
 #include "platform/db/StatementLog.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgBackup.h"
+#include "platform/db/pg/PgLogins.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
@@ -94,7 +96,12 @@ QString catalogueName(const tsql::TableName& table)
 
 Link::Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
            int connectTimeoutSeconds)
-    : session_(server, user, password, connectTimeoutSeconds), database_(database), catalogue_(session_, database)
+    : session_(server, user.trimmed().toLower(), password, connectTimeoutSeconds),
+      rights_(rightsOfSession(session_)),
+      database_(!database.isEmpty()               ? database
+                : !rights_.defaultDatabase.isEmpty() ? rights_.defaultDatabase
+                                                     : QStringLiteral("MSDB")),
+      catalogue_(session_, database_)
 {
     // MSDB is there from the server's first connection on.
     const QString msdb = QStringLiteral("MSDB");
@@ -107,7 +114,7 @@ Link::Link(const ServerName& server, const QString& user, const QString& passwor
                 throw;
         }
     }
-    use(database);
+    use(database_);
 }
 
 std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool parseParameters)
@@ -200,7 +207,8 @@ void Link::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
 Result Link::runText(const std::string& sql, const QStringList& names, const Parameters* params)
 {
     Statement statement;
-    statement.sql = sql;
+    std::string chosen;   // contains-searches: through the trigram index where the value lets it serve
+    statement.sql = Connection::Impl::chooseSearchForms(sql, params, chosen);
     statement.textTakesItsPlace = true;
     statement.parameters.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names) {
@@ -334,29 +342,50 @@ void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
         use(step.database);
         break;
     case Kind::CreateDatabase:
+        requireSysadmin();
         createDatabase(session_, step.database);
         keepColumns(session_, schemaOf(step.database), {});
+        shareDatabase(session_, step.database);
         break;
     case Kind::DropDatabase:
+        requireSysadmin();
         dropDatabase(session_, step.database);
         break;
     case Kind::Who:
-        if (RowSink* sink = run.takeSink())
-            deliver(who(session_), nullptr, sink);
+        if (!step.database.isEmpty())
+            requireUse(step.database);
+        if (RowSink* sink = run.takeSink())   // other logins see only their own sessions
+            deliver(who(session_, rights_.sysadmin ? QString() : rights_.name), nullptr, sink);
         break;
     case Kind::Kill:
+        requireSysadmin();
         kill(session_, step.session);
         break;
     case Kind::BackupDatabase:
+        requireSysadmin();
         backupDatabase(session_, step.database, step.file);
         break;
     case Kind::RestoreDatabase:
+        requireSysadmin();
         if (databaseExists(session_, step.database))
             dropDatabase(session_, step.database);
         makeViews(self, step.database, restoreBackup(session_, step.file, step.database));
+        shareDatabase(session_, step.database);
+        schemaChanged();
+        break;
+    case Kind::AttachDatabase:
+        // A data file of the embedded server (a backup file has its format)
+        // holds a database's tables and rows: read here, they become a new
+        // database of this server. An existing database is never replaced.
+        requireSysadmin();
+        if (databaseExists(session_, step.database))
+            throw serverError(ServerError::DatabaseExists, {step.database});
+        makeViews(self, step.database, restoreBackup(session_, DatabaseFiles::localPath(step.file), step.database));
+        shareDatabase(session_, step.database);
         schemaChanged();
         break;
     case Kind::RestoreFileListOnly:
+        requireSysadmin();
         if (RowSink* sink = run.takeSink()) {
             Connection::Impl::FileList list = Connection::Impl::fileListOf(step.file);
             Result files;
@@ -401,10 +430,14 @@ void Link::createTable(const QString& tsqlCreateTable)
     if (temp)   // a temp table refers to no other table
         keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("FOREIGN")); });
     session_.execute(db::pg::createTable(schema, table, columns, defaults, keys));
-    if (temp)
+    if (temp) {
         catalogue_.keepTemp(table, columns);
-    else
+    } else {
         recordColumns(schema, table, columns);
+        shareDatabase(session_, database.isEmpty() ? database_ : database, table);
+        if (schema == schemaOf(database_))   // a declared table gets its search index as it is made
+            catalogue_.addSearchIndexed(ensureSearchIndexes(session_, schema, table));
+    }
     schemaChanged();
 }
 
@@ -637,9 +670,27 @@ void Link::use(const QString& database)
 {
     if (session_.inTransaction())
         throw Error(ErrorCode::General, QStringLiteral("USE statement is not allowed in a transaction."));
+    requireUse(database);
     pg::use(session_, database);
     database_ = database;
+    catalogue_.keepSearchIndexed(ensureSearchIndexes(session_, schemaOf(database)));
     schemaChanged();
+}
+
+void Link::requireSysadmin() const
+{
+    if (!rights_.sysadmin)
+        throw serverError(ServerError::Denied);
+}
+
+void Link::requireUse(const QString& database)
+{
+    requireDatabase(session_, database);
+    if (rights_.sysadmin || Server::isMsdb(database))
+        return;
+    if (!session_.execute("SELECT has_schema_privilege($1::text, 'USAGE')", {schemaOf(database)}).rows.front().front().toBool())
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
 }
 
 QDateTime Link::serverTime()

@@ -17,6 +17,7 @@
 
 #include "platform/db/BatchRun.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LoginStore.h"
 #include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/tsql/Batch.h"
@@ -29,7 +30,8 @@ namespace db::pg {
 class Link {
 public:
     // Throws db::Error: the server does not answer (General, 17), it refuses
-    // the login (LoginFailed), the database does not exist.
+    // the login (LoginFailed), the database does not exist or is not the
+    // login's to use. No database: the login's default one, else MSDB.
     Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
          int connectTimeoutSeconds);
 
@@ -83,8 +85,13 @@ private:
     void catchUpIdentity(const tsql::SqlStep& step);
     void schemaChanged();
     void followPinnedClock();
+    // Server-level commands are the system administrator's.
+    void requireSysadmin() const;
+    // A database the login may use: MSDB, its default and those granted to it (all for a system administrator).
+    void requireUse(const QString& database);
 
     Session session_;
+    LoginRights rights_;
     QString database_;
     Catalogue catalogue_;
     QHash<unsigned, TableSource> sources_;
