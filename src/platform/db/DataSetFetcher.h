@@ -74,6 +74,11 @@ public:
 private:
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
+    // Rows read from the text of a subquery: "(text)", named on PostgreSQL.
+    std::string from(const std::string& rows) const;
+    void run(const std::string& text, const Parameters* parameters, RowSink* sink,
+             const std::vector<tsql::ColumnHint>* hints = nullptr);
+    Value limitValue(std::int64_t limit) const;   // a window's LIMIT; negative: none
     std::string windowText(const QString& orderBy) const;
     bool readsByKey();   // whether windows are found by key (decided once)
     std::string orderedText() const;   // the query in the order read
@@ -91,7 +96,8 @@ private:
     std::string aggregatedText(const std::string& columns) const;
 
     Connection& connection_;
-    std::string select_;                      // the query's SQLite text
+    bool postgres_;                           // texts in PostgreSQL's dialect
+    std::string select_;                      // the query's text (SQLite's or PostgreSQL's, :Name parameters)
     std::string unordered_;                   // the same without its closing ORDER BY, when it has one
     std::vector<tsql::ColumnHint> hints_;
     Parameters parameters_;                   // the values bound when the dataset opened

@@ -123,14 +123,32 @@ std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool par
     options.parseParameters = parseParameters;
     options.currentDatabase = database_;
     options.target = tsql::Target::Postgres;
-    return tsql::translate(tsql, &catalogue_, options);
+    // The result columns read next are named as this text spells them (a
+    // list's windows read the translation of the text they were made from).
+    spellings_ = spellingsOf(tsql);
+    const auto batch = tsql::translate(tsql, &catalogue_, options);
+    // Rows come in one order however they are read: whole, or in a list's windows.
+    std::shared_ptr<tsql::Batch> ordered;
+    for (std::size_t i = 0; i < batch->steps.size(); ++i) {
+        const tsql::Step& step = batch->steps[i];
+        if (step.kind != tsql::Step::Kind::Sql || !step.sql.returnsRows)
+            continue;
+        std::string text = inKeyOrder(step.sql);
+        if (text == step.sql.sql)
+            continue;
+        if (!ordered)
+            ordered = std::make_shared<tsql::Batch>(*batch);
+        ordered->steps[i].sql.sql = std::move(text);
+    }
+    if (ordered)
+        return ordered;
+    return batch;
 }
 
 std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters)
 {
     followPinnedClock();
     const auto batch = translate(tsql, parseParameters);
-    spellings_ = spellingsOf(tsql);
     Run run;
     run.params = params;
     run.sink = sink;
@@ -139,7 +157,8 @@ std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* pa
     return run.changes;
 }
 
-std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink)
+std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink,
+                               const std::vector<tsql::ColumnHint>* hints)
 {
     // :Name markers become $n, in the order of their first use.
     QStringList names;
@@ -152,6 +171,11 @@ std::int64_t Link::executeText(const std::string& sql, const Parameters* params,
             while (j != std::string::npos && j + 1 < sql.size() && sql[j + 1] == '\'')
                 j = sql.find('\'', j + 2);
             j = j == std::string::npos ? sql.size() : j + 1;
+            text.append(sql, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {   // a comment as it is (the marks of search forms)
+            const std::size_t end = sql.find("*/", i + 2);
+            const std::size_t j = end == std::string::npos ? sql.size() : end + 2;
             text.append(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
@@ -176,7 +200,7 @@ std::int64_t Link::executeText(const std::string& sql, const Parameters* params,
     }
     const Result result = runText(text, names, params);
     if (sink && !result.columns.empty())
-        deliver(result, nullptr, sink);
+        deliver(result, hints, sink);
     return result.changed;
 }
 
@@ -271,9 +295,17 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
 // were written): PostgreSQL's own order moves a row when it is changed.
 std::string Link::inKeyOrder(const tsql::SqlStep& step)
 {
-    if (step.facts.tables.empty() || !step.createsTable.isEmpty() || !step.sqlWithoutFinalOrder.empty())
+    if (step.facts.tables.empty() || !step.createsTable.isEmpty())
         return step.sql;
-    const QString text = QString::fromStdString(step.sql);
+    // An order with ties gives their rows in the order of the key too: PostgreSQL
+    // gives equal rows in an order of the plan's, another for each window read.
+    const bool ordered = !step.sqlWithoutFinalOrder.empty();
+    static const QRegularExpression plainOrder(QStringLiteral("^\\s*ORDER BY\\b(?!.*\\b(LIMIT|OFFSET)\\b)"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (ordered && (step.sql.compare(0, step.sqlWithoutFinalOrder.size(), step.sqlWithoutFinalOrder) != 0
+                    || !plainOrder.match(QString::fromStdString(step.sql.substr(step.sqlWithoutFinalOrder.size()))).hasMatch()))
+        return step.sql;
+    const QString text = QString::fromStdString(ordered ? step.sqlWithoutFinalOrder : step.sql);
     static const QRegularExpression unordered(
         QStringLiteral("^\\s*SELECT\\b(?!.*\\b(ORDER BY|GROUP BY|UNION|LIMIT|OFFSET|DISTINCT|count|sum|min|max|avg|tsql_sum|tsql_avg)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -286,14 +318,18 @@ std::string Link::inKeyOrder(const tsql::SqlStep& step)
     const QRegularExpressionMatch from = at < 0 ? QRegularExpressionMatch() : first.match(text, at);
     if (!from.hasMatch())
         return step.sql;
-    const QString prefix = from.hasCaptured(2) ? QLatin1Char('"') + from.captured(2) + QStringLiteral("\".") : QString();
+    // qualified, lest another table of a join have a column of that name
+    const QString prefix = QLatin1Char('"') + (from.hasCaptured(2) ? from.captured(2) : from.captured(1)) + QStringLiteral("\".");
     QStringList key;
     for (const tsql::CatalogColumn& c : catalogue_.columns(from.captured(1)))
         if (c.primaryKey)
             key << prefix + quoted(c.name);
     if (key.isEmpty())
         return step.sql;
-    return step.sql + " ORDER BY " + key.join(QLatin1Char(',')).toStdString();
+    const std::string tail = (ordered ? ", " : " ORDER BY ") + key.join(QLatin1Char(',')).toStdString();
+    if (step.sql.size() >= tail.size() && step.sql.compare(step.sql.size() - tail.size(), tail.size(), tail) == 0)
+        return step.sql;   // ordered so at its translation
+    return step.sql + tail;
 }
 
 bool Link::probe(const tsql::SqlStep& step, Run& run)

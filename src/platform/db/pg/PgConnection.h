@@ -36,8 +36,10 @@ public:
          int connectTimeoutSeconds);
 
     std::int64_t execute(Connection& self, const QString& tsql, Parameters* params, RowSink* sink, bool parseParameters);
-    // PostgreSQL text as it stands, with :Name parameters (the layer's own).
-    std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink);
+    // PostgreSQL text as it stands, with :Name parameters (the layer's own);
+    // hints: the translator's types of the result columns, where known.
+    std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink,
+                             const std::vector<tsql::ColumnHint>* hints = nullptr);
     std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
 
     void beginTrans();
