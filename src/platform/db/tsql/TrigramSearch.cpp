@@ -254,8 +254,10 @@ QString postgresSearchCondition(const std::vector<SearchTerm>& terms)
     for (const SearchTerm& t : terms) {
         parameters << t.parameter;
         const QString text = t.column + QStringLiteral("::text COLLATE \"default\"");
-        // no escape character: the search's text is taken as it stands, as tsql_like takes it
-        indexed << QStringLiteral("lower(%1) LIKE lower(:%2) ESCAPE ''").arg(text, t.parameter);
+        // T-SQL's classes ([%] for a typed %) are any character here, no
+        // escape character: rows the pattern may match, which the plain form checks
+        indexed << QStringLiteral("lower(%1) LIKE regexp_replace(lower(:%2), '\\[[^]]*\\]', '_', 'g') ESCAPE ''")
+                       .arg(text, t.parameter);
         plain << QStringLiteral("tsql_like(%1, :%2)").arg(text, t.parameter);
     }
     const QString plainForm = QLatin1Char('(') + plain.join(QStringLiteral(" OR ")) + QLatin1Char(')');

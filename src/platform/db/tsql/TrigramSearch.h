@@ -68,8 +68,9 @@ QString searchCondition(const std::vector<SearchTerm>& terms, const QString& row
                         const QString& indexTable);
 // The same on PostgreSQL, whose trigram index (pg_trgm's GIN) covers the
 // column's text in the default collation, lower-cased: the indexed form
-// narrows the rows by a LIKE of that text, which the index serves, and checks
-// them as the plain form does (tsql_like, T-SQL's LIKE).
+// narrows the rows by a LIKE of that text, which the index serves (each
+// [class] of the pattern any character), and checks them as the plain form
+// does (tsql_like, T-SQL's LIKE).
 QString postgresSearchCondition(const std::vector<SearchTerm>& terms);
 
 // Whether SQLite text holds marked forms.
