@@ -11,6 +11,8 @@
 // window is the rows from that key on. The number of rows and the
 // sums over all rows come from one aggregate query over the same SELECT; an
 // order asked for by the user is given to SQLite when an index can deliver it.
+// On a PostgreSQL server the same texts run in its dialect, its EXPLAIN
+// telling whether a plan sorts.
 
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Batch.h"
