@@ -330,9 +330,8 @@ void Connection::open()
         d->settings = ConnectionString::parse(d->connectionString);
         if (d->settings.provider != ConnectionString::Provider::Jet)
             if (const auto networked = pg::networkedServer(d->settings.dataSource)) {
-                const QString database = d->settings.initialCatalog.isEmpty() ? QStringLiteral("MSDB") : d->settings.initialCatalog;
-                d->pg = std::make_unique<pg::Link>(*networked, d->settings.userId, d->settings.password, database,
-                                                   d->connectionTimeout);
+                d->pg = std::make_unique<pg::Link>(*networked, d->settings.userId, d->settings.password,
+                                                   d->settings.initialCatalog, d->connectionTimeout);
                 d->jet = false;
                 d->server.reset();
                 d->login = d->settings.userId;

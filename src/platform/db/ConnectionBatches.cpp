@@ -268,7 +268,7 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
                                        const std::vector<tsql::ColumnHint>* hints)
 {
     if (d->pg)
-        return d->onPostgres([&](pg::Link& link) { return link.executeText(sqliteText, params, sink); });
+        return d->onPostgres([&](pg::Link& link) { return link.executeText(sqliteText, params, sink, hints); });
     std::lock_guard inUse(d->killSwitch.inUse);
     d->requireOpen();
     d->checkKilled();

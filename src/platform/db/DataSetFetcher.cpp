@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSetCell.h"
 #include "platform/db/Rows.h"
+#include "platform/db/pg/PgTables.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -149,17 +150,54 @@ public:
     int limits = 0;
 };
 
+// Whether a plan sorts: SQLite's EXPLAIN QUERY PLAN, or PostgreSQL's EXPLAIN
+// (a Sort node anywhere).
 class PlanSink : public RowSink {
 public:
+    explicit PlanSink(bool postgres) : postgres_(postgres) {}
     void begin(const std::vector<ColumnInfo>&) override {}
     void row(const Row& row) override
     {
         const QString text = row.toString(row.size() - 1);
-        if (text.contains(QLatin1String("TEMP B-TREE FOR")) && text.contains(QLatin1String("ORDER BY")))
+        if (postgres_ ? text.contains(QLatin1String("Sort"))
+                      : text.contains(QLatin1String("TEMP B-TREE FOR")) && text.contains(QLatin1String("ORDER BY")))
             sorts = true;
     }
     bool sorts = false;
+
+private:
+    bool postgres_;
 };
+
+// PostgreSQL text numbers its parameters ($1 for the first name): the
+// windows name them, as the layer's own text does.
+std::string namedParameters(const std::string& sql, const QStringList& names)
+{
+    std::string out;
+    out.reserve(sql.size() + 16);
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && (sql[j] != c || (j + 1 < sql.size() && sql[j + 1] == c)))
+                j += sql[j] == c ? 2 : 1;
+            j = std::min(j + 1, sql.size());
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '$' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            std::size_t j = i + 1;
+            while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j])))
+                ++j;
+            const qsizetype k = std::stoi(sql.substr(i + 1, j - i - 1)) - 1;
+            out += ':' + (k >= 0 && k < names.size() ? names[k] : QStringLiteral("korvex_unnamed%1").arg(k)).toStdString();
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -173,8 +211,7 @@ QString quotedResultColumn(const QString& name)
 std::unique_ptr<DataSetFetcher> DataSetFetcher::make(Connection& connection, const QString& tsql,
                                                      const Parameters& parameters, bool parseParameters)
 {
-    // A PostgreSQL server's result is read whole, in one round trip.
-    if (!connection.isOpen() || connection.inTransaction() || connection.onPostgres())
+    if (!connection.isOpen() || connection.inTransaction())
         return nullptr;
     const auto batch = connection.translate(tsql, parseParameters);
     if (batch->steps.size() != 1)
@@ -191,22 +228,45 @@ std::unique_ptr<DataSetFetcher> DataSetFetcher::make(Connection& connection, con
             return nullptr;
     // A text of more than one statement fails as a window (the dataset then
     // reads it whole); the translator's row-returning steps only read.
-    std::string select = trimmedStatement(step.sql.sql);
+    const bool postgres = connection.onPostgres();
+    auto named = [&](const std::string& sql) { return postgres ? namedParameters(sql, step.sql.parameterNames) : sql; };
+    std::string select = named(trimmedStatement(step.sql.sql));
     std::unique_ptr<DataSetFetcher> fetcher(new DataSetFetcher(connection, std::move(select), step.sql.hints, parameters));
     if (!step.sql.sqlWithoutFinalOrder.empty())
-        fetcher->unordered_ = step.sql.sqlWithoutFinalOrder;
+        fetcher->unordered_ = named(step.sql.sqlWithoutFinalOrder);
     return fetcher;
 }
 
 DataSetFetcher::DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                                const Parameters& parameters)
-    : connection_(connection), select_(std::move(select)), hints_(std::move(hints)), parameters_(parameters)
+    : connection_(connection), postgres_(connection.onPostgres()), select_(std::move(select)), hints_(std::move(hints)),
+      parameters_(parameters)
 {
+}
+
+std::string DataSetFetcher::from(const std::string& rows) const
+{
+    return "(" + rows + (postgres_ ? ") AS korvex_rows" : ")");   // PostgreSQL names every subquery
+}
+
+void DataSetFetcher::run(const std::string& text, const Parameters* parameters, RowSink* sink,
+                         const std::vector<tsql::ColumnHint>* hints)
+{
+    // PostgreSQL's result columns are named in lower case, as all its names are.
+    connection_.executeSqlite(postgres_ ? pg::lowerCaseNames(QString::fromStdString(text)).toStdString() : text, parameters, sink,
+                              hints);
+}
+
+Value DataSetFetcher::limitValue(std::int64_t limit) const
+{
+    if (limit >= 0)
+        return Value(limit);
+    return postgres_ ? Value() : Value(std::int64_t(-1));   // no limit: NULL on PostgreSQL, negative on SQLite
 }
 
 std::string DataSetFetcher::windowText(const QString& orderBy) const
 {
-    std::string text = "SELECT * FROM (" + select_ + ")";
+    std::string text = "SELECT * FROM " + from(select_);
     if (!orderBy.isEmpty())
         text += " ORDER BY " + orderBy.toStdString();
     text += " LIMIT :" + limitName.toStdString() + " OFFSET :" + offsetName.toStdString();
@@ -216,7 +276,7 @@ std::string DataSetFetcher::windowText(const QString& orderBy) const
 std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t offset, std::int64_t limit)
 {
     Parameters window = parameters_;
-    window.set(limitName, Value(static_cast<std::int64_t>(limit < 0 ? -1 : limit)));
+    window.set(limitName, limitValue(limit));
     if (offset > 0 && limit > 0 && readsByKey()) {
         const std::vector<Value> key = keyAt(offset);
         if (!key.empty())
@@ -224,7 +284,7 @@ std::int64_t DataSetFetcher::fetch(RowSink& sink, std::int64_t offset, std::int6
     }
     window.set(offsetName, Value(std::max<std::int64_t>(offset, 0)));
     CountingSink counting(sink);
-    connection_.executeSqlite(windowText(orderBy_), &window, &counting, &hints_);
+    run(windowText(orderBy_), &window, &counting, &hints_);
     return counting.rows;
 }
 
@@ -235,7 +295,7 @@ std::int64_t DataSetFetcher::fetchFromKey(RowSink& sink, const std::vector<Value
     for (std::size_t i = 0; i < key.size(); ++i)
         window.set(keyName(static_cast<qsizetype>(i)), key[i]);
     CountingSink counting(sink);
-    connection_.executeSqlite(keyedText(), &window, &counting, &hints_);
+    run(keyedText(), &window, &counting, &hints_);
     return counting.rows;
 }
 
@@ -259,7 +319,7 @@ void DataSetFetcher::setColumns(std::vector<ColumnInfo> columns)
 
 std::string DataSetFetcher::orderedText() const
 {
-    return orderBy_.isEmpty() ? select_ : "SELECT * FROM (" + select_ + ") ORDER BY " + orderBy_.toStdString();
+    return orderBy_.isEmpty() ? select_ : "SELECT * FROM " + from(select_) + " ORDER BY " + orderBy_.toStdString();
 }
 
 std::string DataSetFetcher::keyedText() const
@@ -267,7 +327,7 @@ std::string DataSetFetcher::keyedText() const
     QStringList names;
     for (qsizetype i = 0; i < key_.size(); ++i)
         names << QLatin1Char(':') + keyName(i);
-    return "SELECT * FROM (" + orderedText() + ") WHERE (" + key_.join(QLatin1Char(',')).toStdString() + ") >= ("
+    return "SELECT * FROM " + from(orderedText()) + " WHERE (" + key_.join(QLatin1Char(',')).toStdString() + ") >= ("
            + names.join(QLatin1Char(',')).toStdString() + ") LIMIT :" + limitName.toStdString();
 }
 
@@ -356,11 +416,11 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
     const bool fromTable = readsKeysFromTable();
     if (count_ > 0 && offset > count_ / 2 && offset < count_ && (fromTable || readsKeysBackwards())) {
         rows.set(offsetName, Value(count_ - 1 - offset));
-        connection_.executeSqlite(fromTable ? tableKeysText(true) : backwardKeysText(), &rows, &reader);
+        run(fromTable ? tableKeysText(true) : backwardKeysText(), &rows, &reader);
         std::reverse(keys.begin(), keys.end());
     } else {
         rows.set(offsetName, Value(offset - 1));
-        connection_.executeSqlite(fromTable ? tableKeysText(false) : forwardKeysText(), &rows, &reader);
+        run(fromTable ? tableKeysText(false) : forwardKeysText(), &rows, &reader);
     }
     if (keys.size() != 2)
         return {};
@@ -375,7 +435,7 @@ std::vector<Value> DataSetFetcher::keyAt(std::int64_t offset)
 
 std::string DataSetFetcher::forwardKeysText() const
 {
-    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + orderedText() + ") LIMIT 2 OFFSET :"
+    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM " + from(orderedText()) + " LIMIT 2 OFFSET :"
            + offsetName.toStdString();
 }
 
@@ -397,7 +457,7 @@ bool DataSetFetcher::readsKeysFromTable()
 {
     if (tableState_ == Key::Unknown) {
         tableState_ = Key::None;
-        if (keyColumns_.empty())
+        if (keyColumns_.empty() || postgres_)   // the test below reads SQLite's program
             return false;
         const ColumnInfo& first = columns_[static_cast<std::size_t>(keyColumns_.front())];
         for (const int c : keyColumns_) {
@@ -415,7 +475,7 @@ bool DataSetFetcher::readsKeysFromTable()
         plan.set(offsetName, Value(std::int64_t(0)));
         PlainScanSink scan;
         try {
-            connection_.executeSqlite("EXPLAIN " + forwardKeysText(), &plan, &scan);
+            run("EXPLAIN " + forwardKeysText(), &plan, &scan);
         } catch (const Error&) {
             return false;
         }
@@ -430,7 +490,7 @@ std::string DataSetFetcher::backwardKeysText() const
     QStringList descending;
     for (const QString& column : key_)
         descending << column + QStringLiteral(" DESC");
-    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM (" + wholeText() + ") ORDER BY "
+    return "SELECT " + key_.join(QLatin1Char(',')).toStdString() + " FROM " + from(wholeText()) + " ORDER BY "
            + descending.join(QLatin1Char(',')).toStdString() + " LIMIT 2 OFFSET :" + offsetName.toStdString();
 }
 
@@ -457,6 +517,8 @@ std::string DataSetFetcher::aggregatedText(const std::string& columns) const
     // Without one, the aggregate reads the result itself, each row handed
     // over once less.
     const std::string whole = wholeText();
+    if (postgres_)   // PostgreSQL's aggregate reads only the joined tables it needs
+        return from(whole);
     const bool joins = QByteArray::fromRawData(whole.data(), qsizetype(whole.size())).toUpper().contains(" JOIN ");
     if (!joins)
         return "(" + whole + ")";
@@ -467,7 +529,7 @@ std::int64_t DataSetFetcher::count()
 {
     if (count_ < 0) {
         ValuesSink values;
-        connection_.executeSqlite("SELECT count(*) FROM " + aggregatedText("1"), &parameters_, &values);
+        run("SELECT count(*) FROM " + aggregatedText("1"), &parameters_, &values);
         count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());
     }
     return count_;
@@ -485,9 +547,9 @@ bool DataSetFetcher::orderUsesIndex(const QString& orderBy)
 
 bool DataSetFetcher::planSorts(const std::string& text, const Parameters& parameters)
 {
-    PlanSink plan;
+    PlanSink plan(postgres_);
     try {
-        connection_.executeSqlite("EXPLAIN QUERY PLAN " + text, &parameters, &plan);
+        run((postgres_ ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + text, &parameters, &plan);
     } catch (const Error&) {
         return true;
     }
@@ -500,13 +562,13 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
         return {};
     QStringList totals{QStringLiteral("count(*)")}, columns;
     for (const QString& name : columnNames) {
-        totals << QStringLiteral("total(%1)").arg(quotedResultColumn(name));
+        totals << (postgres_ ? QStringLiteral("coalesce(sum(%1), 0)") : QStringLiteral("total(%1)")).arg(quotedResultColumn(name));
         columns << quotedResultColumn(name);
     }
     const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM "
                              + aggregatedText(columns.join(QLatin1Char(',')).toStdString());
     ValuesSink values;
-    connection_.executeSqlite(text, &parameters_, &values);
+    run(text, &parameters_, &values);
     values.values.resize(static_cast<std::size_t>(columnNames.size()) + 1, 0.0);
     count_ = static_cast<std::int64_t>(values.values.front());   // the same rows: counted on the way
     return std::vector<double>(values.values.begin() + 1, values.values.end());

@@ -12,6 +12,8 @@
 // without the table) and the window is the rows from that key on. The number of rows and the
 // sums over all rows come from one aggregate query over the same SELECT; an
 // order asked for by the user is given to SQLite when an index can deliver it.
+// On a PostgreSQL server the same texts run in its dialect, its EXPLAIN
+// telling whether a plan sorts.
 
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Batch.h"
@@ -75,6 +77,11 @@ public:
 private:
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
+    // Rows read from the text of a subquery: "(text)", named on PostgreSQL.
+    std::string from(const std::string& rows) const;
+    void run(const std::string& text, const Parameters* parameters, RowSink* sink,
+             const std::vector<tsql::ColumnHint>* hints = nullptr);
+    Value limitValue(std::int64_t limit) const;   // a window's LIMIT; negative: none
     std::string windowText(const QString& orderBy) const;
     bool readsByKey();   // whether windows are found by key (decided once)
     std::string orderedText() const;   // the query in the order read
@@ -99,7 +106,8 @@ private:
     std::string aggregatedText(const std::string& columns) const;
 
     Connection& connection_;
-    std::string select_;                      // the query's SQLite text
+    bool postgres_;                           // texts in PostgreSQL's dialect
+    std::string select_;                      // the query's text (SQLite's or PostgreSQL's, :Name parameters)
     std::string unordered_;                   // the same without its closing ORDER BY, when it has one
     std::vector<tsql::ColumnHint> hints_;
     Parameters parameters_;                   // the values bound when the dataset opened

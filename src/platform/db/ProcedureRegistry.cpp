@@ -1,6 +1,6 @@
 #include "platform/db/ProcedureRegistry.h"
 
-#include "platform/db/DatabaseFiles.h"
+#include "platform/db/SqlQuote.h"
 #include "platform/db/NameCompare.h"
 #include "platform/db/Server.h"
 #include "platform/db/SqliteError.h"
@@ -51,15 +51,13 @@ QHash<QString, std::shared_ptr<const Procedure>>& spellings()
     return map;
 }
 
-// sp_attach_db: the data file becomes the database's file (copied in); the
-// log file means nothing here.
+// sp_attach_db called by name: the server's command, with its rights and
+// checks on either back end (the log file means nothing here).
 void attachDatabase(ProcedureCall& call)
 {
-    const auto server = call.connection().server();
-    if (!server)
-        throw serverError(ServerError::NotSupported, {QStringLiteral("sp_attach_db")});
-    DatabaseFiles::attach(*server, call.in(QStringLiteral("dbname")).toString().trimmed(),
-                          DatabaseFiles::localPath(call.in(QStringLiteral("filename1")).toString()));
+    call.connection().execute(QStringLiteral("exec sp_attach_db %1, %2")
+                                  .arg(quoted(call.in(QStringLiteral("dbname")).toString().trimmed()),
+                                       quoted(call.in(QStringLiteral("filename1")).toString())));
 }
 
 // A parameter name as a caller writes it, without its '@' or ':' and the

@@ -6,7 +6,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
-#include "support/PgTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +68,6 @@ protected:
 
 TEST_F(DataSetWindow, GoesAnywhereDirectlyAndHoldsABoundedWindow)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     EXPECT_TRUE(set->hasMoreRows());
     EXPECT_EQ(set->rowCount(), goodsCount);
@@ -114,9 +112,31 @@ TEST_F(DataSetWindow, GoesAnywhereDirectlyAndHoldsABoundedWindow)
     EXPECT_TRUE(set->hasMoreRows()) << "nothing here needed every row";
 }
 
+// A hundred thousand goods more: the list opens on its first screen, and
+// its end is read without the rows between.
+TEST_F(DataSetWindow, AHundredThousandRowsOpenWithoutReadingThemAll)
+{
+    account.exec(QStringLiteral("Create Table #D(N int)"));
+    for (int n = 0; n < 10; ++n)
+        account.exec(QStringLiteral("Insert Into #D(N) Values(%1)").arg(n));
+    account.exec(QStringLiteral("Insert Into JBGoods(GoodsNo, GoodsCode, GoodsName) "
+                                "Select 'H' + Convert(varchar(10), 100000 + a.N*10000 + b.N*1000 + c.N*100 + d.N*10 + e.N), "
+                                "'C' + Convert(varchar(10), a.N*10000 + b.N*1000 + c.N*100 + d.N*10 + e.N), '螺母' "
+                                "From #D a, #D b, #D c, #D d, #D e"));
+    auto set = list(db::LockType::ReadOnly, QStringLiteral("Select GoodsNo, GoodsName From JBGoods Order By GoodsNo"));
+    EXPECT_TRUE(set->hasMoreRows());
+    EXPECT_LE(set->rowsHeld(), windowRows);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("H100000"));
+    set->last();
+    EXPECT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("W03000"));
+    set->setRecNo(50001);
+    EXPECT_EQ(set->fieldByName(QStringLiteral("GoodsNo")).asString(), QStringLiteral("H150000"));
+    EXPECT_EQ(set->recordCount(), 100000 + goodsCount);
+    EXPECT_LE(set->rowsHeld(), windowRows);
+}
+
 TEST_F(DataSetWindow, BookmarksAndRecordNumbersArePositionsInTheWholeResult)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     set->setRecNo(2500);
     const db::Bookmark far = set->bookmark();
@@ -148,7 +168,6 @@ TEST_F(DataSetWindow, BookmarksAndRecordNumbersArePositionsInTheWholeResult)
 
 TEST_F(DataSetWindow, RowsSetOrChangedSurviveScrollingAway)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     const db::Field picked = set->addLocalField(QStringLiteral("Picked"), db::FieldType::Integer);
     for (const int recNo : {5, 2800, 1500}) {
@@ -186,7 +205,6 @@ TEST_F(DataSetWindow, RowsSetOrChangedSurviveScrollingAway)
 
 TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     auto set = list();
     set->setRecNo(1700);   // somewhere in the middle
     const int price = set->fieldIndex(QStringLiteral("BRefPrice"));
@@ -213,7 +231,6 @@ TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
 // read has there.
 TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     account.exec(QStringLiteral("Create Index IX_JBGoods_Model On JBGoods(Model)"));
     const char* queries[] = {
         "Select GoodsNo, GoodsName, Model, BRefPrice From JBGoods Order By Model",

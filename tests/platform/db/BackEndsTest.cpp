@@ -8,10 +8,12 @@
 #include "DbFixture.h"
 #include "support/PgTestServer.h"
 
+#include "platform/db/StoredProc.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -328,6 +330,44 @@ TEST_F(BackEnds, FunctionsGiveTheSameValues)
                                     {QString::fromUtf8(likes[i][0]), QString::fromUtf8(likes[i][1])}).rows),
                   onEmbedded[std::size(calls) + i])
             << likes[i][0] << " LIKE " << likes[i][1];
+}
+
+// sp_attach_db on PostgreSQL: a data file of the embedded server becomes a
+// new database holding its tables and rows; no database is replaced, and a
+// file that is no data file leaves nothing behind.
+TEST_F(BackEnds, AnEmbeddedDataFileAttachesAsANewDatabaseOnPostgres)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    const QString select = QStringLiteral("Select GoodsNo, Name From Goods Order By GoodsNo");
+    const QStringList rows = joined(query(*embedded, select).rows);
+    embedded->close();
+    const QString copy = dir.path() + "/Acc3.mdf";
+    ASSERT_TRUE(QFile::copy(serverFolder() + "/Data/Acc1.db", copy));
+    const QString notData = dir.path() + "/notes.mdf";
+    QFile text(notData);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a data file");
+    text.close();
+    testsupport::pgTestSession()->execute("drop schema if exists acc3, acc4 cascade");
+    db::Connection pg;
+    pg.setConnectionString("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=" + testsupport::pgTestDatabase()->text());
+    pg.open();
+
+    db::StoredProc attach(&pg);   // as the account creation calls it
+    attach.setProcedureName("sp_attach_db");
+    attach.addParameter("@dbname", db::FieldType::String, false, "Acc3");
+    attach.addParameter("@filename1", db::FieldType::String, false, copy);
+    attach.addParameter("@filename2", db::FieldType::String, false, dir.path() + "/Acc3.ldf");
+    attach.execute();
+    pg.execute(QStringLiteral("Use Acc3"));
+    EXPECT_EQ(joined(query(pg, select).rows), rows);
+    pg.execute(QStringLiteral("Insert Into Goods(GoodsNo, Name) Values('g7', 'Cherry')"));
+
+    EXPECT_TRUE(dbtest::errorOf([&] { pg.execute("exec sp_attach_db 'Acc3', '" + copy + "', ''"); }).has_value())
+        << "exists already";
+    EXPECT_EQ(query(pg, select).rows.size(), rows.size() + 1) << "the database attached first stays as it was";
+    EXPECT_TRUE(dbtest::errorOf([&] { pg.execute("exec sp_attach_db 'Acc4', '" + notData + "', ''"); }).has_value());
+    EXPECT_TRUE(testsupport::pgTestSession()->execute("select 1 from pg_namespace where nspname = 'acc4'").rows.empty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // disk, and what a login may do (system administrators and the rest).
 #include "DbFixture.h"
 
+#include "platform/db/StoredProc.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -144,6 +146,11 @@ TEST_F(Logins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(errorOf([&] { clerk->execute(text); }), ErrorCode::General);
     }
+    db::StoredProc attach(clerk.get());   // sp_attach_db called by name, as the account creation calls it
+    attach.setProcedureName("sp_attach_db");
+    attach.addParameter("@dbname", db::FieldType::String, false, "Acc8");
+    attach.addParameter("@filename1", db::FieldType::String, false, serverFolder() + "/Data/Acc2.db");
+    EXPECT_EQ(errorOf([&] { attach.execute(); }), ErrorCode::General);
     EXPECT_TRUE(sa->isOpen());
     EXPECT_NO_THROW(sa->execute("select 1")) << "sa's session was not killed";
     EXPECT_FALSE(QFile::exists(backup));

@@ -6,6 +6,9 @@
 
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
+#include "platform/db/SearchIndex.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/pg/PgServerCommands.h"
 
 #include <QTemporaryDir>
@@ -348,6 +351,60 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
         ADD_FAILURE() << "a killed session still ran";
     } catch (const db::Error& e) {
         EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost);
+    }
+}
+
+// A contains-search of an indexed column reads the trigram index where the
+// typed text lets it, and finds the rows the plain LIKE finds.
+TEST_F(PostgresConnection, ContainsSearchesReadTheTrigramIndexAndFindThePlainLikesRows)
+{
+    db::SearchIndex::declare(QStringLiteral("PgSearch"), {QStringLiteral("Code"), QStringLiteral("Name")});
+    c->execute(QStringLiteral("Create Table PgSearch(Id int Not Null Primary Key, Code varchar(20) Null, Name varchar(40) Null)"));
+    const char* const rows[][2] = {{"A1", "Abcdef"}, {"a2", "xxABCDyy  "}, {"A3", "六角螺栓"}, {"A4", "ab%cd"}, {"B5", nullptr}};
+    for (int i = 0; i < int(std::size(rows)); ++i)
+        c->execute(QStringLiteral("Insert Into PgSearch(Id, Code, Name) Values(%1, N'%2', %3)")
+                       .arg(i + 1)
+                       .arg(QString::fromUtf8(rows[i][0]))
+                       .arg(rows[i][1] ? "N'" + QString::fromUtf8(rows[i][1]) + "'" : QStringLiteral("Null")));
+    const QString search = QStringLiteral("Select Id From PgSearch Where Code like :Code Or Name like :Name Order By Id");
+    const auto batch = c->translate(search);
+    ASSERT_TRUE(db::tsql::hasSearchForms(batch->steps.front().sql.sql)) << batch->steps.front().sql.sql;
+
+    struct Case { const char* typed; QStringList ids; bool indexed; };
+    const Case cases[] = {
+        {"bcd", {"1", "2"}, true},          // case ignored
+        {"BCD", {"1", "2"}, true},
+        {"角螺栓", {"3"}, true},
+        {"ab", {"1", "2", "4"}, false},     // two characters: the plain LIKE
+        {"%cd", {"4"}, true},               // a typed wildcard is a character
+        {"b%c", {"4"}, true},
+        {"a2", {"2"}, false},
+    };
+    auto session = testsupport::pgTestSession();
+    session->execute("SET search_path = pgacc, public");
+    session->execute("SET enable_seqscan = off");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        db::Parameters p;
+        p.set(QStringLiteral("Code"), db::likeContains(QString::fromUtf8(k.typed)));
+        p.set(QStringLiteral("Name"), db::likeContains(QString::fromUtf8(k.typed)));
+        QStringList ids;
+        const auto found = db::query(*c, search, &p);
+        for (const auto& row : found->rows)
+            ids << row.front().toString();
+        EXPECT_EQ(ids, k.ids);
+        // the text run: through the index where the value lets it serve
+        const db::tsql::SqlStep& step = batch->steps.front().sql;
+        const std::string chosen = db::tsql::chooseSearchForms(step.sql, [&](const QString& name) {
+            return db::tsql::trigramPhrase(p.find(name)->value).has_value();
+        });
+        std::vector<db::Value> values;
+        for (const QString& name : step.parameterNames)
+            values.push_back(p.find(name)->value);
+        QString plan;
+        for (const auto& line : session->execute("EXPLAIN " + chosen, values).rows)
+            plan += line.front().toString() + QLatin1Char('\n');
+        EXPECT_EQ(plan.contains(QLatin1String("__trgm_pgsearch_name")), k.indexed) << plan.toStdString();
     }
 }
 

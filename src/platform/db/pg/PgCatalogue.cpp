@@ -59,6 +59,11 @@ std::vector<tsql::CatalogColumn> Catalogue::columns(const QString& table) const
     return out;
 }
 
+bool Catalogue::searchIndexed(const QString& table, const QString& column) const
+{
+    return searchIndexed_.contains(table.toLower() + QLatin1Char('.') + column.toLower());
+}
+
 std::optional<tsql::CatalogColumn> Catalogue::column(const QString& table, const QString& column) const
 {
     for (auto& c : columns(table))

@@ -9,6 +9,7 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace db::pg {
 
@@ -17,6 +18,11 @@ public:
     Catalogue(Session& session, const QString& currentDatabase);
     std::optional<tsql::CatalogColumn> column(const QString& table, const QString& column) const override;
     std::vector<tsql::CatalogColumn> columns(const QString& table) const override;
+    // A column of the current database that a trigram index covers (PgTables.h, ensureSearchIndexes).
+    bool searchIndexed(const QString& table, const QString& column) const override;
+    // Those columns, as "table.column" in lower case.
+    void keepSearchIndexed(QSet<QString> columns) { searchIndexed_ = std::move(columns); }
+    void addSearchIndexed(const QSet<QString>& columns) { searchIndexed_.unite(columns); }
     // After DDL, Use, or a rolled-back transaction: every table is read again.
     void forget(const QString& currentDatabase);
     // The session's temp tables ("#T") the layer made with their columns,
@@ -29,6 +35,7 @@ private:
     QString currentSchema_;
     mutable QHash<QString, std::vector<tsql::CatalogColumn>> tables_; // by lower-case "schema.table"
     QHash<QString, std::vector<tsql::CatalogColumn>> temp_;          // by lower-case name
+    QSet<QString> searchIndexed_;
 };
 
 } // namespace db::pg

@@ -1,6 +1,7 @@
 #include "platform/db/pg/PgConnection.h"
 
 #include "platform/db/ConnectionImpl.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Server.h"
@@ -9,6 +10,7 @@
 #include "platform/db/StatementLog.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgBackup.h"
+#include "platform/db/pg/PgLogins.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
 #include "platform/db/tsql/Translator.h"
@@ -95,7 +97,12 @@ QString catalogueName(const tsql::TableName& table)
 
 Link::Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
            int connectTimeoutSeconds)
-    : session_(server, user, password, connectTimeoutSeconds), database_(database), catalogue_(session_, database)
+    : session_(server, user.trimmed().toLower(), password, connectTimeoutSeconds),
+      rights_(rightsOfSession(session_)),
+      database_(!database.isEmpty()               ? database
+                : !rights_.defaultDatabase.isEmpty() ? rights_.defaultDatabase
+                                                     : QStringLiteral("MSDB")),
+      catalogue_(session_, database_)
 {
     // MSDB is there from the server's first connection on.
     const QString msdb = QStringLiteral("MSDB");
@@ -108,7 +115,7 @@ Link::Link(const ServerName& server, const QString& user, const QString& passwor
                 throw;
         }
     }
-    use(database);
+    use(database_);
 }
 
 std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool parseParameters)
@@ -117,7 +124,26 @@ std::shared_ptr<const tsql::Batch> Link::translate(const QString& tsql, bool par
     options.parseParameters = parseParameters;
     options.currentDatabase = database_;
     options.target = tsql::Target::Postgres;
-    return tsql::translate(tsql, &catalogue_, options);
+    // The result columns read next are named as this text spells them (a
+    // list's windows read the translation of the text they were made from).
+    spellings_ = spellingsOf(tsql);
+    const auto batch = tsql::translate(tsql, &catalogue_, options);
+    // Rows come in one order however they are read: whole, or in a list's windows.
+    std::shared_ptr<tsql::Batch> ordered;
+    for (std::size_t i = 0; i < batch->steps.size(); ++i) {
+        const tsql::Step& step = batch->steps[i];
+        if (step.kind != tsql::Step::Kind::Sql || !step.sql.returnsRows)
+            continue;
+        std::string text = inKeyOrder(step.sql);
+        if (text == step.sql.sql)
+            continue;
+        if (!ordered)
+            ordered = std::make_shared<tsql::Batch>(*batch);
+        ordered->steps[i].sql.sql = std::move(text);
+    }
+    if (ordered)
+        return ordered;
+    return batch;
 }
 
 Link::~Link()
@@ -137,7 +163,6 @@ std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* pa
     sendDeferred();
     followPinnedClock();
     const auto batch = translate(tsql, parseParameters);
-    spellings_ = spellingsOf(tsql);
     Run run;
     run.params = params;
     run.sink = sink;
@@ -146,7 +171,8 @@ std::int64_t Link::execute(Connection& self, const QString& tsql, Parameters* pa
     return run.changes;
 }
 
-std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink)
+std::int64_t Link::executeText(const std::string& sql, const Parameters* params, RowSink* sink,
+                               const std::vector<tsql::ColumnHint>* hints)
 {
     sendDeferred();
     // :Name markers become $n, in the order of their first use.
@@ -160,6 +186,11 @@ std::int64_t Link::executeText(const std::string& sql, const Parameters* params,
             while (j != std::string::npos && j + 1 < sql.size() && sql[j + 1] == '\'')
                 j = sql.find('\'', j + 2);
             j = j == std::string::npos ? sql.size() : j + 1;
+            text.append(sql, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {   // a comment as it is (the marks of search forms)
+            const std::size_t end = sql.find("*/", i + 2);
+            const std::size_t j = end == std::string::npos ? sql.size() : end + 2;
             text.append(sql, i, j - i);
             i = j;
         } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
@@ -184,7 +215,7 @@ std::int64_t Link::executeText(const std::string& sql, const Parameters* params,
     }
     const Result result = runText(text, names, params);
     if (sink && !result.columns.empty())
-        deliver(result, nullptr, sink);
+        deliver(result, hints, sink);
     return result.changed;
 }
 
@@ -241,7 +272,8 @@ bool plainWrites(const tsql::Batch& batch)
 Statement Link::statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const
 {
     Statement statement;
-    statement.sql = sql;
+    std::string chosen;   // contains-searches: through the trigram index where the value lets it serve
+    statement.sql = Connection::Impl::chooseSearchForms(sql, params, chosen);
     statement.textTakesItsPlace = true;
     statement.parameters.reserve(static_cast<std::size_t>(names.size()));
     for (const QString& name : names) {
@@ -435,9 +467,17 @@ void Link::runSql(const tsql::SqlStep& step, Run& run)
 // were written): PostgreSQL's own order moves a row when it is changed.
 std::string Link::inKeyOrder(const tsql::SqlStep& step)
 {
-    if (step.facts.tables.empty() || !step.createsTable.isEmpty() || !step.sqlWithoutFinalOrder.empty())
+    if (step.facts.tables.empty() || !step.createsTable.isEmpty())
         return step.sql;
-    const QString text = QString::fromStdString(step.sql);
+    // An order with ties gives their rows in the order of the key too: PostgreSQL
+    // gives equal rows in an order of the plan's, another for each window read.
+    const bool ordered = !step.sqlWithoutFinalOrder.empty();
+    static const QRegularExpression plainOrder(QStringLiteral("^\\s*ORDER BY\\b(?!.*\\b(LIMIT|OFFSET)\\b)"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (ordered && (step.sql.compare(0, step.sqlWithoutFinalOrder.size(), step.sqlWithoutFinalOrder) != 0
+                    || !plainOrder.match(QString::fromStdString(step.sql.substr(step.sqlWithoutFinalOrder.size()))).hasMatch()))
+        return step.sql;
+    const QString text = QString::fromStdString(ordered ? step.sqlWithoutFinalOrder : step.sql);
     static const QRegularExpression unordered(
         QStringLiteral("^\\s*SELECT\\b(?!.*\\b(ORDER BY|GROUP BY|UNION|LIMIT|OFFSET|DISTINCT|count|sum|min|max|avg|tsql_sum|tsql_avg)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -450,14 +490,18 @@ std::string Link::inKeyOrder(const tsql::SqlStep& step)
     const QRegularExpressionMatch from = at < 0 ? QRegularExpressionMatch() : first.match(text, at);
     if (!from.hasMatch())
         return step.sql;
-    const QString prefix = from.hasCaptured(2) ? QLatin1Char('"') + from.captured(2) + QStringLiteral("\".") : QString();
+    // qualified, lest another table of a join have a column of that name
+    const QString prefix = QLatin1Char('"') + (from.hasCaptured(2) ? from.captured(2) : from.captured(1)) + QStringLiteral("\".");
     QStringList key;
     for (const tsql::CatalogColumn& c : catalogue_.columns(from.captured(1)))
         if (c.primaryKey)
             key << prefix + quoted(c.name);
     if (key.isEmpty())
         return step.sql;
-    return step.sql + " ORDER BY " + key.join(QLatin1Char(',')).toStdString();
+    const std::string tail = (ordered ? ", " : " ORDER BY ") + key.join(QLatin1Char(',')).toStdString();
+    if (step.sql.size() >= tail.size() && step.sql.compare(step.sql.size() - tail.size(), tail.size(), tail) == 0)
+        return step.sql;   // ordered so at its translation
+    return step.sql + tail;
 }
 
 bool Link::probe(const tsql::SqlStep& step, Run& run)
@@ -513,29 +557,50 @@ void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
         use(step.database);
         break;
     case Kind::CreateDatabase:
+        requireSysadmin();
         createDatabase(session_, step.database);
         keepColumns(session_, schemaOf(step.database), {});
+        shareDatabase(session_, step.database);
         break;
     case Kind::DropDatabase:
+        requireSysadmin();
         dropDatabase(session_, step.database);
         break;
     case Kind::Who:
-        if (RowSink* sink = run.takeSink())
-            deliver(who(session_), nullptr, sink);
+        if (!step.database.isEmpty())
+            requireUse(step.database);
+        if (RowSink* sink = run.takeSink())   // other logins see only their own sessions
+            deliver(who(session_, rights_.sysadmin ? QString() : rights_.name), nullptr, sink);
         break;
     case Kind::Kill:
+        requireSysadmin();
         kill(session_, step.session);
         break;
     case Kind::BackupDatabase:
+        requireSysadmin();
         backupDatabase(session_, step.database, step.file);
         break;
     case Kind::RestoreDatabase:
+        requireSysadmin();
         if (databaseExists(session_, step.database))
             dropDatabase(session_, step.database);
         makeViews(self, step.database, restoreBackup(session_, step.file, step.database));
+        shareDatabase(session_, step.database);
+        schemaChanged();
+        break;
+    case Kind::AttachDatabase:
+        // A data file of the embedded server (a backup file has its format)
+        // holds a database's tables and rows: read here, they become a new
+        // database of this server. An existing database is never replaced.
+        requireSysadmin();
+        if (databaseExists(session_, step.database))
+            throw serverError(ServerError::DatabaseExists, {step.database});
+        makeViews(self, step.database, restoreBackup(session_, DatabaseFiles::localPath(step.file), step.database));
+        shareDatabase(session_, step.database);
         schemaChanged();
         break;
     case Kind::RestoreFileListOnly:
+        requireSysadmin();
         if (RowSink* sink = run.takeSink()) {
             Connection::Impl::FileList list = Connection::Impl::fileListOf(step.file);
             Result files;
@@ -580,10 +645,14 @@ void Link::createTable(const QString& tsqlCreateTable)
     if (temp)   // a temp table refers to no other table
         keys.removeIf([](const QString& k) { return k.startsWith(QLatin1String("FOREIGN")); });
     session_.execute(db::pg::createTable(schema, table, columns, defaults, keys));
-    if (temp)
+    if (temp) {
         catalogue_.keepTemp(table, columns);
-    else
+    } else {
         recordColumns(schema, table, columns);
+        shareDatabase(session_, database.isEmpty() ? database_ : database, table);
+        if (schema == schemaOf(database_))   // a declared table gets its search index as it is made
+            catalogue_.addSearchIndexed(ensureSearchIndexes(session_, schema, table));
+    }
     schemaChanged();
 }
 
@@ -821,9 +890,27 @@ void Link::use(const QString& database)
     sendDeferred();
     if (session_.inTransaction())
         throw Error(ErrorCode::General, QStringLiteral("USE statement is not allowed in a transaction."));
+    requireUse(database);
     pg::use(session_, database);
     database_ = database;
+    catalogue_.keepSearchIndexed(ensureSearchIndexes(session_, schemaOf(database)));
     schemaChanged();
+}
+
+void Link::requireSysadmin() const
+{
+    if (!rights_.sysadmin)
+        throw serverError(ServerError::Denied);
+}
+
+void Link::requireUse(const QString& database)
+{
+    requireDatabase(session_, database);
+    if (rights_.sysadmin || Server::isMsdb(database))
+        return;
+    if (!session_.execute("SELECT has_schema_privilege($1::text, 'USAGE')", {schemaOf(database)}).rows.front().front().toBool())
+        throw Error(ErrorCode::General,
+                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
 }
 
 QDateTime Link::serverTime()

@@ -17,6 +17,7 @@
 
 #include "platform/db/BatchRun.h"
 #include "platform/db/Connection.h"
+#include "platform/db/LoginStore.h"
 #include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgSession.h"
 #include "platform/db/tsql/Batch.h"
@@ -30,7 +31,8 @@ namespace db::pg {
 class Link {
 public:
     // Throws db::Error: the server does not answer (General, 17), it refuses
-    // the login (LoginFailed), the database does not exist.
+    // the login (LoginFailed), the database does not exist or is not the
+    // login's to use. No database: the login's default one, else MSDB.
     Link(const ServerName& server, const QString& user, const QString& password, const QString& database,
          int connectTimeoutSeconds);
 
@@ -56,8 +58,10 @@ public:
     void sendDeferred();
     // The batch counting into `total` is gone: its writes still waiting count nowhere.
     void forgetBatch(const std::int64_t* total);
-    // PostgreSQL text as it stands, with :Name parameters (the layer's own).
-    std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink);
+    // PostgreSQL text as it stands, with :Name parameters (the layer's own);
+    // hints: the translator's types of the result columns, where known.
+    std::int64_t executeText(const std::string& sql, const Parameters* params, RowSink* sink,
+                             const std::vector<tsql::ColumnHint>* hints = nullptr);
     std::shared_ptr<const tsql::Batch> translate(const QString& tsql, bool parseParameters);
 
     void beginTrans();
@@ -115,8 +119,13 @@ private:
     bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts);
     void schemaChanged();
     void followPinnedClock();
+    // Server-level commands are the system administrator's.
+    void requireSysadmin() const;
+    // A database the login may use: MSDB, its default and those granted to it (all for a system administrator).
+    void requireUse(const QString& database);
 
     Session session_;
+    LoginRights rights_;
     QString database_;
     Catalogue catalogue_;
     QHash<unsigned, TableSource> sources_;

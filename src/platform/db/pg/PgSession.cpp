@@ -274,6 +274,8 @@ void Session::fail(const QString& sqlState, const QString& message, const QStrin
         throw Error(ErrorCode::Timeout, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
     if (sqlState == QLatin1String("42P01"))   // relation "x" does not exist
         throw Error(ErrorCode::Syntax, message, 208).about(message.section(QLatin1Char('"'), 1, 1), QString());
+    if (sqlState == QLatin1String("42501"))   // permission denied: not the login's to do
+        throw Error(ErrorCode::General, message, 229);
     if (sqlState.startsWith(QLatin1String("42")))
         throw Error(ErrorCode::Syntax, message);
     throw Error(ErrorCode::General, message);

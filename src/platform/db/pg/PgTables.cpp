@@ -1,5 +1,9 @@
 #include "platform/db/pg/PgTables.h"
 
+#include "platform/db/SearchIndex.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/pg/PgSession.h"
+
 #include <QStringList>
 
 namespace db::pg {
@@ -125,6 +129,43 @@ std::string identityCatchUp(const QString& schema, const QString& table, const Q
     return QStringLiteral("SELECT setval(%1, greatest(coalesce(max(%2), 0) + 1, nextval(%1)), false) FROM %3")
         .arg(sequence, quoted(column), name)
         .toStdString();
+}
+
+QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const QString& onlyTable)
+{
+    QStringList wanted;
+    for (const SearchIndex::Declared& d : SearchIndex::declared())
+        if (onlyTable.isEmpty() || d.table.compare(onlyTable, Qt::CaseInsensitive) == 0)
+            for (const QString& column : d.columns)
+                wanted << db::quoted(d.table.toLower() + QLatin1Char('.') + column.toLower());
+    QSet<QString> indexed;
+    if (wanted.isEmpty())
+        return indexed;
+    // The declared columns the schema's tables have, and whether each has its index.
+    const Result columns = session.execute(
+        "SELECT c.relname::text, a.attname::text, EXISTS (SELECT 1 FROM pg_class i WHERE i.relnamespace = c.relnamespace "
+        "AND i.relname = left('__trgm_' || c.relname || '_' || a.attname, 63)) "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "WHERE n.nspname = $1::text AND c.relkind = 'r' AND (c.relname || '.' || a.attname) IN ("
+            + wanted.join(QLatin1Char(',')).toStdString() + ")",
+        {schema});
+    for (const auto& row : columns.rows) {
+        const QString table = row[0].toString(), column = row[1].toString();
+        if (!row[2].toBool()) {
+            const QString index = (QStringLiteral("__trgm_") + table + QLatin1Char('_') + column).left(63);
+            try {
+                session.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 USING gin (lower(%4::text COLLATE \"default\") "
+                                               "public.gin_trgm_ops)")
+                                    .arg(quoted(index), quoted(schema), quoted(table), quoted(column))
+                                    .toStdString());
+            } catch (const Error&) {
+                continue;   // not this login's to make (or made meanwhile): the search reads the rows
+            }
+        }
+        indexed.insert(table + QLatin1Char('.') + column);
+    }
+    return indexed;
 }
 
 } // namespace db::pg

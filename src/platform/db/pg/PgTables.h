@@ -18,6 +18,7 @@
 
 #include "platform/db/tsql/Translator.h"
 
+#include <QSet>
 #include <QString>
 #include <string>
 #include <vector>
@@ -50,5 +51,15 @@ QString lowerCaseNames(const QString& sql);
 // Moves the identity column's next generated value past the largest value
 // the table holds (after rows written with explicit values).
 std::string identityCatchUp(const QString& schema, const QString& table, const QString& column);
+
+class Session;
+
+// The search indexes of a database (platform/db/SearchIndex.h) on
+// PostgreSQL: for each declared column of a table the schema holds (or of
+// `onlyTable`), a GIN trigram index (pg_trgm) "__trgm_<table>_<column>" over
+// lower(column::text COLLATE "default"), the text a contains-search reads;
+// made where missing. Returns the columns indexed, as "table.column" in
+// lower case. A login that may not make them is left with those there are.
+QSet<QString> ensureSearchIndexes(Session& session, const QString& schema, const QString& onlyTable = {});
 
 } // namespace db::pg

@@ -358,13 +358,15 @@ void Rewriter::searchThroughIndex(std::vector<Unit>& out, int next, int e)
         Search& s = searches_[std::size_t(out[m - 2].searched)];
         if (s.rowid == c.rowid && s.index == c.index) {
             s.terms.push_back({c.column, parameter, c.name});
-            out[m - 2].sql = searchCondition(s.terms, s.rowid, s.index, s.indexTable);
+            out[m - 2].sql = options_.target == Target::Postgres ? postgresSearchCondition(s.terms)
+                                                                 : searchCondition(s.terms, s.rowid, s.index, s.indexTable);
             out.resize(m - 1);
             return;
         }
     }
     Unit search;
-    search.sql = searchCondition(c.column, parameter, c.rowid, c.index, c.indexColumn);
+    search.sql = options_.target == Target::Postgres ? postgresSearchCondition({{c.column, parameter, c.name}})
+                                                     : searchCondition(c.column, parameter, c.rowid, c.index, c.indexColumn);
     search.atom = true;
     search.type = ExprType::Boolean;
     search.token = token;

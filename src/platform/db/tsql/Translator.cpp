@@ -132,6 +132,11 @@ std::string postgresText(const std::string& sqlite, const QStringList& parameter
                 out += d == u'"' ? QStringView(u"\"\"") : QStringView(&d, 1);
             out += u'"';
             i = j + 1;
+        } else if (c == u'/' && i + 1 < n && in[i + 1] == u'*') {   // a comment as it is (the marks of search forms)
+            const qsizetype j = in.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype end = j < 0 ? n : j + 2;
+            out += QStringView(in).mid(i, end - i);
+            i = end;
         } else if (c == u':' && i + 1 < n && in[i + 1] == u':') {
             out += QLatin1String("::");
             i += 2;

@@ -248,6 +248,23 @@ QString searchCondition(const std::vector<SearchTerm>& terms, const QString& row
          + QLatin1Char(')') + QLatin1String(kPlain) + plain + QLatin1String(kEnd);
 }
 
+QString postgresSearchCondition(const std::vector<SearchTerm>& terms)
+{
+    QStringList parameters, indexed, plain;
+    for (const SearchTerm& t : terms) {
+        parameters << t.parameter;
+        const QString text = t.column + QStringLiteral("::text COLLATE \"default\"");
+        // T-SQL's classes ([%] for a typed %) are any character here, no
+        // escape character: rows the pattern may match, which the plain form checks
+        indexed << QStringLiteral("lower(%1) LIKE regexp_replace(lower(:%2), '\\[[^]]*\\]', '_', 'g') ESCAPE ''")
+                       .arg(text, t.parameter);
+        plain << QStringLiteral("tsql_like(%1, :%2)").arg(text, t.parameter);
+    }
+    const QString plainForm = QLatin1Char('(') + plain.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QLatin1String(kSearch) + parameters.join(QLatin1Char(',')) + QStringLiteral("*/((") + indexed.join(QStringLiteral(" OR "))
+         + QStringLiteral(") AND ") + plainForm + QLatin1Char(')') + QLatin1String(kPlain) + plainForm + QLatin1String(kEnd);
+}
+
 bool hasSearchForms(const std::string& sql)
 {
     return sql.find(kSearch) != std::string::npos;

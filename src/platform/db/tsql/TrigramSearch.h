@@ -66,6 +66,12 @@ struct SearchTerm {
 };
 QString searchCondition(const std::vector<SearchTerm>& terms, const QString& rowid, const QString& index,
                         const QString& indexTable);
+// The same on PostgreSQL, whose trigram index (pg_trgm's GIN) covers the
+// column's text in the default collation, lower-cased: the indexed form
+// narrows the rows by a LIKE of that text, which the index serves (each
+// [class] of the pattern any character), and checks them as the plain form
+// does (tsql_like, T-SQL's LIKE).
+QString postgresSearchCondition(const std::vector<SearchTerm>& terms);
 
 // Whether SQLite text holds marked forms.
 bool hasSearchForms(const std::string& sql);

@@ -1,0 +1,238 @@
+#include "platform/db/pg/PgLogins.h"
+
+#include "platform/db/Server.h"
+#include "platform/db/SqlQuote.h"
+#include "platform/db/pg/PgServerCommands.h"
+#include "platform/db/pg/PgTables.h"
+
+namespace db::pg {
+
+namespace {
+
+const QString sysadminRole = QStringLiteral("korvex_sysadmin");
+
+QString roleOf(const QString& user)
+{
+    if (user.trimmed().isEmpty())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("A login needs a name."));
+    return user.trimmed().toLower();
+}
+
+bool roleExists(Session& session, const QString& role)
+{
+    return !session.execute("SELECT 1 FROM pg_roles WHERE rolname::text = $1::text", {role}).rows.empty();
+}
+
+QString requireLogin(Session& session, const QString& user)
+{
+    const QString role = roleOf(user);
+    if (!roleExists(session, role))
+        throw Error(ErrorCode::General, QStringLiteral("'%1' is not a valid login or you do not have permission.").arg(user));
+    return role;
+}
+
+std::string serverDatabase(Session& session)
+{
+    return session.execute("SELECT quote_ident(current_database())").rows.front().front().toString().toStdString();
+}
+
+// The schemas of the server's databases (MSDB included): those keeping a column catalogue.
+QStringList databaseSchemas(Session& session)
+{
+    QStringList out;
+    for (const auto& row : session.execute("SELECT n.nspname::text FROM pg_namespace n WHERE EXISTS "
+                                           "(SELECT 1 FROM pg_class c WHERE c.relnamespace = n.oid AND c.relname = '__columns') "
+                                           "ORDER BY 1")
+                               .rows)
+        out << row.front().toString();
+    return out;
+}
+
+// A role's rights on a schema and everything in it; a system administrator's include making tables.
+// The grantee: a role's name, or PUBLIC.
+std::string granteeOf(const QString& role)
+{
+    return role.isEmpty() ? std::string("PUBLIC") : quoted(role).toStdString();
+}
+
+std::vector<Statement> grantsOn(const QString& schema, const QString& role, bool sysadmin, const QString& table = {})
+{
+    const std::string s = quoted(schema).toStdString(), r = granteeOf(role);
+    const std::string rights = sysadmin ? "ALL PRIVILEGES" : "SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES";
+    if (!table.isEmpty())
+        return {{"GRANT " + rights + " ON TABLE " + s + "." + quoted(table).toStdString() + " TO " + r, {}},
+                {"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA " + s + " TO " + r, {}}};
+    return {{"GRANT " + std::string(sysadmin ? "USAGE, CREATE" : "USAGE") + " ON SCHEMA " + s + " TO " + r, {}},
+            {"GRANT " + rights + " ON ALL TABLES IN SCHEMA " + s + " TO " + r, {}},
+            {"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA " + s + " TO " + r, {}}};
+}
+
+std::vector<Statement> revokesOn(const QString& schema, const QString& role)
+{
+    const std::string s = quoted(schema).toStdString(), r = quoted(role).toStdString();
+    return {{"REVOKE ALL ON ALL TABLES IN SCHEMA " + s + " FROM " + r, {}},
+            {"REVOKE ALL ON ALL SEQUENCES IN SCHEMA " + s + " FROM " + r, {}},
+            {"REVOKE ALL ON SCHEMA " + s + " FROM " + r, {}}};
+}
+
+// The databases a login's settings name: its default and those granted.
+struct Kept {
+    QString defaultDatabase;
+    QStringList databases;
+};
+
+Kept keptRights(Session& session, const QString& role)
+{
+    Kept kept;
+    const Result settings = session.execute(
+        "SELECT c FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
+        "JOIN pg_database d ON d.oid = s.setdatabase AND d.datname = current_database(), unnest(s.setconfig) c "
+        "WHERE r.rolname::text = $1::text",
+        {role});
+    for (const auto& row : settings.rows) {
+        const QString item = row.front().toString();
+        const QString value = item.section(QLatin1Char('='), 1);
+        if (item.startsWith(QLatin1String("korvex.default_database=")))
+            kept.defaultDatabase = value;
+        else if (item.startsWith(QLatin1String("korvex.databases=")))
+            kept.databases = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+    return kept;
+}
+
+void keep(Session& session, const QString& role, const char* setting, const QString& value)
+{
+    const std::string head = "ALTER ROLE " + quoted(role).toStdString() + " IN DATABASE " + serverDatabase(session);
+    session.execute(value.isEmpty() ? head + " RESET korvex." + setting
+                                    : head + " SET korvex." + setting + " = " + db::quoted(value).toStdString());
+}
+
+// Gives a login rights on the databases its settings name, and takes them on the others.
+void applyRights(Session& session, const QString& role)
+{
+    const Kept kept = keptRights(session, role);
+    QStringList wanted;
+    for (const QString& database : kept.databases)
+        wanted << schemaOf(database);
+    if (!kept.defaultDatabase.isEmpty())
+        wanted << schemaOf(kept.defaultDatabase);
+    std::vector<Statement> statements;
+    for (const QString& schema : databaseSchemas(session)) {
+        if (schema == QLatin1String("msdb"))
+            continue;
+        for (Statement& s : wanted.contains(schema) ? grantsOn(schema, role, false) : revokesOn(schema, role))
+            statements.push_back(std::move(s));
+    }
+    session.executeBatch(statements);
+}
+
+} // namespace
+
+void setLogin(Session& session, const QString& user, const QString& password)
+{
+    const QString role = roleOf(user);
+    const std::string secret = password.isEmpty() ? "NULL" : db::quoted(password).toStdString();
+    if (roleExists(session, role)) {
+        session.execute("ALTER ROLE " + quoted(role).toStdString() + " WITH LOGIN PASSWORD " + secret);
+        return;
+    }
+    session.execute("CREATE ROLE " + quoted(role).toStdString() + " WITH LOGIN PASSWORD " + secret);
+    session.executeBatch(grantsOn(QStringLiteral("msdb"), QString(), false));   // MSDB is every login's
+}
+
+void dropLogin(Session& session, const QString& user)
+{
+    const QString role = requireLogin(session, user);
+    if (role == QLatin1String("sa"))
+        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the login 'sa', because it is the server's administrator."));
+    if (!session.execute("SELECT 1 FROM pg_stat_activity WHERE usename::text = $1::text", {role}).rows.empty())
+        throw Error(ErrorCode::General, QStringLiteral("Could not drop login '%1' as the user is currently logged in.").arg(user));
+    // What it made stays, the administrators' now; its rights go with it.
+    const std::string r = quoted(role).toStdString();
+    session.executeBatch({{"REASSIGN OWNED BY " + r + " TO CURRENT_USER", {}}, {"DROP OWNED BY " + r, {}}, {"DROP ROLE " + r, {}}});
+}
+
+void setSysadmin(Session& session, const QString& user, bool sysadmin)
+{
+    const QString role = requireLogin(session, user);
+    if (!sysadmin) {
+        if (roleExists(session, sysadminRole))
+            session.execute("REVOKE " + sysadminRole.toStdString() + " FROM " + quoted(role).toStdString());
+        return;
+    }
+    if (!roleExists(session, sysadminRole)) {
+        try {
+            session.execute("CREATE ROLE " + sysadminRole.toStdString() + " NOLOGIN");
+        } catch (const Error&) {
+            if (!roleExists(session, sysadminRole))   // another program made it meanwhile
+                throw;
+        }
+    }
+    std::vector<Statement> statements = {
+        {"GRANT pg_signal_backend, pg_read_all_stats TO " + sysadminRole.toStdString(), {}},   // Kill, and sp_who of all
+        {"GRANT CREATE ON DATABASE " + serverDatabase(session) + " TO " + sysadminRole.toStdString(), {}}};
+    for (const QString& schema : databaseSchemas(session))
+        for (Statement& s : grantsOn(schema, sysadminRole, true))
+            statements.push_back(std::move(s));
+    statements.push_back({"GRANT " + sysadminRole.toStdString() + " TO " + quoted(role).toStdString(), {}});
+    session.executeBatch(statements);
+}
+
+void setDefaultDatabase(Session& session, const QString& user, const QString& database)
+{
+    const QString role = requireLogin(session, user);
+    if (!database.isEmpty())
+        schemaOf(database);   // refuses a name no database may have
+    keep(session, role, "default_database", database);
+    applyRights(session, role);
+}
+
+void grantDatabase(Session& session, const QString& user, const QString& database, bool granted)
+{
+    const QString role = requireLogin(session, user);
+    schemaOf(database);   // refuses a name no database may have
+    QStringList databases = keptRights(session, role).databases;
+    databases.removeIf([&](const QString& kept) { return kept.compare(database, Qt::CaseInsensitive) == 0; });
+    if (granted)
+        databases << database;
+    keep(session, role, "databases", databases.join(QLatin1Char(',')));
+    applyRights(session, role);
+}
+
+LoginRights rightsOfSession(Session& session)
+{
+    const Result me = session.execute(
+        "SELECT current_user::text, r.rolsuper OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+        "WHERE g.rolname = 'korvex_sysadmin' AND m.member = r.oid), "
+        "coalesce(current_setting('korvex.default_database', true), ''), coalesce(current_setting('korvex.databases', true), '') "
+        "FROM pg_roles r WHERE r.rolname = current_user");
+    const auto& row = me.rows.front();
+    LoginRights rights;
+    rights.name = row[0].toString();
+    rights.sysadmin = row[1].toBool();
+    rights.defaultDatabase = row[2].toString();
+    rights.databases = row[3].toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return rights;
+}
+
+void shareDatabase(Session& session, const QString& database, const QString& table)
+{
+    const QString schema = schemaOf(database);
+    const Result roles = session.execute(
+        "SELECT r.rolname::text, false FROM pg_db_role_setting s JOIN pg_roles r ON r.oid = s.setrole "
+        "JOIN pg_database d ON d.oid = s.setdatabase AND d.datname = current_database(), unnest(s.setconfig) c "
+        "WHERE lower(c) = 'korvex.default_database=' || $1::text "
+        "OR (c LIKE 'korvex.databases=%' AND $1::text = ANY (string_to_array(lower(substr(c, 18)), ','))) "
+        "UNION SELECT rolname::text, true FROM pg_roles WHERE rolname = 'korvex_sysadmin'",
+        {schema});
+    std::vector<Statement> statements;
+    if (schema == QLatin1String("msdb"))
+        statements = grantsOn(schema, QString(), false, table);
+    for (const auto& row : roles.rows)
+        for (Statement& s : grantsOn(schema, row[0].toString(), row[1].toBool(), table))
+            statements.push_back(std::move(s));
+    if (!statements.empty())
+        session.executeBatch(statements);
+}
+
+} // namespace db::pg

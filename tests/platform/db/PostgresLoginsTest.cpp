@@ -1,0 +1,161 @@
+// Logins on a PostgreSQL server: roles that log in with their passwords, use
+// the databases granted to them, and do server-level work only as system
+// administrators. Needs KORVEX_TEST_PGSERVER.
+
+#include "DbFixture.h"
+#include "support/PgTestServer.h"
+
+#include "platform/db/Rows.h"
+#include "platform/db/pg/PgLogins.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using db::ErrorCode;
+using dbtest::errorOf;
+
+class PostgresLogins : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVEX_REQUIRE_PGSERVER();
+        admin = testsupport::pgTestSession();
+        admin->execute("DROP SCHEMA IF EXISTS acc1, acc2, acc7 CASCADE");
+        auto sa = connectAs(QStringLiteral("sa"), QString(), QString());
+        sa->execute(QStringLiteral("Create Database Acc1"));
+        sa->execute(QStringLiteral("Create Database Acc2"));
+        // Roles belong to the whole server: each test process has its own.
+        const QString suffix = QString::number(::getpid());
+        clerk = "clerk" + suffix;
+        auditor = "auditor" + suffix;
+        boss = "boss" + suffix;
+    }
+    void TearDown() override
+    {
+        if (!admin)
+            return;
+        for (const QString& login : {clerk, auditor, boss}) {
+            // A closed connection's server process may still be ending.
+            for (int i = 0; i < 100; ++i) {
+                const db::pg::Result left = admin->execute(
+                    "SELECT 1 FROM pg_stat_activity WHERE usename::text = $1::text", {login.toLower()});
+                if (left.rows.empty())
+                    break;
+                QThread::msleep(50);
+            }
+            try {
+                db::pg::dropLogin(*admin, login);
+            } catch (const db::Error&) {
+            }
+        }
+        // The process's other tests find the server as it was.
+        admin->runScript("DROP SCHEMA IF EXISTS acc1, acc2, acc7 CASCADE; DROP TABLE IF EXISTS msdb.registry; "
+                         "DELETE FROM msdb.__columns WHERE tbl = 'Registry'");
+    }
+    std::unique_ptr<db::Connection> connectAs(const QString& user, const QString& password, const QString& catalog)
+    {
+        auto c = std::make_unique<db::Connection>();
+        c->setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;User ID=%1;Password=%2;%3Data Source=%4")
+                                   .arg(user, password, catalog.isEmpty() ? QString() : "Initial Catalog=" + catalog + ";",
+                                        testsupport::pgTestDatabase()->text()));
+        c->setCommandTimeout(5);
+        c->open();
+        return c;
+    }
+    static db::Value scalar(db::Connection& c, const QString& sql) { return db::query(c, sql)->rows.front().front(); }
+
+    std::unique_ptr<db::pg::Session> admin;
+    QString clerk, auditor, boss;
+};
+
+TEST_F(PostgresLogins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
+{
+    db::pg::setLogin(*admin, clerk, "pw1");
+    db::pg::setDefaultDatabase(*admin, clerk, "Acc1");
+    db::pg::setLogin(*admin, auditor, "pw2");
+    db::pg::grantDatabase(*admin, auditor, "Acc2");
+    db::pg::setLogin(*admin, boss, "pw3");
+    db::pg::setSysadmin(*admin, boss, true);
+    // Tables made after the grants are the grantees' too.
+    auto sa = connectAs("sa", QString(), "Acc2");
+    sa->execute("Create Table T(N int)");
+    sa->execute("insert into T values(2)");
+    sa->execute("Create Table MSDB.dbo.Registry(Name varchar(20))");
+
+    struct Open { QString user; const char* password; QString catalog; std::optional<QString> database; };
+    const std::vector<Open> opens = {
+        {clerk, "pw1", QString(), QString("Acc1")},          // the default database
+        {clerk, "pw1", "Acc1", QString("Acc1")},
+        {clerk.toUpper(), "pw1", "ACC1", QString("ACC1")},   // login names compare case-insensitively
+        {clerk, "pw1", "Acc2", std::nullopt},
+        {clerk, "PW1", "Acc1", std::nullopt},                // passwords do not
+        {clerk, "pw1", "MSDB", QString("MSDB")},             // the server's registry
+        {auditor, "pw2", "Acc2", QString("Acc2")},
+        {auditor, "pw2", "Acc1", std::nullopt},
+        {auditor, "pw2", QString(), QString("MSDB")},
+        {boss, "pw3", "Acc2", QString("Acc2")},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE((o.user + " " + o.password + " " + o.catalog).toStdString());
+        std::unique_ptr<db::Connection> c;
+        const auto error = errorOf([&] { c = connectAs(o.user, o.password, o.catalog); });
+        EXPECT_EQ(error.has_value(), !o.database.has_value());
+        if (o.database)
+            EXPECT_EQ(c->currentDatabase(), *o.database);
+    }
+    EXPECT_EQ(errorOf([&] { connectAs(clerk, "wrong", "Acc1"); }), ErrorCode::LoginFailed);
+
+    auto clerkAt = connectAs(clerk, "pw1", "Acc1");
+    EXPECT_NO_THROW(clerkAt->execute("Select * From MSDB.dbo.Registry"));
+    QTemporaryDir dir;
+    const QString backup = dir.path() + "/x.bak";
+    const QString saSpid = QString::number(sa->sessionId());
+    for (const QString& text : {QString("select N from Acc2.dbo.T"), QString("Use Acc2"), "Kill " + saSpid,
+                                "BackUp DataBase Acc1 To Disk='" + backup + "'", QString("Drop Database Acc2"),
+                                QString("Create Database Acc9"), "Restore Database Acc2 From Disk='" + backup + "'",
+                                "Restore FileListOnly From Disk='" + backup + "'", QString("Exec Acc2.dbo.sp_who")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(errorOf([&] { clerkAt->execute(text); }), ErrorCode::General);
+    }
+    EXPECT_NO_THROW(sa->execute("select 1")) << "sa's session was not killed";
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_EQ(scalar(*sa, "select count(*) from T").toInt(), 1);
+
+    const db::Result who = *db::query(*clerkAt, "exec sp_who");
+    ASSERT_FALSE(who.rows.empty());
+    for (const auto& row : who.rows)
+        EXPECT_EQ(row[3].toString(), clerk.toLower()) << "other logins' sessions are not shown";
+
+    // A system administrator who is no superuser: every database, backups, and Kill.
+    auto bossAt = connectAs(boss, "pw3", "Acc1");
+    EXPECT_EQ(scalar(*bossAt, "select N from Acc2.dbo.T").toInt(), 2);
+    EXPECT_NO_THROW(bossAt->execute("BackUp DataBase Acc2 To Disk='" + backup + "'"));
+    EXPECT_NO_THROW(bossAt->execute("Restore Database Acc7 From Disk='" + backup + "'"));
+    EXPECT_EQ(scalar(*sa, "select N from Acc7.dbo.T").toInt(), 2);
+    auto auditorAt = connectAs(auditor, "pw2", "Acc2");
+    EXPECT_EQ(scalar(*auditorAt, "select N from T").toInt(), 2);
+    EXPECT_GT(db::query(*bossAt, "exec sp_who")->rows.size(), 2u) << "an administrator sees every session";
+    bossAt->execute("Kill " + QString::number(auditorAt->sessionId()));
+    EXPECT_EQ(errorOf([&] { auditorAt->execute("select N from T"); }), ErrorCode::ConnectionLost);
+
+    db::pg::setSysadmin(*admin, boss, false);
+    auto demoted = connectAs(boss, "pw3", "MSDB");
+    EXPECT_EQ(errorOf([&] { demoted->execute("Drop Database Acc7"); }), ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { demoted->execute("select N from Acc2.dbo.T"); }), ErrorCode::General);
+
+    db::pg::grantDatabase(*admin, auditor, "Acc2", false);
+    EXPECT_EQ(errorOf([&] { connectAs(auditor, "pw2", "Acc2"); }), ErrorCode::General) << "a revoked grant";
+    db::pg::setLogin(*admin, auditor, "new2");
+    EXPECT_EQ(errorOf([&] { connectAs(auditor, "pw2", QString()); }), ErrorCode::LoginFailed) << "the old password";
+    EXPECT_NO_THROW(connectAs(auditor, "new2", QString()));
+
+    // A login with a session is not dropped; an unknown one is named.
+    EXPECT_EQ(errorOf([&] { db::pg::dropLogin(*admin, clerk); }), ErrorCode::General);
+    EXPECT_EQ(errorOf([&] { db::pg::dropLogin(*admin, "nobody" + clerk); }), ErrorCode::General);
+}
+
+} // namespace
