@@ -243,7 +243,11 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
-        const QString text = QString::fromUtf8(sql);
+        QString text = QString::fromUtf8(sql);
+        // PostgreSQL gives the rows of a join that share their order key in
+        // an order of its choosing at each read: the comparison needs one.
+        if (account.connection().onPostgres() && text.contains(QLatin1String(" Join JBGoods t On t.Model")))
+            text += QStringLiteral(", t.GoodsNo");
         const auto read = testing_support::openReadOnly(account.connection(), text);
         auto set = list(db::LockType::ReadOnly, text);
         for (const int row : {2999, 1500, 1501, 1502, 64, 65, 700, 701, 0, 2000, 2998, 1, 999})
@@ -274,7 +278,6 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
 // give the rows a whole read has there, at either end and in the middle.
 TEST_F(DataSetWindow, AFilteredOrJoinedListGivesTheRowsOfAWholeRead)
 {
-    KORVEX_EMBEDDED_ONLY("a PostgreSQL server's rows are read whole");
     const char* queries[] = {
         "Select GoodsNo, GoodsName, Memo From JBGoods Where Memo <> '批3' Order By GoodsNo",
         "Select Top 2000 GoodsNo, GoodsName From JBGoods Order By GoodsNo",
@@ -284,7 +287,11 @@ TEST_F(DataSetWindow, AFilteredOrJoinedListGivesTheRowsOfAWholeRead)
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
-        const QString text = QString::fromUtf8(sql);
+        QString text = QString::fromUtf8(sql);
+        // PostgreSQL gives the rows of a join that share their order key in
+        // an order of its choosing at each read: the comparison needs one.
+        if (account.connection().onPostgres() && text.contains(QLatin1String(" Join JBGoods t On t.Model")))
+            text += QStringLiteral(", t.GoodsNo");
         const auto read = testing_support::openReadOnly(account.connection(), text);
         const int n = read->recordCount();
         auto set = list(db::LockType::ReadOnly, text);
