@@ -12,24 +12,27 @@ namespace posting {
 
 namespace {
 
-// Adds delta to the line's progress; whether the line was there.
-bool addLineProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
-                     const db::Value& serialNo, double delta)
+// The statement adding :Delta to a line's progress (:OrderNo, :SerialNo).
+QString lineProgressUpdate(const ProgressTarget& target)
 {
-    if (orderNo.trimmed().isEmpty())
-        return false;
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    params.set(QStringLiteral("SerialNo"), serialNo);
-    params.set(QStringLiteral("Delta"), delta);
     QString set = QStringLiteral("%1=IsNull(%1,0)+:Delta").arg(target.column);
     if (!target.lineFlag.isEmpty())
         set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
                    .arg(target.lineFlag, target.column, target.quantityColumn);
-    return connection.execute(
-               QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set),
-               &params)
-           > 0;
+    return QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set);
+}
+
+// Adds delta to the line's progress through the target's statement; whether
+// the line was there.
+bool addLineProgress(db::Connection& connection, const QString& update, db::Parameters& params, const QString& orderNo,
+                     const db::Value& serialNo, double delta)
+{
+    if (orderNo.trimmed().isEmpty())
+        return false;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    params.set(QStringLiteral("Delta"), delta);
+    return connection.execute(update, &params) > 0;
 }
 
 } // namespace
@@ -37,7 +40,8 @@ bool addLineProgress(db::Connection& connection, const ProgressTarget& target, c
 void addProgress(db::Connection& connection, const ProgressTarget& target, const QString& orderNo,
                  const db::Value& serialNo, double delta)
 {
-    if (addLineProgress(connection, target, orderNo, serialNo, delta))
+    db::Parameters params;
+    if (addLineProgress(connection, lineProgressUpdate(target), params, orderNo, serialNo, delta))
         updateFinishFlag(connection, target, orderNo);
 }
 
@@ -122,9 +126,11 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     if (calls.empty())
         return true;
     const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
+    const QString update = lineProgressUpdate(target);
+    db::Parameters params;
     QStringList changedOrders;
     for (const ProgressCall& call : calls)
-        if (addLineProgress(connection, target, call.orderNo, call.serialNo, signedQuantity(addFlag, call.quantity))
+        if (addLineProgress(connection, update, params, call.orderNo, call.serialNo, signedQuantity(addFlag, call.quantity))
             && !changedOrders.contains(call.orderNo))
             changedOrders << call.orderNo;
     for (const QString& orderNo : changedOrders)

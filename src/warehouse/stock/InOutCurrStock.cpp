@@ -134,21 +134,19 @@ QString collated(const QString& text)
 namespace {
 
 // The goods' rows of a select; `select` takes the condition on GoodsNo for
-// %1. A few goods are read one by one through the key's index, more a batch
-// at a time (an IN list costs SQLite a temporary table of its values). Past
-// a few thousand goods the select runs once without it (condition "1=1"):
-// the whole store is read faster than so many batches.
+// %1. A few goods are read one by one, more a batch at a time (see
+// GoodsOneByOne). Past a few thousand goods the select runs once without it
+// (condition "1=1"): the whole store is read faster than so many batches.
 void forGoods(db::Connection& connection, const QString& select, const Parameters& base, const QStringList& goods,
               const std::function<void(const db::Row&)>& each)
 {
-    constexpr qsizetype OneByOne = 40;
     constexpr qsizetype Batch = 200;
     if (goods.size() > 20 * Batch) {
         Parameters params = base;
         db::forEachRow(connection, select.arg(QStringLiteral("1=1")), each, &params);
         return;
     }
-    if (goods.size() <= OneByOne) {
+    if (goods.size() <= GoodsOneByOne) {
         Parameters params = base;
         const QString one = select.arg(QStringLiteral("GoodsNo=:GoodsNo"));
         for (const QString& goodsNo : goods) {
