@@ -266,17 +266,21 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         QHash<QString, Stock> stores;   // by goods
         QHash<QString, Stock> lots;     // by goods, lot and in-date
         if (move.refuseNegative) {
-            forGoods(connection,
-                     QStringLiteral("Select GoodsNo,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2").arg(name, QStringLiteral("%1")),
-                     store, goods, [&](const db::Row& row) { stores[collated(row.toString(0))] = {row.toDouble(1), true}; });
+            // The goods' store rows and, where lots move too, their lot rows, in one read.
+            QString select = QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2")
+                                 .arg(name, QStringLiteral("%1"));
             if (move.lots)
-                forGoods(connection,
-                         QStringLiteral("Select GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail Where StoreNo=:StoreNo And %2")
-                             .arg(name, QStringLiteral("%1")),
-                         store, goods, [&](const db::Row& row) {
-                             lots[collated(row.toString(0)) + apart + collated(row.toString(1)) + apart
-                                  + collated(row.value(2).toString())] = {row.toDouble(3), true};
-                         });
+                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail "
+                                         "Where StoreNo=:StoreNo And %2")
+                              .arg(name, QStringLiteral("%1"));
+            forGoods(connection, select, store, goods, [&](const db::Row& row) {
+                const Stock stock{row.toDouble(4), true};
+                if (row.toInt(0) == 0)
+                    stores[collated(row.toString(1))] = stock;
+                else
+                    lots[collated(row.toString(1)) + apart + collated(row.toString(2)) + apart
+                         + collated(row.value(3).toString())] = stock;
+            });
         }
 
         // The first line that would go below zero stops everything before a
