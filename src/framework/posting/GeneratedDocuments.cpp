@@ -1,7 +1,6 @@
 #include "framework/posting/GeneratedDocuments.h"
 
 #include "common/DocumentNumbers.h"
-#include "common/GoodsQueries.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentController.h"
@@ -11,6 +10,7 @@
 #include "platform/db/Rows.h"
 
 #include <map>
+#include <utility>
 
 namespace posting {
 
@@ -134,19 +134,38 @@ void insertStockMaster(db::Connection& connection, const QString& table, const Q
 }
 
 void insertStockLines(db::Connection& connection, const QString& masterTable, const QString& table,
-                      const QString& amountColumn, bool atCost, const Lines& lines, const QString& orderNo)
+                      const QString& amountColumn, bool atCost, bool namesGoods, const Lines& lines, const QString& orderNo)
 {
+    const QString named = namesGoods ? QStringLiteral(",GoodsCode,GoodsName,UnitQuantity") : QString();
+    const QString names = namesGoods ? QStringLiteral(",:GoodsCode,:GoodsName,:UnitQuantity") : QString();
     const QString text = QStringLiteral("Insert %1(OrderNo,SerialNo,GoodsNo,Quantity, OrigPrice,Price,DisCount,%2,TaxRate,"
                                         "TaxAmount,Amount,CKPrice,CKAmount, PatchPrice,PatchAmount,Unit,MixUnit,UnitRate,"
-                                        "RelatedOrderNo,OrderSerialNo,Memo ) Values(:OrderNo,:SerialNo,:GoodsNo,:Quantity, "
+                                        "RelatedOrderNo,OrderSerialNo,Memo%3 ) Values(:OrderNo,:SerialNo,:GoodsNo,:Quantity, "
                                         ":OrigPrice,:Price,:DisCount,:GoodsAmount,:TaxRate,:TaxAmount,:Amount,:CKPrice,"
                                         ":CKAmount, :PatchPrice,:PatchAmount,:Unit,:MixUnit,:UnitRate,:RelatedOrderNo,"
-                                        ":OrderSerialNo,:Memo)")
-                             .arg(table, amountColumn);
-    std::vector<double> costs;
-    if (atCost)
-        for (const Line& line : lines)
-            costs.push_back(common::GetGoodsPrice(connection, QString(), line.goodsNo, 1));
+                                        ":OrderSerialNo,:Memo%4)")
+                             .arg(table, amountColumn, named, names);
+    // What a line takes from its goods: the cost price (0 when none), and the
+    // code and name (none for goods not on file).
+    struct Goods {
+        double cost = 0;
+        db::Value code, name;
+    };
+    std::vector<Goods> goods(lines.size());
+    if (atCost || namesGoods) {
+        db::Parameters key;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            key.set(QStringLiteral("GoodsNo"), lines[i].goodsNo);
+            bool first = true;
+            db::forEachRow(connection, QStringLiteral("Select CostPrice,GoodsCode,GoodsName From JBGoods Where GoodsNo=:GoodsNo"),
+                           [&](const db::Row& row) {
+                               if (!std::exchange(first, false))
+                                   return;
+                               goods[i] = {row.toDouble(0), row.value(1), row.value(2)};
+                           },
+                           &key);
+        }
+    }
     // One statement run for every line.
     db::Parameters p;
     std::size_t next = 0;
@@ -167,8 +186,8 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         p.set(QStringLiteral("TaxAmount"), line.taxAmount);
         p.set(QStringLiteral("Amount"), line.amount);
         if (atCost) {
-            p.set(QStringLiteral("CKPrice"), costs[at]);
-            p.set(QStringLiteral("CKAmount"), costs[at] * line.quantity);
+            p.set(QStringLiteral("CKPrice"), goods[at].cost);
+            p.set(QStringLiteral("CKAmount"), goods[at].cost * line.quantity);
         } else {
             p.set(QStringLiteral("CKPrice"), line.price.value_or(0));
             p.set(QStringLiteral("CKAmount"), line.goodsAmount);
@@ -181,15 +200,27 @@ void insertStockLines(db::Connection& connection, const QString& masterTable, co
         p.set(QStringLiteral("RelatedOrderNo"), line.orderNo);
         p.set(QStringLiteral("OrderSerialNo"), line.serialNo);
         p.set(QStringLiteral("Memo"), line.memo);
+        if (namesGoods) {
+            p.set(QStringLiteral("GoodsCode"), goods[at].code);
+            p.set(QStringLiteral("GoodsName"), goods[at].name);
+            // The quantity in the line's unit; a rate of 0 counts as 1.
+            p.set(QStringLiteral("UnitQuantity"), line.quantity / (line.unitRate == 0 ? 1 : line.unitRate));
+        }
         return true;
     });
-    db::Parameters key;
-    key.set(QStringLiteral("OrderNo"), orderNo);
-    connection.execute(QStringLiteral("update %1 set    CKAmount=(       select sum(IsNull(CKAmount,0)) from %2 b       "
-                                      "where b.OrderNo=a.OrderNo),    Amount=(       select sum(Amount) from %2 c       "
-                                      "where c.OrderNo=a.OrderNo) from %1 a where OrderNo=:OrderNo")
-                           .arg(masterTable, table),
-                       &key);
+    // The master's totals are the sums of its lines (none without lines),
+    // summed once and written as values.
+    db::Parameters totals;
+    totals.set(QStringLiteral("OrderNo"), orderNo);
+    db::forEachRow(connection,
+                   QStringLiteral("Select Sum(IsNull(CKAmount,0)),Sum(Amount) From %1 Where OrderNo=:OrderNo").arg(table),
+                   [&](const db::Row& row) {
+                       totals.set(QStringLiteral("CKAmount"), row.value(0));
+                       totals.set(QStringLiteral("Amount"), row.value(1));
+                   },
+                   &totals);
+    connection.execute(QStringLiteral("Update %1 Set CKAmount=:CKAmount,Amount=:Amount Where OrderNo=:OrderNo").arg(masterTable),
+                       &totals);
 }
 
 void insertPayMaster(db::Connection& connection, const QString& table, const QString& partnerColumn,
@@ -359,17 +390,8 @@ void insertStockDocumentLines(db::Connection& connection, const QString& table, 
                               const QString& orderNo)
 {
     const GeneratedStockDocument& d = stockDocument(table);
-    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, d.alwaysAtCost || fromReturn, lines, orderNo);
-    if (!d.namesGoods)
-        return;
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    connection.execute(QStringLiteral("Update %1 Set GoodsCode=(Select GoodsCode From JBGoods g Where "
-                                      "g.GoodsNo=%1.GoodsNo),GoodsName=(Select GoodsName From JBGoods g Where "
-                                      "g.GoodsNo=%1.GoodsNo),UnitQuantity=Quantity/(Case When "
-                                      "IsNull(UnitRate,0)=0 Then 1 Else UnitRate End) Where OrderNo=:OrderNo")
-                           .arg(d.lineTable),
-                       &p);
+    insertStockLines(connection, d.table, d.lineTable, d.goodsAmountColumn, d.alwaysAtCost || fromReturn, d.namesGoods,
+                     lines, orderNo);
 }
 
 QString partnerNameColumn(const QString& partnerColumn)

@@ -12,9 +12,20 @@ namespace posting {
 
 namespace {
 
-// Adds delta to the line's progress in the batch, which writes whether the
-// line was there (the rows changed) to *found; false when there is no order.
-bool addLineProgress(db::Connection::Batch& batch, const ProgressTarget& target, const QString& orderNo,
+// The statement adding :Delta to a line's progress (:OrderNo, :SerialNo).
+QString lineProgressUpdate(const ProgressTarget& target)
+{
+    QString set = QStringLiteral("%1=IsNull(%1,0)+:Delta").arg(target.column);
+    if (!target.lineFlag.isEmpty())
+        set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
+                   .arg(target.lineFlag, target.column, target.quantityColumn);
+    return QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set);
+}
+
+// Adds delta to the line's progress in the batch through the target's
+// statement; the batch writes whether the line was there (the rows changed)
+// to *found. False when there is no order.
+bool addLineProgress(db::Connection::Batch& batch, const QString& update, const QString& orderNo,
                      const db::Value& serialNo, double delta, std::int64_t* found)
 {
     if (orderNo.trimmed().isEmpty())
@@ -23,12 +34,7 @@ bool addLineProgress(db::Connection::Batch& batch, const ProgressTarget& target,
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("SerialNo"), serialNo);
     params.set(QStringLiteral("Delta"), delta);
-    QString set = QStringLiteral("%1=IsNull(%1,0)+:Delta").arg(target.column);
-    if (!target.lineFlag.isEmpty())
-        set += QStringLiteral(",%1=Case When IsNull(%2,0)+:Delta>=IsNull(%3,0) Then 1 Else 0 End")
-                   .arg(target.lineFlag, target.column, target.quantityColumn);
-    batch.add(QStringLiteral("Update %1 Set %2 Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(target.lineTable, set),
-              &params, found);
+    batch.add(update, &params, found);
     return true;
 }
 
@@ -39,7 +45,7 @@ void addProgress(db::Connection& connection, const ProgressTarget& target, const
 {
     db::Connection::Batch batch(connection);
     std::int64_t found = 0;
-    if (!addLineProgress(batch, target, orderNo, serialNo, delta, &found))
+    if (!addLineProgress(batch, lineProgressUpdate(target), orderNo, serialNo, delta, &found))
         return;
     batch.run();
     if (found > 0)
@@ -129,11 +135,12 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     const ProgressTarget target = checkedTarget(procedure, flagName, flagName.isEmpty() ? 0 : flag);
     // The lines' updates go out together; the orders with a line found are
     // finished after them, in the order of their first line.
+    const QString update = lineProgressUpdate(target);
     db::Connection::Batch batch(connection);
     std::vector<std::int64_t> found(calls.size(), 0);
     std::vector<bool> added(calls.size(), false);
     for (std::size_t i = 0; i < calls.size(); ++i)
-        added[i] = addLineProgress(batch, target, calls[i].orderNo, calls[i].serialNo,
+        added[i] = addLineProgress(batch, update, calls[i].orderNo, calls[i].serialNo,
                                    signedQuantity(addFlag, calls[i].quantity), &found[i]);
     batch.run();
     QStringList changedOrders;

@@ -133,10 +133,10 @@ QString collated(const QString& text)
 
 namespace {
 
-// The goods' rows of a select, read a batch of goods at a time; `select`
-// takes the condition on GoodsNo for %1. Past a few thousand goods the
-// select runs once without it (condition "1=1"): the whole store is read
-// faster than so many batches.
+// The goods' rows of a select; `select` takes the condition on GoodsNo for
+// %1. A few goods are read one by one, more a batch at a time (see
+// GoodsOneByOne). Past a few thousand goods the select runs once without it
+// (condition "1=1"): the whole store is read faster than so many batches.
 void forGoods(db::Connection& connection, const QString& select, const Parameters& base, const QStringList& goods,
               const std::function<void(const db::Row&)>& each)
 {
@@ -144,6 +144,15 @@ void forGoods(db::Connection& connection, const QString& select, const Parameter
     if (goods.size() > 20 * Batch) {
         Parameters params = base;
         db::forEachRow(connection, select.arg(QStringLiteral("1=1")), each, &params);
+        return;
+    }
+    if (goods.size() <= GoodsOneByOne) {
+        Parameters params = base;
+        const QString one = select.arg(QStringLiteral("GoodsNo=:GoodsNo"));
+        for (const QString& goodsNo : goods) {
+            params.set(QStringLiteral("GoodsNo"), goodsNo);
+            db::forEachRow(connection, one, each, &params);
+        }
         return;
     }
     for (qsizetype first = 0; first < goods.size(); first += Batch) {
@@ -242,6 +251,9 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         double delta = 0;
     };
     std::vector<Write> storeInserts, storeUpdates, lotInserts, lotUpdates;
+    // With no shortage to refuse the rows are not read first: each line
+    // updates its rows and makes the ones the update does not find.
+    std::vector<Write> unread;
     std::size_t column = 0;
     if (!move.storeNo.isEmpty()) {
         // The column is one of the stock book's names, never the caller's text.
@@ -252,18 +264,24 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         Parameters store;
         store.set(QStringLiteral("StoreNo"), move.storeNo);
         QHash<QString, Stock> stores;   // by goods
-        forGoods(connection,
-                 QStringLiteral("Select GoodsNo,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2").arg(name, QStringLiteral("%1")),
-                 store, goods, [&](const db::Row& row) { stores[collated(row.toString(0))] = {row.toDouble(1), true}; });
         QHash<QString, Stock> lots;     // by goods, lot and in-date
-        if (move.lots)
-            forGoods(connection,
-                     QStringLiteral("Select GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail Where StoreNo=:StoreNo And %2")
-                         .arg(name, QStringLiteral("%1")),
-                     store, goods, [&](const db::Row& row) {
-                         lots[collated(row.toString(0)) + apart + collated(row.toString(1)) + apart
-                              + collated(row.value(2).toString())] = {row.toDouble(3), true};
-                     });
+        if (move.refuseNegative) {
+            // The goods' store rows and, where lots move too, their lot rows, in one read.
+            QString select = QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2")
+                                 .arg(name, QStringLiteral("%1"));
+            if (move.lots)
+                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail "
+                                         "Where StoreNo=:StoreNo And %2")
+                              .arg(name, QStringLiteral("%1"));
+            forGoods(connection, select, store, goods, [&](const db::Row& row) {
+                const Stock stock{row.toDouble(4), true};
+                if (row.toInt(0) == 0)
+                    stores[collated(row.toString(1))] = stock;
+                else
+                    lots[collated(row.toString(1)) + apart + collated(row.toString(2)) + apart
+                         + collated(row.value(3).toString())] = stock;
+            });
+        }
 
         // The first line that would go below zero stops everything before a
         // row is written.
@@ -271,15 +289,19 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             const posting::Line& line = lines[i];
             Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity};
             const auto goesNegative = [&](const Stock& s) { return write.delta < 0 && s.quantity + write.delta < -1e-9; };
-            Stock& inStore = stores[keys[i]];
-            Stock* inLot = nullptr;
             if (move.lots) {
                 write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
                 const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
                 write.inDate = Value(lotInDate(date));
-                inLot = &lots[keys[i] + apart + collated(write.lot) + apart + collated(write.inDate.toString())];
             }
-            if (move.refuseNegative && (goesNegative(inStore) || (inLot && goesNegative(*inLot)))) {
+            if (!move.refuseNegative) {
+                unread.push_back(write);
+                continue;
+            }
+            Stock& inStore = stores[keys[i]];
+            Stock* inLot = move.lots ? &lots[keys[i] + apart + collated(write.lot) + apart + collated(write.inDate.toString())]
+                                     : nullptr;
+            if (goesNegative(inStore) || (inLot && goesNegative(*inLot))) {
                 shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
                 return true;
             }
@@ -319,6 +341,14 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     executeFor(writes, inLot.insert, lotInserts, bind);
     executeFor(writes, inLot.update, lotUpdates, bind);
     writes.run();
+    Parameters params;
+    for (const Write& write : unread) {
+        bind(params, write);
+        if (connection.execute(inStore.update, &params) == 0)
+            connection.execute(inStore.insert, &params);
+        if (move.lots && connection.execute(inLot.update, &params) == 0)
+            connection.execute(inLot.insert, &params);
+    }
 
     // The lots of every goods whose cost price or lot stock moved hold its
     // cost price.

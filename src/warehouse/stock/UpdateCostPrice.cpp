@@ -52,6 +52,22 @@ void keepLotCostPrice(db::Connection& connection, const QString& goodsNo)
 
 void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
 {
+    // Rows that hold the price already are left as they are.
+    if (goodsNos.size() <= GoodsOneByOne) {
+        db::Parameters params;
+        qsizetype next = 0;
+        connection.executeEach(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo=:GoodsNo And "
+                                              "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
+                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))"),
+                               params, [&] {
+                                   if (next == goodsNos.size())
+                                       return false;
+                                   params.set(QStringLiteral("GoodsNo"), goodsNos[next++]);
+                                   return true;
+                               });
+        return;
+    }
     constexpr qsizetype Batch = 200;
     for (qsizetype first = 0; first < goodsNos.size(); first += Batch) {
         db::Parameters params;

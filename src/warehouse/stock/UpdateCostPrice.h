@@ -19,6 +19,11 @@ namespace stock {
 
 void registerUpdateCostPrice();
 
+// Up to this many goods a statement about them runs once for each goods
+// through the key's index; more go in batches of an IN list, whose values
+// cost SQLite a temporary table each time.
+constexpr qsizetype GoodsOneByOne = 40;
+
 // Every lot row of the goods (CKCurrStoreDetail.CostPrice) takes the goods'
 // cost price, as each posting to a lot, P_UpdateCostPrice and the cost
 // price adjustment leave it.

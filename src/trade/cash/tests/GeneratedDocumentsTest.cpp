@@ -78,12 +78,20 @@ TEST(GeneratedDocuments, SalesStockOutLinesAreAlwaysAtCost)
     posting::Source s = source(0);
     s.partnerNo = "C1";
     posting::insertStockDocument(account.connection(), "CKXSCheck", true, s, "CK1", "m");
-    posting::insertStockDocumentLines(account.connection(), "CKXSCheck", true, orderLines(), "CK1");
+    posting::Lines lines = orderLines();
+    lines[0].unitRate = 2.5;
+    lines[1].unitRate = 0;
+    posting::insertStockDocumentLines(account.connection(), "CKXSCheck", true, lines, "CK1");
     EXPECT_EQ(account.number("Select InOutTypeNo From CKXSCheck"), 2);
     EXPECT_EQ(account.scalar("Select ClientNo From CKXSCheck").toString(), "C1");
     EXPECT_DOUBLE_EQ(account.number("Select CKPrice From CKXSCheckDetail Where SerialNo=1"), 10);
     EXPECT_DOUBLE_EQ(account.number("Select CKAmount From CKXSCheck"), 50);
     EXPECT_DOUBLE_EQ(account.number("Select SaleAmount From CKXSCheckDetail Where SerialNo=2"), 40);
+    // The lines carry their goods' code and name and the quantity in their unit (a rate of 0 counting as 1).
+    EXPECT_EQ(account.scalar("Select GoodsCode+'|'+GoodsName From CKXSCheckDetail Where SerialNo=1").toString(), "G1|螺丝");
+    EXPECT_EQ(account.scalar("Select GoodsCode+'|'+GoodsName From CKXSCheckDetail Where SerialNo=2").toString(), "G2|螺母");
+    EXPECT_DOUBLE_EQ(account.number("Select UnitQuantity From CKXSCheckDetail Where SerialNo=1"), 2);
+    EXPECT_DOUBLE_EQ(account.number("Select UnitQuantity From CKXSCheckDetail Where SerialNo=2"), 2);
 }
 
 TEST(GeneratedDocuments, PaymentsTakeTheirAmountByPayTypeAndSign)
