@@ -240,14 +240,22 @@ void punch(benchmark::State& state)
     db::Connection& c = Account::instance().account.connection();
     const QString e = QStringLiteral("E00001");
     const QDate day(2025, 3, 5);
+    // The day is a working day of the calendar with its rosters, as the
+    // calendar save writes it (not timed).
+    c.beginTrans();
+    attendance::SetWorkDate(c, day, 0);
+    attendance::RebuildRosters(c);
+    c.commitTrans();
     for (auto _ : state) {
         state.PauseTiming();
         c.execute(QStringLiteral("Delete From HRMarkCard Where EmployeeNo='E00001' And NowDate='2025-03-05'"));
         state.ResumeTiming();
         const auto found = attendance::FindEmployeeByCode(c, e);
         if (!found || !attendance::CheckRosterDay(c, found->employeeNo, day).isEmpty()
-            || attendance::HasPunched(c, found->employeeNo, day, true))
+            || attendance::HasPunched(c, found->employeeNo, day, true)) {
             state.SkipWithError("refused");
+            break;
+        }
         c.beginTrans();
         attendance::RecordPunch(c, found->employeeNo, day, true);
         c.commitTrans();

@@ -142,6 +142,11 @@ void plainDayEnd(benchmark::State& state)
         bench::Plain p{h};
         exec("UPDATE QTSaleORder SET Memo='1' WHERE IFNULL(TotalFlag,0)=0");
         exec("BEGIN IMMEDIATE");
+        // The retail client and the retail account, made when missing, as the day-end makes them.
+        exec("INSERT INTO JBClient(ClientNo,ClientCode,ClientName,PriceLevel,AccounType,PreAmount,AdvanceAmount,NeedRecive,StopFlag,NewFlag) "
+             "SELECT '0','RetailClient-999','零售顾客',0,0,0,0,0,0,0 WHERE NOT EXISTS (SELECT 1 FROM JBClient WHERE ClientNo='0')");
+        exec("INSERT INTO JBAccountDetail(AccSubjectNo,AccSubjectCode,AccSubjectName,TypeNo) "
+             "SELECT '003','003','零售帐户','21120015' WHERE NOT EXISTS (SELECT 1 FROM JBAccountDetail WHERE AccSubjectNo='003')");
         sqlite3_stmt* groups = p.prepare(
             "SELECT substr(b.OrderDate,1,10),b.StoreNo,b.EmployeeNo,a.GoodsNo,a.Price,a.Discount,a.CKPrice,a.Quantity<0,"
             "SUM(ABS(a.Quantity)),SUM(ABS(a.Amount)),SUM(ABS(a.CKAmount)) FROM QTSaleORderDetail a JOIN QTSaleORder b ON a.OrderNo=b.OrderNo "

@@ -72,10 +72,13 @@ struct Account : bench::Held<Account> {
         sqlite3_finalize(order);
         sqlite3_finalize(line);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
-        // The dates as the server writes them: today (the finder's, the local date) and the fifteen days before.
+        // The dates as the server writes them: the server's today (the finder's) and the fifteen days before.
         account.exec(QStringLiteral("Update FdOrder Set OrderDate=DateAdd(day,-(Convert(int,Right(OrderNo,8))%16),'%1')")
-                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+                         .arg(today().toString(QStringLiteral("yyyy-MM-dd"))));
     }
+
+    // The server's date, which the finder's default range ends on.
+    QDate today() { return account.connection().serverTime().date(); }
 };
 
 void openFinder(benchmark::State& state)
@@ -120,8 +123,9 @@ void BM_PlainSqliteFirstScreen(benchmark::State& state)
                                 "LEFT JOIN JBGoods g ON g.GoodsNo=a.GoodsNo WHERE a.OrderNo=?",
                              -1, &lines, nullptr),
           h);
-    const QByteArray from = QDate::currentDate().addDays(-15).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-    const QByteArray to = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    const QDate today = Account::instance().today();
+    const QByteArray from = today.addDays(-15).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    const QByteArray to = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
     for (auto _ : state) {
         std::vector<QString> cells;
         sqlite3_bind_text(documents, 1, from.constData(), -1, SQLITE_STATIC);
@@ -140,6 +144,10 @@ void BM_PlainSqliteFirstScreen(benchmark::State& state)
                 cells.push_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lines, c))));
         sqlite3_reset(lines);
         benchmark::DoNotOptimize(cells.data());
+        if (cells.size() != 40 * 6 + 2 * 5) {
+            state.SkipWithError("the first screen is not 40 documents and 2 lines");
+            break;
+        }
     }
     sqlite3_finalize(documents);
     sqlite3_finalize(lines);
