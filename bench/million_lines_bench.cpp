@@ -25,6 +25,9 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <stdexcept>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -48,9 +51,40 @@ const QString kListQuery = QStringLiteral(
 struct ListServer : bench::BenchServer {
     ListServer() : bench::BenchServer(QStringLiteral("ListBench"), bench::keptFolder(QStringLiteral("million-lines-1")))
     {
+        if (bench::onPostgres()) {
+            existed = bench::keptDatabase(connection, QStringLiteral("million-lines-1"), [this] { fillOnServer(); });
+            return;
+        }
         if (!complete())
             fill();
         reopenCold(QStringLiteral("ListBench"));
+    }
+
+    void createTables()
+    {
+        connection.execute(QStringLiteral("If object_id('CKLines') Is Not Null Drop Table CKLines"));
+        connection.execute(QStringLiteral("If object_id('JBGoods') Is Not Null Drop Table JBGoods"));
+        connection.execute(QStringLiteral(
+            "Create Table JBGoods(GoodsNo varchar(20) Primary Key, GoodsName nvarchar(40), Model varchar(30), Unit nvarchar(10))"));
+        connection.execute(QStringLiteral(
+            "Create Table CKLines(OrderNo varchar(20) Not Null, SerialNo int Not Null, OrderDate datetime, GoodsNo varchar(20),"
+            " Quantity numeric(18,3), Price numeric(18,4), Amount numeric(18,2), TaxRate numeric(18,2), Memo varchar(40),"
+            " Primary Key(OrderNo, SerialNo))"));
+    }
+
+    // The same rows on PostgreSQL, made by the server from generate_series
+    // (a million statements through the layer would take minutes), then
+    // vacuumed and analysed as a server keeps a table that has stood a while.
+    void fillOnServer()
+    {
+        createTables();
+        bench::PlainPg pg(connection);
+        pg.exec("INSERT INTO JBGoods SELECT 'G'||i, '不锈钢六角螺栓'||i, 'M8x'||(i%97), '个' FROM generate_series(1,5000) i");
+        pg.exec("INSERT INTO CKLines SELECT 'R'||lpad((i/10)::text,7,'0'), i%10, '2024-03-15 00:00:00.000', 'G'||(i%5000+1),"
+                " i%50+1, round(0.35+i%7, 4), round((i%50+1)*(0.35+i%7), 2), 0.13, 'line remark'"
+                " FROM generate_series(0,999999) i");
+        pg.exec("VACUUM ANALYZE JBGoods");
+        pg.exec("VACUUM ANALYZE CKLines");
     }
 
     // Whether an earlier process wrote the whole account.
@@ -66,14 +100,7 @@ struct ListServer : bench::BenchServer {
 
     void fill()
     {
-        connection.execute(QStringLiteral("If object_id('CKLines') Is Not Null Drop Table CKLines"));
-        connection.execute(QStringLiteral("If object_id('JBGoods') Is Not Null Drop Table JBGoods"));
-        connection.execute(QStringLiteral(
-            "Create Table JBGoods(GoodsNo varchar(20) Primary Key, GoodsName nvarchar(40), Model varchar(30), Unit nvarchar(10))"));
-        connection.execute(QStringLiteral(
-            "Create Table CKLines(OrderNo varchar(20) Not Null, SerialNo int Not Null, OrderDate datetime, GoodsNo varchar(20),"
-            " Quantity numeric(18,3), Price numeric(18,4), Amount numeric(18,2), TaxRate numeric(18,2), Memo varchar(40),"
-            " Primary Key(OrderNo, SerialNo))"));
+        createTables();
         sqlite3* h = connection.handle();
         const char* fill =
             "BEGIN;"
@@ -199,7 +226,9 @@ void BM_List1M_FirstScreenRawSqlite(benchmark::State& state)
     state.counters["quantity_sum"] = quantity;
     state.counters["amount_sum"] = amount;
 }
-BENCHMARK(BM_List1M_FirstScreenRawSqlite)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool firstScreenRawSqlite = bench::registerOn(
+    bench::Backend::Sqlite, "BM_List1M_FirstScreenRawSqlite", BM_List1M_FirstScreenRawSqlite,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
 
 // Open the list, paint the grid's first screen with its footer sums.
 void BM_List1M_FirstScreen(benchmark::State& state)
@@ -367,19 +396,156 @@ void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
     state.SetLabel(firstShown);
 }
 
+void threeIterations(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void BM_List1M_CtrlEndRawSqlite(benchmark::State& state)
 {
     static bench::FirstRun first;
     rawPage(state, first, true);
 }
-BENCHMARK(BM_List1M_CtrlEndRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+[[maybe_unused]] const bool ctrlEndRawSqlite = bench::registerOn(
+    bench::Backend::Sqlite, "BM_List1M_CtrlEndRawSqlite", BM_List1M_CtrlEndRawSqlite, threeIterations);
 
 void BM_List1M_DragToMiddleRawSqlite(benchmark::State& state)
 {
     static bench::FirstRun first;
     rawPage(state, first, false);
 }
-BENCHMARK(BM_List1M_DragToMiddleRawSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+[[maybe_unused]] const bool dragToMiddleRawSqlite = bench::registerOn(
+    bench::Backend::Sqlite, "BM_List1M_DragToMiddleRawSqlite", BM_List1M_DragToMiddleRawSqlite, threeIterations);
+
+// The plain side on PostgreSQL: the same statements through libpq on a
+// connection of its own, prepared once, every cell read as text into the
+// same structs.
+std::vector<LineRow> pgRows(PGresult* r)
+{
+    std::vector<LineRow> rows;
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string error = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(error);
+    }
+    rows.reserve(static_cast<std::size_t>(PQntuples(r)));
+    for (int i = 0; i < PQntuples(r); ++i) {
+        LineRow row;
+        row.orderNo = PQgetvalue(r, i, 0);
+        row.serialNo = std::atoi(PQgetvalue(r, i, 1));
+        row.orderDate = PQgetvalue(r, i, 2);
+        row.goodsNo = PQgetvalue(r, i, 3);
+        row.goodsName = PQgetvalue(r, i, 4);
+        row.model = PQgetvalue(r, i, 5);
+        row.unit = PQgetvalue(r, i, 6);
+        row.quantity = std::atof(PQgetvalue(r, i, 7));
+        row.price = std::atof(PQgetvalue(r, i, 8));
+        row.amount = std::atof(PQgetvalue(r, i, 9));
+        row.taxRate = std::atof(PQgetvalue(r, i, 10));
+        row.memo = PQgetvalue(r, i, 11);
+        rows.push_back(std::move(row));
+    }
+    PQclear(r);
+    return rows;
+}
+
+std::vector<LineRow> pgRun(bench::PlainPg& pg, const char* name, const std::vector<const char*>& values = {})
+{
+    return pgRows(PQexecPrepared(pg.handle(), name, int(values.size()), values.data(), nullptr, nullptr, 0));
+}
+
+// The first screen, and the count with the footer's sums in one aggregate.
+struct PlainPgList {
+    bench::PlainPg pg{ListServer::instance().connection};
+
+    PlainPgList()
+    {
+        pg.prepare("firstScreen", (std::string(kRawLines) + " LIMIT 60").c_str());
+        pg.prepare("sums", "SELECT sum(Quantity), sum(Amount), count(*) FROM CKLines");
+        pg.prepare("count", "SELECT count(*) FROM CKLines");
+        std::string rawTail = kRawLines;
+        rawTail.replace(rawTail.find(" ORDER BY"), std::string::npos, " ORDER BY a.OrderNo DESC, a.SerialNo DESC LIMIT 60");
+        pg.prepare("last", rawTail.c_str());
+        pg.prepare("keyAt", "SELECT OrderNo, SerialNo FROM CKLines ORDER BY OrderNo, SerialNo LIMIT 1 OFFSET $1");
+        std::string rawFrom = kRawLines;
+        rawFrom.insert(rawFrom.find(" ORDER BY"), " WHERE (a.OrderNo, a.SerialNo) >= ($1::bpchar, $2::int)");
+        pg.prepare("from", (rawFrom + " LIMIT 60").c_str());
+    }
+
+    std::vector<std::string> sums() { return pg.firstRow("sums", {}); }
+};
+
+void BM_List1M_FirstScreenRawPg(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    PlainPgList plain;
+    std::vector<std::string> sums;
+    first.start();
+    for (auto _ : state) {
+        const std::vector<LineRow> screen = pgRun(plain.pg, "firstScreen");
+        sums = plain.sums();
+        first.stop();
+        if (screen.size() != screenRows || sums.size() != 3 || std::atof(sums[2].c_str()) != lineCount)
+            state.SkipWithError("the first screen is not full");
+        benchmark::DoNotOptimize(screen.data());
+    }
+    first.report(state);
+    state.counters["existing_account"] = ListServer::instance().existed;
+    state.counters["quantity_sum"] = sums.size() == 3 ? std::atof(sums[0].c_str()) : 0;
+    state.counters["amount_sum"] = sums.size() == 3 ? std::atof(sums[1].c_str()) : 0;
+}
+[[maybe_unused]] const bool firstScreenRawPg =
+    bench::registerOn(bench::Backend::Postgres, "BM_List1M_FirstScreenRawPg", BM_List1M_FirstScreenRawPg,
+                      [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); });
+
+// As rawPage, on PostgreSQL.
+void rawPagePg(benchmark::State& state, bench::FirstRun& first, bool toEnd)
+{
+    PlainPgList plain;
+    std::string firstShown;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(pgRun(plain.pg, "firstScreen").data());
+        benchmark::DoNotOptimize(plain.sums().data());
+        state.ResumeTiming();
+        first.start();
+        const long long lines = std::atoll(plain.pg.firstRow("count", {}).at(0).c_str());
+        std::vector<LineRow> screen;
+        if (toEnd) {
+            screen = pgRun(plain.pg, "last");
+            std::reverse(screen.begin(), screen.end());
+        } else {
+            const std::string middle = std::to_string(lines / 2);
+            const std::vector<std::string> key = plain.pg.firstRow("keyAt", {middle.c_str()});
+            if (key.size() == 2)
+                screen = pgRun(plain.pg, "from", {key[0].c_str(), key[1].c_str()});
+        }
+        first.stop();
+        if (screen.size() != screenRows || lines != lineCount)
+            state.SkipWithError("the screen is not full");
+        else
+            firstShown = screen.front().orderNo;
+        benchmark::DoNotOptimize(screen.data());
+    }
+    first.report(state);
+    state.SetLabel(firstShown);
+}
+
+void BM_List1M_CtrlEndRawPg(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    rawPagePg(state, first, true);
+}
+[[maybe_unused]] const bool ctrlEndRawPg =
+    bench::registerOn(bench::Backend::Postgres, "BM_List1M_CtrlEndRawPg", BM_List1M_CtrlEndRawPg, threeIterations);
+
+void BM_List1M_DragToMiddleRawPg(benchmark::State& state)
+{
+    static bench::FirstRun first;
+    rawPagePg(state, first, false);
+}
+[[maybe_unused]] const bool dragToMiddleRawPg = bench::registerOn(
+    bench::Backend::Postgres, "BM_List1M_DragToMiddleRawPg", BM_List1M_DragToMiddleRawPg, threeIterations);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 // once and reused, each save and each audit committed as ours are.
 
 #include "GuiBenchMain.h"
+#include "PlainPostgres.h"
 #include "PlainStatements.h"
 #include "forms/registry/FormRegistry.h"
 #include "framework/documents/FieldHandlers.h"
@@ -66,6 +67,18 @@ struct Account : bench::Held<Account> {
         ui::setMdiArea(&area);
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName,StopFlag) Values('S1','S1','一号仓',0)");
         account.exec("Insert Into JBSupplier(SupplierNo,SupplierCode,SupplierName,StopFlag) Values('SP1','SP1','华东钢材',0)");
+        if (bench::onPostgres()) {
+            // the same rows made by the server in one statement each
+            bench::PlainPg pg(account.connection());
+            pg.exec("INSERT INTO JBGoods(GoodsNo,GoodsCode,GoodsName,BaseUnit,CostPrice,BRefPrice,IsBuy,CGQtyCheck,StopFlag)"
+                    " SELECT 'G'||lpad(n::text,4,'0'),'G'||lpad(n::text,4,'0'),'螺钉'||n,'个',10,10,1,0,0"
+                    " FROM generate_series(1,1000) n");
+            pg.exec("INSERT INTO CKCurrStore(GoodsNo,StoreNo,Quantity) SELECT GoodsNo,'S1',50 FROM JBGoods");
+            pg.exec("INSERT INTO CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity)"
+                    " SELECT GoodsNo,'S1','无','1999-01-01',50 FROM JBGoods");
+            pg.exec("ANALYZE");
+            return;
+        }
         sqlite3* h = account.connection().handle();
         check(sqlite3_exec(h,
                            "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<1000)"
@@ -374,8 +387,9 @@ void plainSaveAndAudit300(benchmark::State& state)
         for (int i = 0; i < orderCount; ++i)
             plain.audit(plain.save(a.orders++));
 }
+// SQLite's only: no libpq plain side of the orders is written.
 [[maybe_unused]] const bool plainManyRegistered =
-    bench::firstInProcessAndWarm("BM_PlainSqlite300OrdersSavedAndAudited", plainSaveAndAudit300);
+    !bench::onPostgres() && bench::firstInProcessAndWarm("BM_PlainSqlite300OrdersSavedAndAudited", plainSaveAndAudit300);
 
 void plainAuditOne(benchmark::State& state)
 {
@@ -388,7 +402,8 @@ void plainAuditOne(benchmark::State& state)
         plain.audit(orderNo);
     }
 }
-[[maybe_unused]] const bool plainRegistered = bench::firstInProcessAndWarm("BM_PlainSqliteAuditOrder10Lines", plainAuditOne);
+[[maybe_unused]] const bool plainRegistered =
+    !bench::onPostgres() && bench::firstInProcessAndWarm("BM_PlainSqliteAuditOrder10Lines", plainAuditOne);
 
 } // namespace
 
