@@ -243,11 +243,7 @@ TEST_F(DataSetWindow, EveryOrderGivesTheRowsOfAWholeRead)
     };
     for (const char* sql : queries) {
         SCOPED_TRACE(sql);
-        QString text = QString::fromUtf8(sql);
-        // PostgreSQL gives the rows of a join that share their order key in
-        // an order of its choosing at each read: the comparison needs one.
-        if (account.connection().onPostgres() && text.contains(QLatin1String(" Join JBGoods t On t.Model")))
-            text += QStringLiteral(", t.GoodsNo");
+        const QString text = QString::fromUtf8(sql);
         const auto read = testing_support::openReadOnly(account.connection(), text);
         auto set = list(db::LockType::ReadOnly, text);
         for (const int row : {2999, 1500, 1501, 1502, 64, 65, 700, 701, 0, 2000, 2998, 1, 999})
