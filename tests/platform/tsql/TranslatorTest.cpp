@@ -4,6 +4,7 @@
 #include "TsqlFixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <sqlite3.h>
 
 using namespace tsqltest;
@@ -491,4 +492,55 @@ TEST(Postgres, SelectsTranslateToPostgresText)
     // the text without its final ORDER BY is PostgreSQL's too
     const auto ordered = tr(QStringLiteral("select a from T where b = :B order by [c]"), pg);
     EXPECT_EQ(ordered->steps[0].sql.sqlWithoutFinalOrder, R"(SELECT "a" FROM "t" WHERE "b" = $1)");
+}
+
+// SQL Server sorts NULLs first, which PostgreSQL is told with NULLS FIRST,
+// except for a qualified NOT NULL column of the FROM's first table: no join
+// can make it NULL there, and its ascending index serves the order only
+// without the clause.
+TEST(Postgres, NullsFirstIsLeftOutOnlyWhereNoNullCanBe)
+{
+    struct Lines : Catalog {
+        std::optional<CatalogColumn> column(const QString& table, const QString& name) const override
+        {
+            for (const CatalogColumn& c : columns(table))
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return c;
+            return std::nullopt;
+        }
+        std::vector<CatalogColumn> columns(const QString& table) const override
+        {
+            auto col = [&](const char* name, bool nullable, bool key) {
+                CatalogColumn c;
+                c.table = table;
+                c.name = QString::fromLatin1(name);
+                c.type = QStringLiteral("varchar");
+                c.length = 20;
+                c.nullable = nullable;
+                c.primaryKey = key;
+                return c;
+            };
+            return {col("OrderNo", false, true), col("Code", false, false), col("Memo", true, false)};
+        }
+    } catalogue;
+    TranslateOptions pg;
+    pg.target = Target::Postgres;
+    struct C { const char* tsql; const char* order; };
+    const C cases[] = {
+        {"select a.Memo from L a left join G b on a.Code = b.Code order by a.OrderNo, a.Code desc",
+         R"( ORDER BY "a"."orderno", "a"."code" DESC)"},
+        {"select a.Memo from L a order by a.Memo", R"( ORDER BY "a"."memo" NULLS FIRST)"},
+        {"select a.Memo from L a left join G b on a.Code = b.Code order by b.OrderNo",
+         R"( ORDER BY "b"."orderno" NULLS FIRST)"},
+        {"select a.Memo from L a right join G b on a.Code = b.Code order by a.OrderNo",
+         R"( ORDER BY "a"."orderno" NULLS FIRST)"},
+        {"select IsNull(a.Memo, '') As OrderNo from L a order by OrderNo", R"( ORDER BY "orderno" NULLS FIRST)"},
+        {"select a.Memo from L a order by a.OrderNo + 'x'", R"(NULLS FIRST)"},
+    };
+    for (const C& c : cases) {
+        const auto b = translate(QString::fromUtf8(c.tsql), &catalogue, pg);
+        const std::string& sql = b->steps.back().sql.sql;
+        EXPECT_TRUE(sql.size() >= std::strlen(c.order) && sql.compare(sql.size() - std::strlen(c.order), std::string::npos, c.order) == 0)
+            << c.tsql << "\n" << sql;
+    }
 }

@@ -305,7 +305,13 @@ QString Rewriter::byList(int b, int e, const Scope* scope, bool ordering)
         QString sql = combine(us, &type);
         if (type == ExprType::Text && !us.empty() && !us.front().direct && caseSensitiveRefs_ == caseSensitiveBefore)
             sql = collated(sql);
-        if (ordering && options_.target == Target::Postgres)
+        // SQL Server sorts NULLs first; PostgreSQL is told so, except for a
+        // qualified column that cannot be NULL there (a NOT NULL column of
+        // the FROM's first table), whose ascending index then serves the order.
+        const bool qualified = item.e - item.b >= 3 && t_.isOp(item.b + 1, ".");
+        const bool neverNull = us.size() == 1 && us.front().direct && qualified && lastFromCatalogue_ && lastNotNull_
+                               && lastEntry_ && lastEntry_->neverNullExtended;
+        if (ordering && options_.target == Target::Postgres && !neverNull)
             order += order == QLatin1String(" DESC") ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         items.append(sql + order);
     }
@@ -688,6 +694,7 @@ QString Rewriter::identifier(int& i, int e, const Scope* scope, ExprType* type)
     const QStringView qualifier = count >= 2 ? parts[count - 2] : QStringView();
     lastColumn_.reset();
     lastFromCatalogue_ = false;
+    lastNotNull_ = false;
     lastEntry_ = nullptr;
     if (type)
         *type = columnType(qualifier, column, scope);

@@ -3,6 +3,7 @@
 
 #include "platform/db/tsql/Rewriter.h"
 
+#include <algorithm>
 #include <QSet>
 
 namespace db::tsql {
@@ -314,6 +315,11 @@ Rewriter::Query Rewriter::arm(int b, int e, const Scope* outer, bool allowInto)
     if (parts.from.present()) {
         const std::vector<FromItem> items = parseFrom(parts.from.b, parts.from.e, scope, outer);
         fromSql = QStringLiteral(" FROM ") + emitFrom(items, 0, &scope);
+        const bool nullExtends = std::any_of(items.begin(), items.end(), [](const FromItem& it) {
+            return it.join.contains(QLatin1String("RIGHT")) || it.join.contains(QLatin1String("FULL"));
+        });
+        if (!scope.entries.empty() && items.front().isTable && !nullExtends)
+            scope.entries.front().neverNullExtended = true;
     }
     QStringList items;
     const std::vector<TokenRange> list = commaItems(parts.list);

@@ -374,6 +374,7 @@ std::optional<ExprType> Rewriter::catalogueColumnType(const CatalogTable& table,
         return std::nullopt;
     lastColumn_ = table.outColumn(k);
     lastFromCatalogue_ = true;
+    lastNotNull_ = !c->nullable || c->primaryKey;
     caseSensitiveRefs_ += c->caseSensitive ? 1 : 0;
     return lastColumn_->exprType;
 }

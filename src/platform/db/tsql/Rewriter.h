@@ -199,6 +199,9 @@ private:
             std::shared_ptr<const Query> derived; // set for derived tables
             mutable std::shared_ptr<const CatalogTable> table; // the catalogue's columns, once looked up
             QString qualifier; // the schema the table's SQLite text names it in ("temp", ...); empty when bare
+            // The first table of a FROM that no RIGHT or FULL join follows:
+            // a join never gives its columns NULL.
+            bool neverNullExtended = false;
         };
         std::vector<Entry> entries;
         const Scope* parent = nullptr;
@@ -388,6 +391,7 @@ private:
     bool lastFromCatalogue_ = false;
     // the table of the current database the last identifier() found its column in; null for others
     const Scope::Entry* lastEntry_ = nullptr;
+    bool lastNotNull_ = false;   // the catalogue column last resolved holds no NULL
     // Contains-searches through a search index (TrigramSearch.h): whether the
     // expression being written is a SELECT's WHERE (where a condition's NULL
     // and false both drop the row), how many NOTs stand over the part being
