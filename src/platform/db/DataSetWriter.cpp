@@ -1,5 +1,6 @@
 #include "platform/db/DataSetWriter.h"
 
+#include "platform/db/NameCompare.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
@@ -9,15 +10,6 @@
 #include <algorithm>
 
 namespace db {
-
-namespace {
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 int DataSetWriter::targetColumn(const std::vector<ColumnInfo>& columns, const QString& updateTable)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DurableFile.h"
+#include "platform/db/NameCompare.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -107,11 +108,6 @@ bool passwordMatches(const QString& user, const QString& password, const QByteAr
         return false;
     verified().insert(digest);
     return true;
-}
-
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // An exclusive lock of the logins' lock file for as long as it lives.
