@@ -102,6 +102,11 @@ private:
     std::string tableKeysText(bool backwards) const;
     bool readsKeysFromTable();
     std::string wholeText() const;   // the result in any order, for aggregates
+    int resultColumn(const QString& name) const;   // the one result column of the name; -1: none or more
+    // The table ("database"."table") whose rows are the result's rows one
+    // for one, these result columns read straight from its columns; empty
+    // when they are not, or it cannot tell.
+    std::string rowsTable(const std::vector<int>& columns);
     // What an aggregate reads the result's rows from, of which it needs `columns`.
     std::string aggregatedText(const std::string& columns) const;
 
