@@ -454,16 +454,8 @@ bool DataSetFetcher::readsKeysFromTable()
 {
     if (tableState_ == Key::Unknown) {
         tableState_ = Key::None;
-        if (keyColumns_.empty() || postgres_)   // the test below reads SQLite's program
+        if (postgres_ || !fromOneTable(keyColumns_))   // the test below reads SQLite's program
             return false;
-        const ColumnInfo& first = columns_[static_cast<std::size_t>(keyColumns_.front())];
-        for (const int c : keyColumns_) {
-            const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
-            if (column.origin.isEmpty() || column.table.isEmpty() || column.database.isEmpty()
-                || column.table.compare(first.table, Qt::CaseInsensitive) != 0
-                || column.database.compare(first.database, Qt::CaseInsensitive) != 0)
-                return false;
-        }
         // The result's keys are read by a program that opens that table and
         // one index and tests no row: every row of the table is a row of the
         // result, once, in the index's order (outer joins SQLite left out
@@ -519,20 +511,29 @@ int DataSetFetcher::resultColumn(const QString& name) const
     return found;
 }
 
-std::string DataSetFetcher::rowsTable(const std::vector<int>& columns)
+bool DataSetFetcher::fromOneTable(const std::vector<int>& columns) const
 {
-    if (postgres_ || columns.empty())   // the test below reads SQLite's program
-        return {};
+    if (columns.empty())
+        return false;
     const ColumnInfo& first = columns_[static_cast<std::size_t>(columns.front())];
-    QStringList read;
     for (const int c : columns) {
         const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
         if (column.origin.isEmpty() || column.table.isEmpty() || column.database.isEmpty()
             || column.table.compare(first.table, Qt::CaseInsensitive) != 0
             || column.database.compare(first.database, Qt::CaseInsensitive) != 0)
-            return {};
-        read << quotedResultColumn(column.name);
+            return false;
     }
+    return true;
+}
+
+std::string DataSetFetcher::rowsTable(const std::vector<int>& columns)
+{
+    if (postgres_ || !fromOneTable(columns))   // the test below reads SQLite's program
+        return {};
+    const ColumnInfo& first = columns_[static_cast<std::size_t>(columns.front())];
+    QStringList read;
+    for (const int c : columns)
+        read << quotedResultColumn(columns_[static_cast<std::size_t>(c)].name);
     // Those columns of the result are read by a program that makes one pass
     // over that table (or its index) and tests no row, nor stops early:
     // every row of the table is a row of the result, once (outer joins
