@@ -129,9 +129,9 @@ public:
             QStringLiteral("Init"),         QStringLiteral("Goto"),        QStringLiteral("Halt"),
             QStringLiteral("Transaction"),  QStringLiteral("TableLock"),   QStringLiteral("Integer"),
             QStringLiteral("Int64"),        QStringLiteral("Variable"),    QStringLiteral("MustBeInt"),
-            QStringLiteral("OffsetLimit"),  QStringLiteral("Rewind"),      QStringLiteral("Last"),
+            QStringLiteral("OffsetLimit"),
             QStringLiteral("Next"),         QStringLiteral("Prev"),        QStringLiteral("DeferredSeek"),
-            QStringLiteral("Column"),      QStringLiteral("ResultRow"),
+            QStringLiteral("Column"),      QStringLiteral("RealAffinity"), QStringLiteral("ResultRow"),
             QStringLiteral("Noop"),         QStringLiteral("ColumnsUsed"),
             QStringLiteral("Explain"),
         };
@@ -140,13 +140,17 @@ public:
             ++opened;
         else if (opcode == QLatin1String("DecrJumpZero") || opcode == QLatin1String("IfPos"))
             ++limits;
+        else if (opcode == QLatin1String("Rewind") || opcode == QLatin1String("Last"))
+            ++loops;
         else if (!stepping.contains(opcode))
             plain = false;
     }
-    // The one LIMIT and OFFSET of the statement's own, over the table and its index.
-    bool holds() const { return plain && opened <= 2 && limits <= 2; }
+    // One pass over the table and its index, with the one LIMIT and OFFSET
+    // of the statement's own at most.
+    bool holds(int ownLimits = 2) const { return plain && opened <= 2 && loops <= 1 && limits <= ownLimits; }
     bool plain = true;
     int opened = 0;
+    int loops = 0;
     int limits = 0;
 };
 
@@ -346,14 +350,7 @@ QStringList DataSetFetcher::findKey(std::vector<int>& keyColumns) const
     }
     QStringList key;
     for (const OrderTerm& term : ascendingColumns(text)) {
-        int found = -1;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            if (columns_[i].name.compare(term.column, Qt::CaseInsensitive) != 0)
-                continue;
-            if (found >= 0)
-                return {};
-            found = static_cast<int>(i);
-        }
+        const int found = resultColumn(term.column);
         if (found < 0)
             return {};
         const ColumnInfo& column = columns_[static_cast<std::size_t>(found)];
@@ -457,16 +454,8 @@ bool DataSetFetcher::readsKeysFromTable()
 {
     if (tableState_ == Key::Unknown) {
         tableState_ = Key::None;
-        if (keyColumns_.empty() || postgres_)   // the test below reads SQLite's program
+        if (postgres_ || !fromOneTable(keyColumns_))   // the test below reads SQLite's program
             return false;
-        const ColumnInfo& first = columns_[static_cast<std::size_t>(keyColumns_.front())];
-        for (const int c : keyColumns_) {
-            const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
-            if (column.origin.isEmpty() || column.table.isEmpty() || column.database.isEmpty()
-                || column.table.compare(first.table, Qt::CaseInsensitive) != 0
-                || column.database.compare(first.database, Qt::CaseInsensitive) != 0)
-                return false;
-        }
         // The result's keys are read by a program that opens that table and
         // one index and tests no row: every row of the table is a row of the
         // result, once, in the index's order (outer joins SQLite left out
@@ -509,6 +498,58 @@ std::string DataSetFetcher::wholeText() const
     return unordered_.empty() ? select_ : unordered_;
 }
 
+int DataSetFetcher::resultColumn(const QString& name) const
+{
+    int found = -1;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
+}
+
+bool DataSetFetcher::fromOneTable(const std::vector<int>& columns) const
+{
+    if (columns.empty())
+        return false;
+    const ColumnInfo& first = columns_[static_cast<std::size_t>(columns.front())];
+    for (const int c : columns) {
+        const ColumnInfo& column = columns_[static_cast<std::size_t>(c)];
+        if (column.origin.isEmpty() || column.table.isEmpty() || column.database.isEmpty()
+            || column.table.compare(first.table, Qt::CaseInsensitive) != 0
+            || column.database.compare(first.database, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::string DataSetFetcher::rowsTable(const std::vector<int>& columns)
+{
+    if (postgres_ || !fromOneTable(columns))   // the test below reads SQLite's program
+        return {};
+    const ColumnInfo& first = columns_[static_cast<std::size_t>(columns.front())];
+    QStringList read;
+    for (const int c : columns)
+        read << quotedResultColumn(columns_[static_cast<std::size_t>(c)].name);
+    // Those columns of the result are read by a program that makes one pass
+    // over that table (or its index) and tests no row, nor stops early:
+    // every row of the table is a row of the result, once (outer joins
+    // SQLite left out as they add nothing).
+    PlainScanSink scan;
+    try {
+        run("EXPLAIN SELECT " + read.join(QLatin1Char(',')).toStdString() + " FROM " + from(wholeText()), &parameters_,
+            &scan);
+    } catch (const Error&) {
+        return {};
+    }
+    if (!scan.holds(0))
+        return {};
+    return (quotedResultColumn(first.database) + QLatin1Char('.') + quotedResultColumn(first.table)).toStdString();
+}
+
 std::string DataSetFetcher::aggregatedText(const std::string& columns) const
 {
     // SQLite leaves out of a plain SELECT the outer-joined tables it does not
@@ -528,8 +569,14 @@ std::string DataSetFetcher::aggregatedText(const std::string& columns) const
 std::int64_t DataSetFetcher::count()
 {
     if (count_ < 0) {
+        // The rows of the table the first column comes from, when they are the result's.
+        std::vector<int> first;
+        for (std::size_t c = 0; c < columns_.size() && first.empty(); ++c)
+            if (!columns_[c].table.isEmpty())
+                first.push_back(static_cast<int>(c));
+        const std::string table = rowsTable(first);
         ValuesSink values;
-        run("SELECT count(*) FROM " + aggregatedText("1"), &parameters_, &values);
+        run("SELECT count(*) FROM " + (table.empty() ? aggregatedText("1") : table), &parameters_, &values);
         count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());
     }
     return count_;
@@ -560,13 +607,23 @@ std::vector<double> DataSetFetcher::sums(const QStringList& columnNames)
 {
     if (columnNames.isEmpty())
         return {};
+    // When the result's rows are one table's, the aggregate reads that
+    // table's columns themselves: the plan of a count and sums over the
+    // table, with no pass over the result handing its rows on.
+    std::vector<int> summed;
+    for (const QString& name : columnNames)
+        summed.push_back(resultColumn(name));
+    const bool known = std::find(summed.begin(), summed.end(), -1) == summed.end();
+    const std::string table = known ? rowsTable(summed) : std::string();
     QStringList totals{QStringLiteral("count(*)")}, columns;
-    for (const QString& name : columnNames) {
-        totals << (postgres_ ? QStringLiteral("coalesce(sum(%1), 0)") : QStringLiteral("total(%1)")).arg(quotedResultColumn(name));
-        columns << quotedResultColumn(name);
+    for (std::size_t i = 0; i < summed.size(); ++i) {
+        const QString column = quotedResultColumn(table.empty() ? columnNames[qsizetype(i)]
+                                                                : columns_[static_cast<std::size_t>(summed[i])].origin);
+        totals << (postgres_ ? QStringLiteral("coalesce(sum(%1), 0)") : QStringLiteral("total(%1)")).arg(column);
+        columns << column;
     }
     const std::string text = "SELECT " + totals.join(QLatin1Char(',')).toStdString() + " FROM "
-                             + aggregatedText(columns.join(QLatin1Char(',')).toStdString());
+                             + (table.empty() ? aggregatedText(columns.join(QLatin1Char(',')).toStdString()) : table);
     ValuesSink values;
     run(text, &parameters_, &values);
     values.values.resize(static_cast<std::size_t>(columnNames.size()) + 1, 0.0);

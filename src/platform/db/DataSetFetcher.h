@@ -10,7 +10,8 @@
 // (which SQLite steps over in the index without the other tables; where the
 // rows are the ordered table's rows one for one, over that table's index
 // without the table) and the window is the rows from that key on. The number of rows and the
-// sums over all rows come from one aggregate query over the same SELECT; an
+// sums over all rows come from one aggregate query over the same SELECT (over
+// its table itself when the result's rows are that table's one for one); an
 // order asked for by the user is given to SQLite when an index can deliver it.
 // On a PostgreSQL server the same texts run in its dialect, its EXPLAIN
 // telling whether a plan sorts.
@@ -102,6 +103,13 @@ private:
     std::string tableKeysText(bool backwards) const;
     bool readsKeysFromTable();
     std::string wholeText() const;   // the result in any order, for aggregates
+    int resultColumn(const QString& name) const;   // the one result column of the name; -1: none or more
+    // Whether the result columns are all read straight from one table's columns.
+    bool fromOneTable(const std::vector<int>& columns) const;
+    // The table ("database"."table") whose rows are the result's rows one
+    // for one, these result columns read straight from its columns; empty
+    // when they are not, or it cannot tell.
+    std::string rowsTable(const std::vector<int>& columns);
     // What an aggregate reads the result's rows from, of which it needs `columns`.
     std::string aggregatedText(const std::string& columns) const;
 

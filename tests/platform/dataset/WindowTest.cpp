@@ -225,6 +225,40 @@ TEST_F(DataSetWindow, CountSumsAndAWholeReadGiveTheFiguresOfAPlainRead)
         expectRowAsRead(*set, row);
 }
 
+// The count and sums come from the list's table itself only where the
+// list's rows are that table's rows one for one: a filter, a first few rows,
+// a join that repeats rows, a union and a sum of the joined table's column
+// each give the figures of a whole read, as a renamed column does.
+TEST_F(DataSetWindow, CountAndSumsOfFilteredJoinedOrRenamedListsAreTheirRows)
+{
+    const char* queries[] = {
+        "Select GoodsNo, BRefPrice As Price From JBGoods Order By GoodsNo",
+        "Select GoodsNo, BRefPrice As Price From JBGoods Where Memo <> '批3' Order By GoodsNo",
+        "Select Top 2000 GoodsNo, BRefPrice As Price From JBGoods Order By GoodsNo",
+        "Select g.GoodsNo, g.BRefPrice As Price From JBGoods g Join JBGoods t On t.Model = g.Model Order By g.GoodsNo",
+        "Select g.GoodsNo, g.BRefPrice As Price, t.GoodsName From JBGoods g Left Join JBGoods t On t.GoodsNo = g.GoodsCode"
+        " Order By g.GoodsNo",
+        "Select g.GoodsNo, t.BRefPrice As Price From JBGoods g Left Join JBGoods t On t.GoodsNo = g.Memo Order By g.GoodsNo",
+        "Select GoodsNo, BRefPrice As Price From JBGoods Union All Select GoodsNo, BRefPrice From JBGoods",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const QString text = QString::fromUtf8(sql);
+        const auto read = testing_support::openReadOnly(account.connection(), text);
+        const int price = read->fieldIndex(QStringLiteral("Price"));
+        double plain = 0;
+        for (int row = 0; row < read->recordCount(); ++row)
+            plain += read->value(row, price).toDouble();
+
+        auto counted = list(db::LockType::ReadOnly, text);
+        ASSERT_TRUE(counted->hasMoreRows());
+        EXPECT_EQ(counted->recordCount(), read->recordCount());
+        auto summed = list(db::LockType::ReadOnly, text);
+        EXPECT_DOUBLE_EQ(summed->sums({summed->fieldIndex(QStringLiteral("Price"))})[0], plain);
+        EXPECT_EQ(summed->recordCount(), read->recordCount());
+    }
+}
+
 // A window far down is found by the key of the order where an index gives
 // it, else by its position: with ties in the order, a descending order, an
 // order no index gives and columns of a join, every row is the row a whole
