@@ -685,6 +685,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
     // A new document's number is drawn in the transaction that stores it, so
     // that a save commits once; a number taken is never given back, so a
     // failed save takes it again on its own.
+    const bool changesOnly = EditMode == EditingMode && writesChangesOnly(saved);
     struct NoNumber {};
     QString number = masterOrderNo();
     bool numberTaken = false;
@@ -714,18 +715,37 @@ void DocumentController::RunSaveFrame(QString& errorText)
             }
             for (int i : saved)
                 StampDetailOrderNo(detail(i), number);
-            if (EditMode == EditingMode)
-                hooks_.DeleteDocument(number, 1);
-            db::Connection::Batch rows(connection());
-            if (setup_.writesHeader)
-                common::ExecInsertRows(rows, mainInsert, *dtsMain);
-            for (std::size_t k = 0; k < saved.size(); ++k)
-                common::ExecInsertRows(rows, detailInserts[k], detail(saved[k]));
-            rows.run();
+            const auto insertAll = [&] {
+                db::Connection::Batch rows(connection());
+                if (setup_.writesHeader)
+                    common::ExecInsertRows(rows, mainInsert, *dtsMain);
+                for (std::size_t k = 0; k < saved.size(); ++k)
+                    common::ExecInsertRows(rows, detailInserts[k], detail(saved[k]));
+                rows.run();
+            };
+            if (changesOnly) {
+                if (setup_.rowDeletion == RowDeletion::RefuseAudited)
+                    RefuseStoredAudited(connection(), setup_.mainTable, setup_.keyField, number);
+                if (postings())
+                    postings()->deleting(connection(), number);
+                if (!writeChangedRows(saved, mainInsert, detailInserts)) {
+                    DeleteOrderRows(setup_.mainTable, lineTables(), setup_.keyField, number);
+                    insertAll();
+                }
+            } else {
+                if (EditMode == EditingMode)
+                    hooks_.DeleteDocument(number, 1);
+                insertAll();
+            }
             if (postings())
                 postings()->saved(connection(), number);
             logSuccessWithCommit(LoggedFrame::Save, number);
         });
+        // What the data sets hold is stored now: the next save writes what
+        // changes from here.
+        dtsMain->acceptChanges();
+        for (int i : saved)
+            detail(i).acceptChanges();
         hooks_.SetEditMode(BrowseMode);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");
@@ -749,15 +769,62 @@ void DocumentController::DeleteOrderRows(const QString& mainTable, const QString
                                setup_.form.deletesTableByTable);
 }
 
-void DocumentController::RunDeleteFrame(const QString& orderNo)
+QStringList DocumentController::lineTables() const
 {
-    if (postings())
-        postings()->deleting(connection(), orderNo);
     QStringList tables;
     for (int i = 0; i < detailCount(); ++i)
         if (i == 0 ? setup_.hasLines : (detailInUse(i) && !detailTable(i).isEmpty()))   // a detail without a table is a view
             tables << detailTable(i);
-    DeleteOrderRows(setup_.mainTable, tables, setup_.keyField, orderNo);
+    return tables;
+}
+
+void DocumentController::RunDeleteFrame(const QString& orderNo)
+{
+    if (postings())
+        postings()->deleting(connection(), orderNo);
+    DeleteOrderRows(setup_.mainTable, lineTables(), setup_.keyField, orderNo);
+}
+
+bool DocumentController::writesChangesOnly(const std::vector<int>& saved)
+{
+    if (!setup_.writesHeader || !hooks_.DeletesByStandardFrame() || !dtsMain->isOpen())
+        return false;
+    QStringList tables;
+    for (int i : saved)
+        tables << detailTable(i);
+    if (tables != lineTables())
+        return false;
+    // A row the data sets do not hold whole would lose its other columns'
+    // stored values on a write of everything, and keep them on an update.
+    if (!common::HoldsWholeRows(connection(), setup_.mainTable, *dtsMain))
+        return false;
+    for (int i : saved)
+        if (!detail(i).isOpen() || !common::HoldsWholeRows(connection(), detailTable(i), detail(i)))
+            return false;
+    return true;
+}
+
+bool DocumentController::writeChangedRows(const std::vector<int>& saved, const QString& mainInsert,
+                                          const std::vector<QString>& detailInserts)
+{
+    try {
+        dtsMain->setUpdateTable(setup_.mainTable);
+        dtsMain->writeChanges(false);
+        for (int i : saved) {
+            detail(i).setUpdateTable(detailTable(i));
+            detail(i).writeChanges(false);
+        }
+    } catch (const db::Error&) {
+        return false;
+    }
+    // Added rows as every save writes them: a null typed as null, not the
+    // column's default.
+    db::Connection::Batch rows(connection());
+    common::ExecInsertedRows(rows, mainInsert, *dtsMain);
+    for (std::size_t k = 0; k < saved.size(); ++k)
+        common::ExecInsertedRows(rows, detailInserts[k], detail(saved[k]));
+    rows.run();
+    return true;
 }
 
 // ---- Delete -----------------------------------------------------------------------------------------------
