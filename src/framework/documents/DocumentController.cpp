@@ -122,22 +122,23 @@ QStringList storedRows(db::Connection& connection, const QString& table, const Q
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    const auto result = db::query(connection, QStringLiteral("Select * From ") + table + QStringLiteral(" Where ")
-                                      + keyField + QStringLiteral("=:OrderNo"),
-                                  &params);
     QStringList rows;
     columns.clear();
-    if (!result)
-        return rows;
     std::vector<int> all;
     std::vector<int> scales;
-    for (const db::ColumnInfo& c : result->columns) {
-        all.push_back(int(columns.size()));
-        scales.push_back(storedScale(c));
-        columns << c.name;
-    }
-    for (const auto& row : result->rows)
-        rows << rowText([&](int c) { return row[std::size_t(c)]; }, all, scales);
+    // Each row's text is made as the row is read, without keeping its values.
+    db::RowReader reader(
+        [&](const db::Row& row) { rows << rowText([&](int c) { return row.value(c); }, all, scales); },
+        [&](const std::vector<db::ColumnInfo>& result) {
+            for (const db::ColumnInfo& c : result) {
+                all.push_back(int(columns.size()));
+                scales.push_back(storedScale(c));
+                columns << c.name;
+            }
+        });
+    connection.execute(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + keyField
+                           + QStringLiteral("=:OrderNo"),
+                       &params, &reader);
     rows.sort();
     return rows;
 }
@@ -988,10 +989,11 @@ void DocumentController::RunAuditFrame(QString& errorText)
     CurrentOrderNo = number;
     // A window that shows its stored rows as they stand (as after its save)
     // keeps them: reading them back would give the same.
-    shownAsStored_ = shownBefore == before;
+    const bool shownAsStored = shownBefore == before;
+    shownAsStored_ = shownAsStored;
     hooks_.ReloadDocument();
     shownAsStored_ = false;
-    if (!hasMasterRow() || shown() != shownBefore) {
+    if (!hasMasterRow() || (!shownAsStored && shown() != shownBefore)) {
         refuse(errorText, changed);
         return;
     }
