@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace framework {
 
@@ -118,7 +119,7 @@ QString rowText(const std::function<db::Value(int)>& value, const std::vector<in
 
 // The stored rows of one of the document's tables, sorted, and their columns.
 QStringList storedRows(db::Connection& connection, const QString& table, const QString& keyField,
-                       const QString& orderNo, QStringList& columns)
+                       const QString& orderNo, QStringList& columns, bool withRows = true)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
@@ -137,7 +138,7 @@ QStringList storedRows(db::Connection& connection, const QString& table, const Q
             }
         });
     connection.execute(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + keyField
-                           + QStringLiteral("=:OrderNo"),
+                           + QStringLiteral("=:OrderNo") + (withRows ? QString() : QStringLiteral(" And 1=2")),
                        &params, &reader);
     rows.sort();
     return rows;
@@ -970,59 +971,90 @@ void DocumentController::RunAuditFrame(QString& errorText)
     for (int i = 0; i < detailCount(); ++i)
         if (i == 0 ? setup_.hasLines : (detailInUse(i) && detail(i).isOpen() && !detailTable(i).isEmpty()))
             compared.push_back(i);
-    std::vector<QStringList> lineColumns(compared.size());
-    const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns) {
-        QStringList rows = storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns);
+    const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns, bool withRows = true) {
+        columns.resize(compared.size());
+        QStringList rows = storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns, withRows);
         for (std::size_t k = 0; k < compared.size(); ++k)
-            rows += storedRows(connection(), detailTable(compared[k]), setup_.keyField, number, columns[k]);
+            rows += storedRows(connection(), detailTable(compared[k]), setup_.keyField, number, columns[k], withRows);
         return rows;
     };
-    QStringList masterColumns;
-    const QStringList before = stored(masterColumns, lineColumns);
-    const auto shown = [&] {
+    const auto shown = [&](const QStringList& masterColumns, const std::vector<QStringList>& columns) {
         QStringList rows = shownRows(*dtsMain, masterColumns);
         for (std::size_t k = 0; k < compared.size(); ++k)
-            rows += shownRows(detail(compared[k]), lineColumns[k], detailLineKeyField(compared[k]));
+            rows += shownRows(detail(compared[k]), columns[k], detailLineKeyField(compared[k]));
         return rows;
     };
-    const QStringList shownBefore = shown();
     CurrentOrderNo = number;
-    // A window that shows its stored rows as they stand (as after its save)
-    // keeps them: reading them back would give the same.
-    const bool shownAsStored = shownBefore == before;
-    shownAsStored_ = shownAsStored;
+    QStringList masterColumns;
+    std::vector<QStringList> lineColumns;
+    stored(masterColumns, lineColumns, false);
+    const QStringList shownBefore = shown(masterColumns, lineColumns);
+    // A window mostly shows its stored rows as they stand (as after its
+    // save): it keeps them, and the transaction finds them so under its
+    // write lock, reading them once.
+    shownAsStored_ = true;
     hooks_.ReloadDocument();
     shownAsStored_ = false;
-    if (!hasMasterRow() || (!shownAsStored && shown() != shownBefore)) {
-        refuse(errorText, changed);
-        return;
-    }
     const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
-    BlankLinesHidden blankLinesHidden(*this);
-    try {
-        inTransaction([&] {
-            // Another program may have audited it since the test above.
+    const auto post = [&] {
+        if (postings())
+            postings()->audit(connection(), number);
+        MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
+        logSuccessWithCommit(LoggedFrame::Audit, number);
+    };
+    std::optional<BlankLinesHidden> blankLinesHidden;
+    struct ShownOtherwise {};
+    bool shownOtherwise = false;
+    const auto run = [&](const std::function<void()>& body) {
+        try {
+            inTransaction(body);
+        } catch (const ShownOtherwise&) {
+            shownOtherwise = true;
+        } catch (const DocumentRefusal& r) {
+            refuse(errorText, r.text());
+        } catch (const std::exception& e) {
+            showSaveError(e);
+            errorText = messageOf(e);
+        }
+    };
+    run([&] {
+        // Another program may have audited it since the test above.
+        if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
+            throw DocumentRefusal(audited);
+        QStringList ignored;
+        std::vector<QStringList> ignoredLines;
+        if (stored(ignored, ignoredLines) != shownBefore)
+            throw ShownOtherwise{};
+        blankLinesHidden.emplace(*this);
+        post();
+    });
+    if (shownOtherwise) {
+        // It shows them otherwise, or they changed: what it shows once read
+        // again must be what it showed, and the stored rows under the write
+        // lock what they were when read.
+        const QStringList before = stored(masterColumns, lineColumns);
+        hooks_.ReloadDocument();
+        if (!hasMasterRow() || shown(masterColumns, lineColumns) != shownBefore) {
+            refuse(errorText, changed);
+            return;
+        }
+        blankLinesHidden.emplace(*this);
+        run([&] {
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(audited);
             QStringList ignored;
-            std::vector<QStringList> ignoredLines(compared.size());
+            std::vector<QStringList> ignoredLines;
             if (stored(ignored, ignoredLines) != before)
                 throw DocumentRefusal(changed);
-            if (postings())
-                postings()->audit(connection(), number);
-            MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
-            logSuccessWithCommit(LoggedFrame::Audit, number);
+            post();
         });
-    } catch (const DocumentRefusal& r) {
-        refuse(errorText, r.text());
-    } catch (const std::exception& e) {
-        showSaveError(e);
-        errorText = messageOf(e);
     }
+    if (!blankLinesHidden)
+        blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
     // are laid out once, when they show every line.
     hooks_.ReloadDocument();
-    blankLinesHidden.showAll();
+    blankLinesHidden->showAll();
 }
 
 void DocumentController::RunUnauditFrame(QString& errorText)
