@@ -108,6 +108,24 @@ QString BuildInsertSql(db::Connection& connection, const QString& tableName, db:
         .arg(tableName, names.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
 }
 
+bool HoldsWholeRows(db::Connection& connection, const QString& tableName, db::DataSet& dataSet)
+{
+    db::DataSet table(&connection);
+    table.setLockType(db::LockType::ReadOnly);
+    table.setCommandText(QStringLiteral("select top 1 * from %1").arg(tableName));
+    table.open();
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (const QString& column : table.fieldNames()) {
+        const int field = dataSet.fieldIndex(column);
+        if (field < 0)
+            return false;
+        const db::ColumnInfo& info = dataSet.columnInfo(field);
+        if (dataSet.field(field).isLocal() || !same(info.table, tableName) || !same(info.origin, column))
+            return false;
+    }
+    return true;
+}
+
 db::Parameters BindRowParams(const QString& sqlTemplate, db::DataSet& dataSet)
 {
     db::Parameters params;
@@ -124,7 +142,9 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
     batch.run();
 }
 
-void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet)
+namespace {
+
+void execRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet, bool insertedOnly)
 {
     if (dataSet.isEmpty())
         return;
@@ -157,6 +177,8 @@ void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db
         if (started)
             dataSet.next();
         started = true;
+        while (insertedOnly && !dataSet.eof() && dataSet.rowStatus(dataSet.recNo() - 1) != db::RowStatus::Inserted)
+            dataSet.next();
         if (dataSet.eof())
             return false;
         for (const Bound& b : bound)
@@ -165,6 +187,18 @@ void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db
         return true;
     });
     batch.add(QStringLiteral(" set nocount off "));
+}
+
+} // namespace
+
+void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet)
+{
+    execRows(batch, sqlTemplate, dataSet, false);
+}
+
+void ExecInsertedRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet)
+{
+    execRows(batch, sqlTemplate, dataSet, true);
 }
 
 } // namespace common

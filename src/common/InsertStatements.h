@@ -15,6 +15,12 @@ namespace common {
 // order) that the data set also has; empty when they share none.
 QString BuildInsertSql(db::Connection& connection, const QString& tableName, db::DataSet& dataSet);
 
+// Whether each column of the table is a field of the data set read from that
+// column of the table (not an expression or a joined table's column of the
+// same name): the data set's own write-back of a changed row (updateBatch,
+// writeChanges) then stores the same row an insert of BuildInsertSql would.
+bool HoldsWholeRows(db::Connection& connection, const QString& tableName, db::DataSet& dataSet);
+
 // The parameters of the template (":Name", names compared without regard to
 // case), each set to the current row's value of the field Name. A null stays
 // null, a Boolean becomes 0/1, a date-time its canonical text.
@@ -28,5 +34,8 @@ void ExecInsertRows(db::Connection& connection, const QString& sqlTemplate, db::
 // The same, handed to a batch of writes (a save's master and lines go out
 // together): the rows are written when the batch runs.
 void ExecInsertRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet);
+// The same for the rows the data set records as inserted (not yet written
+// back) alone.
+void ExecInsertedRows(db::Connection::Batch& batch, const QString& sqlTemplate, db::DataSet& dataSet);
 
 } // namespace common

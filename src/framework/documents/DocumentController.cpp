@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace framework {
 
@@ -118,26 +119,27 @@ QString rowText(const std::function<db::Value(int)>& value, const std::vector<in
 
 // The stored rows of one of the document's tables, sorted, and their columns.
 QStringList storedRows(db::Connection& connection, const QString& table, const QString& keyField,
-                       const QString& orderNo, QStringList& columns)
+                       const QString& orderNo, QStringList& columns, bool withRows = true)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    const auto result = db::query(connection, QStringLiteral("Select * From ") + table + QStringLiteral(" Where ")
-                                      + keyField + QStringLiteral("=:OrderNo"),
-                                  &params);
     QStringList rows;
     columns.clear();
-    if (!result)
-        return rows;
     std::vector<int> all;
     std::vector<int> scales;
-    for (const db::ColumnInfo& c : result->columns) {
-        all.push_back(int(columns.size()));
-        scales.push_back(storedScale(c));
-        columns << c.name;
-    }
-    for (const auto& row : result->rows)
-        rows << rowText([&](int c) { return row[std::size_t(c)]; }, all, scales);
+    // Each row's text is made as the row is read, without keeping its values.
+    db::RowReader reader(
+        [&](const db::Row& row) { rows << rowText([&](int c) { return row.value(c); }, all, scales); },
+        [&](const std::vector<db::ColumnInfo>& result) {
+            for (const db::ColumnInfo& c : result) {
+                all.push_back(int(columns.size()));
+                scales.push_back(storedScale(c));
+                columns << c.name;
+            }
+        });
+    connection.execute(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + keyField
+                           + QStringLiteral("=:OrderNo") + (withRows ? QString() : QStringLiteral(" And 1=2")),
+                       &params, &reader);
     rows.sort();
     return rows;
 }
@@ -685,6 +687,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
     // A new document's number is drawn in the transaction that stores it, so
     // that a save commits once; a number taken is never given back, so a
     // failed save takes it again on its own.
+    const bool changesOnly = EditMode == EditingMode && writesChangesOnly(saved);
     struct NoNumber {};
     QString number = masterOrderNo();
     bool numberTaken = false;
@@ -714,18 +717,37 @@ void DocumentController::RunSaveFrame(QString& errorText)
             }
             for (int i : saved)
                 StampDetailOrderNo(detail(i), number);
-            if (EditMode == EditingMode)
-                hooks_.DeleteDocument(number, 1);
-            db::Connection::Batch rows(connection());
-            if (setup_.writesHeader)
-                common::ExecInsertRows(rows, mainInsert, *dtsMain);
-            for (std::size_t k = 0; k < saved.size(); ++k)
-                common::ExecInsertRows(rows, detailInserts[k], detail(saved[k]));
-            rows.run();
+            const auto insertAll = [&] {
+                db::Connection::Batch rows(connection());
+                if (setup_.writesHeader)
+                    common::ExecInsertRows(rows, mainInsert, *dtsMain);
+                for (std::size_t k = 0; k < saved.size(); ++k)
+                    common::ExecInsertRows(rows, detailInserts[k], detail(saved[k]));
+                rows.run();
+            };
+            if (changesOnly) {
+                if (setup_.rowDeletion == RowDeletion::RefuseAudited)
+                    RefuseStoredAudited(connection(), setup_.mainTable, setup_.keyField, number);
+                if (postings())
+                    postings()->deleting(connection(), number);
+                if (!writeChangedRows(saved, mainInsert, detailInserts)) {
+                    DeleteOrderRows(setup_.mainTable, lineTables(), setup_.keyField, number);
+                    insertAll();
+                }
+            } else {
+                if (EditMode == EditingMode)
+                    hooks_.DeleteDocument(number, 1);
+                insertAll();
+            }
             if (postings())
                 postings()->saved(connection(), number);
             logSuccessWithCommit(LoggedFrame::Save, number);
         });
+        // What the data sets hold is stored now: the next save writes what
+        // changes from here.
+        dtsMain->acceptChanges();
+        for (int i : saved)
+            detail(i).acceptChanges();
         hooks_.SetEditMode(BrowseMode);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");
@@ -749,15 +771,62 @@ void DocumentController::DeleteOrderRows(const QString& mainTable, const QString
                                setup_.form.deletesTableByTable);
 }
 
-void DocumentController::RunDeleteFrame(const QString& orderNo)
+QStringList DocumentController::lineTables() const
 {
-    if (postings())
-        postings()->deleting(connection(), orderNo);
     QStringList tables;
     for (int i = 0; i < detailCount(); ++i)
         if (i == 0 ? setup_.hasLines : (detailInUse(i) && !detailTable(i).isEmpty()))   // a detail without a table is a view
             tables << detailTable(i);
-    DeleteOrderRows(setup_.mainTable, tables, setup_.keyField, orderNo);
+    return tables;
+}
+
+void DocumentController::RunDeleteFrame(const QString& orderNo)
+{
+    if (postings())
+        postings()->deleting(connection(), orderNo);
+    DeleteOrderRows(setup_.mainTable, lineTables(), setup_.keyField, orderNo);
+}
+
+bool DocumentController::writesChangesOnly(const std::vector<int>& saved)
+{
+    if (!setup_.writesHeader || !hooks_.DeletesByStandardFrame() || !dtsMain->isOpen())
+        return false;
+    QStringList tables;
+    for (int i : saved)
+        tables << detailTable(i);
+    if (tables != lineTables())
+        return false;
+    // A row the data sets do not hold whole would lose its other columns'
+    // stored values on a write of everything, and keep them on an update.
+    if (!common::HoldsWholeRows(connection(), setup_.mainTable, *dtsMain))
+        return false;
+    for (int i : saved)
+        if (!detail(i).isOpen() || !common::HoldsWholeRows(connection(), detailTable(i), detail(i)))
+            return false;
+    return true;
+}
+
+bool DocumentController::writeChangedRows(const std::vector<int>& saved, const QString& mainInsert,
+                                          const std::vector<QString>& detailInserts)
+{
+    try {
+        dtsMain->setUpdateTable(setup_.mainTable);
+        dtsMain->writeChanges(false);
+        for (int i : saved) {
+            detail(i).setUpdateTable(detailTable(i));
+            detail(i).writeChanges(false);
+        }
+    } catch (const db::Error&) {
+        return false;
+    }
+    // Added rows as every save writes them: a null typed as null, not the
+    // column's default.
+    db::Connection::Batch rows(connection());
+    common::ExecInsertedRows(rows, mainInsert, *dtsMain);
+    for (std::size_t k = 0; k < saved.size(); ++k)
+        common::ExecInsertedRows(rows, detailInserts[k], detail(saved[k]));
+    rows.run();
+    return true;
 }
 
 // ---- Delete -----------------------------------------------------------------------------------------------
@@ -902,58 +971,90 @@ void DocumentController::RunAuditFrame(QString& errorText)
     for (int i = 0; i < detailCount(); ++i)
         if (i == 0 ? setup_.hasLines : (detailInUse(i) && detail(i).isOpen() && !detailTable(i).isEmpty()))
             compared.push_back(i);
-    std::vector<QStringList> lineColumns(compared.size());
-    const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns) {
-        QStringList rows = storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns);
+    const auto stored = [&](QStringList& masterColumns, std::vector<QStringList>& columns, bool withRows = true) {
+        columns.resize(compared.size());
+        QStringList rows = storedRows(connection(), setup_.mainTable, setup_.keyField, number, masterColumns, withRows);
         for (std::size_t k = 0; k < compared.size(); ++k)
-            rows += storedRows(connection(), detailTable(compared[k]), setup_.keyField, number, columns[k]);
+            rows += storedRows(connection(), detailTable(compared[k]), setup_.keyField, number, columns[k], withRows);
         return rows;
     };
-    QStringList masterColumns;
-    const QStringList before = stored(masterColumns, lineColumns);
-    const auto shown = [&] {
+    const auto shown = [&](const QStringList& masterColumns, const std::vector<QStringList>& columns) {
         QStringList rows = shownRows(*dtsMain, masterColumns);
         for (std::size_t k = 0; k < compared.size(); ++k)
-            rows += shownRows(detail(compared[k]), lineColumns[k], detailLineKeyField(compared[k]));
+            rows += shownRows(detail(compared[k]), columns[k], detailLineKeyField(compared[k]));
         return rows;
     };
-    const QStringList shownBefore = shown();
     CurrentOrderNo = number;
-    // A window that shows its stored rows as they stand (as after its save)
-    // keeps them: reading them back would give the same.
-    shownAsStored_ = shownBefore == before;
+    QStringList masterColumns;
+    std::vector<QStringList> lineColumns;
+    stored(masterColumns, lineColumns, false);
+    const QStringList shownBefore = shown(masterColumns, lineColumns);
+    // A window mostly shows its stored rows as they stand (as after its
+    // save): it keeps them, and the transaction finds them so under its
+    // write lock, reading them once.
+    shownAsStored_ = true;
     hooks_.ReloadDocument();
     shownAsStored_ = false;
-    if (!hasMasterRow() || shown() != shownBefore) {
-        refuse(errorText, changed);
-        return;
-    }
     const QDateTime auditDate(common::GetServerTime(connection()).date(), QTime(0, 0));
-    BlankLinesHidden blankLinesHidden(*this);
-    try {
-        inTransaction([&] {
-            // Another program may have audited it since the test above.
+    const auto post = [&] {
+        if (postings())
+            postings()->audit(connection(), number);
+        MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
+        logSuccessWithCommit(LoggedFrame::Audit, number);
+    };
+    std::optional<BlankLinesHidden> blankLinesHidden;
+    struct ShownOtherwise {};
+    bool shownOtherwise = false;
+    const auto run = [&](const std::function<void()>& body) {
+        try {
+            inTransaction(body);
+        } catch (const ShownOtherwise&) {
+            shownOtherwise = true;
+        } catch (const DocumentRefusal& r) {
+            refuse(errorText, r.text());
+        } catch (const std::exception& e) {
+            showSaveError(e);
+            errorText = messageOf(e);
+        }
+    };
+    run([&] {
+        // Another program may have audited it since the test above.
+        if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
+            throw DocumentRefusal(audited);
+        QStringList ignored;
+        std::vector<QStringList> ignoredLines;
+        if (stored(ignored, ignoredLines) != shownBefore)
+            throw ShownOtherwise{};
+        blankLinesHidden.emplace(*this);
+        post();
+    });
+    if (shownOtherwise) {
+        // It shows them otherwise, or they changed: what it shows once read
+        // again must be what it showed, and the stored rows under the write
+        // lock what they were when read.
+        const QStringList before = stored(masterColumns, lineColumns);
+        hooks_.ReloadDocument();
+        if (!hasMasterRow() || shown(masterColumns, lineColumns) != shownBefore) {
+            refuse(errorText, changed);
+            return;
+        }
+        blankLinesHidden.emplace(*this);
+        run([&] {
             if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(audited);
             QStringList ignored;
-            std::vector<QStringList> ignoredLines(compared.size());
+            std::vector<QStringList> ignoredLines;
             if (stored(ignored, ignoredLines) != before)
                 throw DocumentRefusal(changed);
-            if (postings())
-                postings()->audit(connection(), number);
-            MarkAudited(connection(), setup_.mainTable, number, common::CurrentUserName, auditDate);
-            logSuccessWithCommit(LoggedFrame::Audit, number);
+            post();
         });
-    } catch (const DocumentRefusal& r) {
-        refuse(errorText, r.text());
-    } catch (const std::exception& e) {
-        showSaveError(e);
-        errorText = messageOf(e);
     }
+    if (!blankLinesHidden)
+        blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
     // are laid out once, when they show every line.
     hooks_.ReloadDocument();
-    blankLinesHidden.showAll();
+    blankLinesHidden->showAll();
 }
 
 void DocumentController::RunUnauditFrame(QString& errorText)

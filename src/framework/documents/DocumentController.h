@@ -73,6 +73,11 @@ public:
     virtual void SaveDocument(int flag, QString& errorText) = 0;
     virtual void DeleteDocument(const QString& orderNo, int flag) = 0;
     virtual void ReloadDocument() = 0;
+    // Whether DeleteDocument removes the document's rows by the standard
+    // delete frame (RunDeleteFrame) and does nothing else: an edit-save then
+    // writes only the rows that changed instead of deleting and writing
+    // every row again.
+    virtual bool DeletesByStandardFrame() const { return false; }
     virtual void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
     virtual void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
     virtual void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) = 0;
@@ -200,6 +205,12 @@ public:
     // refused), totals, validation, INSERT texts, the number in mode 1, then
     // one transaction: mode 2 deletes the stored rows first (DeleteDocument),
     // the rows are inserted, the postings' saved(), commit, browse mode.
+    // Mode 2 of a window that deletes by the standard frame, whose master and
+    // lines hold whole rows of their tables, writes only what changed since
+    // the rows were read or last saved (the data sets' change tracking): the
+    // audit refusal and the postings' deleting() as the delete frame runs
+    // them, then the changed, removed and added rows; should that fail (a row
+    // another program deleted), every row is deleted and written again.
     void RunSaveFrame(QString& errorText);
     // The delete: the postings' deleting(), then DeleteOrderRows of the
     // document's tables, in the caller's transaction.
@@ -307,6 +318,15 @@ private:
     DocumentPostings* postings() const { return setup_.postings.get(); }
 
     void openDetail(int index);
+    // The line tables the delete frame deletes.
+    QStringList lineTables() const;
+    bool writesChangesOnly(const std::vector<int>& saved);
+    // The changed and removed rows of the master and the saved details by
+    // their keys, then the added ones with the save's INSERT texts; false
+    // when a change found its row gone (the rows written so far stay for
+    // the caller to replace).
+    bool writeChangedRows(const std::vector<int>& saved, const QString& mainInsert,
+                          const std::vector<QString>& detailInserts);
     QString lineFilter(int index) const;
 
     DocumentSetup setup_;

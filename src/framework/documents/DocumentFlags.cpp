@@ -190,6 +190,19 @@ void UpdateLineQtyCheckOK(db::Connection& connection, const QString& detailTable
         params);
 }
 
+void RefuseStoredAudited(db::Connection& connection, const QString& mainTable, const QString& keyField,
+                         const QString& orderNo)
+{
+    db::DataSet stored(&connection);
+    stored.setLockType(db::LockType::ReadOnly);
+    stored.setCommandText(QStringLiteral("Select * From %1 Where %2=:OrderNo").arg(name(mainTable), name(keyField)));
+    stored.parameters().set(QStringLiteral("OrderNo"), orderNo);
+    stored.open();
+    const db::Field checkFlag = stored.findField(status::CheckFlag);
+    if (checkFlag.isValid() && !stored.isEmpty() && checkFlag.asInteger() == 1)
+        throw std::runtime_error(QStringLiteral("该单已审核，不允许操作！").toStdString());
+}
+
 void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
                      const QString& keyField, const QString& orderNo, RowDeletion how, bool tableByTable)
 {
@@ -208,16 +221,8 @@ void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const
         tableAfterTable();
         return;
     }
-    if (how == RowDeletion::RefuseAudited) {
-        db::DataSet stored(&connection);
-        stored.setLockType(db::LockType::ReadOnly);
-        stored.setCommandText(QStringLiteral("Select * From %1 Where %2=:OrderNo").arg(name(mainTable), name(keyField)));
-        stored.parameters().set(QStringLiteral("OrderNo"), orderNo);
-        stored.open();
-        const db::Field checkFlag = stored.findField(status::CheckFlag);
-        if (checkFlag.isValid() && !stored.isEmpty() && checkFlag.asInteger() == 1)
-            throw std::runtime_error(QStringLiteral("该单已审核，不允许操作！").toStdString());
-    }
+    if (how == RowDeletion::RefuseAudited)
+        RefuseStoredAudited(connection, mainTable, keyField, orderNo);
     if (tableByTable) {
         tableAfterTable();
         return;

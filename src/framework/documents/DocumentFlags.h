@@ -99,6 +99,11 @@ enum class RowDeletion {
 void DeleteOrderRows(db::Connection& connection, const QString& mainTable, const QStringList& detailTables,
                      const QString& keyField, const QString& orderNo, RowDeletion how, bool tableByTable = false);
 
+// The refusal of RefuseAudited on its own: std::runtime_error
+// "该单已审核，不允许操作！" when the stored master is audited.
+void RefuseStoredAudited(db::Connection& connection, const QString& mainTable, const QString& keyField,
+                         const QString& orderNo);
+
 // Writes the number into the OrderNo column of every row and posts.
 void StampDetailOrderNo(db::DataSet& dataSet, const QString& orderNo);
 

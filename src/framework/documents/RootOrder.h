@@ -150,6 +150,7 @@ public:
     void SaveDocument(int flag, QString& errorText) override;
     virtual void BrowseDocument();
     void DeleteDocument(const QString& orderNo, int flag) override;
+    bool DeletesByStandardFrame() const override { return true; }
     void ReloadDocument() override;
     virtual void ShowFooterSums();
     // The footer of one grid: "合计" under the column of item 0, the others summed.

@@ -1810,6 +1810,8 @@ bool DataSet::hasPendingChanges() const
 
 void DataSet::acceptChanges()
 {
+    if (!isOpen())
+        return;
     auto& order = storage_->order();
     std::size_t kept = 0;
     for (const std::uint32_t id : order) {
@@ -1834,19 +1836,53 @@ void DataSet::updateBatch()
         acceptChanges();
         return;
     }
+    const std::vector<std::pair<std::uint32_t, int>> assigned = writeRecorded();
+    acceptChanges();
+    announceAssigned(assigned);
+}
+
+void DataSet::announceAssigned(const std::vector<std::pair<std::uint32_t, int>>& assigned)
+{
+    if (live() && !assigned.empty()) {
+        std::vector<int> rowOf(storage_->size(), -1);
+        for (std::size_t row = 0; row < view_.size(); ++row)
+            rowOf[view_[row]] = static_cast<int>(row);
+        for (const auto& [id, column] : assigned) {
+            if (rowOf[id] >= 0)
+                emit fieldChanged(rowOf[id], column);
+        }
+    }
+}
+
+void DataSet::writeChanges(bool withInserts)
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!hasPendingChanges() || isLocalOnly())
+        return;
+    announceAssigned(writeRecorded(withInserts));
+}
+
+std::vector<std::pair<std::uint32_t, int>> DataSet::writeRecorded(bool withInserts)
+{
     if (lockType_ == LockType::ReadOnly)
         throw Error(ErrorCode::General, QStringLiteral("数据集是只读的，不能保存修改"));
 
-    DataSetWriter writer(connection_, columnInfos(), updateTable_);
     std::vector<std::uint32_t> deleted, modified, inserted;
     for (const std::uint32_t id : storage_->order()) {
         switch (storage_->status(id)) {
         case DataSetStorage::Deleted: deleted.push_back(id); break;
         case DataSetStorage::Modified: modified.push_back(id); break;
-        case DataSetStorage::Inserted: inserted.push_back(id); break;
+        case DataSetStorage::Inserted:
+            if (withInserts)
+                inserted.push_back(id);
+            break;
         default: break;
         }
     }
+    if (deleted.empty() && modified.empty() && inserted.empty())
+        return {};
+    DataSetWriter writer(connection_, columnInfos(), updateTable_);
     // Deletes first, so that a new record may take a freed key.
     std::vector<std::pair<std::uint32_t, int>> assigned;   // record, column filled by the database
     writer.begin();
@@ -1869,16 +1905,7 @@ void DataSet::updateBatch()
         undoWrites(writer);
         throw;
     }
-    acceptChanges();
-    if (live() && !assigned.empty()) {
-        std::vector<int> rowOf(storage_->size(), -1);
-        for (std::size_t row = 0; row < view_.size(); ++row)
-            rowOf[view_[row]] = static_cast<int>(row);
-        for (const auto& [id, column] : assigned) {
-            if (rowOf[id] >= 0)
-                emit fieldChanged(rowOf[id], column);
-        }
-    }
+    return assigned;
 }
 
 void DataSet::cancelBatch()

@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -283,6 +284,14 @@ public:
     // (the changes then stay pending). An update or delete whose row is gone
     // fails. Throws db::Error.
     void updateBatch();
+    // The same writes, the changes still recorded afterwards: for a caller
+    // that writes them inside its own transaction and accepts them
+    // (acceptChanges) once that committed, so that a rollback leaves them
+    // pending for the next write. Without inserts the inserted records are
+    // left to the caller (written with statements of its own).
+    void writeChanges(bool withInserts = true);
+    // The recorded changes are stored: every record unchanged, the deleted gone.
+    void acceptChanges();
     void cancelBatch();           // back to the values as read
 
     // ---- Events ---------------------------------------------------------------
@@ -358,7 +367,8 @@ private:
     void setState(DataSetState state);
     int rowOfRecord(std::uint32_t record) const;
     std::vector<ColumnInfo> columnInfos() const;
-    void acceptChanges();
+    std::vector<std::pair<std::uint32_t, int>> writeRecorded(bool withInserts = true);   // the records whose key the database assigned
+    void announceAssigned(const std::vector<std::pair<std::uint32_t, int>>& assigned);
     void writeRecordNow(bool inserting);
     int rows() const;                             // visible rows (counted while windowed)
     DataSetCell* windowCells(int row) const;      // windowed: the row's cells, its window read when needed; null past the end

@@ -21,6 +21,7 @@ public:
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SaveDocument(int flag, QString& errorText) override;
     void DeleteDocument(const QString& orderNo, int flag) override;
+    bool DeletesByStandardFrame() const override { return false; }
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     // No red reversal: a run is corrected, not reversed.

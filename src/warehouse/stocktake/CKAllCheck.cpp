@@ -177,7 +177,7 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         common::ShowInfo(QStringLiteral("没有找到该单的盘点数据录入单(方法2),请先录入盘点数据！"));
         return false;
     }
-    if (!sheetCounts(connection(), orderNo, false).empty()) {
+    if (hasUnapprovedCounts(connection(), orderNo)) {
         common::ShowInfo(QStringLiteral("该单的盘点数据录入单(方法2)有单据未审核,请先审核！"));
         return false;
     }

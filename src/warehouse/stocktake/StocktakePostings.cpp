@@ -258,6 +258,19 @@ SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo,
     return counts;
 }
 
+bool hasUnapprovedCounts(db::Connection& connection, const QString& wholeOrderNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("WholeOrderNo"), wholeOrderNo);
+    bool found = false;
+    db::forEachRow(connection,
+                   QStringLiteral(" Select Top 1 b.OrderNo From CKSaveCheck b Where IsNull(b.CheckFlag,0)=0 And "
+                                  "b.WholeOrderNo=:WholeOrderNo And Exists (Select 1 From CKSaveCheckDetail a Where "
+                                  "a.OrderNo=b.OrderNo) "),
+                   [&](const db::Row&) { found = true; }, &params);
+    return found;
+}
+
 std::vector<ExcessCount> excessCounts(db::Connection& connection, const QString& wholeOrderNo)
 {
     db::Parameters params;

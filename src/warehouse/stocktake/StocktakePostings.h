@@ -87,6 +87,9 @@ QString storedHeader(db::Connection& connection, const QString& table, const QSt
 // whole-store stocktake, summed per goods.
 using SheetCounts = std::unordered_map<QString, double>;
 SheetCounts sheetCounts(db::Connection& connection, const QString& wholeOrderNo, bool approved);
+// Whether a count sheet of the stocktake not yet approved holds a count
+// (sheetCounts(…, false) would not be empty).
+bool hasUnapprovedCounts(db::Connection& connection, const QString& wholeOrderNo);
 
 // Approved counts of goods that have no stored line of the stocktake, with
 // the goods' display columns, in goods order.

@@ -38,9 +38,10 @@ struct LossTest : stocktaketest::StocktakeFixture {
     }
 
     // A new loss of S1 with the inspection kind chosen (none: by hand).
-    TfrmCKLose* added(const QString& kind = {})
+    template <class Form = TfrmCKLose>
+    Form* added(const QString& kind = {})
     {
-        auto* form = open<TfrmCKLose>();
+        auto* form = open<Form>();
         form->bAdd->trigger();
         chooseStore(form, QStringLiteral("S1"), u("成品库"));
         if (!kind.isEmpty())
@@ -163,6 +164,55 @@ TEST_F(LossTest, AnEditedLossSavedTwiceHoldsOneReservationOfItsNewQuantities)
     form->bSave->trigger();
     EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 0);
     EXPECT_EQ(stock("S2", "G2", {}, "WillOutQty"), 2);
+    EXPECT_TRUE(script.allUsed());
+}
+
+// The loss window whose edit-save deletes the stored rows (giving back
+// their reservation) and writes every row again.
+struct LossWrittenWhole : TfrmCKLose {
+    bool DeletesByStandardFrame() const override { return false; }
+};
+
+TEST_F(LossTest, AnEditedLossStoresTheRowsAndReservationsOfARewriteOfEveryRow)
+{
+    TfrmCKLose* changed = added();
+    TfrmCKLose* rewritten = added<LossWrittenWhole>();
+    for (TfrmCKLose* form : {changed, rewritten}) {
+        type(form, 0, "GoodsCode", QStringLiteral("G02"));
+        type(form, 0, "Quantity", QStringLiteral("3"));
+        form->bSave->trigger();
+    }
+    const struct {
+        std::function<void(TfrmCKLose*)> edit;
+        double g2, g3;   // each loss's reservation afterwards
+    } rounds[] = {
+        {[](TfrmCKLose* form) {
+             type(form, 0, "Quantity", QStringLiteral("4"));
+             type(form, 1, "GoodsCode", QStringLiteral("G03"));
+             type(form, 1, "Quantity", QStringLiteral("2"));
+         },
+         4, 2},
+        {[](TfrmCKLose* form) {
+             form->dtsDetail->setRecNo(1);
+             form->dtsDetail->deleteRecord();
+         },
+         0, 2},
+    };
+    for (const auto& round : rounds) {
+        for (TfrmCKLose* form : {changed, rewritten}) {
+            form->bEdit->trigger();
+            round.edit(form);
+            form->bSave->trigger();
+        }
+        EXPECT_EQ(storedRows(QStringLiteral("CKLoseDetail"), changed->CurrentOrderNo),
+                  storedRows(QStringLiteral("CKLoseDetail"), rewritten->CurrentOrderNo));
+        EXPECT_EQ(storedRows(QStringLiteral("CKLose"), changed->CurrentOrderNo),
+                  storedRows(QStringLiteral("CKLose"), rewritten->CurrentOrderNo));
+        EXPECT_EQ(stock("S1", "G2", {}, "WillOutQty"), 2 * round.g2) << "both losses reserve alike";
+        EXPECT_EQ(stock("S1", "G3", {}, "WillOutQty"), 2 * round.g3);
+        EXPECT_EQ(stock("S1", "G3", QStringLiteral("无"), "WillOutQty"), 2 * round.g3) << "on its lot too";
+    }
+    EXPECT_EQ(storedRows(QStringLiteral("CKLoseDetail"), changed->CurrentOrderNo).size(), 1);
     EXPECT_TRUE(script.allUsed());
 }
 

@@ -11,6 +11,7 @@
 #include "support/Text.h"
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Rows.h"
 #include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -95,6 +96,26 @@ struct StocktakeFixture : testing_support::WindowFixture {
                 && (lot.isEmpty() || testing_support::lineValue(lines, row, "LotNo").toString() == lot))
                 return row;
         return -1;
+    }
+
+    // The stored rows of a document's table as text, their number left out,
+    // sorted: two documents saved with the same content read alike.
+    QStringList storedRows(const QString& table, const QString& orderNo)
+    {
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        const auto result =
+            db::query(account.connection(), QStringLiteral("Select * From %1 Where OrderNo=:OrderNo").arg(table), &params);
+        QStringList rows;
+        for (const std::vector<db::Value>& row : result->rows) {
+            QStringList values;
+            for (std::size_t c = 0; c < row.size(); ++c)
+                if (result->columns[c].name.compare(QLatin1String("OrderNo"), Qt::CaseInsensitive) != 0)
+                    values << (row[c].isNull() ? QStringLiteral("null") : row[c].toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        return rows;
     }
 
     static double number(framework::TfrmRootOrderBill* form, int row, const char* field)

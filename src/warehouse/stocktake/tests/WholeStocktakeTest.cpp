@@ -35,9 +35,10 @@ struct WholeStocktakeTest : stocktaketest::StocktakeFixture {
     }
 
     // A saved stocktake of S1 started with its goods.
-    TfrmCKAllCheck* started()
+    template <class Form = TfrmCKAllCheck>
+    Form* started()
     {
-        auto* form = open<TfrmCKAllCheck>();
+        auto* form = open<Form>();
         form->bAdd->trigger();
         EXPECT_TRUE(form->suibtCreateGoods->isEnabled());
         chooseStore(form, QStringLiteral("S1"), u("成品库"));
@@ -153,6 +154,91 @@ TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
     steps.unaudit();
     EXPECT_TRUE(account.scalar("Select EndTime From CKWholeCheck").isNull());
     testing_support::expectLedgerRoundTrips(account.connection(), steps);
+    EXPECT_TRUE(script.allUsed());
+}
+
+// The stocktake window whose edit-save deletes the stored rows and writes
+// every row again.
+struct StocktakeWrittenWhole : TfrmCKAllCheck {
+    bool DeletesByStandardFrame() const override { return false; }
+};
+
+TEST_F(WholeStocktakeTest, AnEditedStocktakeStoresTheRowsOfARewriteOfEveryRow)
+{
+    TfrmCKAllCheck* changed = started();
+    TfrmCKAllCheck* rewritten = started<StocktakeWrittenWhole>();
+    // The second edit starts from what the first save left shown.
+    const auto edit = [&](TfrmCKAllCheck* form, int round) {
+        form->bEdit->trigger();
+        db::DataSet& lines = *form->dtsDetail;
+        if (round == 0) {
+            type(form, rowOf(form, QStringLiteral("G2")), "RealQuantity", QStringLiteral("6"));
+            lines.setRecNo(rowOf(form, QStringLiteral("G3")) + 1);
+            lines.deleteRecord();
+            lines.append();
+            lines.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G4"));
+            lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("G04"));
+            lines.fieldByName(QStringLiteral("GoodsName")).setAsString(u("弹簧"));
+            lines.fieldByName(QStringLiteral("CKPrice")).setAsFloat(5);
+            lines.fieldByName(QStringLiteral("RealQuantity")).setAsFloat(2);
+            lines.post();
+            form->dtsMain->edit();
+            form->dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(u("复盘"));
+            form->dtsMain->post();
+        } else {
+            type(form, rowOf(form, QStringLiteral("G1")), "RealQuantity", QStringLiteral("14"));
+            lines.setRecNo(rowOf(form, QStringLiteral("G4")) + 1);
+            lines.deleteRecord();
+        }
+        form->bSave->trigger();
+    };
+    const QStringList shown[] = {{QStringLiteral("15/0/0/0"), QStringLiteral("8/6/-2/-6"), QString(), QStringLiteral("0/2/2/10")},
+                                 {QStringLiteral("15/14/-1/-2"), QStringLiteral("8/6/-2/-6"), QString(), QString()}};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        edit(changed, round);
+        edit(rewritten, round);
+        EXPECT_EQ(storedRows(QStringLiteral("CKWholeCheckDetail"), changed->CurrentOrderNo),
+                  storedRows(QStringLiteral("CKWholeCheckDetail"), rewritten->CurrentOrderNo));
+        EXPECT_EQ(storedRows(QStringLiteral("CKWholeCheck"), changed->CurrentOrderNo),
+                  storedRows(QStringLiteral("CKWholeCheck"), rewritten->CurrentOrderNo));
+        auto* stored = open<TfrmCKAllCheck>(changed->CurrentOrderNo);
+        EXPECT_EQ((QStringList{line(stored, "G1"), line(stored, "G2"), line(stored, "G3"), line(stored, "G4")}), shown[round]);
+        EXPECT_EQ(stored->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("复盘"));
+    }
+    EXPECT_TRUE(script.allUsed());
+}
+
+// A save that fails after the changed rows were written rolls them back and
+// leaves them to the next save.
+TEST_F(WholeStocktakeTest, AnEditedStocktakeWhoseSaveFailedStoresEveryChangeWithTheNextSave)
+{
+    TfrmCKAllCheck* form = started();
+    form->bEdit->trigger();
+    type(form, rowOf(form, QStringLiteral("G2")), "RealQuantity", QStringLiteral("6"));
+    form->dtsMain->edit();
+    form->dtsMain->fieldByName(QStringLiteral("Memo")).setAsString(u("复盘"));
+    form->dtsMain->post();
+    db::DataSet& lines = *form->dtsDetail;
+    {
+        framework::FieldHandlers::Detached quiet(*form->lineHandlers, {QStringLiteral("GoodsCode")});
+        lines.append();
+        lines.fieldByName(QStringLiteral("GoodsNo")).setAsString(QStringLiteral("G9"));
+        lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("G09"));
+        lines.post();
+    }
+    script.answer(ui::Answer::Ok);   // goods G9 does not exist
+    form->bSave->trigger();
+    EXPECT_EQ(form->EditMode, framework::EditingMode);
+    EXPECT_EQ(storedRows(QStringLiteral("CKWholeCheckDetail"), form->CurrentOrderNo).size(), 3);
+    EXPECT_TRUE(account.scalar("Select Memo From CKWholeCheck").toString().isEmpty()) << "nothing stored";
+
+    lines.setRecNo(rowOf(form, QStringLiteral("G9")) + 1);
+    lines.deleteRecord();
+    form->bSave->trigger();
+    auto* stored = open<TfrmCKAllCheck>(form->CurrentOrderNo);
+    EXPECT_EQ(line(stored, "G2"), QStringLiteral("8/6/-2/-6"));
+    EXPECT_EQ(stored->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("复盘"));
     EXPECT_TRUE(script.allUsed());
 }
 
