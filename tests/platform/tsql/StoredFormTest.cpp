@@ -1,6 +1,7 @@
 // Values a statement binds for a numeric column run without the column's
 // stored form only where that form would give the value itself.
 
+#include "TsqlFixture.h"
 #include "platform/db/Connection.h"
 #include "platform/db/tsql/Translator.h"
 
@@ -173,6 +174,31 @@ TEST(StoredForm, NumericFormStoresWhatRoundingThroughSqliteStored)
         for (sqlite3_stmt* st : statements)
             sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+} // namespace
+
+namespace {
+
+// Text written to a numeric column is still read as a number, or refused,
+// whatever the value's expression: a text column, a subquery over one.
+TEST(StoredForm, TextAssignedToANumericColumnIsReadAsANumber)
+{
+    tsqltest::TsqlFixture fx;
+    fx.run(QStringLiteral("Create Table #T (Id int, Txt varchar(20), Amount numeric(18,2))"));
+    fx.run(QStringLiteral("Insert Into #T(Id,Txt) Values(1,'1.257') Insert Into #T(Id,Txt) Values(2,' 3 ') "
+                          "Insert Into #T(Id,Txt) Values(3,'')"));
+    fx.run(QStringLiteral("Update #T Set Amount=Txt"));
+    EXPECT_EQ(fx.rows(QStringLiteral("Select Id, Amount From #T Order By Id")), QStringLiteral("1|1.26;2|3;3|0"));
+    fx.run(QStringLiteral("Update #T Set Amount=(Select Txt From #T b Where b.Id=1)+'0' Where Id=2"));
+    EXPECT_EQ(fx.rows(QStringLiteral("Select Amount From #T Where Id=2")), QStringLiteral("1.26"));
+    fx.run(QStringLiteral("Insert Into #T(Id,Txt) Values(4,'abc')"));
+    try {
+        fx.run(QStringLiteral("Update #T Set Amount=Txt Where Id=4"));
+        ADD_FAILURE() << "text that is no number stored";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("在将 varchar 值 'abc' 转换成数据类型 float 时失败。"))) << e.message().toStdString();
+    }
 }
 
 } // namespace
