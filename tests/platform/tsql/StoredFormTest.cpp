@@ -192,6 +192,10 @@ TEST(StoredForm, TextAssignedToANumericColumnIsReadAsANumber)
     EXPECT_EQ(fx.rows(QStringLiteral("Select Id, Amount From #T Order By Id")), QStringLiteral("1|1.26;2|3;3|0"));
     fx.run(QStringLiteral("Update #T Set Amount=(Select Txt From #T b Where b.Id=1)+'0' Where Id=2"));
     EXPECT_EQ(fx.rows(QStringLiteral("Select Amount From #T Where Id=2")), QStringLiteral("1.26"));
+    // expressions in VALUES, several rows, a parameter among them
+    fx.run(QStringLiteral("Insert Into #T(Id,Amount) Values(5,'1.257'+'0'),(6,3*1.0049),(7,:P)"),
+           {{QStringLiteral("P"), db::Value(QStringLiteral(" 2.005 "))}});
+    EXPECT_EQ(fx.rows(QStringLiteral("Select Id, Amount From #T Where Id>4 Order By Id")), QStringLiteral("5|1.26;6|3.01;7|2.01"));
     fx.run(QStringLiteral("Insert Into #T(Id,Txt) Values(4,'abc')"));
     try {
         fx.run(QStringLiteral("Update #T Set Amount=Txt Where Id=4"));
