@@ -145,7 +145,7 @@ TEST(StoredForm, NumericFormStoresWhatRoundingThroughSqliteStored)
     };
 
     std::vector<Input> inputs = {Input{}, std::int64_t(0), std::int64_t(-7), std::int64_t(123456789012), -0.0, 0.5, -0.5,
-                                 2.675, 1.005, -1.005, 0.1 + 0.2, 1e-9, 99999999999.99995, 1e15, 1e20, -1e20, 4503599627370497.0,
+                                 2.675, 1.005, -1.005, 0.1 + 0.2, 1.0, -123456789012345.0, 4503599627370495.0, 1e-9, 99999999999.99995, 1e15, 1e20, -1e20, 4503599627370497.0,
                                  std::string("1.25"), std::string(" 2 "), std::string(""), std::string("  "),
                                  std::string("-0.00005"), std::string("1e3"), std::string("abc"), std::string("12,5")};
     std::mt19937_64 random(20261214);
