@@ -20,6 +20,10 @@ namespace db {
 namespace {
 QString parameterKey(const QString& name)
 {
+    // A plain name is kept as the very string given, so that it is found
+    // again by its text's address.
+    if (!name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char(':')) && !name.startsWith(QLatin1Char('@')))
+        return name;
     QString key = name;
     key.remove(QLatin1Char(' '));
     if (key.startsWith(QLatin1Char(':')) || key.startsWith(QLatin1Char('@')))

@@ -297,7 +297,7 @@ sqlite3_stmt* DataSetWriter::statementFor(char kind, const std::vector<int>& col
     if (it != statements_.end())
         return it->second;
 
-    // Numbered markers: a stored form names its value more than once.
+    // Numbered markers, one for each value and each key.
     int marker = 0;
     const auto nextMarker = [&marker] { return QStringLiteral("?%1").arg(++marker); };
     QStringList names, values;

@@ -44,4 +44,22 @@ inline double truncateDecimal(double x, int places)
     return scaledDecimal(x, places, &s) ? std::trunc(s) / powerOfTen(places) : x;
 }
 
+// SQLite's round(x, places) gives x itself: x is the double nearest to a
+// decimal of at most `places` places (and small enough for that to be told
+// exactly). Beyond four places only whole numbers: round() reads back the
+// text it formats in long double, and from six places on that lands a unit
+// of the last place off the nearest double now and then
+// (round(-349631.766936, 6)), but never for a whole number.
+inline bool isRoundedTo(double x, int places)
+{
+    if (!std::isfinite(x) || places < 0)
+        return false;
+    if (places > 4)
+        return std::fabs(x) < 0x1p52 && x == std::trunc(x);
+    const double power = kPowersOfTen[places];
+    const double scaled = x * power;
+    constexpr double exactIntegers = 0x1p52;
+    return std::fabs(scaled) < exactIntegers && scaled == std::nearbyint(scaled) && scaled / power == x;
+}
+
 } // namespace db

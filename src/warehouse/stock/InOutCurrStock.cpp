@@ -285,6 +285,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
 
         // The first line that would go below zero stops everything before a
         // row is written.
+        std::pair<QDate, Value> lastDate;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const posting::Line& line = lines[i];
             Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity};
@@ -292,7 +293,9 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             if (move.lots) {
                 write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
                 const QDate date = line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
-                write.inDate = Value(lotInDate(date));
+                if (date != lastDate.first || lastDate.second.isNull())
+                    lastDate = {date, Value(lotInDate(date))};   // the lines mostly share their lot's day
+                write.inDate = lastDate.second;
             }
             if (!move.refuseNegative) {
                 unread.push_back(write);

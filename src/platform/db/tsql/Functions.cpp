@@ -787,11 +787,57 @@ void fnNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int kind = sqlite3_value_int(argv[2]);
     const double d = t == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(argv[0])) : sqlite3_value_double(argv[0]);
     const double magnitude = std::fabs(d);
-    if (kind == 0 ? magnitude < limit : magnitude <= limit) return sqlite3_result_value(ctx, argv[0]);
+    if (kind == 0 ? magnitude < limit : magnitude <= limit) {
+        // the text tsql_column_round formats, read as round() reads it
+        if (t == SQLITE_TEXT) return sqlite3_result_double(ctx, d);
+        return sqlite3_result_value(ctx, argv[0]);
+    }
     error(ctx, serverMessage(ServerError::Overflow,
                              {QStringLiteral("expression"), kind == 0   ? QStringLiteral("numeric")
                                                             : kind == 1 ? QStringLiteral("money")
                                                                         : QStringLiteral("smallmoney")}));
+}
+
+// The number text converted to float is: blank text is 0, text that is no
+// number fails the statement.
+bool floatOfText(sqlite3_context* ctx, sqlite3_value* x, double* d)
+{
+    const QString s = text(x);
+    *d = 0;
+    if (s.trimmed().isEmpty())
+        return true;
+    bool integral = false;
+    qint64 i = 0;
+    if (parseNumber(s, d, &integral, &i))
+        return true;
+    error(ctx, serverMessage(ServerError::NotANumber, {s.left(100), QStringLiteral("float")}));
+    return false;
+}
+
+// tsql_column_round(x, scale): x as a numeric column of that scale takes it,
+// before its range is checked (tsql_numeric): text converted to float, then
+// SQLite's round(x, scale), to the bit. A number round() would give back as
+// it is (the decimals people write) is not formatted and read again; for
+// any other, the text round() formats is the result, and tsql_numeric reads
+// it as round() does.
+void fnColumnRound(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL || isNull(argv[1])) return sqlite3_result_null(ctx);
+    double r = 0;
+    if (t == SQLITE_TEXT) {
+        if (!floatOfText(ctx, argv[0], &r)) return;
+    } else {
+        r = sqlite3_value_double(argv[0]);
+    }
+    const int n = std::clamp(sqlite3_value_int(argv[1]), 0, 30);
+    // As round() does it: beyond 2^52 no double has a fraction to round.
+    if (r < -4503599627370496.0 || r > +4503599627370496.0) return sqlite3_result_double(ctx, r);
+    if (n == 0) return sqlite3_result_double(ctx, static_cast<double>(static_cast<sqlite3_int64>(r + (r < 0 ? -0.5 : +0.5))));
+    if (db::isRoundedTo(r, n) && !(r == 0 && std::signbit(r))) return sqlite3_result_double(ctx, r);
+    char* formatted = sqlite3_mprintf("%!.*f", n, r);
+    if (!formatted) return sqlite3_result_error_nomem(ctx);
+    sqlite3_result_text(ctx, formatted, -1, sqlite3_free);
 }
 
 void fnLen(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1521,7 +1567,7 @@ void registerFunctions(sqlite3* db, std::function<QDateTime()> clock, const Cata
         {"tsql_convert", 4, fnConvert, pure},   {"tsql_len", 1, fnLen, pure},
         {"tsql_datalength", 1, fnDataLength, pure}, {"tsql_datalength", 2, fnDataLength, pure},
         {"tsql_fill", 2, fnFill, pure},         {"tsql_text", 2, fnText, pure},
-        {"tsql_numeric", 3, fnNumeric, pure},
+        {"tsql_numeric", 3, fnNumeric, pure},   {"tsql_column_round", 2, fnColumnRound, pure},
         {"tsql_right", 2, fnRight, pure},
         {"tsql_left", 2, fnLeft, pure},
         {"tsql_substring", 3, fnSubstring, pure}, {"tsql_replace", 3, fnReplace, pure},

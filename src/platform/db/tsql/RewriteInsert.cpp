@@ -177,31 +177,13 @@ QString Rewriter::intoSource(const Query& q) const
     return storedSource(targets, q.sql);
 }
 
-// VALUES rows. Where the values of stored forms are parameters and literals,
-// each is written in its column's stored form in place; another expression
-// would be evaluated once for each mention in the form, so the rows then
-// become the source of a SELECT that stores them.
+// VALUES rows, each value in its column's stored form in place (a form
+// names its value once). A lone parameter's form is left out of the text
+// as given, run when every such value is stored as it is.
 Rewriter::Written Rewriter::insertValues(const InsertParts& parts, const std::vector<const CatalogColumn*>& targets)
 {
-    bool stored = false, inPlace = true;
-    for (const TokenRange row : parts.rows) {
-        const std::vector<TokenRange> items = commaItems(row);
-        for (std::size_t k = 0; k < items.size() && k < targets.size(); ++k) {
-            if (storesAsGiven(targets[k]))
-                continue;
-            stored = true;
-            const int i = items[k].b, n = items[k].e - i;
-            const bool operand = n == 1 && (t_[i].is(K::Parameter) || t_[i].is(K::Number) || t_[i].is(K::String) || t_.isWord(i, "null"));
-            const bool signedNumber = n == 2 && (t_.isOp(i, "-") || t_.isOp(i, "+")) && t_[i + 1].is(K::Number);
-            inPlace = inPlace && (operand || signedNumber);
-        }
-    }
     QStringList rows, rowsAsGiven;
     for (const TokenRange row : parts.rows) {
-        if (!stored || !inPlace) {
-            rows.append(QLatin1Char('(') + expr(row, nullptr) + QLatin1Char(')'));
-            continue;
-        }
         QStringList values, valuesAsGiven;
         const std::vector<TokenRange> items = commaItems(row);
         for (std::size_t k = 0; k < items.size(); ++k) {
@@ -212,8 +194,6 @@ Rewriter::Written Rewriter::insertValues(const InsertParts& parts, const std::ve
         rows.append(QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
         rowsAsGiven.append(QLatin1Char('(') + valuesAsGiven.join(QLatin1Char(',')) + QLatin1Char(')'));
     }
-    if (stored && !inPlace)
-        return {QLatin1Char(' ') + storedSource(targets, QStringLiteral("VALUES ") + rows.join(QLatin1Char(','))), QString()};
     return {QStringLiteral(" VALUES ") + rows.join(QLatin1Char(',')), QStringLiteral(" VALUES ") + rowsAsGiven.join(QLatin1Char(','))};
 }
 

@@ -4,6 +4,7 @@
 #include "platform/db/SqliteError.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/Decimals.h"
 
 #include <cmath>
 
@@ -29,19 +30,6 @@ bool isNumeric(const CatalogColumn& col)
 {
     const QString& type = col.type;
     return isType(type, "numeric") || isType(type, "decimal") || isType(type, "money") || isType(type, "smallmoney");
-}
-
-// round(x, scale) gives x itself: x is the double nearest to a decimal
-// of at most `scale` places (and small enough for that to be told exactly).
-bool isRoundedTo(double x, int scale)
-{
-    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (!std::isfinite(x) || scale < 0 || scale > 15)
-        return false;
-    const double power = powers[scale];
-    const double scaled = x * power;
-    constexpr double exactIntegers = 4503599627370496.0;   // 2^52
-    return std::fabs(scaled) < exactIntegers && scaled == std::nearbyint(scaled) && scaled / power == x;
 }
 
 bool isInteger(const CatalogColumn& col)
@@ -97,10 +85,10 @@ QString storedForm(const CatalogColumn& col, const QString& name)
     if (isNumeric(col))
         // Text that is no number fails the statement as on the server
         // instead of being stored as it stands. One pass of arg(): the value
-        // may hold text such as '%2'.
-        return inNumericRange(QStringLiteral("round(CASE WHEN typeof(%1)='text' THEN tsql_convert('float',%1) ELSE %1 END,%2)")
-                                  .arg(name, QString::number(col.scale)),
-                              type, col.precision, col.scale);
+        // may hold text such as '%2'. The value is named once: it may be
+        // an expression or a subquery.
+        return inNumericRange(QStringLiteral("tsql_column_round(%1,%2)").arg(name, QString::number(col.scale)), type,
+                              col.precision, col.scale);
     if (isInteger(col))
         return QStringLiteral("tsql_convert('int',%1)").arg(name);
     if (isBoundedText(col))
@@ -150,7 +138,7 @@ bool isStoredAsGiven(const StoredRule& rule, const QString& type, const Value& v
             const double d = value.toDouble();
             if (!std::isfinite(d))
                 throw serverError(ServerError::Overflow, {QStringLiteral("float"), type});
-            return isRoundedTo(d, rule.scale) && inRange(std::fabs(d));
+            return db::isRoundedTo(d, rule.scale) && inRange(std::fabs(d));
         }
         default: return false;
         }

@@ -78,7 +78,7 @@ struct CatalogColumn {
 // expression over `value`, or empty when the value is stored as given.
 // Every write of the layer (the translated INSERT, UPDATE and SELECT ... INTO,
 // the datasets' write-back, column defaults, ALTER COLUMN) stores this form.
-// `value` may be written out more than once: an operand, not a statement.
+// `value` is written out once, as an operand (an expression or a subquery).
 QString storedForm(const CatalogColumn& col, const QString& value);
 // Whether a value bound for the column is stored as it is, its stored form
 // being the value itself (a number of at most the column's scale within its
