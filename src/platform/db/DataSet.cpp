@@ -1310,11 +1310,6 @@ bool DataSet::hasMoreRows() const
     return isOpen() && windowed_;
 }
 
-bool DataSet::countsApart() const
-{
-    return hasMoreRows() && fetcher_ && fetcher_->countsTable();
-}
-
 void DataSet::setWindowRows(int rows)
 {
     windowRows_ = std::max(rows, 16);

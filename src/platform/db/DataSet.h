@@ -316,11 +316,6 @@ public:
     // number counting 0. While rows remain unread, the fields of the query
     // are summed by one aggregate query over the whole result.
     std::vector<double> sums(const std::vector<int>& fields);
-    // While rows remain unread: whether the result's rows are counted apart
-    // from that aggregate, as a count of one table's rows, far quicker than
-    // the aggregate's pass over them. Otherwise the sums count the rows on
-    // their way, and are best taken before the count is asked.
-    bool countsApart() const;
 
     // Bytes held by the rows (cells, text, indexes), for the benchmarks.
     std::size_t memoryUsage() const;

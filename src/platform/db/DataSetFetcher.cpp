@@ -131,8 +131,7 @@ public:
             QStringLiteral("Int64"),        QStringLiteral("Variable"),    QStringLiteral("MustBeInt"),
             QStringLiteral("OffsetLimit"),
             QStringLiteral("Next"),         QStringLiteral("Prev"),        QStringLiteral("DeferredSeek"),
-            QStringLiteral("Column"),      QStringLiteral("Rowid"),        QStringLiteral("RealAffinity"),
-            QStringLiteral("ResultRow"),
+            QStringLiteral("Column"),      QStringLiteral("RealAffinity"), QStringLiteral("ResultRow"),
             QStringLiteral("Noop"),         QStringLiteral("ColumnsUsed"),
             QStringLiteral("Explain"),
         };
@@ -567,24 +566,15 @@ std::string DataSetFetcher::aggregatedText(const std::string& columns) const
     return "(SELECT " + columns + " FROM (" + whole + ") LIMIT -1)";
 }
 
-bool DataSetFetcher::countsTable()
+std::int64_t DataSetFetcher::count()
 {
-    if (!countedTable_) {
+    if (count_ < 0) {
         // The rows of the table the first column comes from, when they are the result's.
         std::vector<int> first;
         for (std::size_t c = 0; c < columns_.size() && first.empty(); ++c)
             if (!columns_[c].table.isEmpty())
                 first.push_back(static_cast<int>(c));
-        countedTable_ = rowsTable(first);
-    }
-    return !countedTable_->empty();
-}
-
-std::int64_t DataSetFetcher::count()
-{
-    if (count_ < 0) {
-        countsTable();
-        const std::string& table = *countedTable_;
+        const std::string table = rowsTable(first);
         ValuesSink values;
         run("SELECT count(*) FROM " + (table.empty() ? aggregatedText("1") : table), &parameters_, &values);
         count_ = values.values.empty() ? 0 : static_cast<std::int64_t>(values.values.front());

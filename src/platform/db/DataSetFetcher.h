@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,9 +63,6 @@ public:
 
     // The number of rows of the result, counted once (the sums count them too).
     std::int64_t count();
-    // Whether that count is one table's own (its rows are the result's):
-    // far quicker than the pass over the rows the sums make.
-    bool countsTable();
 
     // An ORDER BY over the result's column names ("[Code] DESC, [Name]")
     // replacing the query's own order for the next reads. Empty: the query's
@@ -125,7 +121,6 @@ private:
     Parameters parameters_;                   // the values bound when the dataset opened
     QString orderBy_;
     std::int64_t count_ = -1;                 // rows of the result; -1 until counted
-    std::optional<std::string> countedTable_; // the table count() counts, once known; empty: none
     std::vector<ColumnInfo> columns_;
     enum class Key : std::uint8_t { Unknown, None, Found } keyState_ = Key::Unknown, backwardState_ = Key::Unknown,
                                                            tableState_ = Key::Unknown;

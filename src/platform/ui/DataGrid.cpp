@@ -20,9 +20,6 @@
 
 namespace ui {
 
-// A column fitted to what it shows is never made wider than this.
-constexpr int WidestFitted = 360;
-
 // The footer row below the cells: "合计" under its column and the sums of the
 // summed columns, aligned with the columns as they scroll.
 class GridFooter : public QWidget {
@@ -172,29 +169,6 @@ void DataGrid::applyColumnLayout()
     updateFrozenView();
 }
 
-void DataGrid::sumsAfterPaint()
-{
-    if (sumsLater_)
-        return;
-    sumsLater_ = true;
-    QTimer::singleShot(0, this, [this] {
-        sumsLater_ = false;
-        if (!model_->sumsPending())
-            return;
-        model_->columnSum(-1);
-        // the sums may be wider than the rows' figures
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            if (isColumnHidden(c) || !model_->columns()[c].footerSum)
-                continue;
-            const int needed = std::min(widthOf(cellWidths_, font(), footerText(c)) + 10, WidestFitted);
-            if (columnWidth(c) < needed)
-                setColumnWidth(c, needed);
-        }
-        if (footer_)
-            footer_->update();
-    });
-}
-
 void DataGrid::fitColumnsLater()
 {
     if (fitPending_)
@@ -213,6 +187,7 @@ void DataGrid::fitColumnsToContent()
 {
     fitPending_ = false;
     constexpr int FirstRows = 100;
+    constexpr int Widest = 360;
     const QFont cells = font();
     const QFont titles = horizontalHeader()->font();
     const int rows = std::min(model_->rowCount(), FirstRows);
@@ -222,9 +197,9 @@ void DataGrid::fitColumnsToContent()
         int needed = widthOf(titleWidths_, titles, model_->headerData(c, Qt::Horizontal).toString()) + 14;
         for (int r = 0; r < rows; ++r)
             needed = std::max(needed, widthOf(cellWidths_, cells, model_->index(r, c).data().toString()) + 10);
-        if (footerVisible_ && !(model_->columns()[c].footerSum && model_->sumsPending()))
+        if (footerVisible_)
             needed = std::max(needed, widthOf(cellWidths_, cells, footerText(c)) + 10);
-        needed = std::min(needed, WidestFitted);
+        needed = std::min(needed, Widest);
         if (columnWidth(c) < needed)
             setColumnWidth(c, needed);
     }
@@ -585,13 +560,8 @@ void DataGrid::paintFooter(QPainter& painter)
             return;
         const Qt::Alignment alignment = model_->columns()[column].footerCaption ? Qt::AlignHCenter : Qt::AlignRight;
         painter.setPen(palette().color(QPalette::ButtonText));
-        if (!model_->columns()[column].footerSum || !model_->sumsPending())
-            painter.drawText(r.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), footerText(column));
+        painter.drawText(r.adjusted(3, 0, -3, 0), int(alignment | Qt::AlignVCenter), footerText(column));
     };
-    // The first sums of a long list take a pass over its rows: the rows are
-    // on the screen before them.
-    if (model_->sumsPending())
-        sumsAfterPaint();
     painter.save();
     painter.setClipRect(QRect(left + frozenWidth(), 0, all.width(), all.height()));
     for (int c = 0; c < model_->columnCount(); ++c) {

@@ -129,7 +129,6 @@ private:
     void applyColumnLayout();
     void fitColumnsToContent();
     void fitColumnsLater();
-    void sumsAfterPaint();
     void applySort();
     void sectionClicked(int column);
     void sectionMoved(int logical, int oldVisual, int newVisual);
@@ -163,7 +162,6 @@ private:
     bool inGeometryUpdate_ = false;
     bool restoringOrder_ = false;
     bool fitPending_ = false;
-    bool sumsLater_ = false;   // the footer's first sums asked for after the rows are shown
     // The widths of texts measured when fitting the columns, by the font
     // they were measured in (a grid fits the same codes and names again each
     // time its lines are read).

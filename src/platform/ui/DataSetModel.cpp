@@ -78,16 +78,9 @@ void DataSetModel::sumsBeforeCount()
 {
     // A dataset reading on demand counts its rows with the sums' query: the
     // sums taken before the views ask for the rows cost one pass, not two.
-    // Where a table's own count counts them, the rows come first.
     sumsValid_ = false;
-    sumsTaken_ = false;
-    if (dataSet_ && dataSet_->hasMoreRows() && !dataSet_->countsApart())
+    if (dataSet_ && dataSet_->hasMoreRows())
         columnSum(-1);
-}
-
-bool DataSetModel::sumsPending() const
-{
-    return !sumsValid_ && !sumsTaken_ && dataSet_ && dataSet_->hasMoreRows();
 }
 
 void DataSetModel::setColumns(std::vector<GridColumn> columns)
@@ -223,7 +216,6 @@ double DataSetModel::columnSum(int column) const
             }
         }
         sumsValid_ = true;
-        sumsTaken_ = true;
     }
     if (column < 0 || column >= static_cast<int>(sums_.size()))
         return 0.0;

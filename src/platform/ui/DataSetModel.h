@@ -46,10 +46,6 @@ public:
     // Sum of the column over the visible rows, cached until the data change.
     // A dataset that reads on demand sums its unread rows on the server.
     double columnSum(int column) const;
-    // Whether the first sums of a result the dataset reads on demand are yet
-    // to be taken, by a pass over its rows that its count did not make: a
-    // view shows the rows first and the sums after.
-    bool sumsPending() const;
 
     // A dataset that reads on demand has every row of its result here (it
     // counts them); it reads the rows a view asks for as they are shown.
@@ -83,7 +79,6 @@ private:
     std::vector<std::pair<int, bool>> sortMarks_;
     mutable std::vector<double> sums_;
     mutable bool sumsValid_ = false;
-    mutable bool sumsTaken_ = false;   // since the model was last reset
     mutable bool readFailed_ = false;   // a failed read was shown since the last reset
 };
 

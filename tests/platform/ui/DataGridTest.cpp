@@ -715,59 +715,6 @@ TEST(GridOnDemand, ShowsAnyPartOfTheResultFromABoundedWindow)
     EXPECT_EQ(grid.footerText(1), QStringLiteral("4501500.00"));
 }
 
-// A long list whose rows are one table's is counted by that table alone, so
-// its first rows are painted before the pass over every row that its footer
-// sums take, and the sums follow; a list that must pass over its rows to
-// count them takes its sums in that same pass, before its rows are shown.
-TEST(GridOnDemand, TheRowsComeBeforeTheSumsOnlyWhereTheCountIsQuick)
-{
-    QTemporaryDir dir;
-    db::Connection connection;
-    testsupport::openNewDatabase(connection, dir.path());
-    connection.execute(QStringLiteral("Create Table Lines(ID int Primary Key, Qty numeric(18,2))"));
-    db::Parameters p;
-    connection.beginTrans();
-    for (int i = 1; i <= 3000; ++i) {
-        p.set(QStringLiteral("ID"), db::Value(std::int64_t(i)));
-        connection.execute(QStringLiteral("Insert Into Lines(ID,Qty) Values(:ID,:ID)"), &p);
-    }
-    connection.commitTrans();
-
-    const struct {
-        const char* query;
-        bool rowsFirst;
-        int rows;
-        const char* sum;
-    } cases[] = {
-        {"Select ID, Qty From Lines Order By ID", true, 3000, "4501500.00"},
-        {"Select ID, Qty From Lines Where ID > 1000 Order By ID", false, 2000, "4001000.00"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.query);
-        db::DataSet ds(&connection);
-        ds.setLockType(db::LockType::ReadOnly);
-        ds.setFetchOnDemand(true);
-        ds.setWindowRows(100);
-        ds.setCommandText(QString::fromUtf8(c.query));
-        ds.open();
-        DataGrid grid;
-        grid.resize(400, 300);
-        grid.setDataSet(&ds);
-        auto qty = column("Qty", "数量");
-        qty.footerSum = true;
-        grid.setColumns({column("ID", "序号"), qty});
-        grid.setFooterVisible(true);
-        grid.show();
-        EXPECT_EQ(ds.countsApart(), c.rowsFirst);
-        grid.grab();   // the first paint
-        EXPECT_EQ(grid.model()->rowCount(), c.rows);
-        EXPECT_EQ(grid.dataModel()->sumsPending(), c.rowsFirst);
-        QApplication::processEvents();
-        EXPECT_FALSE(grid.dataModel()->sumsPending()) << "the sums follow the first paint";
-        EXPECT_EQ(grid.footerText(1), QString::fromUtf8(c.sum));
-    }
-}
-
 // The window of a long read: the rows read so far, a button that stops the
 // read, gone when the read ends.
 TEST(GridOnDemand, ALongReadShowsItsProgressAndCanBeStopped)
