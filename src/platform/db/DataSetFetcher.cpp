@@ -131,7 +131,8 @@ public:
             QStringLiteral("Int64"),        QStringLiteral("Variable"),    QStringLiteral("MustBeInt"),
             QStringLiteral("OffsetLimit"),
             QStringLiteral("Next"),         QStringLiteral("Prev"),        QStringLiteral("DeferredSeek"),
-            QStringLiteral("Column"),      QStringLiteral("RealAffinity"), QStringLiteral("ResultRow"),
+            QStringLiteral("Column"),      QStringLiteral("Rowid"),        QStringLiteral("RealAffinity"),
+            QStringLiteral("ResultRow"),
             QStringLiteral("Noop"),         QStringLiteral("ColumnsUsed"),
             QStringLiteral("Explain"),
         };
