@@ -136,6 +136,21 @@ QString collated(const QString& text)
     return text.left(n).toCaseFolded();
 }
 
+// A lot row's key (goods, lot, in-date) as the server compares each part,
+// made in one string.
+QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
+{
+    const auto part = [](QStringView text) {
+        while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+            text.chop(1);
+        return text;
+    };
+    QString key;
+    key.reserve(goodsNo.size() + lotNo.size() + inDate.size() + 2);
+    key.append(part(goodsNo)).append(QChar(0x1f)).append(part(lotNo)).append(QChar(0x1f)).append(part(inDate));
+    return std::move(key).toCaseFolded();
+}
+
 } // namespace
 
 namespace {
@@ -197,7 +212,6 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                std::optional<posting::StockShortage>& shortage)
 {
     shortage.reset();
-    const QChar apart(0x1f);
     const bool moveCost = !move.costPrices.empty();
 
     // The goods, each by the key the server compares it by, named as its
@@ -292,8 +306,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 if (row.toInt(0) == 0)
                     stores[collated(row.toString(1))] = stock;
                 else
-                    lots[collated(row.toString(1)) + apart + collated(row.toString(2)) + apart
-                         + collated(row.value(3).toString())] = stock;
+                    lots[lotKey(row.toString(1), row.toString(2), row.value(3).toString())] = stock;
             });
         }
 
@@ -317,7 +330,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 continue;
             }
             Stock& inStore = stores[keys[i]];
-            Stock* inLot = move.lots ? &lots[keys[i] + apart + collated(write.lot) + apart + collated(write.inDate.toString())]
+            Stock* inLot = move.lots ? &lots[lotKey(line.goodsNo, write.lot, write.inDate.toString())]
                                      : nullptr;
             if (goesNegative(inStore) || (inLot && goesNegative(*inLot))) {
                 shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
