@@ -99,8 +99,14 @@ void postLinesOneByOne(db::Connection& connection, const Lines& lines, const Sto
 
 StockBook& stockBook();
 
+// The lines' reservation moved after their stock: no second column when empty.
+struct AlsoMoved {
+    QString column;
+    int inOutFlag = Receipt;
+};
+
 void postLines(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
-               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked)
+               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked, const AlsoMoved& also = {})
 {
     const bool book = qtyFieldName == Quantity;
     Lines own;
@@ -110,7 +116,8 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
                      [&](const Line& line) { return !postedThroughSource(where.linked, line); });
     const Lines& posted = skipping ? own : lines;
     if (const auto& moveStock = stockBook().moveStock) {
-        StockMove move{where.storeNo, inOutFlag, qtyFieldName, lots, book && !where.allowNegativeStock, {}};
+        StockMove move{where.storeNo, inOutFlag, qtyFieldName, lots, book && !where.allowNegativeStock, {},
+                       where.storeNo.isEmpty() ? QString() : also.column, also.inOutFlag};
         if (updateCost) {
             move.costPrices.reserve(posted.size());
             for (const Line& line : posted)
@@ -124,6 +131,8 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
         }
     }
     postLinesOneByOne(connection, posted, where, inOutFlag, updateCost, qtyFieldName, lots);
+    if (!also.column.isEmpty())
+        postLinesOneByOne(connection, posted, where, also.inOutFlag, false, also.column, lots);
 }
 
 } // namespace
@@ -132,56 +141,61 @@ Lines readLines(db::Connection& connection, const QString& lineTable, const QStr
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    const auto result = db::query(connection,
-                                  QStringLiteral("Select * From %1 Where OrderNo=:OrderNo%2 Order By SerialNo")
-                                      .arg(lineTable, where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(where)),
-                                  &params);
+    // The rows are read as they come, only the columns a line holds taken
+    // out of each.
+    enum Column { GoodsNo, GoodsName, Quantity, Price, CKPrice, LotNo, InDate, ValiDay, OwnNo, SerialNo, RelatedNo,
+                  OrderSerialNo, RelateNo, AutoNo, OrigPrice, Discount, BuyAmount, SaleAmount, TaxRate, TaxAmount,
+                  Amount, Unit, MixUnit, UnitRate, Memo, Columns };
+    static const char* const names[Columns] = {
+        "GoodsNo", "GoodsName", "Quantity", "Price", "CKPrice", "LotNo", "InDate", "ValiDay", "OrderNo",
+        "SerialNo", "RelatedOrderNo", "OrderSerialNo", "RelateOrderNo", "AutoOrderNo", "OrigPrice", "DisCount",
+        "BuyAmount", "SaleAmount", "TaxRate", "TaxAmount", "Amount", "Unit", "MixUnit", "UnitRate", "Memo"};
+    int at[Columns];
+    std::fill(std::begin(at), std::end(at), -1);
     Lines lines;
-    if (!result)
-        return lines;
-    auto column = [&](const char* name) { return result->column(QString::fromLatin1(name)); };
-    const int goodsNo = column("GoodsNo"), goodsName = column("GoodsName"), quantity = column("Quantity"),
-              price = column("Price"), ckPrice = column("CKPrice"), lotNo = column("LotNo"), inDate = column("InDate"),
-              valiDay = column("ValiDay"), ownNo = column("OrderNo"), serialNo = column("SerialNo"),
-              relatedNo = column("RelatedOrderNo"), orderSerialNo = column("OrderSerialNo"),
-              relateNo = column("RelateOrderNo"), autoNo = column("AutoOrderNo"), origPrice = column("OrigPrice"),
-              discount = column("DisCount"), buyAmount = column("BuyAmount"), saleAmount = column("SaleAmount"),
-              taxRate = column("TaxRate"), taxAmount = column("TaxAmount"), amount = column("Amount"),
-              unit = column("Unit"), mixUnit = column("MixUnit"), unitRate = column("UnitRate"), memo = column("Memo");
-    for (const auto& row : result->rows) {
-        auto text = [&](int c) { return c < 0 ? QString() : row[static_cast<std::size_t>(c)].toString(); };
-        auto number = [&](int c) { return c < 0 ? 0.0 : row[static_cast<std::size_t>(c)].toDouble(); };
-        auto isNull = [&](int c) { return c < 0 || row[static_cast<std::size_t>(c)].isNull(); };
-        Line line;
-        line.goodsNo = text(goodsNo);
-        line.goodsName = text(goodsName);
-        line.quantity = number(quantity);
-        if (price >= 0)
-            line.price = number(price);
-        line.ckPrice = number(ckPrice);
-        line.lotNo = text(lotNo).trimmed();
-        if (!isNull(inDate))
-            line.inDate = row[static_cast<std::size_t>(inDate)].toDateTime().date();
-        line.valiDay = static_cast<int>(number(valiDay));
-        line.orderNo = text(ownNo);
-        line.serialNo = static_cast<int>(number(serialNo));
-        line.relatedOrderNo = text(relatedNo).trimmed();
-        line.orderSerialNo = static_cast<int>(number(orderSerialNo));
-        line.relateOrderNo = text(relateNo).trimmed();
-        line.autoOrderNo = text(autoNo).trimmed();
-        line.origPrice = number(origPrice);
-        if (!isNull(discount))
-            line.discount = number(discount);
-        line.goodsAmount = number(buyAmount >= 0 ? buyAmount : saleAmount);
-        line.taxRate = number(taxRate);
-        line.taxAmount = number(taxAmount);
-        line.amount = number(amount);
-        line.unit = text(unit);
-        line.mixUnit = text(mixUnit);
-        line.unitRate = isNull(unitRate) ? 1 : number(unitRate);
-        line.memo = text(memo);
-        lines.push_back(std::move(line));
-    }
+    db::RowReader reader(
+        [&](const db::Row& row) {
+            auto text = [&](Column c) { return at[c] < 0 ? QString() : row.toString(at[c]); };
+            auto number = [&](Column c) { return at[c] < 0 ? 0.0 : row.toDouble(at[c]); };
+            auto isNull = [&](Column c) { return at[c] < 0 || row.isNull(at[c]); };
+            Line line;
+            line.goodsNo = text(GoodsNo);
+            line.goodsName = text(GoodsName);
+            line.quantity = number(Quantity);
+            if (at[Price] >= 0)
+                line.price = number(Price);
+            line.ckPrice = number(CKPrice);
+            line.lotNo = text(LotNo).trimmed();
+            if (!isNull(InDate))
+                line.inDate = row.value(at[InDate]).toDateTime().date();
+            line.valiDay = static_cast<int>(number(ValiDay));
+            line.orderNo = text(OwnNo);
+            line.serialNo = static_cast<int>(number(SerialNo));
+            line.relatedOrderNo = text(RelatedNo).trimmed();
+            line.orderSerialNo = static_cast<int>(number(OrderSerialNo));
+            line.relateOrderNo = text(RelateNo).trimmed();
+            line.autoOrderNo = text(AutoNo).trimmed();
+            line.origPrice = number(OrigPrice);
+            if (!isNull(Discount))
+                line.discount = number(Discount);
+            line.goodsAmount = number(at[BuyAmount] >= 0 ? BuyAmount : SaleAmount);
+            line.taxRate = number(TaxRate);
+            line.taxAmount = number(TaxAmount);
+            line.amount = number(Amount);
+            line.unit = text(Unit);
+            line.mixUnit = text(MixUnit);
+            line.unitRate = isNull(UnitRate) ? 1 : number(UnitRate);
+            line.memo = text(Memo);
+            lines.push_back(std::move(line));
+        },
+        [&](const std::vector<db::ColumnInfo>& columns) {
+            db::Result header{columns, {}};
+            for (int c = 0; c < Columns; ++c)
+                at[c] = header.column(QString::fromLatin1(names[c]));
+        });
+    connection.execute(QStringLiteral("Select * From %1 Where OrderNo=:OrderNo%2 Order By SerialNo")
+                           .arg(lineTable, where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(where)),
+                       &params, &reader);
     return lines;
 }
 
@@ -330,6 +344,12 @@ void postStockMovement(db::Connection& connection, const Lines& lines, const Sto
                        bool updateCost, const QString& qtyFieldName)
 {
     postLines(connection, lines, where, inOutFlag, updateCost, qtyFieldName, true, false);
+}
+
+void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                                bool updateCost, const QString& reservation, int reservationInOutFlag)
+{
+    postLines(connection, lines, where, inOutFlag, updateCost, Quantity, true, false, {reservation, reservationInOutFlag});
 }
 
 void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag)

@@ -99,6 +99,11 @@ struct StockMove {
     bool lots = true;                 // the lots' rows move with the store's
     bool refuseNegative = false;      // a line taking the book quantity below zero stops all
     std::vector<double> costPrices;   // the price each line moves the cost price at; empty: it stays
+    // A second column the lines move in the same rows, after the first (a
+    // reservation released as the goods go out); empty: none. It never
+    // refuses.
+    QString alsoColumn;
+    int alsoInOutFlag = Receipt;
 };
 // A refused line: its index and the stock it would take below zero.
 using StockShortage = std::pair<std::size_t, double>;
@@ -224,6 +229,10 @@ StockPosting withAccountOptions(QString moduleNo, QString storeNo, LinkedLines l
 // would go negative while the account does not allow it.
 void postStockMovement(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
                        bool updateCost, const QString& qtyFieldName = Quantity);
+// The same, and then the lines' reservation (a second column, its own
+// direction) moved in the same rows: as postStockMovement for each in turn.
+void postStockMovementReleasing(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
+                                bool updateCost, const QString& reservation, int reservationInOutFlag);
 // The same without lot stock, skipping, for an expected quantity, the lines
 // that where.linked says are posted through their source.
 void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines, const StockPosting& where,

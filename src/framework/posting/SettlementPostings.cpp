@@ -173,16 +173,17 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                      .linkColumn = stockLink_,
                      .write = [this](db::Connection& c, S& s, const QString& number) { writeStockDocument(c, s, number); }},
                     goodsMoved),
+        // The goods move and, but in the reversal, what the order reserved
+        // is released in the same rows.
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
+             if (s.red())
+                 postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
+             else
+                 postStockMovementReleasing(c, s.lines, s.stock, s.way(goods_), order_.purchase, reservation_,
+                                            s.way(1 - reserve_));
          },
          .within = followUps_.stockTable},
-        {.when = goodsMoved,
-         .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, s.lines, s.stock, s.way(1 - reserve_), false, reservation_);
-         },
-         .reversal = Reversal::Skip},
         {.when = [](const S& s) { return s.settle() == 1; },
          .post = [this](db::Connection& c, S& s) { movePartner(c, s, 0, s.source.amount); },
          .within = followUps_.stockTable},

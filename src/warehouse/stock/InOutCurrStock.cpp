@@ -32,13 +32,24 @@ struct StockRow {
         QString read, update, insert;
     };
     StockRow(const QString& table, const QString& key, const QString& columns, const QString& values)
+        : table(table), key(key), columns(columns), values(values)
     {
         for (const QString& column : kColumns)
-            statements.push_back(
-                {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
-                 QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, table, key),
-                 QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, table, columns, values)});
+            statements.push_back(of(column, QString()));
     }
+    // The statements moving column by :Delta and, unless empty, also by :AlsoDelta.
+    Statements of(const QString& column, const QString& also) const
+    {
+        if (also.isEmpty())
+            return {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
+                    QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, table, key),
+                    QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, table, columns, values)};
+        return {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
+                QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta,%4=IsNull(%4,0)+:AlsoDelta Where %3")
+                    .arg(column, table, key, also),
+                QStringLiteral("Insert Into %2(%3,%1,%5) Values(%4,:Delta,:AlsoDelta)").arg(column, table, columns, values, also)};
+    }
+    QString table, key, columns, values;
     std::vector<Statements> statements;   // by the column's place in kColumns
 };
 
@@ -116,10 +127,6 @@ void inOutCurrStockDetail(db::ProcedureCall& call)
     keepLotCostPrice(call.connection(), call.in("GoodsNo").toString());
 }
 
-} // namespace
-
-namespace {
-
 // Text as the server's collation compares it: trailing spaces dropped, case folded.
 QString collated(const QString& text)
 {
@@ -127,6 +134,21 @@ QString collated(const QString& text)
     while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
         --n;
     return text.left(n).toCaseFolded();
+}
+
+// A lot row's key (goods, lot, in-date) as the server compares each part,
+// made in one string.
+QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
+{
+    const auto part = [](QStringView text) {
+        while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+            text.chop(1);
+        return text;
+    };
+    QString key;
+    key.reserve(goodsNo.size() + lotNo.size() + inDate.size() + 2);
+    key.append(part(goodsNo)).append(QChar(0x1f)).append(part(lotNo)).append(QChar(0x1f)).append(part(inDate));
+    return std::move(key).toCaseFolded();
 }
 
 } // namespace
@@ -190,7 +212,6 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                std::optional<posting::StockShortage>& shortage)
 {
     shortage.reset();
-    const QChar apart(0x1f);
     const bool moveCost = !move.costPrices.empty();
 
     // The goods, each by the key the server compares it by, named as its
@@ -249,18 +270,25 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         QString lot;
         Value inDate;
         double delta = 0;
+        double alsoDelta = 0;
     };
     std::vector<Write> storeInserts, storeUpdates, lotInserts, lotUpdates;
     // With no shortage to refuse the rows are not read first: each line
     // updates its rows and makes the ones the update does not find.
     std::vector<Write> unread;
     std::size_t column = 0;
+    QString also;   // the second column, moved in the same statements
     if (!move.storeNo.isEmpty()) {
         // The column is one of the stock book's names, never the caller's text.
         column = static_cast<std::size_t>(kColumns.indexOf(posting::checkedName(
             QStringLiteral("column name"), move.column.trimmed().isEmpty() ? kColumns.first() : move.column.trimmed(),
             kColumns)));
         const QString& name = kColumns[static_cast<qsizetype>(column)];
+        if (!move.alsoColumn.isEmpty()) {
+            also = posting::checkedName(QStringLiteral("column name"), move.alsoColumn.trimmed(), kColumns);
+            if (also == name)
+                return false;
+        }
         Parameters store;
         store.set(QStringLiteral("StoreNo"), move.storeNo);
         QHash<QString, Stock> stores;   // by goods
@@ -278,8 +306,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 if (row.toInt(0) == 0)
                     stores[collated(row.toString(1))] = stock;
                 else
-                    lots[collated(row.toString(1)) + apart + collated(row.toString(2)) + apart
-                         + collated(row.value(3).toString())] = stock;
+                    lots[lotKey(row.toString(1), row.toString(2), row.value(3).toString())] = stock;
             });
         }
 
@@ -288,7 +315,8 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         std::pair<QDate, Value> lastDate;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const posting::Line& line = lines[i];
-            Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity};
+            Write write{&line, {}, {}, move.inOutFlag == 1 ? -line.quantity : line.quantity,
+                        move.alsoInOutFlag == 1 ? -line.quantity : line.quantity};
             const auto goesNegative = [&](const Stock& s) { return write.delta < 0 && s.quantity + write.delta < -1e-9; };
             if (move.lots) {
                 write.lot = line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed();
@@ -302,7 +330,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 continue;
             }
             Stock& inStore = stores[keys[i]];
-            Stock* inLot = move.lots ? &lots[keys[i] + apart + collated(write.lot) + apart + collated(write.inDate.toString())]
+            Stock* inLot = move.lots ? &lots[lotKey(line.goodsNo, write.lot, write.inDate.toString())]
                                      : nullptr;
             if (goesNegative(inStore) || (inLot && goesNegative(*inLot))) {
                 shortage = posting::StockShortage{i, goesNegative(inStore) ? inStore.quantity : inLot->quantity};
@@ -331,14 +359,18 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         params.set(QStringLiteral("GoodsNo"), write.line->goodsNo);
         params.set(QStringLiteral("StoreNo"), move.storeNo);
         params.set(QStringLiteral("Delta"), Value(write.delta));
+        if (!also.isEmpty())
+            params.set(QStringLiteral("AlsoDelta"), Value(write.alsoDelta));
         if (write.inDate.isNull())
             return;
         params.set(QStringLiteral("LotNo"), write.lot);
         params.set(QStringLiteral("InDate"), write.inDate);
         params.set(QStringLiteral("ValiDay"), Value(write.line->valiDay));
     };
-    const StockRow::Statements& inStore = storeRow().statements[column];
-    const StockRow::Statements& inLot = lotRow().statements[column];
+    const StockRow::Statements inStore =
+        also.isEmpty() ? storeRow().statements[column] : storeRow().of(kColumns[qsizetype(column)], also);
+    const StockRow::Statements inLot =
+        also.isEmpty() ? lotRow().statements[column] : lotRow().of(kColumns[qsizetype(column)], also);
     executeFor(writes, inStore.insert, storeInserts, bind);
     executeFor(writes, inStore.update, storeUpdates, bind);
     executeFor(writes, inLot.insert, lotInserts, bind);

@@ -70,8 +70,8 @@ protected:
         };
         read("Select GoodsNo,CostPrice From JBGoods Order By GoodsNo", 2);
         read("Select GoodsNo,StoreNo,Quantity,WillInQty,WillOutQty From CKCurrStore Order By GoodsNo,StoreNo", 5);
-        read("Select GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,WillOutQty,CostPrice From CKCurrStoreDetail "
-             "Order By GoodsNo,StoreNo,LotNo,InDate", 8);
+        read("Select GoodsNo,StoreNo,LotNo,InDate,ValiDay,Quantity,WillInQty,WillOutQty,CostPrice From CKCurrStoreDetail "
+             "Order By GoodsNo,StoreNo,LotNo,InDate", 9);
         return all;
     }
 
@@ -86,6 +86,30 @@ protected:
                 posting::postStockMovementByLine(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
             else
                 posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+            result.first = figures();
+        } catch (const posting::StockRefusal& refusal) {
+            result.second = refusal.text();
+        }
+        if (account.connection().inTransaction())
+            account.connection().rollbackTrans();
+        return result;
+    }
+
+    // The figures after the goods moved and their reservation was released:
+    // in the same statements, or as two movements in turn; or the refusal.
+    std::pair<QStringList, QString> released(const Case& c, const QString& reservation, bool together)
+    {
+        const posting::StockPosting where{"frmTest", c.store, c.allowNegative};
+        std::pair<QStringList, QString> result;
+        account.connection().beginTrans();
+        try {
+            if (together) {
+                posting::postStockMovementReleasing(account.connection(), c.lines, where, c.inOut, c.updateCost,
+                                                    reservation, posting::Issue);
+            } else {
+                posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost);
+                posting::postStockMovement(account.connection(), c.lines, where, posting::Issue, false, reservation);
+            }
             result.first = figures();
         } catch (const posting::StockRefusal& refusal) {
             result.second = refusal.text();
@@ -132,6 +156,33 @@ TEST_F(StockMove, LinesMovedAtOnceEndAsTheyDoOneByOne)
         EXPECT_EQ(atOnce.first, byLine.first);
         EXPECT_EQ(atOnce.second, byLine.second);
         EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+    }
+}
+
+TEST_F(StockMove, GoodsMovedReleasingTheirReservationEndAsTheTwoMovedInTurn)
+{
+    const QDate march(2024, 3, 1);
+    const Case cases[] = {
+        {"a stock-out from rows there and a lot made", {line("G1", 2, {}, "L1", march), line("g2 ", 1), line("G1", 1.5)},
+         posting::Issue},
+        {"a stock-out refused on its second line", {line("G2", 1), line("G1", 11)}, posting::Issue, false,
+         posting::Quantity, QStringLiteral("S1"), false, true},
+        {"a stock-out below zero where allowed, rows made", {line("G3", 2), line("G4", 1, {}, "L2", march)}, posting::Issue,
+         false, posting::Quantity, QStringLiteral("S1"), true},
+        {"a receipt moving the cost price", {line("G1", 2, 9.5, "L1", march), line("G3", 1, 4)}, posting::Receipt, true},
+        {"a receipt of a goods on two lines moving the cost price", {line("G1", 2, 9.5), line("g1", 1, 4, "L1", march)},
+         posting::Receipt, true},
+        {"no store: the cost price only", {line("G1", 2, 9.5)}, posting::Receipt, true, posting::Quantity, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& reservation : {posting::WillOutQty, posting::WillInQty}) {
+            const auto inTurn = released(c, reservation, false);
+            const auto together = released(c, reservation, true);
+            EXPECT_EQ(together.first, inTurn.first);
+            EXPECT_EQ(together.second, inTurn.second);
+            EXPECT_EQ(!inTurn.second.isEmpty(), c.refused) << inTurn.second.toStdString();
+        }
     }
 }
 
