@@ -466,8 +466,45 @@ void DocumentController::afterMasterOpen()
     for (int i = 0; i < detailCount(); ++i)
         if (detailInUse(i) && (i == 0 || detail(i).connection()))
             openDetail(i);
+    noteRowsAsStored();
     applyStoredState();
     hooks_.dtsMainAfterOpen();
+}
+
+int DocumentController::unchangedKeyedLines(int index, bool* changed) const
+{
+    db::DataSet& lines = detail(index);
+    if (!lines.isOpen())
+        return 0;
+    const int key = lines.fieldIndex(detailLineKeyField(index));
+    int unchanged = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (key >= 0 && lines.value(row, key).toString().isEmpty())
+            continue;
+        if (lines.rowStatus(row) == db::RowStatus::Unchanged)
+            ++unchanged;
+        else if (changed)
+            *changed = true;
+    }
+    return unchanged;
+}
+
+void DocumentController::noteRowsAsStored()
+{
+    keyedLinesAsStored_.assign(std::size_t(detailCount()), 0);
+    for (int i = 0; i < detailCount(); ++i)
+        keyedLinesAsStored_[std::size_t(i)] = unchangedKeyedLines(i, nullptr);
+}
+
+bool DocumentController::showsRowsAsReadOrSaved() const
+{
+    if (!dtsMain->isOpen() || dtsMain->hasPendingChanges() || keyedLinesAsStored_.size() != std::size_t(detailCount()))
+        return false;
+    bool changed = false;
+    for (int i = 0; i < detailCount() && !changed; ++i)
+        if (unchangedKeyedLines(i, &changed) != keyedLinesAsStored_[std::size_t(i)])
+            return false;
+    return !changed;
 }
 
 void DocumentController::applyStoredState()
@@ -825,6 +862,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
         dtsMain->acceptChanges();
         for (int i : saved)
             detail(i).acceptChanges();
+        noteRowsAsStored();
         hooks_.SetEditMode(BrowseMode);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");

@@ -183,7 +183,11 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         return false;
     }
     CurrentOrderNo = orderNo;
-    ReloadDocument();
+    // The audit's check reads nothing again while the window shows the lines
+    // as saved: should another program have written them since, the audit
+    // finds them changed and is refused.
+    if (mode != 2 || !document->showsRowsAsReadOrSaved())
+        ReloadDocument();
     const std::vector<ExcessCount> extra = storedExcessCounts(counted, orderNo);
     QString missed, excess;
     if (mode == 2) {
