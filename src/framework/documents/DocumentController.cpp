@@ -471,7 +471,7 @@ void DocumentController::afterMasterOpen()
     hooks_.dtsMainAfterOpen();
 }
 
-int DocumentController::unchangedKeyedLines(int index, bool* changed) const
+int DocumentController::unchangedLines(int index, bool* keyedChanged) const
 {
     db::DataSet& lines = detail(index);
     if (!lines.isOpen())
@@ -479,30 +479,30 @@ int DocumentController::unchangedKeyedLines(int index, bool* changed) const
     const int key = lines.fieldIndex(detailLineKeyField(index));
     int unchanged = 0;
     for (int row = 0; row < lines.rowCount(); ++row) {
-        if (key >= 0 && lines.value(row, key).toString().isEmpty())
-            continue;
         if (lines.rowStatus(row) == db::RowStatus::Unchanged)
             ++unchanged;
-        else if (changed)
-            *changed = true;
+        else if (key < 0 || !lines.value(row, key).toString().isEmpty())
+            *keyedChanged = true;
     }
     return unchanged;
 }
 
 void DocumentController::noteRowsAsStored()
 {
-    keyedLinesAsStored_.assign(std::size_t(detailCount()), 0);
+    // Every line is as read or saved here (a line added since makes the
+    // count too large, and the window is then taken to show changes).
+    linesAsStored_.assign(std::size_t(detailCount()), 0);
     for (int i = 0; i < detailCount(); ++i)
-        keyedLinesAsStored_[std::size_t(i)] = unchangedKeyedLines(i, nullptr);
+        linesAsStored_[std::size_t(i)] = detail(i).isOpen() ? detail(i).rowCount() : 0;
 }
 
 bool DocumentController::showsRowsAsReadOrSaved() const
 {
-    if (!dtsMain->isOpen() || dtsMain->hasPendingChanges() || keyedLinesAsStored_.size() != std::size_t(detailCount()))
+    if (!dtsMain->isOpen() || dtsMain->hasPendingChanges() || linesAsStored_.size() != std::size_t(detailCount()))
         return false;
     bool changed = false;
     for (int i = 0; i < detailCount() && !changed; ++i)
-        if (unchangedKeyedLines(i, &changed) != keyedLinesAsStored_[std::size_t(i)])
+        if (unchangedLines(i, &changed) != linesAsStored_[std::size_t(i)])
             return false;
     return !changed;
 }

@@ -347,10 +347,11 @@ private:
     Stamps stamps_;
     // The audit found the window showing its stored rows: its reload keeps them.
     bool shownAsStored_ = false;
-    // The keyed lines of each detail when last read or saved.
-    std::vector<int> keyedLinesAsStored_;
+    // The lines of each detail when last read or saved.
+    std::vector<int> linesAsStored_;
     void noteRowsAsStored();
-    int unchangedKeyedLines(int index, bool* changed) const;
+    // The lines unchanged since; a changed one with a key sets keyedChanged.
+    int unchangedLines(int index, bool* keyedChanged) const;
 };
 
 } // namespace framework
