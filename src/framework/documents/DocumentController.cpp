@@ -463,7 +463,8 @@ void DocumentController::openDetail(int index)
 void DocumentController::afterMasterOpen()
 {
     // Each detail in its turn; one that fails to open leaves the others.
-    for (int i = 0; i < detailCount(); ++i)
+    const bool keepsLines = keepsLines_ && hasMasterRow();
+    for (int i = 0; i < detailCount() && !keepsLines; ++i)
         if (detailInUse(i) && (i == 0 || detail(i).connection()))
             openDetail(i);
     noteRowsAsStored();
@@ -1135,6 +1136,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         logSuccessWithCommit(LoggedFrame::Audit, number);
     };
     std::optional<BlankLinesHidden> blankLinesHidden;
+    bool linesAsStored = false;   // found under the write lock as shown
     struct ShownOtherwise {};
     bool shownOtherwise = false;
     const auto run = [&](const std::function<void()>& body) {
@@ -1159,6 +1161,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
             if (stored(ignored, ignoredLines) != shownBefore())
                 throw ShownOtherwise{};
         }
+        linesAsStored = true;
         blankLinesHidden.emplace(*this);
         post();
     });
@@ -1180,14 +1183,18 @@ void DocumentController::RunAuditFrame(QString& errorText)
             std::vector<QStringList> ignoredLines;
             if (stored(ignored, ignoredLines) != before)
                 throw DocumentRefusal(changed);
+            linesAsStored = true;
             post();
         });
     }
     if (!blankLinesHidden)
         blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
-    // are laid out once, when they show every line.
+    // are laid out once, when they show every line; lines the postings do
+    // not write stay as they were found.
+    keepsLines_ = linesAsStored && !setup_.auditWritesLines;
     hooks_.ReloadDocument();
+    keepsLines_ = false;
     blankLinesHidden->showAll();
 }
 
