@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -94,9 +95,48 @@ QString valueText(const db::Value& v)
     return v.toString();
 }
 
-// A row's values as one text; null differs from empty. A number of a
+// A value's text in a row's text; null differs from empty. A number of a
 // decimal column reads as the column stores it, so a figure the window
 // holds with more places than that reads as the stored one.
+QString cellText(const db::Value& v, int scale)
+{
+    if (v.isNull())
+        return QStringLiteral("\x1e");
+    if (scale >= 0 && (v.type() == db::Value::Type::Real || v.type() == db::Value::Type::Integer))
+        return scaledText(v.toDouble(), scale);
+    return valueText(v);
+}
+
+// Whether two values read alike in a row's text: the same value of the same
+// type does without making its text.
+bool sameCell(const db::Value& a, int scaleA, const db::Value& b, int scaleB)
+{
+    if (a.type() == b.type() && scaleA == scaleB) {
+        switch (a.type()) {
+        case db::Value::Type::Null:
+            return true;
+        case db::Value::Type::Integer:
+            if (a.toInt() == b.toInt())
+                return true;
+            break;
+        case db::Value::Type::Real: {
+            const double x = a.toDouble(), y = b.toDouble();
+            if (std::memcmp(&x, &y, sizeof x) == 0)
+                return true;
+            break;
+        }
+        case db::Value::Type::Text:
+            if (a.toString() == b.toString())
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return cellText(a, scaleA) == cellText(b, scaleB);
+}
+
+// A row's values as one text (a column the row lacks reads null).
 QString rowText(const std::function<db::Value(int)>& value, const std::vector<int>& columns,
                 const std::vector<int>& scales)
 {
@@ -104,14 +144,7 @@ QString rowText(const std::function<db::Value(int)>& value, const std::vector<in
     text.reserve(qsizetype(columns.size()) * 8);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int column = columns[i];
-        const db::Value v = column < 0 ? db::Value() : value(column);
-        const int scale = i < scales.size() ? scales[i] : -1;
-        if (v.isNull())
-            text += QStringLiteral("\x1e");
-        else if (scale >= 0 && (v.type() == db::Value::Type::Real || v.type() == db::Value::Type::Integer))
-            text += scaledText(v.toDouble(), scale);
-        else
-            text += valueText(v);
+        text += cellText(column < 0 ? db::Value() : value(column), i < scales.size() ? scales[i] : -1);
         text += QChar(0x1f);
     }
     return text;
@@ -164,6 +197,50 @@ QStringList shownRows(db::DataSet& set, const QStringList& columns, const QStrin
             rows << rowText([&](int c) { return set.value(row, c); }, indexes, scales);
     rows.sort();
     return rows;
+}
+
+// Whether the stored rows of one of the document's tables are the rows a
+// data set shows (as shownRows takes them) in the order it shows them, each
+// value reading as in its row's text. Rows alike in another order read
+// false: the sorted texts tell those.
+bool storedInShownOrder(db::Connection& connection, const QString& table, const QString& keyField,
+                        const QString& orderNo, db::DataSet& set, const QString& lineKey = {})
+{
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    const int rowCount = set.isOpen() ? set.rowCount() : 0;
+    const int key = lineKey.isEmpty() || !set.isOpen() ? -1 : set.fieldIndex(lineKey);
+    std::vector<int> indexes, storedScales, shownScales;
+    int row = 0;   // the next shown row to match
+    const auto skipBlank = [&] {
+        while (key >= 0 && row < rowCount && set.value(row, key).toString().isEmpty())
+            ++row;
+    };
+    bool same = true;
+    db::RowReader reader(
+        [&](const db::Row& stored) {
+            skipBlank();
+            if (!same || row >= rowCount) {
+                same = false;
+                return;
+            }
+            for (std::size_t i = 0; i < indexes.size() && same; ++i)
+                same = sameCell(stored.value(int(i)), storedScales[i],
+                                indexes[i] < 0 ? db::Value() : set.value(row, indexes[i]), shownScales[i]);
+            ++row;
+        },
+        [&](const std::vector<db::ColumnInfo>& columns) {
+            for (const db::ColumnInfo& c : columns) {
+                storedScales.push_back(storedScale(c));
+                indexes.push_back(rowCount > 0 ? set.fieldIndex(c.name) : -1);
+                shownScales.push_back(indexes.back() < 0 ? -1 : storedScale(set.columnInfo(indexes.back())));
+            }
+        });
+    connection.execute(QStringLiteral("Select * From ") + table + QStringLiteral(" Where ") + keyField
+                           + QStringLiteral("=:OrderNo"),
+                       &params, &reader);
+    skipBlank();
+    return same && row == rowCount;
 }
 
 void negate(db::DataSet& set, const QStringList& fields)
@@ -386,11 +463,49 @@ void DocumentController::openDetail(int index)
 void DocumentController::afterMasterOpen()
 {
     // Each detail in its turn; one that fails to open leaves the others.
-    for (int i = 0; i < detailCount(); ++i)
+    const bool keepsLines = keepsLines_ && hasMasterRow();
+    for (int i = 0; i < detailCount() && !keepsLines; ++i)
         if (detailInUse(i) && (i == 0 || detail(i).connection()))
             openDetail(i);
+    noteRowsAsStored();
     applyStoredState();
     hooks_.dtsMainAfterOpen();
+}
+
+int DocumentController::unchangedLines(int index, bool* keyedChanged) const
+{
+    db::DataSet& lines = detail(index);
+    if (!lines.isOpen())
+        return 0;
+    const int key = lines.fieldIndex(detailLineKeyField(index));
+    int unchanged = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (lines.rowStatus(row) == db::RowStatus::Unchanged)
+            ++unchanged;
+        else if (key < 0 || !lines.value(row, key).toString().isEmpty())
+            *keyedChanged = true;
+    }
+    return unchanged;
+}
+
+void DocumentController::noteRowsAsStored()
+{
+    // Every line is as read or saved here (a line added since makes the
+    // count too large, and the window is then taken to show changes).
+    linesAsStored_.assign(std::size_t(detailCount()), 0);
+    for (int i = 0; i < detailCount(); ++i)
+        linesAsStored_[std::size_t(i)] = detail(i).isOpen() ? detail(i).rowCount() : 0;
+}
+
+bool DocumentController::showsRowsAsReadOrSaved() const
+{
+    if (!dtsMain->isOpen() || dtsMain->hasPendingChanges() || linesAsStored_.size() != std::size_t(detailCount()))
+        return false;
+    bool changed = false;
+    for (int i = 0; i < detailCount() && !changed; ++i)
+        if (unchangedLines(i, &changed) != linesAsStored_[std::size_t(i)])
+            return false;
+    return !changed;
 }
 
 void DocumentController::applyStoredState()
@@ -748,6 +863,7 @@ void DocumentController::RunSaveFrame(QString& errorText)
         dtsMain->acceptChanges();
         for (int i : saved)
             detail(i).acceptChanges();
+        noteRowsAsStored();
         hooks_.SetEditMode(BrowseMode);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");
@@ -984,11 +1100,28 @@ void DocumentController::RunAuditFrame(QString& errorText)
             rows += shownRows(detail(compared[k]), columns[k], detailLineKeyField(compared[k]));
         return rows;
     };
+    // The stored rows mostly come in the order shown: they are compared
+    // value by value then, and by their sorted texts otherwise.
+    const auto storedAsShown = [&] {
+        if (!storedInShownOrder(connection(), setup_.mainTable, setup_.keyField, number, *dtsMain))
+            return false;
+        for (int i : compared)
+            if (!storedInShownOrder(connection(), detailTable(i), setup_.keyField, number, detail(i), detailLineKeyField(i)))
+                return false;
+        return true;
+    };
     CurrentOrderNo = number;
     QStringList masterColumns;
     std::vector<QStringList> lineColumns;
     stored(masterColumns, lineColumns, false);
-    const QStringList shownBefore = shown(masterColumns, lineColumns);
+    // The rows shown as texts, made when the quick comparison fails; the data
+    // sets stay as they are until then.
+    std::optional<QStringList> shownTexts;
+    const auto shownBefore = [&]() -> const QStringList& {
+        if (!shownTexts)
+            shownTexts = shown(masterColumns, lineColumns);
+        return *shownTexts;
+    };
     // A window mostly shows its stored rows as they stand (as after its
     // save): it keeps them, and the transaction finds them so under its
     // write lock, reading them once.
@@ -1003,6 +1136,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         logSuccessWithCommit(LoggedFrame::Audit, number);
     };
     std::optional<BlankLinesHidden> blankLinesHidden;
+    bool linesAsStored = false;   // found under the write lock as shown
     struct ShownOtherwise {};
     bool shownOtherwise = false;
     const auto run = [&](const std::function<void()>& body) {
@@ -1021,10 +1155,13 @@ void DocumentController::RunAuditFrame(QString& errorText)
         // Another program may have audited it since the test above.
         if (IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
             throw DocumentRefusal(audited);
-        QStringList ignored;
-        std::vector<QStringList> ignoredLines;
-        if (stored(ignored, ignoredLines) != shownBefore)
-            throw ShownOtherwise{};
+        if (!storedAsShown()) {
+            QStringList ignored;
+            std::vector<QStringList> ignoredLines;
+            if (stored(ignored, ignoredLines) != shownBefore())
+                throw ShownOtherwise{};
+        }
+        linesAsStored = true;
         blankLinesHidden.emplace(*this);
         post();
     });
@@ -1034,7 +1171,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
         // lock what they were when read.
         const QStringList before = stored(masterColumns, lineColumns);
         hooks_.ReloadDocument();
-        if (!hasMasterRow() || shown(masterColumns, lineColumns) != shownBefore) {
+        if (!hasMasterRow() || shown(masterColumns, lineColumns) != shownBefore()) {
             refuse(errorText, changed);
             return;
         }
@@ -1046,14 +1183,18 @@ void DocumentController::RunAuditFrame(QString& errorText)
             std::vector<QStringList> ignoredLines;
             if (stored(ignored, ignoredLines) != before)
                 throw DocumentRefusal(changed);
+            linesAsStored = true;
             post();
         });
     }
     if (!blankLinesHidden)
         blankLinesHidden.emplace(*this);
     // Read again while the lines' controls still wait, so that the grids
-    // are laid out once, when they show every line.
+    // are laid out once, when they show every line; lines the postings do
+    // not write stay as they were found.
+    keepsLines_ = linesAsStored && !setup_.auditWritesLines;
     hooks_.ReloadDocument();
+    keepsLines_ = false;
     blankLinesHidden->showAll();
 }
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <tuple>
+#include <unordered_set>
 
 namespace stocktake {
 
@@ -182,17 +183,22 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         return false;
     }
     CurrentOrderNo = orderNo;
-    ReloadDocument();
+    // The audit's check reads nothing again while the window shows the lines
+    // as saved: should another program have written them since, the audit
+    // finds them changed and is refused.
+    if (mode != 2 || !document->showsRowsAsReadOrSaved())
+        ReloadDocument();
+    const std::vector<ExcessCount> extra = storedExcessCounts(counted, orderNo);
     QString missed, excess;
     if (mode == 2) {
         // The audit posts the stored lines as they are: the check only lists them.
-        std::tie(missed, excess) = checkLists(counted, orderNo);
+        std::tie(missed, excess) = checkLists(counted, extra);
     } else {
         db::DataSet& lines = *dtsDetail;
         lines.disableControls();
         common::DeleteEmptyRows(lines, qs("GoodsCode"));
         missed = takeCounts(counted);
-        excess = addExcessCounts(orderNo);
+        excess = addExcessCounts(extra);
         lines.first();
         lines.enableControls();
     }
@@ -226,14 +232,30 @@ QString TfrmCKAllCheck::takeCounts(const SheetCounts& counted)
     return missed;
 }
 
-std::pair<QString, QString> TfrmCKAllCheck::checkLists(const SheetCounts& counted, const QString& orderNo) const
+std::vector<ExcessCount> TfrmCKAllCheck::storedExcessCounts(const SheetCounts& counted, const QString& orderNo) const
+{
+    // Goods counted that all have a line are no excess: the read of the
+    // excess is asked only when a counted goods has none.
+    const db::DataSet& lines = *dtsDetail;
+    const int goods = lines.fieldIndex(qs("GoodsNo"));
+    std::unordered_set<QString> stored;
+    stored.reserve(std::size_t(lines.rowCount()));
+    for (int row = 0; goods >= 0 && row < lines.rowCount(); ++row)
+        stored.insert(lines.value(row, goods).toString());
+    for (const auto& [goodsNo, quantity] : counted)
+        if (!goodsNo.isEmpty() && !stored.contains(goodsNo))
+            return excessCounts(connection(), orderNo);
+    return {};
+}
+
+std::pair<QString, QString> TfrmCKAllCheck::checkLists(const SheetCounts& counted, const std::vector<ExcessCount>& excess) const
 {
     // The record numbers the lines get once those without goods are dropped,
     // the goods counted in excess numbered after them.
     const db::DataSet& lines = *dtsDetail;
     const int code = lines.fieldIndex(qs("GoodsCode")), goods = lines.fieldIndex(qs("GoodsNo")),
               name = lines.fieldIndex(qs("GoodsName"));
-    QString missed, excess;
+    QString missed, excessList;
     int recNo = 0;
     for (int row = 0; row < lines.rowCount(); ++row) {
         if (lines.value(row, code).toString().trimmed().isEmpty())
@@ -242,17 +264,17 @@ std::pair<QString, QString> TfrmCKAllCheck::checkLists(const SheetCounts& counte
         if (!counted.contains(lines.value(row, goods).toString()))
             missed += checkListEntry(recNo, lines.value(row, name).toString());
     }
-    for (const ExcessCount& extra : excessCounts(connection(), orderNo))
-        excess += checkListEntry(++recNo, extra.goodsName);
-    return {missed, excess};
+    for (const ExcessCount& extra : excess)
+        excessList += checkListEntry(++recNo, extra.goodsName);
+    return {missed, excessList};
 }
 
-QString TfrmCKAllCheck::addExcessCounts(const QString& orderNo)
+QString TfrmCKAllCheck::addExcessCounts(const std::vector<ExcessCount>& extras)
 {
     db::DataSet& lines = *dtsDetail;
     const QString store = masterText(qs("StoreNo"));
     QString excess;
-    for (const ExcessCount& extra : excessCounts(connection(), orderNo)) {
+    for (const ExcessCount& extra : extras) {
         lines.append();
         const std::pair<const char*, QString> columns[] = {
             {"GoodsNo", extra.goodsNo},   {"GoodsCode", extra.goodsCode},     {"GoodsName", extra.goodsName},

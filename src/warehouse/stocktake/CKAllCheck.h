@@ -51,11 +51,14 @@ private:
     // The approved counts into the lines (0 where none): the check list of
     // the goods possibly missed.
     QString takeCounts(const SheetCounts& counted);
+    // The counts of goods without a stored line, read while the lines shown
+    // are the stored ones.
+    std::vector<ExcessCount> storedExcessCounts(const SheetCounts& counted, const QString& orderNo) const;
     // Both check lists of the lines as shown, which stay as they are.
-    std::pair<QString, QString> checkLists(const SheetCounts& counted, const QString& orderNo) const;
+    std::pair<QString, QString> checkLists(const SheetCounts& counted, const std::vector<ExcessCount>& excess) const;
     // A line for each goods counted without a line of the stocktake: the
     // check list of the goods possibly counted in excess.
-    QString addExcessCounts(const QString& orderNo);
+    QString addExcessCounts(const std::vector<ExcessCount>& excess);
 };
 
 } // namespace stocktake

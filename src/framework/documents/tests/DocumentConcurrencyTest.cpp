@@ -77,6 +77,48 @@ TEST_F(DocumentConcurrency, AnAuditOfTheDocumentAsShownPostsItsStoredLines)
     EXPECT_EQ(count("Select CheckFlag From TstOrder Where OrderNo='TS001'"), 1);
 }
 
+// Between the audit's read of the window's rows and its transaction another
+// program writes the lines: any difference in any line refuses the audit, a
+// line written again as it was (stored after the other now) is none.
+TEST_F(DocumentConcurrency, TheAuditComparesEveryStoredLineWithTheShownOnesInAnyOrder)
+{
+    const QString line = QStringLiteral("Insert Into TstOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,Price,Amount,"
+                                        "InStoreQty) Values('TS001',%1,'G%1','CG%1','") + u("商品") + QStringLiteral("%1',2,5,10,1)");
+    const struct {
+        const char* name;
+        QString statements;
+        bool audited;
+    } cases[] = {
+        {"the first line written again after the second",
+         QStringLiteral("Delete From TstOrderDetail Where GoodsNo='G1';") + line.arg(1), true},
+        {"the last line's name", QStringLiteral("Update TstOrderDetail Set GoodsName='X' Where GoodsNo='G2'"), false},
+        {"the last line's empty memo made empty text",
+         QStringLiteral("Update TstOrderDetail Set Memo='' Where GoodsNo='G2'"), false},
+        {"the last line's quantity a place further",
+         QStringLiteral("Update TstOrderDetail Set Quantity=2.0001 Where GoodsNo='G2'"), false},
+        {"a line added", line.arg(3), false},
+        {"the first line deleted and the last written twice",
+         QStringLiteral("Delete From TstOrderDetail Where GoodsNo='G1';") + line.arg(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.exec(QStringLiteral("Delete From TstOrderDetail"));
+        account.exec(QStringLiteral("Delete From TstOrder"));
+        account.exec(QStringLiteral("Delete From TstLedger"));
+        store(QStringLiteral("TS001"), 2);
+        auto* form = show(new ReloadProbed, QStringLiteral("TS001"));
+        form->afterReload = [&] { otherProgram(c.statements); };
+        testing_support::ScriptedDialogs script;
+        if (!c.audited)
+            script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
+        form->bCheck->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(ledger(), c.audited ? QStringList({"G1:2", "G2:2"}) : QStringList());
+        EXPECT_EQ(count("Select Count(*) From TstOrder Where CheckFlag=1"), c.audited ? 1 : 0);
+        delete form;
+    }
+}
+
 // Figures the window holds with more places than their columns store (a
 // price of a third) are what this program saved, not another program's
 // change: the audit goes through right after the save.
