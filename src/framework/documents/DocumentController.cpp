@@ -467,45 +467,8 @@ void DocumentController::afterMasterOpen()
     for (int i = 0; i < detailCount() && !keepsLines; ++i)
         if (detailInUse(i) && (i == 0 || detail(i).connection()))
             openDetail(i);
-    noteRowsAsStored();
     applyStoredState();
     hooks_.dtsMainAfterOpen();
-}
-
-int DocumentController::unchangedLines(int index, bool* keyedChanged) const
-{
-    db::DataSet& lines = detail(index);
-    if (!lines.isOpen())
-        return 0;
-    const int key = lines.fieldIndex(detailLineKeyField(index));
-    int unchanged = 0;
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        if (lines.rowStatus(row) == db::RowStatus::Unchanged)
-            ++unchanged;
-        else if (key < 0 || !lines.value(row, key).toString().isEmpty())
-            *keyedChanged = true;
-    }
-    return unchanged;
-}
-
-void DocumentController::noteRowsAsStored()
-{
-    // Every line is as read or saved here (a line added since makes the
-    // count too large, and the window is then taken to show changes).
-    linesAsStored_.assign(std::size_t(detailCount()), 0);
-    for (int i = 0; i < detailCount(); ++i)
-        linesAsStored_[std::size_t(i)] = detail(i).isOpen() ? detail(i).rowCount() : 0;
-}
-
-bool DocumentController::showsRowsAsReadOrSaved() const
-{
-    if (!dtsMain->isOpen() || dtsMain->hasPendingChanges() || linesAsStored_.size() != std::size_t(detailCount()))
-        return false;
-    bool changed = false;
-    for (int i = 0; i < detailCount() && !changed; ++i)
-        if (unchangedLines(i, &changed) != linesAsStored_[std::size_t(i)])
-            return false;
-    return !changed;
 }
 
 void DocumentController::applyStoredState()
@@ -863,7 +826,6 @@ void DocumentController::RunSaveFrame(QString& errorText)
         dtsMain->acceptChanges();
         for (int i : saved)
             detail(i).acceptChanges();
-        noteRowsAsStored();
         hooks_.SetEditMode(BrowseMode);
     } catch (const NoNumber&) {
         errorText = QStringLiteral("存取单号时失败！");

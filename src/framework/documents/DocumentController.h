@@ -184,11 +184,6 @@ public:
 
     bool hasMasterRow() const;
     QString masterOrderNo() const;
-    // Whether the window shows the rows as it last read or saved them: the
-    // master unchanged, and the keyed lines of every detail unchanged and all
-    // there (blank lines, which no save stores, aside). A reload then shows
-    // the same unless another program wrote them since.
-    bool showsRowsAsReadOrSaved() const;
 
     // ---- Actions (the window's handlers call them) -------------------------------------
     bool saveAction();            // SaveDocument(1) and its log line; true when saved
@@ -349,11 +344,6 @@ private:
     bool shownAsStored_ = false;
     // A reload of the master alone: the lines shown are the stored ones.
     bool keepsLines_ = false;
-    // The lines of each detail when last read or saved.
-    std::vector<int> linesAsStored_;
-    void noteRowsAsStored();
-    // The lines unchanged since; a changed one with a key sets keyedChanged.
-    int unchangedLines(int index, bool* keyedChanged) const;
 };
 
 } // namespace framework

@@ -183,11 +183,7 @@ bool TfrmCKAllCheck::SummarizeCounts(const QString& orderNo, int mode)
         return false;
     }
     CurrentOrderNo = orderNo;
-    // The audit's check reads nothing again while the window shows the lines
-    // as saved: should another program have written them since, the audit
-    // finds them changed and is refused.
-    if (mode != 2 || !document->showsRowsAsReadOrSaved())
-        ReloadDocument();
+    ReloadDocument();
     const std::vector<ExcessCount> extra = storedExcessCounts(counted, orderNo);
     QString missed, excess;
     if (mode == 2) {

@@ -318,18 +318,20 @@ TEST_F(WholeStocktakeTest, TheAuditListsGoodsCountedSinceTheSummaryAfterTheStore
 }
 
 // The audit posts the lines as stored: a summary left unsaved is dropped
-// first, and lines another program wrote after the window showed them
-// refuse the audit.
-TEST_F(WholeStocktakeTest, TheAuditPostsTheStoredLinesAndRefusesLinesWrittenSinceTheyWereShown)
+// first, and lines another program wrote after the window showed them are
+// read again and posted as they are stored.
+TEST_F(WholeStocktakeTest, TheAuditPostsTheStoredLinesAsTheyAreStored)
 {
     for (const bool otherProgram : {false, true}) {
         SCOPED_TRACE(otherProgram ? "a line written by another program" : "a summary left unsaved");
         TfrmCKAllCheck* form = started();
         sheet(form->CurrentOrderNo, {{"G01", 16}, {"G02", 8}, {"G03", 4}}, true);
-        const testing_support::Ledger before = testing_support::Ledger::snapshot(account.connection());
+        const auto stockOfG1 = [&] {
+            return account.scalar(QStringLiteral("Select Sum(Quantity) From CKCurrStore Where GoodsNo='G1'")).toDouble();
+        };
+        const double stockBefore = stockOfG1();
         if (otherProgram) {
             account.exec(QStringLiteral("Update CKWholeCheckDetail Set RealQuantity=20,Quantity=5 Where GoodsNo='G1'"));
-            script.answer(ui::Answer::Ok, u("该单据已被其他用户修改，请刷新后再操作。"));
         } else {
             form->suibtDistrCheck->click();
             ASSERT_EQ(line(form, "G1"), QStringLiteral("15/16/1/2")) << "summed in the window only";
@@ -337,13 +339,12 @@ TEST_F(WholeStocktakeTest, TheAuditPostsTheStoredLinesAndRefusesLinesWrittenSinc
         form->bCheck->trigger();
         EXPECT_TRUE(script.allUsed());
         EXPECT_EQ(account.scalar(QStringLiteral("Select CheckFlag From CKWholeCheck Where OrderNo='%1'").arg(form->CurrentOrderNo)).toInt(),
-                  otherProgram ? 0 : 1);
-        EXPECT_EQ(before.differencesTo(testing_support::Ledger::snapshot(account.connection())), QStringList())
-            << "the stored differences, all 0, posted or nothing";
+                  1);
+        EXPECT_EQ(stockOfG1() - stockBefore, otherProgram ? 5.0 : 0.0) << "the stored difference posted";
         EXPECT_EQ(line(form, "G1"), otherProgram ? QStringLiteral("15/20/5/0") : QStringLiteral("15/0/0/0"))
             << "the stored line shown";
-        if (!otherProgram)
-            form->bUnCheck->trigger();
+        form->bUnCheck->trigger();
+        EXPECT_EQ(stockOfG1(), stockBefore);
         delete form;
     }
 }
