@@ -124,6 +124,97 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, MiddleFailureRaisesItsErrorKeepsWhatC
     });
 }
 
+// Many rows of one insert (on PostgreSQL they go out a few dozen to an
+// INSERT): a failing row anywhere in them raises its own error, the rows
+// before it stay and none after it is written, and the transaction goes on.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LongRunOfInsertsFailsAtItsOwnRow)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into T(K,V) Values(2,'dup')")); });
+        // where the existing key 2 comes among the keys 10, 11, … inserted
+        for (const int place : {0, 30, 64, 65, 149}) {
+            SCOPED_TRACE(place);
+            std::vector<int> keys;
+            for (int k = 0; k < 150; ++k)
+                keys.push_back(k == place ? 2 : 10 + k);
+            c.beginTrans();
+            expectSameError(errorOf([&] {
+                                db::Connection::Batch batch(c);
+                                batch.add(QStringLiteral("Update T Set V='upd' Where K=2"));
+                                insertEach(batch, keys);
+                                batch.run();
+                            }),
+                            alone);
+            c.execute(QStringLiteral("Insert Into T(K,V) Values(1,'after')"));
+            c.commitTrans();
+            const auto count = query(c, QStringLiteral("Select Count(*), IsNull(Min(K),0), IsNull(Max(K),0) From T Where K>=10"));
+            EXPECT_EQ(count.rows.front()[0].toInt(), place);
+            EXPECT_EQ(count.rows.front()[2].toInt(), place == 0 ? 0 : 9 + place);
+            EXPECT_EQ(rows(c).mid(0, 2), (QStringList{"1=after", "2=upd"}));
+            c.execute(QStringLiteral("Delete From T Where K<>2"));
+        }
+    });
+}
+
+// A row that refers to a row of its own table written by a later insert of
+// the same run is refused as it is when the inserts run one by one.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, RowReferringToALaterRowOfItsRunIsRefused)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        c.execute(QStringLiteral("Create Table P(ID int Not Null Primary Key, Parent int Null References P(ID))"));
+        const auto insertAll = [&](std::vector<std::pair<int, int>> rows) {
+            db::Connection::Batch batch(c);
+            db::Parameters p;
+            std::size_t next = 0;
+            batch.addEach(QStringLiteral("Insert Into P(ID,Parent) Values(:ID,:Parent)"), p, [&] {
+                if (next == rows.size())
+                    return false;
+                p.set(QStringLiteral("ID"), rows[next].first);
+                p.set(QStringLiteral("Parent"), rows[next].second ? db::Value(rows[next].second) : db::Value());
+                ++next;
+                return true;
+            });
+            batch.run();
+        };
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into P(ID,Parent) Values(1,2)")); });
+        ASSERT_EQ(alone.code(), db::ErrorCode::ForeignKey);
+        expectSameError(errorOf([&] { insertAll({{5, 0}, {1, 2}, {2, 0}}); }), alone);
+        EXPECT_EQ(query(c, QStringLiteral("Select ID From P Order By ID")).rows.size(), 1u);
+        insertAll({{2, 0}, {1, 2}, {3, 1}});   // each refers to one before it
+        EXPECT_EQ(query(c, QStringLiteral("Select ID From P")).rows.size(), 4u);
+    });
+}
+
+// A row of a run that waits past the time-out for a key another session
+// holds fails the batch with the time-out error; the writes before the run
+// stay and the transaction goes on. (The embedded server locks the whole
+// database: LockTimeOutFailsTheBatchAsItFailsTheWrite.)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutInARunOfInsertsKeepsWhatCameBeforeTheRun)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        if (!c.onPostgres())
+            return;
+        other.beginTrans();
+        other.execute(QStringLiteral("Insert Into T(K,V) Values(50,'held')"));
+        c.setCommandTimeout(1);
+        std::vector<int> keys;
+        for (int k = 40; k < 60; ++k)
+            keys.push_back(k);
+        c.beginTrans();
+        const db::Error timedOut = errorOf([&] {
+            db::Connection::Batch batch(c);
+            batch.add(QStringLiteral("Update T Set V='upd' Where K=2"));
+            insertEach(batch, keys);
+            batch.run();
+        });
+        EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+        other.rollbackTrans();
+        c.execute(QStringLiteral("Insert Into T(K,V) Values(1,'after')"));
+        c.commitTrans();
+        EXPECT_EQ(rows(c), (QStringList{"1=after", "2=upd"}));
+    });
+}
+
 // What the batch changed is counted; a read on the connection, an If Exists
 // or a procedure call among the writes sees the writes handed over before it.
 TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesAreSeenByWhatComesAfterThemAndCounted)

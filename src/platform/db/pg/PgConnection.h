@@ -114,6 +114,7 @@ private:
     void catchUpIdentity(const tsql::SqlStep& step);
     // The statement that moves an identity past the values an INSERT wrote; empty when none is needed.
     std::string identityCatchUpFor(const tsql::SqlStep& step);
+    bool joinsRuns(const tsql::SqlStep& step);
     Statement statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const;
     // A text's statements queued as writes, or false when it is more than plain writes.
     bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts);
@@ -144,6 +145,8 @@ private:
         bool identityCatchUp = false;
     };
     std::vector<Deferred> deferred_;
+    // Whether a table ("schema"."table") has a key referring to itself.
+    QHash<QString, bool> selfReferring_;
 };
 
 } // namespace db::pg
