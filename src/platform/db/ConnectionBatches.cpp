@@ -308,6 +308,14 @@ std::int64_t Connection::Batch::addEach(const QString& tsql, Parameters& params,
     return connection_.executeEach(tsql, params, nextRow);
 }
 
+std::int64_t Connection::Batch::addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+{
+    if (connection_.d->pg)
+        return connection_.d->onPostgres(
+            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, true); });
+    return connection_.executeEach(tsql, params, nextRow);
+}
+
 std::int64_t Connection::Batch::run()
 {
     if (connection_.d->pg)

@@ -215,6 +215,56 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutInARunOfInsertsKeepsWhatCa
     });
 }
 
+// Updates declared to change rows apart (on PostgreSQL one UPDATE of all
+// their rows) end as the same updates run one by one: two that reach the
+// same row by keys the collation takes as equal both change it, and a
+// failing one raises its own error with those before it kept.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, UpdatesOfRowsApartEndAsOneByOne)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        c.execute(QStringLiteral("Create Table S(G varchar(10) Not Null Primary Key, Q numeric(18,4) Null, N varchar(4) Null)"));
+        for (const char* g : {"a", "b", "c", "d"})
+            c.execute(QStringLiteral("Insert Into S(G,Q) Values('%1',1)").arg(QLatin1String(g)));
+        struct Change {
+            QString goods;
+            double delta;
+            QString note;
+        };
+        const auto update = [&](const std::vector<Change>& changes) {
+            db::Connection::Batch batch(c);
+            db::Parameters p;
+            std::size_t next = 0;
+            batch.addEachApart(QStringLiteral("Update S Set Q=IsNull(Q,0)+:Delta, N=:Note Where G=:G"), p, [&] {
+                if (next == changes.size())
+                    return false;
+                p.set(QStringLiteral("G"), changes[next].goods);
+                p.set(QStringLiteral("Delta"), changes[next].delta);
+                p.set(QStringLiteral("Note"), changes[next].note);
+                ++next;
+                return true;
+            });
+            batch.run();
+        };
+        const auto stock = [&] {
+            QStringList out;
+            for (const auto& row : query(c, QStringLiteral("Select G, Q, IsNull(N,'') From S Order By G")).rows)
+                out << row[0].toString() + QLatin1Char('=') + QString::number(row[1].toDouble()) + row[2].toString();
+            return out;
+        };
+        update({{"a", 1.5, "x"}, {"b", 2, "y"}, {"c", -1, "z"}});
+        EXPECT_EQ(stock(), (QStringList{"a=2.5x", "b=3y", "c=0z", "d=1"}));
+        update({{"d", 1, ""}, {"A ", 2, "p"}, {"a", 0.25, "q"}});   // "A " is "a": both reach it
+        EXPECT_EQ(stock(), (QStringList{"a=4.75q", "b=3y", "c=0z", "d=2"}));
+
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Update S Set N='too long' Where G='b'")); });
+        c.beginTrans();
+        expectSameError(errorOf([&] { update({{"a", 1, "k"}, {"b", 1, "too long"}, {"c", 1, "m"}}); }), alone);
+        c.execute(QStringLiteral("Update S Set Q=0 Where G='d'"));
+        c.commitTrans();
+        EXPECT_EQ(stock(), (QStringList{"a=5.75k", "b=3y", "c=0z", "d=0"}));
+    });
+}
+
 // What the batch changed is counted; a read on the connection, an If Exists
 // or a procedure call among the writes sees the writes handed over before it.
 TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesAreSeenByWhatComesAfterThemAndCounted)

@@ -324,7 +324,7 @@ Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const P
     return result;
 }
 
-bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts)
+bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts, bool apart)
 {
     if (!plainWrites(batch))
         return false;
@@ -336,7 +336,8 @@ bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Count
         if (step.kind != tsql::Step::Kind::Sql)
             continue;
         Statement statement = statementOf(step.sql.sql, step.sql.parameterNames, params);
-        statement.joinsRuns = joinsRuns(step.sql);
+        statement.joinsRuns = qstrnicmp(step.sql.sql.c_str(), "UPDATE", 6) == 0 ? apart && step.sql.facts.tables.size() == 1
+                                                                               : joinsRuns(step.sql);
         std::string catchUp = identityCatchUpFor(step.sql);
         // The same insert again: its identity is caught up once, after the
         // last of them, so that they stay one run.
@@ -372,7 +373,7 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
 }
 
 std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& params,
-                             const std::function<bool()>& nextRow)
+                             const std::function<bool()>& nextRow, bool apart)
 {
     std::int64_t runs = 0;
     std::shared_ptr<const tsql::Batch> batch;
@@ -387,7 +388,7 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
                 StatementLog::record(tsql, true);
             }
             spellings_ = spellings;
-            if (queueWrites(*batch, &params, {}))
+            if (queueWrites(*batch, &params, {}, apart))
                 continue;
             plain = false;   // more than writes: each run as execute() runs it
         }

@@ -457,6 +457,107 @@ std::string manyRows(const std::string& sql, std::size_t row, std::size_t parame
     return text;
 }
 
+// Where the top-level WHERE of "UPDATE t SET … WHERE …" begins; npos for
+// any other statement: one that reads a table (a subquery, UPDATE … FROM)
+// would read it once for a whole run and not row by row.
+std::size_t updateWhere(const std::string& sql)
+{
+    if (sql.size() < 7 || qstrnicmp(sql.c_str(), "UPDATE ", 7) != 0)
+        return std::string::npos;
+    const auto word = [&](std::size_t at, const char* w) {
+        const std::size_t n = std::strlen(w);
+        const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        return at + n <= sql.size() && qstrnicmp(sql.c_str() + at, w, static_cast<uint>(n)) == 0
+            && (at == 0 || !identifierChar(sql[at - 1])) && (at + n == sql.size() || !identifierChar(sql[at + n]));
+    };
+    std::size_t where = std::string::npos;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < sql.size() && (sql[j] != c || (j + 1 < sql.size() && sql[j + 1] == c)))
+                j += sql[j] == c ? 2 : 1;
+            i = j;
+        } else if (word(i, "SELECT") || word(i, "WITH") || word(i, "RETURNING") || word(i, "FROM")) {
+            return std::string::npos;
+        } else if (where == std::string::npos && word(i, "WHERE")) {
+            where = i;
+        }
+    }
+    return where;
+}
+
+// Text with each parameter $k named as the column korvex_v.pk.
+std::string parametersAsColumns(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 64);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = i + 1;
+            while (j < text.size() && (text[j] != c || (j + 1 < text.size() && text[j + 1] == c)))
+                j += text[j] == c ? 2 : 1;
+            out.append(text, i, j + 1 - i);
+            i = j;
+        } else if (c == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            out += "korvex_v.p";
+            while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                out += text[++i];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A one-row UPDATE made the UPDATE of `rows` rows: its parameters are the
+// columns of a VALUES list of them, the n-th row's numbered on past those of
+// the ones before it. Two rows whose values in the WHERE are the same as
+// the server compares them (text by the collation) would change the same
+// table rows, which one UPDATE does once: such rows fail the statement
+// (division by zero), which then runs one row at a time. Empty when the
+// WHERE has no parameter.
+std::string manyRowsUpdate(const std::string& sql, std::size_t where, const std::vector<unsigned>& types,
+                           std::size_t rows)
+{
+    const std::size_t parameters = types.size();
+    std::string values = "(VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) {
+        values += r ? ",(" : "(";
+        for (std::size_t k = 1; k <= parameters; ++k) {
+            if (k > 1)
+                values += ',';
+            values += '$' + std::to_string(k + r * parameters);
+        }
+        values += ')';
+    }
+    values += ") AS korvex_v(";
+    for (std::size_t k = 1; k <= parameters; ++k)
+        values += (k > 1 ? ",p" : "p") + std::to_string(k);
+    values += ')';
+    // the parameters the WHERE compares
+    const std::string condition = parametersAsColumns(sql.substr(where + 5));
+    std::string keys;
+    std::vector<bool> seen(parameters + 1, false);
+    for (std::size_t at = condition.find("korvex_v.p"); at != std::string::npos; at = condition.find("korvex_v.p", at + 1)) {
+        std::size_t k = 0;
+        for (std::size_t j = at + 10; j < condition.size() && std::isdigit(static_cast<unsigned char>(condition[j])); ++j)
+            k = k * 10 + static_cast<std::size_t>(condition[j] - '0');
+        if (k == 0 || k > parameters || seen[k])
+            continue;
+        seen[k] = true;
+        keys += (keys.empty() ? "p" : ",p") + std::to_string(k);
+        if (types[k - 1] == bpcharOid)
+            keys += " COLLATE public.tsqlci";
+    }
+    if (keys.empty())
+        return {};
+    return parametersAsColumns(sql.substr(0, where)) + "FROM " + values + " WHERE (" + condition
+         + ") AND 1 / (SELECT CASE WHEN count(*) = 0 THEN 1 ELSE 0 END FROM (SELECT 1 FROM " + values + " GROUP BY "
+         + keys + " HAVING count(*) > 1) AS korvex_same) = 1";
+}
+
 // The deadlock, a lock not had in time, a cancelled statement, a session
 // ended, the server short of resources: a failure that running the
 // statement again need not repeat.
@@ -479,6 +580,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         Part part;
         std::size_t statement = 0;
         std::size_t rows = 1;
+        bool update = false;   // the rows an UPDATE of a run changed: counted to its first
     };
     std::vector<Sent> queue;
     queue.reserve((statements.size() - from) * 3 + 3);
@@ -491,6 +593,13 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     std::unordered_map<std::string, std::string> names;
 
     drainStream();
+    // The runs of an UPDATE need their parameters' types, found before the
+    // pipeline (once for each statement).
+    if (together)
+        for (std::size_t i = from; i + 1 < statements.size(); ++i)
+            if (statements[i].joinsRuns && statements[i + 1].joinsRuns && keys[i] == keys[i + 1]
+                && !statements[i].parameters.empty() && updateWhere(statements[i].sql) != std::string::npos)
+                parameterTypes(statements[i], keys[i]);
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     const auto sendPart = [&](const char* sql, Part part, std::size_t statement = 0) {
@@ -507,7 +616,17 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         // A run of the same one-row INSERT: its rows in one INSERT, as many
         // as the protocol's parameters allow at a time.
         std::size_t run = 1;
-        const std::size_t row = together && statement.joinsRuns ? oneRowValues(statement.sql) : std::string::npos;
+        std::size_t row = together && statement.joinsRuns ? oneRowValues(statement.sql) : std::string::npos;
+        const auto typed = row == std::string::npos && together && statement.joinsRuns
+                         ? parameterTypes_.find(key) : parameterTypes_.end();
+        std::size_t where = typed != parameterTypes_.end() && typed->second.size() == statement.parameters.size()
+                          ? updateWhere(statement.sql) : std::string::npos;
+        if (where != std::string::npos && manyRowsUpdate(statement.sql, where, typed->second, 1).empty())
+            where = std::string::npos;
+        if (where != std::string::npos) {
+            row = where;
+            placedTypes = &typed->second;
+        }
         if (row != std::string::npos)
             while (i + run < statements.size() && statements[i + run].joinsRuns && keys[i + run] == key)
                 ++run;
@@ -527,11 +646,15 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     if (placedTypes)
                         types.insert(types.end(), placedTypes->begin(), placedTypes->end());
                 }
-                const Bound b(values, statement.textTakesItsPlace, placedTypes ? &types : nullptr);
+                const Bound b(values, statement.textTakesItsPlace || where != std::string::npos, placedTypes ? &types : nullptr);
+                const auto rowsText = [&] {
+                    return where != std::string::npos ? manyRowsUpdate(statement.sql, where, *placedTypes, rows)
+                                                      : manyRows(statement.sql, row, width, rows);
+                };
                 // as many rows again: the same INSERT, parsed and planned once
                 const bool again = rows == most && run / most >= 2;
                 if (!again) {
-                    const std::string text = manyRows(statement.sql, row, width, rows);
+                    const std::string text = rowsText();
                     queue.push_back({Part::Write, i + at, rows});
                     sent = PQsendQueryParams(conn_, text.c_str(), b.count(), b.types.data(), b.values.data(),
                                              b.lengths.data(), b.formats.data(), 0) == 1;
@@ -540,11 +663,11 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                 auto [name, isNew] = names.try_emplace(key + '\x02' + std::to_string(rows));
                 if (isNew) {
                     name->second = "korvex_write" + std::to_string(++preparedWrites_);
-                    const std::string text = manyRows(statement.sql, row, width, rows);
+                    const std::string text = rowsText();
                     queue.push_back({Part::Prepare, i + at});
                     sent = PQsendPrepare(conn_, name->second.c_str(), text.c_str(), b.count(), b.types.data()) == 1;
                 }
-                queue.push_back({Part::Write, i + at, rows});
+                queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
                 sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(),
                                                    b.lengths.data(), b.formats.data(), 0) == 1;
             }
@@ -602,7 +725,8 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                 const std::int64_t count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
                 // a run's INSERT writes a row for each of its statements
                 for (std::size_t k = 0; k < write->rows; ++k)
-                    changed[write->statement + k] = write->rows == 1 ? count : count == std::int64_t(write->rows) ? 1 : 0;
+                    changed[write->statement + k] = write->rows == 1 || (write->update && k == 0) ? count
+                                                  : !write->update && count == std::int64_t(write->rows) ? 1 : 0;
             }
             if (lost())
                 break;
@@ -711,6 +835,14 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     if (failed)
         *failed = at;
     fail(failure.state, failure.message, failure.detail, failure.column);
+}
+
+const std::vector<unsigned>& Session::parameterTypes(const Statement& statement, const std::string& key)
+{
+    auto found = parameterTypes_.find(key);
+    if (found == parameterTypes_.end())
+        found = parameterTypes_.emplace(key, placeTypes(statement)).first;
+    return found->second;
 }
 
 // The types of a statement's untyped parameters as their places give them:

@@ -72,7 +72,9 @@ struct Statement {
     bool textTakesItsPlace = false;
     // An INSERT … VALUES of one row whose run of repeats among a batch's
     // writes may go out as one INSERT of all their rows (its table holds no
-    // key that refers to itself, which would see a later row of the run).
+    // key that refers to itself, which would see a later row of the run);
+    // or an UPDATE of one table whose runs change rows none of the others
+    // does, which may go out as one UPDATE … FROM (VALUES …).
     bool joinsRuns = false;
 };
 
@@ -159,6 +161,10 @@ private:
                              const char* last, std::vector<std::int64_t>& changed, Failure& failure,
                              bool together = false);
     std::vector<unsigned> placeTypes(const Statement& statement);
+    // The types the server gives each parameter of a statement in its places
+    // (untyped text and nulls too), found once.
+    const std::vector<unsigned>& parameterTypes(const Statement& statement, const std::string& key);
+    std::unordered_map<std::string, std::vector<unsigned>> parameterTypes_;
     // detail and column: the server's DETAIL and COLUMN of the failure, which
     // name a missing parent row's key or a column left null.
     [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
