@@ -262,6 +262,19 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, UpdatesOfRowsApartEndAsOneByOne)
         c.execute(QStringLiteral("Update S Set Q=0 Where G='d'"));
         c.commitTrans();
         EXPECT_EQ(stock(), (QStringList{"a=5.75k", "b=3y", "c=0z", "d=0"}));
+
+        // Each text added on its own counts the rows it changed.
+        db::Connection::Batch batch(c);
+        std::vector<std::int64_t> changed(4, -1);
+        const QStringList goods{"b", "none", "C", "a"};
+        for (qsizetype i = 0; i < goods.size(); ++i) {
+            db::Parameters p;
+            p.set(QStringLiteral("G"), goods[i]);
+            batch.addApart(QStringLiteral("Update S Set Q=IsNull(Q,0)+1 Where G=:G"), &p, &changed[std::size_t(i)]);
+        }
+        EXPECT_EQ(batch.run(), 3);
+        EXPECT_EQ(changed, (std::vector<std::int64_t>{1, 0, 1, 1}));
+        EXPECT_EQ(stock(), (QStringList{"a=6.75k", "b=4y", "c=1z", "d=0"}));
     });
 }
 

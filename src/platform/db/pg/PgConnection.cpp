@@ -356,12 +356,12 @@ bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Count
     return true;
 }
 
-void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts)
+void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart)
 {
     followPinnedClock();
     const auto batch = translate(tsql, true);
     spellings_ = spellingsOf(tsql);
-    if (queueWrites(*batch, params, counts)) {
+    if (queueWrites(*batch, params, counts, apart)) {
         StatementLog::record(tsql, true);
         return;
     }

@@ -48,7 +48,8 @@ public:
         std::int64_t* total = nullptr;
         std::int64_t* own = nullptr;
     };
-    void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts);
+    // apart: an UPDATE that changes rows the same text with other values does not.
+    void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart = false);
     // The same text for every set of values nextRow() gives; returns the
     // runs. apart: an UPDATE whose runs change rows none of the others do.
     std::int64_t deferEach(Connection& self, const QString& tsql, Parameters& params,

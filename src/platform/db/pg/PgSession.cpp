@@ -375,6 +375,26 @@ bool Session::send(const Statement& statement)
 
 namespace {
 
+// The place of the quote that closes the literal or quoted name opened at
+// `at` (doubled quotes inside it), or the text's end.
+std::size_t closingQuote(const std::string& text, std::size_t at)
+{
+    const char quote = text[at];
+    std::size_t j = at + 1;
+    while (j < text.size() && (text[j] != quote || (j + 1 < text.size() && text[j + 1] == quote)))
+        j += text[j] == quote ? 2 : 1;
+    return j;
+}
+
+// Whether the keyword `word` stands at `at` as a whole word.
+bool wordAt(const std::string& text, std::size_t at, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return at + n <= text.size() && qstrnicmp(text.c_str() + at, word, static_cast<uint>(n)) == 0
+        && (at == 0 || !identifierChar(text[at - 1])) && (at + n == text.size() || !identifierChar(text[at + n]));
+}
+
 // Where the row of "INSERT INTO t(…) VALUES (…)" begins: the VALUES list's
 // one row, which ends the statement; npos for any other statement (one
 // that reads a table, as a subquery would, reads it once for a whole run
@@ -383,21 +403,13 @@ std::size_t oneRowValues(const std::string& sql)
 {
     if (sql.size() < 12 || qstrnicmp(sql.c_str(), "INSERT INTO ", 12) != 0)
         return std::string::npos;
-    const auto word = [&](std::size_t at, const char* w) {
-        const std::size_t n = std::strlen(w);
-        const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-        return at + n <= sql.size() && qstrnicmp(sql.c_str() + at, w, static_cast<uint>(n)) == 0
-            && (at == 0 || !identifierChar(sql[at - 1])) && (at + n == sql.size() || !identifierChar(sql[at + n]));
-    };
+    const auto word = [&](std::size_t at, const char* w) { return wordAt(sql, at, w); };
     std::size_t row = std::string::npos;
     int depth = 0;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
-        if (c == '\'' || c == '"') {   // a literal or a quoted name, its doubled quotes inside
-            std::size_t j = i + 1;
-            while (j < sql.size() && (sql[j] != c || (j + 1 < sql.size() && sql[j + 1] == c)))
-                j += sql[j] == c ? 2 : 1;
-            i = j;
+        if (c == '\'' || c == '"') {   // a literal or a quoted name
+            i = closingQuote(sql, i);
         } else if (c == '(') {
             if (depth == 0 && row == std::string::npos && i > 0) {
                 std::size_t k = i;
@@ -436,9 +448,7 @@ std::string manyRows(const std::string& sql, std::size_t row, std::size_t parame
         for (std::size_t i = 0; i < one.size(); ++i) {
             const char c = one[i];
             if (c == '\'' || c == '"') {
-                std::size_t j = i + 1;
-                while (j < one.size() && (one[j] != c || (j + 1 < one.size() && one[j + 1] == c)))
-                    j += one[j] == c ? 2 : 1;
+                const std::size_t j = closingQuote(one, i);
                 text.append(one, i, j + 1 - i);
                 i = j;
             } else if (c == '$' && i + 1 < one.size() && std::isdigit(static_cast<unsigned char>(one[i + 1]))) {
@@ -464,20 +474,12 @@ std::size_t updateWhere(const std::string& sql)
 {
     if (sql.size() < 7 || qstrnicmp(sql.c_str(), "UPDATE ", 7) != 0)
         return std::string::npos;
-    const auto word = [&](std::size_t at, const char* w) {
-        const std::size_t n = std::strlen(w);
-        const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-        return at + n <= sql.size() && qstrnicmp(sql.c_str() + at, w, static_cast<uint>(n)) == 0
-            && (at == 0 || !identifierChar(sql[at - 1])) && (at + n == sql.size() || !identifierChar(sql[at + n]));
-    };
+    const auto word = [&](std::size_t at, const char* w) { return wordAt(sql, at, w); };
     std::size_t where = std::string::npos;
     for (std::size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
         if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
-            while (j < sql.size() && (sql[j] != c || (j + 1 < sql.size() && sql[j + 1] == c)))
-                j += sql[j] == c ? 2 : 1;
-            i = j;
+            i = closingQuote(sql, i);
         } else if (word(i, "SELECT") || word(i, "WITH") || word(i, "RETURNING") || word(i, "FROM")) {
             return std::string::npos;
         } else if (where == std::string::npos && word(i, "WHERE")) {
@@ -495,9 +497,7 @@ std::string parametersAsColumns(const std::string& text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\'' || c == '"') {
-            std::size_t j = i + 1;
-            while (j < text.size() && (text[j] != c || (j + 1 < text.size() && text[j + 1] == c)))
-                j += text[j] == c ? 2 : 1;
+            const std::size_t j = closingQuote(text, i);
             out.append(text, i, j + 1 - i);
             i = j;
         } else if (c == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
@@ -522,20 +522,18 @@ std::string manyRowsUpdate(const std::string& sql, std::size_t where, const std:
                            std::size_t rows)
 {
     const std::size_t parameters = types.size();
+    // each row with its place among them (o), which the rows changed return
     std::string values = "(VALUES ";
     for (std::size_t r = 0; r < rows; ++r) {
         values += r ? ",(" : "(";
-        for (std::size_t k = 1; k <= parameters; ++k) {
-            if (k > 1)
-                values += ',';
-            values += '$' + std::to_string(k + r * parameters);
-        }
-        values += ')';
+        for (std::size_t k = 1; k <= parameters; ++k)
+            values += '$' + std::to_string(k + r * parameters) + ',';
+        values += std::to_string(r) + ')';
     }
     values += ") AS korvex_v(";
     for (std::size_t k = 1; k <= parameters; ++k)
-        values += (k > 1 ? ",p" : "p") + std::to_string(k);
-    values += ')';
+        values += 'p' + std::to_string(k) + ',';
+    values += "o)";
     // the parameters the WHERE compares
     const std::string condition = parametersAsColumns(sql.substr(where + 5));
     std::string keys;
@@ -555,7 +553,7 @@ std::string manyRowsUpdate(const std::string& sql, std::size_t where, const std:
         return {};
     return parametersAsColumns(sql.substr(0, where)) + "FROM " + values + " WHERE (" + condition
          + ") AND 1 / (SELECT CASE WHEN count(*) = 0 THEN 1 ELSE 0 END FROM (SELECT 1 FROM " + values + " GROUP BY "
-         + keys + " HAVING count(*) > 1) AS korvex_same) = 1";
+         + keys + " HAVING count(*) > 1) AS korvex_same) = 1 RETURNING korvex_v.o";
 }
 
 // The deadlock, a lock not had in time, a cancelled statement, a session
@@ -580,7 +578,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         Part part;
         std::size_t statement = 0;
         std::size_t rows = 1;
-        bool update = false;   // the rows an UPDATE of a run changed: counted to its first
+        bool update = false;   // a run's UPDATE, which returns the places of the rows it changed
     };
     std::vector<Sent> queue;
     queue.reserve((statements.size() - from) * 3 + 3);
@@ -651,11 +649,11 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     return where != std::string::npos ? manyRowsUpdate(statement.sql, where, *placedTypes, rows)
                                                       : manyRows(statement.sql, row, width, rows);
                 };
-                // as many rows again: the same INSERT, parsed and planned once
+                // as many rows again: the same statement, parsed and planned once
                 const bool again = rows == most && run / most >= 2;
                 if (!again) {
                     const std::string text = rowsText();
-                    queue.push_back({Part::Write, i + at, rows});
+                    queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
                     sent = PQsendQueryParams(conn_, text.c_str(), b.count(), b.types.data(), b.values.data(),
                                              b.lengths.data(), b.formats.data(), 0) == 1;
                     continue;
@@ -721,12 +719,20 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     if (failure.message.isEmpty())
                         failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
                 }
+            } else if (status == PGRES_TUPLES_OK && write && write->update) {
+                // a run's UPDATE returns the place of the statement that changed each row
+                for (std::size_t k = 0; k < write->rows; ++k)
+                    changed[write->statement + k] = 0;
+                for (int r = 0; r < PQntuples(raw); ++r) {
+                    const std::size_t o = std::strtoull(PQgetvalue(raw, r, 0), nullptr, 10);
+                    if (o < write->rows)
+                        ++changed[write->statement + o];
+                }
             } else if (status == PGRES_COMMAND_OK && write) {
                 const std::int64_t count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
                 // a run's INSERT writes a row for each of its statements
                 for (std::size_t k = 0; k < write->rows; ++k)
-                    changed[write->statement + k] = write->rows == 1 || (write->update && k == 0) ? count
-                                                  : !write->update && count == std::int64_t(write->rows) ? 1 : 0;
+                    changed[write->statement + k] = write->rows == 1 ? count : count == std::int64_t(write->rows) ? 1 : 0;
             }
             if (lost())
                 break;
