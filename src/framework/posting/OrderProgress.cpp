@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 
+#include <QSet>
 #include <QStringList>
 #include <map>
 #include <mutex>
@@ -25,8 +26,9 @@ QString lineProgressUpdate(const ProgressTarget& target)
 // Adds delta to the line's progress in the batch through the target's
 // statement; the batch writes whether the line was there (the rows changed)
 // to *found. False when there is no order.
+// apart: no other line of the batch has the same order line.
 bool addLineProgress(db::Connection::Batch& batch, const QString& update, const QString& orderNo,
-                     const db::Value& serialNo, double delta, std::int64_t* found)
+                     const db::Value& serialNo, double delta, std::int64_t* found, bool apart = false)
 {
     if (orderNo.trimmed().isEmpty())
         return false;
@@ -34,7 +36,10 @@ bool addLineProgress(db::Connection::Batch& batch, const QString& update, const 
     params.set(QStringLiteral("OrderNo"), orderNo);
     params.set(QStringLiteral("SerialNo"), serialNo);
     params.set(QStringLiteral("Delta"), delta);
-    batch.add(update, &params, found);
+    if (apart)
+        batch.addApart(update, &params, found);
+    else
+        batch.add(update, &params, found);
     return true;
 }
 
@@ -139,9 +144,15 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     db::Connection::Batch batch(connection);
     std::vector<std::int64_t> found(calls.size(), 0);
     std::vector<bool> added(calls.size(), false);
+    // Lines of different order lines (as the server compares their keys)
+    // each change a row of their own.
+    QSet<QString> orderLines;
+    for (const ProgressCall& call : calls)
+        orderLines.insert(call.orderNo.trimmed().toCaseFolded() + QChar(0x1f) + call.serialNo.toString());
+    const bool apart = orderLines.size() == qsizetype(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i)
         added[i] = addLineProgress(batch, update, calls[i].orderNo, calls[i].serialNo,
-                                   signedQuantity(addFlag, calls[i].quantity), &found[i]);
+                                   signedQuantity(addFlag, calls[i].quantity), &found[i], apart);
     batch.run();
     QStringList changedOrders;
     for (std::size_t i = 0; i < calls.size(); ++i)

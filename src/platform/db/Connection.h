@@ -216,6 +216,13 @@ public:
         // One T-SQL text for every set of values nextRow() gives (as
         // executeEach() takes them); returns the runs.
         std::int64_t addEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+        // The same, for an UPDATE whose runs each change rows no other run
+        // of it changes (a row's key in each): on a PostgreSQL server its
+        // runs may go out as one UPDATE of all their rows.
+        std::int64_t addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow);
+        // add() of such an UPDATE: the same text added again after it,
+        // with other values, changes other rows.
+        void addApart(const QString& tsql, Parameters* params, std::int64_t* changed = nullptr);
         // Sends what waits; returns the rows the texts given to add()
         // changed (each text's last statement, as execute() counts them).
         std::int64_t run();

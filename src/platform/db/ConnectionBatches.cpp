@@ -300,11 +300,32 @@ void Connection::Batch::add(const QString& tsql, Parameters* params, std::int64_
         *changed = rows;
 }
 
+void Connection::Batch::addApart(const QString& tsql, Parameters* params, std::int64_t* changed)
+{
+    if (connection_.d->pg) {
+        connection_.d->onPostgres(
+            [&](pg::Link& link) { link.defer(connection_, tsql, params, {&changed_, changed}, true); });
+        return;
+    }
+    const std::int64_t rows = connection_.execute(tsql, params);
+    changed_ += rows;
+    if (changed)
+        *changed = rows;
+}
+
 std::int64_t Connection::Batch::addEach(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
 {
     if (connection_.d->pg)
         return connection_.d->onPostgres(
             [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow); });
+    return connection_.executeEach(tsql, params, nextRow);
+}
+
+std::int64_t Connection::Batch::addEachApart(const QString& tsql, Parameters& params, const std::function<bool()>& nextRow)
+{
+    if (connection_.d->pg)
+        return connection_.d->onPostgres(
+            [&](pg::Link& link) { return link.deferEach(connection_, tsql, params, nextRow, true); });
     return connection_.executeEach(tsql, params, nextRow);
 }
 

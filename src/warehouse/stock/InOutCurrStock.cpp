@@ -190,20 +190,26 @@ void forGoods(db::Connection& connection, const QString& select, const Parameter
     }
 }
 
-// One statement run for every entry of `runs`, prepared once.
+// One statement run for every entry of `runs`, prepared once; apart: an
+// update whose runs each change a row of its own.
 template <class Run, class Bind>
-void executeFor(db::Connection::Batch& batch, const QString& statement, const std::vector<Run>& runs, Bind bind)
+void executeFor(db::Connection::Batch& batch, const QString& statement, const std::vector<Run>& runs, Bind bind,
+                bool apart = false)
 {
     if (runs.empty())
         return;
     Parameters params;
     std::size_t next = 0;
-    batch.addEach(statement, params, [&] {
+    const auto nextRow = [&] {
         if (next == runs.size())
             return false;
         bind(params, runs[next++]);
         return true;
-    });
+    };
+    if (apart)
+        batch.addEachApart(statement, params, nextRow);
+    else
+        batch.addEach(statement, params, nextRow);
 }
 
 } // namespace
@@ -350,11 +356,12 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     // Each statement once for all its lines; a row's insert before its
     // updates. None reads what another wrote: they go out together.
     db::Connection::Batch writes(connection);
+    // (a goods moves its cost only when no other line has it)
     executeFor(writes, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
                [](Parameters& params, const std::pair<QString, double>& cost) {
                    params.set(QStringLiteral("GoodsNo"), cost.first);
                    params.set(QStringLiteral("CostPrice"), Value(cost.second));
-               });
+               }, true);
     const auto bind = [&](Parameters& params, const Write& write) {
         params.set(QStringLiteral("GoodsNo"), write.line->goodsNo);
         params.set(QStringLiteral("StoreNo"), move.storeNo);
@@ -371,10 +378,21 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         also.isEmpty() ? storeRow().statements[column] : storeRow().of(kColumns[qsizetype(column)], also);
     const StockRow::Statements inLot =
         also.isEmpty() ? lotRow().statements[column] : lotRow().of(kColumns[qsizetype(column)], also);
+    // Updates of rows no other line of theirs updates go as one.
+    const auto rowsApart = [](const std::vector<Write>& updates, const auto& rowOf) {
+        QSet<QString> rows;
+        for (const Write& write : updates)
+            rows.insert(rowOf(write));
+        return rows.size() == qsizetype(updates.size());
+    };
+    const auto storeRowOf = [](const Write& write) { return collated(write.line->goodsNo); };
+    const auto lotRowOf = [](const Write& write) {
+        return lotKey(write.line->goodsNo, write.lot, write.inDate.toString());
+    };
     executeFor(writes, inStore.insert, storeInserts, bind);
-    executeFor(writes, inStore.update, storeUpdates, bind);
+    executeFor(writes, inStore.update, storeUpdates, bind, rowsApart(storeUpdates, storeRowOf));
     executeFor(writes, inLot.insert, lotInserts, bind);
-    executeFor(writes, inLot.update, lotUpdates, bind);
+    executeFor(writes, inLot.update, lotUpdates, bind, rowsApart(lotUpdates, lotRowOf));
     writes.run();
     Parameters params;
     for (const Write& write : unread) {

@@ -124,6 +124,160 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, MiddleFailureRaisesItsErrorKeepsWhatC
     });
 }
 
+// Many rows of one insert (on PostgreSQL they go out a few dozen to an
+// INSERT): a failing row anywhere in them raises its own error, the rows
+// before it stay and none after it is written, and the transaction goes on.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LongRunOfInsertsFailsAtItsOwnRow)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into T(K,V) Values(2,'dup')")); });
+        // where the existing key 2 comes among the keys 10, 11, … inserted
+        for (const int place : {0, 30, 64, 65, 149}) {
+            SCOPED_TRACE(place);
+            std::vector<int> keys;
+            for (int k = 0; k < 150; ++k)
+                keys.push_back(k == place ? 2 : 10 + k);
+            c.beginTrans();
+            expectSameError(errorOf([&] {
+                                db::Connection::Batch batch(c);
+                                batch.add(QStringLiteral("Update T Set V='upd' Where K=2"));
+                                insertEach(batch, keys);
+                                batch.run();
+                            }),
+                            alone);
+            c.execute(QStringLiteral("Insert Into T(K,V) Values(1,'after')"));
+            c.commitTrans();
+            const auto count = query(c, QStringLiteral("Select Count(*), IsNull(Min(K),0), IsNull(Max(K),0) From T Where K>=10"));
+            EXPECT_EQ(count.rows.front()[0].toInt(), place);
+            EXPECT_EQ(count.rows.front()[2].toInt(), place == 0 ? 0 : 9 + place);
+            EXPECT_EQ(rows(c).mid(0, 2), (QStringList{"1=after", "2=upd"}));
+            c.execute(QStringLiteral("Delete From T Where K<>2"));
+        }
+    });
+}
+
+// A row that refers to a row of its own table written by a later insert of
+// the same run is refused as it is when the inserts run one by one.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, RowReferringToALaterRowOfItsRunIsRefused)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        c.execute(QStringLiteral("Create Table P(ID int Not Null Primary Key, Parent int Null References P(ID))"));
+        const auto insertAll = [&](std::vector<std::pair<int, int>> rows) {
+            db::Connection::Batch batch(c);
+            db::Parameters p;
+            std::size_t next = 0;
+            batch.addEach(QStringLiteral("Insert Into P(ID,Parent) Values(:ID,:Parent)"), p, [&] {
+                if (next == rows.size())
+                    return false;
+                p.set(QStringLiteral("ID"), rows[next].first);
+                p.set(QStringLiteral("Parent"), rows[next].second ? db::Value(rows[next].second) : db::Value());
+                ++next;
+                return true;
+            });
+            batch.run();
+        };
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into P(ID,Parent) Values(1,2)")); });
+        ASSERT_EQ(alone.code(), db::ErrorCode::ForeignKey);
+        expectSameError(errorOf([&] { insertAll({{5, 0}, {1, 2}, {2, 0}}); }), alone);
+        EXPECT_EQ(query(c, QStringLiteral("Select ID From P Order By ID")).rows.size(), 1u);
+        insertAll({{2, 0}, {1, 2}, {3, 1}});   // each refers to one before it
+        EXPECT_EQ(query(c, QStringLiteral("Select ID From P")).rows.size(), 4u);
+    });
+}
+
+// A row of a run that waits past the time-out for a key another session
+// holds fails the batch with the time-out error; the writes before the run
+// stay and the transaction goes on. (The embedded server locks the whole
+// database: LockTimeOutFailsTheBatchAsItFailsTheWrite.)
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutInARunOfInsertsKeepsWhatCameBeforeTheRun)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        if (!c.onPostgres())
+            return;
+        other.beginTrans();
+        other.execute(QStringLiteral("Insert Into T(K,V) Values(50,'held')"));
+        c.setCommandTimeout(1);
+        std::vector<int> keys;
+        for (int k = 40; k < 60; ++k)
+            keys.push_back(k);
+        c.beginTrans();
+        const db::Error timedOut = errorOf([&] {
+            db::Connection::Batch batch(c);
+            batch.add(QStringLiteral("Update T Set V='upd' Where K=2"));
+            insertEach(batch, keys);
+            batch.run();
+        });
+        EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+        other.rollbackTrans();
+        c.execute(QStringLiteral("Insert Into T(K,V) Values(1,'after')"));
+        c.commitTrans();
+        EXPECT_EQ(rows(c), (QStringList{"1=after", "2=upd"}));
+    });
+}
+
+// Updates declared to change rows apart (on PostgreSQL one UPDATE of all
+// their rows) end as the same updates run one by one: two that reach the
+// same row by keys the collation takes as equal both change it, and a
+// failing one raises its own error with those before it kept.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, UpdatesOfRowsApartEndAsOneByOne)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        c.execute(QStringLiteral("Create Table S(G varchar(10) Not Null Primary Key, Q numeric(18,4) Null, N varchar(4) Null)"));
+        for (const char* g : {"a", "b", "c", "d"})
+            c.execute(QStringLiteral("Insert Into S(G,Q) Values('%1',1)").arg(QLatin1String(g)));
+        struct Change {
+            QString goods;
+            double delta;
+            QString note;
+        };
+        const auto update = [&](const std::vector<Change>& changes) {
+            db::Connection::Batch batch(c);
+            db::Parameters p;
+            std::size_t next = 0;
+            batch.addEachApart(QStringLiteral("Update S Set Q=IsNull(Q,0)+:Delta, N=:Note Where G=:G"), p, [&] {
+                if (next == changes.size())
+                    return false;
+                p.set(QStringLiteral("G"), changes[next].goods);
+                p.set(QStringLiteral("Delta"), changes[next].delta);
+                p.set(QStringLiteral("Note"), changes[next].note);
+                ++next;
+                return true;
+            });
+            batch.run();
+        };
+        const auto stock = [&] {
+            QStringList out;
+            for (const auto& row : query(c, QStringLiteral("Select G, Q, IsNull(N,'') From S Order By G")).rows)
+                out << row[0].toString() + QLatin1Char('=') + QString::number(row[1].toDouble()) + row[2].toString();
+            return out;
+        };
+        update({{"a", 1.5, "x"}, {"b", 2, "y"}, {"c", -1, "z"}});
+        EXPECT_EQ(stock(), (QStringList{"a=2.5x", "b=3y", "c=0z", "d=1"}));
+        update({{"d", 1, ""}, {"A ", 2, "p"}, {"a", 0.25, "q"}});   // "A " is "a": both reach it
+        EXPECT_EQ(stock(), (QStringList{"a=4.75q", "b=3y", "c=0z", "d=2"}));
+
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Update S Set N='too long' Where G='b'")); });
+        c.beginTrans();
+        expectSameError(errorOf([&] { update({{"a", 1, "k"}, {"b", 1, "too long"}, {"c", 1, "m"}}); }), alone);
+        c.execute(QStringLiteral("Update S Set Q=0 Where G='d'"));
+        c.commitTrans();
+        EXPECT_EQ(stock(), (QStringList{"a=5.75k", "b=3y", "c=0z", "d=0"}));
+
+        // Each text added on its own counts the rows it changed.
+        db::Connection::Batch batch(c);
+        std::vector<std::int64_t> changed(4, -1);
+        const QStringList goods{"b", "none", "C", "a"};
+        for (qsizetype i = 0; i < goods.size(); ++i) {
+            db::Parameters p;
+            p.set(QStringLiteral("G"), goods[i]);
+            batch.addApart(QStringLiteral("Update S Set Q=IsNull(Q,0)+1 Where G=:G"), &p, &changed[std::size_t(i)]);
+        }
+        EXPECT_EQ(batch.run(), 3);
+        EXPECT_EQ(changed, (std::vector<std::int64_t>{1, 0, 1, 1}));
+        EXPECT_EQ(stock(), (QStringList{"a=6.75k", "b=4y", "c=1z", "d=0"}));
+    });
+}
+
 // What the batch changed is counted; a read on the connection, an If Exists
 // or a procedure call among the writes sees the writes handed over before it.
 TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesAreSeenByWhatComesAfterThemAndCounted)

@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace db::pg {
@@ -323,7 +324,7 @@ Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const P
     return result;
 }
 
-bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts)
+bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts, bool apart)
 {
     if (!plainWrites(batch))
         return false;
@@ -334,21 +335,33 @@ bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Count
     for (const tsql::Step& step : batch.steps) {
         if (step.kind != tsql::Step::Kind::Sql)
             continue;
-        deferred_.push_back({statementOf(step.sql.sql, step.sql.parameterNames, params), spellings_,
-                             &step.sql == lastStep ? counts : Counts{}});
+        Statement statement = statementOf(step.sql.sql, step.sql.parameterNames, params);
+        statement.joinsRuns = qstrnicmp(step.sql.sql.c_str(), "UPDATE", 6) == 0 ? apart && step.sql.facts.tables.size() == 1
+                                                                               : joinsRuns(step.sql);
         std::string catchUp = identityCatchUpFor(step.sql);
-        if (!catchUp.empty())
+        // The same insert again: its identity is caught up once, after the
+        // last of them, so that they stay one run.
+        std::optional<Deferred> caughtUpAfter;
+        if (!catchUp.empty() && !deferred_.empty() && deferred_.back().identityCatchUp
+            && deferred_.back().statement.sql == catchUp) {
+            caughtUpAfter = std::move(deferred_.back());
+            deferred_.pop_back();
+        }
+        deferred_.push_back({std::move(statement), spellings_, &step.sql == lastStep ? counts : Counts{}});
+        if (caughtUpAfter)
+            deferred_.push_back(std::move(*caughtUpAfter));
+        else if (!catchUp.empty())
             deferred_.push_back({{std::move(catchUp), {}}, {}, {}, true});
     }
     return true;
 }
 
-void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts)
+void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart)
 {
     followPinnedClock();
     const auto batch = translate(tsql, true);
     spellings_ = spellingsOf(tsql);
-    if (queueWrites(*batch, params, counts)) {
+    if (queueWrites(*batch, params, counts, apart)) {
         StatementLog::record(tsql, true);
         return;
     }
@@ -360,7 +373,7 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
 }
 
 std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& params,
-                             const std::function<bool()>& nextRow)
+                             const std::function<bool()>& nextRow, bool apart)
 {
     std::int64_t runs = 0;
     std::shared_ptr<const tsql::Batch> batch;
@@ -375,7 +388,7 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
                 StatementLog::record(tsql, true);
             }
             spellings_ = spellings;
-            if (queueWrites(*batch, &params, {}))
+            if (queueWrites(*batch, &params, {}, apart))
                 continue;
             plain = false;   // more than writes: each run as execute() runs it
         }
@@ -408,9 +421,11 @@ void Link::sendDeferred()
             throw;
         // The identities the writes before the failed one moved are caught
         // up still, once each: the next value generated must not collide.
+        // (A run of inserts is caught up after its last, which a failure
+        // among them never reaches; catching up moves nothing back.)
         if (!session_.lost()) {
             std::set<std::string> caughtUp;
-            for (std::size_t i = 0; i < failed; ++i)
+            for (std::size_t i = 0; i < waiting.size(); ++i)
                 if (waiting[i].identityCatchUp && caughtUp.insert(statements[i].sql).second)
                     session_.execute(statements[i]);
         }
@@ -761,8 +776,32 @@ void Link::recordColumns(const QString& schema, const QString& table, const std:
     session_.executeBatch(batch);
 }
 
+// Whether the rows of a run of this INSERT may go out as one INSERT: not
+// into a table with a key that refers to itself, where a row may refer to
+// one a later insert of the run writes (refused one by one, seen by a
+// whole INSERT's check at its end).
+bool Link::joinsRuns(const tsql::SqlStep& step)
+{
+    if (step.facts.tables.size() != 1 || step.sql.size() < 6 || qstrnicmp(step.sql.c_str(), "INSERT", 6) != 0)
+        return false;
+    const tsql::TableName& table = step.facts.tables.front();
+    const QString schema = schemaFor(table.schema);
+    if (schema == QLatin1String("pg_temp"))   // a temp table refers to no table
+        return true;
+    const QString name = quoted(schema) + QLatin1Char('.') + quoted(table.name);
+    const auto known = selfReferring_.constFind(name);
+    if (known != selfReferring_.cend())
+        return !*known;
+    const Result found = session_.execute("SELECT 1 FROM pg_constraint WHERE contype = 'f' AND conrelid = confrelid "
+                                          "AND conrelid = to_regclass($1::text)",
+                                          {name});
+    selfReferring_.insert(name, !found.rows.empty());
+    return found.rows.empty();
+}
+
 void Link::schemaChanged()
 {
+    selfReferring_.clear();
     catalogue_.forget(database_);
     sources_.clear();
     tsql::clearTranslationCache();

@@ -48,10 +48,12 @@ public:
         std::int64_t* total = nullptr;
         std::int64_t* own = nullptr;
     };
-    void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts);
-    // The same text for every set of values nextRow() gives; returns the runs.
+    // apart: an UPDATE that changes rows the same text with other values does not.
+    void defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart = false);
+    // The same text for every set of values nextRow() gives; returns the
+    // runs. apart: an UPDATE whose runs change rows none of the others do.
     std::int64_t deferEach(Connection& self, const QString& tsql, Parameters& params,
-                           const std::function<bool()>& nextRow);
+                           const std::function<bool()>& nextRow, bool apart = false);
     // Sends the writes waiting, in one message; the first failure is thrown
     // with that write's error. Everything else asked of the link sends them
     // first; a rollback drops them.
@@ -114,9 +116,10 @@ private:
     void catchUpIdentity(const tsql::SqlStep& step);
     // The statement that moves an identity past the values an INSERT wrote; empty when none is needed.
     std::string identityCatchUpFor(const tsql::SqlStep& step);
+    bool joinsRuns(const tsql::SqlStep& step);
     Statement statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const;
     // A text's statements queued as writes, or false when it is more than plain writes.
-    bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts);
+    bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts, bool apart = false);
     void schemaChanged();
     void followPinnedClock();
     // Server-level commands are the system administrator's.
@@ -144,6 +147,8 @@ private:
         bool identityCatchUp = false;
     };
     std::vector<Deferred> deferred_;
+    // Whether a table ("schema"."table") has a key referring to itself.
+    QHash<QString, bool> selfReferring_;
 };
 
 } // namespace db::pg

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -372,25 +373,231 @@ bool Session::send(const Statement& statement)
                              b.formats.data(), 0) == 1;
 }
 
-std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
-                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure)
+namespace {
+
+// The place of the quote that closes the literal or quoted name opened at
+// `at` (doubled quotes inside it), or the text's end.
+std::size_t closingQuote(const std::string& text, std::size_t at)
 {
-    // Each query sent, in order: what it is and the statement it goes with.
+    const char quote = text[at];
+    std::size_t j = at + 1;
+    while (j < text.size() && (text[j] != quote || (j + 1 < text.size() && text[j + 1] == quote)))
+        j += text[j] == quote ? 2 : 1;
+    return j;
+}
+
+// Whether the keyword `word` stands at `at` as a whole word.
+bool wordAt(const std::string& text, std::size_t at, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return at + n <= text.size() && qstrnicmp(text.c_str() + at, word, static_cast<uint>(n)) == 0
+        && (at == 0 || !identifierChar(text[at - 1])) && (at + n == text.size() || !identifierChar(text[at + n]));
+}
+
+// Where the row of "INSERT INTO t(…) VALUES (…)" begins: the VALUES list's
+// one row, which ends the statement; npos for any other statement (one
+// that reads a table, as a subquery would, reads it once for a whole run
+// and not row by row, so it never joins one).
+std::size_t oneRowValues(const std::string& sql)
+{
+    if (sql.size() < 12 || qstrnicmp(sql.c_str(), "INSERT INTO ", 12) != 0)
+        return std::string::npos;
+    const auto word = [&](std::size_t at, const char* w) { return wordAt(sql, at, w); };
+    std::size_t row = std::string::npos;
+    int depth = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {   // a literal or a quoted name
+            i = closingQuote(sql, i);
+        } else if (c == '(') {
+            if (depth == 0 && row == std::string::npos && i > 0) {
+                std::size_t k = i;
+                while (k > 0 && sql[k - 1] == ' ')
+                    --k;
+                if (k >= 6 && word(k - 6, "VALUES"))
+                    row = i;
+            }
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0 && row != std::string::npos) {
+                for (std::size_t k = i + 1; k < sql.size(); ++k)
+                    if (sql[k] != ' ' && sql[k] != ';')
+                        return std::string::npos;
+                return row;
+            }
+        } else if (c == '$' && row == std::string::npos) {
+            return std::string::npos;   // a parameter outside the row
+        } else if (word(i, "SELECT") || word(i, "WITH") || word(i, "RETURNING")) {
+            return std::string::npos;
+        }
+    }
+    return std::string::npos;
+}
+
+// The row of a one-row INSERT written `rows` times over, the parameters of
+// the n-th numbered on past those of the ones before it.
+std::string manyRows(const std::string& sql, std::size_t row, std::size_t parameters, std::size_t rows)
+{
+    std::string text = sql.substr(0, row);
+    const std::string one = sql.substr(row, sql.find_last_of(')') + 1 - row);
+    text.reserve(text.size() + rows * (one.size() + 8));
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r)
+            text += ',';
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            const char c = one[i];
+            if (c == '\'' || c == '"') {
+                const std::size_t j = closingQuote(one, i);
+                text.append(one, i, j + 1 - i);
+                i = j;
+            } else if (c == '$' && i + 1 < one.size() && std::isdigit(static_cast<unsigned char>(one[i + 1]))) {
+                std::size_t j = i + 1;
+                std::size_t n = 0;
+                while (j < one.size() && std::isdigit(static_cast<unsigned char>(one[j])))
+                    n = n * 10 + static_cast<std::size_t>(one[j++] - '0');
+                text += '$';
+                text += std::to_string(n + r * parameters);
+                i = j - 1;
+            } else {
+                text += c;
+            }
+        }
+    }
+    return text;
+}
+
+// Where the top-level WHERE of "UPDATE t SET … WHERE …" begins; npos for
+// any other statement: one that reads a table (a subquery, UPDATE … FROM)
+// would read it once for a whole run and not row by row.
+std::size_t updateWhere(const std::string& sql)
+{
+    if (sql.size() < 7 || qstrnicmp(sql.c_str(), "UPDATE ", 7) != 0)
+        return std::string::npos;
+    const auto word = [&](std::size_t at, const char* w) { return wordAt(sql, at, w); };
+    std::size_t where = std::string::npos;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            i = closingQuote(sql, i);
+        } else if (word(i, "SELECT") || word(i, "WITH") || word(i, "RETURNING") || word(i, "FROM")) {
+            return std::string::npos;
+        } else if (where == std::string::npos && word(i, "WHERE")) {
+            where = i;
+        }
+    }
+    return where;
+}
+
+// Text with each parameter $k named as the column korvex_v.pk.
+std::string parametersAsColumns(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + 64);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = closingQuote(text, i);
+            out.append(text, i, j + 1 - i);
+            i = j;
+        } else if (c == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            out += "korvex_v.p";
+            while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                out += text[++i];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A one-row UPDATE made the UPDATE of `rows` rows: its parameters are the
+// columns of a VALUES list of them, the n-th row's numbered on past those of
+// the ones before it. Two rows whose values in the WHERE are the same as
+// the server compares them (text by the collation) would change the same
+// table rows, which one UPDATE does once: such rows fail the statement
+// (division by zero), which then runs one row at a time. Empty when the
+// WHERE has no parameter.
+std::string manyRowsUpdate(const std::string& sql, std::size_t where, const std::vector<unsigned>& types,
+                           std::size_t rows)
+{
+    const std::size_t parameters = types.size();
+    // each row with its place among them (o), which the rows changed return
+    std::string values = "(VALUES ";
+    for (std::size_t r = 0; r < rows; ++r) {
+        values += r ? ",(" : "(";
+        for (std::size_t k = 1; k <= parameters; ++k)
+            values += '$' + std::to_string(k + r * parameters) + ',';
+        values += std::to_string(r) + ')';
+    }
+    values += ") AS korvex_v(";
+    for (std::size_t k = 1; k <= parameters; ++k)
+        values += 'p' + std::to_string(k) + ',';
+    values += "o)";
+    // the parameters the WHERE compares
+    const std::string condition = parametersAsColumns(sql.substr(where + 5));
+    std::string keys;
+    std::vector<bool> seen(parameters + 1, false);
+    for (std::size_t at = condition.find("korvex_v.p"); at != std::string::npos; at = condition.find("korvex_v.p", at + 1)) {
+        std::size_t k = 0;
+        for (std::size_t j = at + 10; j < condition.size() && std::isdigit(static_cast<unsigned char>(condition[j])); ++j)
+            k = k * 10 + static_cast<std::size_t>(condition[j] - '0');
+        if (k == 0 || k > parameters || seen[k])
+            continue;
+        seen[k] = true;
+        keys += (keys.empty() ? "p" : ",p") + std::to_string(k);
+        if (types[k - 1] == bpcharOid)
+            keys += " COLLATE public.tsqlci";
+    }
+    if (keys.empty())
+        return {};
+    return parametersAsColumns(sql.substr(0, where)) + "FROM " + values + " WHERE (" + condition
+         + ") AND 1 / (SELECT CASE WHEN count(*) = 0 THEN 1 ELSE 0 END FROM (SELECT 1 FROM " + values + " GROUP BY "
+         + keys + " HAVING count(*) > 1) AS korvex_same) = 1 RETURNING korvex_v.o";
+}
+
+// The deadlock, a lock not had in time, a cancelled statement, a session
+// ended, the server short of resources: a failure that running the
+// statement again need not repeat.
+bool mayNotRepeat(const QString& sqlState)
+{
+    return sqlState.isEmpty() || sqlState.startsWith(QLatin1String("40")) || sqlState == QLatin1String("55P03")
+        || sqlState.startsWith(QLatin1String("57")) || sqlState.startsWith(QLatin1String("08"))
+        || sqlState.startsWith(QLatin1String("53"));
+}
+
+} // namespace
+
+std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
+                                  const char* last, std::vector<std::int64_t>& changed, Failure& failure, bool together)
+{
+    // Each query sent, in order: what it is, the statement it goes with and,
+    // for the rows of a run sent as one INSERT, how many statements it holds.
     enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last, Deallocate };
     struct Sent {
         Part part;
         std::size_t statement = 0;
+        std::size_t rows = 1;
+        bool update = false;   // a run's UPDATE, which returns the places of the rows it changed
     };
     std::vector<Sent> queue;
     queue.reserve((statements.size() - from) * 3 + 3);
     // A statement that comes again among them is parsed and planned once:
     // prepared under a name at its first run, run by the name after.
+    std::vector<std::string> keys(statements.size());
     std::unordered_map<std::string, int> runs;
     for (std::size_t i = from; i < statements.size(); ++i)
-        ++runs[placedKey(statements[i])];
+        ++runs[keys[i] = placedKey(statements[i])];
     std::unordered_map<std::string, std::string> names;
 
     drainStream();
+    // The runs of an UPDATE need their parameters' types, found before the
+    // pipeline (once for each statement).
+    if (together)
+        for (std::size_t i = from; i + 1 < statements.size(); ++i)
+            if (statements[i].joinsRuns && statements[i + 1].joinsRuns && keys[i] == keys[i + 1]
+                && !statements[i].parameters.empty() && updateWhere(statements[i].sql) != std::string::npos)
+                parameterTypes(statements[i], keys[i]);
     if (!PQenterPipelineMode(conn_))
         fail({}, QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
     const auto sendPart = [&](const char* sql, Part part, std::size_t statement = 0) {
@@ -398,14 +605,76 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         return sendPlain(conn_, sql);
     };
     bool sent = !first || sendPart(first, Part::First);
+    sent = sent && (!together || sendPart(savepoint, Part::Savepoint, from));
     for (std::size_t i = from; i < statements.size() && sent; ++i) {
         const Statement& statement = statements[i];
-        sent = sendPart(savepoint, Part::Savepoint, i);
-        const std::string key = placedKey(statement);
+        const std::string& key = keys[i];
+        const auto placed = statement.textTakesItsPlace ? placedTypes_.find(key) : placedTypes_.end();
+        const std::vector<unsigned>* placedTypes = placed == placedTypes_.end() ? nullptr : &placed->second;
+        // A run of the same one-row INSERT: its rows in one INSERT, as many
+        // as the protocol's parameters allow at a time.
+        std::size_t run = 1;
+        std::size_t row = together && statement.joinsRuns ? oneRowValues(statement.sql) : std::string::npos;
+        const auto typed = row == std::string::npos && together && statement.joinsRuns
+                         ? parameterTypes_.find(key) : parameterTypes_.end();
+        std::size_t where = typed != parameterTypes_.end() && typed->second.size() == statement.parameters.size()
+                          ? updateWhere(statement.sql) : std::string::npos;
+        if (where != std::string::npos && manyRowsUpdate(statement.sql, where, typed->second, 1).empty())
+            where = std::string::npos;
+        if (where != std::string::npos) {
+            row = where;
+            placedTypes = &typed->second;
+        }
+        if (row != std::string::npos)
+            while (i + run < statements.size() && statements[i + run].joinsRuns && keys[i + run] == key)
+                ++run;
+        if (run > 1) {
+            const std::size_t width = statement.parameters.size();
+            // A few dozen rows at a time: PostgreSQL takes longer over each
+            // row of a long VALUES list (1,000 rows: 16 ms, 64 at a time: 5).
+            const std::size_t most = std::max<std::size_t>(1, std::min<std::size_t>(64, 30000 / std::max<std::size_t>(width, 1)));
+            for (std::size_t at = 0; at < run && sent; at += most) {
+                const std::size_t rows = std::min(most, run - at);
+                std::vector<Value> values;
+                std::vector<unsigned> types;
+                values.reserve(rows * width);
+                for (std::size_t r = 0; r < rows; ++r) {
+                    const std::vector<Value>& own = statements[i + at + r].parameters;
+                    values.insert(values.end(), own.begin(), own.end());
+                    if (placedTypes)
+                        types.insert(types.end(), placedTypes->begin(), placedTypes->end());
+                }
+                const Bound b(values, statement.textTakesItsPlace || where != std::string::npos, placedTypes ? &types : nullptr);
+                const auto rowsText = [&] {
+                    return where != std::string::npos ? manyRowsUpdate(statement.sql, where, *placedTypes, rows)
+                                                      : manyRows(statement.sql, row, width, rows);
+                };
+                // as many rows again: the same statement, parsed and planned once
+                const bool again = rows == most && run / most >= 2;
+                if (!again) {
+                    const std::string text = rowsText();
+                    queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
+                    sent = PQsendQueryParams(conn_, text.c_str(), b.count(), b.types.data(), b.values.data(),
+                                             b.lengths.data(), b.formats.data(), 0) == 1;
+                    continue;
+                }
+                auto [name, isNew] = names.try_emplace(key + '\x02' + std::to_string(rows));
+                if (isNew) {
+                    name->second = "korvex_write" + std::to_string(++preparedWrites_);
+                    const std::string text = rowsText();
+                    queue.push_back({Part::Prepare, i + at});
+                    sent = PQsendPrepare(conn_, name->second.c_str(), text.c_str(), b.count(), b.types.data()) == 1;
+                }
+                queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
+                sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(),
+                                                   b.lengths.data(), b.formats.data(), 0) == 1;
+            }
+            i += run - 1;
+            continue;
+        }
+        sent = together || sendPart(savepoint, Part::Savepoint, i);
         if (sent && runs[key] > 1) {
-            const auto placed = statement.textTakesItsPlace ? placedTypes_.find(key) : placedTypes_.end();
-            const Bound b(statement.parameters, statement.textTakesItsPlace,
-                          placed == placedTypes_.end() ? nullptr : &placed->second);
+            const Bound b(statement.parameters, statement.textTakesItsPlace, placedTypes);
             auto [name, isNew] = names.try_emplace(key);
             if (isNew)   // a name never used before: one a failure left behind is in no one's way
                 name->second = "korvex_write" + std::to_string(++preparedWrites_);
@@ -420,8 +689,9 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
             queue.push_back({Part::Write, i});
             sent = send(statement);
         }
-        sent = sent && sendPart(releaseSavepoint, Part::Release, i);
+        sent = sent && (together || sendPart(releaseSavepoint, Part::Release, i));
     }
+    sent = sent && (!together || sendPart(releaseSavepoint, Part::Release, statements.size()));
     sent = sent && (!last || sendPart(last, Part::Last));
     sent = sent && (names.empty() || sendPart("DEALLOCATE ALL", Part::Deallocate));
     sent = sent && PQpipelineSync(conn_);
@@ -434,7 +704,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     // Each query's results up to its null; whether it failed (the first
     // failure kept). After a failure the server runs nothing until the sync.
     bool failed = false;
-    const auto read = [&](std::int64_t* count) {
+    const auto read = [&](const Sent* write) {
         bool bad = false;
         while (PGresult* raw = PQgetResult(conn_)) {
             ResultHolder r(raw);
@@ -449,8 +719,20 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     if (failure.message.isEmpty())
                         failure.message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
                 }
-            } else if (status == PGRES_COMMAND_OK && count) {
-                *count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+            } else if (status == PGRES_TUPLES_OK && write && write->update) {
+                // a run's UPDATE returns the place of the statement that changed each row
+                for (std::size_t k = 0; k < write->rows; ++k)
+                    changed[write->statement + k] = 0;
+                for (int r = 0; r < PQntuples(raw); ++r) {
+                    const std::size_t o = std::strtoull(PQgetvalue(raw, r, 0), nullptr, 10);
+                    if (o < write->rows)
+                        ++changed[write->statement + o];
+                }
+            } else if (status == PGRES_COMMAND_OK && write) {
+                const std::int64_t count = std::strtoll(PQcmdTuples(raw), nullptr, 10);
+                // a run's INSERT writes a row for each of its statements
+                for (std::size_t k = 0; k < write->rows; ++k)
+                    changed[write->statement + k] = write->rows == 1 ? count : count == std::int64_t(write->rows) ? 1 : 0;
             }
             if (lost())
                 break;
@@ -463,14 +745,14 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     for (const Sent& q : queue) {
         if (lost())
             break;
-        if (!read(q.part == Part::Write ? &changed[q.statement] : nullptr) || failed || q.part == Part::Deallocate)
+        if (!read(q.part == Part::Write ? &q : nullptr) || failed || q.part == Part::Deallocate)
             continue;
         failed = true;
         if (q.part == Part::Last) {
             lastFailed = true;
             continue;
         }
-        failedAt = q.part == Part::First ? from : q.statement;
+        failedAt = q.part == Part::First ? from : std::min(q.statement, statements.size() - 1);
         savepointSet = q.part != Part::First && q.part != Part::Savepoint;
     }
     if (!lost()) {
@@ -516,26 +798,57 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     } ownTransaction{inTransaction_, own};
     inTransaction_ = true;
     Failure failure;
-    for (std::size_t from = 0, sent = 0;; ++sent) {
-        const std::size_t at = pipelineEach(statements, from, own && sent == 0 ? "BEGIN" : nullptr,
-                                            own ? "COMMIT" : nullptr, changed, failure);
-        if (at == statements.size())
-            return changed;
+    // All of them together first: one savepoint, runs as one INSERT each.
+    std::size_t at = pipelineEach(statements, 0, own ? "BEGIN" : nullptr, own ? "COMMIT" : nullptr, changed, failure, true);
+    if (at == statements.size())
+        return changed;
+    // One failed and took them all back (the transaction is open still):
+    // each again in its own savepoint, which keeps those before the failing
+    // one and raises its own error. A failure that need not come again
+    // (a deadlock, a lock not had in time) is not run into again: those
+    // before it are sent again, and then its error raised.
+    std::fill(changed.begin(), changed.end(), 0);
+    const bool again = !mayNotRepeat(failure.state) || placesUnknown(failure.state);
+    std::vector<Statement> before;
+    if (!again)
+        before.assign(statements.begin(), statements.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<Statement>& resent = again ? statements : before;
+    const Failure first = failure;
+    failure = {};
+    for (std::size_t from = 0;;) {
+        const std::size_t stop = resent.empty() && !own
+            ? 0 : pipelineEach(resent, from, nullptr, own ? "COMMIT" : nullptr, changed, failure);
+        if (stop == resent.size()) {
+            if (again)
+                return changed;
+            failure = first;   // those before it kept: now its error
+            break;
+        }
+        at = stop;
         // A parameter whose place gives it no type: its type found once, and
         // the writes from it on sent again.
-        const Statement& statement = statements[at];
+        const Statement& statement = resent[stop];
         if (placesUnknown(failure.state) && statement.textTakesItsPlace && !placedTypes_.count(placedKey(statement))) {
             placedTypes_.emplace(placedKey(statement), placeTypes(statement));
-            from = at;
+            from = stop;
             failure = {};
             continue;
         }
         if (own && !lost())
             PQclear(PQexec(conn_, "COMMIT"));
-        if (failed)
-            *failed = at;
-        fail(failure.state, failure.message, failure.detail, failure.column);
+        break;
     }
+    if (failed)
+        *failed = at;
+    fail(failure.state, failure.message, failure.detail, failure.column);
+}
+
+const std::vector<unsigned>& Session::parameterTypes(const Statement& statement, const std::string& key)
+{
+    auto found = parameterTypes_.find(key);
+    if (found == parameterTypes_.end())
+        found = parameterTypes_.emplace(key, placeTypes(statement)).first;
+    return found->second;
 }
 
 // The types of a statement's untyped parameters as their places give them:

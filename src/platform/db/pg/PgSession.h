@@ -70,6 +70,12 @@ struct Statement {
     // as a literal would; where a place gives none (SELECT $1), the
     // statement is sent again with them typed as text of the collation.
     bool textTakesItsPlace = false;
+    // An INSERT … VALUES of one row whose run of repeats among a batch's
+    // writes may go out as one INSERT of all their rows (its table holds no
+    // key that refers to itself, which would see a later row of the run);
+    // or an UPDATE of one table whose runs change rows none of the others
+    // does, which may go out as one UPDATE … FROM (VALUES …).
+    bool joinsRuns = false;
 };
 
 class Session {
@@ -114,7 +120,12 @@ public:
     // its error, with `failed` set to its place: those before it stay, those
     // after it are not run, and a transaction goes on. A statement that
     // comes again among them (a save's line insert) is parsed and planned
-    // once. Returns the rows each changed.
+    // once. They go out under one savepoint, a run of the same INSERT of
+    // one row (Statement::joinsRuns) as one INSERT of all its rows; when one
+    // fails, the transaction goes back to that savepoint and they are sent
+    // again each in its own, which finds the failing one (a lock that was
+    // not had or a cancelled statement: those before it only, and its error
+    // raised). Returns the rows each changed.
     std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr);
 
     // How long a statement waits for a lock another session holds before it
@@ -144,9 +155,16 @@ private:
     struct Failure {
         QString state, message, detail, column;
     };
+    // together: under one savepoint for all of them, runs of the same
+    // INSERT (joinsRuns) as one; a failure then names the first of its run.
     std::size_t pipelineEach(const std::vector<Statement>& statements, std::size_t from, const char* first,
-                             const char* last, std::vector<std::int64_t>& changed, Failure& failure);
+                             const char* last, std::vector<std::int64_t>& changed, Failure& failure,
+                             bool together = false);
     std::vector<unsigned> placeTypes(const Statement& statement);
+    // The types the server gives each parameter of a statement in its places
+    // (untyped text and nulls too), found once.
+    const std::vector<unsigned>& parameterTypes(const Statement& statement, const std::string& key);
+    std::unordered_map<std::string, std::vector<unsigned>> parameterTypes_;
     // detail and column: the server's DETAIL and COLUMN of the failure, which
     // name a missing parent row's key or a column left null.
     [[noreturn]] void fail(const QString& sqlState, const QString& message, const QString& detail = {},
