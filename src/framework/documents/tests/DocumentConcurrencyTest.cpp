@@ -28,6 +28,16 @@ struct DocumentConcurrency : DocumentFixture {
         testing_support::SecondProgram child(account, "DocumentConcurrencyChild.ChangesTheDocument", {{StatementVariable, statements}});
         ASSERT_TRUE(child.finished(60000));
     }
+
+    // The stored document TS001 of two lines, alone in an empty ledger, shown.
+    ReloadProbed* storedAndShown()
+    {
+        account.exec(QStringLiteral("Delete From TstOrderDetail"));
+        account.exec(QStringLiteral("Delete From TstOrder"));
+        account.exec(QStringLiteral("Delete From TstLedger"));
+        store(QStringLiteral("TS001"), 2);
+        return show(new ReloadProbed, QStringLiteral("TS001"));
+    }
 };
 
 } // namespace
@@ -48,11 +58,7 @@ TEST_F(DocumentConcurrency, AnAuditOfADocumentChangedOrDeletedByAnotherProgramIs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        account.exec(QStringLiteral("Delete From TstOrderDetail"));
-        account.exec(QStringLiteral("Delete From TstOrder"));
-        account.exec(QStringLiteral("Delete From TstLedger"));
-        store(QStringLiteral("TS001"), 2);
-        auto* form = show(new ReloadProbed, QStringLiteral("TS001"));
+        auto* form = storedAndShown();
         if (c.betweenReadAndTransaction)
             form->afterReload = [&] { otherProgram(c.statements); };
         else
@@ -102,11 +108,7 @@ TEST_F(DocumentConcurrency, TheAuditComparesEveryStoredLineWithTheShownOnesInAny
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        account.exec(QStringLiteral("Delete From TstOrderDetail"));
-        account.exec(QStringLiteral("Delete From TstOrder"));
-        account.exec(QStringLiteral("Delete From TstLedger"));
-        store(QStringLiteral("TS001"), 2);
-        auto* form = show(new ReloadProbed, QStringLiteral("TS001"));
+        auto* form = storedAndShown();
         form->afterReload = [&] { otherProgram(c.statements); };
         testing_support::ScriptedDialogs script;
         if (!c.audited)

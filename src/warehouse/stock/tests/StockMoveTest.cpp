@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,17 +76,14 @@ protected:
         return all;
     }
 
-    // The figures after the lines moved, or the refusal's text.
-    std::pair<QStringList, QString> posted(const Case& c, bool byLine)
+    // The figures after a move in a transaction rolled back afterwards, or
+    // the refusal's text.
+    std::pair<QStringList, QString> figuresAfter(const std::function<void()>& move)
     {
-        const posting::StockPosting where{"frmTest", c.store, c.allowNegative};
         std::pair<QStringList, QString> result;
         account.connection().beginTrans();
         try {
-            if (byLine)
-                posting::postStockMovementByLine(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
-            else
-                posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+            move();
             result.first = figures();
         } catch (const posting::StockRefusal& refusal) {
             result.second = refusal.text();
@@ -95,14 +93,24 @@ protected:
         return result;
     }
 
+    // The figures after the lines moved, or the refusal's text.
+    std::pair<QStringList, QString> posted(const Case& c, bool byLine)
+    {
+        const posting::StockPosting where{"frmTest", c.store, c.allowNegative};
+        return figuresAfter([&] {
+            if (byLine)
+                posting::postStockMovementByLine(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+            else
+                posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost, c.column);
+        });
+    }
+
     // The figures after the goods moved and their reservation was released:
     // in the same statements, or as two movements in turn; or the refusal.
     std::pair<QStringList, QString> released(const Case& c, const QString& reservation, bool together)
     {
         const posting::StockPosting where{"frmTest", c.store, c.allowNegative};
-        std::pair<QStringList, QString> result;
-        account.connection().beginTrans();
-        try {
+        return figuresAfter([&] {
             if (together) {
                 posting::postStockMovementReleasing(account.connection(), c.lines, where, c.inOut, c.updateCost,
                                                     reservation, posting::Issue);
@@ -110,13 +118,7 @@ protected:
                 posting::postStockMovement(account.connection(), c.lines, where, c.inOut, c.updateCost);
                 posting::postStockMovement(account.connection(), c.lines, where, posting::Issue, false, reservation);
             }
-            result.first = figures();
-        } catch (const posting::StockRefusal& refusal) {
-            result.second = refusal.text();
-        }
-        if (account.connection().inTransaction())
-            account.connection().rollbackTrans();
-        return result;
+        });
     }
 
     testing_support::AccountFixture account;
