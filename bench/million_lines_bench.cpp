@@ -165,6 +165,16 @@ std::string text(sqlite3_stmt* s, int c)
     return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c))) : std::string();
 }
 
+// A plain jump's screen checked: full, and the count the whole; the first
+// line it shows kept for the label.
+void checkJump(benchmark::State& state, const std::vector<LineRow>& screen, long long lines, std::string& firstShown)
+{
+    if (screen.size() != screenRows || lines != lineCount)
+        state.SkipWithError("the screen is not full");
+    else
+        firstShown = screen.front().orderNo;
+}
+
 // The list's join as a hand-written program reads it, in the list's order.
 constexpr const char* kRawLines =
     "SELECT a.OrderNo, a.SerialNo, a.OrderDate, a.GoodsNo, b.GoodsName, b.Model, b.Unit,"
@@ -386,10 +396,7 @@ void rawPage(benchmark::State& state, bench::FirstRun& first, bool toEnd)
             sqlite3_reset(keyAt);
         }
         first.stop();
-        if (screen.size() != screenRows || lines != lineCount)
-            state.SkipWithError("the screen is not full");
-        else
-            firstShown = screen.front().orderNo;
+        checkJump(state, screen, lines, firstShown);
         benchmark::DoNotOptimize(screen.data());
     }
     first.report(state);
@@ -521,10 +528,7 @@ void rawPagePg(benchmark::State& state, bench::FirstRun& first, bool toEnd)
                 screen = pgRun(plain.pg, "from", {key[0].c_str(), key[1].c_str()});
         }
         first.stop();
-        if (screen.size() != screenRows || lines != lineCount)
-            state.SkipWithError("the screen is not full");
-        else
-            firstShown = screen.front().orderNo;
+        checkJump(state, screen, lines, firstShown);
         benchmark::DoNotOptimize(screen.data());
     }
     first.report(state);

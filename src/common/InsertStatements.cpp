@@ -1,6 +1,7 @@
 #include "common/InsertStatements.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/NameCompare.h"
 
 #include <QStringList>
 #include <new>
@@ -114,13 +115,12 @@ bool HoldsWholeRows(db::Connection& connection, const QString& tableName, db::Da
     table.setLockType(db::LockType::ReadOnly);
     table.setCommandText(QStringLiteral("select top 1 * from %1").arg(tableName));
     table.open();
-    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
     for (const QString& column : table.fieldNames()) {
         const int field = dataSet.fieldIndex(column);
         if (field < 0)
             return false;
         const db::ColumnInfo& info = dataSet.columnInfo(field);
-        if (dataSet.field(field).isLocal() || !same(info.table, tableName) || !same(info.origin, column))
+        if (dataSet.field(field).isLocal() || !db::sameName(info.table, tableName) || !db::sameName(info.origin, column))
             return false;
     }
     return true;
