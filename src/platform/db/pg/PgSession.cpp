@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <libpq-fe.h>
 
 namespace db::pg {
@@ -435,6 +436,27 @@ std::size_t oneRowValues(const std::string& sql)
     return std::string::npos;
 }
 
+// Appends `text` to `out` with each parameter $n outside quotes written by
+// `as` instead.
+void eachParameter(std::string& out, const std::string& text, const std::function<void(std::string&, std::size_t)>& as)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = closingQuote(text, i);
+            out.append(text, i, j + 1 - i);
+            i = j;
+        } else if (c == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            std::size_t n = 0;
+            while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                n = n * 10 + static_cast<std::size_t>(text[++i] - '0');
+            as(out, n);
+        } else {
+            out += c;
+        }
+    }
+}
+
 // The row of a one-row INSERT written `rows` times over, the parameters of
 // the n-th numbered on past those of the ones before it.
 std::string manyRows(const std::string& sql, std::size_t row, std::size_t parameters, std::size_t rows)
@@ -445,24 +467,10 @@ std::string manyRows(const std::string& sql, std::size_t row, std::size_t parame
     for (std::size_t r = 0; r < rows; ++r) {
         if (r)
             text += ',';
-        for (std::size_t i = 0; i < one.size(); ++i) {
-            const char c = one[i];
-            if (c == '\'' || c == '"') {
-                const std::size_t j = closingQuote(one, i);
-                text.append(one, i, j + 1 - i);
-                i = j;
-            } else if (c == '$' && i + 1 < one.size() && std::isdigit(static_cast<unsigned char>(one[i + 1]))) {
-                std::size_t j = i + 1;
-                std::size_t n = 0;
-                while (j < one.size() && std::isdigit(static_cast<unsigned char>(one[j])))
-                    n = n * 10 + static_cast<std::size_t>(one[j++] - '0');
-                text += '$';
-                text += std::to_string(n + r * parameters);
-                i = j - 1;
-            } else {
-                text += c;
-            }
-        }
+        eachParameter(text, one, [&](std::string& out, std::size_t n) {
+            out += '$';
+            out += std::to_string(n + r * parameters);
+        });
     }
     return text;
 }
@@ -494,20 +502,10 @@ std::string parametersAsColumns(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + 64);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t j = closingQuote(text, i);
-            out.append(text, i, j + 1 - i);
-            i = j;
-        } else if (c == '$' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-            out += "korvex_v.p";
-            while (i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1])))
-                out += text[++i];
-        } else {
-            out += c;
-        }
-    }
+    eachParameter(out, text, [](std::string& to, std::size_t n) {
+        to += "korvex_v.p";
+        to += std::to_string(n);
+    });
     return out;
 }
 
