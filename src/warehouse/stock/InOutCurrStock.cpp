@@ -212,6 +212,152 @@ void executeFor(db::Connection::Batch& batch, const QString& statement, const st
         batch.addEach(statement, params, nextRow);
 }
 
+// The goods' new cost prices (a goods moves its cost only when no other
+// line has it).
+void writeCostPrices(db::Connection::Batch& writes, const std::vector<std::pair<QString, double>>& newCosts)
+{
+    executeFor(writes, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
+               [](Parameters& params, const std::pair<QString, double>& cost) {
+                   params.set(QStringLiteral("GoodsNo"), cost.first);
+                   params.set(QStringLiteral("CostPrice"), Value(cost.second));
+               }, true);
+}
+
+// A large move's rows written set-based: its lines go once into a table of
+// the connection's own (#StockMoves, made on the first large move and
+// emptied after each), and a few statements read and write every stock row
+// through it. Each line has a goods no other line has, so each stock row
+// takes one line's delta.
+class LargeMove {
+public:
+    LargeMove(db::Connection& connection, const posting::StockMove& move, const QString& column, const QString& also)
+        : connection_(connection), move_(move), column_(column), also_(also)
+    {
+        connection_.execute(QStringLiteral(
+            "If Object_Id('tempdb..#StockMoves') Is Null Create Table #StockMoves (Seq int Not Null, "
+            "GoodsNo varchar(20) Not Null, LotNo varchar(50) Not Null, InDate datetime Not Null, ValiDay int Null, "
+            "Delta float Not Null, AlsoDelta float Not Null)"));
+        store_.set(QStringLiteral("StoreNo"), move.storeNo);
+    }
+    ~LargeMove()
+    {
+        try {
+            connection_.execute(QStringLiteral("Delete From #StockMoves"));
+        } catch (const db::Error&) {
+            // the transaction that failed takes the rows with it
+        }
+    }
+    LargeMove(const LargeMove&) = delete;
+    LargeMove& operator=(const LargeMove&) = delete;
+
+    // The lines, each with its lot and in-date as the lot row keys them.
+    void fill(const posting::Lines& lines)
+    {
+        db::Connection::Batch rows(connection_);
+        Parameters params;
+        std::size_t next = 0;
+        std::pair<QDate, Value> lastDate;
+        rows.addEach(QStringLiteral("Insert Into #StockMoves(Seq,GoodsNo,LotNo,InDate,ValiDay,Delta,AlsoDelta) "
+                                    "Values(:Seq,:GoodsNo,:LotNo,:InDate,:ValiDay,:Delta,:AlsoDelta)"),
+                     params, [&] {
+                         if (next == lines.size())
+                             return false;
+                         const posting::Line& line = lines[next];
+                         const QDate date =
+                             line.inDate.isValid() && line.inDate > QDate(1899, 12, 30) ? line.inDate : QDate(1999, 1, 1);
+                         if (date != lastDate.first || lastDate.second.isNull())
+                             lastDate = {date, Value(lotInDate(date))};
+                         params.set(QStringLiteral("Seq"), Value(int(next)));
+                         params.set(QStringLiteral("GoodsNo"), line.goodsNo);
+                         params.set(QStringLiteral("LotNo"), line.lotNo.trimmed().isEmpty() ? kDefaultLot : line.lotNo.trimmed());
+                         params.set(QStringLiteral("InDate"), lastDate.second);
+                         params.set(QStringLiteral("ValiDay"), Value(line.valiDay));
+                         params.set(QStringLiteral("Delta"), Value(move_.inOutFlag == 1 ? -line.quantity : line.quantity));
+                         params.set(QStringLiteral("AlsoDelta"),
+                                    Value(move_.alsoInOutFlag == 1 ? -line.quantity : line.quantity));
+                         ++next;
+                         return true;
+                     });
+        rows.run();
+    }
+
+    // The first line taking its store's or its lot's stock below zero, with
+    // that stock (the store's first); only lines taking stock out are read.
+    std::optional<posting::StockShortage> shortage()
+    {
+        std::optional<posting::StockShortage> first;
+        const auto goesNegative = [](double stock, double delta) { return stock + delta < -1e-9; };
+        db::forEachRow(connection_,
+                       QStringLiteral("Select m.Seq,m.Delta,IsNull(s.%1,0),IsNull(d.%1,0) From #StockMoves m "
+                                      "Left Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo "
+                                      "Left Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo And d.StoreNo=:StoreNo "
+                                      "And d.LotNo=m.LotNo And d.InDate=m.InDate "
+                                      "Where m.Delta<0 And (IsNull(s.%1,0)+m.Delta<0 Or IsNull(d.%1,0)+m.Delta<0) "
+                                      "Order By m.Seq")
+                           .arg(column_),
+                       [&](const db::Row& row) {
+                           if (first)
+                               return;
+                           const double delta = row.toDouble(1);
+                           if (goesNegative(row.toDouble(2), delta))
+                               first = posting::StockShortage{std::size_t(row.toInt(0)), row.toDouble(2)};
+                           else if (goesNegative(row.toDouble(3), delta))
+                               first = posting::StockShortage{std::size_t(row.toInt(0)), row.toDouble(3)};
+                       },
+                       &store_);
+        return first;
+    }
+
+    // Every row moved: the rows there updated, then the missing ones made
+    // (looked for only when an update missed a line); the lots of the goods
+    // then hold their cost price. costs: the goods' new cost prices, written first.
+    void write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount)
+    {
+        const QString set = also_.isEmpty()
+                                ? QStringLiteral("%1=IsNull(%1,0)+m.Delta").arg(column_)
+                                : QStringLiteral("%1=IsNull(%1,0)+m.Delta,%2=IsNull(%2,0)+m.AlsoDelta").arg(column_, also_);
+        const QString columns = also_.isEmpty() ? column_ : column_ + QLatin1Char(',') + also_;
+        const QString values = also_.isEmpty() ? QStringLiteral("m.Delta") : QStringLiteral("m.Delta,m.AlsoDelta");
+        std::int64_t inStore = 0, inLot = 0;
+        db::Connection::Batch updates(connection_);
+        writeCostPrices(updates, costs);
+        updates.add(QStringLiteral("Update CKCurrStore Set %1 From #StockMoves m "
+                                   "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=:StoreNo")
+                        .arg(set),
+                    &store_, &inStore);
+        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1 From #StockMoves m "
+                                   "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=:StoreNo "
+                                   "And CKCurrStoreDetail.LotNo=m.LotNo And CKCurrStoreDetail.InDate=m.InDate")
+                        .arg(set),
+                    &store_, &inLot);
+        updates.run();
+        db::Connection::Batch rest(connection_);
+        if (std::size_t(inStore) < lineCount)
+            rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,%1) Select m.GoodsNo,:StoreNo,%2 From #StockMoves m "
+                                    "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo)")
+                         .arg(columns, values),
+                     &store_);
+        if (std::size_t(inLot) < lineCount)
+            rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,%1) "
+                                    "Select m.GoodsNo,:StoreNo,m.LotNo,m.InDate,m.ValiDay,%2 From #StockMoves m "
+                                    "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
+                                    "And d.StoreNo=:StoreNo And d.LotNo=m.LotNo And d.InDate=m.InDate)")
+                         .arg(columns, values),
+                     &store_);
+        // Rows that hold the price already are left as they are.
+        rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
+                                "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
+                                "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
+        rest.run();
+    }
+
+private:
+    db::Connection& connection_;
+    const posting::StockMove& move_;
+    QString column_, also_;
+    Parameters store_;
+};
+
 } // namespace
 
 bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
@@ -295,6 +441,14 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
             if (also == name)
                 return false;
         }
+        if (move.lots && !repeated && qsizetype(lines.size()) >= SetBasedLines) {
+            LargeMove large(connection, move, name, also);
+            large.fill(lines);
+            if (move.refuseNegative && (shortage = large.shortage()))
+                return true;
+            large.write(newCosts, lines.size());
+            return true;
+        }
         Parameters store;
         store.set(QStringLiteral("StoreNo"), move.storeNo);
         QHash<QString, Stock> stores;   // by goods
@@ -356,12 +510,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     // Each statement once for all its lines; a row's insert before its
     // updates. None reads what another wrote: they go out together.
     db::Connection::Batch writes(connection);
-    // (a goods moves its cost only when no other line has it)
-    executeFor(writes, QStringLiteral("Update JBGoods Set CostPrice=:CostPrice Where GoodsNo=:GoodsNo"), newCosts,
-               [](Parameters& params, const std::pair<QString, double>& cost) {
-                   params.set(QStringLiteral("GoodsNo"), cost.first);
-                   params.set(QStringLiteral("CostPrice"), Value(cost.second));
-               }, true);
+    writeCostPrices(writes, newCosts);
     const auto bind = [&](Parameters& params, const Write& write) {
         params.set(QStringLiteral("GoodsNo"), write.line->goodsNo);
         params.set(QStringLiteral("StoreNo"), move.storeNo);

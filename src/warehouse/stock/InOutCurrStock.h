@@ -40,7 +40,10 @@ QDateTime lotInDate(const QDate& date);
 // moved at once, ending as P_UpdateCostPrice, P_InOutCurrStock and
 // P_InOutCurrStockDetail called for each line in turn would leave them. Rows
 // are found as the server compares their keys (case and trailing spaces
-// aside); a line's lot and in-date as the procedure takes them.
+// aside); a line's lot and in-date as the procedure takes them. From
+// SetBasedLines lines, of goods no two lines share, the rows are read and
+// written by a few statements over a table of the lines.
+constexpr qsizetype SetBasedLines = 500;
 bool moveStock(db::Connection& connection, const posting::Lines& lines, const posting::StockMove& move,
                std::optional<posting::StockShortage>& shortage);
 

@@ -5,6 +5,7 @@
 
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
+#include "warehouse/stock/InOutCurrStock.h"
 #include "platform/db/Rows.h"
 
 #include <QDate>
@@ -121,6 +122,37 @@ protected:
         });
     }
 
+    // Goods B0000.. with 5 in store S1: a store row and a lot row each, but
+    // every 50th has no store row and every 70th no lot row.
+    QStringList addGoods(int count)
+    {
+        QStringList goods;
+        QStringList rows[3];
+        const auto flush = [&] {
+            const char* heads[3] = {"Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice) Values ",
+                                    "Insert Into CKCurrStore(GoodsNo,StoreNo,Quantity) Values ",
+                                    "Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) Values "};
+            for (int t = 0; t < 3; ++t)
+                if (!rows[t].isEmpty()) {
+                    account.exec(QString::fromLatin1(heads[t]) + rows[t].join(QLatin1Char(',')));
+                    rows[t].clear();
+                }
+        };
+        for (int n = 0; n < count; ++n) {
+            const QString no = QStringLiteral("B%1").arg(n, 4, 10, QLatin1Char('0'));
+            goods << no;
+            rows[0] << QStringLiteral("('%1','%1','%1',2.5)").arg(no);
+            if (n % 50 != 7)
+                rows[1] << QStringLiteral("('%1','S1',5)").arg(no);
+            if (n % 70 != 11)
+                rows[2] << QStringLiteral("('%1','S1','无','1999-01-01',5,%2)").arg(no).arg(n % 3 == 0 ? 0 : 2.5);
+            if (rows[0].size() == 100)
+                flush();
+        }
+        flush();
+        return goods;
+    }
+
     testing_support::AccountFixture account;
 };
 
@@ -185,6 +217,68 @@ TEST_F(StockMove, GoodsMovedReleasingTheirReservationEndAsTheTwoMovedInTurn)
             EXPECT_EQ(together.second, inTurn.second);
             EXPECT_EQ(!inTurn.second.isEmpty(), c.refused) << inTurn.second.toStdString();
         }
+    }
+}
+
+TEST_F(StockMove, LargeMovesEndAsTheirLinesOneByOne)
+{
+    const QStringList goods = addGoods(int(stock::SetBasedLines) + 100);
+    const auto lines = [&](double quantity, const std::function<void(int, posting::Line&)>& adjust = {}) {
+        posting::Lines all;
+        for (int n = 0; n < goods.size(); ++n) {
+            all.push_back(line(goods[n].toUtf8().constData(), quantity + n % 3));
+            if (adjust)
+                adjust(n, all.back());
+        }
+        return all;
+    };
+    const QDate march(2024, 3, 1);
+    const Case cases[] = {
+        {"an issue refused on a line in the middle, the rows missing counting as none",
+         lines(-2, [](int n, posting::Line& l) { l.quantity = n == 333 ? 6 : l.quantity; }), posting::Issue, false,
+         posting::Quantity, QStringLiteral("S1"), false, true},
+        {"an issue refused on its lot alone, its store row holding enough",
+         lines(-2, [](int n, posting::Line& l) {
+             if (n == 411) {
+                 l.quantity = 1;
+                 l.lotNo = QStringLiteral("L9");
+             }
+         }),
+         posting::Issue, false, posting::Quantity, QStringLiteral("S1"), false, true},
+        {"a receipt making the rows missing, lots and days of the lines, goods in any case and trailing blanks",
+         lines(1.25, [&](int n, posting::Line& l) {
+             if (n % 9 == 0) {
+                 l.lotNo = QStringLiteral("L%1").arg(n % 4);
+                 l.inDate = march.addDays(n % 5);
+             }
+             if (n % 13 == 0 && n % 50 != 7 && n % 70 != 11)   // (a row is made by the goods as its line names it)
+                 l.goodsNo = l.goodsNo.toLower() + QLatin1Char(' ');
+         }),
+         posting::Receipt},
+        {"an issue below zero where the account allows it", lines(3), posting::Issue, false, posting::Quantity,
+         QStringLiteral("S1"), true},
+        {"a reservation, never refused", lines(4), posting::Issue, false, posting::WillOutQty},
+        {"a receipt moving the cost price", lines(2, [](int n, posting::Line& l) { l.price = 3 + n % 7; }), posting::Receipt,
+         true},
+        {"a goods on two lines", [&] {
+             posting::Lines all = lines(1);
+             all.push_back(line("b0003", 1.5));
+             return all;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto byLine = posted(c, true);
+        const auto atOnce = posted(c, false);
+        EXPECT_EQ(atOnce.first, byLine.first);
+        EXPECT_EQ(atOnce.second, byLine.second);
+        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+        if (c.column != posting::Quantity)
+            continue;
+        const auto inTurn = released(c, posting::WillOutQty, false);
+        const auto together = released(c, posting::WillOutQty, true);
+        EXPECT_EQ(together.first, inTurn.first);
+        EXPECT_EQ(together.second, inTurn.second);
     }
 }
 
