@@ -106,7 +106,8 @@ struct AlsoMoved {
 };
 
 void postLines(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,
-               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked, const AlsoMoved& also = {})
+               bool updateCost, const QString& qtyFieldName, bool lots, bool skipLinked, const AlsoMoved& also = {},
+               const std::optional<StoredLines>& stored = std::nullopt)
 {
     const bool book = qtyFieldName == Quantity;
     Lines own;
@@ -117,7 +118,8 @@ void postLines(db::Connection& connection, const Lines& lines, const StockPostin
     const Lines& posted = skipping ? own : lines;
     if (const auto& moveStock = stockBook().moveStock) {
         StockMove move{where.storeNo, inOutFlag, qtyFieldName, lots, book && !where.allowNegativeStock, {},
-                       where.storeNo.isEmpty() ? QString() : also.column, also.inOutFlag};
+                       where.storeNo.isEmpty() ? QString() : also.column, also.inOutFlag,
+                       skipping ? std::nullopt : stored};
         if (updateCost) {
             move.costPrices.reserve(posted.size());
             for (const Line& line : posted)
@@ -355,6 +357,12 @@ void postStockMovementReleasing(db::Connection& connection, const Lines& lines, 
 void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag)
 {
     postStockMovement(connection, lines, where, inOutFlag, false);
+}
+
+void postCountedStock(db::Connection& connection, const StoredLines& lines, const StockPosting& where, int inOutFlag)
+{
+    postLines(connection, readLines(connection, lines.table, lines.orderNo, lines.where), where, inOutFlag, false, Quantity,
+              true, false, {}, lines);
 }
 
 void postStockMovementByLine(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

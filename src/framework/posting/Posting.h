@@ -60,6 +60,11 @@ using Lines = std::vector<Line>;
 // table's columns, e.g. "GoodsNo<>''").
 Lines readLines(db::Connection& connection, const QString& lineTable, const QString& orderNo,
                 const QString& where = {});
+// Where a document's lines are stored: the rows readLines reads for them.
+struct StoredLines {
+    QString table, orderNo, where;
+};
+
 
 // The stock columns the procedures keep.
 inline const QString Quantity = QStringLiteral("Quantity");
@@ -104,6 +109,9 @@ struct StockMove {
     // refuses.
     QString alsoColumn;
     int alsoInOutFlag = Receipt;
+    // The lines' rows, when the lines are read from them as they stand: a
+    // large move may take its lines from there in one statement.
+    std::optional<StoredLines> stored;
 };
 // A refused line: its index and the stock it would take below zero.
 using StockShortage = std::pair<std::size_t, double>;
@@ -240,6 +248,8 @@ void postStockMovementSkipLinked(db::Connection& connection, const Lines& lines,
 // The book quantity moved by a count of the whole store (a stocktake's
 // lines), as postStockMovement moves it.
 void postCountedStock(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag);
+// The same for the lines stored there.
+void postCountedStock(db::Connection& connection, const StoredLines& lines, const StockPosting& where, int inOutFlag);
 // postStockMovement through the book's procedures, a call of each per line:
 // what the book's moveStock stands for, and its way where that declines.
 void postStockMovementByLine(db::Connection& connection, const Lines& lines, const StockPosting& where, int inOutFlag,

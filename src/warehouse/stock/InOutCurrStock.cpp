@@ -235,8 +235,8 @@ public:
     {
         connection_.execute(QStringLiteral(
             "If Object_Id('tempdb..#StockMoves') Is Null Create Table #StockMoves (Seq int Not Null, "
-            "GoodsNo varchar(20) Not Null, LotNo varchar(50) Not Null, InDate datetime Not Null, ValiDay int Null, "
-            "Delta float Not Null, AlsoDelta float Not Null)"));
+            "GoodsNo varchar(20) Not Null, LotNo varchar(50) Null, InDate datetime Null, ValiDay int Null, "
+            "Delta float Not Null, AlsoDelta float Null)"));
         store_.set(QStringLiteral("StoreNo"), move.storeNo);
     }
     ~LargeMove()
@@ -252,6 +252,128 @@ public:
 
     // The lines, each with its lot and in-date as the lot row keys them.
     void fill(const posting::Lines& lines)
+    {
+        if (!fillStored(lines))
+            fillByLine(lines);
+    }
+
+    // The first line taking its store's or its lot's stock below zero, with
+    // that stock (the store's first); only lines taking stock out are read.
+    std::optional<posting::StockShortage> shortage(const posting::Lines& lines)
+    {
+        std::optional<posting::StockShortage> first;
+        const auto goesNegative = [](double stock, double delta) { return stock + delta < -1e-9; };
+        const auto lineOf = [&](const db::Row& row) {
+            const int seq = row.toInt(0);
+            if (!bySerialNo_)
+                return std::size_t(seq);
+            return std::size_t(std::find_if(lines.begin(), lines.end(), [&](const posting::Line& l) { return l.serialNo == seq; })
+                               - lines.begin());
+        };
+        db::forEachRow(connection_,
+                       QStringLiteral("Select m.Seq,m.Delta,IsNull(s.%1,0),IsNull(d.%1,0) From #StockMoves m "
+                                      "Left Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo "
+                                      "Left Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo And d.StoreNo=:StoreNo "
+                                      "And d.LotNo=%2 And d.InDate=%3 "
+                                      "Where m.Delta<0 And (IsNull(s.%1,0)+m.Delta<0 Or IsNull(d.%1,0)+m.Delta<0) "
+                                      "Order By m.Seq")
+                           .arg(column_, lot(), inDate()),
+                       [&](const db::Row& row) {
+                           if (first)
+                               return;
+                           const double delta = row.toDouble(1);
+                           if (goesNegative(row.toDouble(2), delta))
+                               first = posting::StockShortage{lineOf(row), row.toDouble(2)};
+                           else if (goesNegative(row.toDouble(3), delta))
+                               first = posting::StockShortage{lineOf(row), row.toDouble(3)};
+                       },
+                       &store_);
+        return first;
+    }
+
+    // Every row moved: the rows there updated, then the missing ones made
+    // (looked for only when an update missed a line); the lots of the goods
+    // then hold their cost price. costs: the goods' new cost prices, written first.
+    void write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount)
+    {
+        const QString set = also_.isEmpty()
+                                ? QStringLiteral("%1=IsNull(%1,0)+m.Delta").arg(column_)
+                                : QStringLiteral("%1=IsNull(%1,0)+m.Delta,%2=IsNull(%2,0)+m.AlsoDelta").arg(column_, also_);
+        const QString columns = also_.isEmpty() ? column_ : column_ + QLatin1Char(',') + also_;
+        const QString values = also_.isEmpty() ? QStringLiteral("m.Delta") : QStringLiteral("m.Delta,m.AlsoDelta");
+        std::int64_t inStore = 0, inLot = 0;
+        db::Connection::Batch updates(connection_);
+        writeCostPrices(updates, costs);
+        updates.add(QStringLiteral("Update CKCurrStore Set %1 From #StockMoves m "
+                                   "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=:StoreNo")
+                        .arg(set),
+                    &store_, &inStore);
+        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1 From #StockMoves m "
+                                   "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=:StoreNo "
+                                   "And CKCurrStoreDetail.LotNo=%2 And CKCurrStoreDetail.InDate=%3")
+                        .arg(set, lot(), inDate()),
+                    &store_, &inLot);
+        updates.run();
+        db::Connection::Batch rest(connection_);
+        if (std::size_t(inStore) < lineCount)
+            rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,%1) Select m.GoodsNo,:StoreNo,%2 From #StockMoves m "
+                                    "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo)")
+                         .arg(columns, values),
+                     &store_);
+        if (std::size_t(inLot) < lineCount)
+            rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,%1) "
+                                    "Select m.GoodsNo,:StoreNo,%3,%4,%5,%2 From #StockMoves m "
+                                    "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
+                                    "And d.StoreNo=:StoreNo And d.LotNo=%3 And d.InDate=%4)")
+                         .arg(columns, values, lot(), inDate(), bySerialNo_ ? QStringLiteral("0") : QStringLiteral("m.ValiDay")),
+                     &store_);
+        // Rows that hold the price already are left as they are.
+        rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
+                                "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
+                                "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
+        rest.run();
+    }
+
+private:
+    // Each line's lot and in-date, as the statements name them.
+    QString lot() const { return bySerialNo_ ? QStringLiteral(":LotNo") : QStringLiteral("m.LotNo"); }
+    QString inDate() const { return bySerialNo_ ? QStringLiteral(":InDate") : QStringLiteral("m.InDate"); }
+
+    // Lines of no lot, in-date or shelf life taken from the rows they were
+    // read from, in one statement, numbered by their SerialNo; false (none
+    // taken) where the lines are not all such or the rows are not the lines.
+    bool fillStored(const posting::Lines& lines)
+    {
+        if (!move_.stored)
+            return false;
+        for (const posting::Line& line : lines)
+            if (!line.lotNo.trimmed().isEmpty() || (line.inDate.isValid() && line.inDate > QDate(1899, 12, 30))
+                || line.valiDay != 0)
+                return false;
+        const posting::StoredLines& stored = *move_.stored;
+        Parameters params;
+        params.set(QStringLiteral("OrderNo"), stored.orderNo);
+        params.set(QStringLiteral("Sign"), Value(move_.inOutFlag == 1 ? -1.0 : 1.0));
+        params.set(QStringLiteral("AlsoSign"), Value(move_.alsoInOutFlag == 1 ? -1.0 : 1.0));
+        const std::int64_t taken = connection_.execute(
+            QStringLiteral("Insert Into #StockMoves(Seq,GoodsNo,Delta%1) Select SerialNo,GoodsNo,:Sign*IsNull(Quantity,0)%2 "
+                           "From %3 Where OrderNo=:OrderNo%4")
+                .arg(also_.isEmpty() ? QString() : QStringLiteral(",AlsoDelta"),
+                     also_.isEmpty() ? QString() : QStringLiteral(",:AlsoSign*IsNull(Quantity,0)"), stored.table,
+                     stored.where.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(stored.where)),
+            &params);
+        bySerialNo_ = taken == std::int64_t(lines.size());
+        if (!bySerialNo_) {
+            connection_.execute(QStringLiteral("Delete From #StockMoves"));
+            return false;
+        }
+        // Every line's lot row is the goods' row of no lot.
+        store_.set(QStringLiteral("LotNo"), kDefaultLot);
+        store_.set(QStringLiteral("InDate"), Value(lotInDate(QDate(1999, 1, 1))));
+        return true;
+    }
+
+    void fillByLine(const posting::Lines& lines)
     {
         db::Connection::Batch rows(connection_);
         Parameters params;
@@ -281,81 +403,15 @@ public:
         rows.run();
     }
 
-    // The first line taking its store's or its lot's stock below zero, with
-    // that stock (the store's first); only lines taking stock out are read.
-    std::optional<posting::StockShortage> shortage()
-    {
-        std::optional<posting::StockShortage> first;
-        const auto goesNegative = [](double stock, double delta) { return stock + delta < -1e-9; };
-        db::forEachRow(connection_,
-                       QStringLiteral("Select m.Seq,m.Delta,IsNull(s.%1,0),IsNull(d.%1,0) From #StockMoves m "
-                                      "Left Join CKCurrStore s On s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo "
-                                      "Left Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo And d.StoreNo=:StoreNo "
-                                      "And d.LotNo=m.LotNo And d.InDate=m.InDate "
-                                      "Where m.Delta<0 And (IsNull(s.%1,0)+m.Delta<0 Or IsNull(d.%1,0)+m.Delta<0) "
-                                      "Order By m.Seq")
-                           .arg(column_),
-                       [&](const db::Row& row) {
-                           if (first)
-                               return;
-                           const double delta = row.toDouble(1);
-                           if (goesNegative(row.toDouble(2), delta))
-                               first = posting::StockShortage{std::size_t(row.toInt(0)), row.toDouble(2)};
-                           else if (goesNegative(row.toDouble(3), delta))
-                               first = posting::StockShortage{std::size_t(row.toInt(0)), row.toDouble(3)};
-                       },
-                       &store_);
-        return first;
-    }
-
-    // Every row moved: the rows there updated, then the missing ones made
-    // (looked for only when an update missed a line); the lots of the goods
-    // then hold their cost price. costs: the goods' new cost prices, written first.
-    void write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount)
-    {
-        const QString set = also_.isEmpty()
-                                ? QStringLiteral("%1=IsNull(%1,0)+m.Delta").arg(column_)
-                                : QStringLiteral("%1=IsNull(%1,0)+m.Delta,%2=IsNull(%2,0)+m.AlsoDelta").arg(column_, also_);
-        const QString columns = also_.isEmpty() ? column_ : column_ + QLatin1Char(',') + also_;
-        const QString values = also_.isEmpty() ? QStringLiteral("m.Delta") : QStringLiteral("m.Delta,m.AlsoDelta");
-        std::int64_t inStore = 0, inLot = 0;
-        db::Connection::Batch updates(connection_);
-        writeCostPrices(updates, costs);
-        updates.add(QStringLiteral("Update CKCurrStore Set %1 From #StockMoves m "
-                                   "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=:StoreNo")
-                        .arg(set),
-                    &store_, &inStore);
-        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1 From #StockMoves m "
-                                   "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=:StoreNo "
-                                   "And CKCurrStoreDetail.LotNo=m.LotNo And CKCurrStoreDetail.InDate=m.InDate")
-                        .arg(set),
-                    &store_, &inLot);
-        updates.run();
-        db::Connection::Batch rest(connection_);
-        if (std::size_t(inStore) < lineCount)
-            rest.add(QStringLiteral("Insert Into CKCurrStore(GoodsNo,StoreNo,%1) Select m.GoodsNo,:StoreNo,%2 From #StockMoves m "
-                                    "Where Not Exists (Select 1 From CKCurrStore s Where s.GoodsNo=m.GoodsNo And s.StoreNo=:StoreNo)")
-                         .arg(columns, values),
-                     &store_);
-        if (std::size_t(inLot) < lineCount)
-            rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,%1) "
-                                    "Select m.GoodsNo,:StoreNo,m.LotNo,m.InDate,m.ValiDay,%2 From #StockMoves m "
-                                    "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
-                                    "And d.StoreNo=:StoreNo And d.LotNo=m.LotNo And d.InDate=m.InDate)")
-                         .arg(columns, values),
-                     &store_);
-        // Rows that hold the price already are left as they are.
-        rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
-                                "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
-                                "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
-        rest.run();
-    }
 
 private:
     db::Connection& connection_;
     const posting::StockMove& move_;
     QString column_, also_;
     Parameters store_;
+    // The lines numbered by their SerialNo, not their place, all of the
+    // goods' row of no lot (:LotNo, :InDate in store_).
+    bool bySerialNo_ = false;
 };
 
 } // namespace
@@ -444,7 +500,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         if (move.lots && !repeated && qsizetype(lines.size()) >= SetBasedLines) {
             LargeMove large(connection, move, name, also);
             large.fill(lines);
-            if (move.refuseNegative && (shortage = large.shortage()))
+            if (move.refuseNegative && (shortage = large.shortage(lines)))
                 return true;
             large.write(newCosts, lines.size());
             return true;

@@ -187,9 +187,7 @@ void CountPostings::post(db::Connection& connection, const QString& orderNo, boo
     const posting::StockPosting store =
         posting::withAccountOptions(moduleNo_, storedHeader(connection, mainTable_, QStringLiteral("StoreNo"), orderNo));
     // A line counted as booked moves nothing; the others move together.
-    posting::postCountedStock(connection,
-                              posting::readLines(connection, detailTable_, orderNo,
-                                                 QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")),
+    posting::postCountedStock(connection, {detailTable_, orderNo, QStringLiteral("GoodsNo<>'' And IsNull(Quantity,0)<>0")},
                               store, forward ? posting::Receipt : posting::Issue);
     db::Parameters params = byOrderNo(orderNo);
     params.set(QStringLiteral("EndTime"),
