@@ -293,7 +293,8 @@ public:
 
     // Every row moved: the rows there updated, then the missing ones made
     // (looked for only when an update missed a line); the lots of the goods
-    // then hold their cost price. costs: the goods' new cost prices, written first.
+    // then hold their cost price, the rows moved as they are written, any
+    // other after them. costs: the goods' new cost prices, written first.
     void write(const std::vector<std::pair<QString, double>>& costs, std::size_t lineCount)
     {
         const QString set = also_.isEmpty()
@@ -308,10 +309,11 @@ public:
                                    "Where CKCurrStore.GoodsNo=m.GoodsNo And CKCurrStore.StoreNo=:StoreNo")
                         .arg(set),
                     &store_, &inStore);
-        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1 From #StockMoves m "
+        const QString costPrice = QStringLiteral("(Select IsNull(g.CostPrice,0) From JBGoods g Where g.GoodsNo=m.GoodsNo)");
+        updates.add(QStringLiteral("Update CKCurrStoreDetail Set %1,CostPrice=%4 From #StockMoves m "
                                    "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And CKCurrStoreDetail.StoreNo=:StoreNo "
                                    "And CKCurrStoreDetail.LotNo=%2 And CKCurrStoreDetail.InDate=%3")
-                        .arg(set, lot(), inDate()),
+                        .arg(set, lot(), inDate(), costPrice),
                     &store_, &inLot);
         updates.run();
         db::Connection::Batch rest(connection_);
@@ -321,17 +323,27 @@ public:
                          .arg(columns, values),
                      &store_);
         if (std::size_t(inLot) < lineCount)
-            rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,%1) "
-                                    "Select m.GoodsNo,:StoreNo,%3,%4,%5,%2 From #StockMoves m "
+            rest.add(QStringLiteral("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,ValiDay,%1,CostPrice) "
+                                    "Select m.GoodsNo,:StoreNo,%3,%4,%5,%2,%6 From #StockMoves m "
                                     "Where Not Exists (Select 1 From CKCurrStoreDetail d Where d.GoodsNo=m.GoodsNo "
                                     "And d.StoreNo=:StoreNo And d.LotNo=%3 And d.InDate=%4)")
-                         .arg(columns, values, lot(), inDate(), bySerialNo_ ? QStringLiteral("0") : QStringLiteral("m.ValiDay")),
+                         .arg(columns, values, lot(), inDate(), bySerialNo_ ? QStringLiteral("0") : QStringLiteral("m.ValiDay"),
+                              costPrice),
                      &store_);
-        // Rows that hold the price already are left as they are.
-        rest.add(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
-                                "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
-                                "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
         rest.run();
+        // Each line moved a lot row of its own: a goods with more lot rows
+        // than that has others to bring in line.
+        double lotRows = 0;
+        db::forEachRow(connection_,
+                       QStringLiteral("Select Count(*) From #StockMoves m Join CKCurrStoreDetail d On d.GoodsNo=m.GoodsNo"),
+                       [&](const db::Row& row) { lotRows = row.toDouble(0); });
+        if (lotRows <= double(lineCount))
+            return;
+        // Rows that hold the price already are left as they are.
+        connection_.execute(
+            QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From #StockMoves m, JBGoods g "
+                           "Where CKCurrStoreDetail.GoodsNo=m.GoodsNo And g.GoodsNo=m.GoodsNo "
+                           "And (CKCurrStoreDetail.CostPrice Is Null Or CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"));
     }
 
 private:

@@ -285,6 +285,9 @@ TEST_F(StockMove, LargeMovesEndAsTheirLinesOneByOne)
 TEST_F(StockMove, LargeCountsTakenFromTheirRowsEndAsTheirLinesOneByOne)
 {
     const QStringList goods = addGoods(int(stock::SetBasedLines) * 3 / 2);
+    // (a goods with a lot in another store, not in line with its cost price)
+    account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) "
+                 "Values('B0003','S2','无','1999-01-01',1,0)");
     account.exec("Create Table #CountLines (OrderNo varchar(30), SerialNo int, GoodsNo varchar(20), Quantity float, "
                  "LotNo varchar(50))");
     // The lines of count C1: the goods in reverse, each counted n % 5 - 2 off
