@@ -138,6 +138,12 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
     }
     try {
         sqlite3_extended_result_codes(h, 1);
+        const auto ended = [](void* impl) {
+            ++static_cast<Impl*>(impl)->transactionsEnded;
+            return 0;
+        };
+        sqlite3_commit_hook(h, ended, this);
+        sqlite3_rollback_hook(h, [](void* impl) { ++static_cast<Impl*>(impl)->transactionsEnded; }, this);
         waiter.setTimeoutMs(timeoutMs);
         waiter.attach(h);
         sqlite3_stmt* st = nullptr;
@@ -186,6 +192,7 @@ void Connection::Impl::closeHandle()
     reached.clear();
     spid = 0;
     msdbVersion = -1;
+    mainVersionInWrite = false;
     recentTranslations = {};
     stepPlans = {};
     catalogue.attach(nullptr, QString());

@@ -125,7 +125,10 @@ bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Para
 Connection::Impl::StepPlan& Connection::Impl::stepPlan(const tsql::SqlStep& step,
                                                        const std::shared_ptr<const tsql::Batch>& batch)
 {
-    const auto at = (reinterpret_cast<std::uintptr_t>(&step) / alignof(tsql::SqlStep)) % kStepPlans;
+    // The steps' addresses share their low bits (the heap's alignment): their
+    // bits are mixed so that a few dozen steps seldom meet in one place.
+    const auto at = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(&step)) * 0x9E3779B97F4A7C15ull) >> 57)
+        % kStepPlans;
     StepPlan& plan = stepPlans[at];
     if (plan.step == &step && plan.batch == batch)
         return plan;

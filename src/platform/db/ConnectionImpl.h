@@ -134,6 +134,17 @@ struct Connection::Impl {
         // and need not be unbound after each run.
         std::array<char, kBoundText> boundText;
     };
+    // Transactions ended on the handle: its commit and rollback hooks count
+    // them (openFile sets them).
+    std::uint64_t transactionsEnded = 0;
+    // The main database's data version as last read for the cached result
+    // columns. While this connection holds main's write transaction no other
+    // connection can commit to it: read in one that has not ended since, the
+    // version still stands.
+    std::int64_t mainVersion = -1;
+    std::uint64_t mainVersionEnded = 0;   // transactionsEnded when it was read
+    bool mainVersionInWrite = false;
+    std::int64_t mainDataVersion();
     static constexpr std::size_t kCachedStatements = 256;
     std::unordered_map<std::string, CachedStatement> statements;
     std::uint64_t statementUses = 0;
@@ -157,7 +168,7 @@ struct Connection::Impl {
         ParameterPlaces stored;             // the step's stored parameters
         StatementRef statements[2];         // of step.sql, step.sqlAsGiven
     };
-    static constexpr std::size_t kStepPlans = 64;
+    static constexpr std::size_t kStepPlans = 128;
     std::array<StepPlan, kStepPlans> stepPlans;
     StepPlan& stepPlan(const tsql::SqlStep& step, const std::shared_ptr<const tsql::Batch>& batch);
     bool storedAsGiven(StepPlan& plan, const tsql::SqlStep& step, const Parameters* params);

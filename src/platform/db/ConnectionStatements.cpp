@@ -34,12 +34,24 @@ QString parameterKey(const QString& name)
 
 Parameter& Parameters::operator[](const QString& name)
 {
-    if (Parameter* p = find(name))
+    if (next_ >= items_.size())
+        next_ = 0;
+    if (next_ < items_.size()) {
+        Parameter& p = items_[next_];
+        if (p.name.constData() == name.constData() && p.name.size() == name.size()) {
+            ++next_;
+            return p;
+        }
+    }
+    if (Parameter* p = find(name)) {
+        next_ = std::size_t(p - items_.data()) + 1;
         return *p;
+    }
     if (items_.empty())
         items_.reserve(8);
     Parameter& p = items_.emplace_back();
     p.name = parameterKey(name);
+    next_ = items_.size();
     return p;
 }
 
@@ -72,13 +84,10 @@ bool sameParameterName(QStringView a, QStringView b)
 
 const Parameter* Parameters::find(const QString& name) const
 {
-    // A name asked for by the string it was set with (the program's names
-    // are written once, held and passed again) is the same text.
-    for (const Parameter& p : items_)
-        if (p.name.constData() == name.constData() && p.name.size() == name.size())
-            return &p;
     // The names held are as parameterKey() leaves them. A name asked for
-    // without blanks inside compares only with those of its length.
+    // without blanks inside compares only with those of its length, and a
+    // name asked for by the string it was set with (the program's names are
+    // written once, held and passed again) is the same text.
     QStringView key = name;
     while (!key.isEmpty() && key.front() == QLatin1Char(' '))
         key = key.mid(1);
@@ -88,10 +97,13 @@ const Parameter* Parameters::find(const QString& name) const
         key.chop(1);
     if (std::find(key.begin(), key.end(), QLatin1Char(' ')) == key.end()) {
         for (const Parameter& p : items_)
-            if (sameName(p.name, key))
+            if (p.name.size() == key.size() && (p.name.constData() == key.data() || sameName(p.name, key)))
                 return &p;
         return nullptr;
     }
+    for (const Parameter& p : items_)
+        if (p.name.constData() == name.constData() && p.name.size() == name.size())
+            return &p;
     for (const Parameter& p : items_)
         if (sameParameterName(p.name, name))
             return &p;
@@ -477,13 +489,24 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
     return columns;
 }
 
+std::int64_t Connection::Impl::mainDataVersion()
+{
+    const bool inWrite = sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE;
+    if (inWrite && mainVersionInWrite && mainVersionEnded == transactionsEnded)
+        return mainVersion;
+    mainVersion = catalogue.dataVersion(QStringLiteral("main"));
+    mainVersionEnded = transactionsEnded;
+    mainVersionInWrite = inWrite;
+    return mainVersion;
+}
+
 std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(CachedStatement& entry,
                                                                                const std::vector<tsql::ColumnHint>* hints)
 {
     static const std::vector<tsql::ColumnHint> none;
     const std::vector<tsql::ColumnHint>& given = hints ? *hints : none;
     const std::uint64_t generation = tsql::translationCacheGeneration();
-    const std::int64_t version = catalogue.dataVersion(QStringLiteral("main"));
+    const std::int64_t version = mainDataVersion();
     if (entry.columns && version >= 0 && entry.columnsGeneration == generation && entry.columnsVersion == version
         && entry.columns->size() == static_cast<std::size_t>(sqlite3_column_count(entry.st)) && entry.columnHints == given)
         return entry.columns;
