@@ -33,13 +33,27 @@ std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& te
         return a.size() == b.size() && (a.constData() == b.constData() || a == b);
     };
     const std::uint64_t generation = tsql::translationCacheGeneration();
-    for (const RecentTranslation& recent : recentTranslations)
-        if (recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
-            && generation == recent.generation && same(recent.text, text) && same(currentDatabase, recent.database))
-            return recent.batch;
+    const auto matches = [&](const RecentTranslation& recent) {
+        return recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
+            && generation == recent.generation && same(recent.text, text) && same(currentDatabase, recent.database);
+    };
+    // A program runs its texts in the same order again and again (a posting's
+    // statements, document after document): the one after the text found
+    // last is looked at first.
+    const std::size_t following = (lastRecentTranslation + 1) % kRecentTranslations;
+    if (matches(recentTranslations[following])) {
+        lastRecentTranslation = following;
+        return recentTranslations[following].batch;
+    }
+    for (std::size_t k = 0; k < kRecentTranslations; ++k)
+        if (matches(recentTranslations[k])) {
+            lastRecentTranslation = k;
+            return recentTranslations[k].batch;
+        }
     tsql::TranslateOptions options;
     options.parseParameters = parseParameters;
     options.currentDatabase = currentDatabase;
+    lastRecentTranslation = nextRecentTranslation;
     RecentTranslation& slot = recentTranslations[nextRecentTranslation];
     nextRecentTranslation = (nextRecentTranslation + 1) % kRecentTranslations;
     slot = {text, parseParameters, currentDatabase, generation, tsql::translate(text, &catalogue, options)};

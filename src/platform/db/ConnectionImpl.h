@@ -200,6 +200,7 @@ struct Connection::Impl {
     static constexpr std::size_t kRecentTranslations = 32;
     std::array<RecentTranslation, kRecentTranslations> recentTranslations;
     std::size_t nextRecentTranslation = 0;
+    std::size_t lastRecentTranslation = 0;   // the one found or made last
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;
