@@ -627,6 +627,7 @@ namespace {
 struct RepeatedStatement {
     const std::string* sql = nullptr;
     sqlite3_stmt* st = nullptr;
+    Connection::Impl::CachedStatement* entry = nullptr;   // st's place in the cache
     std::uint64_t lookedUp = 0;       // the cache's use count when st was looked up
     std::vector<int> places;
     const Parameter* matchedItems = nullptr;
@@ -718,13 +719,16 @@ sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const
     if (!s.st || s.lookedUp != c.statementUses) {
         const char* tail = nullptr;
         bool cached = false;
-        sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached);
-        if (!cached) {
-            sqlite3_finalize(st);
+        Connection::Impl::CachedStatement* entry = nullptr;
+        sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached, &entry);
+        if (!cached || !entry) {
+            if (!cached)
+                sqlite3_finalize(st);
             s.st = nullptr;
             return nullptr;
         }
         s.st = st;
+        s.entry = entry;
         s.lookedUp = c.statementUses;
         s.matchedItems = nullptr;
     }
@@ -743,7 +747,9 @@ sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const
 void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const Parameters& params)
 {
     sqlite3_stmt* st = s.st;
-    Connection::Impl::Bindings bindings(st);
+    // Short text is bound from the cached statement's own buffer: it stays
+    // bound after the run, which the next run binds anew.
+    Connection::Impl::Bindings bindings(*s.entry);
     struct Finish {
         Connection::Impl::Bindings& bindings;
         ~Finish()
