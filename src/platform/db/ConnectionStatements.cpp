@@ -22,7 +22,10 @@ QString parameterKey(const QString& name)
 {
     // A plain name is kept as the very string given, so that it is found
     // again by its text's address.
-    if (!name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char(':')) && !name.startsWith(QLatin1Char('@')))
+    const QChar* const begin = name.constData();
+    const QChar* const end = begin + name.size();
+    const bool prefixed = begin != end && (*begin == QLatin1Char(':') || *begin == QLatin1Char('@'));
+    if (!prefixed && std::find(begin, end, QLatin1Char(' ')) == end)
         return name;
     QString key = name;
     key.remove(QLatin1Char(' '));
