@@ -27,15 +27,10 @@ QString Connection::Impl::msdbSchema() const
 // The one place where T-SQL text becomes a batch of steps.
 std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& text, bool parseParameters)
 {
-    // A text passed again is mostly the same string (held by its caller, or
-    // a literal): its characters are compared only when it is not.
-    const auto same = [](const QString& a, const QString& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-    };
     const std::uint64_t generation = tsql::translationCacheGeneration();
     const auto matches = [&](const RecentTranslation& recent) {
         return recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
-            && generation == recent.generation && same(recent.text, text) && same(currentDatabase, recent.database);
+            && generation == recent.generation && sameText(recent.text, text) && sameText(currentDatabase, recent.database);
     };
     // A program runs its texts in the same order again and again (a posting's
     // statements, document after document): the one after the text found

@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,14 @@ struct sqlite3_stmt;
 namespace db {
 
 class Server;
+
+// Whether two texts are the same, character for character: a text held and
+// passed again is the same string, else its characters are compared as memory.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+}
 
 struct Connection::Impl {
     QString connectionString;

@@ -248,12 +248,9 @@ bool Connection::Impl::ParameterPlaces::matches(const Parameters* params) const
     const std::vector<Parameter>& items = params ? params->items() : none;
     if (items.size() != names.size())
         return false;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const QString& a = names[k];
-        const QString& b = items[k].name;
-        if (a.size() != b.size() || (a.constData() != b.constData() && a != b))
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (!sameText(names[k], items[k].name))
             return false;
-    }
     return true;
 }
 
