@@ -176,9 +176,11 @@ struct Connection::Impl {
         bool searchForms = false;           // its text chooses among search forms for each run
         ParameterPlaces stored;             // the step's stored parameters
         StatementRef statements[2];         // of step.sql, step.sqlAsGiven
+        std::uint64_t used = 0;             // stepPlanUses when last found
     };
-    static constexpr std::size_t kStepPlans = 128;
+    static constexpr std::size_t kStepPlans = 256;
     std::array<StepPlan, kStepPlans> stepPlans;
+    std::uint64_t stepPlanUses = 0;
     StepPlan& stepPlan(const tsql::SqlStep& step, const std::shared_ptr<const tsql::Batch>& batch);
     bool storedAsGiven(StepPlan& plan, const tsql::SqlStep& step, const Parameters* params);
     // Other databases of the server attached on demand (reach()), by name.
