@@ -27,19 +27,28 @@ QString Connection::Impl::msdbSchema() const
 // The one place where T-SQL text becomes a batch of steps.
 std::shared_ptr<const tsql::Batch> Connection::Impl::translate(const QString& text, bool parseParameters)
 {
-    // A text passed again is mostly the same string (held by its caller, or
-    // a literal): its characters are compared only when it is not.
-    const auto same = [](const QString& a, const QString& b) {
-        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
-    };
     const std::uint64_t generation = tsql::translationCacheGeneration();
-    for (const RecentTranslation& recent : recentTranslations)
-        if (recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
-            && generation == recent.generation && same(recent.text, text) && same(currentDatabase, recent.database))
-            return recent.batch;
+    const auto matches = [&](const RecentTranslation& recent) {
+        return recent.batch && recent.text.size() == text.size() && parseParameters == recent.parseParameters
+            && generation == recent.generation && sameText(recent.text, text) && sameText(currentDatabase, recent.database);
+    };
+    // A program runs its texts in the same order again and again (a posting's
+    // statements, document after document): the one after the text found
+    // last is looked at first.
+    const std::size_t following = (lastRecentTranslation + 1) % kRecentTranslations;
+    if (matches(recentTranslations[following])) {
+        lastRecentTranslation = following;
+        return recentTranslations[following].batch;
+    }
+    for (std::size_t k = 0; k < kRecentTranslations; ++k)
+        if (matches(recentTranslations[k])) {
+            lastRecentTranslation = k;
+            return recentTranslations[k].batch;
+        }
     tsql::TranslateOptions options;
     options.parseParameters = parseParameters;
     options.currentDatabase = currentDatabase;
+    lastRecentTranslation = nextRecentTranslation;
     RecentTranslation& slot = recentTranslations[nextRecentTranslation];
     nextRecentTranslation = (nextRecentTranslation + 1) % kRecentTranslations;
     slot = {text, parseParameters, currentDatabase, generation, tsql::translate(text, &catalogue, options)};
@@ -138,6 +147,12 @@ sqlite3* Connection::Impl::openFile(const QString& file, int timeoutMs)
     }
     try {
         sqlite3_extended_result_codes(h, 1);
+        const auto ended = [](void* impl) {
+            ++static_cast<Impl*>(impl)->transactionsEnded;
+            return 0;
+        };
+        sqlite3_commit_hook(h, ended, this);
+        sqlite3_rollback_hook(h, [](void* impl) { ++static_cast<Impl*>(impl)->transactionsEnded; }, this);
         waiter.setTimeoutMs(timeoutMs);
         waiter.attach(h);
         sqlite3_stmt* st = nullptr;
@@ -186,6 +201,7 @@ void Connection::Impl::closeHandle()
     reached.clear();
     spid = 0;
     msdbVersion = -1;
+    mainVersionInWrite = false;
     recentTranslations = {};
     stepPlans = {};
     catalogue.attach(nullptr, QString());

@@ -110,11 +110,15 @@ public:
     const Parameter* find(const QString& name) const;
     Parameter* find(const QString& name);
     void set(const QString& name, const Value& value) { (*this)[name].value = value; }
+    void set(const QString& name, Value&& value) { (*this)[name].value = std::move(value); }
     std::vector<Parameter>& items() { return items_; }
     const std::vector<Parameter>& items() const { return items_; }
     bool empty() const { return items_.empty(); }
 private:
     std::vector<Parameter> items_;
+    // Where the next name set is looked for first: parameters set again for
+    // each run of a statement come in the order they were first set.
+    std::size_t next_ = 0;
 };
 
 class Connection {

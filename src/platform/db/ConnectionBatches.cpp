@@ -125,11 +125,21 @@ bool Connection::Impl::valuesStoredAsGiven(const tsql::SqlStep& step, const Para
 Connection::Impl::StepPlan& Connection::Impl::stepPlan(const tsql::SqlStep& step,
                                                        const std::shared_ptr<const tsql::Batch>& batch)
 {
-    const auto at = (reinterpret_cast<std::uintptr_t>(&step) / alignof(tsql::SqlStep)) % kStepPlans;
-    StepPlan& plan = stepPlans[at];
-    if (plan.step == &step && plan.batch == batch)
-        return plan;
+    // The steps' addresses share their low bits (the heap's alignment): their
+    // bits are mixed, and a step may take either place of a pair, so that the
+    // steps a program runs over and over seldom push each other out.
+    const auto at = std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(&step)) * 0x9E3779B97F4A7C15ull) >> 56)
+        % kStepPlans & ~std::size_t(1);
+    StepPlan* const pair = &stepPlans[at];
+    const std::uint64_t use = ++stepPlanUses;
+    for (StepPlan* p = pair; p != pair + 2; ++p)
+        if (p->step == &step && p->batch == batch) {
+            p->used = use;
+            return *p;
+        }
+    StepPlan& plan = pair[0].used <= pair[1].used ? pair[0] : pair[1];
     plan = StepPlan{};
+    plan.used = use;
     plan.batch = batch;
     plan.step = &step;
     const tsql::StatementFacts& facts = step.facts;

@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,14 @@ struct sqlite3_stmt;
 namespace db {
 
 class Server;
+
+// Whether two texts are the same, character for character: a text held and
+// passed again is the same string, else its characters are compared as memory.
+inline bool sameText(const QString& a, const QString& b)
+{
+    return a.size() == b.size()
+        && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+}
 
 struct Connection::Impl {
     QString connectionString;
@@ -134,6 +143,17 @@ struct Connection::Impl {
         // and need not be unbound after each run.
         std::array<char, kBoundText> boundText;
     };
+    // Transactions ended on the handle: its commit and rollback hooks count
+    // them (openFile sets them).
+    std::uint64_t transactionsEnded = 0;
+    // The main database's data version as last read for the cached result
+    // columns. While this connection holds main's write transaction no other
+    // connection can commit to it: read in one that has not ended since, the
+    // version still stands.
+    std::int64_t mainVersion = -1;
+    std::uint64_t mainVersionEnded = 0;   // transactionsEnded when it was read
+    bool mainVersionInWrite = false;
+    std::int64_t mainDataVersion();
     static constexpr std::size_t kCachedStatements = 256;
     std::unordered_map<std::string, CachedStatement> statements;
     std::uint64_t statementUses = 0;
@@ -156,9 +176,11 @@ struct Connection::Impl {
         bool searchForms = false;           // its text chooses among search forms for each run
         ParameterPlaces stored;             // the step's stored parameters
         StatementRef statements[2];         // of step.sql, step.sqlAsGiven
+        std::uint64_t used = 0;             // stepPlanUses when last found
     };
-    static constexpr std::size_t kStepPlans = 64;
+    static constexpr std::size_t kStepPlans = 256;
     std::array<StepPlan, kStepPlans> stepPlans;
+    std::uint64_t stepPlanUses = 0;
     StepPlan& stepPlan(const tsql::SqlStep& step, const std::shared_ptr<const tsql::Batch>& batch);
     bool storedAsGiven(StepPlan& plan, const tsql::SqlStep& step, const Parameters* params);
     // Other databases of the server attached on demand (reach()), by name.
@@ -189,6 +211,7 @@ struct Connection::Impl {
     static constexpr std::size_t kRecentTranslations = 32;
     std::array<RecentTranslation, kRecentTranslations> recentTranslations;
     std::size_t nextRecentTranslation = 0;
+    std::size_t lastRecentTranslation = 0;   // the one found or made last
     void requireOpen() const;
     void setBusyTimeout(int ms);
     void requireAccess(const QString& database) const;

@@ -22,7 +22,10 @@ QString parameterKey(const QString& name)
 {
     // A plain name is kept as the very string given, so that it is found
     // again by its text's address.
-    if (!name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char(':')) && !name.startsWith(QLatin1Char('@')))
+    const QChar* const begin = name.constData();
+    const QChar* const end = begin + name.size();
+    const bool prefixed = begin != end && (*begin == QLatin1Char(':') || *begin == QLatin1Char('@'));
+    if (!prefixed && std::find(begin, end, QLatin1Char(' ')) == end)
         return name;
     QString key = name;
     key.remove(QLatin1Char(' '));
@@ -34,12 +37,24 @@ QString parameterKey(const QString& name)
 
 Parameter& Parameters::operator[](const QString& name)
 {
-    if (Parameter* p = find(name))
+    if (next_ >= items_.size())
+        next_ = 0;
+    if (next_ < items_.size()) {
+        Parameter& p = items_[next_];
+        if (p.name.constData() == name.constData() && p.name.size() == name.size()) {
+            ++next_;
+            return p;
+        }
+    }
+    if (Parameter* p = find(name)) {
+        next_ = std::size_t(p - items_.data()) + 1;
         return *p;
+    }
     if (items_.empty())
         items_.reserve(8);
     Parameter& p = items_.emplace_back();
     p.name = parameterKey(name);
+    next_ = items_.size();
     return p;
 }
 
@@ -72,13 +87,10 @@ bool sameParameterName(QStringView a, QStringView b)
 
 const Parameter* Parameters::find(const QString& name) const
 {
-    // A name asked for by the string it was set with (the program's names
-    // are written once, held and passed again) is the same text.
-    for (const Parameter& p : items_)
-        if (p.name.constData() == name.constData() && p.name.size() == name.size())
-            return &p;
     // The names held are as parameterKey() leaves them. A name asked for
-    // without blanks inside compares only with those of its length.
+    // without blanks inside compares only with those of its length, and a
+    // name asked for by the string it was set with (the program's names are
+    // written once, held and passed again) is the same text.
     QStringView key = name;
     while (!key.isEmpty() && key.front() == QLatin1Char(' '))
         key = key.mid(1);
@@ -88,10 +100,13 @@ const Parameter* Parameters::find(const QString& name) const
         key.chop(1);
     if (std::find(key.begin(), key.end(), QLatin1Char(' ')) == key.end()) {
         for (const Parameter& p : items_)
-            if (sameName(p.name, key))
+            if (p.name.size() == key.size() && (p.name.constData() == key.data() || sameName(p.name, key)))
                 return &p;
         return nullptr;
     }
+    for (const Parameter& p : items_)
+        if (p.name.constData() == name.constData() && p.name.size() == name.size())
+            return &p;
     for (const Parameter& p : items_)
         if (sameParameterName(p.name, name))
             return &p;
@@ -233,12 +248,9 @@ bool Connection::Impl::ParameterPlaces::matches(const Parameters* params) const
     const std::vector<Parameter>& items = params ? params->items() : none;
     if (items.size() != names.size())
         return false;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const QString& a = names[k];
-        const QString& b = items[k].name;
-        if (a.size() != b.size() || (a.constData() != b.constData() && a != b))
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (!sameText(names[k], items[k].name))
             return false;
-    }
     return true;
 }
 
@@ -477,13 +489,24 @@ std::vector<ColumnInfo> Connection::Impl::describe(sqlite3_stmt* st, const std::
     return columns;
 }
 
+std::int64_t Connection::Impl::mainDataVersion()
+{
+    const bool inWrite = sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE;
+    if (inWrite && mainVersionInWrite && mainVersionEnded == transactionsEnded)
+        return mainVersion;
+    mainVersion = catalogue.dataVersion(QStringLiteral("main"));
+    mainVersionEnded = transactionsEnded;
+    mainVersionInWrite = inWrite;
+    return mainVersion;
+}
+
 std::shared_ptr<const std::vector<ColumnInfo>> Connection::Impl::describeCached(CachedStatement& entry,
                                                                                const std::vector<tsql::ColumnHint>* hints)
 {
     static const std::vector<tsql::ColumnHint> none;
     const std::vector<tsql::ColumnHint>& given = hints ? *hints : none;
     const std::uint64_t generation = tsql::translationCacheGeneration();
-    const std::int64_t version = catalogue.dataVersion(QStringLiteral("main"));
+    const std::int64_t version = mainDataVersion();
     if (entry.columns && version >= 0 && entry.columnsGeneration == generation && entry.columnsVersion == version
         && entry.columns->size() == static_cast<std::size_t>(sqlite3_column_count(entry.st)) && entry.columnHints == given)
         return entry.columns;
@@ -604,6 +627,7 @@ namespace {
 struct RepeatedStatement {
     const std::string* sql = nullptr;
     sqlite3_stmt* st = nullptr;
+    Connection::Impl::CachedStatement* entry = nullptr;   // st's place in the cache
     std::uint64_t lookedUp = 0;       // the cache's use count when st was looked up
     std::vector<int> places;
     const Parameter* matchedItems = nullptr;
@@ -695,13 +719,16 @@ sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const
     if (!s.st || s.lookedUp != c.statementUses) {
         const char* tail = nullptr;
         bool cached = false;
-        sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached);
-        if (!cached) {
-            sqlite3_finalize(st);
+        Connection::Impl::CachedStatement* entry = nullptr;
+        sqlite3_stmt* st = c.prepare(*s.sql, &tail, cached, &entry);
+        if (!cached || !entry) {
+            if (!cached)
+                sqlite3_finalize(st);
             s.st = nullptr;
             return nullptr;
         }
         s.st = st;
+        s.entry = entry;
         s.lookedUp = c.statementUses;
         s.matchedItems = nullptr;
     }
@@ -720,7 +747,9 @@ sqlite3_stmt* repeatedStatement(Connection::Impl& c, RepeatedStatement& s, const
 void runRepeatedStatement(Connection::Impl& c, const RepeatedStatement& s, const Parameters& params)
 {
     sqlite3_stmt* st = s.st;
-    Connection::Impl::Bindings bindings(st);
+    // Short text is bound from the cached statement's own buffer: it stays
+    // bound after the run, which the next run binds anew.
+    Connection::Impl::Bindings bindings(*s.entry);
     struct Finish {
         Connection::Impl::Bindings& bindings;
         ~Finish()

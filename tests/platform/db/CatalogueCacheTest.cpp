@@ -6,6 +6,10 @@
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/tsql/Translator.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
 namespace dbtest {
 namespace {
 
@@ -57,6 +61,41 @@ TEST_F(DbFixture, RepeatedQueryDescribesItsColumnsAsTheTableStands)
     EXPECT_EQ(scale(), 1) << "this connection's change";
     mine->execute("alter table Price add Q int");
     EXPECT_EQ(query(*mine, "select * from Price").columns.size(), 3u);
+}
+
+// Inside a transaction no other program can change the tables, so a query
+// run again there keeps its columns; the next transaction looks again.
+TEST_F(DbFixture, RepeatedQueryInANewTransactionSeesAnotherProgramsChange)
+{
+    auto mine = connect();
+    mine->execute("Create Table Price(GoodsNo varchar(20) primary key, P numeric(18,2))");
+    const QString file = serverFolder() + "/Data/Acc1.db";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // Another program writes the file: nothing of this process hears of it.
+    const auto otherProgramSetsScale = [&](int scale) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        const QByteArray sql = QByteArray("UPDATE __columns SET scale=") + QByteArray::number(scale)
+            + " WHERE tbl='Price' AND col='P'";
+        EXPECT_EQ(sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    };
+    const auto scale = [&] { return query(*mine, "select GoodsNo, P from Price").columns.at(1).scale; };
+    mine->beginTrans();
+    mine->execute("insert into Price values('G1', 1)");
+    EXPECT_EQ(scale(), 2);
+    EXPECT_EQ(scale(), 2);
+    mine->commitTrans();
+    otherProgramSetsScale(4);
+    mine->beginTrans();
+    mine->execute("insert into Price values('G2', 1)");
+    EXPECT_EQ(scale(), 4) << "changed between two transactions";
+    mine->rollbackTrans();
+    otherProgramSetsScale(3);
+    mine->beginTrans();
+    mine->execute("insert into Price values('G3', 1)");
+    EXPECT_EQ(scale(), 3) << "changed after a rolled-back transaction";
+    mine->rollbackTrans();
 }
 
 // A translation asks whether the database changed once per batch: a batch
