@@ -1,6 +1,7 @@
 #include "framework/posting/OrderProgress.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 
 #include <QSet>
@@ -148,7 +149,7 @@ bool addProgressOfCalls(db::Connection& connection, const QString& procedure, co
     // each change a row of their own.
     QSet<QString> orderLines;
     for (const ProgressCall& call : calls)
-        orderLines.insert(call.orderNo.trimmed().toCaseFolded() + QChar(0x1f) + call.serialNo.toString());
+        orderLines.insert(db::caseFolded(call.orderNo.trimmed()) + QChar(0x1f) + call.serialNo.toString());
     const bool apart = orderLines.size() == qsizetype(calls.size());
     for (std::size_t i = 0; i < calls.size(); ++i)
         added[i] = addLineProgress(batch, update, calls[i].orderNo, calls[i].serialNo,

@@ -4,6 +4,7 @@
 // value bound and every argument read.
 
 #include <QChar>
+#include <QString>
 #include <QStringView>
 
 namespace db {
@@ -28,6 +29,19 @@ inline bool sameName(QStringView a, QStringView b)
         if (!sameNameChar(a[i].unicode(), b[i].unicode()))
             return false;
     return true;
+}
+
+// Text case folded as the server's collation folds it; text of plain ASCII
+// (keys mostly are) is folded in place without the Unicode tables.
+inline QString caseFolded(QString text)
+{
+    for (const QChar c : std::as_const(text))
+        if (c.unicode() >= 0x80)
+            return std::move(text).toCaseFolded();
+    for (QChar& c : text)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() | 0x20));
+    return text;
 }
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "warehouse/stock/InOutCurrStock.h"
 
 #include "framework/posting/OrderProgress.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "warehouse/stock/UpdateCostPrice.h"
 #include "platform/db/Rows.h"
@@ -133,7 +134,7 @@ QString collated(const QString& text)
     qsizetype n = text.size();
     while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
         --n;
-    return text.left(n).toCaseFolded();
+    return db::caseFolded(text.left(n));
 }
 
 // A lot row's key (goods, lot, in-date) as the server compares each part,
@@ -148,7 +149,7 @@ QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
     QString key;
     key.reserve(goodsNo.size() + lotNo.size() + inDate.size() + 2);
     key.append(part(goodsNo)).append(QChar(0x1f)).append(part(lotNo)).append(QChar(0x1f)).append(part(inDate));
-    return std::move(key).toCaseFolded();
+    return db::caseFolded(std::move(key));
 }
 
 } // namespace
