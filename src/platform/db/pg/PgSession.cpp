@@ -394,6 +394,9 @@ std::size_t closingQuote(const std::string& text, std::size_t at)
 // Whether the keyword `word` stands at `at` as a whole word.
 bool wordAt(const std::string& text, std::size_t at, const char* word)
 {
+    // most places start with another letter: told at once
+    if (at >= text.size() || (text[at] & ~0x20) != word[0])
+        return false;
     const std::size_t n = std::strlen(word);
     const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     return at + n <= text.size() && qstrnicmp(text.c_str() + at, word, static_cast<uint>(n)) == 0
@@ -620,6 +623,7 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     if (together)
         for (std::size_t i = from; i + 1 < statements.size(); ++i)
             if (statements[i].joinsRuns && statements[i + 1].joinsRuns && keys[i] == keys[i + 1]
+                && (i == from || keys[i - 1] != keys[i])   // once for a run
                 && !statements[i].parameters.empty() && updateWhere(statements[i].sql) != std::string::npos)
                 parameterTypes(statements[i], keys[i]);
     if (!PQenterPipelineMode(conn_))
