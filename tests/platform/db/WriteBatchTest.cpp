@@ -355,4 +355,46 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, IdentitiesWrittenBeforeAFailureAreCau
     });
 }
 
+// A run of writes is prepared once on a PostgreSQL connection and kept for
+// the batches after it: one whose batch failed before the server got to it
+// is prepared again, and after Use the same run writes into the other
+// database's table.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, RunsComeAgainAfterAFailureAndInAnotherDatabase)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection&) {
+        const QString first = c.onPostgres() ? QStringLiteral("BatchAcc") : QStringLiteral("Acc1");
+        const QString second = c.onPostgres() ? QStringLiteral("BatchAcc2") : QStringLiteral("Acc2");
+        if (c.onPostgres()) {
+            testsupport::pgTestSession()->execute("DROP SCHEMA IF EXISTS batchacc2 CASCADE");
+            c.execute(QStringLiteral("Create Database BatchAcc2"));
+        }
+        std::vector<int> keys;
+        for (int k = 10; k < 110; ++k)
+            keys.push_back(k);
+        const auto stored = [&] {
+            return query(c, QStringLiteral("Select Count(*) From T Where K>=10")).rows.front().front().toInt();
+        };
+        EXPECT_EQ(errorOf([&] {
+                      db::Connection::Batch batch(c);
+                      batch.add(QStringLiteral("Insert Into T(K,V) Values(2,'dup')"));
+                      insertEach(batch, keys);
+                      batch.run();
+                  }).code(),
+                  db::ErrorCode::DuplicateKey);
+        EXPECT_EQ(stored(), 0);
+        for (const QString& database : {first, second}) {
+            SCOPED_TRACE(database.toStdString());
+            c.execute(QStringLiteral("Use %1").arg(database));
+            if (database == second)
+                c.execute(QStringLiteral("Create Table T(K int Not Null Primary Key, V varchar(10) Null)"));
+            db::Connection::Batch batch(c);
+            insertEach(batch, keys);
+            batch.run();
+            EXPECT_EQ(stored(), 100);
+        }
+        c.execute(QStringLiteral("Use %1").arg(first));
+        EXPECT_EQ(stored(), 100);
+    });
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/db/ConnectionImpl.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/NameCompare.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Server.h"
@@ -270,15 +271,29 @@ bool plainWrites(const tsql::Batch& batch)
 
 } // namespace
 
-Statement Link::statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const
+Statement Link::statementOf(const std::string& sql, const QStringList& names, const Parameters* params,
+                            std::vector<qsizetype>* places) const
 {
     Statement statement;
     std::string chosen;   // contains-searches: through the trigram index where the value lets it serve
     statement.sql = Connection::Impl::chooseSearchForms(sql, params, chosen);
     statement.textTakesItsPlace = true;
     statement.parameters.reserve(static_cast<std::size_t>(names.size()));
-    for (const QString& name : names) {
-        const Parameter* p = params ? params->find(name) : nullptr;
+    if (places)
+        places->resize(static_cast<std::size_t>(names.size()), -1);
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        const QString& name = names[n];
+        const Parameter* p = nullptr;
+        if (params && places) {
+            const std::vector<Parameter>& items = params->items();
+            qsizetype& place = (*places)[static_cast<std::size_t>(n)];
+            if (place >= 0 && place < qsizetype(items.size()) && sameName(items[std::size_t(place)].name, name))
+                p = &items[std::size_t(place)];
+            else if ((p = params->find(name)))
+                place = p - items.data();
+        } else if (params) {
+            p = params->find(name);
+        }
         if (!p)
             throw Error(ErrorCode::BadArgument, serverMessage(ServerError::ParameterValue, {QLatin1Char(':') + name}),
                         ServerError::ParameterValue);
@@ -324,21 +339,30 @@ Result Link::readInto(const std::string& sql, const tsql::SqlStep& step, const P
     return result;
 }
 
-bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts, bool apart)
+std::optional<std::vector<Link::StepWrite>> Link::writesOf(const tsql::Batch& batch, bool apart)
 {
     if (!plainWrites(batch))
-        return false;
-    const tsql::SqlStep* lastStep = nullptr;
-    for (const tsql::Step& step : batch.steps)
-        if (step.kind == tsql::Step::Kind::Sql)
-            lastStep = &step.sql;
+        return std::nullopt;
+    std::vector<StepWrite> writes;
     for (const tsql::Step& step : batch.steps) {
         if (step.kind != tsql::Step::Kind::Sql)
             continue;
-        Statement statement = statementOf(step.sql.sql, step.sql.parameterNames, params);
-        statement.joinsRuns = qstrnicmp(step.sql.sql.c_str(), "UPDATE", 6) == 0 ? apart && step.sql.facts.tables.size() == 1
-                                                                               : joinsRuns(step.sql);
-        std::string catchUp = identityCatchUpFor(step.sql);
+        StepWrite write;
+        write.step = &step.sql;
+        write.joinsRuns = qstrnicmp(step.sql.sql.c_str(), "UPDATE", 6) == 0 ? apart && step.sql.facts.tables.size() == 1
+                                                                           : joinsRuns(step.sql);
+        write.catchUp = identityCatchUpFor(step.sql);
+        writes.push_back(std::move(write));
+    }
+    return writes;
+}
+
+void Link::queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts)
+{
+    for (StepWrite& write : writes) {
+        Statement statement = statementOf(write.step->sql, write.step->parameterNames, params, &write.places);
+        statement.joinsRuns = write.joinsRuns;
+        const std::string& catchUp = write.catchUp;
         // The same insert again: its identity is caught up once, after the
         // last of them, so that they stay one run.
         std::optional<Deferred> caughtUpAfter;
@@ -347,13 +371,12 @@ bool Link::queueWrites(const tsql::Batch& batch, const Parameters* params, Count
             caughtUpAfter = std::move(deferred_.back());
             deferred_.pop_back();
         }
-        deferred_.push_back({std::move(statement), spellings_, &step.sql == lastStep ? counts : Counts{}});
+        deferred_.push_back({std::move(statement), spellings_, &write == &writes.back() ? counts : Counts{}});
         if (caughtUpAfter)
             deferred_.push_back(std::move(*caughtUpAfter));
         else if (!catchUp.empty())
-            deferred_.push_back({{std::move(catchUp), {}}, {}, {}, true});
+            deferred_.push_back({{catchUp, {}}, {}, {}, true});
     }
-    return true;
 }
 
 void Link::defer(Connection& self, const QString& tsql, Parameters* params, Counts counts, bool apart)
@@ -361,7 +384,8 @@ void Link::defer(Connection& self, const QString& tsql, Parameters* params, Coun
     followPinnedClock();
     const auto batch = translate(tsql, true);
     spellings_ = spellingsOf(tsql);
-    if (queueWrites(*batch, params, counts, apart)) {
+    if (auto writes = writesOf(*batch, apart)) {
+        queueWrites(*writes, params, counts);
         StatementLog::record(tsql, true);
         return;
     }
@@ -377,6 +401,7 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
 {
     std::int64_t runs = 0;
     std::shared_ptr<const tsql::Batch> batch;
+    std::optional<std::vector<StepWrite>> writes;
     QHash<QString, QString> spellings;
     bool plain = true;
     for (; nextRow(); ++runs) {
@@ -386,10 +411,13 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
                 batch = translate(tsql, true);
                 spellings = spellingsOf(tsql);
                 StatementLog::record(tsql, true);
+                writes = writesOf(*batch, apart);
             }
             spellings_ = spellings;
-            if (queueWrites(*batch, &params, {}, apart))
+            if (writes) {
+                queueWrites(*writes, &params, {});
                 continue;
+            }
             plain = false;   // more than writes: each run as execute() runs it
         }
         execute(self, tsql, &params, nullptr, true);

@@ -117,9 +117,21 @@ private:
     // The statement that moves an identity past the values an INSERT wrote; empty when none is needed.
     std::string identityCatchUpFor(const tsql::SqlStep& step);
     bool joinsRuns(const tsql::SqlStep& step);
-    Statement statementOf(const std::string& sql, const QStringList& names, const Parameters* params) const;
-    // A text's statements queued as writes, or false when it is more than plain writes.
-    bool queueWrites(const tsql::Batch& batch, const Parameters* params, Counts counts, bool apart = false);
+    // places: where each name was found among the parameters last time,
+    // looked at first (the runs of one text give them in the same order).
+    Statement statementOf(const std::string& sql, const QStringList& names, const Parameters* params,
+                          std::vector<qsizetype>* places = nullptr) const;
+    // What a text's statements need to be queued as writes, found once for
+    // all its runs: whether each joins runs, its identity catch-up, where
+    // its parameters were found. None when the text is more than plain writes.
+    struct StepWrite {
+        const tsql::SqlStep* step = nullptr;
+        bool joinsRuns = false;
+        std::string catchUp;
+        std::vector<qsizetype> places;
+    };
+    std::optional<std::vector<StepWrite>> writesOf(const tsql::Batch& batch, bool apart);
+    void queueWrites(std::vector<StepWrite>& writes, const Parameters* params, Counts counts);
     void schemaChanged();
     void followPinnedClock();
     // Server-level commands are the system administrator's.

@@ -227,7 +227,11 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
         // The server's notices (a dropped object that was not there) are no one's business.
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // Dates as the layer writes them; a failed statement of a frame is the frame's.
-        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'"));
+        // The statements kept prepared (batches' writes by key, whose plan
+        // no value changes) are planned once, not again at each of their
+        // first runs.
+        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'; "
+                              "SET plan_cache_mode = force_generic_plan"));
         return;
     }
     const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -390,6 +394,9 @@ std::size_t closingQuote(const std::string& text, std::size_t at)
 // Whether the keyword `word` stands at `at` as a whole word.
 bool wordAt(const std::string& text, std::size_t at, const char* word)
 {
+    // most places start with another letter: told at once
+    if (at >= text.size() || (text[at] & ~0x20) != word[0])
+        return false;
     const std::size_t n = std::strlen(word);
     const auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     return at + n <= text.size() && qstrnicmp(text.c_str() + at, word, static_cast<uint>(n)) == 0
@@ -571,11 +578,11 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
 {
     // Each query sent, in order: what it is, the statement it goes with and,
     // for the rows of a run sent as one INSERT, how many statements it holds.
-    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last, Deallocate };
+    enum class Part : std::uint8_t { First, Savepoint, Prepare, Write, Release, Last };
     struct Sent {
         Part part;
         std::size_t statement = 0;
-        std::size_t rows = 1;
+        std::size_t rows = 1;   // a Prepare: its place in `preparing`
         bool update = false;   // a run's UPDATE, which returns the places of the rows it changed
     };
     std::vector<Sent> queue;
@@ -586,14 +593,37 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     std::unordered_map<std::string, int> runs;
     for (std::size_t i = from; i < statements.size(); ++i)
         ++runs[keys[i] = placedKey(statements[i])];
-    std::unordered_map<std::string, std::string> names;
+    // Prepare messages this pipeline sends: the key each is kept under once
+    // the server has made it, and the names sent but not made yet.
+    std::vector<std::string> preparing;
+    std::unordered_map<std::string, std::string> sentNames;
+    const auto named = [&](const std::string& text, const Bound& b) -> std::pair<std::string, bool> {
+        std::string key = text;
+        key += '\x01';
+        key.append(reinterpret_cast<const char*>(b.types.data()), b.types.size() * sizeof(Oid));
+        if (const auto kept = preparedWrites_.find(key); kept != preparedWrites_.end())
+            return {kept->second, false};
+        if (const auto sent = sentNames.find(key); sent != sentNames.end())
+            return {sent->second, false};
+        // a name never used before: one a failure left behind is in no one's way
+        std::string name = "korvex_write" + std::to_string(++writeNames_);
+        sentNames.emplace(key, name);
+        preparing.push_back(std::move(key));
+        return {std::move(name), true};
+    };
 
     drainStream();
+    // The statements kept prepared stay few: past that many they all go.
+    if (preparedWrites_.size() >= keptWrites) {
+        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+        preparedWrites_.clear();
+    }
     // The runs of an UPDATE need their parameters' types, found before the
     // pipeline (once for each statement).
     if (together)
         for (std::size_t i = from; i + 1 < statements.size(); ++i)
             if (statements[i].joinsRuns && statements[i + 1].joinsRuns && keys[i] == keys[i + 1]
+                && (i == from || keys[i - 1] != keys[i])   // once for a run
                 && !statements[i].parameters.empty() && updateWhere(statements[i].sql) != std::string::npos)
                 parameterTypes(statements[i], keys[i]);
     if (!PQenterPipelineMode(conn_))
@@ -647,24 +677,15 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
                     return where != std::string::npos ? manyRowsUpdate(statement.sql, where, *placedTypes, rows)
                                                       : manyRows(statement.sql, row, width, rows);
                 };
-                // as many rows again: the same statement, parsed and planned once
-                const bool again = rows == most && run / most >= 2;
-                if (!again) {
-                    const std::string text = rowsText();
-                    queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
-                    sent = PQsendQueryParams(conn_, text.c_str(), b.count(), b.types.data(), b.values.data(),
-                                             b.lengths.data(), b.formats.data(), 0) == 1;
-                    continue;
-                }
-                auto [name, isNew] = names.try_emplace(key + '\x02' + std::to_string(rows));
+                // the same statement, parsed and planned once for the connection
+                const std::string text = rowsText();
+                const auto [name, isNew] = named(text, b);
                 if (isNew) {
-                    name->second = "korvex_write" + std::to_string(++preparedWrites_);
-                    const std::string text = rowsText();
-                    queue.push_back({Part::Prepare, i + at});
-                    sent = PQsendPrepare(conn_, name->second.c_str(), text.c_str(), b.count(), b.types.data()) == 1;
+                    queue.push_back({Part::Prepare, i + at, preparing.size() - 1});
+                    sent = PQsendPrepare(conn_, name.c_str(), text.c_str(), b.count(), b.types.data()) == 1;
                 }
                 queue.push_back({Part::Write, i + at, rows, where != std::string::npos});
-                sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(),
+                sent = sent && PQsendQueryPrepared(conn_, name.c_str(), b.count(), b.values.data(),
                                                    b.lengths.data(), b.formats.data(), 0) == 1;
             }
             i += run - 1;
@@ -673,15 +694,13 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         sent = together || sendPart(savepoint, Part::Savepoint, i);
         if (sent && runs[key] > 1) {
             const Bound b(statement.parameters, statement.textTakesItsPlace, placedTypes);
-            auto [name, isNew] = names.try_emplace(key);
-            if (isNew)   // a name never used before: one a failure left behind is in no one's way
-                name->second = "korvex_write" + std::to_string(++preparedWrites_);
+            const auto [name, isNew] = named(statement.sql, b);
             if (isNew) {
-                queue.push_back({Part::Prepare, i});
-                sent = PQsendPrepare(conn_, name->second.c_str(), statement.sql.c_str(), b.count(), b.types.data()) == 1;
+                queue.push_back({Part::Prepare, i, preparing.size() - 1});
+                sent = PQsendPrepare(conn_, name.c_str(), statement.sql.c_str(), b.count(), b.types.data()) == 1;
             }
             queue.push_back({Part::Write, i});
-            sent = sent && PQsendQueryPrepared(conn_, name->second.c_str(), b.count(), b.values.data(), b.lengths.data(),
+            sent = sent && PQsendQueryPrepared(conn_, name.c_str(), b.count(), b.values.data(), b.lengths.data(),
                                                b.formats.data(), 0) == 1;
         } else if (sent) {
             queue.push_back({Part::Write, i});
@@ -691,7 +710,6 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     }
     sent = sent && (!together || sendPart(releaseSavepoint, Part::Release, statements.size()));
     sent = sent && (!last || sendPart(last, Part::Last));
-    sent = sent && (names.empty() || sendPart("DEALLOCATE ALL", Part::Deallocate));
     sent = sent && PQpipelineSync(conn_);
     if (!sent) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
@@ -743,7 +761,12 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     for (const Sent& q : queue) {
         if (lost())
             break;
-        if (!read(q.part == Part::Write ? &q : nullptr) || failed || q.part == Part::Deallocate)
+        const bool bad = read(q.part == Part::Write ? &q : nullptr);
+        // A statement the server made stays made, whatever fails after it
+        // (a rollback does not take it back); one it skipped is not there.
+        if (q.part == Part::Prepare && !bad && !failed)
+            preparedWrites_.emplace(preparing[q.rows], sentNames[preparing[q.rows]]);
+        if (!bad || failed)
             continue;
         failed = true;
         if (q.part == Part::Last) {
@@ -761,8 +784,6 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
         fail(failure.state, failure.message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn_)).trimmed() : failure.message);
     if (savepointSet)
         PQclear(PQexec(conn_, backToSavepoint));
-    if (failed && !names.empty())   // the closing DEALLOCATE did not run
-        PQclear(PQexec(conn_, "DEALLOCATE ALL"));
     if (lastFailed)   // the closing commit: the transaction is gone with all of them
         fail(failure.state, failure.message, failure.detail, failure.column);
     return failedAt;

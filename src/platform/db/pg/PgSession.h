@@ -187,8 +187,13 @@ private:
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
-    // Statements a batch of writes prepared under a name (each name once).
-    std::uint64_t preparedWrites_ = 0;
+    // The writes of batches prepared under a name for the connection, by
+    // their text and parameter types: a statement that comes again (a run
+    // of a save's lines, a posting's grouped update) is parsed and planned
+    // once. Names are never used twice.
+    std::unordered_map<std::string, std::string> preparedWrites_;
+    std::uint64_t writeNames_ = 0;
+    static constexpr std::size_t keptWrites = 400;
 };
 
 } // namespace db::pg
