@@ -227,11 +227,7 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
         // The server's notices (a dropped object that was not there) are no one's business.
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // Dates as the layer writes them; a failed statement of a frame is the frame's.
-        // The statements kept prepared (batches' writes by key, whose plan
-        // no value changes) are planned once, not again at each of their
-        // first runs.
-        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'; "
-                              "SET plan_cache_mode = force_generic_plan"));
+        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'"));
         return;
     }
     const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
