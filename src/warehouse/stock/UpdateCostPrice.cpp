@@ -56,10 +56,10 @@ void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
     if (goodsNos.size() <= GoodsOneByOne) {
         db::Parameters params;
         qsizetype next = 0;
-        connection.executeEach(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From JBGoods g "
-                                              "Where g.GoodsNo=CKCurrStoreDetail.GoodsNo And CKCurrStoreDetail.GoodsNo=:GoodsNo "
-                                              "And (CKCurrStoreDetail.CostPrice Is Null Or "
-                                              "CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))"),
+        connection.executeEach(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo=:GoodsNo And "
+                                              "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
+                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))"),
                                params, [&] {
                                    if (next == goodsNos.size())
                                        return false;
@@ -78,10 +78,10 @@ void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
             marks << QLatin1Char(':') + name;
         }
         // Rows that hold the price already are left as they are.
-        connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=IsNull(g.CostPrice,0) From JBGoods g "
-                                          "Where g.GoodsNo=CKCurrStoreDetail.GoodsNo And CKCurrStoreDetail.GoodsNo In (%1) "
-                                          "And (CKCurrStoreDetail.CostPrice Is Null Or "
-                                          "CKCurrStoreDetail.CostPrice<>IsNull(g.CostPrice,0))")
+        connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo In (%1) And "
+                                          "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))")
                                .arg(marks.join(QLatin1Char(','))),
                            &params);
     }
