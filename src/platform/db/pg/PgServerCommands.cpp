@@ -3,6 +3,9 @@
 #include "platform/db/Server.h"
 #include "platform/db/pg/PgTables.h"
 
+#include <chrono>
+#include <thread>
+
 // Functions.sql, compiled in by the build.
 QString postgresServerFunctions();
 
@@ -12,13 +15,25 @@ namespace {
 
 // Sessions of this server database other than the caller's that have the
 // database as their application name (Use sets it).
+// A session a program has just closed leaves the server's list a moment
+// later (its server process ends on its own time): those still there are
+// looked for again for a short while, the list read afresh each time (a
+// transaction otherwise keeps the one it read first).
 std::int64_t otherSessionsIn(Session& session, const QString& schema)
 {
-    return session
-        .execute("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                 "AND pid <> pg_backend_pid() AND lower(application_name) = $1",
-                 {schema})
-        .rows.front().front().toInt();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const std::int64_t sessions =
+            session
+                .execute("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND pid <> pg_backend_pid() AND lower(application_name) = $1",
+                         {schema})
+                .rows.front().front().toInt();
+        if (sessions == 0 || std::chrono::steady_clock::now() >= giveUp)
+            return sessions;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        session.execute("SELECT pg_stat_clear_snapshot()");
+    }
 }
 
 } // namespace
