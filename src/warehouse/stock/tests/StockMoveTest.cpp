@@ -106,6 +106,17 @@ protected:
         });
     }
 
+    // The case's lines posted together end as posted line by line: the same
+    // figures, or the same refusal where the case expects one.
+    void expectPostedAsByLine(const Case& c)
+    {
+        const auto byLine = posted(c, true);
+        const auto atOnce = posted(c, false);
+        EXPECT_EQ(atOnce.first, byLine.first);
+        EXPECT_EQ(atOnce.second, byLine.second);
+        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+    }
+
     // The figures after the goods moved and their reservation was released:
     // in the same statements, or as two movements in turn; or the refusal.
     std::pair<QStringList, QString> released(const Case& c, const QString& reservation, bool together)
@@ -185,11 +196,7 @@ TEST_F(StockMove, LinesMovedAtOnceEndAsTheyDoOneByOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto byLine = posted(c, true);
-        const auto atOnce = posted(c, false);
-        EXPECT_EQ(atOnce.first, byLine.first);
-        EXPECT_EQ(atOnce.second, byLine.second);
-        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+        expectPostedAsByLine(c);
     }
 }
 
@@ -268,11 +275,7 @@ TEST_F(StockMove, LargeMovesEndAsTheirLinesOneByOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto byLine = posted(c, true);
-        const auto atOnce = posted(c, false);
-        EXPECT_EQ(atOnce.first, byLine.first);
-        EXPECT_EQ(atOnce.second, byLine.second);
-        EXPECT_EQ(!byLine.second.isEmpty(), c.refused) << byLine.second.toStdString();
+        expectPostedAsByLine(c);
         if (c.column != posting::Quantity)
             continue;
         const auto inTurn = released(c, posting::WillOutQty, false);
