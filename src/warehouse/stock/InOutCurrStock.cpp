@@ -38,17 +38,26 @@ struct StockRow {
         for (const QString& column : kColumns)
             statements.push_back(of(column, QString()));
     }
-    // The statements moving column by :Delta and, unless empty, also by :AlsoDelta.
-    Statements of(const QString& column, const QString& also) const
+    // The statements moving column by :Delta and, unless empty, also by
+    // :AlsoDelta; with `costPrice` a row moved also takes :CostPrice.
+    Statements of(const QString& column, const QString& also, bool costPrice = false) const
     {
-        if (also.isEmpty())
-            return {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
-                    QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta Where %3").arg(column, table, key),
-                    QStringLiteral("Insert Into %2(%3,%1) Values(%4,:Delta)").arg(column, table, columns, values)};
+        QString set = QStringLiteral("%1=IsNull(%1,0)+:Delta").arg(column);
+        QString setColumns = columns + QLatin1Char(',') + column;
+        QString setValues = values + QStringLiteral(",:Delta");
+        if (!also.isEmpty()) {
+            set += QStringLiteral(",%1=IsNull(%1,0)+:AlsoDelta").arg(also);
+            setColumns += QLatin1Char(',') + also;
+            setValues += QStringLiteral(",:AlsoDelta");
+        }
+        if (costPrice) {
+            set += QStringLiteral(",CostPrice=:CostPrice");
+            setColumns += QStringLiteral(",CostPrice");
+            setValues += QStringLiteral(",:CostPrice");
+        }
         return {QStringLiteral("Select IsNull(%1,0) From %2 Where %3").arg(column, table, key),
-                QStringLiteral("Update %2 Set %1=IsNull(%1,0)+:Delta,%4=IsNull(%4,0)+:AlsoDelta Where %3")
-                    .arg(column, table, key, also),
-                QStringLiteral("Insert Into %2(%3,%1,%5) Values(%4,:Delta,:AlsoDelta)").arg(column, table, columns, values, also)};
+                QStringLiteral("Update %1 Set %2 Where %3").arg(table, set, key),
+                QStringLiteral("Insert Into %1(%2) Values(%3)").arg(table, setColumns, setValues)};
     }
     QString table, key, columns, values;
     std::vector<Statements> statements;   // by the column's place in kColumns
@@ -483,7 +492,11 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     struct Stock {
         double quantity = 0;
         bool stored = false;
+        bool moved = false;
     };
+    // Goods with lot rows this move does not write (known where the rows
+    // are read).
+    QSet<QString> lotsElsewhere;
     // What each line moves, in the lines' order: a row missing is made by
     // its first line, the others update it.
     struct Write {
@@ -522,20 +535,31 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         store.set(QStringLiteral("StoreNo"), move.storeNo);
         QHash<QString, Stock> stores;   // by goods
         QHash<QString, Stock> lots;     // by goods, lot and in-date
+        // The lot rows read in the store (their keys and goods) and the
+        // goods with lot rows in other stores.
+        std::vector<std::pair<QString, QString>> storedLots;
         if (move.refuseNegative) {
-            // The goods' store rows and, where lots move too, their lot rows, in one read.
-            QString select = QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0) From CKCurrStore Where StoreNo=:StoreNo And %2")
-                                 .arg(name, QStringLiteral("%1"));
+            // The goods' store rows and, where lots move too, their lot rows
+            // in every store, in one read.
+            QString select =
+                QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0),StoreNo From CKCurrStore Where StoreNo=:StoreNo And %2")
+                    .arg(name, QStringLiteral("%1"));
             if (move.lots)
-                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0) From CKCurrStoreDetail "
-                                         "Where StoreNo=:StoreNo And %2")
+                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo From CKCurrStoreDetail "
+                                         "Where %2")
                               .arg(name, QStringLiteral("%1"));
+            const QString storeKey = collated(move.storeNo);
             forGoods(connection, select, store, goods, [&](const db::Row& row) {
                 const Stock stock{row.toDouble(4), true};
-                if (row.toInt(0) == 0)
+                if (row.toInt(0) == 0) {
                     stores[collated(row.toString(1))] = stock;
-                else
-                    lots[lotKey(row.toString(1), row.toString(2), row.value(3).toString())] = stock;
+                } else if (collated(row.toString(5)) != storeKey) {
+                    lotsElsewhere.insert(collated(row.toString(1)));
+                } else {
+                    storedLots.emplace_back(lotKey(row.toString(1), row.toString(2), row.value(3).toString()),
+                                            collated(row.toString(1)));
+                    lots[storedLots.back().first] = stock;
+                }
             });
         }
 
@@ -572,8 +596,12 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 inLot->quantity += write.delta;
                 (inLot->stored ? lotUpdates : lotInserts).push_back(write);
                 inLot->stored = true;
+                inLot->moved = true;
             }
         }
+        for (const auto& [key, goodsKey] : storedLots)
+            if (!lots[key].moved)
+                lotsElsewhere.insert(goodsKey);
     }
 
     // Each statement once for all its lines; a row's insert before its
@@ -594,8 +622,28 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     };
     const StockRow::Statements inStore =
         also.isEmpty() ? storeRow().statements[column] : storeRow().of(kColumns[qsizetype(column)], also);
-    const StockRow::Statements inLot =
-        also.isEmpty() ? lotRow().statements[column] : lotRow().of(kColumns[qsizetype(column)], also);
+    // Where the rows were read and every goods' cost price is known, the
+    // lot rows moved take it as they are written; the goods' other lot rows
+    // follow it after them. Otherwise every lot row of the goods follows it.
+    const bool lotsRead = !move.storeNo.isEmpty() && move.lots && move.refuseNegative;
+    QHash<QString, double> costPrices;   // by goods, as the move leaves them
+    bool costed = lotsRead && moveCost;
+    if (costed) {
+        for (auto cost = costs.cbegin(); cost != costs.cend(); ++cost)
+            costPrices.insert(cost.key(), cost->price);
+        for (const auto& [goodsNo, price] : newCosts)
+            costPrices[collated(goodsNo)] = price;
+        for (const QString& key : keys)
+            costed = costed && costPrices.contains(key);
+    }
+    const StockRow::Statements inLot = costed || !also.isEmpty()
+                                           ? lotRow().of(kColumns[qsizetype(column)], also, costed)
+                                           : lotRow().statements[column];
+    const auto bindLot = [&](Parameters& params, const Write& write) {
+        bind(params, write);
+        if (costed)
+            params.set(QStringLiteral("CostPrice"), Value(costPrices.value(collated(write.line->goodsNo))));
+    };
     // Updates of rows no other line of theirs updates go as one.
     const auto rowsApart = [](const std::vector<Write>& updates, const auto& rowOf) {
         QSet<QString> rows;
@@ -609,8 +657,15 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     };
     executeFor(writes, inStore.insert, storeInserts, bind);
     executeFor(writes, inStore.update, storeUpdates, bind, rowsApart(storeUpdates, storeRowOf));
-    executeFor(writes, inLot.insert, lotInserts, bind);
-    executeFor(writes, inLot.update, lotUpdates, bind, rowsApart(lotUpdates, lotRowOf));
+    executeFor(writes, inLot.insert, lotInserts, bindLot);
+    executeFor(writes, inLot.update, lotUpdates, bindLot, rowsApart(lotUpdates, lotRowOf));
+    if (lotsRead) {
+        QStringList others;
+        for (const QString& goodsNo : goods)
+            if (!costed || lotsElsewhere.contains(collated(goodsNo)))
+                others << goodsNo;
+        keepLotCostPrices(writes, others);
+    }
     writes.run();
     Parameters params;
     for (const Write& write : unread) {
@@ -623,12 +678,8 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
 
     // The lots of every goods whose cost price or lot stock moved hold its
     // cost price.
-    QStringList kept = costMoved;
-    if (!move.storeNo.isEmpty() && move.lots)
-        for (const QString& goodsNo : goods)
-            if (!costMoved.contains(goodsNo))
-                kept << goodsNo;
-    keepLotCostPrices(connection, kept);
+    if (!lotsRead)
+        keepLotCostPrices(connection, !move.storeNo.isEmpty() && move.lots ? goods : costMoved);
     return true;
 }
 

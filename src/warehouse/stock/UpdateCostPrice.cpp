@@ -43,29 +43,32 @@ void updateCostPrice(db::ProcedureCall& call)
 
 void keepLotCostPrice(db::Connection& connection, const QString& goodsNo)
 {
-    db::Parameters params;
-    params.set(QStringLiteral("GoodsNo"), goodsNo);
-    connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
-                                      "Where GoodsNo=:GoodsNo) Where GoodsNo=:GoodsNo"),
-                       &params);
+    keepLotCostPrices(connection, QStringList{goodsNo});
 }
 
 void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
 {
+    db::Connection::Batch batch(connection);
+    keepLotCostPrices(batch, goodsNos);
+    batch.run();
+}
+
+void keepLotCostPrices(db::Connection::Batch& batch, const QStringList& goodsNos)
+{
     // Rows that hold the price already are left as they are.
+    const QString update = QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where %1 And "
+                                          "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
+                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))");
     if (goodsNos.size() <= GoodsOneByOne) {
         db::Parameters params;
         qsizetype next = 0;
-        connection.executeEach(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
-                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo=:GoodsNo And "
-                                              "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
-                                              "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))"),
-                               params, [&] {
-                                   if (next == goodsNos.size())
-                                       return false;
-                                   params.set(QStringLiteral("GoodsNo"), goodsNos[next++]);
-                                   return true;
-                               });
+        batch.addEach(update.arg(QStringLiteral("GoodsNo=:GoodsNo")), params, [&] {
+            if (next == goodsNos.size())
+                return false;
+            params.set(QStringLiteral("GoodsNo"), goodsNos[next++]);
+            return true;
+        });
         return;
     }
     constexpr qsizetype Batch = 200;
@@ -77,13 +80,7 @@ void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos)
             params.set(name, goodsNos[i]);
             marks << QLatin1Char(':') + name;
         }
-        // Rows that hold the price already are left as they are.
-        connection.execute(QStringLiteral("Update CKCurrStoreDetail Set CostPrice=(Select IsNull(CostPrice,0) From JBGoods "
-                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo) Where GoodsNo In (%1) And "
-                                          "(CostPrice Is Null Or CostPrice<>(Select IsNull(CostPrice,0) From JBGoods "
-                                          "Where JBGoods.GoodsNo=CKCurrStoreDetail.GoodsNo))")
-                               .arg(marks.join(QLatin1Char(','))),
-                           &params);
+        batch.add(update.arg(QStringLiteral("GoodsNo In (%1)").arg(marks.join(QLatin1Char(',')))), &params);
     }
 }
 

@@ -9,11 +9,11 @@
 // The cost price moves as posting::movedCostPrice says, with the stock of
 // all stores before the call.
 
+#include "platform/db/Connection.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace db { class Connection; }
 
 namespace stock {
 
@@ -28,7 +28,10 @@ constexpr qsizetype GoodsOneByOne = 40;
 // cost price, as each posting to a lot, P_UpdateCostPrice and the cost
 // price adjustment leave it.
 void keepLotCostPrice(db::Connection& connection, const QString& goodsNo);
-// The same for many goods, a few statements for all of them.
+// The same for many goods, a few statements for all of them; rows that hold
+// the price already are left as they are.
 void keepLotCostPrices(db::Connection& connection, const QStringList& goodsNos);
+// The same handed to a batch of writes.
+void keepLotCostPrices(db::Connection::Batch& batch, const QStringList& goodsNos);
 
 } // namespace stock

@@ -57,6 +57,9 @@ protected:
         account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','L1','2024-03-01',4.5)");
         account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G1','S1','无','1999-01-01',6)");
         account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity) Values('G2','S1','无','1999-01-01',4)");
+        // (a lot in another store, its cost price not the goods')
+        account.exec("Insert Into CKCurrStoreDetail(GoodsNo,StoreNo,LotNo,InDate,Quantity,CostPrice) "
+                     "Values('G2','S2','L5','2024-02-01',1,1)");
     }
 
     QStringList figures()
