@@ -65,11 +65,11 @@ void updateFinishFlag(db::Connection& connection, const ProgressTarget& target, 
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
     const QString filter = target.lineFilter.isEmpty() ? QString() : QStringLiteral(" And (%1)").arg(target.lineFilter);
-    connection.execute(QStringLiteral("Update %1 Set %2=Case When Exists(Select * From %3 Where OrderNo=:OrderNo "
-                                      "And IsNull(%4,0)<IsNull(%5,0)%6) Then 0 Else 1 End Where OrderNo=:OrderNo")
-                           .arg(target.masterTable, target.masterFlag, target.lineTable, target.column,
-                                target.quantityColumn, filter),
-                       &params);
+    connection.executeWrite(QStringLiteral("Update %1 Set %2=Case When Exists(Select * From %3 Where OrderNo=:OrderNo "
+                                           "And IsNull(%4,0)<IsNull(%5,0)%6) Then 0 Else 1 End Where OrderNo=:OrderNo")
+                                .arg(target.masterTable, target.masterFlag, target.lineTable, target.column,
+                                     target.quantityColumn, filter),
+                            &params);
 }
 
 namespace {

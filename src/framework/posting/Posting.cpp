@@ -398,7 +398,7 @@ void addToBalance(db::Connection& connection, const QString& text, const QString
     db::Parameters params;
     params.set(QStringLiteral("Amount"), increase ? amount : -amount);
     params.set(keyName, key);
-    connection.execute(text, &params);
+    connection.executeWrite(text, &params);
 }
 
 } // namespace

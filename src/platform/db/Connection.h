@@ -178,6 +178,13 @@ public:
     std::int64_t execute(const QString& tsql, Parameters* params = nullptr, RowSink* sink = nullptr,
                          bool parseParameters = true);
 
+    // A write whose changed rows its caller does not read (a posting's
+    // balance or finish flag), run as execute() runs it; inside a transaction
+    // on a PostgreSQL server it waits to go out with the connection's next
+    // call (the commit at the latest), as a Batch left without run() does,
+    // and its failure fails that call.
+    void executeWrite(const QString& tsql, Parameters* params = nullptr);
+
     // Runs one T-SQL text again and again, each run as execute() runs it,
     // while nextRow() sets the values of params for another run and says
     // true (it sets values only: the parameters' names stay as they are).

@@ -290,6 +290,14 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
     return run.changes;
 }
 
+void Connection::executeWrite(const QString& tsql, Parameters* params)
+{
+    if (d->pg && inTransaction())
+        Batch(*this).add(tsql, params);
+    else
+        execute(tsql, params);
+}
+
 // ---- Connection::Batch --------------------------------------------------------
 
 Connection::Batch::~Batch()

@@ -312,6 +312,71 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, RollbackTakesTheWritesStillWaiting)
     });
 }
 
+// Writes left waiting (a batch not run, executeWrite in a transaction) go
+// with the commit on PostgreSQL. The commit then fails where one of them
+// fails, with that write's error: the writes before it stay, and the
+// transaction goes on until it is rolled back, as on the embedded server,
+// where the write itself fails.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, WritesLeftWaitingGoWithTheCommitOrFailIt)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        c.beginTrans();
+        c.executeWrite(QStringLiteral("Update T Set V='w' Where K=2"));
+        {
+            db::Connection::Batch batch(c);
+            insertEach(batch, {1, 3});
+        }
+        c.commitTrans();
+        EXPECT_FALSE(c.inTransaction());
+        EXPECT_EQ(rows(other), (QStringList{"1=new", "2=w", "3=new"}));
+
+        const db::Error alone = errorOf([&] { c.execute(QStringLiteral("Insert Into T(K,V) Values(2,'dup')")); });
+        c.beginTrans();
+        expectSameError(errorOf([&] {
+                            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(4,'x')"));
+                            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(2,'dup')"));
+                            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(5,'y')"));
+                            c.commitTrans();
+                        }),
+                        alone);
+        ASSERT_TRUE(c.inTransaction());
+        EXPECT_EQ(rows(c), (QStringList{"1=new", "2=w", "3=new", "4=x"}));
+        c.rollbackTrans();
+        EXPECT_EQ(rows(other), (QStringList{"1=new", "2=w", "3=new"}));
+
+        // Outside a transaction a write runs at once.
+        c.executeWrite(QStringLiteral("Delete From T Where K=3"));
+        EXPECT_EQ(rows(other), (QStringList{"1=new", "2=w"}));
+    });
+}
+
+// A write waiting for the commit that waits for another session's lock past
+// the command time-out fails the commit with the time-out error; the
+// transaction goes on, nothing is committed.
+TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutOfAWriteWaitingForTheCommitLeavesItUncommitted)
+{
+    onEachBackEnd([&](db::Connection& c, db::Connection& other) {
+        if (!c.onPostgres())
+            return;   // the embedded server's writes never wait for the commit
+        other.beginTrans();
+        other.execute(QStringLiteral("Update T Set V='held' Where K=2"));
+        c.setCommandTimeout(1);
+        c.beginTrans();
+        const db::Error timedOut = errorOf([&] {
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(1,'a')"));
+            c.executeWrite(QStringLiteral("Update T Set V='b' Where K=2"));
+            c.executeWrite(QStringLiteral("Insert Into T(K,V) Values(3,'c')"));
+            c.commitTrans();
+        });
+        EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
+        ASSERT_TRUE(c.inTransaction());
+        other.rollbackTrans();
+        EXPECT_EQ(rows(c), (QStringList{"1=a", "2=old"}));
+        c.rollbackTrans();
+        EXPECT_EQ(rows(other), (QStringList{"2=old"}));
+    });
+}
+
 // A write that waits for another session's lock past the command time-out
 // fails the batch with the time-out error, as on its own, and nothing after
 // it is written.

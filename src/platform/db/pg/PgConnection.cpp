@@ -425,10 +425,13 @@ std::int64_t Link::deferEach(Connection& self, const QString& tsql, Parameters& 
     return runs;
 }
 
-void Link::sendDeferred()
+void Link::sendDeferred(bool commit)
 {
-    if (deferred_.empty())
+    if (deferred_.empty()) {
+        if (commit)
+            session_.commit();
         return;
+    }
     std::vector<Deferred> waiting;
     waiting.swap(deferred_);
     std::vector<Statement> statements;
@@ -437,7 +440,7 @@ void Link::sendDeferred()
         statements.push_back(std::move(d.statement));
     std::size_t failed = statements.size();
     try {
-        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed);
+        const std::vector<std::int64_t> changed = session_.executeWrites(statements, &failed, commit);
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             if (waiting[i].counts.total)
                 *waiting[i].counts.total += changed[i];
@@ -926,8 +929,7 @@ void Link::beginTrans()
 
 void Link::commitTrans()
 {
-    sendDeferred();
-    session_.commit();
+    sendDeferred(true);
 }
 
 void Link::rollbackTrans()

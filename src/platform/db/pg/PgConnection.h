@@ -56,8 +56,9 @@ public:
                            const std::function<bool()>& nextRow, bool apart = false);
     // Sends the writes waiting, in one message; the first failure is thrown
     // with that write's error. Everything else asked of the link sends them
-    // first; a rollback drops them.
-    void sendDeferred();
+    // first (a commit in the same message); a rollback drops them.
+    // commit: the transaction's COMMIT goes after them (see Session::executeWrites).
+    void sendDeferred(bool commit = false);
     // The batch counting into `total` is gone: its writes still waiting count nowhere.
     void forgetBatch(const std::int64_t* total);
     // PostgreSQL text as it stands, with :Name parameters (the layer's own);

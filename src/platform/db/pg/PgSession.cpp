@@ -656,7 +656,12 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
             const std::size_t width = statement.parameters.size();
             // A few dozen rows at a time: PostgreSQL takes longer over each
             // row of a long VALUES list (1,000 rows: 16 ms, 64 at a time: 5).
-            const std::size_t most = std::max<std::size_t>(1, std::min<std::size_t>(64, 30000 / std::max<std::size_t>(width, 1)));
+            // An UPDATE's rows go twice as many at a time: each statement
+            // reads the table and checks its rows apart once, which costs
+            // more than the longer list (a 100-line audit's four runs: about
+            // 1 ms less at 128 than at 64).
+            const std::size_t most = std::max<std::size_t>(
+                1, std::min<std::size_t>(where != std::string::npos ? 128 : 64, 30000 / std::max<std::size_t>(width, 1)));
             for (std::size_t at = 0; at < run && sent; at += most) {
                 const std::size_t rows = std::min(most, run - at);
                 std::vector<Value> values;
@@ -785,12 +790,17 @@ std::size_t Session::pipelineEach(const std::vector<Statement>& statements, std:
     return failedAt;
 }
 
-std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed)
+std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& statements, std::size_t* failed,
+                                                bool commit)
 {
     std::vector<std::int64_t> changed(statements.size(), 0);
-    if (statements.empty())
+    commit = commit && inTransaction_;
+    if (statements.empty()) {
+        if (commit)
+            this->commit();
         return changed;
-    if (statements.size() == 1) {   // as execute() runs it
+    }
+    if (statements.size() == 1 && !commit) {   // as execute() runs it
         if (failed)
             *failed = 0;
         changed.front() = pipeline(statements).front().changed;
@@ -800,21 +810,26 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     }
     // Outside the caller's transaction the writes get one of their own, so
     // that each keeps its savepoint; it commits with the last of them, or
-    // with those before the one that failed.
+    // with those before the one that failed. The caller's own commit goes
+    // with the last of them too, but never after a failure: its transaction
+    // then goes on. It ends with the COMMIT, or with a failure of the COMMIT
+    // or the connection, which pipelineEach() throws.
     const bool own = !inTransaction_;
-    struct OwnTransaction {
+    struct Ending {
         bool& open;
-        bool own;
-        ~OwnTransaction()
+        bool ends;          // the transaction ends here (own, or committed by the caller)
+        bool goesOn = false;   // a write failed: the caller's transaction goes on
+        ~Ending()
         {
-            if (own)
+            if (ends && !goesOn)
                 open = false;
         }
-    } ownTransaction{inTransaction_, own};
+    } ending{inTransaction_, own || commit};
     inTransaction_ = true;
+    const char* const closing = own || commit ? "COMMIT" : nullptr;
     Failure failure;
     // All of them together first: one savepoint, runs as one INSERT each.
-    std::size_t at = pipelineEach(statements, 0, own ? "BEGIN" : nullptr, own ? "COMMIT" : nullptr, changed, failure, true);
+    std::size_t at = pipelineEach(statements, 0, own ? "BEGIN" : nullptr, closing, changed, failure, true);
     if (at == statements.size())
         return changed;
     // One failed and took them all back (the transaction is open still):
@@ -832,7 +847,7 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
     failure = {};
     for (std::size_t from = 0;;) {
         const std::size_t stop = resent.empty() && !own
-            ? 0 : pipelineEach(resent, from, nullptr, own ? "COMMIT" : nullptr, changed, failure);
+            ? 0 : pipelineEach(resent, from, nullptr, own || (commit && again) ? closing : nullptr, changed, failure);
         if (stop == resent.size()) {
             if (again)
                 return changed;
@@ -853,6 +868,7 @@ std::vector<std::int64_t> Session::executeWrites(const std::vector<Statement>& s
             PQclear(PQexec(conn_, "COMMIT"));
         break;
     }
+    ending.goesOn = commit && !lost();
     if (failed)
         *failed = at;
     fail(failure.state, failure.message, failure.detail, failure.column);

@@ -126,7 +126,11 @@ public:
     // again each in its own, which finds the failing one (a lock that was
     // not had or a cancelled statement: those before it only, and its error
     // raised). Returns the rows each changed.
-    std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr);
+    // commit: inside the caller's transaction its COMMIT goes out after them,
+    // in the same message; where one of them fails it is not sent, and the
+    // transaction goes on.
+    std::vector<std::int64_t> executeWrites(const std::vector<Statement>& statements, std::size_t* failed = nullptr,
+                                            bool commit = false);
 
     // How long a statement waits for a lock another session holds before it
     // fails with the time-out error; 0: for ever.
