@@ -237,6 +237,10 @@ public:
         // Sends what waits; returns the rows the texts given to add()
         // changed (each text's last statement, as execute() counts them).
         std::int64_t run();
+        // run() for writes whose counts no one reads: inside a transaction
+        // on a PostgreSQL server they wait to go out with the connection's
+        // next call (the commit at the latest), whose failure they then are.
+        void runLater();
 
     private:
         Connection& connection_;

@@ -292,10 +292,9 @@ std::int64_t Connection::executeSqlite(const std::string& sqliteText, const Para
 
 void Connection::executeWrite(const QString& tsql, Parameters* params)
 {
-    if (d->pg && inTransaction())
-        Batch(*this).add(tsql, params);
-    else
-        execute(tsql, params);
+    Batch batch(*this);
+    batch.add(tsql, params);
+    batch.runLater();
 }
 
 // ---- Connection::Batch --------------------------------------------------------
@@ -354,6 +353,12 @@ std::int64_t Connection::Batch::run()
     const std::int64_t changed = changed_;
     changed_ = 0;
     return changed;
+}
+
+void Connection::Batch::runLater()
+{
+    if (!connection_.inTransaction())
+        run();
 }
 
 std::shared_ptr<const tsql::Batch> Connection::translate(const QString& tsql, bool parseParameters)

@@ -605,7 +605,8 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     }
 
     // Each statement once for all its lines; a row's insert before its
-    // updates. None reads what another wrote: they go out together.
+    // updates. None reads what another wrote: they go out together, in a
+    // transaction with what the posting asks next.
     db::Connection::Batch writes(connection);
     writeCostPrices(writes, newCosts);
     const auto bind = [&](Parameters& params, const Write& write) {
@@ -666,7 +667,7 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 others << goodsNo;
         keepLotCostPrices(writes, others);
     }
-    writes.run();
+    writes.runLater();
     Parameters params;
     for (const Write& write : unread) {
         bind(params, write);
