@@ -381,13 +381,18 @@ void updateLastBuyPrice(db::Connection& connection, const Lines& lines, const QD
 {
     db::Parameters params;
     params.set(QStringLiteral("LastBuyDate"), db::Value(QDateTime(date, QTime(0, 0))));
-    for (const Line& line : lines) {
-        params.set(QStringLiteral("GoodsNo"), line.goodsNo);
-        params.set(QStringLiteral("LastBuyPrice"), line.price.value_or(0));
-        connection.execute(
-            QStringLiteral("update JBGoods set LastBuyDate=:LastBuyDate,LastBuyPrice=:LastBuyPrice where GoodsNo=:GoodsNo"),
-            &params);
-    }
+    std::size_t next = 0;
+    db::Connection::Batch batch(connection);
+    batch.addEach(QStringLiteral("update JBGoods set LastBuyDate=:LastBuyDate,LastBuyPrice=:LastBuyPrice where GoodsNo=:GoodsNo"),
+                  params, [&] {
+                      if (next == lines.size())
+                          return false;
+                      params.set(QStringLiteral("GoodsNo"), lines[next].goodsNo);
+                      params.set(QStringLiteral("LastBuyPrice"), lines[next].price.value_or(0));
+                      ++next;
+                      return true;
+                  });
+    batch.runLater();
 }
 
 namespace {

@@ -166,9 +166,10 @@ QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
 namespace {
 
 // The goods' rows of a select; `select` takes the condition on GoodsNo for
-// %1. A few goods are read one by one, more a batch at a time (see
-// GoodsOneByOne). Past a few thousand goods the select runs once without it
-// (condition "1=1"): the whole store is read faster than so many batches.
+// %1. A few goods are read one by one on the embedded server, more a batch
+// at a time (see GoodsOneByOne). Past a few thousand goods the select runs
+// once without it (condition "1=1"): the whole store is read faster than so
+// many batches.
 void forGoods(db::Connection& connection, const QString& select, const Parameters& base, const QStringList& goods,
               const std::function<void(const db::Row&)>& each)
 {
@@ -178,7 +179,8 @@ void forGoods(db::Connection& connection, const QString& select, const Parameter
         db::forEachRow(connection, select.arg(QStringLiteral("1=1")), each, &params);
         return;
     }
-    if (goods.size() <= GoodsOneByOne) {
+    // (on a PostgreSQL server each statement is a round trip)
+    if (goods.size() <= GoodsOneByOne && !connection.onPostgres()) {
         Parameters params = base;
         const QString one = select.arg(QStringLiteral("GoodsNo=:GoodsNo"));
         for (const QString& goodsNo : goods) {
@@ -669,18 +671,46 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     }
     writes.runLater();
     Parameters params;
-    for (const Write& write : unread) {
-        bind(params, write);
-        if (connection.execute(inStore.update, &params) == 0)
-            connection.execute(inStore.insert, &params);
-        if (move.lots && connection.execute(inLot.update, &params) == 0)
-            connection.execute(inLot.insert, &params);
+    if (rowsApart(unread, storeRowOf) && (!move.lots || rowsApart(unread, lotRowOf))) {
+        // Each line's rows updated, those of every line together, then made
+        // where the update found none.
+        std::vector<std::int64_t> inStoreFound(unread.size(), 0), inLotFound(unread.size(), 0);
+        db::Connection::Batch updates(connection);
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            bind(params, unread[i]);
+            updates.addApart(inStore.update, &params, &inStoreFound[i]);
+        }
+        for (std::size_t i = 0; i < unread.size() && move.lots; ++i) {
+            bind(params, unread[i]);
+            updates.addApart(inLot.update, &params, &inLotFound[i]);
+        }
+        updates.run();
+        db::Connection::Batch inserts(connection);
+        for (std::size_t i = 0; i < unread.size(); ++i) {
+            bind(params, unread[i]);
+            if (inStoreFound[i] == 0)
+                inserts.add(inStore.insert, &params);
+            if (move.lots && inLotFound[i] == 0)
+                inserts.add(inLot.insert, &params);
+        }
+        inserts.runLater();
+    } else {
+        for (const Write& write : unread) {
+            bind(params, write);
+            if (connection.execute(inStore.update, &params) == 0)
+                connection.execute(inStore.insert, &params);
+            if (move.lots && connection.execute(inLot.update, &params) == 0)
+                connection.execute(inLot.insert, &params);
+        }
     }
 
     // The lots of every goods whose cost price or lot stock moved hold its
     // cost price.
-    if (!lotsRead)
-        keepLotCostPrices(connection, !move.storeNo.isEmpty() && move.lots ? goods : costMoved);
+    if (!lotsRead) {
+        db::Connection::Batch kept(connection);
+        keepLotCostPrices(kept, !move.storeNo.isEmpty() && move.lots ? goods : costMoved);
+        kept.runLater();
+    }
     return true;
 }
 
