@@ -146,18 +146,21 @@ QString collated(const QString& text)
     return db::caseFolded(text.left(n));
 }
 
+// A key's text without the trailing spaces the server's comparison ignores.
+QStringView keyPart(QStringView text)
+{
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
 // A lot row's key (goods, lot, in-date) as the server compares each part,
 // made in one string.
 QString lotKey(QStringView goodsNo, QStringView lotNo, QStringView inDate)
 {
-    const auto part = [](QStringView text) {
-        while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-            text.chop(1);
-        return text;
-    };
     QString key;
     key.reserve(goodsNo.size() + lotNo.size() + inDate.size() + 2);
-    key.append(part(goodsNo)).append(QChar(0x1f)).append(part(lotNo)).append(QChar(0x1f)).append(part(inDate));
+    key.append(keyPart(goodsNo)).append(QChar(0x1f)).append(keyPart(lotNo)).append(QChar(0x1f)).append(keyPart(inDate));
     return db::caseFolded(std::move(key));
 }
 
@@ -496,9 +499,15 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         bool stored = false;
         bool moved = false;
     };
-    // Goods with lot rows this move does not write (known where the rows
-    // are read).
-    QSet<QString> lotsElsewhere;
+    // Where the rows are read: the lot rows of the goods this move does not
+    // write, each with its goods (as the server compares it) and cost price,
+    // and the goods' cost prices.
+    struct OtherLot {
+        QString goods;
+        std::optional<double> costPrice;
+    };
+    std::vector<OtherLot> otherLots;
+    QHash<QString, double> goodsCosts;
     // What each line moves, in the lines' order: a row missing is made by
     // its first line, the others update it.
     struct Write {
@@ -537,31 +546,41 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         store.set(QStringLiteral("StoreNo"), move.storeNo);
         QHash<QString, Stock> stores;   // by goods
         QHash<QString, Stock> lots;     // by goods, lot and in-date
-        // The lot rows read in the store (their keys and goods) and the
-        // goods with lot rows in other stores.
-        std::vector<std::pair<QString, QString>> storedLots;
+        // The lot rows read in the store, by their keys.
+        std::vector<std::pair<QString, OtherLot>> storedLots;
         if (move.refuseNegative) {
             // The goods' store rows and, where lots move too, their lot rows
-            // in every store, in one read.
-            QString select =
-                QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0),StoreNo From CKCurrStore Where StoreNo=:StoreNo And %2")
-                    .arg(name, QStringLiteral("%1"));
+            // in every store with their cost prices and the goods' own (read
+            // above where the cost price moves), in one read.
+            QString select = QStringLiteral("Select 0,GoodsNo,'',Null,IsNull(%1,0),StoreNo,Null From CKCurrStore "
+                                            "Where StoreNo=:StoreNo And %2")
+                                 .arg(name, QStringLiteral("%1"));
             if (move.lots)
-                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo From CKCurrStoreDetail "
-                                         "Where %2")
+                select += QStringLiteral(" Union All Select 1,GoodsNo,LotNo,InDate,IsNull(%1,0),StoreNo,CostPrice "
+                                         "From CKCurrStoreDetail Where %2")
                               .arg(name, QStringLiteral("%1"));
-            const QString storeKey = collated(move.storeNo);
+            if (move.lots && !moveCost)
+                select += QStringLiteral(" Union All Select 2,GoodsNo,'',Null,IsNull(CostPrice,0),'',Null From JBGoods Where %1");
+            const QStringView storeNo = keyPart(move.storeNo);
             forGoods(connection, select, store, goods, [&](const db::Row& row) {
-                const Stock stock{row.toDouble(4), true};
-                if (row.toInt(0) == 0) {
-                    stores[collated(row.toString(1))] = stock;
-                } else if (collated(row.toString(5)) != storeKey) {
-                    lotsElsewhere.insert(collated(row.toString(1)));
-                } else {
-                    storedLots.emplace_back(lotKey(row.toString(1), row.toString(2), row.value(3).toString()),
-                                            collated(row.toString(1)));
-                    lots[storedLots.back().first] = stock;
+                const int kind = row.toInt(0);
+                const QString goodsNo = row.toString(1);
+                if (kind == 0) {
+                    stores[collated(goodsNo)] = {row.toDouble(4), true};
+                    return;
                 }
+                if (kind == 2) {
+                    goodsCosts.insert(collated(goodsNo), row.toDouble(4));
+                    return;
+                }
+                OtherLot lot{collated(goodsNo),
+                             row.value(6).isNull() ? std::nullopt : std::optional<double>(row.toDouble(6))};
+                if (!db::sameName(keyPart(row.toString(5)), storeNo)) {
+                    otherLots.push_back(std::move(lot));
+                    return;
+                }
+                storedLots.emplace_back(lotKey(goodsNo, row.toString(2), row.value(3).toString()), std::move(lot));
+                lots[storedLots.back().first] = {row.toDouble(4), true};
             });
         }
 
@@ -601,9 +620,9 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
                 inLot->moved = true;
             }
         }
-        for (const auto& [key, goodsKey] : storedLots)
+        for (auto& [key, lot] : storedLots)
             if (!lots[key].moved)
-                lotsElsewhere.insert(goodsKey);
+                otherLots.push_back(std::move(lot));
     }
 
     // Each statement once for all its lines; a row's insert before its
@@ -627,18 +646,21 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         also.isEmpty() ? storeRow().statements[column] : storeRow().of(kColumns[qsizetype(column)], also);
     // Where the rows were read and every goods' cost price is known, the
     // lot rows moved take it as they are written; the goods' other lot rows
-    // follow it after them. Otherwise every lot row of the goods follows it.
+    // that do not hold it follow it after them. Otherwise every lot row of
+    // the goods follows it.
     const bool lotsRead = !move.storeNo.isEmpty() && move.lots && move.refuseNegative;
     QHash<QString, double> costPrices;   // by goods, as the move leaves them
-    bool costed = lotsRead && moveCost;
-    if (costed) {
+    bool costed = lotsRead;
+    if (costed && moveCost) {
         for (auto cost = costs.cbegin(); cost != costs.cend(); ++cost)
             costPrices.insert(cost.key(), cost->price);
         for (const auto& [goodsNo, price] : newCosts)
             costPrices[collated(goodsNo)] = price;
-        for (const QString& key : keys)
-            costed = costed && costPrices.contains(key);
+    } else if (costed) {
+        costPrices = goodsCosts;
     }
+    for (const QString& key : keys)
+        costed = costed && costPrices.contains(key);
     const StockRow::Statements inLot = costed || !also.isEmpty()
                                            ? lotRow().of(kColumns[qsizetype(column)], also, costed)
                                            : lotRow().statements[column];
@@ -663,9 +685,13 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     executeFor(writes, inLot.insert, lotInserts, bindLot);
     executeFor(writes, inLot.update, lotUpdates, bindLot, rowsApart(lotUpdates, lotRowOf));
     if (lotsRead) {
+        QSet<QString> behind;   // goods with a lot row not holding its cost price
+        for (const OtherLot& lot : otherLots)
+            if (!lot.costPrice || *lot.costPrice != costPrices.value(lot.goods))
+                behind.insert(lot.goods);
         QStringList others;
         for (const QString& goodsNo : goods)
-            if (!costed || lotsElsewhere.contains(collated(goodsNo)))
+            if (!costed || behind.contains(collated(goodsNo)))
                 others << goodsNo;
         keepLotCostPrices(writes, others);
     }
@@ -687,10 +713,13 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         updates.run();
         db::Connection::Batch inserts(connection);
         for (std::size_t i = 0; i < unread.size(); ++i) {
+            const bool inLotMissing = move.lots && inLotFound[i] == 0;
+            if (inStoreFound[i] != 0 && !inLotMissing)
+                continue;
             bind(params, unread[i]);
             if (inStoreFound[i] == 0)
                 inserts.add(inStore.insert, &params);
-            if (move.lots && inLotFound[i] == 0)
+            if (inLotMissing)
                 inserts.add(inLot.insert, &params);
         }
         inserts.runLater();
