@@ -475,13 +475,18 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         double stock = 0;
     };
     QHash<QString, Cost> costs;   // by goods
+    QHash<QString, double> goodsCosts;   // the goods' cost prices read, by goods
     std::vector<std::pair<QString, double>> newCosts;
     QStringList costMoved;
     if (moveCost) {
         forGoods(connection,
                  QStringLiteral("Select GoodsNo,IsNull(CostPrice,0),(Select IsNull(Sum(Quantity),0) From CKCurrStore s "
                                 "Where s.GoodsNo=JBGoods.GoodsNo) From JBGoods Where %1"),
-                 {}, goods, [&](const db::Row& row) { costs[collated(row.toString(0))] = {row.toDouble(1), row.toDouble(2)}; });
+                 {}, goods, [&](const db::Row& row) {
+                     const QString key = collated(row.toString(0));
+                     costs[key] = {row.toDouble(1), row.toDouble(2)};
+                     goodsCosts.insert(key, row.toDouble(1));
+                 });
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto found = costs.constFind(keys[i]);
             if (found == costs.cend())
@@ -500,14 +505,12 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
         bool moved = false;
     };
     // Where the rows are read: the lot rows of the goods this move does not
-    // write, each with its goods (as the server compares it) and cost price,
-    // and the goods' cost prices.
+    // write, each with its goods (as the server compares it) and cost price.
     struct OtherLot {
         QString goods;
         std::optional<double> costPrice;
     };
     std::vector<OtherLot> otherLots;
-    QHash<QString, double> goodsCosts;
     // What each line moves, in the lines' order: a row missing is made by
     // its first line, the others update it.
     struct Write {
@@ -649,16 +652,10 @@ bool moveStock(db::Connection& connection, const posting::Lines& lines, const po
     // that do not hold it follow it after them. Otherwise every lot row of
     // the goods follows it.
     const bool lotsRead = !move.storeNo.isEmpty() && move.lots && move.refuseNegative;
-    QHash<QString, double> costPrices;   // by goods, as the move leaves them
+    QHash<QString, double> costPrices = goodsCosts;   // by goods, as the move leaves them
+    for (const auto& [goodsNo, price] : newCosts)
+        costPrices[collated(goodsNo)] = price;
     bool costed = lotsRead;
-    if (costed && moveCost) {
-        for (auto cost = costs.cbegin(); cost != costs.cend(); ++cost)
-            costPrices.insert(cost.key(), cost->price);
-        for (const auto& [goodsNo, price] : newCosts)
-            costPrices[collated(goodsNo)] = price;
-    } else if (costed) {
-        costPrices = goodsCosts;
-    }
     for (const QString& key : keys)
         costed = costed && costPrices.contains(key);
     const StockRow::Statements inLot = costed || !also.isEmpty()

@@ -14,11 +14,11 @@ namespace db::pg {
 namespace {
 
 // Sessions of this server database other than the caller's that have the
-// database as their application name (Use sets it).
-// A session a program has just closed leaves the server's list a moment
-// later (its server process ends on its own time): those still there are
-// looked for again for a short while, the list read afresh each time (a
-// transaction otherwise keeps the one it read first).
+// database as their application name (Use sets it). A session a program has
+// just closed leaves the server's list a moment later (its server process
+// ends on its own time): those still there are looked for again for a short
+// while, the list read afresh each time (a transaction otherwise keeps the
+// one it read first).
 std::int64_t otherSessionsIn(Session& session, const QString& schema)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
