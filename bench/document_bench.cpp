@@ -347,8 +347,28 @@ BENCHMARK(BM_AuditFixtureDocument_FirstRun)->Iterations(1)->Unit(benchmark::kMil
 void BM_AuditFixtureDocument(benchmark::State& state) { auditDocument(state); }
 BENCHMARK(BM_AuditFixtureDocument)->Unit(benchmark::kMillisecond);
 
+// The stored document the plain sides audit: one row of the master table,
+// which each round's update changes (a write to commit, as the audit's).
+constexpr const char* PlainAuditedNumber = "TS20240305-0001";
+void storePlainAuditedDocument()
+{
+    clearDocuments();
+    benchConnection().execute(QStringLiteral("Insert Into TstOrder(OrderNo,OrderDate,Operator) Values('%1','2024-03-05','%2')")
+                                  .arg(QLatin1String(PlainAuditedNumber), common::CurrentUserName));
+}
+void checkPlainAudited(benchmark::State& state)
+{
+    db::DataSet audited(&benchConnection());
+    audited.setCommandText(QStringLiteral("Select Count(*) From TstOrder Where CheckFlag=1 And CheckMan='op'"));
+    audited.open();
+    if (audited.field(0).asInteger() != 1)
+        state.SkipWithError("the audited document was not updated");
+}
+
 void BM_PlainAuditUpdate(benchmark::State& state)
 {
+    Fixture::instance();
+    storePlainAuditedDocument();
     sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
     sqlite3_stmt* s = nullptr;
     bench::check(sqlite3_prepare_v2(h, "UPDATE TstOrder SET CheckMan=?, CheckDate=?, CheckFlag=1 WHERE OrderNo=?", -1, &s,
@@ -358,12 +378,13 @@ void BM_PlainAuditUpdate(benchmark::State& state)
         bench::check(sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), h);
         sqlite3_bind_text(s, 1, "op", -1, SQLITE_STATIC);
         sqlite3_bind_text(s, 2, "2024-03-05", -1, SQLITE_STATIC);
-        sqlite3_bind_text(s, 3, "TS20240305-0001", -1, SQLITE_STATIC);
+        sqlite3_bind_text(s, 3, PlainAuditedNumber, -1, SQLITE_STATIC);
         bench::check(sqlite3_step(s), h);
         sqlite3_reset(s);
         bench::check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
     }
     sqlite3_finalize(s);
+    checkPlainAudited(state);
 }
 [[maybe_unused]] const bool plainAuditRegistered = bench::registerOn(
     bench::Backend::Sqlite, "BM_PlainAuditUpdate", BM_PlainAuditUpdate,
@@ -372,14 +393,17 @@ void BM_PlainAuditUpdate(benchmark::State& state)
 // The same update on PostgreSQL, in its transaction sent as one message.
 void BM_PlainPgAuditUpdate(benchmark::State& state)
 {
+    Fixture::instance();
+    storePlainAuditedDocument();
     bench::PlainPg& pg = plainPg();
     pg.prepare("audit", "UPDATE TstOrder SET CheckMan=$1, CheckDate=$2, CheckFlag=1 WHERE OrderNo=$3");
     for (auto _ : state) {
         pg.sendText("BEGIN");
-        pg.send("audit", {"op", "2024-03-05", "TS20240305-0001"});
+        pg.send("audit", {"op", "2024-03-05", PlainAuditedNumber});
         pg.sendText("COMMIT");
         pg.sync();
     }
+    checkPlainAudited(state);
 }
 [[maybe_unused]] const bool plainPgAuditRegistered = bench::registerOn(
     bench::Backend::Postgres, "BM_PlainPgAuditUpdate", BM_PlainPgAuditUpdate,
