@@ -367,7 +367,6 @@ void checkPlainAudited(benchmark::State& state)
 
 void BM_PlainAuditUpdate(benchmark::State& state)
 {
-    Fixture::instance();
     storePlainAuditedDocument();
     sqlite3* h = Fixture::instance().dataModule.PADOConnetion1.handle();
     sqlite3_stmt* s = nullptr;
@@ -393,7 +392,6 @@ void BM_PlainAuditUpdate(benchmark::State& state)
 // The same update on PostgreSQL, in its transaction sent as one message.
 void BM_PlainPgAuditUpdate(benchmark::State& state)
 {
-    Fixture::instance();
     storePlainAuditedDocument();
     bench::PlainPg& pg = plainPg();
     pg.prepare("audit", "UPDATE TstOrder SET CheckMan=$1, CheckDate=$2, CheckFlag=1 WHERE OrderNo=$3");
