@@ -363,7 +363,9 @@ CREATE OR REPLACE FUNCTION public.tsql_convert(kind text, x text, style integer 
 -- SysObjects, SysColumns and object_id() of a database: a schema named as
 -- the translator names it ('' or 'main' the current one, 'temp' the
 -- session's temp tables, 'MSDB', another database's name). Ids are oids;
--- names as the schema's __columns spells them, where it keeps the table.
+-- names as the schema's __columns spells them, where it keeps the table
+-- (each table's spelling found through the catalogue's key, not by reading
+-- the whole catalogue once for every table).
 CREATE OR REPLACE FUNCTION public.tsql_schema(s text) RETURNS oid
   LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN coalesce(s, '') = '' OR lower(s) = 'main' THEN (SELECT oid FROM pg_namespace WHERE nspname = current_schema())
@@ -383,7 +385,8 @@ DECLARE
   kept regclass := public.tsql_columns_table(ns);
 BEGIN
   RETURN QUERY EXECUTE format(
-    'SELECT c.oid::bigint, coalesce((SELECT k.tbl::text FROM %s k WHERE lower(k.tbl::text) COLLATE "C" = c.relname::text LIMIT 1),
+    'SELECT c.oid::bigint, coalesce((SELECT k.tbl::text FROM %s k WHERE k.tbl = c.relname::bpchar COLLATE public.tsqlci
+                                       AND lower(k.tbl::text) COLLATE "C" = c.relname::text LIMIT 1),
                                     c.relname::text),
             CASE c.relkind WHEN ''v'' THEN ''V'' ELSE ''U'' END, CASE c.relkind WHEN ''v'' THEN ''V'' ELSE ''U'' END, 1, 0, 0
      FROM pg_class c
