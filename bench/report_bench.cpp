@@ -122,11 +122,11 @@ void openReport(benchmark::State& state)
         benchmark::DoNotOptimize(a.area.grab());
         state.PauseTiming();
         const int amount = report->dbgReport->columnOfField(QStringLiteral("Amount"));
-        if (report->dbgReport->footerText(amount).isEmpty() || report->dtsReport->rowCount() >= lineCount) {
+        if (report->dbgReport->footerText(amount).isEmpty() || report->dtsReport->rowsHeld() >= lineCount) {
             state.SkipWithError("no footer sums, or every line was read for the first screen");
             break;
         }
-        state.counters["rows_read"] = report->dtsReport->rowCount();
+        state.counters["rows_read"] = report->dtsReport->rowsHeld();
         a.area.closeAllSubWindows();
         QApplication::processEvents();
         state.ResumeTiming();
