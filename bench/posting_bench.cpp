@@ -127,8 +127,8 @@ void plainAudit(benchmark::State& state)
             sqlite3_bind_int(progress, 1, n);
             sqlite3_bind_double(progress, 2, q);
             stepDone(progress, h);
-            stepDone(finish, h);
         }
+        stepDone(finish, h);
         stepDone(supplier, h);
         stepDone(accountBalance, h);
         check(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), h);
@@ -178,8 +178,8 @@ void plainPgAudit(benchmark::State& state)
             pg.send("lotRead", {g.constData()});
             pg.send("lotWrite", {g.constData(), "2"});
             pg.send("progress", {serial, "2"});
-            pg.send("finish", {});
         }
+        pg.send("finish", {});
         pg.send("supplier", {});
         pg.send("accountBalance", {});
         pg.sendText("COMMIT");

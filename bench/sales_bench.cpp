@@ -227,8 +227,8 @@ void plainSaveAndAuditIn(benchmark::State& state, bool oneCommit)
             for (const auto& [g, q] : lines) {
                 ++serial;
                 run(progress, h, {number}, {double(serial), q});
-                run(finish, h, {number});
             }
+            run(finish, h, {number});
             run(audited, h, {number});
             commit();
         }
