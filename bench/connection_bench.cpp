@@ -3,12 +3,14 @@
 // columns, whose values the layer stores rounded to their scale. The raw
 // side inserts into a plain table of the same columns (declared in SQLite's
 // own types) through one prepared statement, its values formatted into a
-// stack buffer. Goal: at most 1.5x.
+// stack buffer and rounded to their columns' scales as the layer rounds
+// them (the same work on both sides). Goal: at most 1.3x.
 //
 // On PostgreSQL (BENCH_BACKEND=postgres) the plain side is libpq's: one
 // prepared INSERT whose runs are sent a thousand at a time in one message
 // (pipeline mode), the best a plain program does there.
 #include "platform/db/Connection.h"
+#include "platform/db/Decimals.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -101,8 +103,8 @@ void BM_InsertRawSqlitePlainTable(benchmark::State& state)
             const int n = std::snprintf(goods, sizeof goods, "G%d", i % 5000);
             sqlite3_bind_text(st, 1, goods, n, SQLITE_STATIC);
             sqlite3_bind_text(st, 2, "S1", 2, SQLITE_STATIC);
-            sqlite3_bind_double(st, 3, i * 0.5);
-            sqlite3_bind_double(st, 4, 1.25);
+            sqlite3_bind_double(st, 3, db::roundDecimal(i * 0.5, 3));
+            sqlite3_bind_double(st, 4, db::roundDecimal(1.25, 4));
             sqlite3_bind_int(st, 5, i & 1);
             if (sqlite3_step(st) != SQLITE_DONE)
                 state.SkipWithError(sqlite3_errmsg(h));
