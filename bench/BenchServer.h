@@ -50,7 +50,9 @@ inline QString keptFolder(const QString& name)
 // `name`; every process then opens that kept file itself (linked in place
 // of the connection's database file) with it dropped from the operating
 // system's cache, so a first run reads an account another process wrote
-// from the disk. Returns whether an earlier process wrote it.
+// from the disk. Returns whether an earlier process wrote it. A benchmark
+// that writes to its account (`KeptAccount::Copied`) gets a copy of the kept
+// file, so that every process starts from the same account.
 //
 // On PostgreSQL the kept account is a database of the server
 // (korvex_bench_kept_<name>) that outlives the process: the first process
@@ -86,7 +88,10 @@ inline bool keptPgDatabase(db::Connection& connection, const QString& name, cons
     return existed;
 }
 
-inline bool keptDatabase(db::Connection& connection, const QString& name, const std::function<void()>& fill)
+enum class KeptAccount { Linked, Copied };
+
+inline bool keptDatabase(db::Connection& connection, const QString& name, const std::function<void()>& fill,
+                         KeptAccount how = KeptAccount::Linked)
 {
     if (connection.onPostgres())
         return keptPgDatabase(connection, name, fill);
@@ -105,7 +110,9 @@ inline bool keptDatabase(db::Connection& connection, const QString& name, const 
             throw std::runtime_error("cannot keep the database in " + folder.toStdString());
     }
     QFile::remove(file);
-    if (::link(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData()) != 0 && !QFile::copy(kept, file))
+    const bool linked = how == KeptAccount::Linked
+                        && ::link(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData()) == 0;
+    if (!linked && !QFile::copy(kept, file))
         throw std::runtime_error("cannot open the kept database " + kept.toStdString());
     evictFromPageCache(file);
     connection.open();

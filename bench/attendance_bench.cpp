@@ -7,6 +7,7 @@
 // The plain side does the same reads, counts and inserts with statements
 // prepared once on SQLite's handle.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
 #include "common/SqlTemplates.h"
@@ -36,7 +37,16 @@ QByteArray employee(int n)
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
+    bool existed = false;
+
     Account()
+    {
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("attendance-1000-1"), [this] { fill(); },
+                                      bench::KeptAccount::Copied);
+    }
+
+    // Written once, by the first process; every process then starts from a copy of it.
+    void fill()
     {
         db::Connection& c = account.connection();
         c.execute(QStringLiteral("Update JBHRSysSet Set OnDutyTime='1900-01-01 08:00:00',OffDutyTime='1900-01-01 17:00:00',"

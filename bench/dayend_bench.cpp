@@ -8,6 +8,7 @@
 // check of the same till data is measured on its own. Between iterations
 // the documents are deleted and the stock and sales restored (not timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
 #include "common/ProcessValues.h"
@@ -34,9 +35,18 @@ constexpr int LinesPerSale = 5;
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
+    bool existed = false;
+
     Account()
     {
         common::AllowNegativeStock = false;
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("dayend-100k-1"), [this] { fill(); },
+                                      bench::KeptAccount::Copied);
+    }
+
+    // Written once, by the first process; every process then starts from a copy of it.
+    void fill()
+    {
         sqlite3* h = account.connection().handle();
         const auto exec = [h](const char* sql) { check(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), h); };
         exec("BEGIN");

@@ -8,6 +8,7 @@
 // message with the writes of the line before (pipeline mode), the last
 // writes with the commit, so the audit waits for a round trip a line.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
 #include "framework/posting/Posting.h"
@@ -38,7 +39,27 @@ struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     posting::Lines lines;
 
+    bool existed = false;
+
     Account()
+    {
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("posting-100-1"), [this] { fill(); },
+                                      bench::KeptAccount::Copied);
+        for (int n = 1; n <= lineCount; ++n) {
+            posting::Line line;
+            line.goodsNo = goods(n);
+            line.quantity = 2;
+            line.price = 10.5;
+            line.lotNo = "L1";
+            line.inDate = QDate(2024, 3, 1);
+            line.relatedOrderNo = "JH1";
+            line.orderSerialNo = n;
+            lines.push_back(line);
+        }
+    }
+
+    // Written once, by the first process; every process then starts from a copy of it.
+    void fill()
     {
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S2','S2','S2')");
@@ -54,15 +75,6 @@ struct Account : bench::Held<Account> {
                                         "Values('%1','S1','L1','2024-03-01',50)").arg(g));
             account.exec(QStringLiteral("Insert Into JHOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity) Values('JH1',%1,'%2',1000000)")
                              .arg(n).arg(g));
-            posting::Line line;
-            line.goodsNo = g;
-            line.quantity = 2;
-            line.price = 10.5;
-            line.lotNo = "L1";
-            line.inDate = QDate(2024, 3, 1);
-            line.relatedOrderNo = "JH1";
-            line.orderSerialNo = n;
-            lines.push_back(line);
         }
     }
 };

@@ -6,6 +6,7 @@
 // runs the same query by hand through SQLite: a first screen's rows and one
 // aggregate statement for the same count and sums.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/Connection.h"
@@ -42,11 +43,19 @@ struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     QMdiArea area;
 
+    bool existed = false;
+
     Account()
     {
         area.resize(1200, 800);
         area.show();
         ui::setMdiArea(&area);
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("report-1m-1"), [this] { fill(); });
+    }
+
+    // Written once, by the first process; every process then opens it.
+    void fill()
+    {
         account.exec(QStringLiteral(
             "Create Table BenchSale (LineNo int Not Null Primary Key, OrderNo varchar(30) Not Null, OrderDate datetime Null, "
             "GoodsName varchar(100) Null, ClientName varchar(100) Null, Quantity numeric(18,4) Null, "

@@ -8,6 +8,7 @@
 // makes the same reads and writes straight through SQLite, statements
 // prepared once and reused.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "common/ProcessValues.h"
 #include "framework/documents/DocumentFlags.h"
@@ -38,7 +39,16 @@ struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
     int round = 0;
 
+    bool existed = false;
+
     Account()
+    {
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("sales-1"), [this] { fill(); },
+                                      bench::KeptAccount::Copied);
+    }
+
+    // Written once, by the first process; every process then starts from a copy of it.
+    void fill()
     {
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
         account.exec("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C1','C1','C1')");

@@ -6,6 +6,7 @@
 // with prepared statements straight through SQLite, in one transaction.
 // Between iterations the stocktake is un-audited (not timed).
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "framework/documents/DocumentController.h"
 #include "platform/db/Connection.h"
@@ -41,7 +42,16 @@ double stepValue(sqlite3* h, const char* sql)
 struct Account : bench::Held<Account> {
     testing_support::AccountFixture account;
 
+    bool existed = false;
+
     Account()
+    {
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("stocktake-20000-1"), [this] { fill(); },
+                                      bench::KeptAccount::Copied);
+    }
+
+    // Written once, by the first process; every process then starts from a copy of it.
+    void fill()
     {
         account.exec("Insert Into JBStore(StoreNo,StoreCode,StoreName) Values('S1','S1','S1')");
         sqlite3* h = account.connection().handle();

@@ -13,6 +13,7 @@
 // first screen's rows and the sums over the groups; the ledger rows read in
 // ledger order and the balance summed in C++.
 
+#include "BenchServer.h"
 #include "GuiBenchMain.h"
 #include "PlainStatements.h"
 #include "forms/registry/FormRegistry.h"
@@ -48,6 +49,8 @@ struct Trade : bench::Held<Trade> {
     testing_support::AccountFixture account;
     QMdiArea area;
 
+    bool existed = false;
+
     Trade()
     {
         area.resize(1200, 800);
@@ -55,6 +58,12 @@ struct Trade : bench::Held<Trade> {
         ui::setMdiArea(&area);
         salesreports::registerModule();
         financereports::registerModule();
+        existed = bench::keptDatabase(account.connection(), QStringLiteral("trade-reports-1"), [this] { fill(); });
+    }
+
+    // Written once, by the first process; every process then opens it.
+    void fill()
+    {
         sqlite3* h = account.connection().handle();
         check(sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr), h);
         auto fill = [h](const char* sql, int count, const std::function<void(sqlite3_stmt*, int)>& bind) {
