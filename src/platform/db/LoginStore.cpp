@@ -41,14 +41,17 @@ QByteArray slowHash(const QByteArray& password)
     return QByteArray(out);
 }
 
+// The slow hash of the empty password, made once with the same settings as
+// every other (there is no secret to salt): a new server's sa is given it,
+// and a login that offers the empty password against it matches without
+// the slow hash, which would only tell again that the password is empty.
+constexpr char kEmptyPasswordHash[] =
+    "$argon2id$v=19$m=65536,t=2,p=1$oRfSwl9XJL/z6xymLx2Cww$ErJ2N4g78jLGlivYDxZnra7UZ/X510KZSXSvUiaLO+E";
+
 QByteArray passwordHash(const QString& user, const QString& password)
 {
-    // A new server's sa has the empty password: one hash a process serves
-    // every server folder it makes (there is no secret to salt).
-    if (password.isEmpty() && user.compare(QLatin1String("sa"), Qt::CaseInsensitive) == 0) {
-        static const QByteArray emptySa = slowHash(QByteArray());
-        return emptySa;
-    }
+    if (password.isEmpty() && user.compare(QLatin1String("sa"), Qt::CaseInsensitive) == 0)
+        return QByteArray(kEmptyPasswordHash);
     return slowHash(password.toUtf8());
 }
 
@@ -99,6 +102,8 @@ bool passwordMatches(const QString& user, const QString& password, const QByteAr
 {
     if (!stored.startsWith('$'))
         return stored == legacyHash(user, password);
+    if (stored == kEmptyPasswordHash)
+        return password.isEmpty();
     const QByteArray utf8 = password.toUtf8();
     const QByteArray digest = verified().digest(stored, utf8);
     if (verified().contains(digest))

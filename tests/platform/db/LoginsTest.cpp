@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <csignal>
+#include <sodium.h>
 #include <sys/resource.h>
 
 namespace dbtest {
@@ -63,6 +64,25 @@ TEST_F(Logins, PasswordsAreKeptAsSaltedSlowHashesAndOldHashesStillWork)
     EXPECT_TRUE(server->checkLogin("veteran", "New2"));
     EXPECT_FALSE(server->checkLogin("veteran", "Old1"));
     EXPECT_TRUE(server->checkLogin("clerk", "Secret9")) << "other logins stay";
+}
+
+// A new server's sa has the empty password as a real slow hash, which
+// admits the empty password alone; setting one replaces it.
+TEST_F(Logins, ANewServersSaHasTheEmptyPasswordsSlowHash)
+{
+    auto server = db::Server::forName(".");
+    QByteArray saHash;
+    for (const QByteArray& line : loginsFile().split('\n'))
+        if (line.startsWith("sa\t"))
+            saHash = line.split('\t').value(1);
+    ASSERT_TRUE(saHash.startsWith("$argon2id$")) << saHash.constData();
+    EXPECT_EQ(crypto_pwhash_str_verify(saHash.constData(), "", 0), 0) << "the hash is the empty password's";
+    EXPECT_TRUE(server->checkLogin("sa", ""));
+    EXPECT_FALSE(server->checkLogin("sa", " "));
+    EXPECT_FALSE(server->checkLogin("sa", "sa"));
+    server->setLogin("sa", "Secret9");
+    EXPECT_FALSE(server->checkLogin("sa", ""));
+    EXPECT_TRUE(server->checkLogin("sa", "Secret9"));
 }
 
 // The child of the full-disk test: files may not grow past a few bytes, so
