@@ -15,6 +15,16 @@
 //   ASSERT_TRUE(child.started());
 //   ...                                  // what this program does meanwhile
 //   ASSERT_TRUE(child.finished(120000));
+//
+// Two programs writing at once: this one holds its transaction open until
+// the child has begun its audit and waits for it, then commits.
+//
+//   testing_support::inTransaction(c, [&] {
+//       ...                              // this program's audit
+//       EXPECT_TRUE(child.waitsFor(c));
+//   });
+//   ASSERT_TRUE(child.finished(120000));
+//   EXPECT_TRUE(child.output().contains("refused " + text));
 
 #include <QByteArray>
 #include <QProcess>
@@ -43,6 +53,12 @@ public:
 
     // Whether it started.
     bool started();
+    // Waits until the child has begun its audit (auditAsSecondProgram) and
+    // waits for `holder`'s transaction: until sp_who names holder's session
+    // as the child's blocker, on a server that names blockers; on the
+    // embedded server, which does not, for a moment after the child began.
+    // False when the child did not begin, or was not seen to wait, in time.
+    bool waitsFor(db::Connection& holder, int milliseconds = 60000);
     // Waits up to `milliseconds` for it to end: a success when it ended with
     // exit code 0, else a failure carrying its output.
     ::testing::AssertionResult finished(int milliseconds);
@@ -50,8 +66,12 @@ public:
     const QByteArray& output() const { return output_; }
 
 private:
+    // Reads what the child wrote so far; whether a line starts with `prefix`.
+    bool said(const QByteArray& prefix);
+
     QProcess process_;
     QByteArray output_;
+    QString server_;
 };
 
 // In the second program, a connection to the account it was started on,
@@ -59,9 +79,11 @@ private:
 std::unique_ptr<db::Connection> secondProgramConnection();
 
 // The child of a test of several programs auditing at once: with the
-// program's modules registered, runs `audit` on the account's connection and
-// tells the first program "audited"; skipped in a program not started as a
-// second program.
+// program's modules registered, tells the first program "auditing", runs
+// `audit` on the account's connection and tells it "audited", or "refused "
+// and the text of the refusal or error that ended the audit (which rolled
+// back its transaction); skipped in a program not started as a second
+// program.
 void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit);
 
 // The child of a test in which another program changes the account: runs

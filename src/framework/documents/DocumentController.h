@@ -15,6 +15,7 @@
 // The frames call the document's postings part (DocumentPostings) inside
 // their transaction.
 
+#include "framework/documents/DocumentFlags.h"
 #include "framework/documents/DocumentSetup.h"
 #include "platform/db/Value.h"
 
@@ -46,15 +47,6 @@ inline constexpr int PaddedLineCount = 30;
 enum class DocumentAction {
     Add, Edit, DeleteLine, DeleteOrder, Cancel, Save, Check, UnCheck, Red, Copy, Query, Print, Excel, Quit,
     FirOrder, PreOrder, NextOrder, LastOrder, Count
-};
-
-// A frame's refusal: shown as a hint, not as a failed write.
-class DocumentRefusal : public std::runtime_error {
-public:
-    explicit DocumentRefusal(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-private:
-    QString text_;
 };
 
 // The data sets of a document's line tables, detail 1 first.

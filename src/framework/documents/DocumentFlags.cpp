@@ -21,9 +21,9 @@ const QString& name(const QString& text)
     return text;
 }
 
-void run(db::Connection& connection, const QString& sql, db::Parameters& params)
+std::int64_t run(db::Connection& connection, const QString& sql, db::Parameters& params)
 {
-    connection.execute(sql, &params);
+    return connection.execute(sql, &params);
 }
 
 // The first column of the first row of the query, null when it has no rows.
@@ -40,16 +40,20 @@ db::Value firstValue(db::Connection& connection, const QString& sql, const QStri
 }
 
 void setAudit(db::Connection& connection, const QString& table, const QString& orderNo, const db::Value& checkMan, const db::Value& checkDate,
-              int flag)
+              int flag, const QString& refusal)
 {
     db::Parameters params;
     params.set(QStringLiteral("CheckMan"), checkMan);
     params.set(QStringLiteral("CheckDate"), checkDate);
     params.set(QStringLiteral("CheckFlag"), flag);
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(connection, QStringLiteral("update ") + name(table)
-            + QStringLiteral(" set CheckMan=:CheckMan,CheckDate=:CheckDate,CheckFlag=:CheckFlag where OrderNo=:OrderNo "),
-        params);
+    const QString from = flag == 1 ? QStringLiteral("0") : QStringLiteral("1");
+    if (run(connection, QStringLiteral("update ") + name(table)
+                + QStringLiteral(" set CheckMan=:CheckMan,CheckDate=:CheckDate,CheckFlag=:CheckFlag where OrderNo=:OrderNo ")
+                + QStringLiteral("And IsNull(CheckFlag,0)=") + from,
+            params)
+        == 0)
+        throw DocumentRefusal(refusal);
 }
 
 bool generatedBy(db::Connection& connection, const QString& table, const QString& sourceTable, const QString& orderNo, const QString& linkField,
@@ -72,19 +76,22 @@ bool generatedBy(db::Connection& connection, const QString& table, const QString
 void MarkAudited(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkMan,
                  const QDateTime& checkDate)
 {
-    setAudit(connection, table, orderNo, checkMan, db::Value(checkDate), 1);
+    setAudit(connection, table, orderNo, checkMan, db::Value(checkDate), 1, QStringLiteral("该单已审核，不能再次审核。"));
 }
 
 void MarkUnaudited(db::Connection& connection, const QString& table, const QString& orderNo)
 {
-    setAudit(connection, table, orderNo, QString(), db::Value(), 0);
+    setAudit(connection, table, orderNo, QString(), db::Value(), 0, QStringLiteral("该单未审核，不能反审核。"));
 }
 
 void MarkHasRed(db::Connection& connection, const QString& table, const QString& orderNo)
 {
     db::Parameters params;
     params.set(QStringLiteral("OrderNo"), orderNo);
-    run(connection, QStringLiteral("Update ") + name(table) + QStringLiteral(" Set HasRed=1 Where OrderNo=:OrderNo"), params);
+    if (run(connection, QStringLiteral("Update ") + name(table) + QStringLiteral(" Set HasRed=1 Where OrderNo=:OrderNo And IsNull(HasRed,0)=0"),
+            params)
+        == 0)
+        throw DocumentRefusal(QStringLiteral("该单已冲红，不能再次冲红。"));
 }
 
 void SetFlagField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& fieldName,

@@ -37,12 +37,28 @@ inline const QString HasRed = QStringLiteral("HasRed");         // 1 a red copy 
 inline QStringList all() { return {CheckFlag, CheckMan, CheckDate, RedFlag, RedMan, RedDate, HasRed}; }
 } // namespace status
 
-// CheckFlag 1 with the operator and the date (the date part is what callers pass).
+// A frame's refusal: shown as a hint, not as a failed write.
+class DocumentRefusal : public std::runtime_error {
+public:
+    explicit DocumentRefusal(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+private:
+    QString text_;
+};
+
+// The status writes change the document only from the state they leave:
+// one that finds it there already (another program audited, un-audited or
+// reversed it first) throws DocumentRefusal with the frame's text, so that
+// the caller's transaction rolls back and nothing is posted twice.
+// CheckFlag 1 with the operator and the date (the date part is what callers
+// pass); "该单已审核，不能再次审核。" when it is audited.
 void MarkAudited(db::Connection& connection, const QString& table, const QString& orderNo, const QString& checkMan,
                  const QDateTime& checkDate);
-// CheckFlag 0, CheckMan empty, CheckDate null.
+// CheckFlag 0, CheckMan empty, CheckDate null; "该单未审核，不能反审核。"
+// when it is not audited.
 void MarkUnaudited(db::Connection& connection, const QString& table, const QString& orderNo);
-// HasRed 1: a red copy of the document exists.
+// HasRed 1: a red copy of the document exists; "该单已冲红，不能再次冲红。"
+// when one does already.
 void MarkHasRed(db::Connection& connection, const QString& table, const QString& orderNo);
 // Sets fieldName to 0 (clear) or 1.
 void SetFlagField(db::Connection& connection, const QString& table, const QString& orderNo, const QString& fieldName,

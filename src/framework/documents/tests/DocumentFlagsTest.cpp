@@ -60,6 +60,50 @@ TEST_F(DocumentFlags, ColumnsAndFlagsOfAStoredDocument)
     EXPECT_THROW(SetDocumentField(conn(), MasterTable, QStringLiteral("TS002"), QStringLiteral("Memo='x' --"), QString()), db::Error);
 }
 
+// A status write that finds the document already where it would leave it
+// (another program got there first) changes nothing and refuses, so that the
+// frame's transaction and what it posted roll back.
+TEST_F(DocumentFlags, AStatusWriteFindingItsStateAlreadyMadeIsRefused)
+{
+    store(QStringLiteral("TS001"), 1, 0);
+    const QString no = QStringLiteral("TS001");
+    const QDateTime day(QDate(2024, 3, 5), QTime());
+    const auto audited = [&] { MarkAudited(conn(), MasterTable, no, QStringLiteral("A"), day); };
+    const auto unaudited = [&] { MarkUnaudited(conn(), MasterTable, no); };
+    const auto reversed = [&] { MarkHasRed(conn(), MasterTable, no); };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        const char* refusal;   // null: it goes through
+        const char* state;     // CheckFlag, HasRed and CheckMan after it
+    } steps[] = {
+        {"un-audit of an unaudited document", unaudited, "该单未审核，不能反审核。", "0 0 "},
+        {"audit", audited, nullptr, "1 0 A"},
+        {"audit again", [&] { MarkAudited(conn(), MasterTable, no, QStringLiteral("B"), day); }, "该单已审核，不能再次审核。", "1 0 A"},
+        {"red reversal", reversed, nullptr, "1 1 A"},
+        {"red reversal again", reversed, "该单已冲红，不能再次冲红。", "1 1 A"},
+        {"un-audit", unaudited, nullptr, "0 1 "},
+        {"un-audit again", unaudited, "该单未审核，不能反审核。", "0 1 "},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.refusal) {
+            try {
+                step.write();
+                ADD_FAILURE() << "not refused";
+            } catch (const DocumentRefusal& r) {
+                EXPECT_EQ(r.text(), QString::fromUtf8(step.refusal));
+            }
+        } else {
+            EXPECT_NO_THROW(step.write());
+        }
+        const QString state = QStringLiteral("%1 %2 %3").arg(account.scalar("Select IsNull(CheckFlag,0) From TstOrder").toInt())
+                                  .arg(account.scalar("Select IsNull(HasRed,0) From TstOrder").toInt())
+                                  .arg(account.scalar("Select IsNull(CheckMan,'') From TstOrder").toString());
+        EXPECT_EQ(state, QString::fromLatin1(step.state));
+    }
+}
+
 TEST_F(DocumentFlags, AGeneratedDocumentIsToldByItsSettledOrCollatedSource)
 {
     const QString stockIn = QStringLiteral("TstStockIn");

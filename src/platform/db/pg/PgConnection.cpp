@@ -924,7 +924,10 @@ std::vector<ColumnInfo> Link::describe(const Result& result, const std::vector<t
 void Link::beginTrans()
 {
     sendDeferred();
-    session_.beginTransaction();
+    // The current database's write lock, from the BEGIN on: a posting's
+    // read-decide-write sees no other writer of the account, as on the
+    // embedded server; reads outside transactions do not wait for it.
+    session_.beginTransaction(schemaOf(database_));
 }
 
 void Link::commitTrans()

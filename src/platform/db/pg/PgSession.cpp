@@ -1107,11 +1107,26 @@ void Session::runScript(const std::string& sql)
         fail(errorField(raw, PG_DIAG_SQLSTATE), QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
 }
 
-void Session::beginTransaction()
+void Session::beginTransaction(const QString& writeLock)
 {
     if (inTransaction_)
         throw Error(ErrorCode::General, QStringLiteral("A transaction is already open on this connection."));
-    execute("BEGIN");
+    if (writeLock.isEmpty()) {
+        execute("BEGIN");
+    } else {
+        // The lock goes in the BEGIN's message, so it costs no round trip
+        // of its own; it is waited for as any lock (lock_timeout, deadlocks)
+        // and let go of at the transaction's end. The name is a checked
+        // database name, never a user's text.
+        try {
+            runScript("BEGIN; SELECT pg_advisory_xact_lock(" + std::to_string(WriteLockClass) + ", hashtext('"
+                      + writeLock.toStdString() + "'))");
+        } catch (const Error&) {
+            if (!lost())
+                PQclear(PQexec(conn_, "ROLLBACK"));   // the BEGIN went through, the lock did not
+            throw;
+        }
+    }
     inTransaction_ = true;
 }
 

@@ -139,7 +139,10 @@ public:
     // SQL text of several statements without parameters, run as it stands.
     void runScript(const std::string& sql);
 
-    void beginTransaction();
+    // writeLock: a name whose transaction-level lock the transaction takes
+    // as it begins, held to its end (a database's write lock: one writing
+    // transaction at a time per database, as on the embedded server).
+    void beginTransaction(const QString& writeLock = {});
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }
@@ -191,6 +194,9 @@ private:
     // Statements whose untyped parameters take the types found for them.
     std::unordered_map<std::string, std::vector<unsigned>> placedTypes_;
     bool inTransaction_ = false;
+    // The first key of the write locks' advisory locks, which keeps them
+    // apart from any other advisory lock taken on the server.
+    static constexpr int WriteLockClass = 0x6b76;
     // The writes of batches prepared under a name for the connection, by
     // their text and parameter types: a statement that comes again (a run
     // of a save's lines, a posting's grouped update) is parsed and planned

@@ -2,7 +2,8 @@
 // un-audited or reversed since the payment was filled, in this window, in
 // another window or by another program, refuses the payment's audit, which
 // posts nothing. And a stock document paid or received by another program
-// while this one un-audits it stays audited.
+// while this one un-audits it, or un-audited by another program while this
+// one pays it, stays audited.
 
 #include "CashTestFixture.h"
 
@@ -28,18 +29,20 @@ bool childOnPurchase()
     return qgetenv(SideVariable) == "purchase";
 }
 
-// The other program un-audits the stock-in RK1 or the stock-out CK1.
+// The other program un-audits the stock-in RK1 or the stock-out CK1, its
+// refusals read in the transaction, as the un-audit frame does.
 TEST(CashSettledChild, UnauditsTheStockDocument)
 {
     testing_support::auditAsSecondProgram([](db::Connection& c) {
+        purchase::StockInPostings stockIn;
+        sales::StockOutPostings stockOut;
+        framework::DocumentPostings& postings = childOnPurchase() ? static_cast<framework::DocumentPostings&>(stockIn) : stockOut;
+        const QString no = childOnPurchase() ? QStringLiteral("RK1") : QStringLiteral("CK1");
         testing_support::inTransaction(c, [&] {
-            if (childOnPurchase()) {
-                purchase::StockInPostings().unaudit(c, QStringLiteral("RK1"));
-                framework::MarkUnaudited(c, QStringLiteral("CKJHCheck"), QStringLiteral("RK1"));
-            } else {
-                sales::StockOutPostings().unaudit(c, QStringLiteral("CK1"));
-                framework::MarkUnaudited(c, QStringLiteral("CKXSCheck"), QStringLiteral("CK1"));
-            }
+            if (const QString refusal = postings.unauditRefusal(c, no); !refusal.isEmpty())
+                throw framework::DocumentRefusal(refusal);
+            postings.unaudit(c, no);
+            framework::MarkUnaudited(c, childOnPurchase() ? QStringLiteral("CKJHCheck") : QStringLiteral("CKXSCheck"), no);
         });
     });
 }
@@ -225,5 +228,43 @@ TEST_F(SettledDocumentTest, AStockDocumentPaidByAnotherProgramDuringItsUnauditSt
         EXPECT_EQ(number(QStringLiteral("Select CheckFlag From %1").arg(side.stockTable)), 1);
         EXPECT_EQ(number(QStringLiteral("Select PayAmount From %1").arg(side.stockTable)), 30);
         EXPECT_EQ(number(QStringLiteral("Select CheckFlag From %1").arg(side.payTable)), 1);
+    }
+}
+
+// This program audits a payment or receipt of the stock document while the
+// other program un-audits the document: the un-audit waits for the payment
+// and is refused; the document stays audited and paid, its stock in place.
+TEST_F(SettledDocumentTest, AStockDocumentUnauditedByAnotherProgramWhileItIsPaidStaysAudited)
+{
+    for (const bool purchase : {true, false}) {
+        SCOPED_TRACE(purchase ? "stock-in" : "stock-out");
+        const cash::PartnerSide& side = purchase ? cash::purchaseSide() : cash::salesSide();
+        auditedStockDocument(purchase);
+        const QString paymentNo = save(filledPayment(purchase));
+        ASSERT_FALSE(paymentNo.isEmpty());
+        // A stored receipt line naming the stock-out alone refuses its
+        // un-audit: the receipt names it in its audit's transaction here.
+        if (!purchase)
+            account.exec("Update XSReceiveDetail Set PayOrderNo=Null");
+        const QString stock = QStringLiteral("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'");
+        const QString lots = QStringLiteral("Select Sum(Quantity) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1'");
+        const double stockBefore = number(stock), lotsBefore = number(lots);
+
+        testing_support::SecondProgram child(account, "CashSettledChild.UnauditsTheStockDocument",
+                                             {{SideVariable, purchase ? "purchase" : "sales"}});
+        ASSERT_TRUE(child.started());
+        testing_support::inTransaction(c(), [&] {
+            if (!purchase)
+                account.exec("Update XSReceiveDetail Set PayOrderNo='CK1'");
+            cash::PaymentPostings(side).audit(c(), paymentNo);
+            framework::MarkAudited(c(), side.payTable, paymentNo, QStringLiteral("op"), QDateTime(QDate(2024, 3, 5), QTime()));
+            EXPECT_TRUE(child.waitsFor(c())) << "the other program waits for the payment's audit";
+        });
+        ASSERT_TRUE(child.finished(120000));
+        EXPECT_TRUE(child.output().contains(u("refused 该单已结款，不能反审核。").toUtf8())) << child.output().toStdString();
+        EXPECT_EQ(number(QStringLiteral("Select CheckFlag From %1").arg(side.stockTable)), 1);
+        EXPECT_EQ(number(QStringLiteral("Select PayAmount From %1").arg(side.stockTable)), 30);
+        EXPECT_EQ(number(stock), stockBefore);
+        EXPECT_EQ(number(lots), lotsBefore);
     }
 }

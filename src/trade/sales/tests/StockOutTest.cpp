@@ -6,6 +6,7 @@
 
 #include "framework/documents/DocumentFlags.h"
 #include "support/SecondProgram.h"
+#include "support/Text.h"
 #include "trade/sales/CKXSOrder.h"
 #include "trade/sales/SaleOrder.h"
 #include "trade/sales/SalesPostings.h"
@@ -324,6 +325,77 @@ TEST_F(SalesFixture, TwoProgramsShippingTheSameOrderLoseNoQuantity)
     EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 100 - shipped);
     EXPECT_EQ(number("Select WillOutQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 50 - shipped);
     EXPECT_EQ(number("Select NeedRecive From JBClient Where ClientNo='C1'"), 800 + 20 * shipped);
+}
+
+// ---- two programs auditing at the same moment
+
+const char* StockOutVariable = "KORVEX_SALES_CHILD_STOCKOUT";
+
+// Audits the stock-out in one transaction, as the audit frame does; `meanwhile` runs before it commits.
+void auditStockOut(db::Connection& c, const QString& number, const std::function<void()>& meanwhile = {})
+{
+    testing_support::inTransaction(c, [&] {
+        sales::StockOutPostings().audit(c, number);
+        framework::MarkAudited(c, "CKXSCheck", number, "u", QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        if (meanwhile)
+            meanwhile();
+    });
+}
+
+// Run by the tests below in a second process.
+TEST(SalesTwoPrograms, ChildAuditsTheStockOut)
+{
+    testing_support::auditAsSecondProgram(
+        [](db::Connection& c) { auditStockOut(c, QString::fromUtf8(qgetenv(StockOutVariable))); });
+}
+
+struct SalesAtOnce : SalesFixture {
+    // Stored and saved (its reservation made) stock-out of G1 at 20 from S1.
+    void saved(const QString& number, double quantity)
+    {
+        store("CKXSCheck", number, {{"G1", quantity, 20}}, {{"InOutTypeNo", "1"}});
+        testing_support::inTransaction(c(), [&] { sales::StockOutPostings().saved(c(), number); });
+    }
+    // This program audits `mine` and, before it commits, the other program
+    // begins auditing `theirs` and waits; what the other program said.
+    QString auditAtOnce(const QString& mine, const QString& theirs)
+    {
+        testing_support::SecondProgram child(account, "SalesTwoPrograms.ChildAuditsTheStockOut", {{StockOutVariable, theirs}});
+        EXPECT_TRUE(child.started());
+        auditStockOut(c(), mine, [&] { EXPECT_TRUE(child.waitsFor(c())) << "the other program waits for this one's audit"; });
+        EXPECT_TRUE(child.finished(120000));
+        return QString::fromUtf8(child.output());
+    }
+};
+
+// Two stock-outs of 8 against the last 10: the audit that comes second sees
+// the 2 the first left and is refused; the stock never goes below zero.
+TEST_F(SalesAtOnce, TheLastStockAuditedByTwoProgramsAtOnceGoesToOneOfThem)
+{
+    account.exec("Update CKCurrStore Set Quantity=10 Where GoodsNo='G1'");
+    account.exec("Update CKCurrStoreDetail Set Quantity=10 Where GoodsNo='G1'");
+    saved("CK1", 8);
+    saved("CK2", 8);
+    const QString said = auditAtOnce("CK1", "CK2");
+    EXPECT_TRUE(said.contains(testing_support::u("refused 商品\"螺丝\" 的出库数量可能使库存变为负数！该商品当前库存为2"))) << said.toStdString();
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 2);
+    EXPECT_EQ(number("Select Sum(Quantity) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1'"), 2);
+    EXPECT_EQ(number("Select WillOutQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 8) << "CK2 still reserves its 8";
+    EXPECT_EQ(number("Select CheckFlag From CKXSCheck Where OrderNo='CK2'"), 0);
+    EXPECT_EQ(number("Select NeedRecive From JBClient Where ClientNo='C1'"), 800 + 8 * 20);
+}
+
+// One stock-out audited by two programs at once: the second is refused as
+// audited already, and stock, reservation and receivable move once.
+TEST_F(SalesAtOnce, ADocumentAuditedByTwoProgramsAtOncePostsOnce)
+{
+    saved("CK1", 1);
+    const QString said = auditAtOnce("CK1", "CK1");
+    EXPECT_TRUE(said.contains(testing_support::u("refused 该单已审核，不能再次审核。"))) << said.toStdString();
+    EXPECT_EQ(number("Select Quantity From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 99);
+    EXPECT_EQ(number("Select Sum(Quantity) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1'"), 99);
+    EXPECT_EQ(number("Select WillOutQty From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 0);
+    EXPECT_EQ(number("Select NeedRecive From JBClient Where ClientNo='C1'"), 800 + 20);
 }
 
 } // namespace
