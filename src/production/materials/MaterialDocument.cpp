@@ -15,6 +15,7 @@
 #include "platform/ui/DataControls.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -84,7 +85,7 @@ framework::DocumentSetup materialDocument(const QString& formName, const QString
 }
 
 MaterialDocumentSetup withSchedule(framework::DocumentSetup document, MaterialSchedule schedule, const QString& finder,
-                                   const QString& sourceField, const QString& sourceCaption)
+                                   const QString& sourceField)
 {
     schedule.moduleNo = document.formName;
     schedule.mainTable = document.mainTable;
@@ -94,8 +95,7 @@ MaterialDocumentSetup withSchedule(framework::DocumentSetup document, MaterialSc
     return {.bill = {.document = std::move(document),
                      .lineRules = {.costPriceSource = framework::CostPriceSource::GoodsCost}},
             .schedule = std::move(schedule),
-            .sourceField = sourceField,
-            .sourceCaption = sourceCaption};
+            .sourceField = sourceField};
 }
 
 } // namespace
@@ -107,17 +107,24 @@ MaterialDocumentSetup takeMaterialSetup()
     // Material goes out: the manufacture order's progress and the material
     // row's TakeQty rise; the reservations go, in the order's store for a
     // line of its material rows.
-    return withSchedule(
+    MaterialDocumentSetup setup = withSchedule(
         materialDocument(QStringLiteral("frmSCTakeMaterial"), QStringLiteral("生产领料单"), QStringLiteral("生 产 领  料  单"),
                          QStringLiteral("SCTakeMaterial"), QStringLiteral("领料人")),
         {.reservations = {posting::WillTakeQty, posting::WillOutQty},
          .reservedThroughOrder = posting::LinkedLines::FromProduction,
+         .cap = {.table = QStringLiteral("SCOrderMaterial"),
+                 .byAutoOrderNo = true,
+                 .done = QStringLiteral("TakeQty"),
+                 .allowedOver = &common::AllowOverIssue,
+                 .message = QStringLiteral("不允许超额领用，最大可领用数为[")},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Issue},
                    {.kind = Kind::Stock, .inOutFlag = Issue},
                    {.kind = Kind::Release, .column = posting::WillTakeQty},
                    {.kind = Kind::Release, .column = posting::WillOutQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}}},
-        QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"), QStringLiteral("生产单号"));
+        QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"));
+    setup.linePicker = QStringLiteral("frmSelectSCOrderMaterial");
+    return setup;
 }
 
 MaterialDocumentSetup returnMaterialSetup()
@@ -126,11 +133,14 @@ MaterialDocumentSetup returnMaterialSetup()
         materialDocument(QStringLiteral("frmReturnMaterial"), QStringLiteral("生产退料"), QStringLiteral("退  料 单"),
                          QStringLiteral("SCReturnMaterial"), QStringLiteral("退料人")),
         {.reservations = {posting::WillInQty},
+         .reservedLots = true,
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
                    {.kind = Kind::Stock, .inOutFlag = Receipt},
                    {.kind = Kind::Release, .column = posting::WillInQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
-        QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"), QStringLiteral("生产单号"));
+        QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"));
+    setup.linePicker = QStringLiteral("frmSelectSCOrderReTure");
+    setup.returning = true;
     return setup;
 }
 
@@ -161,10 +171,14 @@ MaterialDocumentSetup inStoreSetup()
         std::move(document),
         {.reservations = {posting::WillInQty},
          .reservedThroughOrder = posting::LinkedLines::FromSourceOrder,
+         .cap = {.table = QStringLiteral("SCOrderDetail"),
+                 .done = QStringLiteral("InStoreQty"),
+                 .allowedOver = &common::AllowOverOrderReceipt,
+                 .message = QStringLiteral("不允许超生产订单入库，最大可入库数为[")},
          .audit = {{.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true},
                    {.kind = Kind::Release, .column = posting::WillInQty},
                    {.kind = Kind::OrderReceived}}},
-        QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"), QStringLiteral("选择单号"));
+        QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"));
     setup.bill.lineRules.costPriceSource = framework::CostPriceSource::None;
     return setup;
 }
@@ -214,13 +228,47 @@ double ReceiptBasis::openQuantity(double quantity, double inStoreQty, double rep
 
 // ---- The family's window --------------------------------------------------------------------
 
+double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
+                        const QString& orderNo, int serialNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    return firstNumber(connection,
+                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(%1,0))AS Qty From %2 Where %3")
+                           .arg(cap.done, cap.table,
+                                cap.byAutoOrderNo ? QStringLiteral("AutoOrderNo=:AutoOrderNo")
+                                                  : QStringLiteral("OrderNo=:OrderNo And SerialNo=:SerialNo")),
+                       params);
+}
+
 TfrmMaterialDocument::TfrmMaterialDocument(MaterialDocumentSetup setup)
     : TfrmRootOrderBill(setup.bill), setup_(std::move(setup))
 {
-    suiButton1 = findChild<QPushButton*>(QStringLiteral("btHeader") + setup_.sourceField);
-    suiButton1->setObjectName(QStringLiteral("suiButton1"));
-    connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
-    headerInput(setup_.sourceField)->setWritesWhenFinished(true);
+    ui::DBEdit* input = headerInput(setup_.sourceField);
+    if (setup_.sourceButton.isEmpty()) {
+        suiButton1 = findChild<QPushButton*>(QStringLiteral("btHeader") + setup_.sourceField);
+    } else if (input) {
+        suiButton1 = new QPushButton(setup_.sourceButton, input->parentWidget());
+        suiButton1->setFixedWidth(36);
+        if (auto* grid = qobject_cast<QGridLayout*>(input->parentWidget()->layout())) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(grid->indexOf(input), &row, &column, &rowSpan, &columnSpan);
+            auto* box = new QHBoxLayout;
+            box->setSpacing(0);
+            grid->removeWidget(input);
+            box->addWidget(input, 1);
+            box->addWidget(suiButton1);
+            grid->addLayout(box, row, column);
+        }
+    }
+    if (suiButton1) {
+        suiButton1->setObjectName(QStringLiteral("suiButton1"));
+        connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
+    }
+    if (input)
+        input->setWritesWhenFinished(true);
 }
 
 bool TfrmMaterialDocument::editing() const
@@ -230,12 +278,15 @@ bool TfrmMaterialDocument::editing() const
 
 void TfrmMaterialDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
+    errorText.clear();
     if (masterText(QStringLiteral("OrderDate")).isEmpty())
         return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
     QWidget* focus = nullptr;
     if (const QString text = validationRefusal(master, focus); !text.isEmpty())
         return refuseInput(errorText, text, focus);
-    if (!lines.isOpen() || lines.isEmpty())
+    if (!setup_.requiresLines)
+        return;
+    if (!lines.isOpen() || !anyLineWith(lines, QStringLiteral("GoodsNo")))
         return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
     if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), GoodsName); !lots.ok)
         refuseInput(errorText, lots.message);
@@ -244,6 +295,15 @@ void TfrmMaterialDocument::ValidateDocument(db::DataSet& master, db::DataSet& li
 QString TfrmMaterialDocument::masterText(const QString& field) const
 {
     return dtsMain->isOpen() && !dtsMain->isEmpty() ? textOf(*dtsMain, field) : QString();
+}
+
+std::optional<double> TfrmMaterialDocument::QuantityCap(db::DataSet& line)
+{
+    const materials::QuantityCap& cap = setup_.schedule.cap;
+    if (!cap.applies())
+        return std::nullopt;
+    return remainingOnOrder(connection(), cap, textOf(line, QStringLiteral("AutoOrderNo")),
+                            textOf(line, QStringLiteral("RelatedOrderNo")), int(numberOf(line, QStringLiteral("OrderSerialNo"))));
 }
 
 void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
@@ -267,9 +327,12 @@ void TfrmMaterialDocument::RecalcLineAmounts(db::Field field)
     framework::FieldHandlers::Detached quiet(*lineHandlers, {Quantity});
     line.post();
     ui::beginEditing(line);
-    common::ShowInfo(capMessage(*maximum));
+    common::ShowInfo(setup_.schedule.cap.text(*maximum));
     line.fieldByName(Quantity).setAsFloat(*maximum);
-    // The amounts follow the quantity cut down.
+    // The amounts follow the quantity cut down (a quantity of 0 is left to
+    // the lines that keep it).
+    if (*maximum != 0 || setup_.bill.keepsZeroQuantities)
+        TfrmRootOrderBill::RecalcLineAmounts(field);
     if (db::Field amount = line.findField(QStringLiteral("CKAmount")); amount.isValid()) {
         framework::FieldHandlers::Detached quietAmount(*lineHandlers, {QStringLiteral("CKAmount")});
         amount.setAsFloat(stored(*maximum * numberOf(line, CKPrice), 2));
@@ -286,8 +349,16 @@ void TfrmMaterialDocument::dtsMainAfterOpen()
 void TfrmMaterialDocument::dtsDetailAfterOpen()
 {
     TfrmRootOrderBill::dtsDetailAfterOpen();
-    common::ApplyCostVisibility(connection(), *dtsDetail, CKPrice, QStringLiteral("CKAmount"), QString());
-    lineHandlers->bind(CPrice, QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+    if (setup_.costByRight)
+        common::ApplyCostVisibility(connection(), *dtsDetail, CKPrice, QStringLiteral("CKAmount"), QString());
+    if (setup_.costByRight || dtsDetail->findField(QStringLiteral("CAmount")).isValid())
+        lineHandlers->bind(CPrice, QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+}
+
+void TfrmMaterialDocument::bRedExecute()
+{
+    if (setup_.redReversal)
+        TfrmRootOrderBill::bRedExecute();
 }
 
 void TfrmMaterialDocument::suiButton1Click()
@@ -327,53 +398,36 @@ void TfrmMaterialDocument::setSource(const QString& number)
     dtsMain->fieldByName(setup_.sourceField).setValue(number.isEmpty() ? db::Value() : db::Value(number));
 }
 
-// ---- Issue and return ---------------------------------------------------------------------
-
-TfrmSCTakeMaterial::TfrmSCTakeMaterial() : TfrmSCTakeMaterial(takeMaterialSetup()) {}
-
-TfrmSCTakeMaterial::TfrmSCTakeMaterial(MaterialDocumentSetup setup) : TfrmMaterialDocument(std::move(setup))
+void TfrmMaterialDocument::PickSource(db::Field field)
 {
-    btBB->setText(QStringLiteral("选生产单"));
-    // The issue keeps the button hidden; the return shows it.
-    btBB->setVisible(returning());
-    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+    if (setup_.linePicker.isEmpty())
+        return;
+    std::unique_ptr<framework::TfrmRootSelectMutilOrder> picker = framework::createLinePicker(setup_.linePicker, this);
+    if (!picker) {
+        FillFromOrderMaterials({}, {});
+        return;
+    }
+    // The typed number is a literal part of the pattern, quoted.
+    picker->WorkOn(connection());
+    picker->DetailCondition.clear();
+    picker->MainCondition = QStringLiteral(" CheckFlag=1 And IsNull(a.StopFlag,0)=0  And  (a.OrderNo like ")
+                            + db::quoted(db::likeContains(field.asString().trimmed())) + QStringLiteral(")  ")
+                            + (setup_.returning ? QStringLiteral(" And IsNull(IsFinish,0)<>0  ")
+                                                : QStringLiteral(" And IsNull(IsFinish,0)<>1  "));
+    picker->ShowModal();
+    FillFromOrderMaterials(picker->SelectedOrderNo, picker->PickedLines());
 }
 
-bool TfrmSCTakeMaterial::returning() const
+void TfrmMaterialDocument::FillFromOrderMaterials(const QString& orderNo, const std::vector<QVariantMap>& picked)
 {
-    return materialSetup().bill.document.mainTable == QStringLiteral("SCReturnMaterial");
-}
-
-QPushButton* TfrmSCTakeMaterial::btBBButton() const
-{
-    return btBB;
-}
-
-void TfrmSCTakeMaterial::PickSource(db::Field field)
-{
-    const QString text = field.asString().trimmed();
     replaceLines(
         [&] {
-            std::unique_ptr<framework::TfrmRootSelectMutilOrder> picker = framework::createLinePicker(
-                returning() ? QStringLiteral("frmSelectSCOrderReTure") : QStringLiteral("frmSelectSCOrderMaterial"), this);
-            if (!picker) {
+            if (orderNo.isEmpty() || picked.empty()) {
                 setSource({});
                 return;
             }
-            // The typed number is a literal part of the pattern, quoted.
-            picker->MainCondition = QStringLiteral(" CheckFlag=1 And IsNull(a.StopFlag,0)=0  And  (a.OrderNo like ")
-                                    + db::quoted(db::likeContains(text)) + QStringLiteral(")  ")
-                                    + (returning() ? QStringLiteral(" And IsNull(IsFinish,0)<>0  ")
-                                                   : QStringLiteral(" And IsNull(IsFinish,0)<>1  "));
-            picker->WorkOn(connection());
-            picker->ShowModal();
-            const std::vector<QVariantMap> picked = picker->PickedLines();
-            if (picker->SelectedOrderNo.isEmpty() || picked.empty()) {
-                setSource({});
-                return;
-            }
-            setSource(picker->SelectedOrderNo);
-            const QString quantityColumn = returning() ? QStringLiteral("TakeQty") : QStringLiteral("NotTakeQty");
+            setSource(orderNo);
+            const QString quantityColumn = setup_.returning ? QStringLiteral("TakeQty") : QStringLiteral("NotTakeQty");
             for (const QVariantMap& row : picked) {
                 appendLine([&](db::DataSet& line) {
                     const double quantity = row.value(quantityColumn).toDouble();
@@ -395,6 +449,23 @@ void TfrmSCTakeMaterial::PickSource(db::Field field)
             }
         },
         20);
+}
+
+// ---- Issue and return ---------------------------------------------------------------------
+
+TfrmSCTakeMaterial::TfrmSCTakeMaterial() : TfrmSCTakeMaterial(takeMaterialSetup()) {}
+
+TfrmSCTakeMaterial::TfrmSCTakeMaterial(MaterialDocumentSetup setup) : TfrmMaterialDocument(std::move(setup))
+{
+    btBB->setText(QStringLiteral("选生产单"));
+    // The issue keeps the button hidden; the return shows it.
+    btBB->setVisible(materialSetup().returning);
+    connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
+}
+
+QPushButton* TfrmSCTakeMaterial::btBBButton() const
+{
+    return btBB;
 }
 
 void TfrmSCTakeMaterial::btBBClick()
@@ -429,7 +500,7 @@ void TfrmSCTakeMaterial::btBBClick()
         QStringLiteral("Select OrderNo,SerialNo,a.GoodsNo,%1 As Quantity,b.BarCode,b.GoodsCode,b.GoodsName,b.Model,"
                        "b.BaseUnit,IsNull(b.CostPrice,0) As CostPrice From SCManuOrderDetail a Left Join JBGoods b "
                        "On a.GoodsNo=b.GoodsNo Where OrderNo=:OrderNo Order By SerialNo")
-            .arg(returning() ? QStringLiteral("ISNull(TakeQuantity,0)")
+            .arg(materialSetup().returning ? QStringLiteral("ISNull(TakeQuantity,0)")
                              : QStringLiteral("(Quantity-ISNull(TakeQuantity,0))")),
         [&](const db::Row& row) {
             static const char* const names[] = {"OrderNo", "SerialNo", "GoodsNo", "Quantity", "BarCode",
@@ -468,28 +539,6 @@ void TfrmSCTakeMaterial::FillFromManuOrder(const std::vector<QVariantMap>& rows)
         common::PadRows(lines, 30);
     }
     lines.first();
-}
-
-double TfrmSCTakeMaterial::GetQtyLeftToIssue(const QString& autoOrderNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    return firstNumber(connection(),
-                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(TakeQty,0))AS Qty From SCOrderMaterial "
-                                      "Where AutoOrderNo=:AutoOrderNo"),
-                       params);
-}
-
-std::optional<double> TfrmSCTakeMaterial::QuantityCap(db::DataSet& line)
-{
-    if (returning() || common::AllowOverIssue)
-        return std::nullopt;
-    return GetQtyLeftToIssue(textOf(line, QStringLiteral("AutoOrderNo")));
-}
-
-QString TfrmSCTakeMaterial::capMessage(double maximum) const
-{
-    return QStringLiteral("不允许超额领用，最大可领用数为[") + QString::number(maximum, 'g', 15) + QStringLiteral("]！");
 }
 
 TfrmReturnMaterial::TfrmReturnMaterial() : TfrmSCTakeMaterial(returnMaterialSetup()) {}
@@ -596,30 +645,6 @@ void TfrmSCInStoreOrder::PickSource(db::Field field)
             }
         },
         20);
-}
-
-double TfrmSCInStoreOrder::GetQtyLeftToReceive(const QString& orderNo, int serialNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    params.set(QStringLiteral("SerialNo"), serialNo);
-    return firstNumber(connection(),
-                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(InStoreQty,0))AS Qty From SCOrderDetail "
-                                      "Where OrderNo=:OrderNo And SerialNo=:SerialNo"),
-                       params);
-}
-
-std::optional<double> TfrmSCInStoreOrder::QuantityCap(db::DataSet& line)
-{
-    if (common::AllowOverOrderReceipt)
-        return std::nullopt;
-    return GetQtyLeftToReceive(textOf(line, QStringLiteral("RelatedOrderNo")),
-                               int(numberOf(line, QStringLiteral("OrderSerialNo"))));
-}
-
-QString TfrmSCInStoreOrder::capMessage(double maximum) const
-{
-    return QStringLiteral("不允许超生产订单入库，最大可入库数为[") + QString::number(maximum, 'g', 15) + QStringLiteral("]！");
 }
 
 // ---- Registration -------------------------------------------------------------------------

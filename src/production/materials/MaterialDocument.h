@@ -1,14 +1,16 @@
 #pragma once
-// The stock documents of production: the material issue 生产领料单
-// (TfrmSCTakeMaterial), the material return 生产退料 (TfrmReturnMaterial)
-// and the production stock-in 生产入库单 (TfrmSCInStoreOrder). They share
-// one window, TfrmMaterialDocument: the line-editing document with its cost
-// columns shown to operators with the cost right only, the family's postings part (MaterialPostings.h), the validation (date, the
+// The stock documents of production and outsourcing: the material issue
+// 生产领料单 (TfrmSCTakeMaterial), the material return 生产退料
+// (TfrmReturnMaterial) and the production stock-in 生产入库单
+// (TfrmSCInStoreOrder) of this module, and the outsourcing module's issue,
+// return and receipt (its settings, outsourcing/WWStockDocument.h). They
+// share one window, TfrmMaterialDocument: the line-editing document with the
+// family's postings part (MaterialPostings.h), the validation (date, the
 // header rules of the setup, lines, lots), a header field naming the source
-// whose every change replaces the lines by those picked from it (its "..."
-// button clears it, which picks anew), and a cap on a typed line quantity.
-// Save, delete, audit, red reversal and un-audit are the document base's
-// frames.
+// order whose every change replaces the lines by those picked from it (the
+// "..." button beside it clears it, which picks anew), and the cap of a
+// typed line quantity (the schedule's). Save, delete, audit, red reversal and
+// un-audit are the document base's frames.
 
 #include "production/materials/MaterialPostings.h"
 #include "framework/documents/RootOrderBill.h"
@@ -29,8 +31,16 @@ namespace materials {
 struct MaterialDocumentSetup {
     framework::BillSetup bill;
     MaterialSchedule schedule;
-    QString sourceField;       // the header field naming the source (SCOrderNo, InOrderNo)
-    QString sourceCaption;     // its label
+    QString sourceField;       // the header field naming the source (SCOrderNo, InOrderNo, WWOrderNo)
+    // The picker of the source order's material rows (an issue or a return);
+    // empty: the document fills its lines from the source itself.
+    QString linePicker;
+    bool returning = false;    // the lines take what was issued (TakeQty), of orders begun
+    // The text of a button made beside the source field; empty: the field's own.
+    QString sourceButton;
+    bool costByRight = true;   // the cost columns are shown to operators with the cost right only
+    bool requiresLines = true;
+    bool redReversal = true;
 };
 
 MaterialDocumentSetup takeMaterialSetup();
@@ -55,7 +65,7 @@ class TfrmMaterialDocument : public framework::TfrmRootOrderBill {
 public:
     explicit TfrmMaterialDocument(MaterialDocumentSetup setup);
 
-    QPushButton* suiButton1;   // "..." beside the source field
+    QPushButton* suiButton1 = nullptr;   // "..." beside the source field
 
     // A new or edited document not saved yet (the save action is on).
     bool editing() const;
@@ -66,14 +76,18 @@ public:
     void RecalcLineAmounts(db::Field field) override;
     void dtsMainAfterOpen() override;
     void dtsDetailAfterOpen() override;
+    void bRedExecute() override;
     void suiButton1Click();
+
+    // The picked material rows of the order (an issue or a return): what is
+    // still to issue, or what was issued; none: the source field cleared.
+    void FillFromOrderMaterials(const QString& orderNo, const std::vector<QVariantMap>& picked);
+    // What the line's order row still allows; none: no cap.
+    std::optional<double> QuantityCap(db::DataSet& line);
 
 protected:
     // The lines taken from the source the field now names (empty: none).
-    virtual void PickSource(db::Field field) = 0;
-    // The most a line may hold, and the message naming it; none: no cap.
-    virtual std::optional<double> QuantityCap(db::DataSet&) { return std::nullopt; }
-    virtual QString capMessage(double maximum) const { return QString::number(maximum); }
+    virtual void PickSource(db::Field field);
 
     // Every line deleted and numbered from 1 again, fill run with the line
     // handlers quiet, then the grid padded to padTo rows.
@@ -90,9 +104,9 @@ private:
     MaterialDocumentSetup setup_;
 };
 
-// The material issue, and its twin the return (Returning): lines from a
-// production order's material rows through the line picker, or from a
-// manufacture order of the header's department through 选生产单.
+// The material issue, and its twin the return: lines from a production
+// order's material rows through the line picker, or from a manufacture
+// order of the header's department through 选生产单.
 class TfrmSCTakeMaterial : public TfrmMaterialDocument {
     Q_OBJECT
 public:
@@ -102,17 +116,9 @@ public:
     // 选生产单: the lines of a manufacture order of the header's department.
     void btBBClick();
     void FillFromManuOrder(const std::vector<QVariantMap>& rows);
-    // Quantity - TakeQty of the material row; 0 when there is none.
-    double GetQtyLeftToIssue(const QString& autoOrderNo);
 
 protected:
     explicit TfrmSCTakeMaterial(MaterialDocumentSetup setup);
-    void PickSource(db::Field field) override;
-    std::optional<double> QuantityCap(db::DataSet& line) override;
-    QString capMessage(double maximum) const override;
-
-private:
-    bool returning() const;
 };
 
 class TfrmReturnMaterial : public TfrmSCTakeMaterial {
@@ -128,8 +134,6 @@ public:
 
     ui::DBLookupCombo* suiDBOrderType;   // 入库类型
 
-    // Quantity - InStoreQty of the order line; 0 when there is none.
-    double GetQtyLeftToReceive(const QString& orderNo, int serialNo);
     void dtsMainAfterInsert() override;
     void SetEditMode(int mode) override;
     // The root form's print path: the blank lines are printed as they stand.
@@ -137,9 +141,12 @@ public:
 
 protected:
     void PickSource(db::Field field) override;
-    std::optional<double> QuantityCap(db::DataSet& line) override;
-    QString capMessage(double maximum) const override;
 };
+
+// What the order row of a line taken from an order still allows (its
+// quantity less what it moved); 0 when there is none.
+double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
+                        const QString& orderNo, int serialNo);
 
 void registerMaterialDocuments();
 

@@ -1,17 +1,20 @@
 #pragma once
-// What the material issue, the material return and the production stock-in
-// move: one postings part for the three, driven by a schedule each. The save
-// reserves the expected movement in the document's store; the delete gives
-// it back over the stored lines, in the stored master's store. The audit is
-// a table of steps (the stock, the releases of what was reserved, the
-// progress of the orders the lines came from); the un-audit runs them taken
-// back, the red reversal runs them again over the negated copy but for the
-// releases, so the order progress a reversal undoes is the audit's too.
+// What the stock documents of production and outsourcing move: the material
+// issue, the material return and the stock-in of finished goods, of a
+// production order (this module) and of an outsourcing order (its module
+// gives the settings). One postings part for the six, driven by a schedule
+// each. The save reserves the expected movement in the document's store; the
+// delete gives it back over the stored lines, in the stored master's store.
+// The audit is a table of steps (the stock, the releases of what was
+// reserved, the progress of the orders the lines came from, a receipt's
+// settlement); the un-audit runs them taken back, the red reversal runs them
+// again over the negated copy but for the releases, so the order progress a
+// reversal undoes is the audit's too.
 //
-// A line taken from a production order (its material row for the issue, its
-// line for the stock-in) had its expected movement reserved by that order's
-// audit in the order's store: its release goes there, and only when the
-// order holds a store. Every other line releases in the document's store.
+// A line taken from an order (its material row for an issue, its line for a
+// stock-in) had its expected movement reserved by that order's audit in the
+// order's store: its release goes there, and only when the order holds a
+// store. Every other line releases in the document's store.
 //
 //   MaterialSchedule issue{.mainTable = "SCTakeMaterial", .detailTable = "SCTakeMaterialDetail",
 //                          .reservations = {WillTakeQty, WillOutQty}, ...,
@@ -23,17 +26,28 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace materials {
+
+// The stored document as the steps post it.
+struct StoredStockDocument : posting::Posted {
+    const struct MaterialSchedule* schedule = nullptr;
+    QString storeNo;
+    posting::Lines lines;        // its goods lines
+    posting::Source source;      // a settled receipt's supplier, Amount and settlement account
+    bool collate = false;        // a settled receipt's 结款
+};
 
 struct MaterialStep {
     enum class Kind {
         Stock,           // Quantity in the document's store, in direction inOutFlag
         Release,         // the reservation `column` released (not repeated by the reversal)
         Manufacture,     // the issued quantity of the source's manufacture-order line or material row
-        MaterialTaken,   // TakeQty of the source's material row
-        OrderReceived,   // InStoreQty of the source's production-order line
+        MaterialTaken,   // the issued quantity of the source's material row (the schedule's takenProcedure)
+        OrderReceived,   // InStoreQty of the source's order line (P_UpdateSCOrderFinishi, the schedule's receivedFlag)
+        Custom,          // `custom`, a step of the owning module (a receipt's settlement)
     };
     Kind kind = Kind::Stock;
     QString column = posting::Quantity;
@@ -42,6 +56,19 @@ struct MaterialStep {
     // Receipt for material coming back.
     int inOutFlag = posting::Issue;
     bool updateCost = false;
+    posting::Step<StoredStockDocument> custom = {};
+};
+
+// The most a line taken from an order may move: what its order row still
+// allows, unless the account option allows more.
+struct QuantityCap {
+    QString table;           // the order's rows
+    bool byAutoOrderNo = false;   // keyed by AutoOrderNo, else by (RelatedOrderNo, OrderSerialNo)
+    QString done;            // the column of what the row has moved already (TakeQty, InStoreQty)
+    const bool* allowedOver = nullptr;   // the account option that lifts the cap
+    QString message;         // "…最大可领用数为[" before the figure
+    bool applies() const { return !table.isEmpty() && !(allowedOver && *allowedOver); }
+    QString text(double maximum) const;
 };
 
 struct MaterialSchedule {
@@ -50,10 +77,23 @@ struct MaterialSchedule {
     QString detailTable;
     // The columns the save reserves in the document's store (as receipts).
     QStringList reservations;
-    // The save skips the lines whose reservation their production order
-    // made, and posts the store's row alone; None: every line, with its lot.
+    // The save skips the lines whose reservation their order made; None:
+    // every line.
     posting::LinkedLines reservedThroughOrder = posting::LinkedLines::None;
+    // The document's own reservation is kept on the lot rows too.
+    bool reservedLots = false;
+    // The order the linked lines came from, whose store their reservation is in.
+    QString orderTable = QStringLiteral("SCOrder");
+    // The procedure booking a material row's issued quantity (:OrderNo,:SerialNo,:Quantity).
+    QString takenProcedure = QStringLiteral("UpdateSCOrder");
+    // SCFlag of P_UpdateSCOrderFinishi for the received quantity.
+    int receivedFlag = 0;
+    // A settled receipt: the master's supplier column and CollateType are read.
+    bool settled = false;
+    QuantityCap cap;
     std::vector<MaterialStep> audit;
+    // Why the stored document may not be un-audited (empty: it may).
+    std::function<QString(db::Connection&, const QString& orderNo)> unauditRefusal = {};
 };
 
 class MaterialPostings : public framework::DocumentPostings {
@@ -64,6 +104,7 @@ public:
     void saved(db::Connection& connection, const QString& orderNo) override;
     void deleting(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
+    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 

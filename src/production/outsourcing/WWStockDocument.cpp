@@ -21,19 +21,21 @@ namespace outsourcing {
 
 namespace {
 
-QString fieldText(db::DataSet& set, const QString& field)
+WWStockSetup withSchedule(WWStockKind kind, framework::BillSetup bill, const QString& sourceField)
 {
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asString().trimmed() : QString();
+    WWStockSetup setup;
+    setup.kind = kind;
+    setup.schedule = wwStockSchedule(kind);
+    bill.document.postings = std::make_shared<WWStockPostings>(kind);
+    setup.bill = std::move(bill);
+    setup.sourceField = sourceField;
+    setup.sourceButton = QStringLiteral(".......");
+    setup.costByRight = false;
+    setup.redReversal = false;
+    return setup;
 }
 
-double fieldNumber(db::DataSet& set, const QString& field)
-{
-    const db::Field f = set.findField(field);
-    return f.isValid() ? f.asFloat() : 0;
-}
-
-framework::BillSetup materialSetup(WWStockKind kind)
+WWStockSetup materialSetup(WWStockKind kind)
 {
     const bool issue = kind == WWStockKind::Issue;
     const QString table = mainTableOf(kind);
@@ -43,30 +45,37 @@ framework::BillSetup materialSetup(WWStockKind kind)
     document.sumFields = {QStringLiteral("GoodsCode"), QStringLiteral("Quantity"), QStringLiteral("CKAmount"), QStringLiteral("CAmount")};
     document.totalFields = {{QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     document.finder = issue ? QStringLiteral("frmSelectWWTakeMaterial") : QStringLiteral("frmSelectWWReture");
-    document.postings = std::make_shared<WWStockPostings>(kind);
     document.addHeaderInput(QStringLiteral("仓  库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("部门车间"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(issue ? QStringLiteral("领料人") : QStringLiteral("退料人"), QStringLiteral("EmployeeName"),
                         QStringLiteral("Employee"))
         .addHeaderInput(QStringLiteral("委外订单号"), QStringLiteral("WWOrderNo"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
+    document.validation = {
+        {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
+        {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门车间不能为空！ "),
+         .focus = QStringLiteral("DepartmentName")},
+    };
     // The issue's cap sets a line typed by hand to 0 (its order allows it
     // nothing); the line stays, moving nothing.
     framework::BillSetup bill{.document = std::move(document), .keepsZeroQuantities = issue};
     bill.lineRules.keepsZeroQuantities = issue;
-    return bill;
+    WWStockSetup setup = withSchedule(kind, std::move(bill), QStringLiteral("WWOrderNo"));
+    setup.linePicker = issue ? QStringLiteral("frmSelectWWOrderMaterial") : QStringLiteral("frmSelectWWOrderReturn");
+    setup.returning = !issue;
+    return setup;
 }
 
 } // namespace
 
 WWStockSetup takeMaterialSetup()
 {
-    return {WWStockKind::Issue, materialSetup(WWStockKind::Issue)};
+    return materialSetup(WWStockKind::Issue);
 }
 
 WWStockSetup returnMaterialSetup()
 {
-    return {WWStockKind::Return, materialSetup(WWStockKind::Return)};
+    return materialSetup(WWStockKind::Return);
 }
 
 WWStockSetup inStoreSetup()
@@ -78,7 +87,6 @@ WWStockSetup inStoreSetup()
     document.totalFields = {{QStringLiteral("Amount"), QStringLiteral("Amount")}, {QStringLiteral("CKAmount"), QStringLiteral("CKAmount")}};
     document.goodsFilter = QStringLiteral(" IsNull(IsOutWork,0)=1 ");
     document.finder = QStringLiteral("frmSelectWWInstore");
-    document.postings = std::make_shared<WWStockPostings>(WWStockKind::Receipt);
     document.addHeaderInput(QStringLiteral("供应商"), QStringLiteral("SupplierName"), QStringLiteral("Supplier"))
         .addHeaderInput(QStringLiteral("仓    库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("订单号"), QStringLiteral("InOrderNo"))
@@ -86,112 +94,25 @@ WWStockSetup inStoreSetup()
         .addHeaderInput(QStringLiteral("委外业务员"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("合同号"), QStringLiteral("ContractNo"))
         .addHeaderInput(QStringLiteral("备  注"), QStringLiteral("Memo"));
-    return {WWStockKind::Receipt, {.document = std::move(document), .settlement = framework::SettlementOptions::Collate}};
+    document.validation = {
+        {.field = QStringLiteral("StoreNo"), .message = QStringLiteral("仓库不能为空！ "), .focus = QStringLiteral("StoreName")},
+        {.field = QStringLiteral("DepartmentNo"), .message = QStringLiteral("部门不能为空！ "), .focus = QStringLiteral("DepartmentName")},
+    };
+    WWStockSetup setup = withSchedule(
+        WWStockKind::Receipt, {.document = std::move(document), .settlement = framework::SettlementOptions::Collate},
+        QStringLiteral("InOrderNo"));
+    setup.requiresLines = false;
+    return setup;
 }
 
-TfrmWWStockDocument::TfrmWWStockDocument(WWStockSetup setup) : TfrmRootOrderBill(std::move(setup.bill)), kind(setup.kind)
-{
-    if (ui::DBEdit* input = headerInput(sourceField())) {
-        suiButton1 = new QPushButton(QStringLiteral("......."), input->parentWidget());
-        suiButton1->setObjectName(QStringLiteral("suiButton1"));
-        suiButton1->setFixedWidth(36);
-        if (auto* cell = input->parentWidget()->layout())
-            if (auto* grid = qobject_cast<QGridLayout*>(cell)) {
-                const int at = grid->indexOf(input);
-                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-                grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
-                auto* box = new QHBoxLayout;
-                box->setSpacing(0);
-                grid->removeWidget(input);
-                box->addWidget(input, 1);
-                box->addWidget(suiButton1);
-                grid->addLayout(box, row, column);
-            }
-        connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
-    }
-}
+TfrmWWStockDocument::TfrmWWStockDocument(WWStockSetup setup) : TfrmMaterialDocument(setup), kind(setup.kind) {}
 
-QString TfrmWWStockDocument::sourceField() const
+void TfrmWWStockDocument::PickSource(db::Field field)
 {
-    return kind == WWStockKind::Receipt ? QStringLiteral("InOrderNo") : QStringLiteral("WWOrderNo");
-}
-
-void TfrmWWStockDocument::dtsMainAfterOpen()
-{
-    TfrmRootOrderBill::dtsMainAfterOpen();
-    masterHandlers->bind(sourceField(), QStringLiteral("FillFromOrder"), [this](db::Field) { sourceChanged(); });
-}
-
-void TfrmWWStockDocument::dtsDetailAfterOpen()
-{
-    TfrmRootOrderBill::dtsDetailAfterOpen();
-    if (kind != WWStockKind::Receipt)
-        lineHandlers->bind(QStringLiteral("CPrice"), QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
-}
-
-void TfrmWWStockDocument::suiButton1Click()
-{
-    ui::DBEdit* input = headerInput(sourceField());
-    if (!input || input->isReadOnly() || !bSave->isEnabled())
-        return;
-    ui::beginEditing(*dtsMain);
-    dtsMain->fieldByName(sourceField()).clear();
-}
-
-void TfrmWWStockDocument::sourceChanged()
-{
-    const QString typed = fieldText(*dtsMain, sourceField());
-    if (kind == WWStockKind::Receipt) {
-        FillFromWWOrder(typed);
-        return;
-    }
-    const bool issue = kind == WWStockKind::Issue;
-    std::unique_ptr<framework::TfrmRootSelectMutilOrder> picker =
-        framework::createLinePicker(issue ? QStringLiteral("frmSelectWWOrderMaterial") : QStringLiteral("frmSelectWWOrderReturn"), this);
-    if (!picker)
-        return;
-    picker->WorkOn(connection());
-    picker->DetailCondition.clear();
-    picker->MainCondition = QStringLiteral(" CheckFlag=1 And IsNull(a.StopFlag,0)=0  And  (a.OrderNo like ") +
-                            db::quoted(QStringLiteral("%") + typed + QStringLiteral("%")) + QStringLiteral(")  ") +
-                            (issue ? QStringLiteral(" And IsNull(IsFinish,0)<>1  ") : QStringLiteral(" And IsNull(IsFinish,0)<>0  "));
-    picker->ShowModal();
-    FillFromOrderMaterials(picker->SelectedOrderNo, picker->PickedLines());
-}
-
-void TfrmWWStockDocument::FillFromOrderMaterials(const QString& orderNo, const std::vector<QVariantMap>& picked)
-{
-    db::DataSet& lines = *dtsDetail;
-    framework::FieldHandlers::Detached quietMaster(*masterHandlers, {sourceField()});
-    lines.disableControls();
-    {
-        framework::FieldHandlers::Detached quiet(*lineHandlers, {QStringLiteral("GoodsCode"), QStringLiteral("GoodsName")});
-        common::DeleteAllRows(lines);
-        LastSerialNo = 0;
-        ui::beginEditing(*dtsMain);
-        if (orderNo.isEmpty() || picked.empty()) {
-            dtsMain->fieldByName(sourceField()).clear();
-        } else {
-            dtsMain->fieldByName(sourceField()).setAsString(orderNo);
-            for (const QVariantMap& row : picked) {
-                lines.append();
-                lines.fieldByName(QStringLiteral("SerialNo")).setAsInteger(++LastSerialNo);
-                for (const char* field : {"GoodsNo", "AutoOrderNo", "GoodsCode", "GoodsName", "Model", "BaseUnit"})
-                    lines.fieldByName(QString::fromLatin1(field)).setAsString(row.value(QString::fromLatin1(field)).toString());
-                lines.fieldByName(QStringLiteral("CKPrice")).setAsFloat(row.value(QStringLiteral("CostPrice")).toDouble());
-                lines.fieldByName(QStringLiteral("CPrice")).setAsFloat(row.value(QStringLiteral("CostPrice")).toDouble());
-                lines.fieldByName(QStringLiteral("RelatedOrderNo")).setAsString(row.value(QStringLiteral("OrderNo")).toString());
-                lines.fieldByName(QStringLiteral("OrderSerialNo")).setAsInteger(row.value(QStringLiteral("SerialNo")).toInt());
-                // Through the arithmetic: the amounts, and the issue's cap.
-                lines.fieldByName(QStringLiteral("Quantity"))
-                    .setAsFloat(row.value(kind == WWStockKind::Issue ? QStringLiteral("NotTakeQty") : QStringLiteral("TakeQty")).toDouble());
-                lines.post();
-            }
-        }
-        common::PadRows(lines, 20);
-    }
-    lines.first();
-    lines.enableControls();
+    if (kind == WWStockKind::Receipt)
+        FillFromWWOrder(field.asString().trimmed());
+    else
+        TfrmMaterialDocument::PickSource(field);
 }
 
 void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
@@ -213,7 +134,7 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
                            "WWOrderDetail where a.OrderNo=OrderNo and (Case when WWQtyCheck='免检' then Quantity-isnull(InStoreQty,0) "
                            "else isnull(HGQty,0)-isnull(InStoreQty,0)end) >0)"),
             this, QStringLiteral("  ") + receivable);
-    framework::FieldHandlers::Detached quietMaster(*masterHandlers, {sourceField(), QStringLiteral("SupplierName"), QStringLiteral("StoreName"),
+    framework::FieldHandlers::Detached quietMaster(*masterHandlers, {QStringLiteral("InOrderNo"), QStringLiteral("SupplierName"), QStringLiteral("StoreName"),
                                                                      QStringLiteral("DepartmentName"), QStringLiteral("EmployeeName")});
     int filled = 0;
     const bool found = !number.isEmpty() && FillFromSource({.dataNo = QStringLiteral("SQLSelectWWInOrder"),
@@ -273,80 +194,6 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
         return;
     }
     dtsMain->fieldByName(QStringLiteral("BillOrderNo")).setAsString(number);
-}
-
-double TfrmWWStockDocument::RemainingToIssue(const QString& autoOrderNo)
-{
-    double qty = 0;
-    db::Parameters p;
-    p.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    db::forEachRow(connection(),
-                   QStringLiteral("Select (IsNull(Quantity,0)-ISNull(TakeQty,0))AS Qty From WWOrderMaterial Where AutoOrderNo=:AutoOrderNo"),
-                   [&](const db::Row& row) { qty = row.toDouble(0); }, &p);
-    return qty;
-}
-
-double TfrmWWStockDocument::RemainingToReceive(const QString& orderNo, int serialNo)
-{
-    double qty = 0;
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    p.set(QStringLiteral("SerialNo"), serialNo);
-    db::forEachRow(connection(),
-                   QStringLiteral("Select (IsNull(Quantity,0)-ISNull(InStoreQty,0))AS Qty From WWOrderDetail Where OrderNo=:OrderNo "
-                                  "And SerialNo=:SerialNo"),
-                   [&](const db::Row& row) { qty = row.toDouble(0); }, &p);
-    return qty;
-}
-
-void TfrmWWStockDocument::RecalcLineAmounts(db::Field field)
-{
-    TfrmRootOrderBill::RecalcLineAmounts(field);
-    db::DataSet& row = lines();
-    const QString name = field.name();
-    const bool quantity = name.compare(QStringLiteral("Quantity"), Qt::CaseInsensitive) == 0;
-    if (kind != WWStockKind::Receipt && (quantity || name.compare(QStringLiteral("CPrice"), Qt::CaseInsensitive) == 0))
-        row.fieldByName(QStringLiteral("CAmount"))
-            .setAsFloat(stored(fieldNumber(row, QStringLiteral("Quantity")) * fieldNumber(row, QStringLiteral("CPrice")), 2));
-    if (!quantity || kind == WWStockKind::Return)
-        return;
-    const bool allowed = kind == WWStockKind::Issue ? common::AllowOverIssue : common::AllowOverOrderReceipt;
-    if (allowed)
-        return;
-    const double remaining = kind == WWStockKind::Issue
-                                 ? RemainingToIssue(fieldText(row, QStringLiteral("AutoOrderNo")))
-                                 : RemainingToReceive(fieldText(row, QStringLiteral("RelatedOrderNo")),
-                                                      int(fieldNumber(row, QStringLiteral("OrderSerialNo"))));
-    if (fieldNumber(row, QStringLiteral("Quantity")) <= remaining)
-        return;
-    framework::FieldHandlers::Detached quiet(handlers(), {QStringLiteral("Quantity")});
-    common::ShowInfo((kind == WWStockKind::Issue ? QStringLiteral("不允许超额领用，最大可领用数为[")
-                                                 : QStringLiteral("不允许超委外订单入库，最大可入库数为["))
-                     + QString::number(remaining) + QStringLiteral("]！"));
-    row.fieldByName(QStringLiteral("Quantity")).setAsFloat(remaining);
-    TfrmRootOrderBill::RecalcLineAmounts(field);
-    if (kind == WWStockKind::Issue)
-        row.fieldByName(QStringLiteral("CAmount")).setAsFloat(stored(remaining * fieldNumber(row, QStringLiteral("CPrice")), 2));
-}
-
-void TfrmWWStockDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
-{
-    errorText.clear();
-    if (fieldText(master, QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (fieldText(master, QStringLiteral("StoreNo")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("仓库不能为空！ "), QStringLiteral("StoreName"));
-    if (kind == WWStockKind::Receipt) {
-        if (fieldText(master, QStringLiteral("DepartmentNo")).isEmpty())
-            return refuseInput(errorText, QStringLiteral("部门不能为空！ "), QStringLiteral("DepartmentName"));
-        return;
-    }
-    if (fieldText(master, QStringLiteral("DepartmentNo")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("部门车间不能为空！ "), QStringLiteral("DepartmentName"));
-    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！ "));
-    if (const common::LotCheck lots = common::CheckLotNumbers(lines, QStringLiteral("LotNo"), QStringLiteral("GoodsName")); !lots.ok)
-        return refuseInput(errorText, lots.message);
 }
 
 void registerWWStockDocuments()

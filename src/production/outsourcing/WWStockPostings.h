@@ -1,9 +1,10 @@
 #pragma once
 // What the outsourcing stock documents move: the material issue 委外领料
 // (WWTakeMaterial), the material return 委外退料 (WWReturnMaterial) and the
-// receipt of outsourced goods 委外入库单 (WWInStoreOrder). One postings part
-// for the three, each a table of the audit's steps from which the un-audit
-// is derived; none has a red reversal.
+// receipt of outsourced goods 委外入库单 (WWInStoreOrder). Their settings for
+// the production stock documents' postings part (materials/MaterialPostings.h):
+// each a table of the audit's steps from which the un-audit is derived; none
+// has a red reversal.
 //
 // The save reserves in the document's store: the issue WillTakeQty and
 // WillOutQty of its typed lines (a line of the order's material list was
@@ -18,7 +19,7 @@
 // payment with one line settling it) and raises the supplier's payable
 // otherwise.
 
-#include "framework/documents/DocumentPostings.h"
+#include "production/materials/MaterialPostings.h"
 
 #include <QString>
 
@@ -26,23 +27,15 @@ namespace outsourcing {
 
 enum class WWStockKind { Issue, Return, Receipt };
 
-class WWStockPostings : public framework::DocumentPostings {
+// The settings of each kind for the production stock documents' postings.
+materials::MaterialSchedule wwStockSchedule(WWStockKind kind);
+
+class WWStockPostings : public materials::MaterialPostings {
 public:
-    explicit WWStockPostings(WWStockKind kind) : kind_(kind) {}
+    explicit WWStockPostings(WWStockKind kind) : MaterialPostings(wwStockSchedule(kind)), kind_(kind) {}
     WWStockKind kind() const { return kind_; }
 
-    void saved(db::Connection& connection, const QString& orderNo) override;
-    void deleting(db::Connection& connection, const QString& orderNo) override;
-    void audit(db::Connection& connection, const QString& orderNo) override;
-    // The receipt a supplier payment has paid, and the issue whose material
-    // an audited return has brought back, stay audited.
-    QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
-    void unaudit(db::Connection& connection, const QString& orderNo) override;
-
 private:
-    void reserve(db::Connection& connection, const QString& orderNo, int inOutFlag);
-    void run(db::Connection& connection, const QString& orderNo, bool back);
-
     WWStockKind kind_;
 };
 
