@@ -156,6 +156,87 @@ void TfrmCKCheck::AfterFillGoodsLine()
         .setAsFloat(common::GetStockQty(connection(), store, line.fieldByName(qs("GoodsNo")).asString()));
     line.fieldByName(qs("RealQuantity")).setAsFloat(0);
     setLineDifference();
+    if (typing_) {
+        // Once the typed value is in, when the line is no longer being written.
+        const QString goodsNo = line.fieldByName(qs("GoodsNo")).asString();
+        QMetaObject::invokeMethod(this, [this, goodsNo] { placeTypedGoods(goodsNo); }, Qt::QueuedConnection);
+    }
+}
+
+void TfrmCKCheck::ResolveGoods(db::Field field)
+{
+    const bool was = typing_;
+    typing_ = true;
+    try {
+        TfrmStockBill::ResolveGoods(field);
+    } catch (...) {
+        typing_ = was;
+        throw;
+    }
+    typing_ = was;
+}
+
+void TfrmCKCheck::placeTypedGoods(const QString& goodsNo)
+{
+    db::DataSet& lines = *dtsDetail;
+    if (!lines.isOpen() || goodsNo.isEmpty() || dbgDetail->isReadOnly())
+        return;
+    framework::FieldHandlers::Detached quiet(*lineHandlers, {qs("GoodsCode"), qs("GoodsName"), qs("LotNo"),
+                                                             qs("RealQuantity"), qs("Quantity")});
+    if (lines.state() != db::DataSetState::Browse)
+        lines.post();
+    const int typed = lines.recNo() - 1;
+    const int goods = lines.fieldIndex(qs("GoodsNo")), lot = lines.fieldIndex(qs("LotNo"));
+    if (typed < 0 || typed >= lines.rowCount() || lines.value(typed, goods).toString() != goodsNo)
+        return;
+    db::Parameters params;
+    params.set(qs("StoreNo"), masterText(qs("StoreNo")));
+    params.set(qs("GoodsNo"), goodsNo);
+    const auto lots = db::query(connection(),
+                                qs("Select LotNo,InDate,ValiDay,Quantity,CostPrice From CKCurrStoreDetail "
+                                   "Where StoreNo=:StoreNo And GoodsNo=:GoodsNo Order By LotNo,InDate"),
+                                &params);
+    // The lot the line names, when it is one of the goods' lots in the store.
+    const QString typedLot = lines.value(typed, lot).toString();
+    const std::vector<db::Value>* named = nullptr;
+    if (lots && !typedLot.isEmpty())
+        for (const std::vector<db::Value>& row : lots->rows)
+            if (row[0].toString() == typedLot)
+                named = &row;
+    // A line of the goods (of that lot) already: the typed line goes.
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (row == typed || lines.value(row, goods).toString() != goodsNo
+            || (named && lines.value(row, lot).toString() != typedLot))
+            continue;
+        lines.setRecNo(typed + 1);
+        lines.deleteRecord();
+        lines.setRecNo((row > typed ? row - 1 : row) + 1);
+        return;
+    }
+    const auto takeLot = [&](const std::vector<db::Value>& taken) {
+        ui::beginEditing(lines);
+        lines.fieldByName(qs("LotNo")).setValue(taken[0]);
+        lines.fieldByName(qs("InDate")).setValue(taken[1]);
+        lines.fieldByName(qs("ValiDay")).setValue(taken[2]);
+        lines.fieldByName(qs("AccountQuantity")).setAsFloat(taken[3].toDouble());
+        if (!taken[4].isNull())
+            lines.fieldByName(qs("CKPrice")).setAsFloat(taken[4].toDouble());
+        lines.fieldByName(qs("RealQuantity")).setAsFloat(0);
+        setLineDifference();
+        lines.post();
+    };
+    if (named)
+        return takeLot(*named);
+    if (!lots || lots->rows.empty())
+        return;
+    // The typed line takes the first lot, a new line each further one.
+    takeLot(lots->rows[0]);
+    for (std::size_t i = 1; i < lots->rows.size(); ++i) {
+        lines.append();
+        FillGoodsLine(goodsNo, QString());
+        takeLot(lots->rows[i]);
+    }
+    lines.setRecNo(typed + 1);
 }
 
 void TfrmCKCheck::btAAClick()

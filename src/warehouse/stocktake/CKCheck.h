@@ -33,6 +33,11 @@ public:
     void AuditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void PickStore() override;
     void AfterFillGoodsLine() override;
+    // Goods typed (or picked) into a line: one goods, one lot, one line. A
+    // goods that has a line already takes no second one: the typed line goes
+    // and the cursor moves to the goods' line. Otherwise the typed line takes
+    // the store's first lot of the goods, and each further lot gets a line.
+    void ResolveGoods(db::Field field) override;
     // 导入 before a store is chosen: "请选择盘点仓库！" once, and nothing changes.
     void btAAClick() override;
     void RecalcLineAmounts(db::Field field) override;
@@ -48,6 +53,8 @@ public:
 
 private:
     TfrmInpuCheckGoods* countEntry_ = nullptr;   // the count entry while it is open
+    bool typing_ = false;                        // a goods typed or picked into a line is being filled
+    void placeTypedGoods(const QString& goodsNo);
     void setLineDifference();
     // The row (0-based) of the line of that goods, lot, date and validity; -1 when none.
     int countedLineRow(const QString& goodsNo, const QString& lotNo, const QDateTime& inDate, int valiDay) const;

@@ -116,6 +116,56 @@ TEST_F(StocktakeTest, ChoosingTheStoreLoadsEveryLotWithItsBookQuantityCountedZer
     EXPECT_TRUE(script.allUsed());
 }
 
+// A goods code typed into a line: one goods, one lot, one line, whatever
+// line it is typed into, and the book quantities add up to the store's stock.
+TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
+{
+    const struct {
+        const char* what;
+        const char* deleted;   // the goods whose lines are deleted first, or none
+        bool newLine;          // typed into a new line, else over the goods' first line
+        const char* code;
+        const char* goods;
+        QStringList lines;     // the goods' lines afterwards: lot book
+    } cases[] = {
+        {"a loaded goods typed into a new line", nullptr, true, "G02", "G2", {u("无 8")}},
+        {"a loaded goods typed over its own line", nullptr, false, "G01", "G1", {"A 10", "B 5"}},
+        {"a goods of one lot whose line went", "G3", true, "G03", "G3", {u("无 5")}},
+        {"a goods of two lots whose lines went", "G1", true, "G01", "G1", {"A 10", "B 5"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        TfrmCKCheck* form = counting();
+        db::DataSet& lines = *form->dtsDetail;
+        if (k.deleted)
+            for (int gone = rowOf(form, QLatin1String(k.deleted)); gone >= 0; gone = rowOf(form, QLatin1String(k.deleted))) {
+                lines.setRecNo(gone + 1);
+                form->bDeleteLine->trigger();
+            }
+        int row = rowOf(form, QLatin1String(k.goods));
+        if (k.newLine) {
+            lines.append();
+            row = lines.rowCount() - 1;
+        }
+        type(form, row, "GoodsCode", QLatin1String(k.code));
+        testing_support::settle();
+        QStringList found;
+        double book = 0;
+        for (int r = 0; r < lines.rowCount(); ++r) {
+            book += number(form, r, "AccountQuantity");
+            if (testing_support::lineValue(lines, r, "GoodsNo").toString() == QLatin1String(k.goods))
+                found << QStringLiteral("%1 %2")
+                             .arg(testing_support::lineValue(lines, r, "LotNo").toString())
+                             .arg(number(form, r, "AccountQuantity"));
+        }
+        EXPECT_EQ(found, k.lines);
+        EXPECT_EQ(book, 28) << "the book quantities are the store's stock, each lot once";
+        EXPECT_EQ(testing_support::lineValue(lines, lines.recNo() - 1, "GoodsNo").toString(), QLatin1String(k.goods))
+            << "the cursor stands on the goods' line";
+        EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), 28);
+    }
+}
+
 TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
 {
     const struct {
