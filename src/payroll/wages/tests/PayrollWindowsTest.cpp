@@ -223,6 +223,41 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(PayrollWindowsTest, CalculateWorksWhileTheDocumentIsEditedWhateverOpenedIt)
+{
+    const auto recalc = [](TfrmGZInert* form) {
+        QPushButton* button = form->toolButton(form->bRed);
+        return form->bRed->isEnabled() && button && button->isEnabled();
+    };
+    // From the menu: a document entered, saved, audited.
+    auto* entered = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"));
+    ASSERT_NE(entered, nullptr);
+    EXPECT_FALSE(recalc(entered)) << "nothing shown";
+    entered->bAdd->trigger();
+    EXPECT_TRUE(recalc(entered)) << "new";
+    employeeOn(entered, 1, QStringLiteral("E3"));
+    setHeader(entered, "RePayType", QStringLiteral("A1"));
+    setHeader(entered, "RePayName", QStringLiteral("现金"));
+    entered->bSave->trigger();
+    const QString number = entered->CurrentOrderNo;
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_FALSE(recalc(entered)) << "saved";
+    entered->bCheck->trigger();
+    ASSERT_EQ(this->number("Select CheckFlag From GZWageOrder"), 1);
+    EXPECT_FALSE(recalc(entered)) << "audited";
+
+    // From a drill-down: the same audited document; then, un-audited, edited.
+    auto* drilled = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"), number);
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_FALSE(recalc(drilled)) << "audited";
+    drilled->bUnCheck->trigger();
+    EXPECT_FALSE(recalc(drilled)) << "browsed";
+    drilled->bEdit->trigger();
+    EXPECT_TRUE(recalc(drilled)) << "edited";
+    drilled->bCancel->trigger();
+    EXPECT_FALSE(recalc(drilled)) << "cancelled";
+}
+
 TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
 {
     const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
