@@ -95,6 +95,15 @@ struct ClientManageTest : ClientsFixture {
 
     QString first(const char* sql) { return text(u(sql)); }
 
+    // K01's opportunities shown; the chance level a new one takes.
+    QString openOpportunities()
+    {
+        openWindow();
+        goToClient("K01");
+        window->suiPageControl1->setCurrentIndex(2);
+        return first("Select Min(ChanceLevelNo) From KHBChanceLevel");
+    }
+
     // The goods codes of the opportunity's lines in grid order, "" for the empty line.
     static QStringList goodsLines(TfrmKHSaleChance& editor)
     {
@@ -265,10 +274,7 @@ TEST_F(ClientManageTest, EveryFollowUpKindRefusesItsEmptyRequiredFieldsThenSaves
 TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave)
 {
     testing_support::ProgramSkin skin;
-    openWindow();
-    goToClient("K01");
-    window->suiPageControl1->setCurrentIndex(2);
-    const QString level = first("Select Min(ChanceLevelNo) From KHBChanceLevel");
+    const QString level = openOpportunities();
     runEditor<TfrmKHSaleChance>(
         [&](TfrmKHSaleChance& editor) {
             db::DataSet& lines = *editor.dtsDetail;
@@ -324,10 +330,7 @@ TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave
 
 TEST_F(ClientManageTest, ANewOpportunityTakesGoodsByDoubleClickAndByTheGridsMenu)
 {
-    openWindow();
-    goToClient("K01");
-    window->suiPageControl1->setCurrentIndex(2);
-    const QString level = first("Select Min(ChanceLevelNo) From KHBChanceLevel");
+    const QString level = openOpportunities();
     runEditor<TfrmKHSaleChance>(
         [&](TfrmKHSaleChance& editor) {
             ui::DataGrid* grid = editor.dbgDetail;

@@ -31,16 +31,22 @@ void pickEmployee(attendance::TfrmHRAdjust* form)
     master.fieldByName(QStringLiteral("EmployeeName")).setAsString(QStringLiteral("张三"));
 }
 
-// A request for E1 over Monday to Friday with Thursday morning on leave: new,
-// loaded, the leave ticked, saved. Returns its number.
-QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
+// A new request for E1 with its remark.
+void newRequest(attendance::TfrmHRAdjust* form, const QString& memo)
 {
     form->bAdd->trigger();
     db::DataSet& master = *form->dtsMain;
     master.edit();
     pickEmployee(form);
-    master.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("周四上午病假"));
+    master.fieldByName(QStringLiteral("Memo")).setAsString(memo);
     master.post();
+}
+
+// A request for E1 over Monday to Friday with Thursday morning on leave: new,
+// loaded, the leave ticked, saved. Returns its number.
+QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
+{
+    newRequest(form, QStringLiteral("周四上午病假"));
     form->dtBeginDate->setDateOrNull(Mon);
     form->dtEndDate->setDateOrNull(Fri);
     form->SpeedButton1->click();
@@ -58,12 +64,7 @@ QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
 // leave), saved. Returns its number.
 QString requestTypedDay(attendance::TfrmHRAdjust* form, const QDate& day, const QTime& on, const QTime& off)
 {
-    form->bAdd->trigger();
-    db::DataSet& master = *form->dtsMain;
-    master.edit();
-    pickEmployee(form);
-    master.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("补打卡"));
-    master.post();
+    newRequest(form, QStringLiteral("补打卡"));
     db::DataSet& lines = *form->dtsDetail;
     lines.append();
     lines.fieldByName(QStringLiteral("NowDate")).setValue(db::Value(day));
