@@ -112,6 +112,7 @@ struct RecordEditorSetup {
     bool emptyCodeOnContinue = false;   // continued entry starts with an empty code
     bool transactional = false;      // the write runs in a transaction of its own
     bool staysOpen = false;          // after a save the editor stays open on the saved record
+    bool closesAfterSave = false;    // after a save the editor closes, "保留当前数据继续录入" or not
     const char* savedMessage = "保存成功";   // what a successful save says
     bool twoColumns = false;         // inputs laid out in two columns, left to right
     int width = 380;                 // the editor's width; its height follows the inputs

@@ -483,7 +483,7 @@ void TfrmRootSet::suibtSaveClick()
         return;
     }
     common::ShowInfo(QString::fromUtf8(Setup.savedMessage));
-    if (suichkContinue->isChecked()) {
+    if (suichkContinue->isChecked() && !Setup.closesAfterSave) {
         NewRecord();
         AfterNewRecord();
         if (FirstInput)

@@ -9,7 +9,8 @@
 // descendant's required inputs, each refusal with its own message and
 // focus), FillDefaults, SaveRecord (a new record's key, DownLogNo, the write,
 // message 2258 to the owner, the user-log line), "保存成功", then continued
-// entry when "保留当前数据继续录入" is ticked, otherwise the editor closes.
+// entry when "保留当前数据继续录入" is ticked (and the setup allows it),
+// otherwise the editor closes.
 //
 // An editor is made from a RecordEditorSetup (forms/BaseSetups.h): its
 // inputs, its code numbering, its required inputs with their messages, the

@@ -255,6 +255,28 @@ void TfrmKHSaleChance::InitForm()
     dtsDetail->open();
     common::ApplyCostVisibility(connection(), *dtsDetail, QStringLiteral("CPrice"), QStringLiteral("CAmount"));
     dbgDetail->setReadOnly(EditMode == ViewMode);
+    appendEmptyLine();
+    dtsDetail->first();
+    dbgDetail->setCurrentColumn(dbgDetail->columnOfField(QStringLiteral("GoodsName")));
+}
+
+bool TfrmKHSaleChance::emptyLine(int row) const
+{
+    return dtsDetail->value(row, dtsDetail->fieldIndex(QStringLiteral("GoodsNo"))).toString().isEmpty();
+}
+
+void TfrmKHSaleChance::appendEmptyLine()
+{
+    if (EditMode == ViewMode || !dtsDetail->isOpen())
+        return;
+    if (dtsDetail->state() == db::DataSetState::Edit || dtsDetail->state() == db::DataSetState::Insert)
+        dtsDetail->post();
+    const int rows = dtsDetail->rowCount();
+    if (rows > 0 && emptyLine(rows - 1))
+        return;
+    db::FieldEventsBlocker quiet(*dtsDetail);
+    dtsDetail->append();
+    dtsDetail->post();
 }
 
 bool TfrmKHSaleChance::AddGoods(const QString& goodsNo, const QString& goodsCode, const QString& goodsName, double costPrice)
@@ -268,14 +290,26 @@ bool TfrmKHSaleChance::AddGoods(const QString& goodsNo, const QString& goodsCode
             common::ShowInfo(QStringLiteral("已存在该商品！"));
             return false;
         }
-    db::FieldEventsBlocker quiet(*dtsDetail);
-    dtsDetail->append();
-    dtsDetail->fieldByName(QStringLiteral("GoodsNo")).setAsString(goodsNo);
-    dtsDetail->fieldByName(QStringLiteral("GoodsCode")).setAsString(goodsCode);
-    dtsDetail->fieldByName(QStringLiteral("GoodsName")).setAsString(goodsName);
-    dtsDetail->fieldByName(QStringLiteral("CPrice")).setAsFloat(costPrice);
-    dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsFloat(0);
-    dtsDetail->post();
+    {
+        db::FieldEventsBlocker quiet(*dtsDetail);
+        // The empty line takes the goods; the grid ends with a new one.
+        const int rows = dtsDetail->rowCount();
+        if (rows > 0 && emptyLine(rows - 1)) {
+            dtsDetail->setRecNo(rows);
+            dtsDetail->edit();
+        } else {
+            dtsDetail->append();
+        }
+        dtsDetail->fieldByName(QStringLiteral("GoodsNo")).setAsString(goodsNo);
+        dtsDetail->fieldByName(QStringLiteral("GoodsCode")).setAsString(goodsCode);
+        dtsDetail->fieldByName(QStringLiteral("GoodsName")).setAsString(goodsName);
+        dtsDetail->fieldByName(QStringLiteral("CPrice")).setAsFloat(costPrice);
+        dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsFloat(0);
+        dtsDetail->post();
+    }
+    const int added = dtsDetail->recNo();
+    appendEmptyLine();
+    dtsDetail->setRecNo(added);   // the quantity and prices are typed next
     return true;
 }
 
@@ -298,6 +332,7 @@ void TfrmKHSaleChance::DeleteLine()
     if (EditMode == ViewMode || !dtsDetail->isOpen() || dtsDetail->isEmpty())
         return;
     dtsDetail->deleteRecord();
+    appendEmptyLine();
 }
 
 void TfrmKHSaleChance::lineChanged(const QString& field)

@@ -30,9 +30,10 @@ public:
     ui::DataGrid* dbgDetail;
     QMenu* popDetail;        // 新增, 删除行
 
-    // A line of the goods with its cost price and quantity 0; a goods that
-    // has a line already is refused with "已存在该商品！". False when refused
-    // or in view mode.
+    // A line of the goods with its cost price and quantity 0, in the empty
+    // line the grid ends with, which follows it again; a goods that has a
+    // line already is refused with "已存在该商品！". False when refused or
+    // in view mode.
     bool AddGoods(const QString& goodsNo, const QString& goodsCode, const QString& goodsName, double costPrice);
     // The goods picker, then AddGoods with the chosen goods.
     void PickGoods();
@@ -47,6 +48,10 @@ protected:
 
 private:
     void lineChanged(const QString& field);
+    // Unless viewing, the grid ends with an empty line: the cell that
+    // double click and 新增 take goods into.
+    void appendEmptyLine();
+    bool emptyLine(int row) const;
 };
 
 // TfrmKHStop: the end of the cooperation; its save retires the client

@@ -93,12 +93,25 @@ void TfrmHRAdjust::bAddExecute()
 void TfrmHRAdjust::dtsDetailAfterOpen()
 {
     TfrmRootOrderBill::dtsDetailAfterOpen();
+    lineHandlers->bind(QStringLiteral("NowDate"), QStringLiteral("dayTyped"), [this](db::Field) { dayTyped(); });
     DeleteEmptyRows();
+}
+
+void TfrmHRAdjust::dayTyped()
+{
+    for (const char* loaded : {"LoadedOnTime", "LoadedOffTime", "LoadedOnLeave", "LoadedOffLeave"})
+        if (db::Field f = dtsDetail->findField(QString::fromLatin1(loaded)); f.isValid() && !f.isNull())
+            f.clear();
 }
 
 void TfrmHRAdjust::SaveDocument(int flag, QString& errorText)
 {
     TfrmRootOrderBill::SaveDocument(flag, errorText);
+    if (errorText.isEmpty() && dtsMain->isOpen() && !dtsMain->isEmpty()) {
+        // The save took the records of the lines typed by hand: shown as stored.
+        CurrentOrderNo = dtsMain->fieldByName(QStringLiteral("OrderNo")).asString();
+        ReloadDocument();
+    }
     DeleteEmptyRows();
 }
 

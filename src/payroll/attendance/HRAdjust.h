@@ -29,11 +29,15 @@ public:
     void bAddExecute() override;
     void dtsDetailAfterOpen() override;
     void BindAmountHandlers() override {}
-    // The base's save, the lines left without blank rows.
+    // The base's save, then the request read again (the lines typed by hand
+    // hold the records the save took), without blank rows.
     void SaveDocument(int flag, QString& errorText) override;
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 
 private:
+    // A day typed into a line: the line remembers no record, so its save
+    // takes the day's record as it stands.
+    void dayTyped();
     // The lines hold no blank rows.
     void DeleteEmptyRows();
 };

@@ -1,9 +1,8 @@
 #include "payroll/attendance/HRAdjustPostings.h"
 
+#include "framework/documents/DocumentController.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
-
-#include <stdexcept>
 
 namespace attendance {
 
@@ -48,7 +47,9 @@ struct Line {
 
 } // namespace
 
-void HRAdjustPostings::audit(db::Connection& connection, const QString& orderNo)
+namespace {
+
+QString employeeOf(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters key;
     key.set(QStringLiteral("OrderNo"), orderNo);
@@ -56,8 +57,33 @@ void HRAdjustPostings::audit(db::Connection& connection, const QString& orderNo)
     db::forEachRow(
         connection, QStringLiteral("Select EmployeeNo From HRAdjust Where OrderNo=:OrderNo"),
         [&](const db::Row& row) { employeeNo = row.toString(0); }, &key);
+    return employeeNo;
+}
+
+} // namespace
+
+void HRAdjustPostings::saved(db::Connection& connection, const QString& orderNo)
+{
+    const QString employeeNo = employeeOf(connection, orderNo);
     if (employeeNo.isEmpty())
         return;
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("EmployeeNo"), employeeNo);
+    connection.execute(QStringLiteral("Update HRAdjustDetail Set LoadedOnTime=c.MarkOnTime, LoadedOffTime=c.MarkOffTime, "
+                                      "LoadedOnLeave=IsNull(c.OnIsLeave,0), LoadedOffLeave=IsNull(c.OffIsLeave,0) "
+                                      "From HRMarkCard c Where HRAdjustDetail.OrderNo=:OrderNo And HRAdjustDetail.LoadedOnLeave Is Null "
+                                      "And c.EmployeeNo=:EmployeeNo And c.NowDate=HRAdjustDetail.NowDate"),
+                       &params);
+}
+
+void HRAdjustPostings::audit(db::Connection& connection, const QString& orderNo)
+{
+    const QString employeeNo = employeeOf(connection, orderNo);
+    if (employeeNo.isEmpty())
+        return;
+    db::Parameters key;
+    key.set(QStringLiteral("OrderNo"), orderNo);
     std::vector<Line> lines;
     db::forEachRow(
         connection,
@@ -85,7 +111,7 @@ void HRAdjustPostings::audit(db::Connection& connection, const QString& orderNo)
                                && now[2].toInt() == line.loadedOnLeave.toInt()
                                && now[3].toInt() == line.loadedOffLeave.toInt();
         if (!unchanged)
-            throw std::runtime_error(ChangedSinceLoadMessage().toStdString());
+            throw framework::DocumentRefusal(ChangedSinceLoadMessage());
         db::Parameters write;
         write.set(QStringLiteral("MarkOnTime"), line.markOn);
         write.set(QStringLiteral("MarkOffTime"), line.markOff);

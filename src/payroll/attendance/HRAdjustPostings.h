@@ -3,7 +3,8 @@
 // widget free: the punch records it loads into its lines, and its audit,
 // which writes the lines' punch times and leave flags back into the
 // employee's punch records. Each line remembers the record as it was loaded
-// (the Loaded* columns); a record changed since (a punch at the clock, another
+// (the Loaded* columns), a line typed by hand the record as it stood when the
+// line was saved; a record changed since (a punch at the clock, another
 // request) makes the audit refuse instead of overwriting it. Un-auditing
 // leaves the punch records as the audit wrote them.
 
@@ -30,6 +31,9 @@ QString ChangedSinceLoadMessage();
 
 class HRAdjustPostings : public framework::DocumentPostings {
 public:
+    // The lines that remember no record (typed by hand) take the day's
+    // record as it stands.
+    void saved(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
 };
 

@@ -203,6 +203,36 @@ void TfrmKQWage::RecalcLineAmounts(db::Field field)
     setFigure(lines, qs("TotalAmount"), total);
 }
 
+void TfrmKQWage::bDeleteLineExecute()
+{
+    db::DataSet& lines = *dtsDetail;
+    if (lines.isOpen() && !lines.isEmpty() && bDeleteLine->isEnabled()) {
+        const QString orderNo = dtsMain->isOpen() && !dtsMain->isEmpty() ? dtsMain->fieldByName(qs("OrderNo")).asString() : QString();
+        releaseLinePeriod(connection(), orderNo, lines.fieldByName(qs("EmployeeNo")).asString(),
+                          lines.fieldByName(qs("StartDate")).value(), lines.fieldByName(qs("OverDate")).value());
+    }
+    TfrmPayrollDocument::bDeleteLineExecute();
+}
+
+void TfrmKQWage::bDeleteOrderExecute()
+{
+    deletingSheet_ = true;
+    try {
+        TfrmPayrollDocument::bDeleteOrderExecute();
+    } catch (...) {
+        deletingSheet_ = false;
+        throw;
+    }
+    deletingSheet_ = false;
+}
+
+void TfrmKQWage::DeleteDocument(const QString& orderNo, int flag)
+{
+    if (deletingSheet_)
+        releaseSheetPeriods(connection(), orderNo);
+    TfrmPayrollDocument::DeleteDocument(orderNo, flag);
+}
+
 void TfrmKQWage::btAAClick()
 {
     if (!bSave->isEnabled()) {

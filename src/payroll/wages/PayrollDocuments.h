@@ -49,6 +49,11 @@ public:
     void RecalcLineAmounts(db::Field field) override;
     // 导入: the workbook's first sheet replaces the lines of the sheet being edited.
     void btAAClick() override;
+    // 删除行 gives the line's summarised period back at once; 删除 the
+    // periods of the sheet's lines, inside the delete's transaction.
+    void bDeleteLineExecute() override;
+    void bDeleteOrderExecute() override;
+    void DeleteDocument(const QString& orderNo, int flag) override;
     // Imports the file (what 导入 does once a file is chosen).
     void ImportFile(const QString& fileName);
 
@@ -61,6 +66,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    bool deletingSheet_ = false;   // the delete frame runs, not the save's rewrite
 };
 
 } // namespace wages

@@ -224,7 +224,7 @@ void TfrmGZInert::EvalWageFormulas(db::Field)
 void TfrmGZInert::RecalcAllLines()
 {
     db::DataSet& lines = *dtsDetail;
-    if (!lines.isOpen() || (EditMode != framework::NewMode && EditMode != framework::EditingMode))
+    if (!lines.isOpen() || !editing_)
         return;
     if (lines.state() != db::DataSetState::Browse)
         lines.post();
@@ -250,6 +250,7 @@ void TfrmGZInert::RecalcAllLines()
 
 void TfrmGZInert::SetEditMode(int mode)
 {
+    editing_ = mode == framework::NewMode || mode == framework::EditingMode;
     TfrmPayrollDocument::SetEditMode(mode);
     enableRecalc();
 }
@@ -274,11 +275,11 @@ void TfrmGZInert::dtsMainAfterOpen()
 
 void TfrmGZInert::enableRecalc()
 {
-    const bool editing = document->EditMode == framework::NewMode || document->EditMode == framework::EditingMode;
-    document->setEnabled(framework::DocumentAction::Red, editing);
-    bRed->setEnabled(editing);
+    const bool on = editing_ && document->tag(framework::DocumentAction::Red) == 1;
+    document->setEnabled(framework::DocumentAction::Red, on);
+    bRed->setEnabled(on);
     if (QPushButton* button = toolButton(bRed))
-        button->setEnabled(editing);
+        button->setEnabled(on);
 }
 
 } // namespace wages

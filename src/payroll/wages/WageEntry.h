@@ -35,7 +35,8 @@ public:
     // document does not have).
     void RecalcAllLines();
     void bRedExecute() override { RecalcAllLines(); }
-    // 计算 works while the document is new or edited.
+    // 计算 works while the document is new or edited, whatever opened the
+    // window; a stored document is browsed without it.
     void SetEditMode(int mode) override;
     void bAddExecute() override;
     void bEditExecute() override;
@@ -49,6 +50,7 @@ public:
 
 private:
     void enableRecalc();
+    bool editing_ = false;   // new or edited: what the last switch of the modes said
     WageFigures figuresOf(const std::vector<WageItem>& order, const std::vector<int>& rows);
     void writeBack(const WageFigures& figures, const std::vector<int>& rows, const std::vector<WageItem>& order);
 };

@@ -49,6 +49,8 @@ forms::RecordEditorSetup editorSetup()
             .inputs = {forms::edit("项目编号", "WageCode", "suidbWageCode"), forms::edit("项目名称", "WageName", "suidbWageName"),
                        forms::check("是否停用", "CLOSED", "suidbClosed"), forms::check("是否计算", "ISCALC", "suidbIsCalc"),
                        forms::check("是否固定", "ISBase", "suidbIsBase")},
+            // A copy of the saved item would carry its key and column name.
+            .closesAfterSave = true,
             .width = 560};
 }
 
@@ -97,6 +99,13 @@ void TfrmGZWageItem::bDeleteOrderClick()
     db::Connection& c = connection();
     try {
         c.beginTrans();
+        // Under the write lock: a wage document saved or a formula written
+        // since the question holds the item now.
+        if (const QString refusal = itemDeleteRefusal(c, item); !refusal.isEmpty()) {
+            c.rollbackTrans();
+            common::ShowInfo(refusal);
+            return;
+        }
         deleteItem(c, item);
         c.commitTrans();
     } catch (const std::exception& e) {

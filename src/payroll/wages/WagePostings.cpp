@@ -374,24 +374,29 @@ QString PieceWagePostings::unauditRefusal(db::Connection& connection, const QStr
     return paidOrLinked(connection, PieceLines, orderNo) ? QStringLiteral(" 该单已经被工资支付单引用，不能反审核") : QString();
 }
 
-void AttendanceWagePostings::saved(db::Connection& connection, const QString& orderNo)
-{
-    db::Parameters params = byNumber(orderNo);
-    connection.execute(QStringLiteral("Insert Into KQtotal(EmployeeNo,StartDate,OverDate) "
-                                      "Select Distinct d.EmployeeNo, d.StartDate, d.OverDate From GZKQOrderDetail d "
-                                      "Where d.OrderNo=:OrderNo And d.EmployeeNo Is Not Null And d.StartDate Is Not Null "
-                                      "And d.OverDate Is Not Null And Not Exists (Select 1 From KQtotal k Where k.EmployeeNo=d.EmployeeNo "
-                                      "And k.StartDate=d.StartDate And k.OverDate=d.OverDate)"),
-                       &params);
-}
-
-void AttendanceWagePostings::deleting(db::Connection& connection, const QString& orderNo)
+void releaseSheetPeriods(db::Connection& connection, const QString& orderNo)
 {
     db::Parameters params = byNumber(orderNo);
     connection.execute(QStringLiteral("Delete From KQtotal Where Exists (Select 1 From GZKQOrderDetail d Where d.OrderNo=:OrderNo "
                                       "And d.EmployeeNo=KQtotal.EmployeeNo And d.StartDate=KQtotal.StartDate And d.OverDate=KQtotal.OverDate) "
                                       "And Not Exists (Select 1 From GZKQOrderDetail e Where e.OrderNo<>:OrderNo "
                                       "And e.EmployeeNo=KQtotal.EmployeeNo And e.StartDate=KQtotal.StartDate And e.OverDate=KQtotal.OverDate)"),
+                       &params);
+}
+
+void releaseLinePeriod(db::Connection& connection, const QString& orderNo, const QString& employeeNo,
+                       const db::Value& startDate, const db::Value& overDate)
+{
+    if (employeeNo.isEmpty() || startDate.isNull() || overDate.isNull())
+        return;   // a line without a period holds none
+    db::Parameters params = byNumber(orderNo);
+    params.set(QStringLiteral("EmployeeNo"), employeeNo);
+    params.set(QStringLiteral("StartDate"), startDate);
+    params.set(QStringLiteral("OverDate"), overDate);
+    connection.execute(QStringLiteral("Delete From KQtotal Where EmployeeNo=:EmployeeNo And DateDiff(Day,StartDate,:StartDate)=0 "
+                                      "And DateDiff(Day,OverDate,:OverDate)=0 And Not Exists (Select 1 From GZKQOrderDetail e "
+                                      "Where e.OrderNo<>:OrderNo And e.EmployeeNo=KQtotal.EmployeeNo And e.StartDate=KQtotal.StartDate "
+                                      "And e.OverDate=KQtotal.OverDate)"),
                        &params);
 }
 

@@ -16,10 +16,11 @@
 // the same steps, marks them unpaid and puts the money back; the links stay.
 //
 // A sheet can be un-audited only while none of its lines is paid or linked
-// to an existing wage line. The attendance sheet keeps KQtotal, the periods
-// summarised per employee, in step with the periods its lines hold: a
-// period goes when the last line holding it goes (a deleted line at the
-// save, the sheet at its delete), inside the frame's transaction.
+// to an existing wage line. KQtotal, the periods the attendance summary
+// summarised per employee, is left alone by the attendance sheet's save; a
+// period goes when a line holding it is deleted (at once) or its sheet is
+// (inside the delete's transaction), unless a line of another sheet still
+// holds it.
 
 #include "framework/documents/DocumentPostings.h"
 #include "platform/db/Value.h"
@@ -47,10 +48,15 @@ public:
 
 class AttendanceWagePostings : public framework::DocumentPostings {
 public:
-    void saved(db::Connection& connection, const QString& orderNo) override;
-    void deleting(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
 };
+
+// The summarised periods (KQtotal) of the attendance sheet's stored lines,
+// or of one line (its employee and period) of the sheet, that no line of
+// another sheet holds: deleted.
+void releaseSheetPeriods(db::Connection& connection, const QString& orderNo);
+void releaseLinePeriod(db::Connection& connection, const QString& orderNo, const QString& employeeNo,
+                       const db::Value& startDate, const db::Value& overDate);
 
 // The unpaid amounts of audited sheets of the employee that no wage line
 // holds but one of the document's (null where none): the piece lines'

@@ -11,36 +11,61 @@
 
 namespace shops {
 
-TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRetailEdit(QStringLiteral("frmCardsInfoEdit"), owner)
+namespace {
+
+const forms::RecordEditorSetup CardEditor{.formName = "frmCardsInfoEdit",
+                                          .caption = "会员卡/储值卡编辑",
+                                          .twoColumns = true,
+                                          .width = 600};
+
+} // namespace
+
+TfrmCardsInfoEdit::TfrmCardsInfoEdit(QWidget* owner) : TfrmRetailEdit(CardEditor, owner)
 {
-    setWindowTitle(QStringLiteral("会员卡/储值卡编辑"));
     edtCardsCode = addEdit(QStringLiteral("卡编号"), QStringLiteral("CardsCode"), "edtCardsCode");
     edtHolderName = addEdit(QStringLiteral("持卡人姓名"), QStringLiteral("HolderNAme"), "edtHolderName");
-    cbxCardType = new QComboBox;
-    cbxCardType->setObjectName(QStringLiteral("cbxCardType"));
-    cbxCardType->addItems({QStringLiteral("普通会员卡"), QStringLiteral("储值卡")});
-    addInput(QStringLiteral("卡类型"), cbxCardType);
-    bindTextChoice(cbxCardType, QStringLiteral("CardType"));
-    cbxSalesType = new QComboBox;
-    cbxSalesType->setObjectName(QStringLiteral("cbxSalesType"));
-    cbxSalesType->addItems({QStringLiteral("会员价消费"), QStringLiteral("累计积分折扣"), QStringLiteral("固定折扣")});
-    addInput(QStringLiteral("优惠方式"), cbxSalesType);
-    bindTextChoice(cbxSalesType, QStringLiteral("SalesType"));
+    cbxCardType = addTextChoice(QStringLiteral("卡类型"), QStringLiteral("CardType"), "cbxCardType",
+                                {QStringLiteral("普通会员卡"), QStringLiteral("储值卡")});
+    cbxSalesType = addTextChoice(QStringLiteral("优惠方式"), QStringLiteral("SalesType"), "cbxSalesType",
+                                 {QStringLiteral("会员价消费"), QStringLiteral("累计积分折扣"), QStringLiteral("固定折扣")});
     edtPassword = addEdit(QStringLiteral("卡密码"), QStringLiteral("Password"), "edtPassword");
     edtPassword->setEchoMode(QLineEdit::Password);
-    edtSendDate = new ui::DBDateEdit;
-    edtSendDate->setObjectName(QStringLiteral("edtSendDate"));
-    addInput(QStringLiteral("发卡日期"), edtSendDate);
-    edtSendDate->setDataField(dtsBaseInfo, QStringLiteral("SendDate"));
-    edtBeginDate = new ui::DBDateEdit;
-    edtBeginDate->setObjectName(QStringLiteral("edtBeginDate"));
-    addInput(QStringLiteral("有效日期"), edtBeginDate);
-    edtBeginDate->setDataField(dtsBaseInfo, QStringLiteral("BeginDate"));
+    cbxSex = addTextChoice(QStringLiteral("性    别"), QStringLiteral("Sex"), "cbxSex", {QStringLiteral("男"), QStringLiteral("女")});
+    edtSendDate = addDate(QStringLiteral("发卡日期"), QStringLiteral("SendDate"), "edtSendDate");
+    edtBeginDate = addDate(QStringLiteral("有效日期"), QStringLiteral("BeginDate"), "edtBeginDate");
+    edtBirthDate = addDate(QStringLiteral("生   日"), QStringLiteral("BirhtDate"), "edtBirthDate");
     edtTelephone = addEdit(QStringLiteral("电  话"), QStringLiteral("Telephone"), "edtTelephone");
+    edtPostNo = addEdit(QStringLiteral("邮  编"), QStringLiteral("PostNo"), "edtPostNo");
     edtAddress = addEdit(QStringLiteral("地  址"), QStringLiteral("Address"), "edtAddress");
     edtDiscount = addEdit(QStringLiteral("折扣率"), QStringLiteral("Discount"), "edtDiscount");
     edtAmount = addEdit(QStringLiteral("卡内金额"), QStringLiteral("Amount"), "edtAmount");
+    edtSendOperator = addEdit(QStringLiteral("发卡人"), QStringLiteral("SendOperator"), "edtSendOperator");
+    edtTotalSaleCount = addEdit(QStringLiteral("消费总次数"), QStringLiteral("TotalSaleCount"), "edtTotalSaleCount");
+    edtTotalSaleAmount = addEdit(QStringLiteral("消费总金额"), QStringLiteral("TotalSaleAmount"), "edtTotalSaleAmount");
+    for (ui::DBEdit* shown : {edtSendOperator, edtTotalSaleCount, edtTotalSaleAmount})
+        shown->setReadOnly(true);
     chkStop = addCheck(QStringLiteral("停用"), QStringLiteral("StopFlag"), "chkStop");
+    resize(CardEditor.width, 380);
+}
+
+ui::DBDateEdit* TfrmCardsInfoEdit::addDate(const QString& caption, const QString& fieldName, const char* objectName)
+{
+    auto* date = new ui::DBDateEdit;
+    date->setObjectName(QString::fromLatin1(objectName));
+    addInput(caption, date);
+    date->setDataField(dtsBaseInfo, fieldName);
+    return date;
+}
+
+QComboBox* TfrmCardsInfoEdit::addTextChoice(const QString& caption, const QString& fieldName, const char* objectName,
+                                            const QStringList& items)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->addItems(items);
+    addInput(caption, box);
+    bindTextChoice(box, fieldName);
+    return box;
 }
 
 void TfrmCardsInfoEdit::bindTextChoice(QComboBox* box, const QString& fieldName)
@@ -58,6 +83,7 @@ void TfrmCardsInfoEdit::showRecord()
     loading_ = true;
     cbxCardType->setCurrentIndex(cbxCardType->findText(fieldText(QStringLiteral("CardType"))));
     cbxSalesType->setCurrentIndex(cbxSalesType->findText(fieldText(QStringLiteral("SalesType"))));
+    cbxSex->setCurrentIndex(cbxSex->findText(fieldText(QStringLiteral("Sex"))));
     loading_ = false;
 }
 
@@ -72,7 +98,7 @@ void TfrmCardsInfoEdit::InitForm()
         dtsBaseInfo->fieldByName(QStringLiteral("SendOperator")).setAsString(common::CurrentUserName);
     }
     showRecord();
-    for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType})
+    for (QWidget* w : std::initializer_list<QWidget*>{cbxCardType, cbxSalesType, cbxSex})
         w->setEnabled(EditMode != ViewMode);
 }
 

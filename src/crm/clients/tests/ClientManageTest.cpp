@@ -6,6 +6,7 @@
 #include "crm/clients/FollowUpEditors.h"
 #include "crm/clients/ShareClient.h"
 #include "crm/clients/tests/ClientsFixture.h"
+#include "forms/Select.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -13,6 +14,8 @@
 #include "support/Screenshots.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -91,6 +94,43 @@ struct ClientManageTest : ClientsFixture {
     }
 
     QString first(const char* sql) { return text(u(sql)); }
+
+    // K01's opportunities shown; the chance level a new one takes.
+    QString openOpportunities()
+    {
+        openWindow();
+        goToClient("K01");
+        window->suiPageControl1->setCurrentIndex(2);
+        return first("Select Min(ChanceLevelNo) From KHBChanceLevel");
+    }
+
+    // The goods codes of the opportunity's lines in grid order, "" for the empty line.
+    static QStringList goodsLines(TfrmKHSaleChance& editor)
+    {
+        QStringList codes;
+        db::DataSet& lines = *editor.dtsDetail;
+        for (int row = 0; row < lines.rowCount(); ++row)
+            codes << lines.value(row, lines.fieldIndex(u("GoodsCode"))).toString();
+        return codes;
+    }
+
+    // The goods picker the next lookup opens: the goods of that code chosen.
+    void pickGoods(const char* code)
+    {
+        script.modal([this, code](QDialog& frame) {
+            frame.show();
+            auto* picker = frame.findChild<forms::TfrmSelect*>();
+            if (!picker) {
+                ADD_FAILURE() << "no goods picker";
+                return 0;
+            }
+            picker->cbxKind->setCurrentIndex(0);
+            picker->edtKey->setText(u(code));
+            picker->btnQuery->click();
+            picker->btnSelect->click();
+            return frame.result();
+        });
+    }
 };
 
 } // namespace
@@ -234,17 +274,14 @@ TEST_F(ClientManageTest, EveryFollowUpKindRefusesItsEmptyRequiredFieldsThenSaves
 TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave)
 {
     testing_support::ProgramSkin skin;
-    openWindow();
-    goToClient("K01");
-    window->suiPageControl1->setCurrentIndex(2);
-    const QString level = first("Select Min(ChanceLevelNo) From KHBChanceLevel");
+    const QString level = openOpportunities();
     runEditor<TfrmKHSaleChance>(
         [&](TfrmKHSaleChance& editor) {
             db::DataSet& lines = *editor.dtsDetail;
             ASSERT_TRUE(editor.AddGoods(u("G1"), u("G01"), u("螺丝"), 5));
             script.answer(ui::Answer::Ok, u("已存在该商品！"));
             EXPECT_FALSE(editor.AddGoods(u("G1"), u("G01"), u("螺丝"), 5));
-            EXPECT_EQ(lines.recordCount(), 1);
+            EXPECT_EQ(goodsLines(editor), (QStringList{"G01", ""}));
             auto set = [&](const char* field, double value) { lines.fieldByName(u(field)).setAsFloat(value); };
             auto get = [&](const char* field) { return lines.fieldByName(u(field)).asFloat(); };
             set("Quantity", 3);
@@ -265,7 +302,7 @@ TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave
             EXPECT_EQ(get("ClientPrice"), 4);
             EXPECT_EQ(get("DiffAmount"), -50);
             editor.DeleteLine();
-            EXPECT_EQ(lines.recordCount(), 1);
+            EXPECT_EQ(goodsLines(editor), (QStringList{"G01", ""}));
 
             setField(editor, u("Theme"), u("扩产"));
             setField(editor, u("ChanceLevelNo"), level);
@@ -282,13 +319,41 @@ TEST_F(ClientManageTest, TheOpportunityReckonsItsGoodsLinesAndReplacesThemOnSave
     // Every line deleted and saved: the stored lines go as well.
     runEditor<TfrmKHSaleChance>(
         [&](TfrmKHSaleChance& editor) {
-            ASSERT_EQ(editor.dtsDetail->recordCount(), 1);
+            ASSERT_EQ(goodsLines(editor), (QStringList{"G01", ""}));
             editor.DeleteLine();
             save(editor, u("保存成功"));
         },
         [&] { window->NEdit->trigger(); });
     EXPECT_EQ(number(u("Select Count(*) From KHSaleChanceDetail")), 0);
     EXPECT_EQ(number(u("Select DiffAmount From KHSaleChance")), 0);
+}
+
+TEST_F(ClientManageTest, ANewOpportunityTakesGoodsByDoubleClickAndByTheGridsMenu)
+{
+    const QString level = openOpportunities();
+    runEditor<TfrmKHSaleChance>(
+        [&](TfrmKHSaleChance& editor) {
+            ui::DataGrid* grid = editor.dbgDetail;
+            const int goodsName = grid->columnOfField(u("GoodsName"));
+            // Double click where the first line's 商品名称 shows.
+            const QPoint cell(grid->columnViewportPosition(goodsName) + grid->columnWidth(goodsName) / 2, 4);
+            pickGoods("G01");
+            emit grid->doubleClicked(grid->indexAt(cell));
+            ASSERT_EQ(goodsLines(editor), (QStringList{"G01", ""}));
+            editor.dtsDetail->fieldByName(u("Quantity")).setAsFloat(3);
+            pickGoods("G02");
+            editor.popDetail->actions().value(0)->trigger();   // 新增, the current cell in 商品名称 still
+            EXPECT_EQ(goodsLines(editor), (QStringList{"G01", "G02", ""}));
+            setField(editor, u("Theme"), u("新品"));
+            setField(editor, u("ChanceLevelNo"), level);
+            save(editor, u("保存成功"));
+        },
+        [&] { window->NAdd->trigger(); });
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(testing_support::columnOf(account.connection(),
+                                        u("Select GoodsNo+':'+Convert(varchar(10),Convert(int,Quantity))+':'+Convert(varchar(10),Convert(int,CPrice)) "
+                                          "From KHSaleChanceDetail Order By GoodsNo")),
+              (QStringList{"G1:3:5", "G2:0:2"}));
 }
 
 TEST_F(ClientManageTest, DeletesGoByTheBoundKeyWithTheOpportunitysLinesAndAreRefusedWhenUsed)

@@ -31,16 +31,22 @@ void pickEmployee(attendance::TfrmHRAdjust* form)
     master.fieldByName(QStringLiteral("EmployeeName")).setAsString(QStringLiteral("张三"));
 }
 
-// A request for E1 over Monday to Friday with Thursday morning on leave: new,
-// loaded, the leave ticked, saved. Returns its number.
-QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
+// A new request for E1 with its remark.
+void newRequest(attendance::TfrmHRAdjust* form, const QString& memo)
 {
     form->bAdd->trigger();
     db::DataSet& master = *form->dtsMain;
     master.edit();
     pickEmployee(form);
-    master.fieldByName(QStringLiteral("Memo")).setAsString(QStringLiteral("周四上午病假"));
+    master.fieldByName(QStringLiteral("Memo")).setAsString(memo);
     master.post();
+}
+
+// A request for E1 over Monday to Friday with Thursday morning on leave: new,
+// loaded, the leave ticked, saved. Returns its number.
+QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
+{
+    newRequest(form, QStringLiteral("周四上午病假"));
     form->dtBeginDate->setDateOrNull(Mon);
     form->dtEndDate->setDateOrNull(Fri);
     form->SpeedButton1->click();
@@ -54,7 +60,60 @@ QString requestThursdayLeave(WeekFixture& f, attendance::TfrmHRAdjust* form)
     return form->CurrentOrderNo;
 }
 
+// A request for E1 with one line typed by hand (the day, its punches, no
+// leave), saved. Returns its number.
+QString requestTypedDay(attendance::TfrmHRAdjust* form, const QDate& day, const QTime& on, const QTime& off)
+{
+    newRequest(form, QStringLiteral("补打卡"));
+    db::DataSet& lines = *form->dtsDetail;
+    lines.append();
+    lines.fieldByName(QStringLiteral("NowDate")).setValue(db::Value(day));
+    lines.fieldByName(QStringLiteral("MarkOnTime")).setValue(db::Value(QDateTime(day, on)));
+    lines.fieldByName(QStringLiteral("MarkOffTime")).setValue(db::Value(QDateTime(day, off)));
+    lines.fieldByName(QStringLiteral("OnIsLeave")).setAsInteger(0);
+    lines.fieldByName(QStringLiteral("OffIsLeave")).setAsInteger(0);
+    lines.post();
+    form->bSave->trigger();
+    return form->CurrentOrderNo;
+}
+
+// The refusal of an audit whose punch records changed, as the last message:
+// a hint, as any document changed by another user says it, not a failed save.
+void expectChangedRefusal(const testing_support::ScriptedDialogs& script)
+{
+    ASSERT_FALSE(script.shown().empty());
+    const testing_support::ShownDialog& shown = script.shown().back();
+    EXPECT_EQ(shown.caption, QStringLiteral("提示！"));
+    EXPECT_EQ(shown.text, QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
+}
+
 } // namespace
+
+TEST_F(WeekFixture, ATypedLineIsAuditedAgainstTheDaysRecordAsItWasSaved)
+{
+    punchTheWeek();
+    const auto punches = [this](const QDate& day) {
+        return account.column(QStringLiteral("Select IsNull(Convert(varchar(8),MarkOnTime,108),'-')+' '+IsNull(Convert(varchar(8),"
+                                             "MarkOffTime,108),'-') From HRMarkCard Where NowDate='%1'")
+                                  .arg(day.toString(Qt::ISODate)));
+    };
+    auto* request = open<attendance::TfrmHRAdjust>();
+    // Thursday has a punch record: the typed line writes over it.
+    const QString thursday = requestTypedDay(request, Thu, QTime(8, 0), QTime(17, 2));
+    request->bCheck->trigger();
+    EXPECT_EQ(account.scalar("Select IsNull(CheckFlag,0) From HRAdjust Where OrderNo='" + thursday + "'").toInt(), 1);
+    EXPECT_EQ(punches(Thu), QStringList{"08:00:00 17:02:00"});
+
+    // Friday's record changes after the typed line was saved: refused.
+    const QString friday = requestTypedDay(request, Fri, QTime(8, 0), QTime(17, 0));
+    account.exec(QStringLiteral("Update HRMarkCard Set MarkOffTime='2024-03-08 18:00:00' Where NowDate='2024-03-08'"));
+    script.answer(ui::Answer::Ok, QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
+    request->bCheck->trigger();
+    expectChangedRefusal(script);
+    EXPECT_EQ(account.scalar("Select IsNull(CheckFlag,0) From HRAdjust Where OrderNo='" + friday + "'").toInt(), 0);
+    EXPECT_EQ(punches(Fri), QStringList{"09:30:00 18:00:00"}) << "the punch stays as it was";
+    EXPECT_TRUE(script.allUsed());
+}
 
 TEST_F(WeekFixture, TheWeekBecomesAnAttendanceWageSheetWithItsFines)
 {
@@ -132,6 +191,7 @@ TEST_F(WeekFixture, AnAuditRefusesWhenAPunchCameBetweenTheLoadAndTheAudit)
     account.exec(QStringLiteral("Update HRMarkCard Set MarkOnTime='2024-03-07 10:00:00' Where NowDate='2024-03-07'"));
     script.answer(ui::Answer::Ok, QStringLiteral("该单据已被其他用户修改，请刷新后再操作。"));
     request->bCheck->trigger();
+    expectChangedRefusal(script);
     EXPECT_EQ(account.scalar("Select IsNull(CheckFlag,0) From HRAdjust Where OrderNo='" + orderNo + "'").toInt(), 0);
     EXPECT_EQ(account.column(QStringLiteral("Select Convert(varchar(19),MarkOnTime,120)+'|'+Convert(varchar(10),"
                                             "IsNull(OnIsLeave,0)) From HRMarkCard Where NowDate='2024-03-07'")),

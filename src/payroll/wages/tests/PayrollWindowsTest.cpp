@@ -223,6 +223,41 @@ TEST_F(PayrollWindowsTest, TheWageEntryFetchesEvaluatesSavesPaysAndUnaudits)
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(PayrollWindowsTest, CalculateWorksWhileTheDocumentIsEditedWhateverOpenedIt)
+{
+    const auto recalc = [](TfrmGZInert* form) {
+        QPushButton* button = form->toolButton(form->bRed);
+        return form->bRed->isEnabled() && button && button->isEnabled();
+    };
+    // From the menu: a document entered, saved, audited.
+    auto* entered = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"));
+    ASSERT_NE(entered, nullptr);
+    EXPECT_FALSE(recalc(entered)) << "nothing shown";
+    entered->bAdd->trigger();
+    EXPECT_TRUE(recalc(entered)) << "new";
+    employeeOn(entered, 1, QStringLiteral("E3"));
+    setHeader(entered, "RePayType", QStringLiteral("A1"));
+    setHeader(entered, "RePayName", QStringLiteral("现金"));
+    entered->bSave->trigger();
+    const QString number = entered->CurrentOrderNo;
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_FALSE(recalc(entered)) << "saved";
+    entered->bCheck->trigger();
+    ASSERT_EQ(this->number("Select CheckFlag From GZWageOrder"), 1);
+    EXPECT_FALSE(recalc(entered)) << "audited";
+
+    // From a drill-down: the same audited document; then, un-audited, edited.
+    auto* drilled = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"), number);
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_FALSE(recalc(drilled)) << "audited";
+    drilled->bUnCheck->trigger();
+    EXPECT_FALSE(recalc(drilled)) << "browsed";
+    drilled->bEdit->trigger();
+    EXPECT_TRUE(recalc(drilled)) << "edited";
+    drilled->bCancel->trigger();
+    EXPECT_FALSE(recalc(drilled)) << "cancelled";
+}
+
 TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
 {
     const QString today = common::GetServerTime(account.connection()).date().toString(Qt::ISODate);
@@ -256,28 +291,40 @@ TEST_F(PayrollWindowsTest, EachDocumentsFinderOpensAStoredOne)
     EXPECT_TRUE(script.allUsed());
 }
 
-TEST_F(PayrollWindowsTest, AnAttendanceSheetsPeriodsGoWithItsDeleteOnlyWhenItIsDone)
+TEST_F(PayrollWindowsTest, AnAttendanceSheetsSaveLeavesThePeriodsAndItsDeletesGiveThemBack)
 {
-    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}}, 0);
+    // Three summarised lines; E2's period has no KQtotal row.
+    attendanceSheet(QStringLiteral("KQ1"), {{"E1", 20}, {"E2", 10}, {"E3", 5}}, 0);
     account.exec({"Update GZKQOrderDetail Set StartDate='2024-02-01', OverDate='2024-02-29'",
                   "Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E1','2024-02-01','2024-02-29')",
+                  "Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E3','2024-02-01','2024-02-29')",
                   "Insert Into JBHRSysSet(SysID,LaterAmerce) Select 1,10 Where Not Exists (Select 1 From JBHRSysSet)"});
+    const auto periods = [&] { return account.column(QStringLiteral("Select EmployeeNo From KQtotal Order By EmployeeNo")); };
     auto* form = openByName<TfrmKQWage>(QStringLiteral("TfrmKQWage"), QStringLiteral("KQ1"));
     ASSERT_NE(form, nullptr);
+
+    // A line deleted gives its period back at once; a cancelled edit does not restore it.
+    form->bEdit->trigger();
+    ASSERT_TRUE(form->dtsDetail->locate(QStringLiteral("EmployeeNo"), db::Value(QStringLiteral("E1"))));
+    form->bDeleteLine->trigger();
+    EXPECT_EQ(periods(), QStringList{"E3"});
+    form->bCancel->trigger();
+    EXPECT_EQ(periods(), QStringList{"E3"});
+
+    // A save writes no period and deletes none.
+    form->bEdit->trigger();
+    ASSERT_TRUE(form->dtsDetail->locate(QStringLiteral("EmployeeNo"), db::Value(QStringLiteral("E3"))));
+    type(form, "LaterAmerce", 30);
+    form->bSave->trigger();
+    EXPECT_EQ(number("Select Sum(TotalAmount) From GZKQOrderDetail"), 60) << "saved";
+    EXPECT_EQ(periods(), QStringList{"E3"});
+
     script.answer(ui::Answer::No, QStringLiteral("确认要删除该单吗"));
     form->bDeleteOrder->trigger();
-    EXPECT_EQ(number("Select Count(*) From KQtotal"), 1) << "No keeps the period";
-
-    // A line deleted in an edit that is cancelled: nothing goes.
-    form->bEdit->trigger();
-    form->dtsDetail->setRecNo(1);
-    form->bDeleteLine->trigger();
-    form->bCancel->trigger();
-    EXPECT_EQ(number("Select Count(*) From KQtotal"), 1);
-
+    EXPECT_EQ(periods(), QStringList{"E3"}) << "No keeps the periods";
     script.answer(ui::Answer::Yes, QStringLiteral("确认要删除该单吗"));
     form->bDeleteOrder->trigger();
     EXPECT_EQ(number("Select Count(*) From GZKQOrder"), 0);
-    EXPECT_EQ(number("Select Count(*) From KQtotal"), 0) << "the period goes with the sheet";
+    EXPECT_EQ(periods(), QStringList()) << "the periods go with the sheet";
     EXPECT_TRUE(script.allUsed());
 }

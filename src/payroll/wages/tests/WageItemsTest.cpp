@@ -9,6 +9,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "support/Screenshots.h"
+#include "support/SecondProgram.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,38 @@ using namespace wages;
 using wages_test::WagesFixture;
 
 namespace {
+
+const char* StatementVariable = "KORVEX_WAGEITEMS_CHILD_SQL";
+
+// The other program: its save of a wage document, in one transaction.
+TEST(WageItemsChild, SavesAWageDocument)
+{
+    testing_support::changeAsSecondProgram(StatementVariable);
+}
+
+// Answers as the script does, and runs `meanwhile` once when the message
+// holding `text` shows: what another program does while the user reads it.
+struct Meanwhile : ui::DialogProvider {
+    Meanwhile(ui::DialogProvider& script, QString text, std::function<void()> work)
+        : script(script), text(std::move(text)), work(std::move(work)), previous(ui::setDialogProvider(this))
+    {
+    }
+    ~Meanwhile() override { ui::setDialogProvider(previous); }
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        if (work && request.text.contains(text))
+            std::exchange(work, {})();
+        return script.message(request);
+    }
+    int runModal(QDialog& dialog) override { return script.runModal(dialog); }
+    QString chooseFile(const ui::FileRequest& request) override { return script.chooseFile(request); }
+    bool openExternal(const QString& target) override { return script.openExternal(target); }
+
+    ui::DialogProvider& script;
+    QString text;
+    std::function<void()> work;
+    ui::DialogProvider* previous;
+};
 
 struct WageItemsTest : WagesFixture {
     TfrmGZWageItem* list = nullptr;
@@ -72,7 +105,11 @@ TEST_F(WageItemsTest, ItemsAreAddedWithTheirColumnsAndFormulasAndDeletedWithThem
         EXPECT_FALSE(e.pcMain->isTabVisible(1)) << "no formula page for a typed item";
         type(e, "suidbWageCode", QStringLiteral("J1"));
         type(e, "suidbWageName", QStringLiteral("奖金"));
+        // Continued entry would copy the item's key and column into the next one.
+        e.suichkContinue->setChecked(true);
+        testing_support::saveScreenshot(&e, QStringLiteral("frmGZWageItemEdit"));
         e.suibtSave->click();
+        EXPECT_FALSE(e.isVisible()) << "the editor closes after its save, the box ticked or not";
     }, [&] { list->bAddClick(); });
     EXPECT_EQ(text("Select SFieldName+':'+Convert(varchar(5),WageItemId) From GZWageItem Where WageName='奖金'"), QStringLiteral("User1:100"));
     EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[GZWageOrderDetail]') And [name]='User1'"), 1);
@@ -126,4 +163,28 @@ TEST_F(WageItemsTest, ItemsAreAddedWithTheirColumnsAndFormulasAndDeletedWithThem
     EXPECT_EQ(number("Select Count(*) From dbo.syscolumns Where id=object_id(N'[dbo].[TextGX]') And [name]='User2'"), 0);
     testing_support::saveScreenshot(list, QStringLiteral("frmGZWageItem"));
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(WageItemsTest, AWageDocumentSavedWhileTheDeleteIsAskedKeepsTheItem)
+{
+    addItem(100, QStringLiteral("User1"), QStringLiteral("奖金"), 0);
+    list->OpenList(list->ListCondition);
+    ASSERT_TRUE(goTo(100));
+    // Nothing holds the item when the delete reads its refusals; another
+    // program saves a wage document with a value in it before the answer.
+    Meanwhile otherProgram(script, QStringLiteral("确实要删除该资料吗？"), [&] {
+        testing_support::SecondProgram child(
+            account, "WageItemsChild.SavesAWageDocument",
+            {{StatementVariable, QStringLiteral("Insert Into GZWageOrder(OrderNo,OrderDate,RePayType,RePayName,Amount) "
+                                                "Values('GZ9','2024-03-05','A1','现金',150);"
+                                                "Insert Into GZWageOrderDetail(OrderNo,SerialNo,EmployeeNo,User1,Truepayamt) "
+                                                "Values('GZ9',1,'E1',150,150)")}});
+        ASSERT_TRUE(child.finished(60000));
+    });
+    script.answer(ui::Answer::Yes, QStringLiteral("确实要删除该资料吗？"));
+    script.answer(ui::Answer::Ok, QStringLiteral("该工资项目已经引用,不能删除"));
+    list->bDeleteOrderClick();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number("Select Count(*) From GZWageItem Where WageItemId=100"), 1);
+    EXPECT_EQ(number("Select User1 From GZWageOrderDetail Where OrderNo='GZ9'"), 150) << "the document keeps its value";
 }

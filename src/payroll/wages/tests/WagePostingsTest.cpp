@@ -3,7 +3,7 @@
 // and takes their amounts, its audit pays exactly them and lowers the
 // settlement account, its un-audit puts both back and keeps the links, its
 // delete releases them; the sheets refuse their un-audit while paid or
-// linked; the attendance sheet keeps KQtotal in step with its lines.
+// linked; a period of KQtotal goes with the last line holding it.
 #include "payroll/wages/tests/WagesFixture.h"
 
 #include "framework/documents/DocumentController.h"
@@ -164,23 +164,23 @@ TEST_F(WagePostingsTest, AttendancePeriodsGoWithTheLastLineHoldingThem)
         return account.column(QStringLiteral("Select EmployeeNo+':'+Convert(varchar(10),StartDate,20)+'~'+Convert(varchar(10),OverDate,20) "
                                              "From KQtotal Order By EmployeeNo"));
     };
-    // KQ1 edited: its line of E1 deleted, then saved (stored rows deleted and written again).
-    inTransaction([&] {
-        attendance.deleting(c(), QStringLiteral("KQ1"));
-        account.exec(QStringLiteral("Delete From GZKQOrderDetail Where OrderNo='KQ1' And EmployeeNo='E1'"));
-        attendance.saved(c(), QStringLiteral("KQ1"));
-    });
-    EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "E1's period goes with its line";
-    inTransaction([&] {
-        attendance.deleting(c(), QStringLiteral("KQ1"));
-        account.exec(QStringLiteral("Delete From GZKQOrderDetail Where OrderNo='KQ1'"));
-    });
+    const db::Value start(QDate(2024, 2, 1)), over(QDate(2024, 2, 29));
+    releaseLinePeriod(c(), QStringLiteral("KQ1"), QStringLiteral("E2"), start, over);
+    EXPECT_EQ(periods().size(), 2) << "KQ2 holds E2's period";
+    releaseLinePeriod(c(), QStringLiteral("KQ1"), QStringLiteral("E1"), start, db::Value());
+    EXPECT_EQ(periods().size(), 2) << "a line without a period holds none";
+    releaseLinePeriod(c(), QStringLiteral("KQ1"), QStringLiteral("E1"), start, over);
+    EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"}));
+
+    account.exec(QStringLiteral("Insert Into KQtotal(EmployeeNo,StartDate,OverDate) Values('E1','2024-02-01','2024-02-29')"));
+    inTransaction([&] { releaseSheetPeriods(c(), QStringLiteral("KQ1")); });
     EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "KQ2 still holds E2's period";
     c().beginTrans();
-    attendance.deleting(c(), QStringLiteral("KQ2"));
+    releaseSheetPeriods(c(), QStringLiteral("KQ2"));
     c().rollbackTrans();
     EXPECT_EQ(periods(), (QStringList{"E2:2024-02-01~2024-02-29"})) << "a delete that fails keeps it";
-    inTransaction([&] { attendance.deleting(c(), QStringLiteral("KQ2")); });
+    account.exec(QStringLiteral("Delete From GZKQOrderDetail Where OrderNo='KQ1'"));
+    inTransaction([&] { releaseSheetPeriods(c(), QStringLiteral("KQ2")); });
     EXPECT_EQ(periods(), QStringList());
 }
 

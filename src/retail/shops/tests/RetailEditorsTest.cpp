@@ -1,6 +1,7 @@
 // The shop, cashier and card editors as the pickers' 新 增 opens them: the
 // checks in their order with their texts, then the saved record listed.
 
+#include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "masterdata/lookups/BasePickers.h"
 #include "masterdata/lookups/RecordChoice.h"
@@ -11,6 +12,7 @@
 #include "retail/shops/CashierEdit.h"
 #include "retail/shops/ShopInfoEdit.h"
 #include "support/FormFixture.h"
+#include "support/Screenshots.h"
 
 #include <QRadioButton>
 
@@ -78,6 +80,7 @@ TEST_F(ShopsFixture, CashierEditorChecksInOrderAndSaves)
 
 TEST_F(ShopsFixture, CardEditorChecksDatesAndDiscount)
 {
+    testing_support::ProgramSkin skin;
     ScriptedDialogs script;
     const QDate today = common::GetServerTime(account.connection()).date();
     const QStringList listed = ShopsFixture::addThroughPicker<masterdata::TfrmSelectCards, shops::TfrmCardsInfoEdit>(
@@ -102,10 +105,22 @@ TEST_F(ShopsFixture, CardEditorChecksDatesAndDiscount)
             script.answer(ui::Answer::Ok, QStringLiteral("折扣率必须大于0！"));
             editor.suibtSave->click();
             typeInto(editor.edtDiscount, QStringLiteral("95"));
+            // The holder's sex, birthday and postcode are typed; who issued
+            // the card and the till's totals are only shown.
+            editor.cbxSex->setCurrentIndex(editor.cbxSex->findText(QStringLiteral("女")));
+            editor.edtBirthDate->setDateOrNull(QDate(1990, 5, 17));
+            typeInto(editor.edtPostNo, QStringLiteral("200120"));
+            EXPECT_EQ(editor.edtSendOperator->text(), common::CurrentUserName);
+            for (ui::DBEdit* shown : {editor.edtSendOperator, editor.edtTotalSaleCount, editor.edtTotalSaleAmount})
+                EXPECT_TRUE(shown->isReadOnly()) << shown->objectName().toStdString();
+            testing_support::saveScreenshot(&editor, QStringLiteral("frmCardsInfoEdit_filled"));
             script.answer(ui::Answer::Ok, QStringLiteral("保存成功"));
             editor.suibtSave->click();
         });
     EXPECT_EQ(listed, (QStringList{"K01", "K02", "K03"}));
-    EXPECT_EQ(testing_support::columnOf(account.connection(), QStringLiteral("Select CardType+'/'+SalesType From QTCards Where CardsCode='K03'")).value(0),
-              QStringLiteral("储值卡/固定折扣"));
+    EXPECT_EQ(testing_support::columnOf(account.connection(),
+                                        QStringLiteral("Select CardType+'/'+SalesType+'/'+Sex+'/'+Convert(varchar(10),BirhtDate,120)+'/'+PostNo+'/'+"
+                                                       "SendOperator From QTCards Where CardsCode='K03'"))
+                  .value(0),
+              QStringLiteral("储值卡/固定折扣/女/1990-05-17/200120/") + common::CurrentUserName);
 }
