@@ -132,9 +132,21 @@ struct StockClosingTest : testing_support::FormFixture {
     }
 };
 
-const QString storeNoOf(const QString& name)
+// A report's quantities per goods (by its code) and store, less a second
+// column's when one is named; sums of zero left out.
+Stock stockOf(TfrmRootReport* report, const char* quantity, const char* less = nullptr)
 {
-    return name == QStringLiteral("一号仓") ? QStringLiteral("S1") : QStringLiteral("S2");
+    const QStringList codes = columnOf(report, "GoodsCode");
+    const QStringList stores = columnOf(report, "StoreName");
+    const QStringList plus = columnOf(report, quantity);
+    const QStringList minus = less ? columnOf(report, less) : QStringList();
+    Stock stock;
+    for (int r = 0; r < codes.size(); ++r)
+        stock[(codes[r] == QStringLiteral("A1") ? QStringLiteral("G1") : QStringLiteral("G2")) + QLatin1Char('/')
+              + (stores[r] == u("一号仓") ? QStringLiteral("S1") : QStringLiteral("S2"))]
+            += plus[r].toDouble() - minus.value(r).toDouble();
+    std::erase_if(stock, [](const auto& held) { return held.second == 0; });
+    return stock;
 }
 
 } // namespace
@@ -171,15 +183,9 @@ TEST_F(StockClosingTest, EveryReportClosesOnTheStockTheDocumentsLeft)
     TfrmRootReport* total = openReport(QStringLiteral("TfrmQryCKTotal"));
     ASSERT_NE(total, nullptr);
     query(total, "2024-03-01");
-    Stock closing;
-    const QStringList goods = columnOf(total, "GoodsNo");
-    const QStringList stores = columnOf(total, "StoreName");
-    const QStringList ends = columnOf(total, "EndQuantity");
-    for (int r = 0; r < goods.size(); ++r)
-        if (ends[r].toDouble() != 0)
-            closing[goods[r] + QLatin1Char('/') + storeNoOf(stores[r])] += ends[r].toDouble();
+    const Stock closing = stockOf(total, "EndQuantity");
     EXPECT_EQ(closing, stock) << "仓库出入库汇总表";
-    const int g1 = goods.indexOf(QStringLiteral("G1"));
+    const int g1 = columnOf(total, "GoodsNo").indexOf(QStringLiteral("G1"));
     ASSERT_GE(g1, 0);
     EXPECT_EQ(columnOf(total, "BeginQuantity").value(g1).toDouble(), 40) << "the opening before March";
 
@@ -187,14 +193,7 @@ TEST_F(StockClosingTest, EveryReportClosesOnTheStockTheDocumentsLeft)
     TfrmRootReport* detail = openReport(QStringLiteral("TfrmQryCKDetail"));
     ASSERT_NE(detail, nullptr);
     query(detail, "2024-02-01");
-    Stock moved;
-    const QStringList codes = columnOf(detail, "GoodsCode");
-    const QStringList lineStores = columnOf(detail, "StoreName");
-    const QStringList ins = columnOf(detail, "InQuantity");
-    const QStringList outs = columnOf(detail, "OutQuantity");
-    for (int r = 0; r < codes.size(); ++r)
-        moved[(codes[r] == QStringLiteral("A1") ? QStringLiteral("G1") : QStringLiteral("G2")) + QLatin1Char('/')
-              + storeNoOf(lineStores[r])] += ins[r].toDouble() - outs[r].toDouble();
+    const Stock moved = stockOf(detail, "InQuantity", "OutQuantity");
     EXPECT_EQ(moved, stock) << "库存收发明细表";
 
     // The outsourced lines under their documents' captions, each opening its document.
