@@ -1,12 +1,17 @@
 // Every report the program registers, walked on the demonstration account
 // with documents of each area: opened as the menu opens it, its default
-// query run, its footer and drill-key columns found, one row drilled and its
-// explanation checked; one picture per family. A report added to a module's
+// query run, its footer and drill-key columns found, 刷新 pressed on an
+// emptied and a reversed period, one row drilled and its explanation
+// checked; one picture per family. The reports that build their own grids
+// are pressed 刷新 on the same broken periods. A report added to a module's
 // table of reports joins the walk by itself.
+#include "forms/registry/FormRegistry.h"
 #include "framework/reports/ReportTable.h"
+#include "framework/reports/RootReport.h"
 #include "shell/ModuleRegistry.h"
 #include "support/CostingDocuments.h"
 #include "support/FormFixture.h"
+#include "support/ReportProbe.h"
 #include "platform/ui/FormHost.h"
 #include "support/ReportWalk.h"
 
@@ -50,4 +55,17 @@ TEST_F(EveryReportTest, EveryRegisteredReportOpensQueriesAndDrills)
     ASSERT_FALSE(framework::registeredReportRows().empty());
     for (const framework::ReportRow& row : framework::registeredReportRows())
         walk.walk(row);
+}
+
+TEST_F(EveryReportTest, TheReportsThatBuildTheirGridsRefreshTheirLastGrid)
+{
+    for (const char* name : {"TfrmQryJDProcess", "TfrmQryProOPDetail"}) {
+        SCOPED_TRACE(name);
+        auto* report = qobject_cast<framework::TfrmRootReport*>(forms::createForm(QString::fromLatin1(name)));
+        ASSERT_NE(report, nullptr);
+        ui::showMdi(report);
+        testing_support::settle();
+        testing_support::ReportWalk::refreshesTheLastQuery(*report);
+        testing_support::deleteWindows(area, ui::subWindowOf(report));
+    }
 }

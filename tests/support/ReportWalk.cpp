@@ -7,6 +7,8 @@
 #include "framework/reports/RootQryChart.h"
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
@@ -17,6 +19,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -53,7 +57,64 @@ QStringList namedColumns(const ReportSetup& s)
     return names;
 }
 
+// The footer's texts, column by column.
+QStringList footerTexts(const ui::DataGrid& grid)
+{
+    QStringList texts;
+    for (int c = 0; c < static_cast<int>(grid.columnsInViewOrder().size()); ++c)
+        texts << grid.footerText(c);
+    return texts;
+}
+
 } // namespace
+
+void ReportWalk::refreshesTheLastQuery(framework::TfrmRootReport& report)
+{
+    db::DataSet& rows = *report.dtsReport;
+    ASSERT_TRUE(rows.isOpen());
+    const int count = rows.recordCount();
+    const QString explain = report.ConditionText;
+    const QStringList footer = footerTexts(*report.dbgReport);
+    const QDate today = common::GetServerTime(report.connection()).date();
+    const auto setPeriod = [&report](const QDate& begin, const QDate& end) {
+        for (QWidget* control : report.filterControls()) {
+            const int tag = control->property("Tag").toInt();
+            if (tag != 31 && tag != 32)
+                continue;
+            const QDate day = tag == 31 ? begin : end;
+            if (auto* edit = qobject_cast<QLineEdit*>(control))
+                edit->setText(day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+            else if (auto* date = qobject_cast<ui::DateEdit*>(control))
+                date->setDateOrNull(day);
+        }
+    };
+    const struct {
+        const char* period;
+        QDate begin;
+        QDate end;
+    } periods[] = {{"emptied", {}, {}}, {"reversed", today.addDays(20), today.addDays(-20)}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.period);
+        setPeriod(p.begin, p.end);
+        report.bOtherB->trigger();
+        settle();
+        ASSERT_TRUE(rows.isOpen());
+        EXPECT_EQ(rows.recordCount(), count);
+        EXPECT_EQ(report.ConditionText, explain);
+        EXPECT_EQ(footerTexts(*report.dbgReport), footer);
+    }
+
+    for (QToolButton* button : report.pnlSimpleQuery->findChildren<QToolButton*>()) {
+        const QVariant picker = button->property("HelpContext");
+        if (!picker.isValid())
+            continue;
+        EXPECT_EQ(button->text(), QStringLiteral("......."));
+        const auto* edit = qobject_cast<QLineEdit*>(
+            report.filterControl(button->objectName().chopped(int(std::strlen("Button")))));
+        ASSERT_NE(edit, nullptr) << button->objectName().toStdString();
+        EXPECT_EQ(edit->property("HelpContext"), picker);
+    }
+}
 
 QString ReportWalk::familyOf(const framework::ReportRow& row)
 {
@@ -112,6 +173,7 @@ void ReportWalk::walk(const framework::ReportRow& row)
     }
     for (const QString& name : namedColumns(s))
         EXPECT_GE(report->dtsReport->fieldIndex(name), 0) << "column " << name.toStdString();
+    refreshesTheLastQuery(*report);
 
     // One row drilled.
     db::DataSet& rows = *report->dtsReport;

@@ -4,7 +4,7 @@
 // footer, drill-key, document, cost and chart columns found among the fields
 // of its rows, its first row drilled (the detail report or document window
 // found, owned by the report, on the row's key or number) and its
-// explanation checked; the first report of each family is pictured; the
+// explanation checked, 刷新 pressed on a broken period; the first report of each family is pictured; the
 // windows it opened are deleted, the newest first, then the report. A report
 // added to a module's table joins the walk by itself.
 
@@ -14,6 +14,7 @@
 #include <QString>
 
 class QMdiArea;
+namespace framework { class TfrmRootReport; }
 
 namespace testing_support {
 
@@ -24,6 +25,12 @@ struct ReportWalk {
 
     // Walks one row; failures are test failures naming the report.
     void walk(const framework::ReportRow& row);
+
+    // Presses 刷新 with the panel's period emptied, then reversed: the rows,
+    // explanation and footer of the last query come back (a dialog shown
+    // fails the test). Every "......." button of the panel stands beside an edit of
+    // its picker.
+    static void refreshesTheLastQuery(framework::TfrmRootReport& report);
 
     // The family of a row: chart, parameters, detail, document or plain.
     static QString familyOf(const framework::ReportRow& row);

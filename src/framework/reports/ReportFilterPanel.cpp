@@ -15,10 +15,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -34,6 +36,7 @@ const char* const CaptionProperty = "CFieldName";
 const char* const TagProperty = "Tag";
 const char* const PickerProperty = "HelpContext";
 const char* const DateBoxProperty = "DateBox";
+const char* const HiddenProperty = "HiddenFilter";
 
 int pickerOf(const QObject* control)
 {
@@ -158,6 +161,7 @@ void TfrmRootReport::buildFilterPanel()
         if (f.hidden) {
             // On the panel, filtering when filled by code, but not shown.
             control->setVisible(false);
+            control->setProperty(HiddenProperty, true);
             continue;
         }
         control->setMinimumWidth(110);
@@ -166,7 +170,17 @@ void TfrmRootReport::buildFilterPanel()
             label->setBuddy(control);
             layout->addWidget(label, place / PairsPerRow, 2 * (place % PairsPerRow), Qt::AlignRight);
         }
-        layout->addWidget(control, place / PairsPerRow, 2 * (place % PairsPerRow) + 1);
+        const int row = place / PairsPerRow;
+        const int column = 2 * (place % PairsPerRow) + 1;
+        if (QToolButton* button = pickerButton(control)) {
+            auto* cell = new QHBoxLayout;
+            cell->setSpacing(1);
+            cell->addWidget(control, 1);
+            cell->addWidget(button);
+            layout->addLayout(cell, row, column);
+        } else {
+            layout->addWidget(control, row, column);
+        }
         ++place;
     }
     const int rows = (place + PairsPerRow - 1) / PairsPerRow;
@@ -189,6 +203,20 @@ void TfrmRootReport::addFilterControl(QWidget* control, const FilterControl& f)
         control->installEventFilter(this);
         static_cast<QLineEdit*>(control)->setToolTip(QStringLiteral("双击或回车选择"));
     }
+}
+
+QToolButton* TfrmRootReport::pickerButton(QWidget* control)
+{
+    const int code = control->property(PickerProperty).toInt();
+    if (!qobject_cast<QLineEdit*>(control) || !isPickerCode(code))
+        return nullptr;
+    auto* button = new QToolButton(pnlSimpleQuery);
+    button->setObjectName(control->objectName() + QStringLiteral("Button"));
+    button->setText(QStringLiteral("......."));
+    button->setProperty(PickerProperty, code);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, code] { RunPicker(code); });
+    return button;
 }
 
 bool TfrmRootReport::eventFilter(QObject* watched, QEvent* event)
@@ -380,6 +408,7 @@ db::Parameters TfrmRootReport::ParameterValues() const
             switch (p.kind) {
             case ReportParameter::BeginDate:
             case ReportParameter::EndDate:
+            case ReportParameter::Date:
                 if (const QDate day = dateOfText(text); day.isValid())
                     value = db::Value(QDateTime(day, QTime(0, 0)));
                 break;
@@ -501,6 +530,15 @@ void TfrmRootReport::copyPanelFrom(const TfrmRootReport& other)
             if (auto* edit = qobject_cast<QLineEdit*>(to);
                 edit && to->property(FieldProperty).toString().compare(fill.field, Qt::CaseInsensitive) == 0)
                 edit->setText(row.isEmpty() ? QString() : row.fieldByName(fill.column).asString());
+}
+
+void TfrmRootReport::clearHiddenFills(const TfrmRootReport& other)
+{
+    for (const DrillFill& fill : other.setup().drillFills)
+        for (QWidget* to : filterControls_)
+            if (auto* edit = qobject_cast<QLineEdit*>(to); edit && to->property(HiddenProperty).toBool()
+                && to->property(FieldProperty).toString().compare(fill.field, Qt::CaseInsensitive) == 0)
+                edit->clear();
 }
 
 } // namespace framework

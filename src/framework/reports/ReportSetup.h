@@ -105,6 +105,7 @@ struct ReportParameter {
         NumberOrStop,// that text as a number, Null when empty; other text stops the query, the rows closed
         Check,       // the tick on `field`: "1" or "0"
         Category,    // the path code of the category picked in the edit on `field`, empty when it is empty
+        Date,        // the date of the panel control on `field` as a date-time, or Null
     };
     QString name;
     Kind kind = Text;

@@ -46,8 +46,9 @@
 //   parameters        the template's named parameters, each :Name and what
 //                     it takes: begin date, end date, text <column>, trimmed
 //                     <column>, number <column>, number or stop <column>,
-//                     check <column> or category <column> (the path code
-//                     picked in that category edit)
+//                     check <column>, category <column> (the path code
+//                     picked in that category edit) or date <column> (the
+//                     date of that control as a date-time)
 //   category paths    not copied: the detail's category edits take the
 //                     names copied but not the paths picked here
 //   date check        the message when a date is missing, or none
@@ -407,13 +408,14 @@ public:
                 {QStringLiteral("number"), ReportParameter::Number},
                 {QStringLiteral("number or stop"), ReportParameter::NumberOrStop},
                 {QStringLiteral("check"), ReportParameter::Check},
-                {QStringLiteral("category"), ReportParameter::Category}};
+                {QStringLiteral("category"), ReportParameter::Category},
+                {QStringLiteral("date"), ReportParameter::Date}};
             static const QRegularExpression paramRe(
-                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number or stop|number|check|category)(?:\\s+(\\S+))?$"));
+                QStringLiteral("^:(\\w+)\\s+(begin date|end date|text|trimmed|number or stop|number|check|category|date)(?:\\s+(\\S+))?$"));
             for (const QString& part : splitOutsideQuotes(value, QLatin1Char(','))) {
                 const QRegularExpressionMatch m = paramRe.match(part);
                 if (!m.hasMatch())
-                    fail(QStringLiteral("a parameter reads :Name <begin date|end date|text|trimmed|number|number or stop|check> [column], not '%1'")
+                    fail(QStringLiteral("a parameter reads :Name <begin date|end date|text|trimmed|number|number or stop|check|category|date> [column], not '%1'")
                              .arg(part));
                 ReportParameter p;
                 p.name = m.captured(1);

@@ -222,6 +222,11 @@ void TfrmRootReport::OpenReport(const QString& condition)
         dtsReport->setCommandText(common::FormatTemplate(SqlTemplate, condition));
     }
     dtsReport->open();
+    rowsRead();
+}
+
+void TfrmRootReport::rowsRead()
+{
     common::GiveTemplateColumnFormats(connection(), *dtsReport, SqlTemplate);
     if (setup_.parameterVariant() && !setup_.postPass.isEmpty())
         runPostPass(setup_.postPass, *dtsReport);
@@ -333,7 +338,9 @@ void TfrmRootReport::suiBtQueryClick()
         UserCondition = AllRows + filter.where;
         ConditionText = filter.explain;
     } else {
-        UserCondition = AllRows;
+        // An empty panel: no condition of the user's; the template still
+        // gets " 1=1 " in its place.
+        UserCondition.clear();
         ConditionText.clear();
     }
     QString condition = JoinConditions(FixedCondition, UserCondition);
@@ -455,8 +462,12 @@ void TfrmRootReport::ApplyPeriod(bool simpleVisible, const QString& explain, con
 
 void TfrmRootReport::bRefreshExecute()
 {
-    if (dtsReport->isOpen())
-        dtsReport->requery();
+    // The same statement and parameters as the last query, whatever the
+    // panel holds since, and the same pass over the rows read.
+    if (!dtsReport->isOpen())
+        return;
+    dtsReport->requery();
+    rowsRead();
 }
 
 void TfrmRootReport::bExplainExecute()
@@ -622,6 +633,7 @@ QWidget* TfrmRootReport::OpenDetailReport(const QString& className, const QStrin
     if (detail) {
         detail->copyPanelFrom(*this);
         detail->suiBtQueryClick();
+        detail->clearHiddenFills(*this);
     }
     return form;
 }

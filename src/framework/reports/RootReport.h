@@ -172,16 +172,26 @@ protected:
     // Leaves out the tool buttons and panels the setup hides (InitForm does,
     // and a report that shows without it).
     void applyHidden();
+    // The "......." button put beside a panel edit with a picker, named after
+    // the edit with "Button", opening the edit's picker; null for another control.
+    QToolButton* pickerButton(QWidget* control);
 
 private:
     void buildLayout();
     void buildFilterPanel();
     static void runPostPass(const QString& name, db::DataSet& rows);
+    // What every reading of the rows is followed by: the template's column
+    // formats, the setup's post-pass and the cost columns' masks.
+    void rowsRead();
     // Tag 31 controls of the panel get the first day, tag 32 the last.
     void setPanelDates(const QDate& first, const QDate& last);
     // The values of the other report's panel controls its drill-down copies,
     // and the values of its current row its drill-down fills in.
     void copyPanelFrom(const TfrmRootReport& other);
+    // The hidden edits the other report's drill-down filled, emptied once
+    // the drill-down's query ran on them: they narrow that query (and its
+    // 刷新) alone, this report's own queries go by what its panel shows.
+    void clearHiddenFills(const TfrmRootReport& other);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The open form of that class, closed; or, when it refused, brought forward.
     QWidget* replaceOpenForm(const QString& className, bool& refused);

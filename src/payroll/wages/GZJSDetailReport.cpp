@@ -10,43 +10,36 @@ namespace wages {
 TfrmQryGZJSOrderTotal::TfrmQryGZJSOrderTotal(framework::ReportSetup setup, QWidget* parent)
     : TfrmRootReport(std::move(setup), parent)
 {
+    dtsReport->setAfterOpen([this](db::DataSet&) { ShowLineSums(); });
 }
 
-void TfrmQryGZJSOrderTotal::RunParameterQuery()
+QString TfrmQryGZJSOrderTotal::SumText(double sum)
 {
-    // The base refuses a query whose dates are not both given.
-    const db::Parameters values = ParameterValues();
-    bool dated = true;
-    for (const framework::ReportParameter& p : setup().parameters)
-        if (p.kind == framework::ReportParameter::BeginDate || p.kind == framework::ReportParameter::EndDate)
-            dated = dated && !values.find(p.name)->value.isNull();
-    TfrmRootReport::RunParameterQuery();
-    if (dated && !SqlTemplate.isEmpty() && dtsReport->isOpen())
-        ShowHalvedSums();
+    return QString::number(sum, 'g', 15);
 }
 
-QString TfrmQryGZJSOrderTotal::HalfText(double sum)
+void TfrmQryGZJSOrderTotal::ShowLineSums()
 {
-    return QString::number(sum / 2, 'g', 15);
-}
-
-void TfrmQryGZJSOrderTotal::ShowHalvedSums()
-{
+    db::DataSet& rows = *dtsReport;
+    // A sheet's subtotal row (LineKind 1) repeats its lines.
+    const int kind = rows.fieldIndex(QStringLiteral("LineKind"));
     std::vector<ui::GridColumn> columns = dbgReport->columnsInViewOrder();
     const QStringList summed = SumFields.mid(1);
     for (ui::GridColumn& c : columns) {
         c.footerFixed = QString();
-        c.footerSum = false;
-        const int field = dtsReport->fieldIndex(c.fieldName);
+        const int field = rows.fieldIndex(c.fieldName);
         if (!summed.contains(c.fieldName, Qt::CaseInsensitive) || field < 0)
             continue;
-        // An empty column sums to 0.
-        c.footerFixed = HalfText(dtsReport->sums({field}).at(0));
+        c.footerSum = false;
+        double sum = 0;   // an empty column sums to 0
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (kind < 0 || rows.value(r, kind).toInt() == 0)
+                sum += rows.value(r, field).toDouble();
+        c.footerFixed = SumText(sum);
     }
     const int frozen = dbgReport->frozenColumns();
     dbgReport->setColumns(std::move(columns));
     dbgReport->setFrozenColumns(frozen);
-    dbgReport->setFooterVisible(true);
 }
 
 void registerGZJSDetailReport(const QString& reportTable)

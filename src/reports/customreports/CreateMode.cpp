@@ -259,17 +259,19 @@ void TfrmCreateMode::suiButton4Click()
         edtModuleNo->setFocus();
         return;
     }
-    // A module key belongs to one module: a rename must not take over
-    // another report's rights and advanced-query fields.
     const QString moduleId = dtsReports->fieldByName(QStringLiteral("ModuleId")).asString();
-    if (ModuleNoTaken(connection(), edtModuleNo->text(), moduleId)) {
-        common::ShowInfo(QStringLiteral("模块名已存在！"));
-        edtModuleNo->setFocus();
-        return;
-    }
     const QString dataNo = dtsReports->fieldByName(QStringLiteral("DataNo")).asString();
     connection().beginTrans();
     try {
+        // A module key belongs to one module: a rename must not take over
+        // another report's rights and advanced-query fields. Read under the
+        // save's write lock, so that no other program takes it meanwhile.
+        if (ModuleNoTaken(connection(), edtModuleNo->text(), moduleId)) {
+            connection().rollbackTrans();
+            common::ShowInfo(QStringLiteral("模块名已存在！"));
+            edtModuleNo->setFocus();
+            return;
+        }
         RegisterModule();
         if (dtsFields->state() != db::DataSetState::Browse)
             dtsFields->post();

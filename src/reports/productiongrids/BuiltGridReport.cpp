@@ -30,7 +30,7 @@ void TfrmBuiltGridReport::FormShow()
     ShowGrid();
 }
 
-void TfrmBuiltGridReport::StartOnCurrentMonth(bool endsToday, const QString& dateColumn)
+PanelPeriod TfrmBuiltGridReport::StartOnCurrentMonth(bool endsToday, const QString& dateColumn)
 {
     const PanelPeriod month = CurrentMonth(connection(), endsToday);
     dtBeginDate->setText(month.first.toString(PanelDateFormat));
@@ -38,6 +38,7 @@ void TfrmBuiltGridReport::StartOnCurrentMonth(bool endsToday, const QString& dat
     UserCondition = PeriodCondition(dateColumn, month.first, month.last);
     ConditionText.clear();
     lblExplain->clear();
+    return month;
 }
 
 QString TfrmBuiltGridReport::TakePanelFilter()

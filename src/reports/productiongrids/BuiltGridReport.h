@@ -45,8 +45,8 @@ protected:
     // The first grid, once the window is up.
     virtual void ShowGrid() = 0;
     // The server's current month put into the panel's period and, by the
-    // date column, into UserCondition, with no explanation shown.
-    void StartOnCurrentMonth(bool endsToday, const QString& dateColumn);
+    // date column, into UserCondition, with no explanation shown; the month.
+    PanelPeriod StartOnCurrentMonth(bool endsToday, const QString& dateColumn);
     // The panel's filters taken into UserCondition and ConditionText; their where.
     QString TakePanelFilter();
     // The condition to build on, a waiting drill's instead of `condition`,

@@ -3,6 +3,7 @@
 #include "common/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/db/Rows.h"
 #include "platform/db/SqlQuote.h"
 #include "platform/ui/DataGrid.h"
@@ -17,6 +18,7 @@ namespace productiongrids {
 namespace {
 
 const QString TotalColumn = QStringLiteral("合计");
+const QString SubtotalMark = QStringLiteral("【小计】");
 
 // The grid's leading columns: name, caption, width.
 struct LeadingColumn {
@@ -97,7 +99,7 @@ void ProgressGridRows(db::Connection& connection, const QDate& first, const QDat
             if (m == 0) {
                 // The line's product and step (one routing row: the same on every block).
                 row[0] = lineKeys[0];
-                row[1] = db::Value(QStringLiteral("【小计】"));
+                row[1] = db::Value(SubtotalMark);
                 row[2] = db::Value(QString());
                 for (int k = 3; k < 8; ++k)
                     row[static_cast<std::size_t>(k)] = lineKeys[static_cast<std::size_t>(k)];
@@ -197,14 +199,15 @@ TfrmQryJDProcess::TfrmQryJDProcess() : TfrmBuiltGridReport(jdProcessSetup())
 
 void TfrmQryJDProcess::Refresh()
 {
-    build(LastCondition());
+    if (builtFirst_.isValid())
+        build(LastCondition(), builtFirst_, builtLast_);
 }
 
 void TfrmQryJDProcess::ShowGrid()
 {
-    StartOnCurrentMonth(true, QStringLiteral("OrderDate"));
+    const PanelPeriod month = StartOnCurrentMonth(true, QStringLiteral("OrderDate"));
     // The first grid takes the month's documents by their date.
-    build(QStringLiteral(" and") + UserCondition);
+    build(QStringLiteral(" and") + UserCondition, month.first, month.last);
 }
 
 void TfrmQryJDProcess::suiBtQueryClick()
@@ -219,13 +222,13 @@ void TfrmQryJDProcess::suiBtQueryClick()
         common::ShowInfo(QStringLiteral("开始日期和结束日期不能相差45天"));
         return;
     }
-    build(ShownCondition(TakePanelFilter()));
+    build(ShownCondition(TakePanelFilter()), first, last);
 }
 
-void TfrmQryJDProcess::build(const QString& condition)
+void TfrmQryJDProcess::build(const QString& condition, const QDate& first, const QDate& last)
 {
-    const QDate first = QDate::fromString(dtBeginDate->text().trimmed(), PanelDateFormat);
-    const QDate last = QDate::fromString(dtEndDate->text().trimmed(), PanelDateFormat);
+    builtFirst_ = first;
+    builtLast_ = last;
     db::Connection& server = connection();
     OpenRows(condition, db::LockType::ReadOnly, [&server, first, last, condition](db::RowSink& sink) {
         ProgressGridRows(server, first, last, condition, sink);
@@ -234,9 +237,20 @@ void TfrmQryJDProcess::build(const QString& condition)
 
 void TfrmQryJDProcess::formatGrid()
 {
+    // The planned quantity stands on each employee block and again on its
+    // line's 【小计】: the footer counts each line once, by its subtotal. The
+    // day columns and 合计 mix six measures, so their footers stay empty.
+    db::DataSet& rows = *dtsReport;
+    const int employeeField = rows.fieldIndex(QLatin1String(LeadingColumns[1].name));
+    const int plannedField = rows.fieldIndex(QStringLiteral("PQuantity"));
+    double planned = 0;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (rows.value(r, employeeField).toString() == SubtotalMark)
+            planned += rows.value(r, plannedField).toDouble();
+
     std::vector<ui::GridColumn> columns;
-    for (int f = 0; f < dtsReport->fieldCount(); ++f) {
-        db::Field field = dtsReport->field(f);
+    for (int f = 0; f < rows.fieldCount(); ++f) {
+        db::Field field = rows.field(f);
         ui::GridColumn c;
         c.fieldName = field.name();
         c.title = field.name();
@@ -247,12 +261,11 @@ void TfrmQryJDProcess::formatGrid()
         }
         if (f == 0)
             c.footerCaption = true;
-        // Quantities as their values are; the footer sums the planned
-        // quantities and the totals.
-        if (c.fieldName == QLatin1String("PQuantity") || f > KeyColumns)
+        // Quantities as their values are.
+        if (f == plannedField || f > KeyColumns)
             field.setDisplayFormat(QStringLiteral("0.###"));
-        if (c.fieldName == QLatin1String("PQuantity") || c.fieldName == TotalColumn)
-            c.footerSum = true;
+        if (f == plannedField)
+            c.footerFixed = db::formatWithDisplayFormat(planned, QStringLiteral("0.###"));
         columns.push_back(c);
     }
     ShowColumns(std::move(columns));

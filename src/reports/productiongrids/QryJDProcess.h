@@ -10,6 +10,8 @@
 // The first grid, on show, takes the rows whose document date lies in the
 // month to today; 查 询 takes the rows whose BeginDate lies in the panel's
 // period (at most 45 days, begin not after end) and the panel's filters.
+// 刷新 builds the grid again on the period and condition of the last build,
+// whatever the date boxes hold since.
 
 #include "reports/productiongrids/BuiltGridReport.h"
 #include "platform/db/Connection.h"
@@ -55,8 +57,13 @@ protected:
     void ShowGrid() override;
 
 private:
-    void build(const QString& condition);
+    // Builds the grid over first..last on the condition; the period and
+    // condition are kept for 刷新.
+    void build(const QString& condition, const QDate& first, const QDate& last);
     void formatGrid();
+
+    QDate builtFirst_;
+    QDate builtLast_;
 };
 
 } // namespace productiongrids

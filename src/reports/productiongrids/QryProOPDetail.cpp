@@ -223,6 +223,10 @@ framework::ReportSetup proOPDetailSetup()
     s.formName = QStringLiteral("frmQryProOPDetail");
     s.caption = QStringLiteral("工序进度明细表");
     s.dataNo = QStringLiteral("SQLsQryCKCurrStoreCS");
+    // The panel names the columns as the pivot's statement reads them: the
+    // order's date b.OrderDate, the product's d.GoodsName and d.GoodsCode,
+    // and the production order's number a.OrderNo (there is no SCOrderNo
+    // among the order's steps).
     s.filters = {
         FilterControl::dateBox(QStringLiteral("开始日期"), QStringLiteral("b.OrderDate"), QStringLiteral("订单日期"), 31),
         FilterControl::dateBox(QStringLiteral("结束日期"), QStringLiteral("b.OrderDate"), QStringLiteral("订单日期"), 32),
@@ -302,9 +306,10 @@ void TfrmQryProOPDetail::formatGrid()
         c.fieldName = field.name();
         // Two title lines: the process above its measure.
         c.title = QString(field.name()).replace(QLatin1Char('|'), QLatin1Char('\n'));
-        // After the goods, the order and the state, every column is a quantity.
+        // After the goods, the order and the state, every column is a
+        // quantity: narrow, under its two title lines.
         const bool number = f >= 4;
-        c.width = number ? 60 : 80;
+        c.width = number ? 40 : 60;
         if (f == 0)
             c.footerCaption = true;
         else if (number) {

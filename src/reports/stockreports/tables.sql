@@ -6,9 +6,9 @@
 -- comes in as a sale; a red copy carries negative quantities and so takes
 -- its document back. A stocktake line's difference comes in when counted
 -- more than booked and goes out when counted less, at its cost amount.
--- Material issued to production goes out as an other issue; material
--- returned and finished goods received from production come in as other
--- receipts.
+-- Material issued to production or to an outsourcing supplier goes out as
+-- an other issue; material returned and finished goods received from
+-- production or from an outsourcing supplier come in as other receipts.
 Create View V_CKInOutLine As
 Select h.OrderNo, d.SerialNo, h.OrderDate,
        Case When h.InOutTypeNo=2 Then '进货退货' Else '进货收货' End As Type, 1 As Kind,
@@ -116,5 +116,20 @@ Union All
 Select h.OrderNo, d.SerialNo, h.OrderDate, '生产加工验收入库', 2, h.StoreNo, d.GoodsNo, h.DepartmentName, h.EmployeeName,
        d.Quantity, d.CKAmount, 0, 0
 From SCInStoreOrder h Join SCInStoreOrderDetail d On d.OrderNo=h.OrderNo
+Where IsNull(h.CheckFlag,0)=1
+Union All
+Select h.OrderNo, d.SerialNo, h.OrderDate, '委外领料', 4, h.StoreNo, d.GoodsNo, h.DepartmentName, h.EmployeeName,
+       0, 0, d.Quantity, d.CKAmount
+From WWTakeMaterial h Join WWTakeMaterialDetail d On d.OrderNo=h.OrderNo
+Where IsNull(h.CheckFlag,0)=1
+Union All
+Select h.OrderNo, d.SerialNo, h.OrderDate, '委外退料', 2, h.StoreNo, d.GoodsNo, h.DepartmentName, h.EmployeeName,
+       d.Quantity, d.CKAmount, 0, 0
+From WWReturnMaterial h Join WWReturnMaterialDetail d On d.OrderNo=h.OrderNo
+Where IsNull(h.CheckFlag,0)=1
+Union All
+Select h.OrderNo, d.SerialNo, h.OrderDate, '委外入库单', 2, h.StoreNo, d.GoodsNo, h.DepartmentName, h.EmployeeName,
+       d.Quantity, d.CKAmount, 0, 0
+From WWInStoreOrder h Join WWInStoreOrderDetail d On d.OrderNo=h.OrderNo
 Where IsNull(h.CheckFlag,0)=1
 GO

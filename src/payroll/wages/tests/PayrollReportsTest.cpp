@@ -3,8 +3,8 @@
 // (so the detail's own query shows the same sheet), the employee wage
 // summary agrees with what left the settlement account and drills into the
 // employee's lines, which open the wage document. The time and piece-rate
-// lines, run with parameters, show half of their rows' sums (each sheet's
-// subtotal row among them) once queried.
+// lines, run with parameters, each sheet's subtotal row among them, total
+// the wage lines alone in their footer.
 #include "payroll/wages/tests/WagesFixture.h"
 
 #include "framework/reports/RootReport.h"
@@ -73,6 +73,7 @@ struct PayrollReportsTest : WagesFixture {
 
 TEST_F(PayrollReportsTest, TheSheetSummaryDrillsIntoTheSheetsLinesWithItsNumber)
 {
+    attendanceSheet(QStringLiteral("KQ9"), {{"E1", 50}}, 0);   // not audited: in no report
     TfrmRootReport* summary = report(QStringLiteral("TfrmQryKQGZTotal"));
     ASSERT_NE(summary, nullptr);
     edit(summary, "dtEndDate")->setText(QStringLiteral("2024-03-20"));
@@ -128,28 +129,30 @@ QStringList wageFooters(TfrmRootReport* r)
 
 } // namespace
 
-TEST_F(PayrollReportsTest, TheTimeAndPieceRateLinesHalveTheirSumsOnceQueried)
+TEST_F(PayrollReportsTest, TheTimeAndPieceRateLinesFooterTotalsTheWageLinesOnce)
 {
     // Lines of the month: JJ1 张三 100 + 30, JJ2 李四 14.75 + 5.25; JJ3 of
     // February 张三 40 + 0. Each sheet's subtotal row repeats its lines.
     pieceSheet(QStringLiteral("JJ2"), {{"E2", 14.75, 5.25}});
     pieceSheet(QStringLiteral("JJ3"), {{"E1", 40, 0}});
     account.exec("Update GZJSJJOrder Set OrderDate='2024-02-10' Where OrderNo='JJ3'");
+    // Not audited: in no report.
+    pieceSheet(QStringLiteral("JJ4"), {{"E1", 500, 0}}, 0);
 
     TfrmRootReport* detail = report(QStringLiteral("TfrmQryGZJSOrderTotal"));
     ASSERT_NE(detail, nullptr);
-    // Opened with no dates and empty texts: every sheet, the rows' own sums.
+    // Opened with no dates and empty texts: every sheet, the lines' totals
+    // without the subtotal rows.
     EXPECT_EQ(column(detail, "OrderNo"), (QStringList{"JJ1", "JJ1", "JJ2", "JJ2", "JJ3", "JJ3"}));
     EXPECT_EQ(column(detail, "EmployeeName"), (QStringList{"张三", "小计", "李四", "小计", "张三", "小计"}));
-    const QStringList live = wageFooters(detail);
-    EXPECT_DOUBLE_EQ(live[3].toDouble(), 2 * (130 + 20 + 40)) << live[3].toStdString();
-    EXPECT_DOUBLE_EQ(live[1].toDouble(), 2 * (100 + 14.75 + 40)) << live[1].toStdString();
+    EXPECT_EQ(wageFooters(detail), (QStringList{"0", "154.75", "35.25", "190"}));
     EXPECT_EQ(detail->lblExplain->text(), QStringLiteral("【 时间段:本月 】"));
     EXPECT_EQ(edit(detail, "dtBeginDate")->text(), QStringLiteral("2024-03-01"));
     EXPECT_EQ(edit(detail, "dtEndDate")->text(), QStringLiteral("2024-03-31"));
     EXPECT_FALSE(detail->bQuery->isVisible()) << "no 高级查询 beside parameters";
 
-    // The month: the rows add up to 300, the footer shows the lines' 150.
+    // The month: the rows add up to 300, the footer shows the lines' 150. A
+    // salesman picked writes his name into both employee edits.
     struct Case {
         const char* employeeCode;
         const char* employeeName;
@@ -159,6 +162,8 @@ TEST_F(PayrollReportsTest, TheTimeAndPieceRateLinesHalveTheirSumsOnceQueried)
         {"", "", {"0", "114.75", "35.25", "150"}},
         {"002", "", {"0", "14.75", "5.25", "20"}},
         {"", "张三", {"0", "100", "30", "130"}},
+        {"张三", "张三", {"0", "100", "30", "130"}},
+        {"李四", "", {"0", "14.75", "5.25", "20"}},
         {" 002", "", {"0", "0", "0", "0"}},   // as typed: the leading blank finds no one
     };
     for (const Case& c : cases) {
@@ -182,21 +187,25 @@ TEST_F(PayrollReportsTest, TheTimeAndPieceRateLinesHalveTheirSumsOnceQueried)
     edit(detail, "dtBeginDate")->setText(QStringLiteral("2024-02-01"));
     detail->suiBtQuery->click();
     EXPECT_EQ(wageFooters(detail).last(), QStringLiteral("190"));
+    // 刷新 reads the same sheets again, a line changed since among them.
+    account.exec("Update GZJSJJOrderDetail Set TotalWage=TotalWage+1 Where OrderNo='JJ3'");
+    detail->bOtherB->trigger();
+    EXPECT_EQ(wageFooters(detail).last(), QStringLiteral("191"));
     detail->resize(1000, 560);
     testing_support::settle();
     testing_support::saveScreenshot(detail, QStringLiteral("payroll_piece_wage_lines"));
 }
 
-TEST_F(PayrollReportsTest, HalvesAreWrittenPlainlyToFifteenDigits)
+TEST_F(PayrollReportsTest, FooterTotalsAreWrittenPlainlyToFifteenDigits)
 {
     struct Case {
         double sum;
         const char* text;
     };
-    const Case cases[] = {{300, "150"}, {0, "0"}, {-41, "-20.5"}, {0.1 + 0.2, "0.15"}, {2469135.8, "1234567.9"},
-                          {0.25, "0.125"}};
+    const Case cases[] = {{150, "150"}, {0, "0"}, {-20.5, "-20.5"}, {0.1 + 0.2, "0.3"}, {1234567.9, "1234567.9"},
+                          {0.125, "0.125"}};
     for (const Case& c : cases)
-        EXPECT_EQ(TfrmQryGZJSOrderTotal::HalfText(c.sum), QString::fromLatin1(c.text)) << c.sum;
+        EXPECT_EQ(TfrmQryGZJSOrderTotal::SumText(c.sum), QString::fromLatin1(c.text)) << c.sum;
 }
 
 TEST_F(PayrollReportsTest, TheSheetSummaryHandsTheDetailItsDatesAndTheSheetsNumber)

@@ -189,6 +189,8 @@ TEST_F(FinanceReportsTest, ThePayablesLedgerAndItsSummaryAgreeWithTheFiguresReck
     // S1: 500, +300, -200; S2: 100 and the 50 it paid for us in February, +70.
     EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00"}));
     EXPECT_EQ(detail->lblExplain->text(), u("【时间段：2024-03-01至2024-03-31】 "));
+    detail->bOtherB->trigger();
+    EXPECT_EQ(amounts(detail, "EnAmount"), (QStringList{"500.00", "800.00", "600.00", "150.00", "220.00"})) << "刷新";
 
     // One supplier by its code; the whole history from its first day.
     query(detail, "2024-01-01", "2024-03-31", {{"edtSupplierCode", "GYS2"}});
@@ -240,6 +242,9 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     query(receivables, "2024-03-01", "2024-03-31", {{"edtClientCode", "KH1"}});
     EXPECT_EQ(columnOf(receivables, "OrderNO"), (QStringList{"", "CK-1", "XF-1", "SK-1"}));
     EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00"}));
+    // 刷新 runs the balance again over the rows it reads.
+    receivables->bOtherB->trigger();
+    EXPECT_EQ(amounts(receivables, "EnAmount"), (QStringList{"300.00", "420.00", "450.00", "300.00"}));
     // Title clicks sort this ledger; each balance stays on its row.
     emit receivables->dbgReport->horizontalHeader()->sectionClicked(
         receivables->dbgReport->columnOfField(QStringLiteral("OrderNO")));
@@ -261,6 +266,8 @@ TEST_F(FinanceReportsTest, TheReceivablesAndCashLedgersRunFromTheirOpeningRows)
     EXPECT_TRUE(cash->dtsReport->isEmpty()) << "a code is compared whole";
     query(cash, "2024-03-01", "2024-03-31", {{"edtAccountCode", " ZH1 "}});
     EXPECT_EQ(columnOf(cash, "Type"), (QStringList{u("期初结存"), u("进货付款"), u("销售收款"), u("转帐支出")}));
+    EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
+    cash->bOtherB->trigger();
     EXPECT_EQ(amounts(cash, "EndAmount"), (QStringList{"1000.00", "800.00", "950.00", "900.00"}));
 
     // The account summary hands the code over through the edit 帐户编号.

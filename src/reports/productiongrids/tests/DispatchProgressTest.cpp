@@ -168,7 +168,11 @@ TEST_F(DispatchProgressTest, BlocksPerEmployeeThenTheLinesSubtotalByDocumentDate
     EXPECT_EQ(rows.value(12, 7).toDouble(), 10.0);
     EXPECT_TRUE(rows.isNull(12, 8));
     EXPECT_EQ(grid->dbgReport->frozenColumns(), 4);
-    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(u("合计"))), QStringLiteral("88"));
+    // The footer: each line's planned quantity once (SC1's two steps 10 and
+    // 10, SC2's 6); no total over six different measures.
+    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(QStringLiteral("PQuantity"))), QStringLiteral("26"));
+    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(u("合计"))), QString());
+    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(QStringLiteral("2024-03-02"))), QString());
 
     grid->resize(1000, 560);
     testing_support::settle();
@@ -241,6 +245,16 @@ TEST_F(DispatchProgressTest, PeriodsAreCheckedBeforeTheGridIsBuilt)
     const QStringList built = rowsOf(grid);
     grid->bOtherB->trigger();
     EXPECT_EQ(rowsOf(grid), built);
+    // …on the period of the last grid, whatever the date boxes hold since.
+    for (const auto& [begin, end] : {std::pair{"", ""}, std::pair{"2024-03-05", "2024-03-01"}, std::pair{"2024-03-02", "2024-03-03"}}) {
+        SCOPED_TRACE(std::string(begin) + " - " + end);
+        grid->dtBeginDate->setText(QString::fromLatin1(begin));
+        grid->dtEndDate->setText(QString::fromLatin1(end));
+        grid->bOtherB->trigger();
+        EXPECT_EQ(dayColumns(grid), 5);
+        EXPECT_EQ(rowsOf(grid), built);
+    }
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(DispatchProgressTest, AnEmployeesRowsOfTwoPlannedDatesEachShowTheirOwnQuantities)
@@ -254,7 +268,9 @@ TEST_F(DispatchProgressTest, AnEmployeesRowsOfTwoPlannedDatesEachShowTheirOwnQua
     EXPECT_EQ(rows.at(1), u("已审核派工数 03-02:10 合计:10"));
     EXPECT_EQ(rows.at(7), u("已审核派工数 03-04:4 合计:4"));
     EXPECT_EQ(rows.at(13), u("已审核派工数 03-02:10 03-04:4 合计:14"));
-    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(u("合计"))), QStringLiteral("28"));
+    // One line planned at 6, shown on both blocks and the subtotal: counted once.
+    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(QStringLiteral("PQuantity"))), QStringLiteral("6"));
+    EXPECT_EQ(grid->dbgReport->footerText(grid->dbgReport->columnOfField(u("合计"))), QString());
 }
 
 TEST_F(DispatchProgressTest, TheProductionGridsOpenWithoutTheRightsCheckOfTheirMenuItems)

@@ -209,6 +209,50 @@ TEST_F(ProductionReportsTest, TheSummariesAddUpTheDocuments)
     }
 }
 
+TEST_F(ProductionReportsTest, AWorkReportCountsOnlyOnTheDispatchLineItReports)
+{
+    // PG3 gives 张三 two lines on 下料, 10 and 4; the work report HB-T reports
+    // 8, 7 of them qualified, on the first line alone.
+    const QString step =
+        account.scalar("Select AutoOrderNo From SCOrderProcess Where OrderNo='SC1' And PrcessSerial=10").toString();
+    account.exec(QStringLiteral("Insert Into SCProcess(OrderNo,OrderDate,AutoOrderNo,TQuantity,Operator,CheckFlag) "
+                                "Values('PG3','2024-03-05','%1',14,'Admin',1)").arg(step));
+    account.exec(u("Insert Into SCProcessDetail(OrderNo,SerialNo,EmployeeNo,EmployeeCode,EmployeeName,Quantity) "
+                   "Values('PG3',1,'E1','E1','张三',10)"));
+    account.exec(u("Insert Into SCProcessDetail(OrderNo,SerialNo,EmployeeNo,EmployeeCode,EmployeeName,Quantity) "
+                   "Values('PG3',2,'E1','E1','张三',4)"));
+    account.exec(QStringLiteral("Insert Into SCHB(OrderNo,OrderDate,ProcessOrderNo,AutoOrder,CheckFlag) "
+                                "Values('HB-T','2024-03-05','PG3','%1',1)").arg(step));
+    account.exec(u("Insert Into SCHBDetail(OrderNo,SerialNo,EmployeeNo,EmployeeCode,EmployeeName,Quantity,QualifiedQty,"
+                   "RelatedOrder,RelatedSerialNo) Values('HB-T',1,'E1','E1','张三',8,7,'PG3',1)"));
+
+    // Dispatched / reported / qualified, per row of PG3.
+    const auto lines = [](TfrmRootReport* report) {
+        QStringList found;
+        const QStringList numbers = columnOf(report, "OrderNo");
+        const QStringList quantities = columnOf(report, "Quantity");
+        const QStringList reported = columnOf(report, "EmployeeHBQTy");
+        const QStringList qualified = columnOf(report, "EmployeeHBHGQty");
+        for (int r = 0; r < numbers.size(); ++r)
+            if (numbers[r] == QLatin1String("PG3"))
+                found << quantities[r] + QLatin1Char('/') + reported[r] + QLatin1Char('/') + qualified[r];
+        return found;
+    };
+    for (const char* name : {"TfrmQrySCProcessDFinish", "TfrmQryPGEmlpoyeeDetail"}) {
+        SCOPED_TRACE(name);
+        TfrmRootReport* report = testing_support::openReport(QString::fromLatin1(name));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(lines(report), (QStringList{"10/8/7", "4/0/0"}));
+        testing_support::deleteWindows(area);
+    }
+    // The summary adds PG1's 6 reported 6 to them.
+    TfrmRootReport* total = testing_support::openReport(QStringLiteral("TfrmQryPGEmlpoyeeTotal"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(testing_support::rowOf(total, "ProcessCode", QStringLiteral("P01"),
+                                     {"Quantity", "EmployeeHBQTy", "EmployeeHBHGQty"}),
+              (QStringList{"20", "14", "13"}));
+}
+
 TEST_F(ProductionReportsTest, TheStockInSummaryWritesTheRowIntoTheDetailsPanel)
 {
     testing_support::ProgramSkin skin;

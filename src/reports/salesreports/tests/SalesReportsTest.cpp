@@ -154,6 +154,8 @@ TEST_F(SalesReportsTest, TheMonthlyReportMovesEachGoodsThroughTheMonthOfThePicke
     for (const QDate day : {QDate(2024, 3, 5), QDate(2024, 3, 31)}) {
         SCOPED_TRACE(day.toString().toStdString());
         picker->setDateOrNull(day);
+        EXPECT_EQ(month->ParameterValues().find(QStringLiteral("MonthDate"))->value.toDateTime(), QDateTime(day, QTime(0, 0)))
+            << "the picked date as a date-time";
         month->suiBtQuery->click();
         EXPECT_EQ(columnOf(month, "GoodsCode"), (QStringList{"SP1", "SP2"}));
         EXPECT_EQ(columnOf(month, "BeQuantity"), (QStringList{"50", "100"}));
@@ -165,6 +167,8 @@ TEST_F(SalesReportsTest, TheMonthlyReportMovesEachGoodsThroughTheMonthOfThePicke
         EXPECT_EQ(columnOf(month, "EnQuantity"), (QStringList{"37", "100"}));
         EXPECT_EQ(columnOf(month, "EnAmount"), (QStringList{"296", "200"}));
     }
+    picker->setDateOrNull(QDate());
+    EXPECT_TRUE(month->ParameterValues().find(QStringLiteral("MonthDate"))->value.isNull()) << "no date: no month, not a text";
     picker->setDateOrNull(QDate(2024, 2, 10));
     panelEdit(month, "edtGoodsName")->setText(u(" 螺丝 "));
     month->suiBtQuery->click();

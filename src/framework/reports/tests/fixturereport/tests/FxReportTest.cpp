@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QImage>
 #include <QPointer>
@@ -162,12 +163,12 @@ TEST_F(FxReportTest, TheQueryKeepsTheUsersConditionInsideTheFixedOne)
     EXPECT_EQ(report->ConditionText, u("【客户 包含 甲】 "));
     EXPECT_EQ(report->lblExplain->text(), report->ConditionText);
 
-    // An empty panel: every row, no explanation, and " 1=1 " as the user's condition.
+    // An empty panel: every row, no explanation and no condition of the user's.
     edit(report, "edtClient")->clear();
     report->suiBtQuery->click();
     EXPECT_EQ(column(report, "GoodsNo"), (QStringList{"G1", "G2", "G3"}));
     EXPECT_EQ(report->ConditionText, QString());
-    EXPECT_EQ(report->UserCondition, QStringLiteral(" 1=1 "));
+    EXPECT_EQ(report->UserCondition, QString());
 
     // The advanced filter with an "或者" row: client 甲 or 乙. The hidden line of 乙 stays out.
     script.modal([&](QDialog& frame) {
@@ -799,6 +800,10 @@ TEST_F(FxReportTest, AReportWithParametersTakesThemFromItsPanelWhichOnlyExplains
         EXPECT_EQ(column(report, "Balance"), c.balances);
         EXPECT_EQ(report->lblExplain->text(), u(c.explain));
     }
+    // 刷新 reads the same rows and runs the same pass over them.
+    report->bOtherB->trigger();
+    EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(report, "Balance"), (QStringList{"100.00", "120.00"}));
 
     // A missing or impossible date is refused and the rows stay.
     for (const char* end : {"", "2024-02-30"}) {
@@ -842,6 +847,36 @@ TEST_F(FxReportTest, AReportWithParametersTakesThemFromItsPanelWhichOnlyExplains
     report->resize(980, 520);
     testing_support::settle();
     testing_support::saveScreenshot(report, QStringLiteral("report_parameters"));
+}
+
+TEST_F(FxReportTest, APickerEditHasItsButtonBesideItOpeningItsPicker)
+{
+    TfrmRootReport* report = open(QStringLiteral("TfrmFxQrySaleTotal"));
+    ASSERT_NE(report, nullptr);
+    auto* button = report->pnlSimpleQuery->findChild<QToolButton*>(QStringLiteral("edtClientButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("......."));
+    EXPECT_EQ(report->pnlSimpleQuery->findChild<QToolButton*>(QStringLiteral("edtGoodsButton")), nullptr)
+        << "an edit without a picker has none";
+    // The button and a double click open the same picker; cancelled, it empties the edit.
+    QStringList pickers;
+    const auto cancel = [&](QDialog& dialog) {
+        pickers << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    };
+    edit(report, "edtClient")->setText(u("甲"));
+    script.modal(cancel);
+    button->click();
+    EXPECT_EQ(edit(report, "edtClient")->text(), QString());
+    edit(report, "edtClient")->setText(u("甲"));
+    script.modal(cancel);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(edit(report, "edtClient"), &doubleClick);
+    EXPECT_EQ(edit(report, "edtClient")->text(), QString());
+    ASSERT_EQ(pickers.size(), 2);
+    EXPECT_EQ(pickers[0], pickers[1]);
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(FxReportTest, EveryReportOfTheTableOpensQueriesAndDrills)
