@@ -39,8 +39,15 @@ void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, cons
                         const QString& lineTable);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
-// What the order's material rows still lack (Quantity - TakeQty), added to
-// (inOutFlag 0) or taken off (1) the expected issue of its store.
+// What an audited order reserves in its store (stock/Reservations.h): the
+// expected receipt of what its lines still lack (Quantity - InStoreQty) and
+// the expected issue of what its material rows still lack (Quantity -
+// TakeQty); the production and the outsourcing order register it.
+void RegisterOrderReservations(const QString& orderTable, const QString& lineTable, const QString& materialTable);
+// The order's reservation, as if audited, posted (sign 1) or taken off (-1).
+void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign);
+// What the audited production order reserves, added to (inOutFlag 0) or
+// taken off (1) its store's figures.
 void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag);
 
 class SCOrderPostings : public framework::DocumentPostings {

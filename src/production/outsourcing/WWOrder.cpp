@@ -19,6 +19,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "production/orders/SCOrder.h"
+#include "framework/posting/Reservations.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -82,15 +83,6 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
     return order;
 }
 
-// A reservation in the order's store; an order without a store reserves nothing.
-void reserve(db::Connection& connection, const posting::Lines& lines, const StoredOrder& order, int inOutFlag,
-             const QString& column)
-{
-    posting::postStockMovementSkipLinked(connection, lines,
-                                         posting::withAccountOptions(QStringLiteral("frmWWOrder"), order.source.storeNo),
-                                         inOutFlag, false, column);
-}
-
 // The MRP outsourcing suggestions (kind 1) the lines came from.
 void updateMrpProgress(db::Connection& connection, const StoredOrder& order)
 {
@@ -137,9 +129,7 @@ const posting::Steps<StoredOrder>& auditSteps()
         {.post = [](db::Connection& c, StoredOrder& o) {
              orders::UpdateQtyCheckFlag(c, o.orderNo, OrderTable, QStringLiteral("WWOrderDetail"));
          }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.lines, o, o.way(posting::Receipt), posting::WillInQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillOutQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillTakeQty); }},
+        {.post = [](db::Connection& c, StoredOrder& o) { orders::PostOrderReservation(c, OrderTable, o.orderNo, o.back() ? -1 : 1); }},
     };
     return steps;
 }
@@ -148,9 +138,8 @@ const posting::Steps<StoredOrder>& auditSteps()
 
 void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    const StoredOrder order = readOrder(connection, posting::Action::Audit, orderNo);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillOutQty);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillTakeQty);
+    posting::postReserved(connection, QStringLiteral("frmWWOrder"), posting::reservedBy(connection, OrderTable, orderNo),
+                        inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 // ---- postings

@@ -252,7 +252,7 @@ TEST_F(MaterialWindows, TheRedReversalOfAnIssueGivesTheMaterialBackAndIsShown)
     EXPECT_EQ(account.scalar(QStringLiteral("Select HasRed From SCTakeMaterial Where OrderNo='%1'").arg(number)).toInt(), 1);
     EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
     EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 0) << "the order's issued quantity taken back";
-    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S1", "WillTakeQty"), 0) << "the reservation stays released";
+    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S1", "WillTakeQty"), 21) << "the order lacks the reversed material again";
     EXPECT_TRUE(script.allUsed());
 }
 
