@@ -25,25 +25,6 @@ std::vector<ReservationRule>& rules()
     return all;
 }
 
-// The lot row's key as the stock procedures make it: '无' for no lot, the
-// first of 1999 for no in-date.
-QString lotOf(const QString& lotNo)
-{
-    const QString lot = lotNo.trimmed();
-    return lot.isEmpty() ? QStringLiteral("无") : lot.toUpper();
-}
-
-QString inDateOf(const QString& inDate)
-{
-    const QString date = inDate.trimmed().left(10);
-    return date.isEmpty() ? QStringLiteral("1999-01-01") : date;
-}
-
-QString keyText(const QString& text)
-{
-    return text.trimmed().toUpper();
-}
-
 // The rows of a rule, summed by key into `into`; narrowed to one document
 // when orderNo is given.
 void collect(db::Connection& connection, const ReservationRule& rule, const QString* orderNo, bool asOpen,
@@ -65,17 +46,11 @@ void collect(db::Connection& connection, const ReservationRule& rule, const QStr
         connection, sql,
         [&](const db::Row& row) {
             const double qty = row.toDouble(2);
-            const QString store = keyText(row.toString(0));
-            if (qty == 0 || store.isEmpty())
+            if (qty == 0 || row.toString(0).trimmed().isEmpty())
                 return;
-            ReservationKey key{.column = rule.column, .storeNo = store, .goodsNo = keyText(row.toString(1))};
-            into[key] += qty;
-            if (rule.lots) {
-                key.lot = true;
-                key.lotNo = lotOf(row.toString(3));
-                key.inDate = inDateOf(row.toString(4));
-                into[key] += qty;
-            }
+            into[reservationKey(rule.column, row.toString(0), row.toString(1))] += qty;
+            if (rule.lots)
+                into[reservationKey(rule.column, row.toString(0), row.toString(1), row.toString(3), row.toString(4))] += qty;
         },
         &params);
 }
@@ -86,6 +61,23 @@ bool near(double a, double b)
 }
 
 } // namespace
+
+ReservationKey reservationKey(const QString& column, const QString& storeNo, const QString& goodsNo)
+{
+    return {.column = column, .storeNo = storeNo.trimmed().toUpper(), .goodsNo = goodsNo.trimmed().toUpper()};
+}
+
+ReservationKey reservationKey(const QString& column, const QString& storeNo, const QString& goodsNo, const QString& lotNo,
+                              const QString& inDate)
+{
+    ReservationKey key = reservationKey(column, storeNo, goodsNo);
+    key.lot = true;
+    const QString lot = lotNo.trimmed();
+    key.lotNo = lot.isEmpty() ? QStringLiteral("无") : lot.toUpper();
+    const QString date = inDate.trimmed().left(10);
+    key.inDate = date.isEmpty() ? QStringLiteral("1999-01-01") : date;
+    return key;
+}
 
 void registerReservationRule(ReservationRule rule)
 {

@@ -60,6 +60,12 @@ struct ReservationKey {
     }
 };
 using Reserved = std::map<ReservationKey, double>;
+// The key of a store row, and of a lot row as the stock procedures key it
+// ('无' for no lot, the first of 1999 for no in-date); case and trailing
+// blanks aside.
+ReservationKey reservationKey(const QString& column, const QString& storeNo, const QString& goodsNo);
+ReservationKey reservationKey(const QString& column, const QString& storeNo, const QString& goodsNo, const QString& lotNo,
+                              const QString& inDate);
 
 // What the document of the kind reserves by its rules; asOpen: as if it were
 // open (the action that opens or closes it is under way).

@@ -14,23 +14,6 @@ namespace {
 using posting::ReservationKey;
 using posting::Reserved;
 
-QString keyText(const QString& text)
-{
-    return text.trimmed().toUpper();
-}
-
-QString lotOf(const QString& lotNo)
-{
-    const QString lot = lotNo.trimmed();
-    return lot.isEmpty() ? QStringLiteral("无") : lot.toUpper();
-}
-
-QString inDateOf(const QString& inDate)
-{
-    const QString date = inDate.trimmed().left(10);
-    return date.isEmpty() ? QStringLiteral("1999-01-01") : date;
-}
-
 bool near(double a, double b)
 {
     return std::fabs(a - b) < 0.0005;
@@ -48,18 +31,13 @@ std::vector<ReservationDifference> reservationDifferences(db::Connection& connec
     for (const QString& column : columns) {
         db::forEachRow(connection, QStringLiteral("Select StoreNo,GoodsNo,IsNull(%1,0) From CKCurrStore").arg(column),
                        [&](const db::Row& row) {
-                           stored[{.column = column, .storeNo = keyText(row.toString(0)), .goodsNo = keyText(row.toString(1))}] +=
-                               row.toDouble(2);
+                           stored[posting::reservationKey(column, row.toString(0), row.toString(1))] += row.toDouble(2);
                        });
         db::forEachRow(connection,
                        QStringLiteral("Select StoreNo,GoodsNo,IsNull(%1,0),LotNo,InDate From CKCurrStoreDetail").arg(column),
                        [&](const db::Row& row) {
-                           stored[{.column = column,
-                                   .storeNo = keyText(row.toString(0)),
-                                   .goodsNo = keyText(row.toString(1)),
-                                   .lot = true,
-                                   .lotNo = lotOf(row.toString(3)),
-                                   .inDate = inDateOf(row.toString(4))}] += row.toDouble(2);
+                           stored[posting::reservationKey(column, row.toString(0), row.toString(1), row.toString(3),
+                                                          row.toString(4))] += row.toDouble(2);
                        });
     }
     std::vector<ReservationDifference> differences;

@@ -10,7 +10,10 @@
 #include "production/orders/SCOrder.h"
 #include "production/materials/MaterialDocument.h"
 #include "framework/documents/DocumentController.h"
+#include "framework/documents/DocumentFlags.h"
+#include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
+#include "support/SecondProgram.h"
 #include "warehouse/stock/ReservationCheck.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +305,59 @@ TEST_F(MaterialsFixture, ReExplodingAnOrderKeepsWhatWasIssued)
     EXPECT_DOUBLE_EQ(row("TakeQty").toDouble(), 6) << "nothing written";
 }
 
+// Two programs audit issues against one material row at once: the cap read
+// inside each audit's transaction holds between them.
+constexpr int kIssues = 5;   // per program, 3 钢管 each: 30 asked of a row of 21
+
+int auditIssues(db::Connection& c, int program)
+{
+    materials::MaterialPostings postings(materials::takeMaterialSetup().schedule);
+    int refused = 0;
+    for (int n = 1; n <= kIssues; ++n) {
+        const QString number = QStringLiteral("L%1-%2").arg(program).arg(n);
+        c.beginTrans();
+        try {
+            postings.audit(c, number);
+            framework::MarkAudited(c, QStringLiteral("SCTakeMaterial"), number, QStringLiteral("测试"), QDateTime());
+            c.commitTrans();
+        } catch (const framework::DocumentRefusal&) {
+            c.rollbackTrans();
+            ++refused;
+        }
+    }
+    return refused;
+}
+
+TEST(MaterialTwoPrograms, ChildAuditsItsIssues)
+{
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
+        GTEST_SKIP() << "run by the two-program test";
+    shell::registerModules();
+    printf("refused %d\n", auditIssues(*c, 2));
+    fflush(stdout);
+}
+
+TEST_F(MaterialsFixture, TwoProgramsIssuingAgainstOneRowStayWithinItsCap)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row: 21 钢管
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    for (int program : {1, 2})
+        for (int n = 1; n <= kIssues; ++n)
+            MaterialLedger::storeLines(*this, issue.schedule, qPrintable(QStringLiteral("L%1-%2").arg(program).arg(n)), 3);
+    testing_support::SecondProgram child(account, "MaterialTwoPrograms.ChildAuditsItsIssues");
+    ASSERT_TRUE(child.started());
+    const int refusedHere = auditIssues(c(), 1);
+    ASSERT_TRUE(child.finished(120000));
+    const QString output = QString::fromUtf8(child.output());
+    const qsizetype at = output.indexOf("refused ");
+    ASSERT_GE(at, 0) << output.toStdString();
+    const int refusedThere = output.mid(at + 8).section('\n', 0, 0).trimmed().toInt();
+    EXPECT_EQ(2 * kIssues - refusedHere - refusedThere, 7) << "as many as the row allows";
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 21);
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
 struct ReservationSequence : MaterialsFixture, ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
@@ -370,20 +426,17 @@ TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
                 });
                 docs.push_back({&setup, number});
                 done << number + QStringLiteral(" saved");
-            } else if (action == 2 && pick && pick->state == Doc::Open) {
+            } else if ((action == 2 && pick && pick->state == Doc::Open) || (action == 3 && pick && pick->state == Doc::Audited)) {
+                const bool auditing = action == 2;
                 inTransaction([&] {
-                    postings.audit(c(), pick->number);
-                    flag(setup.schedule.mainTable, pick->number, "CheckFlag=1");
+                    if (auditing)
+                        postings.audit(c(), pick->number);
+                    else
+                        postings.unaudit(c(), pick->number);
+                    flag(setup.schedule.mainTable, pick->number, auditing ? "CheckFlag=1" : "CheckFlag=0");
                 });
-                pick->state = Doc::Audited;
-                done << pick->number + QStringLiteral(" audited");
-            } else if (action == 3 && pick && pick->state == Doc::Audited) {
-                inTransaction([&] {
-                    postings.unaudit(c(), pick->number);
-                    flag(setup.schedule.mainTable, pick->number, "CheckFlag=0");
-                });
-                pick->state = Doc::Open;
-                done << pick->number + QStringLiteral(" un-audited");
+                pick->state = auditing ? Doc::Audited : Doc::Open;
+                done << pick->number + (auditing ? QStringLiteral(" audited") : QStringLiteral(" un-audited"));
             } else if (action == 4 && pick && pick->state == Doc::Audited) {
                 const QString red = pick->number + QStringLiteral("R");
                 inTransaction([&] {
