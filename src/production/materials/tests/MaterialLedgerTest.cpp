@@ -358,6 +358,43 @@ TEST_F(MaterialsFixture, TwoProgramsIssuingAgainstOneRowStayWithinItsCap)
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
 }
 
+// A stock-in audited while its order is un-audited releases nothing; the
+// order audited again reserves only what it still lacks.
+TEST_F(MaterialsFixture, AnOrderAuditedAgainReservesWhatItStillLacks)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);
+    const auto expected = [&] {
+        return account.scalar(QStringLiteral("Select IsNull(WillInQty,0) From CKCurrStore Where StoreNo='S1' And GoodsNo='%1'")
+                                  .arg(bomfixture::Tricycle))
+            .toDouble();
+    };
+    orders::SCOrderPostings order;
+    const materials::MaterialDocumentSetup in = materials::inStoreSetup();
+    materials::MaterialPostings receiving(in.schedule);
+    inTransaction([&] {
+        order.unaudit(c(), QStringLiteral("SC1"));
+        c().execute(QStringLiteral("Update SCOrder Set CheckFlag=0"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 0);
+    inTransaction([&] {
+        c().execute(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                                   "Values('R1','2024-03-05','S3','D1',0)"));
+        c().execute(QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,"
+                                   "CKAmount,RelatedOrderNo,OrderSerialNo) Select 'R1',1,GoodsNo,GoodsCode,GoodsName,8,30,240,'SC1',1 "
+                                   "From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tricycle));
+        receiving.saved(c(), QStringLiteral("R1"));
+        receiving.audit(c(), QStringLiteral("R1"));
+        c().execute(QStringLiteral("Update SCInStoreOrder Set CheckFlag=1"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 0) << "nothing was reserved, nothing released";
+    inTransaction([&] {
+        order.audit(c(), QStringLiteral("SC1"));
+        c().execute(QStringLiteral("Update SCOrder Set CheckFlag=1"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 2) << "10 ordered, 8 received";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
 struct ReservationSequence : MaterialsFixture, ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
