@@ -63,7 +63,6 @@ QString textOf(db::DataSet& set, const QString& field)
 struct StoredOrder : posting::Posted {
     QString storeNo;
     posting::Lines lines;       // the products, with the plan line each came from
-    posting::Lines materials;   // the components still to issue (Quantity - TakeQty), one per goods
 };
 
 StoredOrder readOrder(db::Connection& connection, posting::Action action, const QString& orderNo)
@@ -91,7 +90,6 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(6))});
         },
         &params);
-    order.materials = MaterialShortfalls(connection, orderNo, QStringLiteral("SCOrderMaterial"));
     return order;
 }
 
@@ -113,22 +111,6 @@ const posting::Steps<StoredOrder>& auditSteps()
 }
 
 } // namespace
-
-posting::Lines MaterialShortfalls(db::Connection& connection, const QString& orderNo, const QString& materialTable)
-{
-    posting::Lines lines;
-    db::Parameters params = numberParams(orderNo);
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From %1 Where OrderNo=:OrderNo "
-                       "Group By GoodsNo Order By Min(SerialNo)")
-            .arg(materialTable),
-        [&](const db::Row& row) {
-            lines.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
-        },
-        &params);
-    return lines;
-}
 
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable)

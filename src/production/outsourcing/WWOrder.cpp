@@ -54,7 +54,6 @@ QString textOf(db::DataSet& set, const QString& field)
 struct StoredOrder : posting::Posted {
     posting::Source source;     // supplier, store, prepayment, settlement account
     posting::Lines lines;       // the products, with the MRP suggestion line each came from
-    posting::Lines materials;   // what the material rows still lack, one per goods
     bool prepaid() const { return source.settleTypeFlag == 2; }
 };
 
@@ -79,7 +78,6 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(5))});
         },
         &params);
-    order.materials = orders::MaterialShortfalls(connection, orderNo, QStringLiteral("WWOrderMaterial"));
     return order;
 }
 
