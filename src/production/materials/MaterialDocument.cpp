@@ -119,8 +119,6 @@ MaterialDocumentSetup takeMaterialSetup()
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")},
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Issue},
                    {.kind = Kind::Stock, .inOutFlag = Issue},
-                   {.kind = Kind::Release, .column = posting::WillTakeQty},
-                   {.kind = Kind::Release, .column = posting::WillOutQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}}},
         QStringLiteral("frmSelectSCTakeMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderMaterial");
@@ -136,7 +134,6 @@ MaterialDocumentSetup returnMaterialSetup()
          .reservedLots = true,
          .audit = {{.kind = Kind::Manufacture, .inOutFlag = Receipt},
                    {.kind = Kind::Stock, .inOutFlag = Receipt},
-                   {.kind = Kind::Release, .column = posting::WillInQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}}},
         QStringLiteral("frmSelectReturnMaterial"), QStringLiteral("SCOrderNo"));
     setup.linePicker = QStringLiteral("frmSelectSCOrderReTure");
@@ -176,7 +173,6 @@ MaterialDocumentSetup inStoreSetup()
                  .allowedOver = &common::AllowOverOrderReceipt,
                  .message = QStringLiteral("不允许超生产订单入库，最大可入库数为[")},
          .audit = {{.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true},
-                   {.kind = Kind::Release, .column = posting::WillInQty},
                    {.kind = Kind::OrderReceived}}},
         QStringLiteral("frmSelectSCInstore"), QStringLiteral("InOrderNo"));
     setup.bill.lineRules.costPriceSource = framework::CostPriceSource::None;
@@ -227,21 +223,6 @@ double ReceiptBasis::openQuantity(double quantity, double inStoreQty, double rep
 }
 
 // ---- The family's window --------------------------------------------------------------------
-
-double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
-                        const QString& orderNo, int serialNo)
-{
-    db::Parameters params;
-    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    params.set(QStringLiteral("SerialNo"), serialNo);
-    return firstNumber(connection,
-                       QStringLiteral("Select (IsNull(Quantity,0)-ISNull(%1,0))AS Qty From %2 Where %3")
-                           .arg(cap.done, cap.table,
-                                cap.byAutoOrderNo ? QStringLiteral("AutoOrderNo=:AutoOrderNo")
-                                                  : QStringLiteral("OrderNo=:OrderNo And SerialNo=:SerialNo")),
-                       params);
-}
 
 TfrmMaterialDocument::TfrmMaterialDocument(MaterialDocumentSetup setup)
     : TfrmRootOrderBill(setup.bill), setup_(std::move(setup))
@@ -654,6 +635,8 @@ void registerMaterialDocuments()
     forms::registerForm<TfrmSCTakeMaterial>();
     forms::registerForm<TfrmReturnMaterial>();
     forms::registerForm<TfrmSCInStoreOrder>();
+    for (const MaterialDocumentSetup& setup : {takeMaterialSetup(), returnMaterialSetup(), inStoreSetup()})
+        registerReservations(setup.schedule);
     const framework::FinderSetup finders[] = {
         {.name = "frmSelectSCTakeMaterial", .caption = "选择领料单", .dataNo = "SelectSCTakeMaterial",
          .detailDataNo = "SelectSCTakeMaterialDetail", .mainCondition = " 1=1 "},

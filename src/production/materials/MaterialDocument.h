@@ -143,11 +143,6 @@ protected:
     void PickSource(db::Field field) override;
 };
 
-// What the order row of a line taken from an order still allows (its
-// quantity less what it moved); 0 when there is none.
-double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
-                        const QString& orderNo, int serialNo);
-
 void registerMaterialDocuments();
 
 } // namespace materials

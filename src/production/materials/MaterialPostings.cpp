@@ -1,9 +1,11 @@
 #include "production/materials/MaterialPostings.h"
 
+#include "framework/documents/DocumentController.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
+#include "framework/posting/Reservations.h"
 
 #include <map>
 
@@ -30,68 +32,37 @@ posting::Lines goodsLines(db::Connection& connection, const MaterialSchedule& s,
     return posting::readLines(connection, s.detailTable, orderNo, QStringLiteral("IsNull(GoodsCode,'')<>''"));
 }
 
-bool takenFromOrder(posting::LinkedLines linked, const posting::Line& line)
+// The linked lines' quantities summed by the order row they came from,
+// checked against what the row still allows, read inside the audit's
+// transaction: two documents saved against one row pass their caps at
+// typing each, and the second audit finds the first's.
+void checkCap(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines)
 {
-    switch (linked) {
-    case posting::LinkedLines::FromProduction:
-        return !line.autoOrderNo.isEmpty();
-    case posting::LinkedLines::FromSourceOrder:
-        return !line.relatedOrderNo.isEmpty();
-    case posting::LinkedLines::None:
-        break;
-    }
-    return false;
-}
-
-// The store an audited order reserved in; empty when it holds none.
-QString orderStore(db::Connection& connection, const QString& table, std::map<QString, QString>& known,
-                   const QString& orderNo)
-{
-    if (const auto found = known.find(orderNo); found != known.end())
-        return found->second;
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    QString store;
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select IsNull(StoreNo,'') From %1 Where OrderNo=:OrderNo And IsNull(CheckFlag,0)=1").arg(table),
-        [&](const db::Row& row) { store = row.toString(0).trimmed(); }, &params);
-    known.emplace(orderNo, store);
-    return store;
-}
-
-// The document's own reservation of the column moved for the lines in the store.
-void postOwn(db::Connection& connection, const MaterialSchedule& s, const posting::Lines& lines, const QString& store,
-             int inOutFlag, const QString& column)
-{
-    const posting::StockPosting where = posting::withAccountOptions(s.moduleNo, store);
-    if (s.reservedLots)
-        posting::postStockMovement(connection, lines, where, inOutFlag, false, column);
-    else
-        posting::postStockMovementSkipLinked(connection, lines, where, inOutFlag, false, column);
-}
-
-// The reservation of the column released (inOutFlag Issue) or restored: a
-// line its order reserved for in that order's store, any other in the
-// document's, each at the level it was reserved.
-void release(db::Connection& connection, const Stored& d, const QString& column, int inOutFlag)
-{
-    const MaterialSchedule& s = *d.schedule;
-    std::map<QString, QString> known;
-    std::map<QString, posting::Lines> byOrderStore;
-    posting::Lines own;
-    for (const posting::Line& line : d.lines) {
-        if (!takenFromOrder(s.reservedThroughOrder, line)) {
-            own.push_back(line);
+    if (!s.cap.applies())
+        return;
+    struct Row {
+        QString autoOrderNo, orderNo;
+        int serialNo = 0;
+        double quantity = 0;
+    };
+    std::map<QString, Row> rows;
+    for (const posting::Line& line : lines) {
+        const bool linked = s.cap.byAutoOrderNo ? !line.autoOrderNo.isEmpty() : !line.relatedOrderNo.isEmpty();
+        if (!linked)
             continue;
-        }
-        if (const QString store = orderStore(connection, s.orderTable, known, line.relatedOrderNo); !store.isEmpty())
-            byOrderStore[store].push_back(line);
+        const QString key = s.cap.byAutoOrderNo ? line.autoOrderNo
+                                                : line.relatedOrderNo + QLatin1Char('/') + QString::number(line.orderSerialNo);
+        Row& row = rows[key];
+        row.autoOrderNo = line.autoOrderNo;
+        row.orderNo = line.relatedOrderNo;
+        row.serialNo = line.orderSerialNo;
+        row.quantity += line.quantity;
     }
-    postOwn(connection, s, own, d.storeNo, inOutFlag, column);
-    for (const auto& [store, lines] : byOrderStore)
-        posting::postStockMovementSkipLinked(connection, lines, posting::withAccountOptions(s.moduleNo, store), inOutFlag,
-                                             false, column);
+    for (const auto& [key, row] : rows) {
+        const double remaining = remainingOnOrder(connection, s.cap, row.autoOrderNo, row.orderNo, row.serialNo);
+        if (row.quantity > remaining + 1e-9)
+            throw framework::DocumentRefusal(s.cap.text(remaining));
+    }
 }
 
 // The issued quantity of the material rows the lines came from, by the lines' quantities.
@@ -116,9 +87,6 @@ void post(db::Connection& connection, Stored& d, const MaterialStep& step)
         posting::postStockMovement(connection, d.lines, posting::withAccountOptions(d.schedule->moduleNo, d.storeNo),
                                    d.way(step.inOutFlag), step.updateCost, step.column);
         return;
-    case Kind::Release:
-        release(connection, d, step.column, d.way(posting::Issue));
-        return;
     case Kind::Manufacture:
         posting::updateManuFinish(connection, d.lines, d.up(out));
         return;
@@ -141,15 +109,46 @@ QString QuantityCap::text(double maximum) const
     return message + QString::number(maximum, 'g', 15) + QStringLiteral("]！");
 }
 
+double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
+                        const QString& orderNo, int serialNo)
+{
+    db::Parameters params;
+    params.set(QStringLiteral("AutoOrderNo"), autoOrderNo);
+    params.set(QStringLiteral("OrderNo"), orderNo);
+    params.set(QStringLiteral("SerialNo"), serialNo);
+    double value = 0;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select (IsNull(Quantity,0)-ISNull(%1,0))AS Qty From %2 Where %3")
+            .arg(cap.done, cap.table,
+                 cap.byAutoOrderNo ? QStringLiteral("AutoOrderNo=:AutoOrderNo") : QStringLiteral("OrderNo=:OrderNo And SerialNo=:SerialNo")),
+        [&](const db::Row& row) { value = row.toDouble(0); }, &params);
+    return value;
+}
+
+void registerReservations(const MaterialSchedule& s)
+{
+    QString where = QStringLiteral("IsNull(d.GoodsCode,'')<>''");
+    if (s.reservedThroughOrder == posting::LinkedLines::FromProduction)
+        where += QStringLiteral(" And IsNull(d.AutoOrderNo,'')=''");
+    else if (s.reservedThroughOrder == posting::LinkedLines::FromSourceOrder)
+        where += QStringLiteral(" And IsNull(d.RelatedOrderNo,'')=''");
+    for (const QString& column : s.reservations)
+        posting::registerReservationRule(
+            {.kind = s.mainTable,
+             .column = column,
+             .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,IsNull(d.Quantity,0)%1 From %2 d Inner Join %3 o On o.OrderNo=d.OrderNo")
+                           .arg(s.reservedLots ? QStringLiteral(",d.LotNo,d.InDate") : QString(), s.detailTable, s.mainTable),
+             .where = where,
+             .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
+             .number = QStringLiteral("o.OrderNo"),
+             .lots = s.reservedLots});
+}
+
 void MaterialPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    const QString store = storeOf(connection, schedule_.mainTable, orderNo);
-    posting::Lines own;
-    for (const posting::Line& line : goodsLines(connection, schedule_, orderNo))
-        if (!takenFromOrder(schedule_.reservedThroughOrder, line))
-            own.push_back(line);
-    for (const QString& column : schedule_.reservations)
-        postOwn(connection, schedule_, own, store, inOutFlag, column);
+    posting::postReserved(connection, schedule_.moduleNo, posting::reservedBy(connection, schedule_.mainTable, orderNo, true),
+                        inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 void MaterialPostings::run(db::Connection& connection, const QString& orderNo, posting::Action action,
@@ -171,16 +170,26 @@ void MaterialPostings::run(db::Connection& connection, const QString& orderNo, p
             connection, QStringLiteral("Select IsNull(CollateType,0) From %1 Where OrderNo=:OrderNo").arg(schedule_.mainTable),
             [&](const db::Row& row) { d.collate = row.toInt(0) != 0; }, &p);
     }
+    if (action == posting::Action::Audit)
+        checkCap(connection, schedule_, d.lines);
+    // The reservations follow the rules: of this document, which the audit
+    // closes and the un-audit opens, and of the orders its lines came from,
+    // which lack less or more once the steps have moved their progress.
+    std::vector<std::pair<QString, QString>> orders;
+    for (const posting::Line& line : d.lines)
+        if (!line.relatedOrderNo.isEmpty())
+            orders.emplace_back(schedule_.orderTable, line.relatedOrderNo);
+    posting::ReservationChange reservations(connection, schedule_.moduleNo, std::move(orders));
+    if (action != posting::Action::Reverse)
+        reservations.opening(schedule_.mainTable, orderNo, action == posting::Action::Audit ? -1 : 1);
     posting::Steps<Stored> steps;
-    for (const MaterialStep& step : schedule_.audit) {
-        if (step.kind == Kind::Custom) {
-            steps.push_back(step.custom);
-            continue;
-        }
-        steps.push_back({.post = [step](db::Connection& c, Stored& doc) { post(c, doc, step); },
-                         .reversal = step.kind == Kind::Release ? posting::Reversal::Skip : posting::Reversal::Repeat});
-    }
+    for (const MaterialStep& step : schedule_.audit)
+        steps.push_back(step.kind == Kind::Custom ? step.custom
+                                                  : posting::Step<Stored>{.post = [step](db::Connection& c, Stored& doc) {
+                                                        post(c, doc, step);
+                                                    }});
     posting::runSteps(connection, d, steps);
+    reservations.apply();
 }
 
 void MaterialPostings::saved(db::Connection& connection, const QString& orderNo)

@@ -3,22 +3,22 @@
 // issue, the material return and the stock-in of finished goods, of a
 // production order (this module) and of an outsourcing order (its module
 // gives the settings). One postings part for the six, driven by a schedule
-// each. The save reserves the expected movement in the document's store; the
-// delete gives it back over the stored lines, in the stored master's store.
-// The audit is a table of steps (the stock, the releases of what was
-// reserved, the progress of the orders the lines came from, a receipt's
-// settlement); the un-audit runs them taken back, the red reversal runs them
-// again over the negated copy but for the releases, so the order progress a
-// reversal undoes is the audit's too.
-//
-// A line taken from an order (its material row for an issue, its line for a
-// stock-in) had its expected movement reserved by that order's audit in the
-// order's store: its release goes there, and only when the order holds a
-// store. Every other line releases in the document's store.
+// each. What an unaudited document reserves is its schedule's rule,
+// registered with the stock's reservations (warehouse/stock/Reservations.h):
+// the expected movement of its lines in its store, but for the lines taken
+// from an order (its material row for an issue, its line for a stock-in),
+// which that order reserves while audited, for what it still lacks. The save
+// and the delete post the document's reservation; the audit, the un-audit
+// and the red reversal post the change their steps make to the document's
+// and its orders' reservations. The audit is a table of steps (the stock,
+// the progress of the orders the lines came from, a receipt's settlement);
+// the un-audit runs them taken back, the red reversal runs them again over
+// the negated copy. The audit checks the cap of the lines taken from an
+// order again, inside its transaction.
 //
 //   MaterialSchedule issue{.mainTable = "SCTakeMaterial", .detailTable = "SCTakeMaterialDetail",
 //                          .reservations = {WillTakeQty, WillOutQty}, ...,
-//                          .audit = {manufacture(Adds), stock(Issue), release(WillTakeQty), ...}};
+//                          .audit = {manufacture(Issue), stock(Issue), taken(Issue)}};
 
 #include "framework/documents/DocumentPostings.h"
 #include "framework/posting/Posting.h"
@@ -43,7 +43,6 @@ struct StoredStockDocument : posting::Posted {
 struct MaterialStep {
     enum class Kind {
         Stock,           // Quantity in the document's store, in direction inOutFlag
-        Release,         // the reservation `column` released (not repeated by the reversal)
         Manufacture,     // the issued quantity of the source's manufacture-order line or material row
         MaterialTaken,   // the issued quantity of the source's material row (the schedule's takenProcedure)
         OrderReceived,   // InStoreQty of the source's order line (P_UpdateSCOrderFinishi, the schedule's receivedFlag)
@@ -75,7 +74,7 @@ struct MaterialSchedule {
     QString moduleNo;      // frmXxx: the window's module
     QString mainTable;
     QString detailTable;
-    // The columns the save reserves in the document's store (as receipts).
+    // The columns the unaudited document reserves in its store.
     QStringList reservations;
     // The save skips the lines whose reservation their order made; None:
     // every line.
@@ -95,6 +94,14 @@ struct MaterialSchedule {
     // Why the stored document may not be un-audited (empty: it may).
     std::function<QString(db::Connection&, const QString& orderNo)> unauditRefusal = {};
 };
+
+// What the line's order row still allows (its quantity less what it moved);
+// 0 when there is none.
+double remainingOnOrder(db::Connection& connection, const QuantityCap& cap, const QString& autoOrderNo,
+                        const QString& orderNo, int serialNo);
+
+// The schedule's reservation rules, registered with the stock's.
+void registerReservations(const MaterialSchedule& schedule);
 
 class MaterialPostings : public framework::DocumentPostings {
 public:

@@ -18,10 +18,14 @@
 #include "platform/ui/DataChoiceControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/FormHost.h"
+#include "framework/posting/Reservations.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <map>
 
 namespace orders {
 
@@ -59,7 +63,6 @@ QString textOf(db::DataSet& set, const QString& field)
 struct StoredOrder : posting::Posted {
     QString storeNo;
     posting::Lines lines;       // the products, with the plan line each came from
-    posting::Lines materials;   // the components still to issue (Quantity - TakeQty), one per goods
 };
 
 StoredOrder readOrder(db::Connection& connection, posting::Action action, const QString& orderNo)
@@ -87,15 +90,7 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(6))});
         },
         &params);
-    order.materials = MaterialShortfalls(connection, orderNo, QStringLiteral("SCOrderMaterial"));
     return order;
-}
-
-void reserve(db::Connection& connection, const posting::Lines& lines, const StoredOrder& order, int inOutFlag,
-             const QString& column)
-{
-    posting::postStockMovementSkipLinked(connection, lines, posting::withAccountOptions(qs("frmSCOrder"), order.storeNo),
-                                         inOutFlag, false, column);
 }
 
 // The audit as a table of steps; the un-audit takes each back.
@@ -105,9 +100,7 @@ const posting::Steps<StoredOrder>& auditSteps()
         {.post = [](db::Connection& c, StoredOrder& o) {
              UpdateQtyCheckFlag(c, o.orderNo, QStringLiteral("SCOrder"), QStringLiteral("SCOrderDetail"));
          }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.lines, o, o.way(posting::Receipt), posting::WillInQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillOutQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillTakeQty); }},
+        {.post = [](db::Connection& c, StoredOrder& o) { PostOrderReservation(c, OrderTable, o.orderNo, o.back() ? -1 : 1); }},
         // The master-plan lines the order lines came from (JXFlag 4); a typed
         // line is sent too, with no plan line.
         {.post = [](db::Connection& c, StoredOrder& o) {
@@ -118,22 +111,6 @@ const posting::Steps<StoredOrder>& auditSteps()
 }
 
 } // namespace
-
-posting::Lines MaterialShortfalls(db::Connection& connection, const QString& orderNo, const QString& materialTable)
-{
-    posting::Lines lines;
-    db::Parameters params = numberParams(orderNo);
-    db::forEachRow(
-        connection,
-        QStringLiteral("Select GoodsNo,Sum(IsNull(Quantity,0)-IsNull(TakeQty,0)) From %1 Where OrderNo=:OrderNo "
-                       "Group By GoodsNo Order By Min(SerialNo)")
-            .arg(materialTable),
-        [&](const db::Row& row) {
-            lines.push_back({.goodsNo = row.toString(0), .quantity = row.toDouble(1), .orderNo = orderNo});
-        },
-        &params);
-    return lines;
-}
 
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable)
@@ -146,11 +123,44 @@ void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, cons
                        &params);
 }
 
+void RegisterOrderReservations(const QString& orderTable, const QString& lineTable, const QString& materialTable)
+{
+    // What is still lacking, never below nothing: a line over-received or a
+    // row over-issued lacks nothing.
+    const auto lacking = [](const char* done) {
+        return QStringLiteral("Case When IsNull(d.Quantity,0)-IsNull(d.%1,0)>0 Then IsNull(d.Quantity,0)-IsNull(d.%1,0) Else 0 End")
+            .arg(QString::fromLatin1(done));
+    };
+    const QString from = QStringLiteral(" From %1 d Inner Join %2 o On o.OrderNo=d.OrderNo");
+    const QString audited = QStringLiteral("IsNull(o.CheckFlag,0)=1");
+    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>''");
+    posting::registerReservationRule({.kind = orderTable,
+                                    .column = posting::WillInQty,
+                                    .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,") + lacking("InStoreQty")
+                                              + from.arg(lineTable, orderTable),
+                                    .where = goods,
+                                    .open = audited,
+                                    .number = QStringLiteral("o.OrderNo")});
+    for (const QString& column : {posting::WillOutQty, posting::WillTakeQty})
+        posting::registerReservationRule({.kind = orderTable,
+                                        .column = column,
+                                        .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,") + lacking("TakeQty")
+                                                  + from.arg(materialTable, orderTable),
+                                        .where = goods,
+                                        .open = audited,
+                                        .number = QStringLiteral("o.OrderNo")});
+}
+
+void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign)
+{
+    posting::postReserved(connection, QStringLiteral("frm") + orderTable,
+                        posting::reservedBy(connection, orderTable, orderNo, true), sign);
+}
+
 void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    const StoredOrder order = readOrder(connection, posting::Action::Audit, orderNo);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillOutQty);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillTakeQty);
+    posting::postReserved(connection, QStringLiteral("frmSCOrder"), posting::reservedBy(connection, OrderTable, orderNo),
+                        inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo)
@@ -162,7 +172,28 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
                       const QString& materialTable)
 {
     db::Parameters params = numberParams(orderNo);
-    connection.execute(QStringLiteral("Delete From %1 Where OrderNo=:OrderNo").arg(materialTable), &params);
+    // The rows material was issued against stay, by order line and goods,
+    // with their numbers (the issues name them) and what they issued.
+    struct Issued {
+        int serialNo;
+        QString goodsNo;
+        QString goodsName;
+        bool matched = false;
+    };
+    std::map<std::pair<int, QString>, Issued> issued;
+    int lastSerial = 0;
+    db::forEachRow(
+        connection,
+        QStringLiteral("Select m.GSerialNo,m.GoodsNo,m.SerialNo,IsNull(g.GoodsName,m.GoodsNo) From %1 m Left Join JBGoods g "
+                       "On g.GoodsNo=m.GoodsNo Where m.OrderNo=:OrderNo And IsNull(m.TakeQty,0)<>0")
+            .arg(materialTable),
+        [&](const db::Row& row) {
+            issued[{int(row.toInt(0)), row.toString(1).trimmed().toUpper()}] = {int(row.toInt(2)), row.toString(1), row.toString(3)};
+            lastSerial = std::max(lastSerial, int(row.toInt(2)));
+        },
+        &params);
+    connection.execute(
+        QStringLiteral("Delete From %1 Where OrderNo=:OrderNo And IsNull(TakeQty,0)=0").arg(materialTable), &params);
     struct OrderLine {
         int serialNo;
         QString goodsNo;
@@ -178,27 +209,44 @@ void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const 
         "Insert Into %1(OrderNo,AutoOrderNo,GSerialNo,SerialNo,FGoodsNo,GoodsNo,QtyRate,LoseRate,FGoodsQty,"
         "Quantity,CKPrice,CKAmount) Values(:OrderNo,:AutoOrderNo,:GSerialNo,:SerialNo,:FGoodsNo,:GoodsNo,:QtyRate,"
         ":LoseRate,:Quantity,:Quantity,:CKPrice,:CKAmount)").arg(materialTable);
-    int material = 0;   // over the whole order
+    const QString update = QStringLiteral(
+        "Update %1 Set FGoodsNo=:FGoodsNo,QtyRate=:QtyRate,LoseRate=:LoseRate,FGoodsQty=:Quantity,Quantity=:Quantity,"
+        "CKPrice=:CKPrice,CKAmount=:CKAmount Where OrderNo=:OrderNo And SerialNo=:SerialNo").arg(materialTable);
+    // Without issued rows the rows are numbered over the whole order from 1;
+    // with them, new rows follow the highest kept number.
+    int material = issued.empty() ? 0 : lastSerial;
     for (const OrderLine& line : lines) {
         db::DataSet bom;
         common::GetBomGoods(connection, bom, line.goodsNo, {});
         for (bom.first(); !bom.eof(); bom.next()) {
             const double rate = bom.fieldByName(QStringLiteral("Quantity")).asFloat();
             const double loss = bom.fieldByName(QStringLiteral("LoseRate")).asFloat();
+            const QString goodsNo = bom.fieldByName(QStringLiteral("GoodsNo")).asString();
             db::Parameters row = numberParams(orderNo);
-            row.set(QStringLiteral("AutoOrderNo"), AutoOrderNo(orderNo, line.serialNo, ++material));
             row.set(QStringLiteral("GSerialNo"), line.serialNo);
-            row.set(QStringLiteral("SerialNo"), material);
             row.set(QStringLiteral("FGoodsNo"), line.goodsNo);
-            row.set(QStringLiteral("GoodsNo"), bom.fieldByName(QStringLiteral("GoodsNo")).value());
+            row.set(QStringLiteral("GoodsNo"), goodsNo);
             row.set(QStringLiteral("QtyRate"), rate);
             row.set(QStringLiteral("LoseRate"), loss);
             row.set(QStringLiteral("Quantity"), line.quantity * rate * (1 + loss / 100));
             row.set(QStringLiteral("CKPrice"), bom.fieldByName(QStringLiteral("CKPrice")).value());
             row.set(QStringLiteral("CKAmount"), bom.fieldByName(QStringLiteral("CKAmount")).value());
+            const auto kept = issued.find({line.serialNo, goodsNo.trimmed().toUpper()});
+            if (kept != issued.end() && !kept->second.matched) {
+                kept->second.matched = true;
+                row.set(QStringLiteral("SerialNo"), kept->second.serialNo);
+                connection.execute(update, &row);
+                continue;
+            }
+            row.set(QStringLiteral("AutoOrderNo"), AutoOrderNo(orderNo, line.serialNo, ++material));
+            row.set(QStringLiteral("SerialNo"), material);
             connection.execute(insert, &row);
         }
     }
+    for (const auto& [key, row] : issued)
+        if (!row.matched)
+            throw framework::DocumentRefusal(QStringLiteral("物料[") + row.goodsName.trimmed()
+                                             + QStringLiteral("]已有领料，不能从订单中去掉！"));
 }
 
 void ExplodeOrder(db::Connection& connection, const QString& orderNo)
@@ -499,6 +547,7 @@ void TfrmSCOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QStr
 
 void registerSCOrder()
 {
+    RegisterOrderReservations(OrderTable, LineTable, QStringLiteral("SCOrderMaterial"));
     forms::registerForm<TfrmSCOrder>();
     registerLineLists();
 }

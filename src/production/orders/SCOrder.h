@@ -3,9 +3,10 @@
 // a department between planned dates. Every save explodes each line through
 // the product's approved bill of materials into its material rows
 // (SCOrderMaterial) and its routing steps (SCOrderProcess), both numbered
-// over the whole order under the line key AutoOrderNo (order-line-row). The
-// audit reserves the products' expected receipt and the components' expected
-// issue in the header store and books the ordered quantities on the plan
+// over the whole order under the line key AutoOrderNo (order-line-row); a
+// save again keeps the rows material was issued against, with what they
+// issued. While audited the order reserves in the header store what it still
+// lacks (its reservation rule); the audit books the ordered quantities on the plan
 // lines the order came from; the un-audit is refused once any shop-floor
 // document has moved the order.
 
@@ -30,17 +31,20 @@ void ExplodeOrder(db::Connection& connection, const QString& orderNo);
 // order; the production order and the outsourcing order share it.
 void ExplodeMaterials(db::Connection& connection, const QString& orderNo, const QString& lineTable,
                       const QString& materialTable);
-// What an order's material rows (materialTable) still lack, one line per
-// component (Quantity - TakeQty summed), in the order of their first row:
-// the reservation of the production and the outsourcing order.
-posting::Lines MaterialShortfalls(db::Connection& connection, const QString& orderNo, const QString& materialTable);
 // The header's inspection mark (QtyCheckFlag): 1 when a line is inspected.
 void UpdateQtyCheckFlag(db::Connection& connection, const QString& orderNo, const QString& headerTable,
                         const QString& lineTable);
 // The key of a material or process row: order number-line-row.
 QString AutoOrderNo(const QString& orderNo, int lineSerialNo, int rowSerialNo);
-// What the order's material rows still lack (Quantity - TakeQty), added to
-// (inOutFlag 0) or taken off (1) the expected issue of its store.
+// What an audited order reserves in its store (stock/Reservations.h): the
+// expected receipt of what its lines still lack (Quantity - InStoreQty) and
+// the expected issue of what its material rows still lack (Quantity -
+// TakeQty); the production and the outsourcing order register it.
+void RegisterOrderReservations(const QString& orderTable, const QString& lineTable, const QString& materialTable);
+// The order's reservation, as if audited, posted (sign 1) or taken off (-1).
+void PostOrderReservation(db::Connection& connection, const QString& orderTable, const QString& orderNo, int sign);
+// What the audited production order reserves, added to (inOutFlag 0) or
+// taken off (1) its store's figures.
 void ReserveOrderMaterial(db::Connection& connection, const QString& orderNo, int inOutFlag);
 
 class SCOrderPostings : public framework::DocumentPostings {

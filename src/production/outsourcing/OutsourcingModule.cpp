@@ -7,6 +7,7 @@
 #include "platform/db/ProcedureRegistry.h"
 #include "production/mrp/MrpRun.h"
 #include "production/orders/OrderLineList.h"
+#include "production/orders/SCOrder.h"
 #include "production/outsourcing/WWOrder.h"
 #include "production/outsourcing/WWStockDocument.h"
 
@@ -74,6 +75,8 @@ void registerModule()
         db::ProcedureRegistry::add(QStringLiteral("P_UpdateWWOrder"),
                                    {{QStringLiteral("OrderNo")}, {QStringLiteral("SerialNo")}, {QStringLiteral("Quantity")}},
                                    updateWWOrder);
+        orders::RegisterOrderReservations(QStringLiteral("WWOrder"), QStringLiteral("WWOrderDetail"),
+                                          QStringLiteral("WWOrderMaterial"));
         registerWWOrder();
         registerWWStockDocuments();
         framework::registerDocument<orders::TfrmSCOrderLineList>(QStringLiteral("TfrmWWOrderMaterial"), &wwMaterialListSetup);

@@ -19,6 +19,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FormHost.h"
 #include "production/orders/SCOrder.h"
+#include "framework/posting/Reservations.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -53,7 +54,6 @@ QString textOf(db::DataSet& set, const QString& field)
 struct StoredOrder : posting::Posted {
     posting::Source source;     // supplier, store, prepayment, settlement account
     posting::Lines lines;       // the products, with the MRP suggestion line each came from
-    posting::Lines materials;   // what the material rows still lack, one per goods
     bool prepaid() const { return source.settleTypeFlag == 2; }
 };
 
@@ -78,17 +78,7 @@ StoredOrder readOrder(db::Connection& connection, posting::Action action, const 
                                    .orderSerialNo = int(row.toInt(5))});
         },
         &params);
-    order.materials = orders::MaterialShortfalls(connection, orderNo, QStringLiteral("WWOrderMaterial"));
     return order;
-}
-
-// A reservation in the order's store; an order without a store reserves nothing.
-void reserve(db::Connection& connection, const posting::Lines& lines, const StoredOrder& order, int inOutFlag,
-             const QString& column)
-{
-    posting::postStockMovementSkipLinked(connection, lines,
-                                         posting::withAccountOptions(QStringLiteral("frmWWOrder"), order.source.storeNo),
-                                         inOutFlag, false, column);
 }
 
 // The MRP outsourcing suggestions (kind 1) the lines came from.
@@ -137,9 +127,7 @@ const posting::Steps<StoredOrder>& auditSteps()
         {.post = [](db::Connection& c, StoredOrder& o) {
              orders::UpdateQtyCheckFlag(c, o.orderNo, OrderTable, QStringLiteral("WWOrderDetail"));
          }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.lines, o, o.way(posting::Receipt), posting::WillInQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillOutQty); }},
-        {.post = [](db::Connection& c, StoredOrder& o) { reserve(c, o.materials, o, o.way(posting::Receipt), posting::WillTakeQty); }},
+        {.post = [](db::Connection& c, StoredOrder& o) { orders::PostOrderReservation(c, OrderTable, o.orderNo, o.back() ? -1 : 1); }},
     };
     return steps;
 }
@@ -148,9 +136,8 @@ const posting::Steps<StoredOrder>& auditSteps()
 
 void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    const StoredOrder order = readOrder(connection, posting::Action::Audit, orderNo);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillOutQty);
-    reserve(connection, order.materials, order, inOutFlag, posting::WillTakeQty);
+    posting::postReserved(connection, QStringLiteral("frmWWOrder"), posting::reservedBy(connection, OrderTable, orderNo),
+                        inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 // ---- postings

@@ -16,8 +16,8 @@
 
 namespace outsourcing {
 
-// What the order's material rows still lack (Quantity - TakeQty), added to
-// (inOutFlag 0) or taken off (1) WillOutQty and WillTakeQty of its store.
+// What the audited order reserves by its rule (what its lines and material
+// rows still lack), added to (inOutFlag 0) or taken off (1) its store's figures.
 void ReserveMaterials(db::Connection& connection, const QString& orderNo, int inOutFlag);
 
 class WWOrderPostings : public framework::DocumentPostings {

@@ -198,6 +198,8 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
 
 void registerWWStockDocuments()
 {
+    for (const WWStockKind kind : {WWStockKind::Issue, WWStockKind::Return, WWStockKind::Receipt})
+        materials::registerReservations(wwStockSchedule(kind));
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWTakeMaterial"), &takeMaterialSetup);
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWRetureMaterial"), &returnMaterialSetup);
     framework::registerDocument<TfrmWWStockDocument>(QStringLiteral("TfrmWWInStore"), &inStoreSetup);

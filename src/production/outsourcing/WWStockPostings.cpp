@@ -109,14 +109,11 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .allowedOver = &common::AllowOverIssue,
                  .message = QStringLiteral("不允许超额领用，最大可领用数为[")};
         s.audit = {{.kind = Kind::Stock, .inOutFlag = Issue},
-                   {.kind = Kind::Release, .column = posting::WillTakeQty},
-                   {.kind = Kind::Release, .column = posting::WillOutQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Issue}};
         break;
     case WWStockKind::Return:
         s.reservations = {posting::WillInQty};
         s.audit = {{.kind = Kind::Stock, .inOutFlag = Receipt},
-                   {.kind = Kind::Release, .column = posting::WillInQty},
                    {.kind = Kind::MaterialTaken, .inOutFlag = Receipt}};
         break;
     case WWStockKind::Receipt:
@@ -129,7 +126,6 @@ materials::MaterialSchedule wwStockSchedule(WWStockKind kind)
                  .message = QStringLiteral("不允许超委外订单入库，最大可入库数为[")};
         s.audit = settlement();
         s.audit.push_back({.kind = Kind::Stock, .inOutFlag = Receipt, .updateCost = true});
-        s.audit.push_back({.kind = Kind::Release, .column = posting::WillInQty});
         s.audit.push_back({.kind = Kind::OrderReceived});
         break;
     }

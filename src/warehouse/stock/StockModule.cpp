@@ -1,6 +1,7 @@
 #include "warehouse/stock/StockModule.h"
 
 #include "warehouse/stock/InOutCurrStock.h"
+#include "warehouse/stock/ReservationCheck.h"
 #include "warehouse/stock/StockBook.h"
 #include "warehouse/stock/StockFollowUps.h"
 #include "warehouse/stock/UpdateCostPrice.h"
@@ -20,6 +21,7 @@ void registerModule()
         registerUpdateCostPrice();
         registerFollowUps();
         registerStockBook();
+        registerReservationCheck();
         // A goods deleted takes its empty stock rows along; stock it holds refuses the delete.
         goods::registerGoodsDeleteStep([](db::Connection& connection, const QString& goodsNo) {
             db::Parameters params;

@@ -1,16 +1,24 @@
 // The ledger of each production stock document, driven through its postings
 // part: what the save reserves and the audit moves for a line of each source
 // (a production order's material row or line, a manufacture order's line, a
-// typed line), that un-audit and red reversal bring every figure back (the
-// reservations a reversal leaves released aside), and that a refusal on
+// typed line), that un-audit and red reversal bring every figure back, the
+// reservations of its orders with them (a reversed document stays closed), and that a refusal on
 // negative stock leaves every figure as it was.
 #include "MaterialsFixture.h"
 
 #include "common/ProcessValues.h"
+#include "production/orders/SCOrder.h"
 #include "production/materials/MaterialDocument.h"
+#include "framework/documents/DocumentController.h"
+#include "framework/documents/DocumentFlags.h"
+#include "shell/ModuleRegistry.h"
 #include "support/LedgerCheck.h"
+#include "support/SecondProgram.h"
+#include "warehouse/stock/ReservationCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace materialstest {
 namespace {
@@ -35,6 +43,17 @@ struct LedgerCase {
 void PrintTo(const LedgerCase& k, std::ostream* os) { *os << k.name; }
 
 struct MaterialLedger : MaterialsFixture, ::testing::WithParamInterface<LedgerCase> {
+    // An issue of the order row SC1-1-1 stored as a window stores it.
+    static void storeLines(MaterialsFixture& f, const materials::MaterialSchedule& s, const char* orderNo, double quantity)
+    {
+        f.c().execute(QStringLiteral("Insert Into %1(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                                     "Values('%2','2024-03-05','S2','D1',0)").arg(s.mainTable, QString::fromLatin1(orderNo)));
+        f.c().execute(QStringLiteral("Insert Into %1(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount,"
+                                     "RelatedOrderNo,OrderSerialNo,AutoOrderNo) Select '%2',1,GoodsNo,GoodsCode,GoodsName,%3,2.5,"
+                                     "2.5*%3,'SC1',1,'SC1-1-1' From JBGoods Where GoodsNo='%4'")
+                          .arg(s.detailTable, QString::fromLatin1(orderNo), QString::number(quantity), bomfixture::Tube));
+    }
+
     void SetUp() override
     {
         MaterialsFixture::SetUp();
@@ -88,16 +107,6 @@ struct MaterialLedger : MaterialsFixture, ::testing::WithParamInterface<LedgerCa
 
 QString joined(const QStringList& lines) { return lines.join('\n'); }
 
-// The reservations a red reversal leaves released.
-QStringList releasedReservations(const QStringList& audited)
-{
-    QStringList kept;
-    for (const QString& figure : audited)
-        if (figure.contains(QStringLiteral("|Will")))
-            kept << figure.left(figure.indexOf(QLatin1Char(':')));
-    return kept;
-}
-
 TEST_P(MaterialLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
 {
     const LedgerCase& k = GetParam();
@@ -127,7 +136,12 @@ TEST_P(MaterialLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
             postings.reverse(c(), {.orderNo = "D1", .redNo = "D1-R"});
         });
     };
-    testing_support::expectLedgerRoundTrips(c(), steps, {}, releasedReservations(k.audited));
+    // The reversed document stays closed: what its save reserved is not
+    // reserved again; its orders' reservations follow what they lack.
+    QStringList ownReservations;
+    for (const QString& figure : k.saved)
+        ownReservations << figure.left(figure.indexOf(QLatin1Char(':')));
+    testing_support::expectLedgerRoundTrips(c(), steps, {}, ownReservations);
 
     // The delete gives back what the save reserved.
     const auto beforeSecond = snap();
@@ -160,7 +174,7 @@ std::vector<LedgerCase> cases()
         {"ReturnOfEachSource", returnMaterialSetup, "S2", "S1",
          {{Source::Order, 1}, {Source::Manufacture, 2}, {Source::Typed, 3}},
          {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: - -> 6.000", "CKCurrStore|1111000004,S2|WillInQty: - -> 6.000"},
-         {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 106.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 106.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: - -> -1.000", "SCOrderMaterial|SC1-1-1|TakeQty: - -> -1.000"}},
+         {"CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 100.000 -> 106.000", "CKCurrStoreDetail|1111000004,S2,无,1999-01-01|WillInQty: 6.000 -> -", "CKCurrStore|1111000004,S1|WillOutQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S1|WillTakeQty: 21.000 -> 22.000", "CKCurrStore|1111000004,S2|Quantity: 100.000 -> 106.000", "CKCurrStore|1111000004,S2|WillInQty: 6.000 -> -", "SCManuOrderDetail|M1,1|TakeQuantity: 5.000 -> 3.000", "SCOrderDetail|SC1,1|HasTake: - -> -1.000", "SCOrderMaterial|SC1-1-1|TakeQty: - -> -1.000"}},
         {"StockInOfAnOrderLineIntoAnotherStore", inStoreSetup, "S3", "S1", {{Source::Order, 10}},
          {},
          {"CKCurrStoreDetail|1111000008,S3,无,1999-01-01|Quantity: 4.000 -> 14.000", "CKCurrStore|1111000008,S1|WillInQty: 10.000 -> -", "CKCurrStore|1111000008,S3|Quantity: 4.000 -> 14.000", "JBGoods|1111000008|CostPrice: - -> 21.429", "SCOrderDetail|SC1,1|FinishFlag: - -> 1.000", "SCOrderDetail|SC1,1|InStoreQty: - -> 10.000", "SCOrder|SC1|IsFinish: - -> 1.000"}},
@@ -206,6 +220,296 @@ TEST_F(MaterialLedger, ARefusalOnNegativeStockRollsEverythingBack)
     EXPECT_THROW(inTransaction([&] { returning.unaudit(c(), "T1"); }), posting::StockRefusal);
     EXPECT_EQ(joined(audited.differencesTo(testing_support::Ledger::snapshot(c()))), QString());
 }
+
+// Two issues saved against one material row pass the cap each while typed;
+// the audit of the second finds what the first issued and is refused.
+TEST_F(MaterialsFixture, TheAuditChecksTheCapAgainstWhatOthersIssuedSince)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row: 21 钢管
+    stock(bomfixture::Tube, QStringLiteral("S2"), 100);
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    materials::MaterialPostings issuing(issue.schedule);
+    MaterialLedger::storeLines(*this, issue.schedule, "L1", 12);
+    MaterialLedger::storeLines(*this, issue.schedule, "L2", 12);
+    inTransaction([&] { issuing.audit(c(), "L1"); });
+    try {
+        inTransaction([&] { issuing.audit(c(), "L2"); });
+        ADD_FAILURE() << "the second audit passed";
+    } catch (const framework::DocumentRefusal& refusal) {
+        EXPECT_EQ(refusal.text(), u("不允许超额领用，最大可领用数为[9]！"));
+    }
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 12);
+    common::AllowOverIssue = true;
+    inTransaction([&] { issuing.audit(c(), "L2"); });
+    common::AllowOverIssue = false;
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 24)
+        << "over-issue allowed";
+}
+
+// The check recomputes every reservation from the stored documents: none
+// differs on an audited order, and a figure moved by hand is reported.
+TEST_F(MaterialsFixture, TheReservationCheckReportsAFigureMovedByHand)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    c().execute(QStringLiteral("Update CKCurrStore Set WillTakeQty=WillTakeQty+1 Where StoreNo='S1' And GoodsNo='%1'").arg(bomfixture::Tube));
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())),
+              QStringLiteral("CKCurrStore|1111000004,S1|WillTakeQty: 22.000, documents 21.000"));
+}
+
+
+// Random sequences of what clerks do to an order and the documents moving
+// against it (order audit and un-audit, issues, returns and stock-ins saved,
+// audited, un-audited and reversed) leave every reservation as the rules
+// give it: an audited order reserving what it still lacks, unaudited
+// documents their own lines.
+// An order un-audited after material was issued against it and saved again
+// keeps each row's issued quantity; the save is refused only when an issued
+// row would go.
+TEST_F(MaterialsFixture, ReExplodingAnOrderKeepsWhatWasIssued)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row SC1-1-1: 21 钢管
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    materials::MaterialPostings issuing(issue.schedule);
+    orders::SCOrderPostings order;
+    inTransaction([&] {
+        MaterialLedger::storeLines(*this, issue.schedule, "L1", 6);
+        issuing.saved(c(), "L1");
+        order.unaudit(c(), QStringLiteral("SC1"));
+        c().execute(QStringLiteral("Update SCOrder Set CheckFlag=0"));
+        issuing.audit(c(), "L1");
+        c().execute(QStringLiteral("Update SCTakeMaterial Set CheckFlag=1"));
+    });
+    inTransaction([&] {
+        c().execute(QStringLiteral("Update SCOrderDetail Set Quantity=12"));
+        order.saved(c(), QStringLiteral("SC1"));
+    });
+    const auto row = [&](const char* column) {
+        return account.scalar(QStringLiteral("Select %1 From SCOrderMaterial Where GoodsNo='%2'").arg(QString::fromLatin1(column), bomfixture::Tube));
+    };
+    EXPECT_DOUBLE_EQ(row("TakeQty").toDouble(), 6) << "the issued quantity stays";
+    EXPECT_DOUBLE_EQ(row("Quantity").toDouble(), 25.2) << "the row follows the line";
+    EXPECT_EQ(row("AutoOrderNo").toString(), QStringLiteral("SC1-1-1")) << "the issue's row keeps its key";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+
+    // A line whose goods no longer needs the issued material: the save is refused.
+    try {
+        inTransaction([&] {
+            c().execute(QStringLiteral("Update SCOrderDetail Set GoodsNo='%1'").arg(bomfixture::Tube));
+            order.saved(c(), QStringLiteral("SC1"));
+        });
+        ADD_FAILURE() << "the save passed";
+    } catch (const framework::DocumentRefusal& refusal) {
+        EXPECT_TRUE(refusal.text().contains(u("已有领料"))) << refusal.text().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(row("TakeQty").toDouble(), 6) << "nothing written";
+}
+
+// Two programs audit issues against one material row at once: the cap read
+// inside each audit's transaction holds between them.
+constexpr int kIssues = 5;   // per program, 3 钢管 each: 30 asked of a row of 21
+
+int auditIssues(db::Connection& c, int program)
+{
+    materials::MaterialPostings postings(materials::takeMaterialSetup().schedule);
+    int refused = 0;
+    for (int n = 1; n <= kIssues; ++n) {
+        const QString number = QStringLiteral("L%1-%2").arg(program).arg(n);
+        c.beginTrans();
+        try {
+            postings.audit(c, number);
+            framework::MarkAudited(c, QStringLiteral("SCTakeMaterial"), number, QStringLiteral("测试"), QDateTime());
+            c.commitTrans();
+        } catch (const framework::DocumentRefusal&) {
+            c.rollbackTrans();
+            ++refused;
+        }
+    }
+    return refused;
+}
+
+TEST(MaterialTwoPrograms, ChildAuditsItsIssues)
+{
+    const auto c = testing_support::secondProgramConnection();
+    if (!c)
+        GTEST_SKIP() << "run by the two-program test";
+    shell::registerModules();
+    printf("refused %d\n", auditIssues(*c, 2));
+    fflush(stdout);
+}
+
+TEST_F(MaterialsFixture, TwoProgramsIssuingAgainstOneRowStayWithinItsCap)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);   // its row: 21 钢管
+    const materials::MaterialDocumentSetup issue = materials::takeMaterialSetup();
+    for (int program : {1, 2})
+        for (int n = 1; n <= kIssues; ++n)
+            MaterialLedger::storeLines(*this, issue.schedule, qPrintable(QStringLiteral("L%1-%2").arg(program).arg(n)), 3);
+    testing_support::SecondProgram child(account, "MaterialTwoPrograms.ChildAuditsItsIssues");
+    ASSERT_TRUE(child.started());
+    const int refusedHere = auditIssues(c(), 1);
+    ASSERT_TRUE(child.finished(120000));
+    const QString output = QString::fromUtf8(child.output());
+    const qsizetype at = output.indexOf("refused ");
+    ASSERT_GE(at, 0) << output.toStdString();
+    const int refusedThere = output.mid(at + 8).section('\n', 0, 0).trimmed().toInt();
+    EXPECT_EQ(2 * kIssues - refusedHere - refusedThere, 7) << "as many as the row allows";
+    EXPECT_DOUBLE_EQ(account.scalar(QStringLiteral("Select TakeQty From SCOrderMaterial")).toDouble(), 21);
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
+// A stock-in audited while its order is un-audited releases nothing; the
+// order audited again reserves only what it still lacks.
+TEST_F(MaterialsFixture, AnOrderAuditedAgainReservesWhatItStillLacks)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);
+    const auto expected = [&] {
+        return account.scalar(QStringLiteral("Select IsNull(WillInQty,0) From CKCurrStore Where StoreNo='S1' And GoodsNo='%1'")
+                                  .arg(bomfixture::Tricycle))
+            .toDouble();
+    };
+    orders::SCOrderPostings order;
+    const materials::MaterialDocumentSetup in = materials::inStoreSetup();
+    materials::MaterialPostings receiving(in.schedule);
+    inTransaction([&] {
+        order.unaudit(c(), QStringLiteral("SC1"));
+        c().execute(QStringLiteral("Update SCOrder Set CheckFlag=0"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 0);
+    inTransaction([&] {
+        c().execute(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) "
+                                   "Values('R1','2024-03-05','S3','D1',0)"));
+        c().execute(QStringLiteral("Insert Into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,"
+                                   "CKAmount,RelatedOrderNo,OrderSerialNo) Select 'R1',1,GoodsNo,GoodsCode,GoodsName,8,30,240,'SC1',1 "
+                                   "From JBGoods Where GoodsNo='%1'").arg(bomfixture::Tricycle));
+        receiving.saved(c(), QStringLiteral("R1"));
+        receiving.audit(c(), QStringLiteral("R1"));
+        c().execute(QStringLiteral("Update SCInStoreOrder Set CheckFlag=1"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 0) << "nothing was reserved, nothing released";
+    inTransaction([&] {
+        order.audit(c(), QStringLiteral("SC1"));
+        c().execute(QStringLiteral("Update SCOrder Set CheckFlag=1"));
+    });
+    EXPECT_DOUBLE_EQ(expected(), 2) << "10 ordered, 8 received";
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+}
+
+struct ReservationSequence : MaterialsFixture, ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ReservationSequence, ReservationsFollowTheRulesThroughAnySequence)
+{
+    struct Doc {
+        const materials::MaterialDocumentSetup* setup;
+        QString number;
+        enum { Open, Audited, Reversed } state = Open;
+    };
+    const materials::MaterialDocumentSetup setups[] = {materials::takeMaterialSetup(), materials::returnMaterialSetup(),
+                                                       materials::inStoreSetup()};
+    auditedOrder(QStringLiteral("SC1"), 10);
+    stock(bomfixture::Tube, QStringLiteral("S3"), 100);
+    stock(bomfixture::Tricycle, QStringLiteral("S3"), 100);
+    orders::SCOrderPostings order;
+    bool orderAudited = true;
+    std::vector<Doc> docs;
+    std::mt19937 random(GetParam());
+    const auto store = [&](const materials::MaterialDocumentSetup& setup, const QString& number, double quantity) {
+        const bool receipt = setup.schedule.mainTable == QLatin1String("SCInStoreOrder");
+        c().execute(QStringLiteral("Insert Into %1(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag) Values('%2','2024-03-05','S3','D1',0)")
+                        .arg(setup.schedule.mainTable, number));
+        c().execute(QStringLiteral("Insert Into %1(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount,RelatedOrderNo,"
+                                   "OrderSerialNo%2) Select '%3',1,GoodsNo,GoodsCode,GoodsName,%4,2.5,2.5*%4,'SC1',1%5 From JBGoods "
+                                   "Where GoodsNo='%6'")
+                        .arg(setup.schedule.detailTable, receipt ? QString() : QStringLiteral(",AutoOrderNo"), number,
+                             QString::number(quantity), receipt ? QString() : QStringLiteral(",'SC1-1-1'"),
+                             receipt ? bomfixture::Tricycle : bomfixture::Tube));
+    };
+    const auto flag = [&](const QString& table, const QString& number, const char* set) {
+        c().execute(QStringLiteral("Update %1 Set %2 Where OrderNo='%3'").arg(table, QString::fromLatin1(set), number));
+    };
+    QStringList done;
+    for (int step = 0; step < 150; ++step) {
+        const int action = int(random() % 6);
+        const materials::MaterialDocumentSetup& setup = setups[random() % 3];
+        materials::MaterialPostings postings(setup.schedule);
+        std::vector<Doc*> of;
+        for (Doc& d : docs)
+            if (d.setup == &setup)
+                of.push_back(&d);
+        Doc* pick = of.empty() ? nullptr : of[random() % of.size()];
+        try {
+            if (action == 0) {
+                // The order un-audited or audited again, as its frames allow.
+                if (orderAudited && order.unauditRefusal(c(), QStringLiteral("SC1")).isEmpty()) {
+                    inTransaction([&] {
+                        order.unaudit(c(), QStringLiteral("SC1"));
+                        flag(QStringLiteral("SCOrder"), QStringLiteral("SC1"), "CheckFlag=0");
+                    });
+                    orderAudited = false;
+                    done << QStringLiteral("order un-audited");
+                } else if (!orderAudited) {
+                    inTransaction([&] {
+                        order.audit(c(), QStringLiteral("SC1"));
+                        flag(QStringLiteral("SCOrder"), QStringLiteral("SC1"), "CheckFlag=1");
+                    });
+                    orderAudited = true;
+                    done << QStringLiteral("order audited");
+                }
+            } else if (action == 1) {
+                const QString number = setup.schedule.mainTable + QString::number(step);
+                inTransaction([&] {
+                    store(setup, number, 1 + random() % 6);
+                    postings.saved(c(), number);
+                });
+                docs.push_back({&setup, number});
+                done << number + QStringLiteral(" saved");
+            } else if ((action == 2 && pick && pick->state == Doc::Open) || (action == 3 && pick && pick->state == Doc::Audited)) {
+                const bool auditing = action == 2;
+                inTransaction([&] {
+                    if (auditing)
+                        postings.audit(c(), pick->number);
+                    else
+                        postings.unaudit(c(), pick->number);
+                    flag(setup.schedule.mainTable, pick->number, auditing ? "CheckFlag=1" : "CheckFlag=0");
+                });
+                pick->state = auditing ? Doc::Audited : Doc::Open;
+                done << pick->number + (auditing ? QStringLiteral(" audited") : QStringLiteral(" un-audited"));
+            } else if (action == 4 && pick && pick->state == Doc::Audited) {
+                const QString red = pick->number + QStringLiteral("R");
+                inTransaction([&] {
+                    c().execute(QStringLiteral("Insert Into %1(OrderNo,OrderDate,StoreNo,DepartmentNo,CheckFlag,RedFlag) Select '%2',"
+                                               "OrderDate,StoreNo,DepartmentNo,1,1 From %1 Where OrderNo='%3'")
+                                    .arg(setup.schedule.mainTable, red, pick->number));
+                    c().execute(QStringLiteral("Insert Into %1(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Quantity,CKPrice,CKAmount,"
+                                               "RelatedOrderNo,OrderSerialNo%2) Select '%3',SerialNo,GoodsNo,GoodsCode,GoodsName,-Quantity,"
+                                               "CKPrice,-CKAmount,RelatedOrderNo,OrderSerialNo%2 From %1 Where OrderNo='%4'")
+                                    .arg(setup.schedule.detailTable,
+                                         setup.schedule.mainTable == QLatin1String("SCInStoreOrder") ? QString() : QStringLiteral(",AutoOrderNo"),
+                                         red, pick->number));
+                    postings.reverse(c(), {.orderNo = pick->number, .redNo = red});
+                    flag(setup.schedule.mainTable, pick->number, "HasRed=1");
+                });
+                pick->state = Doc::Reversed;
+                done << pick->number + QStringLiteral(" reversed");
+            } else if (action == 5 && pick && pick->state == Doc::Open) {
+                inTransaction([&] {
+                    postings.deleting(c(), pick->number);
+                    c().execute(QStringLiteral("Delete From %1 Where OrderNo='%2'").arg(setup.schedule.detailTable, pick->number));
+                    c().execute(QStringLiteral("Delete From %1 Where OrderNo='%2'").arg(setup.schedule.mainTable, pick->number));
+                });
+                docs.erase(std::find_if(docs.begin(), docs.end(), [&](const Doc& d) { return d.number == pick->number; }));
+                done << QStringLiteral("one deleted");
+            }
+        } catch (const framework::DocumentRefusal&) {
+            done << QStringLiteral("refused");
+        } catch (const posting::StockRefusal&) {
+            done << QStringLiteral("refused on stock");
+        }
+        ASSERT_EQ(stock::describe(stock::reservationDifferences(c())), QString()) << done.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReservationSequence, ::testing::Values(20240305u, 7u, 1234567u));
 
 INSTANTIATE_TEST_SUITE_P(Documents, MaterialLedger, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -11,11 +11,14 @@
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
 #include "production/materials/MaterialDocument.h"
+#include "warehouse/stock/ReservationCheck.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include "warehouse/stock/ReservationCheck.h"
+
 #include <gtest/gtest.h>
 
 namespace materialstest {
@@ -233,6 +236,7 @@ TEST_F(MaterialWindows, AClerkIssuesReceivesAndReturnsAsTheOrderProgresses)
     EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial Where AutoOrderNo='SC1-1-1'"), 20);
     EXPECT_DOUBLE_EQ(figure("Select InStoreQty From SCOrderDetail Where OrderNo='SC1'"), 10);
     EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
 }
 
 TEST_F(MaterialWindows, TheRedReversalOfAnIssueGivesTheMaterialBackAndIsShown)
@@ -252,8 +256,9 @@ TEST_F(MaterialWindows, TheRedReversalOfAnIssueGivesTheMaterialBackAndIsShown)
     EXPECT_EQ(account.scalar(QStringLiteral("Select HasRed From SCTakeMaterial Where OrderNo='%1'").arg(number)).toInt(), 1);
     EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S2"), 100);
     EXPECT_DOUBLE_EQ(figure("Select TakeQty From SCOrderMaterial"), 0) << "the order's issued quantity taken back";
-    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S1", "WillTakeQty"), 0) << "the reservation stays released";
+    EXPECT_DOUBLE_EQ(stockOf(bomfixture::Tube, "S1", "WillTakeQty"), 21) << "the order lacks the reversed material again";
     EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
 }
 
 TEST_F(MaterialWindows, ATypedQuantityIsCappedByWhatTheOrderStillLacks)

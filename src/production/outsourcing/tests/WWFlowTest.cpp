@@ -19,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include "warehouse/stock/ReservationCheck.h"
+
 #include <gtest/gtest.h>
 
 using namespace wwtest;
@@ -140,6 +142,7 @@ TEST_F(WWFlowTest, AnOrderFromTheMrpIsIssuedInspectedAndReceivedWithSettlement)
     EXPECT_EQ(number("Select PayAmount From WWInStoreOrder"), 1000);
     EXPECT_EQ(number("Select InStoreQty From WWOrderDetail"), 80);
     EXPECT_EQ(number("Select Count(*) From JHPay Where CheckFlag=1 And PayType=1"), 1);
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(account.connection())), QString()) << "reservations as the rules give them";
 }
 
 TEST_F(WWFlowTest, TheReceiptProposesWhatTheInspectionPassedAndCapsWhatWasOrdered)

@@ -108,7 +108,9 @@ TEST_F(WWStockLedgerTest, AnIssueFromAnotherStoreReleasesTheOrdersReservationsTh
                   {{bomfixture::Tube, 4, 4, QStringLiteral("WW1"), 1}});
     testing_support::expectLedgerRoundTrips(c(), stepsOf(back, QStringLiteral("WWReturnMaterial"), QStringLiteral("WT1")), progress);
     EXPECT_EQ(audited(back, QStringLiteral("WWReturnMaterial"), QStringLiteral("WT1")),
-              sorted({QStringLiteral("CKCurrStore|1111000004,S2|Quantity: 490.000 -> 494.000"),
+              sorted({QStringLiteral("CKCurrStore|1111000004,S1|WillOutQty: 290.000 -> 294.000"),
+                      QStringLiteral("CKCurrStore|1111000004,S1|WillTakeQty: 290.000 -> 294.000"),
+                      QStringLiteral("CKCurrStore|1111000004,S2|Quantity: 490.000 -> 494.000"),
                            QStringLiteral("CKCurrStore|1111000004,S2|WillInQty: 4.000 -> -"),
                            QStringLiteral("CKCurrStoreDetail|1111000004,S2,无,1999-01-01|Quantity: 490.000 -> 494.000"),
                            QStringLiteral("WWOrderDetail|WW1,1|HasTake: 10.000 -> 6.000"),
