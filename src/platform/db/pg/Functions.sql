@@ -225,18 +225,6 @@ CREATE OR REPLACE FUNCTION public.tsql_datetime(d text) RETURNS timestamp(3)
 CREATE OR REPLACE FUNCTION public.tsql_datetime(d timestamp) RETURNS timestamp(3)
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT d::timestamp(3) $$;
 
--- DateDiff of a date kept as text (a text column, a parameter), which the
--- server converts as it converts any date text.
-CREATE OR REPLACE FUNCTION public.tsql_datediff(part text, a text, b text) RETURNS bigint
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN public.tsql_datediff(part, public.tsql_datetime(a), public.tsql_datetime(b));
-CREATE OR REPLACE FUNCTION public.tsql_datediff(part text, a text, b timestamp) RETURNS bigint
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN public.tsql_datediff(part, public.tsql_datetime(a), b);
-CREATE OR REPLACE FUNCTION public.tsql_datediff(part text, a timestamp, b text) RETURNS bigint
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE
-  RETURN public.tsql_datediff(part, a, public.tsql_datetime(b));
-
 -- Round of a float, as of a numeric: half away from zero.
 CREATE OR REPLACE FUNCTION public.round(x double precision, places integer) RETURNS double precision
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x::numeric, places)::double precision $$;
