@@ -89,8 +89,7 @@ sqlite3* Connection::Impl::openDatabase(const QString& database, int timeoutMs)
 {
     const QString file = server->databaseFile(database);
     if (!QFileInfo::exists(file))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        throw serverError(ServerError::CannotOpenDatabase, {database});
     sqlite3* h = openFile(file, timeoutMs);
     try {
         if (!Server::isMsdb(database)) {
@@ -386,8 +385,7 @@ void Connection::open()
             if (!Server::isMsdb(database))
                 Server::checkDatabaseName(database);
             if (!rights->mayUse(database))
-                throw Error(ErrorCode::General,
-                            QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+                throw serverError(ServerError::CannotOpenDatabase, {database});
             d->rights = *rights;
             d->killSwitch.killed = false;
             d->waiter.setKilledFlag(&d->killSwitch.killed);

@@ -124,8 +124,7 @@ void Connection::Impl::dropDatabase(const QString& database)
     lockMsdbForTransaction();
     if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0 || otherSessionsUsing(database)
         || !detachNamedDatabase(database) || lockedElsewhere(database))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
+        throw serverError(ServerError::DropInUse, {database});
     if (sqlite3_get_autocommit(handle)) {
         DatabaseFiles::drop(*server, database);
     } else {

@@ -19,8 +19,7 @@ namespace db {
 [[noreturn]] void Connection::Impl::failKilled()
 {
     closeHandle();
-    throw Error(ErrorCode::ConnectionLost,
-                QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. The session was ended by KILL."));
+    throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
 }
 
 void Connection::Impl::checkKilled()

@@ -165,8 +165,7 @@ void DatabaseFiles::drop(const Server& server, const QString& database)
         throw serverError(ServerError::DropSystem);
     const QString file = server.databaseFile(database);
     if (!QFileInfo::exists(file))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(database));
+        throw serverError(ServerError::NoDrop, {database});
     if (!QFile::remove(file))
         throw serverError(ServerError::DropInUse, {database});
     QFile::remove(file + QStringLiteral("-journal"));

@@ -280,8 +280,7 @@ void Server::createDatabase(const QString& database)
 {
     const QString file = databaseFile(database);
     if (QFileInfo::exists(file) || !createDatabaseFile(file))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
 }
 
 } // namespace db

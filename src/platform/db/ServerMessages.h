@@ -77,9 +77,12 @@ enum : int {
     DropSystem = 3708,
     DropInUse = 3702,
     InvalidName = 15151,
+    LoginInUse = 15434,
+    CannotOpenDatabase = 4060,
     TypeNotFound = 2715,
     UnsupportedDefinition = 1750,
     ParameterValue = 8178,
+    SessionEnded = 10054,   // the session ended on the server (Kill, a restart): the client's network error
     // The client provider's own numbers (ADO), for what it refuses itself.
     ObjectClosed = 3704,
     ObjectOpen = 3705,

@@ -371,3 +371,144 @@ TEST_F(BackEnds, AnEmbeddedDataFileAttachesAsANewDatabaseOnPostgres)
 }
 
 } // namespace
+
+namespace {
+
+// Statements the program sends whose result SQL Server gives on both back
+// ends: deletes through a join, text compared, grouped and measured with
+// trailing blanks and in another case, dates kept as text, text added to a
+// number. Each runs on a fresh copy of the same two tables.
+struct StatementCase {
+    const char* tsql;
+    const char* rows;            // rows joined by ';', cells by '|'
+    const char* check = nullptr; // for a change: the statement whose rows it leaves
+};
+
+const StatementCase statementCases[] = {
+    {"Delete a From Lines a Join Orders b On a.OrderNo=b.OrderNo Where b.ClientNo='c1'", "R2|1;R9|1",
+     "Select OrderNo, SerialNo From Lines Order By OrderNo, SerialNo"},
+    {"Delete a From Lines a Left Join Orders b On a.OrderNo=b.OrderNo Where b.OrderNo Is Null", "R1|1;R1|2;R2|1;R3|1",
+     "Select OrderNo, SerialNo From Lines Order By OrderNo, SerialNo"},
+    {"Update a Set GoodsNo='G9' From Orders b Right Join Lines a On a.OrderNo=b.OrderNo Where b.OrderNo Is Null",
+     "R1|G1;R1|G2;R2|G1;R3|G3;R9|G9", "Select OrderNo, GoodsNo From Lines Order By OrderNo, SerialNo"},
+    {"Select Count(*) From (Select Memo From Orders Union Select 'APPLE' Union Select 'pear') x", "2"},
+    {"Select Count(*) From (Select 'a' As K Union Select 'A ' Union Select 'b') x", "2"},
+    {"Select DataLength('ab'), DataLength(N'ab'), DataLength('中文'), DataLength(Memo) From Orders Where OrderNo='R1'",
+     "2|4|4|7"},
+    {"Select Len(Memo), Len(Memo+'x'), Len('  ') From Orders Where OrderNo='R1'", "5|8|0"},
+    {"Select OrderNo From Orders Where RTrim(Memo)+'  '='pear' Or Memo+'-'='APPLE  -' Order By OrderNo", "R1;R3"},
+    {"Select Case When 'ab  '='AB' Then 1 Else 0 End, Case When LTrim(Memo)<>'apple ' Then 1 Else 0 End From Orders Where OrderNo='R1'",
+     "1|0"},
+    {"Select OrderNo, DateDiff(day, DateText, '2024-03-10'), DateDiff(day, '2024/2/29', DateText) From Orders Order By OrderNo",
+     "R1|9|1;R2|-5|15;R3|0|10"},
+    {"Select OrderNo, SortNo+1, 1+SortNo, SortNo+2.5 From Orders Order By OrderNo", "R1|4|4|5.5;R2|11|11|12.5;R3|8|8|9.5"},
+};
+
+TEST_F(BackEnds, StatementsGiveSqlServersResultsOnBoth)
+{
+    const char* const schema[] = {
+        "If Exists (Select * From SysObjects Where Name='Lines') Drop Table Lines",
+        "If Exists (Select * From SysObjects Where Name='Orders') Drop Table Orders",
+        "Create Table Orders(OrderNo varchar(20) Not Null Primary Key, ClientNo varchar(20) Null, Memo varchar(40) Null,"
+        " SortNo char(4) Null, DateText varchar(20) Null)",
+        "Create Table Lines(OrderNo varchar(20) Not Null, SerialNo int Not Null, GoodsNo varchar(20) Null,"
+        " Primary Key(OrderNo, SerialNo))",
+        "Insert Into Orders Values('R1','C1','Apple  ','3','2024/3/1'),('R2','C2','APPLE','10','20240315'),"
+        "('R3','C1','Pear ','7','2024-03-10')",
+        "Insert Into Lines Values('R1',1,'G1'),('R1',2,'G2'),('R2',1,'G1'),('R3',1,'G3'),('R9',1,'G4')",
+    };
+    const auto run = [&](db::Connection& connection, const char* where) {
+        for (const StatementCase& c : statementCases) {
+            SCOPED_TRACE(std::string(where) + ": " + c.tsql);
+            try {
+                for (const char* statement : schema)
+                    connection.execute(QString::fromUtf8(statement));
+                dbtest::Rows rows = query(connection, QString::fromUtf8(c.tsql));
+                if (c.check)
+                    rows = query(connection, QString::fromUtf8(c.check));
+                EXPECT_EQ(joined(rows.rows).join(QLatin1Char(';')), QString::fromUtf8(c.rows));
+            } catch (const db::Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
+    };
+    run(*embedded, "embedded");
+
+    KORVEX_REQUIRE_PGSERVER();
+    testsupport::pgTestSession()->execute("drop schema if exists stmt cascade");
+    db::Connection pg;
+    pg.setConnectionString("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=" + testsupport::pgTestDatabase()->text());
+    pg.open();
+    pg.execute(QStringLiteral("Create Database Stmt"));
+    pg.execute(QStringLiteral("Use Stmt"));
+    run(pg, "PostgreSQL");
+}
+
+} // namespace
+
+namespace {
+
+// A backup restores whole on the other back end, either way: the tables'
+// rows, their keys, unique indexes, defaults, identities, foreign keys and
+// views, told by what the restored database gives and refuses.
+TEST_F(BackEnds, ABackupRestoresWholeOnTheOtherBackEnd)
+{
+    KORVEX_REQUIRE_PGSERVER();
+    for (const char* statement : {
+             "Create Table Kinds(KindNo varchar(10) Not Null Primary Key, Name varchar(20) Null Default ('none'))",
+             "Create Table Items(Id int Identity(1,1) Not Null Primary Key, KindNo varchar(10) Not Null,"
+             " Qty numeric(18,2) Null Default (0), Made datetime Null Default (GetDate()),"
+             " Constraint FK_Items_Kinds Foreign Key (KindNo) References Kinds(KindNo))",
+             "Create Unique Index IX_Items_KindQty On Items(KindNo, Qty)",
+             "Create View V_Items As Select i.Id, k.Name, i.Qty From Items i Join Kinds k On k.KindNo=i.KindNo",
+             "Insert Into Kinds(KindNo, Name) Values('K1','Bolt'),('K2','Nut')",
+             "Insert Into Items(KindNo, Qty) Values('K1',1.5),('K2',2),('K1',3)"})
+        embedded->execute(QString::fromUtf8(statement));
+    const auto describe = [&](db::Connection& c) {
+        QStringList out;
+        for (const char* select : {"Select * From Kinds Order By KindNo", "Select Id, KindNo, Qty From Items Order By Id",
+                                   "Select * From V_Items Order By Id"})
+            out << joined(query(c, QString::fromUtf8(select)).rows).join(QLatin1Char(';'));
+        c.beginTrans();
+        c.execute(QStringLiteral("Insert Into Kinds(KindNo) Values('K3')"));
+        c.execute(QStringLiteral("Insert Into Items(KindNo) Values('K3')"));
+        out << joined(query(c, QStringLiteral("Select k.Name, i.Id, i.Qty, Case When i.Made Is Null Then 0 Else 1 End "
+                                              "From Items i Join Kinds k On k.KindNo=i.KindNo Where i.KindNo='K3'")).rows)
+                   .join(QLatin1Char(';'));
+        const auto refused = [&](const char* statement) {
+            const auto code = dbtest::errorOf([&] { c.execute(QString::fromUtf8(statement)); });
+            return code ? QString::number(static_cast<int>(*code)) : QStringLiteral("taken");
+        };
+        out << refused("Insert Into Items(KindNo, Qty) Values('K9', 1)") << refused("Insert Into Items(KindNo, Qty) Values('K1', 3)")
+            << refused("Insert Into Kinds(KindNo) Values('k1 ')") << refused("Delete From Kinds Where KindNo='K2'");
+        c.rollbackTrans();
+        return out;
+    };
+    const QStringList original = describe(*embedded);
+    EXPECT_EQ(original[3], QStringLiteral("none|4|0|1"));
+
+    QTemporaryDir files;
+    const QString fromEmbedded = files.filePath(QStringLiteral("embedded.bak")), fromPostgres = files.filePath(QStringLiteral("pg.bak"));
+    embedded->execute(QStringLiteral("Backup Database Acc1 To Disk='%1'").arg(fromEmbedded));
+    testsupport::pgTestSession()->execute("drop schema if exists rtrip cascade");
+    db::Connection pg;
+    pg.setConnectionString("Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=" + testsupport::pgTestDatabase()->text());
+    pg.open();
+    pg.execute(QStringLiteral("Restore Database RTrip From Disk='%1'").arg(fromEmbedded));
+    pg.execute(QStringLiteral("Use RTrip"));
+    EXPECT_EQ(describe(pg), original) << "embedded -> PostgreSQL";
+
+    pg.execute(QStringLiteral("Backup Database RTrip To Disk='%1'").arg(fromPostgres));
+    embedded->execute(QStringLiteral("Restore Database Acc2 From Disk='%1'").arg(fromPostgres));
+    auto restored = connect(QStringLiteral("Acc2"));
+    EXPECT_EQ(describe(*restored), original) << "PostgreSQL -> embedded";
+    restored->execute(QStringLiteral("Backup Database Acc2 To Disk='%1'").arg(fromEmbedded));
+    pg.execute(QStringLiteral("Use MSDB"));
+    pg.execute(QStringLiteral("Restore Database RTrip From Disk='%1' With Replace").arg(fromEmbedded));
+    pg.execute(QStringLiteral("Use RTrip"));
+    EXPECT_EQ(describe(pg), original) << "PostgreSQL -> embedded -> PostgreSQL";
+    pg.execute(QStringLiteral("Use MSDB"));
+    pg.execute(QStringLiteral("Drop Database RTrip"));
+}
+
+} // namespace

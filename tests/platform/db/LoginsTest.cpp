@@ -208,7 +208,8 @@ TEST_F(Logins, NoLoginReadsTheServersInsidesAndProceduresRunOnlyOnDatabasesItMay
                                 "select * from Acc1.dbo.sqlite_master", "select * from MSDB.dbo.sqlite_schema",
                                 "select * from [sqlite_master]", "select * from pragma_database_list",
                                 "select (select file from pragma_database_list where name='MSDB')",
-                                "select * from pragma_table_info('T')", "select sqlite_version()"}) {
+                                "select * from pragma_table_info('T')", "select sqlite_version()",
+                                "select * from pg_catalog..pg_authid", "select * from information_schema.tables"}) {
         SCOPED_TRACE(text.toStdString());
         for (db::Connection* c : {clerk.get(), sa.get()}) {
             try {

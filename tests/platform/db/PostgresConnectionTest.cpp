@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -351,6 +352,67 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
         ADD_FAILURE() << "a killed session still ran";
     } catch (const db::Error& e) {
         EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost);
+    }
+}
+
+// What PostgreSQL refuses reaches the caller in the server's words, under
+// the server's number, as on the embedded server.
+TEST_F(PostgresConnection, RefusalsComeInTheServersWords)
+{
+    const auto refusal = [](const std::function<void()>& run) -> std::pair<QString, int> {
+        try {
+            run();
+        } catch (const db::Error& e) {
+            return {e.message(), e.nativeError()};
+        }
+        return {QStringLiteral("accepted"), 0};
+    };
+    using Refusal = std::pair<QString, int>;
+    db::Parameters memo;
+    memo.set(QStringLiteral("Name"), QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(refusal([&] { c->execute(QStringLiteral("Update Goods Set GoodsName=:Name Where GoodsNo='g1'"), &memo); }),
+              Refusal(QStringLiteral("将截断字符串或二进制数据。"), 8152));
+    EXPECT_EQ(refusal([&] { c->execute(QStringLiteral("Select 1/0")); }), Refusal(QStringLiteral("遇到以零作除数错误。"), 8134));
+    EXPECT_EQ(refusal([&] { c->execute(QStringLiteral("Use NoSuch")); }),
+              Refusal(QStringLiteral("数据库 'NoSuch' 不存在。请确保正确地输入了该名称。"), 911));
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.bak"));
+    EXPECT_EQ(refusal([&] { c->execute(QStringLiteral("Restore Database PgCopy From Disk='%1'").arg(missing)); }),
+              Refusal(QStringLiteral("无法打开备份设备 '%1'。该文件不存在。").arg(missing), 3201));
+    EXPECT_EQ(refusal([] { connectTo(QStringLiteral("PgAcc"), QStringLiteral("nobody")); }),
+              Refusal(QStringLiteral("用户 'nobody' 登录失败。"), 18456));
+
+    auto other = connectTo(QStringLiteral("PgAcc"));
+    other->beginTrans();
+    other->execute(QStringLiteral("Update Goods Set Price=3 Where GoodsNo='g1'"));
+    c->setCommandTimeout(1);
+    EXPECT_EQ(refusal([&] { c->execute(QStringLiteral("Update Goods Set Price=4 Where GoodsNo='g1'")); }),
+              Refusal(QStringLiteral("已超过了锁请求超时时段。"), 1222));
+    EXPECT_EQ(refusal([&] { connectTo(QString())->execute(QStringLiteral("Drop Database PgAcc")); }),
+              Refusal(QStringLiteral("无法删除数据库 \"PgAcc\"，因为该数据库当前正在使用。"), 3702));
+    c->execute(QStringLiteral("Kill %1").arg(other->sessionId()));
+    EXPECT_EQ(refusal([&] { other->execute(QStringLiteral("Select Count(*) From Goods")); }),
+              Refusal(QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]一般性网络错误。请检查网络文档。"), 10054));
+}
+
+// PostgreSQL's own catalogue and functions are not T-SQL's to reach, as
+// SQLite's are not on the embedded server: whoever asks, the name is no
+// object of the server's.
+TEST_F(PostgresConnection, ThePostgresCatalogueIsNoObjectOfTheServers)
+{
+    for (const char* text : {"Select * From pg_authid", "Select rolpassword From pg_catalog..pg_authid",
+                             "Update pg_catalog.dbo.pg_authid Set rolsuper=1", "Select * From PG_SHADOW",
+                             "Select * From information_schema.tables", "Select * From [information_schema]..[columns]",
+                             "Select pg_read_file('postgresql.conf')", "Select * From pg_stat_activity",
+                             "Select * From pg_temp.T", "Select 1 Where Exists (Select * From pg_class)"}) {
+        SCOPED_TRACE(text);
+        try {
+            c->execute(QString::fromUtf8(text));
+            ADD_FAILURE() << "ran";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.nativeError(), 208) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("对象名 '"))) << e.message().toStdString();
+        }
     }
 }
 

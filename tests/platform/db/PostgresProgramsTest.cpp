@@ -5,6 +5,8 @@
 
 #include "support/PgTestServer.h"
 
+#include "platform/db/ServerMessages.h"
+
 #include "ChildProcess.h"
 #include "DbFixture.h"
 
@@ -110,8 +112,7 @@ TEST_F(PostgresPrograms, KillEndsTheOthersSession)
     }();
     EXPECT_TRUE(listed);
     db::pg::kill(*s, session->toLongLong());
-    EXPECT_EQ(dbtest::waitForLine(*other, "ended"),
-              QString::number(static_cast<int>(db::ErrorCode::ConnectionLost)));
+    EXPECT_EQ(dbtest::waitForLine(*other, "ended"), QString::number(db::ServerError::SessionEnded));
     other->waitForFinished();
 }
 

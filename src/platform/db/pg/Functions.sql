@@ -17,6 +17,12 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm WITH SCHEMA public;
 -- minute, second, millisecond); text functions ignore case where the
 -- server's do.
 
+-- A text column's value with its trailing blanks, which its cast to text
+-- drops: for joining it to other text, as the server joins it.
+CREATE OR REPLACE FUNCTION public.tsql_blanks_kept(s bpchar) RETURNS text
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+  RETURN textin(bpcharout(s));
+
 -- Len: characters without the trailing blanks.
 CREATE OR REPLACE FUNCTION public.tsql_len(s text) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -250,7 +256,6 @@ CREATE OR REPLACE FUNCTION public.tsql_plus(a double precision, b double precisi
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + b $$;
 CREATE OR REPLACE FUNCTION public.tsql_plus(a bigint, b bigint) RETURNS bigint
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + b $$;
-
 -- Text compared with a number, converted as the server converts it.
 CREATE OR REPLACE FUNCTION public.tsql_as_number(x text, kind text) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -340,6 +345,27 @@ CREATE OR REPLACE FUNCTION public.tsql_decimal_text(x numeric, places integer) R
 CREATE OR REPLACE FUNCTION public.tsql_decimal_text(x double precision, places integer) RETURNS text
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT round(x::numeric, places)::text $$;
 
+-- Text and a number add as numbers, the text converted: beside a whole
+-- number to a whole number ('1.5' + 1 fails, as on the server).
+CREATE OR REPLACE FUNCTION public.tsql_text_as_int(a text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN btrim(a) = '' THEN 0 ELSE btrim(a)::bigint END $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a text, b integer) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_text_as_int(a) + b $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a integer, b text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + public.tsql_text_as_int(b) $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a text, b bigint) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_text_as_int(a) + b $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a bigint, b text) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + public.tsql_text_as_int(b) $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a text, b numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_as_number(a, 'numeric') + b $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a numeric, b text) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + public.tsql_as_number(b, 'numeric') $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a text, b double precision) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT public.tsql_as_number(a, 'numeric') + b $$;
+CREATE OR REPLACE FUNCTION public.tsql_plus(a double precision, b text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a + public.tsql_as_number(b, 'numeric') $$;
+
 -- Round(x, places[, truncate]): half away from zero; whole numbers stay whole.
 CREATE OR REPLACE FUNCTION public.tsql_round(x numeric, places integer, cut integer DEFAULT 0) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN cut <> 0 THEN trunc(x, places) ELSE round(x, places) END $$;
@@ -350,11 +376,26 @@ CREATE OR REPLACE FUNCTION public.tsql_round(x bigint, places integer, cut integ
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT CASE WHEN places >= 0 THEN x WHEN cut <> 0 THEN trunc(x::numeric, places)::bigint ELSE round(x::numeric, places)::bigint END $$;
 
--- DataLength: bytes of a value as the server keeps it.
+-- DataLength: bytes of a value as the server keeps it: text a byte a
+-- character of ASCII and two of any other (its double-byte code page),
+-- Unicode text (the second argument) two a character, whole numbers four,
+-- floats eight.
 CREATE OR REPLACE FUNCTION public.tsql_datalength(x bytea) RETURNS integer
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT length(x) $$;
 CREATE OR REPLACE FUNCTION public.tsql_datalength(x text) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT octet_length(x) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT length(x) + length(regexp_replace(x COLLATE "default", '[\x01-\x7f]', '', 'g')) $$;
+-- a text column keeps its trailing blanks (which its cast to text drops)
+CREATE OR REPLACE FUNCTION public.tsql_datalength(x bpchar) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL ELSE public.tsql_datalength(concat(x)) END $$;
+CREATE OR REPLACE FUNCTION public.tsql_datalength(x bpchar, kind text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL ELSE 2 * length(concat(x)) END $$;
+CREATE OR REPLACE FUNCTION public.tsql_datalength(x text, kind text) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT 2 * length(x) $$;
+CREATE OR REPLACE FUNCTION public.tsql_datalength(x bigint) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL ELSE 4 END $$;
+CREATE OR REPLACE FUNCTION public.tsql_datalength(x double precision) RETURNS integer
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT CASE WHEN x IS NULL THEN NULL ELSE 8 END $$;
 
 -- Convert of a literal, whose type is known only as text.
 CREATE OR REPLACE FUNCTION public.tsql_convert(kind text, x text, style integer DEFAULT NULL, n integer DEFAULT NULL)

@@ -2,13 +2,17 @@
 
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Server.h"
+#include "platform/db/SqliteError.h"
 #include "platform/db/TypeCatalogue.h"
 #include "platform/db/pg/PgCatalogue.h"
 #include "platform/db/pg/PgServerCommands.h"
 #include "platform/db/pg/PgTables.h"
+#include "platform/db/tsql/Translator.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -21,15 +25,15 @@ constexpr std::size_t kBatchRows = 500;
 
 struct BackupFile {
     sqlite3* handle = nullptr;
+    QString path;
     ~BackupFile() { sqlite3_close(handle); }
 
     sqlite3_stmt* prepare(const QString& sql) const
     {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-            const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_finalize(st);
-            throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(message));
+            throw serverError(ServerError::NotADatabaseFile, {path});
         }
         return st;
     }
@@ -195,8 +199,81 @@ void runEach(Session& session, const std::vector<Statement>& statements)
     }
 }
 
-// The T-SQL CREATE TABLE of kept columns, for the embedded server's DDL.
-QString tsqlCreateTable(const QString& table, const std::vector<tsql::CatalogColumn>& columns)
+// What a schema's tables declare beside their columns, read from
+// PostgreSQL's catalogue for the embedded server's DDL: column defaults,
+// foreign keys and the plain indexes (the primary keys come with the
+// columns; the trigram indexes of contains-searches are the search index's,
+// which an account makes itself). Names in lower case, as PostgreSQL keeps them.
+struct Declarations {
+    QHash<QString, QHash<QString, QString>> defaults;   // table -> column -> T-SQL default
+    QHash<QString, QStringList> foreignKeys;            // table -> "Foreign Key (...) References ..."
+    QStringList indexes;                                 // SQLite CREATE INDEX of the file
+};
+
+// A default as PostgreSQL shows it ('x'::bpchar, (0)::numeric) as T-SQL.
+QString tsqlDefault(QString expression)
+{
+    static const QRegularExpression cast(QStringLiteral("::(?:\"[^\"]+\"|[a-z_][a-z_0-9 ]*)(?:\\([0-9, ]+\\))?(?:\\[\\])?"));
+    return expression.replace(cast, QString()).trimmed();
+}
+
+Declarations declarationsOf(Session& session, const QString& schema,
+                            const std::vector<std::pair<QString, std::vector<tsql::CatalogColumn>>>& tables)
+{
+    QHash<QString, QString> spelled;
+    for (const auto& entry : tables)
+        spelled.insert(entry.first.toLower(), entry.first);
+    const auto spelling = [&](const QString& name) { return spelled.value(name, name); };
+    const auto columnList = [](const QString& column) {
+        return QStringLiteral("(SELECT string_agg('[' || a.attname || ']', ',' ORDER BY k.n) FROM unnest(%1) WITH ORDINALITY k(attnum, n) "
+                              "JOIN pg_attribute a ON a.attrelid = %2 AND a.attnum = k.attnum)")
+            .arg(column, column.startsWith(QLatin1String("con.confkey")) ? QStringLiteral("con.confrelid")
+                        : column.startsWith(QLatin1String("con.")) ? QStringLiteral("con.conrelid") : QStringLiteral("x.indrelid"));
+    };
+    Declarations out;
+    for (const auto& row : session.execute(
+             "SELECT c.relname::text, a.attname::text, pg_get_expr(d.adbin, d.adrelid) FROM pg_attrdef d "
+             "JOIN pg_class c ON c.oid = d.adrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+             "JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE n.nspname = $1 AND a.attidentity = ''",
+             {schema}).rows)
+        out.defaults[row[0].toString()].insert(row[1].toString(), tsqlDefault(row[2].toString()));
+    static const QHash<QString, QString> actions = {{QStringLiteral("c"), QStringLiteral("Cascade")},
+                                                     {QStringLiteral("n"), QStringLiteral("Set Null")},
+                                                     {QStringLiteral("d"), QStringLiteral("Set Default")}};
+    for (const auto& row : session.execute(
+             QStringLiteral("SELECT c.relname::text, f.relname::text, %1, %2, con.confupdtype::text, con.confdeltype::text "
+                            "FROM pg_constraint con JOIN pg_class c ON c.oid = con.conrelid JOIN pg_class f ON f.oid = con.confrelid "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE con.contype = 'f' AND n.nspname = $1 ORDER BY con.conname")
+                 .arg(columnList(QStringLiteral("con.conkey")), columnList(QStringLiteral("con.confkey")))
+                 .toStdString(),
+             {schema}).rows)
+        out.foreignKeys[row[0].toString()]
+            << QStringLiteral("Foreign Key (%1) References [%2](%3) On Update %4 On Delete %5")
+                   .arg(row[2].toString(), spelling(row[1].toString()), row[3].toString(),
+                        actions.value(row[4].toString(), QStringLiteral("No Action")),
+                        actions.value(row[5].toString(), QStringLiteral("No Action")));
+    for (const auto& row : session.execute(
+             QStringLiteral("SELECT c.relname::text, i.relname::text, x.indisunique::integer, %1 FROM pg_index x "
+                            "JOIN pg_class i ON i.oid = x.indexrelid JOIN pg_class c ON c.oid = x.indrelid "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_am am ON am.oid = i.relam "
+                            "WHERE n.nspname = $1 AND NOT x.indisprimary AND am.amname = 'btree' AND x.indexprs IS NULL "
+                            "AND NOT (0 = ANY (x.indkey::int2[])) AND c.relname NOT LIKE '\\_\\_%' ORDER BY i.relname")
+                 .arg(columnList(QStringLiteral("x.indkey::int2[]")))
+                 .toStdString(),
+             {schema}).rows) {
+        if (!spelled.contains(row[0].toString()))
+            continue;
+        out.indexes << QStringLiteral("CREATE %1INDEX [%2] ON [%3] (%4)")
+                           .arg(row[2].toInt() ? QStringLiteral("UNIQUE ") : QString(), row[1].toString(), spelling(row[0].toString()),
+                                row[3].toString());
+    }
+    return out;
+}
+
+// The T-SQL CREATE TABLE of kept columns, for the embedded server's DDL,
+// with the defaults and foreign keys the table declares.
+QString tsqlCreateTable(const QString& table, const std::vector<tsql::CatalogColumn>& columns,
+                        const QHash<QString, QString>& defaults = {}, const QStringList& foreignKeys = {})
 {
     QStringList definitions, key;
     for (const auto& c : columns) {
@@ -205,14 +282,17 @@ QString tsqlCreateTable(const QString& table, const std::vector<tsql::CatalogCol
             type += QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale);
         else if (c.length > 0 && (c.type.contains(QLatin1String("char")) || c.type.contains(QLatin1String("binary"))))
             type += QStringLiteral("(%1)").arg(c.length);
-        definitions << QStringLiteral("[%1] %2%3 %4")
+        const QString byDefault = defaults.value(c.name.toLower());
+        definitions << QStringLiteral("[%1] %2%3 %4%5")
                            .arg(c.name, type, c.identity ? QStringLiteral(" Identity(1,1)") : QString(),
-                                c.nullable && !c.primaryKey ? QStringLiteral("Null") : QStringLiteral("Not Null"));
+                                c.nullable && !c.primaryKey ? QStringLiteral("Null") : QStringLiteral("Not Null"),
+                                byDefault.isEmpty() ? QString() : QStringLiteral(" Default (%1)").arg(byDefault));
         if (c.primaryKey)
             key << QLatin1Char('[') + c.name + QLatin1Char(']');
     }
     if (!key.isEmpty())
         definitions << QStringLiteral("Primary Key (%1)").arg(key.join(QLatin1Char(',')));
+    definitions << foreignKeys;
     return QStringLiteral("Create Table [%1] (%2)").arg(table, definitions.join(QStringLiteral(", ")));
 }
 
@@ -247,7 +327,7 @@ void execOn(const BackupFile& file, const QString& sql)
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1").arg(QString::fromUtf8(sqlite3_errmsg(file.handle))));
+        throw serverError(ServerError::BackupFailed, {file.path});
 }
 
 } // namespace
@@ -289,8 +369,9 @@ QStringList restoreBackup(Session& session, const QString& file, const QString& 
     const QString schema = schemaOf(database);
     DatabaseFiles::checkDatabaseFile(file);
     BackupFile backup;
+    backup.path = file;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &backup.handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be read: %1").arg(file));
+        throw serverError(ServerError::BackupDevice, {file});
     const auto tables = tablesOf(backup, database);
 
     QStringList views;
@@ -348,16 +429,19 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
     QFile::remove(part);
     {
         BackupFile backup;
+        backup.path = file;
         if (sqlite3_open_v2(QFile::encodeName(part).constData(), &backup.handle,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
+            throw serverError(ServerError::BackupFailed, {file});
         tsql::registerFunctions(backup.handle, &Server::now);
         TypeCatalogue catalogue;
         catalogue.attach(backup.handle, database);
         execOn(backup, QStringLiteral("PRAGMA user_version=1"));
+        const Declarations declared = declarationsOf(session, schema, tables);
         execOn(backup, QStringLiteral("BEGIN"));
         for (const auto& [table, columns] : tables) {
-            catalogue.createTable(tsqlCreateTable(table, columns));
+            catalogue.createTable(tsqlCreateTable(table, columns, declared.defaults.value(table.toLower()),
+                                                  declared.foreignKeys.value(table.toLower())));
             QStringList names, source, markers;
             for (const auto& c : columns) {
                 names << QLatin1Char('[') + c.name + QLatin1Char(']');
@@ -375,13 +459,21 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
                 sqlite3_reset(insert);
                 if (rc != SQLITE_DONE) {
                     sqlite3_finalize(insert);
-                    throw Error(ErrorCode::General, QStringLiteral("The backup file cannot be written: %1")
-                                                        .arg(QString::fromUtf8(sqlite3_errmsg(backup.handle))));
+                    throw serverError(ServerError::BackupFailed, {file});
                 }
             }
             sqlite3_finalize(insert);
         }
+        for (const QString& index : declared.indexes)
+            execOn(backup, index);
+        // The views themselves, as the embedded server makes them, and their T-SQL for a restore here.
         const QStringList views = keptViews(session, database);
+        tsql::TranslateOptions options;
+        options.currentDatabase = database;
+        for (const QString& view : views)
+            for (const tsql::Step& step : tsql::translate(view, &catalogue, options)->steps)
+                if (step.kind == tsql::Step::Kind::Sql)
+                    execOn(backup, QString::fromStdString(step.sql.sql));
         if (!views.isEmpty()) {
             execOn(backup, QStringLiteral("CREATE TABLE __views (name TEXT PRIMARY KEY COLLATE NOCASE, tsql TEXT NOT NULL)"));
             sqlite3_stmt* insert = backup.prepare(QStringLiteral("INSERT INTO __views (name, tsql) VALUES (?, ?)"));
@@ -399,7 +491,7 @@ void backupDatabase(Session& session, const QString& database, const QString& fi
     }
     QFile::remove(file);
     if (!QFile::rename(part, file))
-        throw Error(ErrorCode::General, QStringLiteral("Cannot open backup device '%1'.").arg(file));
+        throw serverError(ServerError::BackupFailed, {file});
 }
 
 } // namespace db::pg

@@ -665,7 +665,7 @@ void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
     case Kind::NoOp:
         break;
     default:
-        throw Error(ErrorCode::Syntax, QStringLiteral("This command is not supported on a PostgreSQL server."));
+        throw Error(ErrorCode::Syntax, serverMessage(ServerError::NotSupported, {QStringLiteral("该命令")}), ServerError::NotSupported);
     }
 }
 
@@ -762,7 +762,7 @@ void Link::alterTable(const tsql::ServerStep& step)
         auto found = std::find_if(columns.begin(), columns.end(),
                                   [&](const tsql::CatalogColumn& c) { return c.name.compare(step.column, Qt::CaseInsensitive) == 0; });
         if (found == columns.end() || declared.size() != 1)
-            throw Error(ErrorCode::General, QStringLiteral("Invalid column name '%1'.").arg(step.column), 207);
+            throw Error(ErrorCode::General, serverMessage(ServerError::InvalidColumn, {step.column}), ServerError::InvalidColumn);
         tsql::CatalogColumn& c = *found;
         c.type = declared.front().column.type;
         c.length = declared.front().column.length;
@@ -981,8 +981,7 @@ void Link::requireUse(const QString& database)
     if (rights_.sysadmin || Server::isMsdb(database))
         return;
     if (!session_.execute("SELECT has_schema_privilege($1::text, 'USAGE')", {schemaOf(database)}).rows.front().front().toBool())
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        throw serverError(ServerError::CannotOpenDatabase, {database});
 }
 
 QDateTime Link::serverTime()

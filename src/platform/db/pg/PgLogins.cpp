@@ -1,3 +1,4 @@
+#include "platform/db/SqliteError.h"
 #include "platform/db/pg/PgLogins.h"
 
 #include "platform/db/Server.h"
@@ -144,9 +145,9 @@ void dropLogin(Session& session, const QString& user)
 {
     const QString role = requireLogin(session, user);
     if (role == QLatin1String("sa"))
-        throw Error(ErrorCode::General, QStringLiteral("Cannot drop the login 'sa', because it is the server's administrator."));
+        throw serverError(ServerError::Denied);
     if (!session.execute("SELECT 1 FROM pg_stat_activity WHERE usename::text = $1::text", {role}).rows.empty())
-        throw Error(ErrorCode::General, QStringLiteral("Could not drop login '%1' as the user is currently logged in.").arg(user));
+        throw serverError(ServerError::LoginInUse, {user});
     // What it made stays, the administrators' now; its rights go with it.
     const std::string r = quoted(role).toStdString();
     session.executeBatch({{"REASSIGN OWNED BY " + r + " TO CURRENT_USER", {}}, {"DROP OWNED BY " + r, {}}, {"DROP ROLE " + r, {}}});

@@ -1,3 +1,4 @@
+#include "platform/db/SqliteError.h"
 #include "platform/db/pg/PgServerCommands.h"
 
 #include "platform/db/Server.h"
@@ -59,15 +60,13 @@ bool databaseExists(Session& session, const QString& database)
 void requireDatabase(Session& session, const QString& database)
 {
     if (!databaseExists(session, database))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Database '%1' does not exist. Make sure that the name is entered correctly.").arg(database));
+        throw serverError(ServerError::DatabaseMissing, {database});
 }
 
 void createDatabase(Session& session, const QString& database)
 {
     if (databaseExists(session, database))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(database));
+        throw serverError(ServerError::DatabaseExists, {database});
     session.execute(("CREATE SCHEMA " + quoted(schemaOf(database))).toStdString());
 }
 
@@ -75,11 +74,9 @@ void dropDatabase(Session& session, const QString& database)
 {
     const QString schema = schemaOf(database);
     if (!databaseExists(session, database))
-        throw Error(ErrorCode::General,
-                    QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.")
-                        .arg(database));
+        throw serverError(ServerError::NoDrop, {database});
     if (otherSessionsIn(session, schema) > 0)
-        throw Error(ErrorCode::General, QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(database));
+        throw serverError(ServerError::DropInUse, {database});
     session.execute(("DROP SCHEMA " + quoted(schema) + " CASCADE").toStdString());
 }
 
@@ -110,12 +107,12 @@ Result who(Session& session, const QString& onlyLogin)
 void kill(Session& session, std::int64_t spid)
 {
     if (spid == session.processId())
-        throw Error(ErrorCode::General, QStringLiteral("Cannot use KILL to kill your own process."));
+        throw serverError(ServerError::KillSelf);
     const Result ended = session.execute(
         "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE pid = $1::integer AND datname = current_database()",
         {spid});
     if (ended.rows.empty() || !ended.rows.front().front().toBool())
-        throw Error(ErrorCode::General, QStringLiteral("Process ID %1 is not an active process ID.").arg(spid));
+        throw serverError(ServerError::NoProcess, {QString::number(spid)});
 }
 
 } // namespace db::pg

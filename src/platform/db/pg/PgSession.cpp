@@ -2,6 +2,7 @@
 
 #include "platform/db/LockWaiter.h"
 #include "platform/db/Server.h"
+#include "platform/db/SqliteError.h"
 
 #include <QDir>
 #include <QLocale>
@@ -236,7 +237,7 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
     // A server that answers a ping is there: it refused the login (or the database).
     const PGPing ping = PQpingParams(keys, values, 0);
     if (ping == PQPING_OK || ping == PQPING_REJECT)
-        throw Error(ErrorCode::LoginFailed, QStringLiteral("Login failed for user '%1'. (%2)").arg(user, detail), 18456);
+        throw serverError(ServerError::LoginFailed, {user});
     throw Error(ErrorCode::General,
                 QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied: %1 (%2)")
                     .arg(server.text(), detail),
@@ -253,34 +254,132 @@ int Session::processId() const { return PQbackendPID(conn_); }
 
 bool Session::lost() const { return PQstatus(conn_) != CONNECTION_OK; }
 
-void Session::fail(const QString& sqlState, const QString& message, const QString& detail, const QString& column)
+namespace {
+
+// The first name a PostgreSQL message quotes ("relation \"x\" does not exist").
+QString quotedName(const QString& message, int which = 0)
 {
-    if (lost() || sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08")))
-        throw Error(ErrorCode::ConnectionLost, QStringLiteral("Connection failure: the session ended. (%1)").arg(message));
-    if (sqlState == QLatin1String("23505"))
-        throw Error(ErrorCode::DuplicateKey, message, 2627);
-    if (sqlState == QLatin1String("23503")) {
-        // "Key (goodsno)=(G999) is not present in table ...": the column and the value refused
-        static const QRegularExpression key(QStringLiteral("^Key \\(([^,)]+)\\)=\\((.*)\\) is not present"));
+    return message.section(QLatin1Char('"'), 2 * which + 1, 2 * which + 1);
+}
+
+// A value PostgreSQL could not read as a type: 'invalid input syntax for
+// type bigint: "1.5"' gives the type and the value.
+std::pair<QString, QString> refusedInput(const QString& message)
+{
+    static const QRegularExpression shape(QStringLiteral("for type ([\\w ]+): \"(.*)\"$"));
+    const QRegularExpressionMatch match = shape.match(message);
+    return match.hasMatch() ? std::pair{match.captured(1), match.captured(2)} : std::pair{QString(), QString()};
+}
+
+// A PostgreSQL error as the server words it: its SQLSTATE mapped onto the
+// server's error number and the wording of that number (ServerMessages.h),
+// with the names and values the message gives; no text of PostgreSQL's own
+// reaches the caller but inside the internal error's wording.
+Error serverErrorOf(const QString& sqlState, const QString& message, const QString& detail, const QString& column)
+{
+    const QString state = sqlState;
+    if (state.startsWith(QLatin1String("57P0")) || state.startsWith(QLatin1String("08")))
+        return Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
+    if (state == QLatin1String("23505")) {
+        // 'duplicate key value violates unique constraint "jbgoods_pkey"'
+        const QString constraint = quotedName(message);
+        const bool primary = constraint.endsWith(QLatin1String("_pkey"));
+        const QString table = primary ? constraint.chopped(5) : constraint.section(QLatin1Char('_'), 0, 0);
+        return serverError(ServerError::DuplicateKey, {primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"),
+                                                       primary ? QStringLiteral("PK_") + table : constraint,
+                                                       QStringLiteral("dbo.") + table});
+    }
+    if (state == QLatin1String("23503")) {
+        // 'insert or update on table "x" violates foreign key constraint "y"', detail
+        // 'Key (goodsno)=(G999) is not present in table "jbgoods".'; a parent row still
+        // used: 'update or delete on table ...'
+        static const QRegularExpression key(QStringLiteral("^Key \\(([^,)]+)\\)=\\((.*)\\) is not present in table \"([^\"]+)\""));
         const QRegularExpressionMatch match = key.match(detail);
-        Error error(ErrorCode::ForeignKey, message, 547);
+        const bool deleting = message.startsWith(QLatin1String("update or delete"));
+        const QString where = match.hasMatch()
+                                ? QStringLiteral("，表 \"dbo.%1\", column '%2'").arg(match.captured(3), match.captured(1))
+                                : QString();
+        Error error = serverError(ServerError::Constraint,
+                                  {deleting ? QStringLiteral("DELETE") : QStringLiteral("INSERT"),
+                                   deleting ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), QString(), where});
         if (match.hasMatch())
             error.about(match.captured(1), match.captured(2));
-        throw error;
+        return error;
     }
-    if (sqlState == QLatin1String("23502"))
-        throw Error(ErrorCode::General, message, 515).about(column, QString());
+    if (state == QLatin1String("23502")) {
+        // 'null value in column "x" of relation "t" violates not-null constraint'
+        return serverError(ServerError::NotNull, {column, QStringLiteral("dbo.") + quotedName(message, 1), QStringLiteral("INSERT")})
+            .about(column, QString());
+    }
+    if (state == QLatin1String("23514")) {
+        // a text column's length is a check of its own (PgTables.h): the text is too long
+        const QString constraint = quotedName(message, 1);
+        if (constraint.endsWith(QLatin1String("_length")))
+            return Error(ErrorCode::General, serverMessage(ServerError::Truncated), ServerError::Truncated);
+        return Error(ErrorCode::General,
+                     serverMessage(ServerError::Constraint, {QStringLiteral("该"), QStringLiteral("CHECK \"%1\"").arg(constraint),
+                                                             QString(), QString()}),
+                     ServerError::Constraint);
+    }
+    if (state == QLatin1String("22001"))
+        return Error(ErrorCode::General, serverMessage(ServerError::Truncated), ServerError::Truncated);
+    if (state == QLatin1String("40P01"))
+        return Error(ErrorCode::General, message, 1205);
+    if (state == QLatin1String("55P03") || state == QLatin1String("57014"))
+        return serverError(ServerError::LockTimeout);
+    if (state == QLatin1String("42P01"))   // relation "x" does not exist
+        return serverError(ServerError::InvalidObject, {quotedName(message)}).about(quotedName(message), QString());
+    if (state == QLatin1String("42703")) {  // column "x" does not exist, column a.x does not exist
+        const QString name = message.contains(QLatin1Char('"')) ? quotedName(message)
+                                                                 : message.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('.'), -1);
+        return serverError(ServerError::InvalidColumn, {name});
+    }
+    if (state == QLatin1String("42883"))   // function f(integer) does not exist
+        return Error(ErrorCode::Syntax, serverMessage(ServerError::UnknownFunction, {message.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('('), 0, 0)}),
+                     ServerError::UnknownFunction);
+    if (state == QLatin1String("42P07"))
+        return Error(ErrorCode::General, serverMessage(ServerError::ObjectExists, {quotedName(message)}), ServerError::ObjectExists);
+    if (state == QLatin1String("42501"))   // permission denied: not the login's to do
+        return Error(ErrorCode::General, serverMessage(ServerError::Denied), 229);
+    if (state == QLatin1String("42601"))   // syntax error at or near "x"
+        return serverError(ServerError::Syntax, {quotedName(message)});
+    if (state == QLatin1String("22012"))
+        return Error(ErrorCode::General, serverMessage(ServerError::DivideByZero), ServerError::DivideByZero);
+    if (state == QLatin1String("22003")) {
+        const QString type = message.contains(QLatin1String("money")) ? QStringLiteral("money") : QStringLiteral("numeric");
+        return Error(ErrorCode::General, serverMessage(ServerError::Overflow, {QStringLiteral("expression"), type}), ServerError::Overflow);
+    }
+    if (state == QLatin1String("22007") || state == QLatin1String("22008"))
+        return Error(ErrorCode::General, serverMessage(ServerError::BadDateText), ServerError::BadDateText);
+    if (state == QLatin1String("22P02")) {
+        const auto [type, value] = refusedInput(message);
+        if (type.startsWith(QLatin1String("timestamp")) || type == QLatin1String("date"))
+            return Error(ErrorCode::General, serverMessage(ServerError::BadDateText), ServerError::BadDateText);
+        if (type == QLatin1String("numeric") || type.isEmpty())
+            return Error(ErrorCode::General, serverMessage(ServerError::BadNumericText), ServerError::BadNumericText);
+        return Error(ErrorCode::General, serverMessage(ServerError::NotANumber, {value, QStringLiteral("int")}), ServerError::NotANumber);
+    }
+    if (state == QLatin1String("53100"))
+        return Error(ErrorCode::General, serverMessage(ServerError::DiskFull, {QString()}), ServerError::DiskFull);
+    if (state == QLatin1String("3D000") || state == QLatin1String("3F000"))
+        return Error(ErrorCode::General, serverMessage(ServerError::DatabaseMissing, {quotedName(message)}), ServerError::DatabaseMissing);
+    if (state.startsWith(QLatin1String("28")))
+        return serverError(ServerError::LoginFailed, {quotedName(message)});
+    if (state == QLatin1String("P0001"))   // the layer's functions word their own refusals
+        return Error(ErrorCode::General, message, ServerError::Raised);
+    return Error(state.startsWith(QLatin1String("42")) ? ErrorCode::Syntax : ErrorCode::General,
+                 serverMessage(ServerError::Internal, {message}), ServerError::Internal);
+}
+
+} // namespace
+
+void Session::fail(const QString& sqlState, const QString& message, const QString& detail, const QString& column)
+{
+    if (lost())
+        throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::SessionEnded), ServerError::SessionEnded);
     if (sqlState == QLatin1String("40P01"))
         throw Error(ErrorCode::General, LockWaiter::deadlockMessage(processId()), 1205);
-    if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014"))
-        throw Error(ErrorCode::Timeout, QStringLiteral("Timeout expired: the database stayed locked (%1)").arg(message));
-    if (sqlState == QLatin1String("42P01"))   // relation "x" does not exist
-        throw Error(ErrorCode::Syntax, message, 208).about(message.section(QLatin1Char('"'), 1, 1), QString());
-    if (sqlState == QLatin1String("42501"))   // permission denied: not the login's to do
-        throw Error(ErrorCode::General, message, 229);
-    if (sqlState.startsWith(QLatin1String("42")))
-        throw Error(ErrorCode::Syntax, message);
-    throw Error(ErrorCode::General, message);
+    throw serverErrorOf(sqlState, message, detail, column);
 }
 
 std::vector<Result> Session::pipeline(const std::vector<Statement>& statements)

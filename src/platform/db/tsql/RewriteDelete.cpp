@@ -54,7 +54,7 @@ SqlStep Rewriter::deleteRows(int b, int e)
 }
 
 // DELETE target FROM ...: a single table deletes directly; a join deletes
-// the target's rows that the join finds, by rowid. `where` receives the
+// the target's rows that the join finds, by their row id. `where` receives the
 // WHERE the caller still adds, if any.
 QString Rewriter::deleteThroughJoin(const DeleteParts& parts, Scope& scope, QString& where)
 {
@@ -84,11 +84,17 @@ QString Rewriter::deleteThroughJoin(const DeleteParts& parts, Scope& scope, QStr
         qualifier = parts.target.name;
         inner = parts.target.sql + QStringLiteral(", ") + emitFrom(items, 0, &scope);
     }
-    const QString sql = QStringLiteral("DELETE FROM ") + base.sql + QStringLiteral(" WHERE rowid IN (SELECT ")
-                      + quoteName(qualifier) + QStringLiteral(".rowid FROM ") + inner
+    const QString sql = QStringLiteral("DELETE FROM ") + base.sql + QLatin1String(" WHERE ") + rowIdColumn()
+                      + QStringLiteral(" IN (SELECT ") + quoteName(qualifier) + QLatin1Char('.') + rowIdColumn()
+                      + QStringLiteral(" FROM ") + inner
                       + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QLatin1Char(')');
     where.clear();
     return sql;
+}
+
+QString Rewriter::rowIdColumn() const
+{
+    return options_.target == Target::Postgres ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
 
 } // namespace db::tsql

@@ -911,11 +911,20 @@ void Rewriter::typeChain(Chain& chain)
 
 // Writes a typed chain. Each step wraps what came before in a prefix and a
 // suffix; the text is put together once, so a long chain costs linear time.
-Rewriter::Term Rewriter::renderChain(Chain& chain)
+Rewriter::Term Rewriter::renderChain(Chain& chain) const
 {
     Term out = std::move(chain.first);
     if (chain.links.empty())
         return out;
+    // PostgreSQL's text columns (bpchar) drop their trailing blanks when
+    // joined to other text; the server keeps them: 'ab  ' + 'x' is 'ab  x'.
+    const bool keepBlanks = options_.target == Target::Postgres;
+    const auto blanksKept = [keepBlanks](const Term& t) {
+        return keepBlanks && t.direct && t.type == ExprType::Text ? QStringLiteral("tsql_blanks_kept(") + t.sql + QLatin1Char(')')
+                                                                  : t.sql;
+    };
+    if (chain.links.front().kind == TermKind::Concat)
+        out.sql = blanksKept(out);
     std::vector<std::pair<QString, QString>> wraps;
     wraps.reserve(chain.links.size());
     bool unicode = out.unicode;   // text joined to Unicode text is Unicode
@@ -940,7 +949,7 @@ Rewriter::Term Rewriter::renderChain(Chain& chain)
                 suffix = QLatin1Char(',') + rhs + QLatin1Char(')');
             }
         } else if (link.kind == TermKind::Concat) {
-            suffix = QStringLiteral(" || ") + (link.rhs.kind == TermKind::Arithmetic ? inParentheses(rhs) : rhs);
+            suffix = QStringLiteral(" || ") + (link.rhs.kind == TermKind::Arithmetic ? inParentheses(rhs) : blanksKept(link.rhs));
         } else if (link.kind == TermKind::Arithmetic) {
             suffix = QStringLiteral(" + ") + (link.rhs.kind == TermKind::Concat ? inParentheses(rhs) : rhs);
         } else {
@@ -1053,18 +1062,32 @@ void Rewriter::convertComparedText(std::vector<Piece>& pieces)
 // parameters and expressions ('ABC ' = 'abc', IsNull(Name,'') = 'x',
 // Code + '-' = :p). A comparison with a plain column keeps that column's
 // collation, so case-sensitive columns stay so and indexes stay usable;
-// so does one with an expression of a case-sensitive column.
-void Rewriter::collateComparisons(std::vector<Piece>& pieces)
+// so does one with an expression of a case-sensitive column. On PostgreSQL
+// text that is no column's value (text, not bpchar) keeps its trailing
+// blanks in a comparison: there a text expression compared is made bpchar.
+void Rewriter::collateComparisons(std::vector<Piece>& pieces) const
 {
     using Word = Piece::Word;
+    const bool postgres = options_.target == Target::Postgres;
     auto unbound = [](const Piece& p) { return p.run && !p.direct && !p.caseSensitive; };
     auto ungoverned = [&](const Piece& p) { return unbound(p) && !isNumericType(p.type); };
     auto collate = [](Piece& p) { p.sql = collated(p.sql); };
+    auto blankPadded = [postgres](Piece& p) {
+        if (postgres && p.run && !p.direct && p.type == ExprType::Text)
+            p.sql = QLatin1Char('(') + p.sql + QStringLiteral(")::bpchar");
+    };
+    auto column = [](const Piece& p) { return p.run && p.direct && p.type == ExprType::Text; };
     for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
         const Word word = pieces[k].word;
         if (word == Word::Comparison) {
-            if (ungoverned(pieces[k - 1]) && ungoverned(pieces[k + 1]))
-                collate(pieces[k + 1]);
+            Piece& a = pieces[k - 1];
+            Piece& b = pieces[k + 1];
+            if (ungoverned(a) && ungoverned(b)) {
+                blankPadded(a);   // b is by its collation
+                collate(b);
+            } else if (column(a) != column(b)) {
+                blankPadded(column(a) ? b : a);
+            }
             continue;
         }
         // x [NOT] IN (...) and x [NOT] BETWEEN a AND b compare with the

@@ -313,9 +313,18 @@ bool Rewriter::dateFunction(Call& call)
 {
     if (call.name == QLatin1String("datediff")) {
         call.need(3, 3);
-        const QString part = call.part(0), from = call.arg(1);
+        // A date kept as text (a text column) is read as the server reads a
+        // date text; PostgreSQL takes no text for a date by itself.
+        const auto asDate = [&](int i) {
+            const QString x = call.arg(i);
+            const bool literal = x.startsWith(QLatin1Char('\'')) && x.endsWith(QLatin1Char('\''));
+            return options_.target == Target::Postgres && call.types[i] == ExprType::Text && !literal
+                     ? QStringLiteral("tsql_datetime(") + x + QLatin1Char(')')
+                     : x;
+        };
+        const QString part = call.part(0), from = asDate(1);
         const bool fromColumn = call.argIsStoredDateColumn(1);
-        const QString to = call.arg(2);
+        const QString to = asDate(2);
         const bool toColumn = call.argIsStoredDateColumn(2);
         call.sql = QStringLiteral("tsql_datediff(%1,%2,%3)").arg(part, from, to);
         call.result = ExprType::Integer;

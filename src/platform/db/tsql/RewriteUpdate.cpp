@@ -155,9 +155,9 @@ QString Rewriter::updateThroughJoin(const UpdateParts& parts, const std::vector<
     const QString where = updateWhere(parts, scope);
     return QStringLiteral("UPDATE ") + item.ref.sql + QStringLiteral(" AS \"_target\" SET ") + sets.join(QStringLiteral(", "))
          + QStringLiteral(" FROM (SELECT ") + quoteName(item.alias.isEmpty() ? item.ref.name : item.alias)
-         + QStringLiteral(".rowid AS \"_rowid\", ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + joined
-         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
-         + QStringLiteral(") AS \"_joined\" WHERE \"_target\".rowid=\"_joined\".\"_rowid\"");
+         + QLatin1Char('.') + rowIdColumn() + QStringLiteral(" AS \"_rowid\", ") + values.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM ") + joined + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where)
+         + QStringLiteral(") AS \"_joined\" WHERE \"_target\".") + rowIdColumn() + QStringLiteral("=\"_joined\".\"_rowid\"");
 }
 
 } // namespace db::tsql

@@ -335,11 +335,13 @@ private:
     bool parseTerm(const std::vector<Unit>& us, std::size_t& p, Term& term) const;
     bool parseChain(const std::vector<Unit>& us, std::size_t& p, Chain& chain) const;
     static void typeChain(Chain& chain);
-    static Term renderChain(Chain& chain);
+    Term renderChain(Chain& chain) const;
     static void roundDecimalSums(const Chain& chain, std::vector<std::pair<QString, QString>>& wraps);
-    static void collateComparisons(std::vector<Piece>& pieces);
+    void collateComparisons(std::vector<Piece>& pieces) const;
     void convertComparedText(std::vector<Piece>& pieces);
     static void likeForPostgres(std::vector<Piece>& pieces);
+    // The column that names a row of a table: SQLite's rowid, PostgreSQL's ctid.
+    QString rowIdColumn() const;
     QString caseExpr(int b, int e, const Scope* scope, ExprType* type);
     int caseEnd(int i, int e) const;
     QString identifier(int& i, int e, const Scope* scope, ExprType* type);

@@ -48,22 +48,25 @@ Cache& cache()
     return *c;
 }
 
-// The server's own tables (__columns, __sessions, ...) and SQLite's insides
+// The server's own tables (__columns, __sessions, ...), SQLite's insides
 // (sqlite_schema, pragma_database_list and the other pragma tables, which
-// show the server's files) are not T-SQL's to read or write, whoever asks.
+// show the server's files) and PostgreSQL's (the pg_ catalogue and
+// functions, information_schema) are not T-SQL's to read or write, whoever
+// asks, on either back end.
 void refuseInternalTables(const TokenList& tokens)
 {
     for (const Token& t : tokens.tokens()) {
         if (t.is(Token::Kind::Word)) {
             const char16_t first = t.first | 0x20;
-            if (t.first != u'_' && first != u's' && first != u'p')
+            if (t.first != u'_' && first != u's' && first != u'p' && first != u'i')
                 continue;
         } else if (!t.is(Token::Kind::Name)) {
             continue;
         }
         const QStringView name = t.is(Token::Kind::Name) ? QStringView(t.value) : QStringView(tokens.source()).mid(t.pos, t.len);
         if (name.startsWith(u"__") || name.startsWith(u"sqlite_", Qt::CaseInsensitive)
-            || name.startsWith(u"pragma_", Qt::CaseInsensitive))
+            || name.startsWith(u"pragma_", Qt::CaseInsensitive) || name.startsWith(u"pg_", Qt::CaseInsensitive)
+            || name.compare(u"information_schema", Qt::CaseInsensitive) == 0)
             throw serverError(ServerError::InvalidObject, {name.toString()});
     }
 }
@@ -159,6 +162,12 @@ std::string postgresText(const std::string& sqlite, const QStringList& parameter
                 out += QLatin1String("coalesce");
             else if (j < n && in[j] == u'.' && word == QLatin1String("temp"))
                 out += QLatin1String("pg_temp");
+            else if (word == QLatin1String("COLLATE") && out.endsWith(QLatin1String(") "))) {
+                // text compared, grouped and sorted as the server's (collated()): blank-padded
+                // there, so that trailing blanks count for nothing as in a text column
+                out.chop(1);
+                out += QLatin1String("::bpchar COLLATE");
+            }
             else if (word != QLatin1String("tsql_convert") || !typedConvert(QStringView(in).mid(j), out, j))
                 out += word;
             i = j;
