@@ -189,10 +189,15 @@ bool TfrmSCOrderLineList::isCodeColumn(int column) const
 
 void TfrmSCOrderLineList::NoticeClick()
 {
-    if (!framework::IsDocumentFlagSet(connection(), QStringLiteral("SCOrder"), QStringLiteral("CheckFlag"),
-                                      lineText(*dtsMain, QStringLiteral("OrderNo"))))
-        common::ShowInfo(kind == LineList::Material ? QStringLiteral("生产单未审核，不能通知领料！。")
-                                                    : QStringLiteral("生产单未审核，不能通知派工！。"));
+    // The order the list belongs to: a production or an outsourcing order.
+    if (framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), lineText(*dtsMain, QStringLiteral("OrderNo"))))
+        return;
+    if (kind == LineList::Process)
+        common::ShowInfo(QStringLiteral("生产单未审核，不能通知派工！。"));
+    else if (orderTable.compare(QStringLiteral("SCOrder"), Qt::CaseInsensitive) == 0)
+        common::ShowInfo(QStringLiteral("生产单未审核，不能通知领料！。"));
+    else
+        common::ShowInfo(QStringLiteral("委外单未审核，不能通知领料！。"));
 }
 
 void TfrmSCOrderLineList::CodeDoubleClick()

@@ -339,6 +339,9 @@ void TfrmWWStockDocument::ValidateDocument(db::DataSet& master, db::DataSet& lin
     if (kind == WWStockKind::Receipt) {
         if (fieldText(master, QStringLiteral("DepartmentNo")).isEmpty())
             return refuseInput(errorText, QStringLiteral("部门不能为空！ "), QStringLiteral("DepartmentName"));
+        // 结款 pays from its settlement account: none, and it would pay from nothing.
+        if (master.findField(QStringLiteral("CollateType")).asInteger() == 1 && fieldText(master, QStringLiteral("RePayType")).isEmpty())
+            return refuseInput(errorText, QStringLiteral("结款时,请选择结算帐户！ "), suidbRePayType);
         return;
     }
     if (fieldText(master, QStringLiteral("DepartmentNo")).isEmpty())
