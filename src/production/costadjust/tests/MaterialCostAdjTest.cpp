@@ -96,6 +96,19 @@ struct MaterialCostAdjTest : ::testing::Test {
     }
 
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+
+    // A stock line's cost price and cost amount as expected.
+    struct Line { const char* table; const char* orderNo; int serialNo; double ckPrice; double ckAmount; };
+    void expectLines(std::initializer_list<Line> lines)
+    {
+        for (const Line& l : lines) {
+            SCOPED_TRACE(QStringLiteral("%1 %2/%3").arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo).toStdString());
+            const QString where = QStringLiteral(" From %1 Where OrderNo='%2' And SerialNo=%3")
+                                      .arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo);
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKPrice") + where), l.ckPrice);
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount") + where), l.ckAmount);
+        }
+    }
     QStringList stockLedger()
     {
         QStringList rows = account.column(QStringLiteral(
@@ -124,17 +137,10 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
         EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(c.goods))), c.cost);
     }
 
-    struct Line { const char* table; const char* orderNo; int serialNo; double ckPrice; double ckAmount; };
-    for (const Line& l : {Line{"CKXSCheckDetail", "XS1", 1, 9, 36}, Line{"CKXSCheckDetail", "XS1", 2, 40, 40},
-                          Line{"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, Line{"CKXSCheckDetail", "XS3", 1, 4.5, 9},
-                          Line{"QTSaleORderDetail", "LS1", 1, 9, 18}, Line{"QTSaleORderDetail", "LS1", 2, 9, -9},
-                          Line{"QTSaleORderDetail", "LS1", 3, 3, 3}, Line{"QTSaleORderDetail", "LS1", 4, 45, 45}}) {
-        SCOPED_TRACE(QStringLiteral("%1 %2/%3").arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo).toStdString());
-        const QString where = QStringLiteral(" From %1 Where OrderNo='%2' And SerialNo=%3")
-                                  .arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKPrice") + where), l.ckPrice);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount") + where), l.ckAmount);
-    }
+    expectLines({{"CKXSCheckDetail", "XS1", 1, 9, 36}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
+                 {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
+                 {"QTSaleORderDetail", "LS1", 1, 9, 18}, {"QTSaleORderDetail", "LS1", 2, 9, -9},
+                 {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
@@ -183,15 +189,8 @@ TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepriced
 
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='W'")), 20);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='T'")), 12.5);
-    struct Line { const char* table; const char* orderNo; int serialNo; double ckPrice; double ckAmount; };
-    for (const Line& l : {Line{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, Line{"SCTakeMaterialDetail", "LL2", 2, 12.5, 125},
-                          Line{"SCReturnMaterialDetail", "TL2", 1, 20, 40}}) {
-        SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(l.orderNo)).arg(l.serialNo).toStdString());
-        const QString where = QStringLiteral(" From %1 Where OrderNo='%2' And SerialNo=%3")
-                                  .arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKPrice") + where), l.ckPrice);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount") + where), l.ckAmount);
-    }
+    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 12.5, 125},
+                 {"SCReturnMaterialDetail", "TL2", 1, 20, 40}});
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 725);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL2'")), 40);
 }

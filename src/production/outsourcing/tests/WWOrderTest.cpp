@@ -24,6 +24,18 @@ namespace {
 struct WWOrderTest : WWFixture {
     TfrmWWOrder* open(const QString& orderNo = {}) { return openByName<TfrmWWOrder>(QStringLiteral("TfrmWWOrder"), orderNo); }
     QStringList rows(const QString& sql) { return account.column(sql); }
+    // The order's first line: 10 车架 from 03-06 to 03-10, with the values given besides.
+    static void typeFrameLine(TfrmWWOrder* form, const std::vector<std::pair<QString, QString>>& besides = {})
+    {
+        db::DataSet& lines = form->document->detail(0);
+        lines.setRecNo(1);
+        lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("BJ01"));
+        lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
+        for (const auto& [field, value] : besides)
+            lines.fieldByName(field).setAsString(value);
+        lines.fieldByName(QStringLiteral("BeginDate")).setAsString(QStringLiteral("2024-03-06"));
+        lines.fieldByName(QStringLiteral("EndDate")).setAsString(QStringLiteral("2024-03-10"));
+    }
 };
 
 } // namespace
@@ -164,12 +176,7 @@ TEST_F(WWOrderTest, APrepaymentWithoutItsAmountOrAccountIsRefused)
                 form->dtsMain->fieldByName(QStringLiteral("PreAmount")).setAsString(QString::fromLatin1(k.amount));
             form->dtsMain->fieldByName(QStringLiteral("RePayType")).setAsString(QString::fromLatin1(k.account));
         }
-        db::DataSet& lines = form->document->detail(0);
-        lines.setRecNo(1);
-        lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("BJ01"));
-        lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
-        lines.fieldByName(QStringLiteral("BeginDate")).setAsString(QStringLiteral("2024-03-06"));
-        lines.fieldByName(QStringLiteral("EndDate")).setAsString(QStringLiteral("2024-03-10"));
+        typeFrameLine(form);
         script.answer(ui::Answer::Ok, u(k.refusal));
         form->bSave->trigger();
         EXPECT_TRUE(script.allUsed());
@@ -201,14 +208,7 @@ TEST_F(WWOrderTest, AnOrderEnteredInTheWindowKeepsItsPrepaymentAndListsItsMateri
         form->dtsMain->fieldByName(QStringLiteral("RePayType")).setAsString(QStringLiteral("AC1"));
         form->dtsMain->fieldByName(QStringLiteral("RePayName")).setAsString(u("现金"));
     }
-    db::DataSet& lines = form->document->detail(0);
-    lines.setRecNo(1);
-    lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("BJ01"));
-    lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
-    lines.fieldByName(QStringLiteral("Price")).setAsString(QStringLiteral("12"));
-    lines.fieldByName(QStringLiteral("BeginDate")).setAsString(QStringLiteral("2024-03-06"));
-    lines.fieldByName(QStringLiteral("EndDate")).setAsString(QStringLiteral("2024-03-10"));
-    lines.fieldByName(QStringLiteral("WWQtyCheck")).setAsString(u("全检"));
+    typeFrameLine(form, {{QStringLiteral("Price"), QStringLiteral("12")}, {QStringLiteral("WWQtyCheck"), u("全检")}});
     form->bSave->trigger();
     const QString number = form->CurrentOrderNo;
     ASSERT_TRUE(number.startsWith(QStringLiteral("WW"))) << number.toStdString();
