@@ -418,11 +418,12 @@ void TfrmSCOrderLineList::SaveDocument(int, QString& errorText)
     }
     const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
     framework::StampDetailOrderNo(rows, orderNo);
-    // The reservations an audited order booked follow its material rows.
-    const bool reserved = kind == LineList::Material && reserve_
-                          && framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), orderNo);
     try {
         document->inTransaction([&] {
+            // The reservations an audited order booked follow its material
+            // rows; whether it is audited is read under the write lock.
+            const bool reserved = kind == LineList::Material && reserve_
+                                  && framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), orderNo);
             if (reserved)
                 reserve_(connection(), orderNo, 1);
             DeleteDocument(orderNo, 1);
