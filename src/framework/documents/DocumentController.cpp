@@ -484,8 +484,9 @@ void DocumentController::applyStoredState()
     byTag(DocumentAction::Edit, !audited);
     byTag(DocumentAction::DeleteOrder, !audited);
     byTag(DocumentAction::Check, !audited);
-    // A document whose table keeps no reversal mark is never reversed.
-    const bool reversible = dtsMain->findField(status::HasRed).isValid();
+    // A document whose table keeps no reversal mark is never reversed,
+    // unless the window puts an action of its own there.
+    const bool reversible = setup_.redOffered || dtsMain->findField(status::HasRed).isValid();
     byTag(DocumentAction::Red, reversible && audited && !red && !hasRed);
     byTag(DocumentAction::UnCheck, audited && !red && !hasRed);
     stamps_ = {audited, red, hasRed};
@@ -1165,6 +1166,13 @@ void DocumentController::RunUnauditFrame(QString& errorText)
     errorText.clear();
     const QString number = masterOrderNo();
     const QString notAudited = QStringLiteral("该单未审核，不能反审核。");
+    const auto first = [&] { return postings() ? postings()->unauditRefusalFirst(connection(), number) : QString(); };
+    if (hasMasterRow()) {
+        if (const QString text = first(); !text.isEmpty()) {
+            refuse(errorText, text);
+            return;
+        }
+    }
     if (!hasMasterRow() || !IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number)) {
         refuse(errorText, notAudited);
         return;
@@ -1181,6 +1189,8 @@ void DocumentController::RunUnauditFrame(QString& errorText)
         inTransaction([&] {
             // Again under the write lock: another program may have un-audited
             // it, or paid, received or reversed what it wrote, since.
+            if (const QString text = first(); !text.isEmpty())
+                throw DocumentRefusal(text);
             if (!IsDocumentFlagSet(connection(), setup_.mainTable, status::CheckFlag, number))
                 throw DocumentRefusal(notAudited);
             if (const QString text = refusal(); !text.isEmpty())
@@ -1322,6 +1332,8 @@ void DocumentController::copyAction()
         // audited document must not store an audited document without postings.
         zero(*dtsMain, {status::CheckFlag, status::RedFlag, status::HasRed});
         clearFields(*dtsMain, {status::CheckMan, status::CheckDate, status::RedMan, status::RedDate});
+        // A copy is made by hand: no document's audit wrote it.
+        clearFields(*dtsMain, {QStringLiteral("CreatedBy")});
         zero(*dtsMain, setup_.copyColumns.masterProgress);
         dtsMain->fieldByName(OrderNoField).setAsString(common::NextDocumentNumber(connection(), setup_.billName, 0));
     }

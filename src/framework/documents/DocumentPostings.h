@@ -43,6 +43,10 @@ public:
     // already inspected…); empty: it may. Read before the transaction and
     // again inside it, under the write lock.
     virtual QString unauditRefusal(db::Connection&, const QString& /*orderNo*/) { return {}; }
+    // The same for what is tested before whether the document is audited at
+    // all (a document already worked on says so even when it is not audited);
+    // read before the transaction and again inside it.
+    virtual QString unauditRefusalFirst(db::Connection&, const QString& /*orderNo*/) { return {}; }
     // Un-audit: the audit's movements undone, before it is marked un-audited.
     virtual void unaudit(db::Connection&, const QString& /*orderNo*/) {}
     // Red reversal: the red copy of the document is stored (negated,

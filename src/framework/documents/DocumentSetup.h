@@ -160,6 +160,10 @@ struct DocumentSetup {
     // The purchase and the sales order: their un-audit deletes the audited
     // follow-up documents they generated (their own rows never while audited).
     bool deletesGeneratedFollowUps = false;
+    // true: the red action is enabled on an audited document although the
+    // table keeps no reversal mark (HasRed): the window puts an action of its
+    // own there (停止单, 终止计划).
+    bool redOffered = false;
     // RefuseAudited, or Unchecked for a document whose rows go without the
     // audited test.
     RowDeletion rowDeletion = RowDeletion::RefuseAudited;

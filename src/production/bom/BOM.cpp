@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -272,9 +273,25 @@ void TfrmBOM::detailAfterOpen(int detail, db::DataSet& lines)
 void TfrmBOM::SetEditMode(int mode)
 {
     TfrmRootOrderBill::SetEditMode(mode);
+    if (mode == framework::NewMode && routing().isOpen())
+        LastProcessSerial = int(common::MaxIntInColumn(routing(), StepField));
     for (const char* field : {"GoodsName", "Model"})
         if (ui::DBEdit* input = headerInput(QString::fromLatin1(field)))
             input->setReadOnly(true);
+}
+
+void TfrmBOM::SaveDocument(int flag, QString& errorText)
+{
+    TfrmRootOrderBill::SaveDocument(flag, errorText);
+    if (errorText.isEmpty())
+        LoadBomTree();
+}
+
+void TfrmBOM::AuditDocumentDetails(db::DataSet& master, const framework::DetailSets& details, QString& errorText)
+{
+    TfrmRootOrderBill::AuditDocumentDetails(master, details, errorText);
+    if (errorText.isEmpty())
+        LoadBomTree();
 }
 
 // ---- the parent
@@ -324,6 +341,26 @@ void TfrmBOM::AfterFillGoodsLine()
         common::ShowInfo(QStringLiteral("子件物料不能与父件物料相同！"));
         line.deleteRecord();
     }
+}
+
+void TfrmBOM::BindAmountHandlers()
+{
+    TfrmRootOrderBill::BindAmountHandlers();
+    lineHandlers->bind(QStringLiteral("CKPrice"), QStringLiteral("RecalcLineAmounts"), [this](db::Field f) { RecalcLineAmounts(f); });
+}
+
+void TfrmBOM::RecalcLineAmounts(db::Field field)
+{
+    TfrmRootOrderBill::RecalcLineAmounts(field);
+    db::DataSet& line = lines();
+    if (&line != dtsDetail || line.fieldIndex(QStringLiteral("CKAmount")) < 0)
+        return;
+    const QString name = field.name();
+    if (name.compare(QStringLiteral("Quantity"), Qt::CaseInsensitive) != 0 && name.compare(QStringLiteral("CKPrice"), Qt::CaseInsensitive) != 0)
+        return;
+    const double amount = line.fieldByName(QStringLiteral("Quantity")).asFloat() * line.fieldByName(QStringLiteral("CKPrice")).asFloat();
+    ui::beginEditing(line);
+    line.fieldByName(QStringLiteral("CKAmount")).setAsFloat(std::round(amount * 100.0) / 100.0);
 }
 
 void TfrmBOM::ProcessRowClick()

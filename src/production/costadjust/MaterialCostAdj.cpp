@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
+#include "platform/db/Value.h"
 
 #include <QHash>
 #include <QStringList>
@@ -66,13 +67,15 @@ const StockLines Sources[] = {
 
 // Every audited stock line: the kind of line (its place in Sources),
 // OrderNo, GoodsNo, SerialNo, Quantity, Price (null: it moves the stock
-// only), OrderDate. The replay orders them itself.
+// only), OrderDate and the moment the stock moved (the audit's, else the
+// document's date). The replay orders them itself.
 QString stockLinesSql()
 {
     QStringList selects;
     int source = 0;
     for (const StockLines& s : Sources)
-        selects << QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate From %6 Where h.CheckFlag=1%7")
+        selects << QStringLiteral("Select %1,h.OrderNo,%2,%3,%4,%5,h.OrderDate,IsNull(h.CheckDate,h.OrderDate) From %6 "
+                                  "Where h.CheckFlag=1%7")
                        .arg(QString::number(source++), QLatin1String(s.goods), QLatin1String(s.serial),
                             QLatin1String(s.quantity), s.price ? QLatin1String(s.price) : QLatin1String("Null"),
                             QLatin1String(s.from), QLatin1String(s.where));
@@ -101,17 +104,21 @@ struct Move {
 };
 
 struct Document {
+    QString moved;   // when its stock moved: the audit's moment, else its date
     QString date;
     QString orderNo;
 };
 
-// Each document's place when they stand in date and number order.
+// Each document's place when they stand in the order their stock moved,
+// then in date and number order.
 std::vector<int> ranked(const std::vector<Document>& documents)
 {
     std::vector<int> order(documents.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int byMoment = documents[a].moved.compare(documents[b].moved))
+            return byMoment < 0;
         if (const int byDate = documents[a].date.compare(documents[b].date))
             return byDate < 0;
         return documents[a].orderNo.compare(documents[b].orderNo, Qt::CaseInsensitive) < 0;
@@ -122,10 +129,12 @@ std::vector<int> ranked(const std::vector<Document>& documents)
     return rank;
 }
 
-// One read of every stock line, ordered here by goods, date, number and
-// line (sorting the million keys in memory is much quicker than having the
-// server sort them), then one pass per goods: each goods' moving cost price
-// after its last line, for the goods with a priced line.
+// One read of every stock line, ordered here by goods, the moment its stock
+// moved, receipts before issues (the audit keeps the day, not the hour, so
+// within a day what came in is counted before what went out), date, number
+// and line (sorting the million keys in memory is much quicker than having
+// the server sort them), then one pass per goods: each goods' moving cost
+// price after its last line, for the goods with a priced line.
 std::vector<Recalculated> replay(db::Connection& connection)
 {
     QHash<QString, int> goodsIndex;   // by the key case-folded
@@ -163,7 +172,7 @@ std::vector<Recalculated> replay(db::Connection& connection)
             if (found != documentIndex.constEnd()) {
                 document = *found;
             } else {
-                documents.push_back({row.toString(6), orderNo});
+                documents.push_back({db::canonicalDateTime(row.value(7).toDateTime()), row.toString(6), orderNo});
                 document = int(documents.size()) - 1;
                 documentIndex.insert(key, document);
             }
@@ -175,6 +184,10 @@ std::vector<Recalculated> replay(db::Connection& connection)
     std::sort(moves.begin(), moves.end(), [&](const Move& a, const Move& b) {
         if (a.goods != b.goods)
             return a.goods < b.goods;
+        if (a.document != b.document && documents[a.document].moved != documents[b.document].moved)
+            return rank[a.document] < rank[b.document];
+        if ((a.quantity >= 0) != (b.quantity >= 0))
+            return a.quantity >= 0;
         if (a.document != b.document)
             return rank[a.document] < rank[b.document];
         return a.serial < b.serial;
@@ -190,7 +203,11 @@ std::vector<Recalculated> replay(db::Connection& connection)
             const Move& m = moves[next];
             if (m.priced) {
                 priced = true;
-                if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
+                // A receipt into stock that stands at nothing or below takes
+                // its own price: what is missing was never valued.
+                if (m.quantity > 0 && stock <= 1e-9)
+                    cost = asStored(m.price);
+                else if (const auto moved = posting::movedCostPrice(stock, cost, m.quantity >= 0, std::abs(m.quantity), m.price))
                     cost = asStored(*moved);
             }
             stock += m.quantity;
@@ -228,6 +245,16 @@ void priceLines(db::Connection& connection, const QString& table)
                            .arg(table));
 }
 
+// The cost total of each document with a repriced line follows its lines.
+void totalLines(db::Connection& connection, const QString& table)
+{
+    connection.execute(QStringLiteral("Update %1 Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From %1Detail d"
+                                      " Where d.OrderNo=%1.OrderNo)"
+                                      " Where Exists(Select * From %1Detail d Join JBGoods g On g.GoodsNo=d.GoodsNo"
+                                      " Where d.OrderNo=%1.OrderNo And IsNull(g.IsSelfWork,0)=0)")
+                           .arg(table));
+}
+
 void materialCostAdj(db::ProcedureCall& call)
 {
     MaterialCostAdj(call.connection());
@@ -244,11 +271,8 @@ void MaterialCostAdj(db::Connection& connection)
     // price too, so the product costs built from the issues follow it.
     priceLines(connection, QStringLiteral("SCTakeMaterialDetail"));
     priceLines(connection, QStringLiteral("SCReturnMaterialDetail"));
-    connection.execute(QStringLiteral(
-        "Update CKXSCheck Set CKAmount=(Select IsNull(Sum(IsNull(d.CKAmount,0)),0) From CKXSCheckDetail d"
-        " Where d.OrderNo=CKXSCheck.OrderNo)"
-        " Where Exists(Select * From CKXSCheckDetail d Join JBGoods g On g.GoodsNo=d.GoodsNo"
-        " Where d.OrderNo=CKXSCheck.OrderNo And IsNull(g.IsSelfWork,0)=0)"));
+    for (const char* table : {"CKXSCheck", "SCTakeMaterial", "SCReturnMaterial"})
+        totalLines(connection, QLatin1String(table));
 }
 
 void registerMaterialCostAdj()

@@ -5,9 +5,13 @@
 //
 // The stock lines of audited documents that were not reversed (neither the
 // reversed document nor its red copy counts) are replayed per goods in the
-// order of their date, number and line, over the stock of all stores, with
-// the moving average P_UpdateCostPrice keeps (posting::movedCostPrice), the
-// price rounded to its four places after each step as it is stored:
+// order their stock moved: by the audit's moment (CheckDate; the document's
+// date where none is kept), within one moment receipts before issues, then
+// by date, number and line; over the stock of all stores, with the moving
+// average P_UpdateCostPrice keeps (posting::movedCostPrice), the price
+// rounded to its four places after each step as it is stored. A receipt
+// into a stock of nothing or less takes its own price, never an average
+// over what is missing:
 //   - at their price: purchase stock-ins (Price; a return to the supplier
 //     goes out at its price), outsourcing receipts (Price), the opening
 //     stock, other receipts and assembled products (CKPrice);
@@ -19,8 +23,9 @@
 // every goods not made in-house, the lots' cost prices follow the goods',
 // the sales stock-out lines, the till sale lines and the lines issued to
 // production and returned from it take CKPrice = the cost
-// price and CKAmount = Quantity × CKPrice (2 places), and the stock-outs'
-// CKAmount is the sum of their lines, so the margins read from them follow.
+// price and CKAmount = Quantity × CKPrice (2 places), and the CKAmount of the
+// stock-outs, issues and returns is the sum of their lines, so the margins
+// and product costs read from them follow.
 // Runs inside the caller's transaction.
 
 namespace db { class Connection; }

@@ -1,7 +1,9 @@
 #include "production/costing/CBCalcOrder.h"
 
+#include "common/DocumentNumbers.h"
 #include "common/ReportPeriods.h"
 #include "common/ServerAccess.h"
+#include "framework/documents/DocumentController.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
 #include "platform/db/StoredProc.h"
@@ -142,7 +144,13 @@ void TfrmCBCalcOrder::bAddExecute()
     TfrmRootOrder::bAddExecute();
     if (!dtsMain->isOpen() || EditMode != framework::NewMode)
         return;
-    const QString previewed = dtsMain->fieldByName(QStringLiteral("OrderNo")).asString();
+    // The number the calculation will take, shown by the document and the wizard.
+    QString previewed = dtsMain->fieldByName(QStringLiteral("OrderNo")).asString();
+    if (previewed.isEmpty()) {
+        previewed = common::NextDocumentNumber(connection(), BillName, 0);
+        ui::beginEditing(*dtsMain);
+        dtsMain->fieldByName(QStringLiteral("OrderNo")).setAsString(previewed);
+    }
     runWizard(previewed, NextPeriodStart(), common::GetServerTime(connection()), 1);
 }
 

@@ -120,7 +120,8 @@ Create Table SCReturnMaterialDetail (
 GO
 
 -- Finished goods received into StoreNo from production (生产入库单);
--- InOrderNo: the production order the lines were taken from.
+-- InOrderNo: the production order the lines were taken from; CreatedBy: the
+-- process transfer whose audit wrote it (empty: made by hand).
 Create Table SCInStoreOrder (
     OrderNo varchar(30) Not Null Primary Key,
     OrderDate datetime Null,
@@ -136,6 +137,7 @@ Create Table SCInStoreOrder (
     EmployeeName varchar(30) Null,
     CKAmount numeric(18,2) Null Default 0,
     Memo varchar(255) Null,
+    CreatedBy varchar(30) Null,
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,
     CheckDate datetime Null,

@@ -48,6 +48,11 @@ TfrmMRPCalculate::TfrmMRPCalculate(QWidget* parent) : TfrmRootDialog(QStringLite
     suiBtPara = makeButton("suiBtPara", "参数设置");
     suiBtBegin = makeButton("suiBtBegin", "开始运算");
     suiBtCancel = makeButton("suiBtCancel", "取  消");
+    // Return in a date box moves on; it presses no button of the dialog.
+    for (QPushButton* button : {suiBtPara, suiBtBegin, suiBtCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("MRP运算单号："), pnlInput), 0, 0);
     fields->addWidget(edtOrderNo, 0, 1);

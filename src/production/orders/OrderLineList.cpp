@@ -189,10 +189,15 @@ bool TfrmSCOrderLineList::isCodeColumn(int column) const
 
 void TfrmSCOrderLineList::NoticeClick()
 {
-    if (!framework::IsDocumentFlagSet(connection(), QStringLiteral("SCOrder"), QStringLiteral("CheckFlag"),
-                                      lineText(*dtsMain, QStringLiteral("OrderNo"))))
-        common::ShowInfo(kind == LineList::Material ? QStringLiteral("生产单未审核，不能通知领料！。")
-                                                    : QStringLiteral("生产单未审核，不能通知派工！。"));
+    // The order the list belongs to: a production or an outsourcing order.
+    if (framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), lineText(*dtsMain, QStringLiteral("OrderNo"))))
+        return;
+    if (kind == LineList::Process)
+        common::ShowInfo(QStringLiteral("生产单未审核，不能通知派工！。"));
+    else if (orderTable.compare(QStringLiteral("SCOrder"), Qt::CaseInsensitive) == 0)
+        common::ShowInfo(QStringLiteral("生产单未审核，不能通知领料！。"));
+    else
+        common::ShowInfo(QStringLiteral("委外单未审核，不能通知领料！。"));
 }
 
 void TfrmSCOrderLineList::CodeDoubleClick()
@@ -413,11 +418,12 @@ void TfrmSCOrderLineList::SaveDocument(int, QString& errorText)
     }
     const QString orderNo = lineText(*dtsMain, QStringLiteral("OrderNo"));
     framework::StampDetailOrderNo(rows, orderNo);
-    // The reservations an audited order booked follow its material rows.
-    const bool reserved = kind == LineList::Material && reserve_
-                          && framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), orderNo);
     try {
         document->inTransaction([&] {
+            // The reservations an audited order booked follow its material
+            // rows; whether it is audited is read under the write lock.
+            const bool reserved = kind == LineList::Material && reserve_
+                                  && framework::IsDocumentFlagSet(connection(), orderTable, QStringLiteral("CheckFlag"), orderNo);
             if (reserved)
                 reserve_(connection(), orderNo, 1);
             DeleteDocument(orderNo, 1);

@@ -378,6 +378,8 @@ framework::BillSetup scOrderSetup()
     document.finder = QStringLiteral("frmSelectSCOrder");
     document.finderCondition = QString();
     document.postings = std::make_shared<SCOrderPostings>();
+    // 停止单 stands where the red action is, on an audited order, and does nothing.
+    document.redOffered = true;
     document.addHeaderInput(QStringLiteral("预入仓库"), QStringLiteral("StoreName"), QStringLiteral("Store"))
         .addHeaderInput(QStringLiteral("生产部门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("生产负责人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
@@ -398,6 +400,9 @@ TfrmSCOrder::TfrmSCOrder() : TfrmRootOrderBill(scOrderSetup())
     header->addWidget(new QLabel(QStringLiteral("订单类型"), pnlMain), row, 0, Qt::AlignRight);
     header->addWidget(suiDBOrderType, row, 1);
     headerInput(QStringLiteral("MPlanOrderNo"))->setReadOnly(true);
+    bRed->setText(QStringLiteral("停止单"));
+    if (QPushButton* red = toolButton(bRed))
+        red->setText(QStringLiteral("停止单"));
     btBB->setText(QStringLiteral("物料子件"));
     btBB->show();
     suitbCheck->setText(QStringLiteral("产品工序"));

@@ -163,7 +163,7 @@ void WWOrderPostings::audit(db::Connection& connection, const QString& orderNo)
     posting::runSteps(connection, order, auditSteps());
 }
 
-QString WWOrderPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+QString WWOrderPostings::unauditRefusalFirst(db::Connection& connection, const QString& orderNo)
 {
     if (anyRow(connection, QStringLiteral("Select OrderNo from WWOrderDetail Where OrderNo=:OrderNo And IsNull(InStoreQty,0)<>0"),
                orderNo))
@@ -171,6 +171,13 @@ QString WWOrderPostings::unauditRefusal(db::Connection& connection, const QStrin
     if (anyRow(connection, QStringLiteral("Select OrderNo from WWOrderDetail Where OrderNo=:OrderNo And IsNull(HasTake,0)<>0"),
                orderNo))
         return QStringLiteral("该单已有产品领料，不能反审核！");
+    return {};
+}
+
+QString WWOrderPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
+{
+    if (const QString first = unauditRefusalFirst(connection, orderNo); !first.isEmpty())
+        return first;
     // The outsourcing inspection registers its own (it names the order).
     return posting::unauditGuardRefusal(connection, OrderTable, orderNo);
 }
@@ -346,13 +353,18 @@ void TfrmWWOrder::SaveDocument(int flag, QString& errorText)
 
 void TfrmWWOrder::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
 {
-    errorText.clear();
-    if (textOf(master, QStringLiteral("OrderDate")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("开单日期不能为空！"), dbOrderDate);
-    if (textOf(master, QStringLiteral("SupplierNo")).isEmpty())
-        return refuseInput(errorText, QStringLiteral("供应商不能为空！"), QStringLiteral("SupplierName"));
-    if (!anyLineWith(lines, QStringLiteral("GoodsNo")))
-        return refuseInput(errorText, QStringLiteral("单据明细不能为空！"));
+    // A prepayment needs its amount and the account it is paid from: without
+    // the account the audit would pay from nothing.
+    ValidateSettledOrder(master, lines, errorText,
+                         {.partnerField = QStringLiteral("SupplierNo"),
+                          .partnerInput = QStringLiteral("SupplierName"),
+                          .noPartner = QStringLiteral("供应商不能为空！"),
+                          .noStore = {},
+                          .noLines = QStringLiteral("单据明细不能为空！"),
+                          .noPreAmount = QStringLiteral("预付时,请先输入预付金额！"),
+                          .afterDate = {}});
+    if (!errorText.isEmpty())
+        return;
     if (const std::optional<QString> name = common::FindBadDateRange(lines, QStringLiteral("BeginDate"), QStringLiteral("EndDate"),
                                                                      QStringLiteral("GoodsName"), QStringLiteral("GoodsNo")))
         return refuseInput(errorText, QStringLiteral("产品：[") + *name

@@ -25,6 +25,8 @@ public:
     void saved(db::Connection& connection, const QString& orderNo) override;
     void deleting(db::Connection& connection, const QString& orderNo) override;
     void audit(db::Connection& connection, const QString& orderNo) override;
+    // Received or issued, told before the audit state; then the inspection.
+    QString unauditRefusalFirst(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;
 };

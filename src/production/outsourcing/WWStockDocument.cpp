@@ -196,6 +196,15 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
     dtsMain->fieldByName(QStringLiteral("BillOrderNo")).setAsString(number);
 }
 
+void TfrmWWStockDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
+{
+    TfrmMaterialDocument::ValidateDocument(master, lines, errorText);
+    // 结款 pays from its settlement account: none, and it would pay from nothing.
+    if (errorText.isEmpty() && kind == WWStockKind::Receipt && master.findField(QStringLiteral("CollateType")).asInteger() == 1
+        && masterText(QStringLiteral("RePayType")).isEmpty())
+        refuseInput(errorText, QStringLiteral("结款时,请选择结算帐户！ "), suidbRePayType);
+}
+
 void registerWWStockDocuments()
 {
     for (const WWStockKind kind : {WWStockKind::Issue, WWStockKind::Return, WWStockKind::Receipt})

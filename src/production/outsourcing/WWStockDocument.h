@@ -36,6 +36,7 @@ public:
 
 protected:
     void PickSource(db::Field field) override;
+    void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
 };
 
 void registerWWStockDocuments();

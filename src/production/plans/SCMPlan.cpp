@@ -88,6 +88,11 @@ void bookSuggestions(db::Connection& connection, const QString& orderNo, int add
     }
 }
 
+// What production orders do not order yet of the plan line a.
+const QString LeftToOrder = QStringLiteral(
+    "(IsNull(a.Quantity,0)-IsNull((Select Sum(d.Quantity) From SCOrderDetail d Where d.MPlanOrderNo=a.OrderNo "
+    "And d.MPlanSerialNo=a.SerialNo),0))");
+
 // The production order the plan was released into, when it still exists.
 bool releasedOrderExists(db::Connection& connection, const QString& orderNo)
 {
@@ -133,7 +138,10 @@ QString ReleaseRefusal(db::Connection& connection, const QString& orderNo)
                   &params);
     if (!plan || plan->rows.empty() || plan->rows[0][0].toInt() != 1)
         return QStringLiteral("该单未审核，不能生成生产订单");
-    if (releasedOrderExists(connection, orderNo) || plan->rows[0][1].toInt() == 1)
+    if (releasedOrderExists(connection, orderNo) || plan->rows[0][1].toInt() == 1
+        || !anyRow(connection, QStringLiteral("Select a.OrderNo From SCMPlanDetail a Where a.OrderNo=:OrderNo And IsNull(a.GoodsNo,'')<>'' "
+                                              "And ") + LeftToOrder + QStringLiteral(">0"),
+                   params))
         return QStringLiteral("该单已生成生产订单，不能再次生成");
     return {};
 }
@@ -157,11 +165,12 @@ void ReleasePlan(db::Connection& connection, const QString& planNo, const QStrin
         connection.execute(QStringLiteral("Update SCOrder Set Operator=:Operator Where OrderNo=:NewNo"), &op);
     }
     // Each plan line with what production orders do not order of it yet,
-    // numbered 1, 2, 3... in the plan's order.
+    // numbered 1, 2, 3... in the plan's order; a line fully ordered is left out.
     std::vector<int> serials;
     db::forEachRow(
         connection,
-        QStringLiteral("Select SerialNo From SCMPlanDetail Where OrderNo=:OrderNo And IsNull(GoodsNo,'')<>'' Order By SerialNo"),
+        QStringLiteral("Select a.SerialNo From SCMPlanDetail a Where a.OrderNo=:OrderNo And IsNull(a.GoodsNo,'')<>'' And ")
+            + LeftToOrder + QStringLiteral(">0 Order By a.SerialNo"),
         [&](const db::Row& row) { serials.push_back(int(row.toInt(0))); }, &params);
     int line = 0;
     for (int serial : serials) {
@@ -172,15 +181,22 @@ void ReleasePlan(db::Connection& connection, const QString& planNo, const QStrin
             QStringLiteral("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,BarCode,Model,BaseUnit,"
                            "SUnitQuantity,MUnitQuantity,UnitQuantity,Quantity,BeginDate,EndDate,Unit,MixUnit,UnitRate,CKPrice,"
                            "CKAmount,QtyCheckOK,MPlanOrderNo,MPlanSerialNo) Select :NewNo,:LineNo,a.GoodsNo,a.GoodsCode,"
-                           "a.GoodsName,a.BarCode,a.Model,a.BaseUnit,a.SUnitQuantity,a.MUnitQuantity,a.UnitQuantity,"
-                           "IsNull(a.Quantity,0)-IsNull((Select Sum(d.Quantity) From SCOrderDetail d Where d.MPlanOrderNo=a.OrderNo "
-                           "And d.MPlanSerialNo=a.SerialNo),0),a.BeginDate,a.EndDate,a.Unit,a.MixUnit,a.UnitRate,a.CKPrice,"
+                           "a.GoodsName,a.BarCode,a.Model,a.BaseUnit,a.SUnitQuantity,a.MUnitQuantity,a.UnitQuantity,")
+                           + LeftToOrder + QStringLiteral(",a.BeginDate,a.EndDate,a.Unit,a.MixUnit,a.UnitRate,a.CKPrice,"
                            "a.CKAmount,a.QtyCheckOK,a.OrderNo,a.SerialNo From SCMPlanDetail a Where a.OrderNo=:OrderNo And "
                            "a.SerialNo=:PlanSerialNo"),
             &p);
     }
     orders::ExplodeOrder(connection, number);
     connection.execute(QStringLiteral("Update SCMplan set SCOrderBill=:NewNo where OrderNo=:OrderNo"), &params);
+}
+
+void ReleasePlanOnce(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date)
+{
+    // Under the transaction's write lock: another program may have released it since it was shown.
+    if (const QString refusal = ReleaseRefusal(connection, planNo); !refusal.isEmpty())
+        throw framework::DocumentRefusal(refusal);
+    ReleasePlan(connection, planNo, number, date);
 }
 
 // ---- postings
@@ -201,8 +217,15 @@ void SCMPlanPostings::audit(db::Connection& connection, const QString& orderNo)
     markIntegratedSales(connection, orderNo, 1);
 }
 
+QString SCMPlanPostings::unauditRefusalFirst(db::Connection& connection, const QString& orderNo)
+{
+    return HasProducedLines(connection, orderNo) ? QStringLiteral("该单已加工，不能反审核！") : QString();
+}
+
 QString SCMPlanPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
 {
+    if (const QString first = unauditRefusalFirst(connection, orderNo); !first.isEmpty())
+        return first;
     return releasedOrderExists(connection, orderNo) ? QStringLiteral("该单已生成生产订单，不能反审核！") : QString();
 }
 
@@ -224,6 +247,9 @@ framework::BillSetup scmPlanSetup()
     document.goodsFilter = QStringLiteral(" IsNull(IsSelfWork,0)=1 ");
     document.finder = QStringLiteral("frmSelectSCMPlan");
     document.postings = std::make_shared<SCMPlanPostings>();
+    // 终止计划 stands where the red action is, on an audited plan: the base's
+    // question and log line, and no change.
+    document.redOffered = true;
     document.addHeaderInput(QStringLiteral("计划部门"), QStringLiteral("DepartmentName"), QStringLiteral("Department"))
         .addHeaderInput(QStringLiteral("计划人"), QStringLiteral("EmployeeName"), QStringLiteral("Salesman"))
         .addHeaderInput(QStringLiteral("销售订单"), QStringLiteral("SaleORder"))
@@ -241,6 +267,8 @@ TfrmSCMPlan::TfrmSCMPlan() : TfrmRootOrderBill(scmPlanSetup())
     suitbCheck->show();
     connect(suitbCheck, &QPushButton::clicked, this, [this] { suitbCheckClick(); });
     bRed->setText(QStringLiteral("终止计划"));
+    if (QPushButton* red = toolButton(bRed))
+        red->setText(QStringLiteral("终止计划"));
     bExcel->setVisible(false);
     if (QPushButton* excel = toolButton(bExcel))
         excel->hide();
@@ -278,17 +306,6 @@ void TfrmSCMPlan::DeleteDocument(const QString& orderNo, int flag)
         ReleaseIntegratedSales(connection(), orderNo);
 }
 
-void TfrmSCMPlan::UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)
-{
-    const QString number = textOf(master, QStringLiteral("OrderNo"));
-    if (!number.isEmpty() && HasProducedLines(connection(), number)) {
-        errorText = QStringLiteral("该单已加工，不能反审核！");
-        common::ShowInfo(errorText);
-        return;
-    }
-    TfrmRootOrderBill::UnauditDocument(master, lines, errorText);
-}
-
 void TfrmSCMPlan::ReverseDocument(db::DataSet&, db::DataSet&, QString&) {}
 
 void TfrmSCMPlan::btBBClick()
@@ -304,8 +321,10 @@ void TfrmSCMPlan::btBBClick()
     }
     const QString number = common::NextDocumentNumber(connection(), QStringLiteral("SCOrder"), 1);
     try {
-        document->inTransaction([&] { ReleasePlan(connection(), planNo, number, common::GetServerTime(connection()).date()); });
+        document->inTransaction([&] { ReleasePlanOnce(connection(), planNo, number, common::GetServerTime(connection()).date()); });
         common::ShowInfo(QStringLiteral("成功生成生产订单！"));
+    } catch (const framework::DocumentRefusal& r) {
+        common::ShowInfo(r.text());
     } catch (const std::exception& e) {
         ui::ask(QStringLiteral("错误"), QStringLiteral("生成生产订单失败！原因：") + QString::fromUtf8(e.what()),
                 ui::MessageIcon::Error, ui::MessageButtons::Ok, ui::Answer::Ok);

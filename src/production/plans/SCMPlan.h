@@ -19,6 +19,8 @@ public:
     void deleting(db::Connection& connection, const QString& orderNo) override;
     // The MRP production suggestions of its lines (kind 2: a master plan).
     void audit(db::Connection& connection, const QString& orderNo) override;
+    // 该单已加工 comes before the audit test.
+    QString unauditRefusalFirst(db::Connection& connection, const QString& orderNo) override;
     QString unauditRefusal(db::Connection& connection, const QString& orderNo) override;
     void unaudit(db::Connection& connection, const QString& orderNo) override;
 };
@@ -27,14 +29,19 @@ public:
 void ReleaseIntegratedSales(db::Connection& connection, const QString& orderNo);
 // Some line of the plan is in production already (ManuQuantity above 0).
 bool HasProducedLines(db::Connection& connection, const QString& orderNo);
-// Why the stored plan may not be released (empty: it may).
+// Why the stored plan may not be released (empty: it may): not audited, its
+// order still there or finished, or production orders order all of it.
 QString ReleaseRefusal(db::Connection& connection, const QString& orderNo);
 // Writes the production order `number` of the stored plan, dated `date`:
-// a line for each plan line with the quantity not yet in production orders,
-// exploded; the plan names it. In the caller's transaction. The order's
+// a line for each plan line with the quantity not yet in production orders
+// (a line with nothing left gets none), exploded; the plan names it. In the caller's transaction. The order's
 // operator is the plan's unless `operatorName` names another.
 void ReleasePlan(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date,
                  const QString& operatorName = {});
+
+// 下达生产 inside the caller's transaction: the release's refusal read again
+// under its write lock (thrown as a framework::DocumentRefusal), then the release.
+void ReleasePlanOnce(db::Connection& connection, const QString& planNo, const QString& number, const QDate& date);
 
 framework::BillSetup scmPlanSetup();
 
@@ -46,7 +53,6 @@ public:
     void ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     void SaveDocument(int flag, QString& errorText) override;
     void DeleteDocument(const QString& orderNo, int flag) override;
-    void UnauditDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     // 终止计划: the question and the log line, and no change.
     void ReverseDocument(db::DataSet& master, db::DataSet& lines, QString& errorText) override;
     // 下达生产.

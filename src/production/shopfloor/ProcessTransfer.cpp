@@ -134,6 +134,8 @@ TfrmSCMove::TfrmSCMove() : TfrmRootOrderBill(transferSetup())
         };
         stepNo = stepEdit(box, QStringLiteral("suidb") + side + QStringLiteral("AutoOrderNo"), dtsMain, side + QStringLiteral("AutoOrderNo"));
         stepNo->setWritesWhenFinished(true);
+        // Wide enough for a whole flow number: order number, line and step.
+        stepNo->setMinimumWidth(stepNo->fontMetrics().horizontalAdvance(QStringLiteral("SC20240305-0001-10-10")) + 12);
         stepButton = pickerButton(box, QStringLiteral("suibt") + side + QStringLiteral("Process"));
         cell(0, QStringLiteral("工序流水号"), stepNo, stepButton);
         const std::pair<const char*, const char*> figures[] = {
@@ -147,6 +149,7 @@ TfrmSCMove::TfrmSCMove() : TfrmRootOrderBill(transferSetup())
         }
         worker = stepEdit(box, QStringLiteral("suidb") + side + QStringLiteral("OPName"), dtsMain, side + QStringLiteral("EmployeeName"));
         worker->setProperty("Tag", tag);
+        worker->setMinimumWidth(worker->fontMetrics().horizontalAdvance(QStringLiteral("欧阳大卫")) + 12);
         workerButton = pickerButton(box, QString());
         workerButton->setProperty("Tag", tag);
         cell(at, QStringLiteral("人"), worker, workerButton);
@@ -240,13 +243,15 @@ void TfrmSCMove::applyType(bool clearOtherSide)
         clearStep("In");
 }
 
-void TfrmSCMove::clearStep(const char* side)
+void TfrmSCMove::clearStep(const char* side, bool worker)
 {
     const QString prefix = QString::fromLatin1(side);
     framework::FieldHandlers::Detached quiet(*masterHandlers, {OutAutoOrderNo, InAutoOrderNo});
     ui::beginEditing(*dtsMain);
     for (const char* column : SideColumns)
         setIf(*dtsMain, prefix + QString::fromLatin1(column), isFigure(column) ? db::Value(0.0) : db::Value());
+    if (!worker)
+        return;
     setIf(*dtsMain, prefix + QStringLiteral("EmployeeName"), db::Value());
     setIf(*dtsMain, prefix == QStringLiteral("Out") ? QStringLiteral("OutOpoperatorNo") : QStringLiteral("InOpoperatorNo"),
           db::Value());
@@ -278,7 +283,8 @@ void TfrmSCMove::PickInProcess(db::Field field)
             found = stepByKey(connection(), pattern, chosen);
     }
     if (!found) {
-        clearStep("In");
+        // Nothing chosen: the step goes, the worker who takes it stays.
+        clearStep("In", false);
         ui::beginEditing(*dtsMain);
         for (const QString& column : ProductColumns + QStringList{QStringLiteral("SCOrderNo"), QStringLiteral("GoodsNo")})
             setIf(*dtsMain, column, db::Value());
@@ -305,8 +311,9 @@ void TfrmSCMove::PickOutProcess(db::Field field)
             found = stepByKey(connection(), pattern, chosen);
     }
     if (!found) {
-        clearStep("Out");
-        clearStep("In");
+        // Nothing chosen: the steps go, the workers who hand over and take them stay.
+        clearStep("Out", false);
+        clearStep("In", false);
         ui::beginEditing(*dtsMain);
         for (const QString& column : ProductColumns + QStringList{QStringLiteral("SCOrderNo"), QStringLiteral("GoodsNo")})
             setIf(*dtsMain, column, db::Value());

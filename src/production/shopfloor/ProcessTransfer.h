@@ -55,7 +55,8 @@ private:
     int moveType() const;
     bool writing() const;
     void applyType(bool clearOtherSide);
-    void clearStep(const char* side);
+    // Empties a side's step (and, with worker, the worker who hands over or takes it).
+    void clearStep(const char* side, bool worker = true);
     void fillStep(const char* side, const db::Result& row);
     void retypeStep(ui::DBEdit* edit, const QString& field);
     QWidget* focusFor(const QString& field) const;

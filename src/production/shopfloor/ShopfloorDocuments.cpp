@@ -355,6 +355,8 @@ TfrmSCHB::TfrmSCHB() : TfrmRootOrderBill(workReportSetup())
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
     connect(suiButton1, &QPushButton::clicked, this, [this] { suiButton1Click(); });
     headerInput(ProcessOrderNo)->setWritesWhenFinished(true);
+    if (QPushButton* red = toolButton(bRed))
+        red->setText(QStringLiteral("入库"));
 }
 
 QString TfrmSCHB::masterText(const QString& field) const

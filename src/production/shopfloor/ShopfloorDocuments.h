@@ -92,8 +92,9 @@ public:
     // or ScrapQty sets QualifiedQty to the rest, a changed QualifiedQty sets
     // UnQualifiedQty.
     void RecalcLineAmounts(db::Field field) override;
-    // The red action moves nothing on a work report.
-    void ReverseDocument(db::DataSet&, db::DataSet&, QString& errorText) override { errorText.clear(); }
+    // The red action, its button captioned 入库, does nothing on a work
+    // report: no question, no log line, no change.
+    void bRedExecute() override {}
 
     // The header and one line per worker from the typed audited dispatch with
     // quantity left to report, else from the one chosen in the finder; none

@@ -198,17 +198,26 @@ void addParts(db::Connection& connection, const QString& table, const QString& w
             common::AddToField(connection, table, columns[i], where, add, amounts[i]);
 }
 
-// The unaudited or audited transfer the report's audit wrote; empty: none.
-std::pair<QString, bool> createdTransfer(db::Connection& connection, const QString& reportNo)
+// The document of table (SCMove, SCProcess, SCInStoreOrder) that the audit of
+// creatorNo wrote, found by its CreatedBy; an audited one first; empty: none.
+struct Created {
+    QString orderNo;
+    bool audited = false;
+    double quantity = 0;   // its TQuantity (a dispatch's)
+};
+Created createdDocument(db::Connection& connection, const char* table, const QString& creatorNo)
 {
     db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), reportNo);
-    std::pair<QString, bool> found;
+    params.set(QStringLiteral("OrderNo"), creatorNo);
+    const bool dispatch = qstrcmp(table, "SCProcess") == 0;
+    Created found;
     db::forEachRow(
-        connection, QStringLiteral("Select OrderNo,IsNull(CheckFlag,0) From SCMove Where CreatedBy=:OrderNo Order By OrderNo"),
+        connection,
+        QStringLiteral("Select OrderNo,IsNull(CheckFlag,0),%1 From %2 Where CreatedBy=:OrderNo Order By OrderNo")
+            .arg(dispatch ? QStringLiteral("IsNull(TQuantity,0)") : QStringLiteral("0"), QLatin1String(table)),
         [&](const db::Row& row) {
-            if (found.first.isEmpty() || row.toInt(1) == 1)
-                found = {row.toString(0).trimmed(), row.toInt(1) == 1};
+            if (found.orderNo.isEmpty() || row.toInt(1) == 1)
+                found = {row.toString(0).trimmed(), row.toInt(1) == 1, row.toDouble(2)};
         },
         &params);
     return found;
@@ -326,9 +335,8 @@ QString WorkReportPostings::unauditRefusal(db::Connection& connection, const QSt
     params.set(QStringLiteral("AutoOrderNo"), r.autoOrderNo);
     params.set(QStringLiteral("Qualified"), r.qualified);
     // An unaudited transfer it wrote goes with the un-audit; an audited one holds it.
-    const auto [transfer, audited] = createdTransfer(connection, orderNo);
-    if (audited)
-        return QStringLiteral("该单生成的工序交接单[") + transfer + QStringLiteral("]已审核，不能反审核。");
+    if (const Created transfer = createdDocument(connection, "SCMove", orderNo); transfer.audited)
+        return QStringLiteral("该单生成的工序交接单[") + transfer.orderNo + QStringLiteral("]已审核，不能反审核。");
     if (hasRow(connection,
                QStringLiteral("Select OrderNo from SCOrderProcess Where AutoOrderNo=:AutoOrderNo "
                               "And IsNull(QualifiedQty,0)-:Qualified-IsNull(HasMoveQty,0)<0"),
@@ -494,15 +502,13 @@ void TransferPostings::run(db::Connection& connection, const TransferFigures& t,
     case 1:
         step(t.inAutoOrderNo, "ReciveQty");
         moveOrderLine(connection, 1, t.inAutoOrderNo);
-        if (add && common::AutoDispatchOnHandover)
-            createDispatch(connection, t);
+        dispatch(connection, t, add);
         line(t.inGSerialNo, "LYQty");
         break;
     case 2:
         step(t.outAutoOrderNo, "HasMoveQty");
         step(t.inAutoOrderNo, "ReciveQty");
-        if (add && common::AutoDispatchOnHandover)
-            createDispatch(connection, t);
+        dispatch(connection, t, add);
         break;
     case 3:
         step(t.outAutoOrderNo, "HasMoveQty");
@@ -510,16 +516,37 @@ void TransferPostings::run(db::Connection& connection, const TransferFigures& t,
         if (add && common::AutoReceiptOnCompletion)
             createStockIn(connection, t);
         if (!add) {
+            // Only an unaudited one is left here (an audited one refuses the un-audit).
             db::Parameters params;
-            params.set(QStringLiteral("Memo"), stockInMemo(t.orderNo));
+            params.set(QStringLiteral("OrderNo"), t.orderNo);
             connection.execute(QStringLiteral("Delete From SCInStoreOrderDetail Where OrderNo In (Select OrderNo From SCInStoreOrder "
-                                              "Where Memo=:Memo And IsNull(CheckFlag,0)=0)"),
+                                              "Where CreatedBy=:OrderNo And IsNull(CheckFlag,0)=0)"),
                                &params);
-            connection.execute(QStringLiteral("Delete From SCInStoreOrder Where Memo=:Memo And IsNull(CheckFlag,0)=0"), &params);
+            connection.execute(QStringLiteral("Delete From SCInStoreOrder Where CreatedBy=:OrderNo And IsNull(CheckFlag,0)=0"),
+                               &params);
         }
         line(t.outGSerialNo, "BGQty");
         break;
     }
+}
+
+void TransferPostings::dispatch(db::Connection& connection, const TransferFigures& t, bool add)
+{
+    if (add) {
+        if (common::AutoDispatchOnHandover)
+            createDispatch(connection, t);
+        return;
+    }
+    // The dispatch the audit wrote goes while it is unaudited (an audited
+    // one refuses the un-audit), and with it what it dispatched of the step.
+    const Created created = createdDocument(connection, "SCProcess", t.orderNo);
+    if (created.orderNo.isEmpty() || created.audited)
+        return;
+    DispatchPostings().deleting(connection, created.orderNo);
+    db::Parameters params;
+    params.set(QStringLiteral("OrderNo"), created.orderNo);
+    connection.execute(QStringLiteral("Delete From SCProcessDetail Where OrderNo=:OrderNo"), &params);
+    connection.execute(QStringLiteral("Delete From SCProcess Where OrderNo=:OrderNo"), &params);
 }
 
 void TransferPostings::audit(db::Connection& connection, const QString& orderNo)
@@ -534,20 +561,19 @@ QString TransferPostings::unauditRefusal(db::Connection& connection, const QStri
 {
     const TransferFigures t = readTransfer(connection, orderNo);
     if (t.moveType == 3) {
-        db::Parameters params;
-        params.set(QStringLiteral("Memo"), stockInMemo(orderNo));
-        QString audited;
-        db::forEachRow(connection,
-                       QStringLiteral("Select OrderNo From SCInStoreOrder Where Memo=:Memo And IsNull(CheckFlag,0)=1"),
-                       [&](const db::Row& row) { audited = row.toString(0).trimmed(); }, &params);
-        if (!audited.isEmpty())
-            return QStringLiteral("该单生成的生产入库单[") + audited + QStringLiteral("]已审核，不能反审核。");
+        if (const Created stockIn = createdDocument(connection, "SCInStoreOrder", orderNo); stockIn.audited)
+            return QStringLiteral("该单生成的生产入库单[") + stockIn.orderNo + QStringLiteral("]已审核，不能反审核。");
     }
+    // The dispatch it wrote goes with the un-audit while unaudited, and takes
+    // its quantity off the step's dispatched pieces.
+    const Created dispatch = createdDocument(connection, "SCProcess", orderNo);
+    if (dispatch.audited)
+        return QStringLiteral("该单生成的派工单[") + dispatch.orderNo + QStringLiteral("]已审核，不能反审核。");
     if (common::DispatchOverReceivedQty || t.inAutoOrderNo.isEmpty())
         return {};
     db::Parameters params;
     params.set(QStringLiteral("AutoOrderNo"), t.inAutoOrderNo);
-    params.set(QStringLiteral("Quantity"), t.quantity);
+    params.set(QStringLiteral("Quantity"), t.quantity - dispatch.quantity);
     if (hasRow(connection,
                QStringLiteral("Select OrderNo from SCOrderProcess Where AutoOrderNo=:AutoOrderNo "
                               "And IsNull(ReciveQty,0)-:Quantity-IsNull(HasWorkQty,0)<0"),
@@ -589,9 +615,11 @@ QString TransferPostings::createDispatch(db::Connection& connection, const Trans
     params.set(QStringLiteral("MoveTime"), t.moveTime);
     params.set(QStringLiteral("BeginDate"), t.orderDate.toString(QStringLiteral("yyyy-MM-dd")));
     params.set(QStringLiteral("EndDate"), t.orderDate.addDays(dispatchDays(hours)).toString(QStringLiteral("yyyy-MM-dd")));
+    params.set(QStringLiteral("CreatedBy"), t.orderNo);
     connection.execute(QStringLiteral("Insert into SCProcess(OrderNo,OrderDate,AutoOrderNo,TQuantity,OpQuantity,WorkQualifiedQty,"
-                                      "WorkUnQualifiedQty,WorkScrapQty,Operator,LabourRate,OnePrice,Memo,CheckFlag) Values(:OrderNo,"
-                                      ":OrderDate,:AutoOrderNo,:Quantity,0,0,0,0,:Operator,:LabourRate,:OnePrice,:Memo,0)"),
+                                      "WorkUnQualifiedQty,WorkScrapQty,Operator,LabourRate,OnePrice,Memo,CreatedBy,CheckFlag) "
+                                      "Values(:OrderNo,:OrderDate,:AutoOrderNo,:Quantity,0,0,0,0,:Operator,:LabourRate,:OnePrice,"
+                                      ":Memo,:CreatedBy,0)"),
                        &params);
     connection.execute(QStringLiteral("Insert into SCProcessDetail(OrderNo,SerialNo,EmployeeNo,EmployeeCode,EmployeeName,Quantity,"
                                       "LabourRate,BReadyTime,ReadyTime,BWorkTime,WorkTime,BMoveTime,MoveTime,BeginDate,EndDate) "
@@ -616,10 +644,12 @@ QString TransferPostings::createStockIn(db::Connection& connection, const Transf
     params.set(QStringLiteral("OrderDate"), common::GetServerTime(connection).date().toString(QStringLiteral("yyyy-MM-dd")));
     params.set(QStringLiteral("Operator"), common::CurrentUserName);
     params.set(QStringLiteral("Memo"), stockInMemo(t.orderNo));
+    params.set(QStringLiteral("CreatedBy"), t.orderNo);
     params.set(QStringLiteral("Quantity"), t.quantity);
     connection.execute(QStringLiteral("Insert into SCInStoreOrder(OrderNo,OrderDate,StoreNo,StoreName,InStoreType,InOrderNo,DepartmentNo,"
-                                      "DepartmentName,Operator,Memo,CheckFlag) Select :Number,:OrderDate,StoreNo,StoreName,OrderType,"
-                                      "OrderNo,DepartmentNo,DepartmentName,:Operator,:Memo,0 From SCOrder Where OrderNo=:OrderNo"),
+                                      "DepartmentName,Operator,Memo,CreatedBy,CheckFlag) Select :Number,:OrderDate,StoreNo,StoreName,"
+                                      "OrderType,OrderNo,DepartmentNo,DepartmentName,:Operator,:Memo,:CreatedBy,0 From SCOrder "
+                                      "Where OrderNo=:OrderNo"),
                        &params);
     connection.execute(QStringLiteral("Insert into SCInStoreOrderDetail(OrderNo,SerialNo,GoodsNo,GoodsCode,GoodsName,Model,BaseUnit,"
                                       "SCQuantity,Quantity,Unit,CKPrice,CKAmount,RelatedOrderNo,OrderSerialNo) Select :Number,1,"

@@ -130,9 +130,10 @@ int dispatchDays(double hours);
 
 // The audit moves the steps and the order line by the transfer's type and
 // may write a dispatch for the in step (start, hand-over) or a production
-// stock-in (delivery); the un-audit takes the counters back in the same
-// order and deletes the stock-in while it is unaudited (an audited one
-// refuses the un-audit).
+// stock-in (delivery), each naming the transfer in its CreatedBy; the
+// un-audit takes the counters back in the same order and deletes the
+// dispatch (with what it dispatched of the step) or the stock-in while it is
+// unaudited (an audited one refuses the un-audit).
 class TransferPostings : public framework::DocumentPostings {
 public:
     void audit(db::Connection& connection, const QString& orderNo) override;
@@ -145,6 +146,7 @@ public:
 
 private:
     static void run(db::Connection& connection, const TransferFigures& t, bool add);
+    static void dispatch(db::Connection& connection, const TransferFigures& t, bool add);
 };
 
 } // namespace shopfloor

@@ -4,6 +4,7 @@
 -- AutoOrderNo (SCOrderProcess).
 
 -- A step's work given to workers (派工单), one line per worker.
+-- CreatedBy: the transfer whose audit wrote it (empty: made by hand).
 Create Table SCProcess (
     OrderNo varchar(30) Not Null Primary Key,
     OrderDate datetime Null,
@@ -16,6 +17,7 @@ Create Table SCProcess (
     Operator varchar(30) Null,
     LabourRate numeric(18,4) Null Default 0,
     OnePrice numeric(18,4) Null Default 0,
+    CreatedBy varchar(30) Null,
     Memo varchar(255) Null,
     CheckFlag bit Null Default 0,
     CheckMan varchar(30) Null,

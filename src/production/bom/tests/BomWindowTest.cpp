@@ -350,6 +350,40 @@ TEST_F(BomWindowTest, StepNumbersFollowTheClicksFromTheHighestStepShown)
     EXPECT_EQ(at(stored, 1, 3, "PrcessSerial"), QStringLiteral("10"));
 }
 
+// A bill added in the window that showed another numbers its steps from 1
+// again; a component's 参考金额 follows its 参考单价 and quantity; the tree
+// of bills shows the bill once it is saved.
+TEST_F(BomWindowTest, ABillAddedAfterAnotherNumbersItsStepsFromOneAndJoinsTheTreeOnceSaved)
+{
+    bomfixture::storeBicycle(account, false);
+    TfrmBOM* form = open(QStringLiteral("BM-0002"));
+    ASSERT_EQ(form->LastProcessSerial, 20);
+    form->bAdd->trigger();
+    form->dtsMain->fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("CP02"));
+    type(form, 1, 0, "ProcessCode", QStringLiteral("P02"));
+    type(form, 1, 1, "ProcessCode", QStringLiteral("P03"));
+    clickStep(form, 0);
+    clickStep(form, 1);
+    EXPECT_EQ(at(form, 1, 0, "PrcessSerial"), QStringLiteral("1"));
+    EXPECT_EQ(at(form, 1, 1, "PrcessSerial"), QStringLiteral("2"));
+
+    type(form, 0, 0, "GoodsCode", QStringLiteral("BJ02"));
+    type(form, 0, 0, "Quantity", QStringLiteral("3"));
+    type(form, 0, 0, "CKPrice", QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(at(form, 0, 0, "CKAmount").toDouble(), 7.5);
+    type(form, 0, 0, "Quantity", QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(at(form, 0, 0, "CKAmount").toDouble(), 10);
+
+    EXPECT_FALSE(nodeTexts(form->suitreeBase).contains(u("童车(CP02)")));
+    form->bSave->trigger();
+    ASSERT_FALSE(form->CurrentOrderNo.isEmpty());
+    EXPECT_TRUE(nodeTexts(form->suitreeBase).contains(u("童车(CP02)")));
+    form->bCheck->trigger();
+    EXPECT_TRUE(nodeTexts(form->suitreeBase).contains(u("童车(CP02)")));
+    testing_support::saveScreenshot(form, QStringLiteral("frmBOM-added"));
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(BomWindowTest, ApprovalRefusesAnEmptyAnApprovedOrACyclicBill)
 {
     bomfixture::storeBicycle(account, true);

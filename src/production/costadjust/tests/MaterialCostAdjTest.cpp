@@ -96,6 +96,19 @@ struct MaterialCostAdjTest : ::testing::Test {
     }
 
     double number(const QString& sql) { return account.scalar(sql).toDouble(); }
+
+    // A stock line's cost price and cost amount as expected.
+    struct Line { const char* table; const char* orderNo; int serialNo; double ckPrice; double ckAmount; };
+    void expectLines(std::initializer_list<Line> lines)
+    {
+        for (const Line& l : lines) {
+            SCOPED_TRACE(QStringLiteral("%1 %2/%3").arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo).toStdString());
+            const QString where = QStringLiteral(" From %1 Where OrderNo='%2' And SerialNo=%3")
+                                      .arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo);
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKPrice") + where), l.ckPrice);
+            EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount") + where), l.ckAmount);
+        }
+    }
     QStringList stockLedger()
     {
         QStringList rows = account.column(QStringLiteral(
@@ -124,17 +137,10 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
         EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='%1'").arg(QLatin1String(c.goods))), c.cost);
     }
 
-    struct Line { const char* table; const char* orderNo; int serialNo; double ckPrice; double ckAmount; };
-    for (const Line& l : {Line{"CKXSCheckDetail", "XS1", 1, 9, 36}, Line{"CKXSCheckDetail", "XS1", 2, 40, 40},
-                          Line{"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, Line{"CKXSCheckDetail", "XS3", 1, 4.5, 9},
-                          Line{"QTSaleORderDetail", "LS1", 1, 9, 18}, Line{"QTSaleORderDetail", "LS1", 2, 9, -9},
-                          Line{"QTSaleORderDetail", "LS1", 3, 3, 3}, Line{"QTSaleORderDetail", "LS1", 4, 45, 45}}) {
-        SCOPED_TRACE(QStringLiteral("%1 %2/%3").arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo).toStdString());
-        const QString where = QStringLiteral(" From %1 Where OrderNo='%2' And SerialNo=%3")
-                                  .arg(QLatin1String(l.table), QLatin1String(l.orderNo)).arg(l.serialNo);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKPrice") + where), l.ckPrice);
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount") + where), l.ckAmount);
-    }
+    expectLines({{"CKXSCheckDetail", "XS1", 1, 9, 36}, {"CKXSCheckDetail", "XS1", 2, 40, 40},
+                 {"CKXSCheckDetail", "XS2", 1, 4.5, 22.5}, {"CKXSCheckDetail", "XS3", 1, 4.5, 9},
+                 {"QTSaleORderDetail", "LS1", 1, 9, 18}, {"QTSaleORderDetail", "LS1", 2, 9, -9},
+                 {"QTSaleORderDetail", "LS1", 3, 3, 3}, {"QTSaleORderDetail", "LS1", 4, 45, 45}});
 
     // the stock-outs' cost, which the margin reports subtract from the sales
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
@@ -149,4 +155,42 @@ TEST_F(MaterialCostAdjTest, ReplaysTheAuditedStockDocumentsAndPricesTheSalesLine
     account.exec("Exec P_MaterialCostAdj");
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='M1'")), 9);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From CKXSCheck Where OrderNo='XS1'")), 76);
+}
+
+// A production day replayed in the order its stock moved. 车轮 W: the
+// opening stock QC2 (50 @ 20) and the issue LL2 (30) of the same day, the
+// issue numbered first: the receipt counts first, 20 (read by number the
+// issue would run the stock to -30 and the opening stock would be averaged
+// over what is left, 1000 / 20 = 50). 钢管 T moves as audited, whatever
+// the documents' dates: LL2 (03-03) issues 10 of a stock of nothing; JH12,
+// dated 03-05 and audited then, brings 20 @ 20 into -10 and is not averaged
+// with what was missing, 20 (10 left); JH11, dated 03-01 but audited on
+// 03-10, 30 @ 10: (10 x 20 + 300) / 40 = 12.5. The issue's lines take
+// W 30 x 20 = 600 and T 10 x 12.5 = 125, its total 725 (it said 895); the
+// return TL2 of 2 W (40) its total 40 (it said 7).
+TEST_F(MaterialCostAdjTest, ReplaysTheStockInTheOrderItMovedAndTotalsTheRepricedIssues)
+{
+    account.exec({
+        "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsSelfWork) Values('W','W','车轮',1,0)",
+        "Insert Into JBGoods(GoodsNo,GoodsCode,GoodsName,CostPrice,IsSelfWork) Values('T','T','钢管',1,0)",
+        "Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,CheckFlag,CheckDate) Values('QC2','2024-03-03','S1',1,'2024-03-03')",
+        "Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice) Values('QC2',1,'W',50,20)",
+        "Insert Into SCTakeMaterial(OrderNo,OrderDate,StoreNo,CheckFlag,CheckDate,CKAmount) Values('LL2','2024-03-03','S1',1,'2024-03-03',895)",
+        "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount) Values('LL2',1,'W',30,1,30)",
+        "Insert Into SCTakeMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount) Values('LL2',2,'T',10,86.5,865)",
+        "Insert Into SCReturnMaterial(OrderNo,OrderDate,StoreNo,CheckFlag,CKAmount) Values('TL2','2024-03-04','S1',1,7)",
+        "Insert Into SCReturnMaterialDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount) Values('TL2',1,'W',2,3.5,7)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,CheckDate) Values('JH11','2024-03-01','S1',1,1,'2024-03-10')",
+        "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH11',1,'T',30,10)",
+        "Insert Into CKJHCheck(OrderNo,OrderDate,StoreNo,InOutTypeNo,CheckFlag,CheckDate) Values('JH12','2024-03-05','S1',1,1,'2024-03-05')",
+        "Insert Into CKJHCheckDetail(OrderNo,SerialNo,GoodsNo,Quantity,Price) Values('JH12',1,'T',20,20)",
+    });
+    account.exec("  Exec P_MaterialCostAdj");
+
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='W'")), 20);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CostPrice From JBGoods Where GoodsNo='T'")), 12.5);
+    expectLines({{"SCTakeMaterialDetail", "LL2", 1, 20, 600}, {"SCTakeMaterialDetail", "LL2", 2, 12.5, 125},
+                 {"SCReturnMaterialDetail", "TL2", 1, 20, 40}});
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL2'")), 725);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL2'")), 40);
 }

@@ -8,6 +8,7 @@
 #include "platform/db/DataSet.h"
 #include "production/costing/CBCalcOrder.h"
 
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace costingtest {
@@ -78,6 +79,21 @@ TEST_F(CostDocument, NewCalculationsFollowOnePeriodAfterAnotherEachUnderItsOwnNu
     EXPECT_EQ(form->dtsDetail->recordCount(), 0) << "March's documents belong to the first period";
     EXPECT_EQ(rowsOfAllTables(first), (std::vector<double>{1, 2, 2, 2, 2, 2, 2, 2})) << "the first stays as stored";
     EXPECT_EQ(number(QStringLiteral("Select Count(*) From CBMain")), 2);
+}
+
+// The document and its wizard show the number the calculation will take.
+TEST_F(CostDocument, ANewCalculationShowsTheNumberItWillTake)
+{
+    QString inWizard, inDocument;
+    scriptWizard(script, {}, [&](costing::TfrmCBCalcDetail& wizard) {
+        inWizard = wizard.edtOrderNo->text();
+        inDocument = shown();
+    });
+    form->bAdd->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_FALSE(inWizard.isEmpty());
+    EXPECT_EQ(inDocument, inWizard);
+    EXPECT_EQ(shown(), inWizard) << "the number it took";
 }
 
 TEST_F(CostDocument, ACancelledWizardLeavesNoDocument)

@@ -239,12 +239,13 @@ inline const char* const CostTables[] = {"CBMain",     "CBDetail", "CBZJCLCost",
 namespace costingtest {
 
 // Walks the wizard from page 0 to the store as a clerk does (the material
-// cost recalculation left out: it is the recalculation dialog's), calling
-// atPage on each step page once it shows; the store's "计算完毕！" is answered.
+// cost recalculation left out unless asked for: it is the recalculation
+// dialog's), calling atPage on each step page once it shows; the store's
+// "计算完毕！" is answered.
 inline void walkWizard(testing_support::ScriptedDialogs& script, costing::TfrmCBCalcDetail& wizard,
-                       const std::function<void(int page)>& atPage = {})
+                       const std::function<void(int page)>& atPage = {}, bool recalculate = false)
 {
-    wizard.cbReCalcCost->setChecked(false);
+    wizard.cbReCalcCost->setChecked(recalculate);
     wizard.nextButtons[costing::SelectDatePage]->click();
     for (int page = costing::ZJCLPage; page < costing::PageCount; ++page) {
         EXPECT_EQ(wizard.PageControl->currentIndex(), page);
@@ -259,9 +260,9 @@ inline void walkWizard(testing_support::ScriptedDialogs& script, costing::TfrmCB
 
 // The wizard the cost document shows next, walked to the store.
 inline void scriptWizard(testing_support::ScriptedDialogs& script, const std::function<void(int page)>& atPage = {},
-                         const std::function<void(costing::TfrmCBCalcDetail&)>& first = {})
+                         const std::function<void(costing::TfrmCBCalcDetail&)>& first = {}, bool recalculate = false)
 {
-    script.modal([&script, atPage, first](QDialog& frame) {
+    script.modal([&script, atPage, first, recalculate](QDialog& frame) {
         frame.show();
         QApplication::processEvents();
         auto* wizard = frame.findChild<costing::TfrmCBCalcDetail*>();
@@ -269,7 +270,7 @@ inline void scriptWizard(testing_support::ScriptedDialogs& script, const std::fu
         if (wizard) {
             if (first)
                 first(*wizard);
-            walkWizard(script, *wizard, atPage);
+            walkWizard(script, *wizard, atPage, recalculate);
         }
         return 0;
     });

@@ -4,6 +4,12 @@
 // other expenses and a partial stock-in; then the cost document through its
 // window, its approval, and its withdrawal.
 //
+// 钢管 came in as the opening stock QC1, 100 at 2.50, on the day of the
+// issue LL1, which is numbered before it: the wizard's recalculation of the
+// bought goods counts the opening stock first and leaves 钢管 at 2.50 (read
+// by number, the issue would take the stock to -30 and the opening stock
+// would be averaged over the 70 left, 250 / 70 = 3.5714).
+//
 // By hand (every allocation even, no work-in-progress cost), 钢管 at 2.50:
 //   自行车 10 钢管 25 + 辅料 200/2 + 10 x 3 + 6 h x 5 + 管理工资 400/2
 //          + 水电费 1000/2 = 885 for the 8 received: 110.625 a piece
@@ -49,6 +55,10 @@ struct CostingFlow : testing_support::WindowFixture {
         account.exec(u("Insert Into JBExpense(ExpenseNo,ExpenseCode,ExpenseName,CostType) Values('X1','X1','辅料',1)"));
         account.exec(u("Insert Into JBExpense(ExpenseNo,ExpenseCode,ExpenseName,CostType) Values('X2','X2','管理工资',2)"));
         account.exec(u("Insert Into JBExpense(ExpenseNo,ExpenseCode,ExpenseName,CostType) Values('X3','X3','水电费',3)"));
+        account.exec(u("Insert Into CKInitStore(OrderNo,OrderDate,StoreNo,CheckFlag,CheckMan) Values('QC1','2024-03-03','S2',1,'Admin')"));
+        account.exec(QStringLiteral("Insert Into CKInitStoreDetail(OrderNo,SerialNo,GoodsNo,Quantity,CKPrice,CKAmount) "
+                                    "Values('QC1',1,'%1',100,2.5,250)")
+                         .arg(bomfixture::Tube));
         double ignored = 0;
         posting::callInOutCurrStock(c(), bomfixture::Tube, QStringLiteral("S2"), 100, 2.5, posting::Receipt,
                                     posting::Quantity, ignored);
@@ -196,8 +206,12 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
     account.setClock(QDateTime(QDate(2024, 3, 31), QTime(18, 0)));
     auto* form = openByName<costing::TfrmCBCalcOrder>(QStringLiteral("TfrmCBCalcOrder"));
     ASSERT_NE(form, nullptr);
-    scriptWizard(script);
+    scriptWizard(script, {}, {}, true);
     form->bAdd->trigger();
+    EXPECT_DOUBLE_EQ(goodsCost(bomfixture::Tube), 2.5) << "the opening stock counted before the issue of its day";
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCTakeMaterial Where OrderNo='LL1'")), 75)
+        << "the issue's total follows its lines, 30 at 2.50";
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("Select CKAmount From SCReturnMaterial Where OrderNo='TL1'")), 5);
     ASSERT_EQ(form->dtsDetail->recordCount(), 2);
     EXPECT_DOUBLE_EQ(goodsCost(ProductA), 100) << "a calculation alone moves no cost";
 

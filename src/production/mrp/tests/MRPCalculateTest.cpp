@@ -9,7 +9,11 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/DateEdit.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -63,6 +67,31 @@ TEST(MRPCalculate, RunsOncePerOpeningUnderThePreviewedNumber)
     // The next opening previews the next number.
     auto again = openRun();
     EXPECT_NE(again->edtOrderNo->text(), previewed);
+}
+
+// In its dialog, Return typed in a date box presses none of its buttons
+// (参数设置 stands first and was the dialog's default).
+TEST(MRPCalculate, ReturnInADateBoxPressesNoButton)
+{
+    testing_support::AccountFixture account;
+    account.login();
+    testing_support::ScriptedDialogs dialogs;   // a pressed 参数设置 would open its dialog unscripted
+    QDialog host;
+    auto* form = dynamic_cast<TfrmMRPCalculate*>(forms::createForm(QStringLiteral("TfrmMRPCalculate")));
+    ASSERT_NE(form, nullptr);
+    (new QVBoxLayout(&host))->addWidget(form);
+    host.show();
+    QApplication::processEvents();
+    int pressed = 0;
+    for (QPushButton* button : {form->suiBtPara, form->suiBtBegin, form->suiBtCancel})
+        QObject::connect(button, &QPushButton::clicked, [&] { ++pressed; });
+    for (QWidget* box : {static_cast<QWidget*>(form->dtpBegin), static_cast<QWidget*>(form->dtpEnd)}) {
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(form->pnlInput->isVisible());
 }
 
 TEST(MRPCalculate, AFailedRunLeavesNoRowsAndGivesItsNumberBack)

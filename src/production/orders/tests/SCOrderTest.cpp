@@ -149,6 +149,13 @@ TEST_F(SCOrderTest, AnOrderEnteredInTheWindowIsSavedExplodedAuditedAndUnaudited)
                            QStringLiteral("CKCurrStore|1111000003,S1|WillOutQty: - -> 8.000"),
                            QStringLiteral("CKCurrStore|1111000003,S1|WillTakeQty: - -> 8.000")}));
     EXPECT_EQ(account.scalar(QStringLiteral("Select QtyCheckFlag From SCOrder Where OrderNo='%1'").arg(number)).toInt(), 1);
+    // 停止单 stands where the red action is, on the audited order, and changes nothing.
+    EXPECT_EQ(form->bRed->text(), u("停止单"));
+    EXPECT_EQ(form->toolButton(form->bRed)->text(), u("停止单"));
+    EXPECT_TRUE(form->bRed->isEnabled());
+    const testing_support::Ledger audited = testing_support::Ledger::snapshot(c());
+    form->bRed->trigger();
+    EXPECT_TRUE(audited.differencesTo(testing_support::Ledger::snapshot(c())).isEmpty());
     form->bUnCheck->trigger();
     EXPECT_TRUE(before.differencesTo(testing_support::Ledger::snapshot(c())).isEmpty());
 

@@ -125,6 +125,10 @@ TEST_F(WWFlowTest, AnOrderFromTheMrpIsIssuedInspectedAndReceivedWithSettlement)
     EXPECT_EQ(receipt->dtsMain->fieldByName(QStringLiteral("Memo")).asString(), u("由委外订单《") + orderNo + u("》生成"));
     EXPECT_EQ(lineNumber(receipt, 0, "Quantity"), 80);
     receipt->chkCollateMoney->click();
+    // 结款 without the account it pays from is refused.
+    script.answer(ui::Answer::Ok, u("结款时,请选择结算帐户！ "));
+    receipt->bSave->trigger();
+    EXPECT_EQ(number("Select Count(*) From WWInStoreOrder"), 0);
     header(receipt, {{"RePayType", "AC1"}, {"RePayName", u("现金")}});
     receipt->bSave->trigger();
     ASSERT_FALSE(receipt->CurrentOrderNo.isEmpty());

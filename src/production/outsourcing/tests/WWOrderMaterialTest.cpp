@@ -113,3 +113,16 @@ TEST_F(WWOrderMaterialTest, TheListKeepsItsRulesAndAnAddedRowIsIssuedAlone)
     TfrmSCOrderLineList* audited = open(1);
     EXPECT_FALSE(audited->bEdit->isEnabled());
 }
+
+// 领料通知 asks whether the outsourcing order itself is audited.
+TEST_F(WWOrderMaterialTest, TheIssueNoticeWantsTheOutsourcingOrderAudited)
+{
+    TfrmSCOrderLineList* form = open(1);
+    EXPECT_EQ(form->bCheck->text(), u("领料通知"));
+    script.answer(ui::Answer::Ok, u("委外单未审核，不能通知领料！。"));
+    form->bCheck->trigger();
+    EXPECT_TRUE(script.allUsed());
+    account.exec("Update WWOrder Set CheckFlag=1 Where OrderNo='WW1'");
+    form->bCheck->trigger();
+    EXPECT_TRUE(script.allUsed()) << "nothing said of an audited order";
+}

@@ -24,6 +24,18 @@ namespace {
 struct WWOrderTest : WWFixture {
     TfrmWWOrder* open(const QString& orderNo = {}) { return openByName<TfrmWWOrder>(QStringLiteral("TfrmWWOrder"), orderNo); }
     QStringList rows(const QString& sql) { return account.column(sql); }
+    // The order's first line: 10 车架 from 03-06 to 03-10, with the values given besides.
+    static void typeFrameLine(TfrmWWOrder* form, const std::vector<std::pair<QString, QString>>& besides = {})
+    {
+        db::DataSet& lines = form->document->detail(0);
+        lines.setRecNo(1);
+        lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("BJ01"));
+        lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
+        for (const auto& [field, value] : besides)
+            lines.fieldByName(field).setAsString(value);
+        lines.fieldByName(QStringLiteral("BeginDate")).setAsString(QStringLiteral("2024-03-06"));
+        lines.fieldByName(QStringLiteral("EndDate")).setAsString(QStringLiteral("2024-03-10"));
+    }
 };
 
 } // namespace
@@ -127,6 +139,49 @@ TEST_F(WWOrderTest, TheUnauditIsRefusedInItsOrder)
         EXPECT_EQ(number("Select CheckFlag From WWOrder"), 1) << k.refusal;
     }
     EXPECT_TRUE(script.allUsed());
+
+    // The receipt and the issue are told before the audit state: an
+    // unaudited order with a received line says it was received.
+    storeOrder(QStringLiteral("WW2"), {{bomfixture::Frame, 10}});
+    account.exec("Update WWOrderDetail Set InStoreQty=1 Where OrderNo='WW2'");
+    TfrmWWOrder* unaudited = open(QStringLiteral("WW2"));
+    script.answer(ui::Answer::Ok, u("该单已有产品入库，不能反审核！"));
+    EXPECT_FALSE(unaudited->document->unauditAction());
+    EXPECT_TRUE(script.allUsed());
+}
+
+// A prepayment needs its amount and its settlement account: without the
+// account the audit would write a payment that lowers no account.
+TEST_F(WWOrderTest, APrepaymentWithoutItsAmountOrAccountIsRefused)
+{
+    struct Case {
+        const char* amount;   // typed into 预付金额; empty: nothing typed
+        const char* account;
+        const char* refusal;
+    };
+    for (const Case k : {Case{"", "AC1", "预付时,请先输入预付金额！"}, Case{"500", "", "货款结清或预付时,请选择结算帐户！ "}}) {
+        SCOPED_TRACE(k.refusal);
+        TfrmWWOrder* form = open();
+        form->bAdd->trigger();
+        {
+            framework::FieldHandlers::Detached quiet(*form->masterHandlers, {QStringLiteral("SupplierName"), QStringLiteral("RePayName")});
+            ui::beginEditing(*form->dtsMain);
+            form->dtsMain->fieldByName(QStringLiteral("SupplierNo")).setAsString(QStringLiteral("SP1"));
+            form->dtsMain->fieldByName(QStringLiteral("SupplierName")).setAsString(u("华东加工厂"));
+        }
+        form->chkSelectPay->click();
+        {
+            framework::FieldHandlers::Detached quiet(*form->masterHandlers, {QStringLiteral("RePayName")});
+            if (*k.amount)
+                form->dtsMain->fieldByName(QStringLiteral("PreAmount")).setAsString(QString::fromLatin1(k.amount));
+            form->dtsMain->fieldByName(QStringLiteral("RePayType")).setAsString(QString::fromLatin1(k.account));
+        }
+        typeFrameLine(form);
+        script.answer(ui::Answer::Ok, u(k.refusal));
+        form->bSave->trigger();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(number("Select Count(*) From WWOrder"), 0);
+    }
 }
 
 TEST_F(WWOrderTest, AnOrderEnteredInTheWindowKeepsItsPrepaymentAndListsItsMaterial)
@@ -153,14 +208,7 @@ TEST_F(WWOrderTest, AnOrderEnteredInTheWindowKeepsItsPrepaymentAndListsItsMateri
         form->dtsMain->fieldByName(QStringLiteral("RePayType")).setAsString(QStringLiteral("AC1"));
         form->dtsMain->fieldByName(QStringLiteral("RePayName")).setAsString(u("现金"));
     }
-    db::DataSet& lines = form->document->detail(0);
-    lines.setRecNo(1);
-    lines.fieldByName(QStringLiteral("GoodsCode")).setAsString(QStringLiteral("BJ01"));
-    lines.fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("10"));
-    lines.fieldByName(QStringLiteral("Price")).setAsString(QStringLiteral("12"));
-    lines.fieldByName(QStringLiteral("BeginDate")).setAsString(QStringLiteral("2024-03-06"));
-    lines.fieldByName(QStringLiteral("EndDate")).setAsString(QStringLiteral("2024-03-10"));
-    lines.fieldByName(QStringLiteral("WWQtyCheck")).setAsString(u("全检"));
+    typeFrameLine(form, {{QStringLiteral("Price"), QStringLiteral("12")}, {QStringLiteral("WWQtyCheck"), u("全检")}});
     form->bSave->trigger();
     const QString number = form->CurrentOrderNo;
     ASSERT_TRUE(number.startsWith(QStringLiteral("WW"))) << number.toStdString();

@@ -14,7 +14,9 @@
 #include "platform/db/DataSet.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
+#include "support/ReloadProbe.h"
 #include "support/Screenshots.h"
+#include "support/SecondProgram.h"
 #include "support/Text.h"
 
 #include <QApplication>
@@ -173,6 +175,21 @@ TEST_F(SCMPlanTest, TheUnauditIsRefusedInItsOrder)
     EXPECT_TRUE(form->document->unauditAction()) << "the released order is gone";
 }
 
+// A production order booked on the plan after the window read it (another
+// program, between the window's read and its transaction) holds the plan.
+TEST_F(SCMPlanTest, TheUnauditReadsWhatIsInProductionAgainUnderTheWriteLock)
+{
+    store(QStringLiteral("MP1"), {{bomfixture::Bicycle, 4}}, 1);
+    auto* form = new testing_support::ReloadProbed<TfrmSCMPlan>;
+    form->setRequest({.orderNo = QStringLiteral("MP1")});
+    show(form);
+    form->afterReload = [&] { account.exec("Update SCMPlanDetail Set ManuQuantity=1"); };
+    script.answer(ui::Answer::Ok, u("该单已加工，不能反审核！"));
+    EXPECT_FALSE(form->document->unauditAction());
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number(QStringLiteral("Select CheckFlag From SCMPlan")), 1);
+}
+
 TEST_F(SCMPlanTest, AnAuditedPlanIsReleasedIntoOneExplodedOrderOnce)
 {
     store(QStringLiteral("MP1"), {{bomfixture::Frame, 5}, {bomfixture::Wheel, 2}}, 1);
@@ -220,6 +237,77 @@ TEST_F(SCMPlanTest, AnAuditedPlanIsReleasedIntoOneExplodedOrderOnce)
     EXPECT_TRUE(script.allUsed());
 }
 
+// A plan line production orders already order in full gets no order line
+// (it would explode into negative material); a plan with nothing left is
+// refused as released.
+TEST_F(SCMPlanTest, TheReleaseLeavesOutWhatOrdersCoverAndRefusesAPlanWithNothingLeft)
+{
+    store(QStringLiteral("MP1"), {{bomfixture::Frame, 5}, {bomfixture::Wheel, 2}, {bomfixture::Wheel, 3}}, 1);
+    account.exec(u("Insert Into SCOrder(OrderNo,OrderDate,DepartmentNo) Values('SC-A','2024-03-02','D1')"));
+    account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,MPlanOrderNo,MPlanSerialNo) Values('SC-A',1,'1111000002',5,'MP1',1)");
+    account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,MPlanOrderNo,MPlanSerialNo) Values('SC-A',2,'1111000003',4,'MP1',3)");
+    TfrmSCMPlan* form = open(QStringLiteral("MP1"));
+    script.answer(ui::Answer::Ok, u("成功生成生产订单！"));
+    form->btBB->click();
+    EXPECT_TRUE(script.allUsed());
+    const QString released = account.scalar("Select SCOrderBill From SCMPlan Where OrderNo='MP1'").toString();
+    EXPECT_EQ(rows(QStringLiteral("Select Cast(SerialNo As varchar(5))+' '+GoodsNo+' '+Cast(Quantity As varchar(20))+' '+"
+                                  "Cast(MPlanSerialNo As varchar(5)) From SCOrderDetail Where OrderNo='%1' Order By SerialNo")
+                       .arg(released)),
+              QStringList{QStringLiteral("1 1111000003 2.0000 2")});
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From SCOrderMaterial Where IsNull(Quantity,0)<=0")), 0);
+
+    store(QStringLiteral("MP2"), {{bomfixture::Frame, 5}}, 1);
+    account.exec("Insert Into SCOrderDetail(OrderNo,SerialNo,GoodsNo,Quantity,MPlanOrderNo,MPlanSerialNo) Values('SC-A',3,'1111000002',6,'MP2',1)");
+    const double orders = number(QStringLiteral("Select Count(*) From SCOrder"));
+    TfrmSCMPlan* covered = open(QStringLiteral("MP2"));
+    script.answer(ui::Answer::Ok, u("该单已生成生产订单，不能再次生成"));
+    covered->btBB->click();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From SCOrder")), orders);
+}
+
+namespace {
+
+constexpr int Plans = 8;
+
+// Each plan released by this program unless another did first.
+void releaseAll(db::Connection& c, int program)
+{
+    for (int n = 1; n <= Plans; ++n)
+        try {
+            testing_support::inTransaction(c, [&] {
+                plans::ReleasePlanOnce(c, QStringLiteral("MP%1").arg(n), QStringLiteral("SC%1-%2").arg(program).arg(n),
+                                       QDate(2024, 3, 5));
+            });
+        } catch (const framework::DocumentRefusal&) {
+        }
+}
+
+} // namespace
+
+// Run by TwoProgramsReleaseEachPlanOnce in a second program.
+TEST(PlanTwoPrograms, ChildReleasesThePlans)
+{
+    testing_support::auditAsSecondProgram([](db::Connection& c) { releaseAll(c, 2); });
+}
+
+TEST_F(SCMPlanTest, TwoProgramsReleaseEachPlanOnce)
+{
+    for (int n = 1; n <= Plans; ++n)
+        store(QStringLiteral("MP%1").arg(n), {{bomfixture::Frame, double(n)}}, 1);
+    testing_support::SecondProgram child(account, "PlanTwoPrograms.ChildReleasesThePlans");
+    ASSERT_TRUE(child.started());
+    releaseAll(c(), 1);
+    ASSERT_TRUE(child.finished(120000));
+    ASSERT_TRUE(child.output().contains("audited")) << child.output().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("Select MPlanOrderNo+' '+Cast(Count(*) As varchar(5)) From SCOrder Group By MPlanOrderNo "
+                                  "Having Count(*)<>1")),
+              QStringList{});
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From SCOrder")), Plans);
+    EXPECT_EQ(number(QStringLiteral("Select Sum(Quantity) From SCOrderDetail")), Plans * (Plans + 1) / 2);
+}
+
 TEST_F(SCMPlanTest, AnAuditedProductionOrderBooksThePlanLinesItCameFrom)
 {
     store(QStringLiteral("MP1"), {{bomfixture::Wheel, 10}}, 1);
@@ -233,6 +321,22 @@ TEST_F(SCMPlanTest, AnAuditedProductionOrderBooksThePlanLinesItCameFrom)
               (QStringList{QStringLiteral("SCMPlanDetail|MP1,1|ManuQuantity: - -> 10.000"), QStringLiteral("SCMPlan|MP1|FinishFlag: - -> 1.000")}));
     postings.unaudit(c(), QStringLiteral("SC1"));
     EXPECT_TRUE(before.differencesTo(testing_support::Ledger::snapshot(c())).isEmpty());
+}
+
+// 终止计划 stands where the red action is: on the audited plan it asks the
+// base's question and writes its log line, and changes nothing.
+TEST_F(SCMPlanTest, TerminatingAPlanAsksLogsAndChangesNothing)
+{
+    store(QStringLiteral("MP1"), {{bomfixture::Frame, 5}}, 1);
+    TfrmSCMPlan* form = open(QStringLiteral("MP1"));
+    EXPECT_EQ(form->toolButton(form->bRed)->text(), u("终止计划"));
+    ASSERT_TRUE(form->bRed->isEnabled());
+    const double logLines = number(QStringLiteral("Select Count(*) From XTUserLog"));
+    script.answer(ui::Answer::Yes, u("冲红后红单将保存，确认要冲红该单吗？"));
+    form->bRed->trigger();
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(number(QStringLiteral("Select Count(*) From XTUserLog")), logLines + 1);
+    EXPECT_EQ(rows(QStringLiteral("Select OrderNo+' '+Cast(CheckFlag As varchar(1)) From SCMPlan")), QStringList{QStringLiteral("MP1 1")});
 }
 
 TEST_F(SCMPlanTest, ThePlanWithItsLines)

@@ -225,5 +225,54 @@ TEST_F(TransferLedger, TheDocumentsItWritesFollowTheOptions)
     EXPECT_EQ(account.scalar("Select Count(*)" + stockIn).toInt(), 1);
 }
 
+// The dispatch and the stock-in a transfer's audit wrote carry its number in
+// a column of their own: an edited memo does not hide them, and a document
+// made by hand that carries the memo is not theirs.
+TEST_F(TransferLedger, TheDocumentsItWroteAreItsOwnWhateverTheirMemoSays)
+{
+    order(QStringLiteral("SC1"), {{10, 2}});
+    const QString first = step("SC1", 1, 1), last = step("SC1", 1, 2);
+
+    // The start's dispatch: while unaudited it goes with the start's un-audit,
+    // and its 3 with it, so that the audit again dispatches 3, not 6.
+    common::AutoDispatchOnHandover = true;
+    transfer(QStringLiteral("YJ1"), 1, {}, first, 3, QStringLiteral("E1"));
+    ASSERT_EQ(audit(QStringLiteral("YJ1")), QString());
+    const QString dispatch = text("Select OrderNo From SCProcess Where CreatedBy='YJ1'");
+    ASSERT_FALSE(dispatch.isEmpty());
+    account.exec(QStringLiteral("Update SCProcess Set Memo='改过的备注' Where OrderNo='%1'").arg(dispatch));
+    EXPECT_EQ(unaudit(QStringLiteral("YJ1")), QString()) << "not refused by its own dispatch";
+    EXPECT_EQ(counters(), QStringLiteral("0/0/0 0/0/0 0 0 0 0 0"));
+    EXPECT_EQ(account.scalar("Select Count(*) From SCProcess").toInt(), 0);
+    EXPECT_EQ(account.scalar("Select Count(*) From SCProcessDetail").toInt(), 0);
+    ASSERT_EQ(audit(QStringLiteral("YJ1")), QString());
+    EXPECT_DOUBLE_EQ(stepFigure(first, "HasWorkQty"), 3);
+    const QString again = text("Select OrderNo From SCProcess Where CreatedBy='YJ1'");
+    markAudited(QStringLiteral("SCProcess"), again, true);
+    EXPECT_EQ(unaudit(QStringLiteral("YJ1")), u("该单生成的派工单[") + again + u("]已审核，不能反审核。"));
+    EXPECT_DOUBLE_EQ(stepFigure(first, "ReciveQty"), 3);
+    common::AutoDispatchOnHandover = false;
+
+    // The delivery's stock-in, its memo edited and then audited, still holds the delivery.
+    common::AutoReceiptOnCompletion = true;
+    account.exec(QStringLiteral("Update SCOrderProcess Set QualifiedQty=3 Where AutoOrderNo='%1'").arg(last));
+    transfer(QStringLiteral("YJ9"), 3, last, {}, 3);
+    ASSERT_EQ(audit(QStringLiteral("YJ9")), QString());
+    const QString stockIn = text("Select OrderNo From SCInStoreOrder Where CreatedBy='YJ9'");
+    ASSERT_FALSE(stockIn.isEmpty());
+    account.exec(QStringLiteral("Update SCInStoreOrder Set Memo='改过的备注' Where OrderNo='%1'").arg(stockIn));
+    markAudited(QStringLiteral("SCInStoreOrder"), stockIn, true);
+    EXPECT_EQ(unaudit(QStringLiteral("YJ9")), u("该单生成的生产入库单[") + stockIn + u("]已审核，不能反审核。"));
+
+    // Unaudited, it goes with the un-audit; a clerk's stock-in that carries the memo stays.
+    markAudited(QStringLiteral("SCInStoreOrder"), stockIn, false);
+    account.exec(QStringLiteral("Insert Into SCInStoreOrder(OrderNo,OrderDate,Memo,CheckFlag) Values('RK-HAND','2024-03-06','%1',0)")
+                     .arg(TransferPostings::stockInMemo(QStringLiteral("YJ9"))));
+    EXPECT_EQ(unaudit(QStringLiteral("YJ9")), QString());
+    EXPECT_EQ(account.scalar("Select Count(*) From SCInStoreOrder Where CreatedBy='YJ9'").toInt(), 0);
+    EXPECT_EQ(account.scalar("Select Count(*) From SCInStoreOrder Where OrderNo='RK-HAND'").toInt(), 1);
+    common::AutoReceiptOnCompletion = false;
+}
+
 } // namespace
 } // namespace shopfloortest

@@ -225,5 +225,25 @@ TEST_F(TransferWindow, AStepWithNothingLeftOpensThePickerAndTheNextStepOfItsLine
     EXPECT_TRUE(script.allUsed());
 }
 
+// Leaving the step picker without a choice empties the steps and the product
+// but leaves who hands the pieces over and who takes them.
+TEST_F(TransferWindow, ACancelledStepPickerLeavesTheWorkers)
+{
+    order(QStringLiteral("SC2"), {{10, 3}});
+    TfrmSCMove* form = openNew(2);
+    type(form, "OutOpoperatorNo", "E1");
+    type(form, "OutEmployeeName", u("张三"));
+    type(form, "InOpoperatorNo", "E2");
+    type(form, "InEmployeeName", u("李四"));
+    script.modal([](QDialog&) { return 0; });
+    type(form, "OutAutoOrderNo", "NONE");
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_EQ(master(form, {"OutAutoOrderNo", "InAutoOrderNo", "GoodsNo"}), QStringLiteral("||"));
+    EXPECT_EQ(master(form, {"OutOpoperatorNo", "OutEmployeeName", "InOpoperatorNo", "InEmployeeName"}), u("E1|张三|E2|李四"));
+    // A whole flow number shows in its box.
+    for (ui::DBEdit* box : {form->suidbOutAutoOrderNo, form->suidbInAutoOrderNo})
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QStringLiteral("SC20240305-0001-10-10")));
+}
+
 } // namespace
 } // namespace shopfloortest

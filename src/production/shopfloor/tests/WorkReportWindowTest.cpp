@@ -89,6 +89,15 @@ TEST_F(WorkReportWindow, ATypedDispatchFillsTheReportAndItsAuditMovesTheStep)
     EXPECT_DOUBLE_EQ(figure("Select OpQuantity From SCProcess Where OrderNo='PG1'"), 10);
     testing_support::saveScreenshot(form, QStringLiteral("shopfloor_report_audited"));
     EXPECT_TRUE(script.allUsed());
+
+    // 入库, where the red action is, does nothing: no question, no red copy, no log line.
+    EXPECT_EQ(form->toolButton(form->bRed)->text(), u("入库"));
+    const double logLines = figure("Select Count(*) From XTUserLog");
+    form->bRed->trigger();
+    EXPECT_DOUBLE_EQ(figure("Select Count(*) From SCHB"), 1);
+    EXPECT_DOUBLE_EQ(figure("Select IsNull(HasRed,0) From SCHB"), 0);
+    EXPECT_DOUBLE_EQ(stepFigure("SC1-1-1", "HBQuantity"), 10);
+    EXPECT_DOUBLE_EQ(figure("Select Count(*) From XTUserLog"), logLines);
 }
 
 TEST_F(WorkReportWindow, ALineWhosePartsAreWrongIsRefusedWithTheWorkersName)
