@@ -7,6 +7,7 @@
 #include "common/Rights.h"
 #include "forms/FilterCondition.h"
 #include "forms/PrintMenu.h"
+#include "forms/registry/FormRegistry.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
@@ -251,7 +252,10 @@ void TfrmRoot::CheckRights()
     NoRight = false;
     if (!ChecksRights)
         return;
-    const QString moduleName = common::GetModuleName(connection(), ModuleNo);
+    // A window without a menu entry of its own is opened with the rights of
+    // the window that opens it.
+    const QString rightsModule = rightsModuleOf(ModuleNo);
+    const QString moduleName = common::GetModuleName(connection(), rightsModule);
     if (common::CurrentUserName.isEmpty())
         return;
     const QList<QAction*> actions = rightsActions();
@@ -274,7 +278,7 @@ void TfrmRoot::CheckRights()
         "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
         "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 "));
     rights.parameters().set(QStringLiteral("UserNo"), common::CurrentUserNo);
-    rights.parameters().set(QStringLiteral("ModuleNo"), ModuleNo);
+    rights.parameters().set(QStringLiteral("ModuleNo"), rightsModule);
     rights.open();
     if (rights.isEmpty()) {
         NoRight = true;
