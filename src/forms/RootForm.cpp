@@ -271,12 +271,19 @@ void TfrmRoot::CheckRights()
         return;
     }
 
+    // A window opens with the right to open it; an editor that takes its
+    // opener's rights (opened by a list or a picker for an add or an edit
+    // the opener allowed) with any right on the opener's module.
+    const FormClass* formClass = findFormClass(QLatin1Char('T') + ModuleNo);
+    const bool openersEditor = rightsModule != ModuleNo && formClass && formClass->kind == FormKind::Editor;
     db::DataSet rights(&connection());
     rights.setLockType(db::LockType::ReadOnly);
-    rights.setCommandText(QStringLiteral(
-        "Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
-        "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
-        "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 "));
+    rights.setCommandText(!openersEditor
+                              ? QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
+                                               "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
+                                               "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 ")
+                              : QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
+                                               "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo "));
     rights.parameters().set(QStringLiteral("UserNo"), common::CurrentUserNo);
     rights.parameters().set(QStringLiteral("ModuleNo"), rightsModule);
     rights.open();
