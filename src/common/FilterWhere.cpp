@@ -1,5 +1,6 @@
 #include "common/FilterWhere.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
 
@@ -35,6 +36,13 @@ const Comparison kNumberComparisons[] = {
 
 } // namespace
 
+bool IsColumnName(const QString& name)
+{
+    static const QRegularExpression column(QStringLiteral(
+        R"(^(?:[\p{L}\p{N}_]+|\[[\p{L}\p{N}_]+\])(?:\.(?:[\p{L}\p{N}_]+|\[[\p{L}\p{N}_]+\])){0,3}$)"));
+    return column.match(name).hasMatch();
+}
+
 bool IsNumericText(const QString& text)
 {
     const int point = text.indexOf(QLatin1Char('.'));
@@ -60,8 +68,11 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
         result.explain += firstRow ? QStringLiteral("【") : conj + QStringLiteral("【");
         firstRow = false;
 
-        const QString f = rows.fieldByName(QStringLiteral("FieldsName")).asString();
+        const QString f = rows.fieldByName(QStringLiteral("FieldsName")).asString().trimmed();
         const QString c = rows.fieldByName(QStringLiteral("CFieldName")).asString();
+        if (!IsColumnName(f))
+            throw db::Error(db::ErrorCode::BadArgument,
+                            QStringLiteral("查询条件“%1”的字段名“%2”不是列名！").arg(c.trimmed(), f));
         const QString v = rows.fieldByName(QStringLiteral("CValue")).asString();
         const QString v1 = rows.fieldByName(QStringLiteral("CValue1")).asString();
         const QString v2 = rows.fieldByName(QStringLiteral("CValue2")).asString();

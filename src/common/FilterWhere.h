@@ -14,11 +14,19 @@ struct FilterWhere {
 };
 
 // Converts every row of the data set, first to last. The cursor is left on
-// the last row. Values go between single quotes with their quotes doubled. A
+// the last row. A row's FieldsName goes into the text as it stands, so it
+// must be a column name (IsColumnName); any other name throws db::Error
+// naming the field, and nothing is built. Values go between single quotes with their quotes doubled. A
 // number is written bare when it is a plain number and quoted otherwise. Keys
 // (DataType 5 and 6) are text and always compared quoted: a bare 001 would be
 // compared as the number 1.
 FilterWhere BuildFilterWhere(db::DataSet& rows);
+
+// A column name as a condition may name it: one to four parts joined by
+// points (a.GoodsName, dbo.JBGoods.GoodsCode), each of letters, digits and
+// '_', or such a part in brackets ([商品编号]). Nothing else (no blank,
+// quote, operator, bracket inside a name) is a column name.
+bool IsColumnName(const QString& name);
 
 // Without a point: the text is an integer above -99999999. With a point: both
 // trimmed parts around the first point are.

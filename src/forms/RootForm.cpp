@@ -7,6 +7,7 @@
 #include "common/Rights.h"
 #include "forms/FilterCondition.h"
 #include "forms/PrintMenu.h"
+#include "forms/registry/FormRegistry.h"
 #include "common/ServerAccess.h"
 #include "common/SqlTemplates.h"
 #include "platform/db/DataSet.h"
@@ -251,7 +252,10 @@ void TfrmRoot::CheckRights()
     NoRight = false;
     if (!ChecksRights)
         return;
-    const QString moduleName = common::GetModuleName(connection(), ModuleNo);
+    // A window without a menu entry of its own is opened with the rights of
+    // the window that opens it.
+    const QString rightsModule = rightsModuleOf(ModuleNo);
+    const QString moduleName = common::GetModuleName(connection(), rightsModule);
     if (common::CurrentUserName.isEmpty())
         return;
     const QList<QAction*> actions = rightsActions();
@@ -267,14 +271,21 @@ void TfrmRoot::CheckRights()
         return;
     }
 
+    // A window opens with the right to open it; an editor that takes its
+    // opener's rights (opened by a list or a picker for an add or an edit
+    // the opener allowed) with any right on the opener's module.
+    const FormClass* formClass = findFormClass(QLatin1Char('T') + ModuleNo);
+    const bool openersEditor = rightsModule != ModuleNo && formClass && formClass->kind == FormKind::Editor;
     db::DataSet rights(&connection());
     rights.setLockType(db::LockType::ReadOnly);
-    rights.setCommandText(QStringLiteral(
-        "Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
-        "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
-        "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 "));
+    rights.setCommandText(!openersEditor
+                              ? QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
+                                               "Left Join XTsysRight  c On a.rightTypeNo=c.rightTypeNo "
+                                               "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo and ISNull(c.SysFlag,0)=1 ")
+                              : QStringLiteral("Select a.* From XTOPRight  a Left Join XTModule    b On a.ModuleId=b.ModuleId "
+                                               "Where a.UserNo=:UserNo And b.ModuleNo=:ModuleNo "));
     rights.parameters().set(QStringLiteral("UserNo"), common::CurrentUserNo);
-    rights.parameters().set(QStringLiteral("ModuleNo"), ModuleNo);
+    rights.parameters().set(QStringLiteral("ModuleNo"), rightsModule);
     rights.open();
     if (rights.isEmpty()) {
         NoRight = true;

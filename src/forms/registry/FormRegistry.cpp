@@ -41,16 +41,38 @@ struct Registry {
         const QStringList lines = formCatalogueTable().split(QLatin1Char('\n'));
         static const QRegularExpression classLine(QStringLiteral("^(\\S+)\\s+(\\S+)\\s+(.+)$"));
         static const QRegularExpression typeLine(QStringLiteral("^(\\S+)\\s+(\\S+)$"));
-        bool inTypes = false;
+        static const QRegularExpression freeLine(QStringLiteral("^(\\S+)$"));
+        enum class Section { Classes, Types, Rights, Free } section = Section::Classes;
         for (int i = 0; i < lines.size(); ++i) {
             const QString line = lines.at(i).trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
                 continue;
             if (line == QLatin1String("[document types]")) {
-                inTypes = true;
+                section = Section::Types;
                 continue;
             }
-            if (inTypes) {
+            if (line == QLatin1String("[rights of the opener]")) {
+                section = Section::Rights;
+                continue;
+            }
+            if (line == QLatin1String("[free windows]")) {
+                section = Section::Free;
+                continue;
+            }
+            if (section == Section::Rights || section == Section::Free) {
+                const QRegularExpressionMatch m = (section == Section::Rights ? typeLine : freeLine).match(line);
+                if (!m.hasMatch())
+                    catalogueError(i + 1, QStringLiteral("class expected"));
+                FormClass* formClass = find(m.captured(1));
+                if (!formClass || (section == Section::Rights && !find(m.captured(2))))
+                    catalogueError(i + 1, QStringLiteral("class not catalogued"));
+                if (section == Section::Rights)
+                    formClass->rightsFrom = m.captured(2);
+                else
+                    formClass->free = true;
+                continue;
+            }
+            if (section == Section::Types) {
                 const QRegularExpressionMatch m = typeLine.match(line);
                 if (!m.hasMatch())
                     catalogueError(i + 1, QStringLiteral("document type and class expected"));
@@ -94,6 +116,12 @@ Registry& registry()
 QString formNameOf(const QString& className)
 {
     return className.startsWith(QLatin1Char('T')) ? className.mid(1) : className;
+}
+
+QString rightsModuleOf(const QString& moduleNo)
+{
+    const FormClass* formClass = registry().find(QLatin1Char('T') + moduleNo);
+    return formClass && !formClass->rightsFrom.isEmpty() ? formNameOf(formClass->rightsFrom) : moduleNo;
 }
 
 const std::vector<FormClass>& formClasses()

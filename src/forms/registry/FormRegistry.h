@@ -26,10 +26,19 @@ struct FormClass {
     FormKind kind = FormKind::Window;
     QString title;       // caption of the placeholder
     std::function<QWidget*()> create;   // empty until the form is built
+    // A window without a menu entry of its own (an editor, a line list):
+    // the class whose module row and rights it takes, the window that opens it.
+    QString rightsFrom;
+    // A window meant to be free to every operator: it has no module row.
+    bool free = false;
 };
 
 // "TfrmBuyOrder" -> "frmBuyOrder": the form's object name and its ModuleNo.
 QString formNameOf(const QString& className);
+
+// The module key whose rights a form of that name (its ModuleNo) is opened
+// with: that of the window it takes its rights from, else its own.
+QString rightsModuleOf(const QString& moduleNo);
 
 // The catalogued classes, in the order of the table.
 const std::vector<FormClass>& formClasses();

@@ -168,6 +168,22 @@ public:
     private:
         Connection& connection_;
     };
+    // Statements that only read: while one is open, a statement that would
+    // change anything (a write, DDL, a procedure call, a server command) is
+    // refused before it runs. On the embedded server SQLite says whether a
+    // prepared statement writes; on a PostgreSQL server the session's
+    // transactions are read-only meanwhile. For text a user wrote (the
+    // user-defined reports). Scopes nest.
+    class ReadingOnly {
+    public:
+        explicit ReadingOnly(Connection& connection);
+        ~ReadingOnly();
+        ReadingOnly(const ReadingOnly&) = delete;
+        ReadingOnly& operator=(const ReadingOnly&) = delete;
+    private:
+        Connection& connection_;
+        bool setOnServer_ = false;
+    };
     // A savepoint of the open transaction, for the layer's procedures.
     enum class SavepointAction : std::uint8_t { Set, Release, RollBack };
     void savepoint(SavepointAction action, const char* name);
@@ -283,5 +299,11 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Whether T-SQL text is exactly one SELECT that only reads, as the
+// connection's tokenizer and translator read it: one statement, a SELECT
+// (with its unions and subqueries), no INTO; a second statement, Exec, a
+// server command, DDL, If or text the translator does not take is not.
+bool isOneReadingSelect(Connection& connection, const QString& tsql);
 
 } // namespace db

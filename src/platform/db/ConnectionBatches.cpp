@@ -8,6 +8,7 @@
 #include "platform/db/SqlQuote.h"
 #include "platform/db/SqliteError.h"
 #include "platform/db/StatementLog.h"
+#include "platform/db/tsql/Tokenizer.h"
 #include "platform/db/tsql/Translator.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ using tsql::Step;
 void Connection::Impl::runSteps(Connection& self, const tsql::Steps& steps, Run& run)
 {
     for (const Step& step : steps) {
+        if (readingOnly > 0 && (step.kind == Step::Kind::Exec
+                                || (step.kind == Step::Kind::Server && step.server.kind != tsql::ServerStep::Kind::NoOp)
+                                || (step.kind == Step::Kind::Sql && step.sql.facts.ddl != tsql::StatementFacts::Ddl::None)))
+            refuseWriting(step.kind == Step::Kind::Exec ? QStringLiteral("Exec ") + step.exec.procedure
+                                                        : QStringLiteral("服务器命令"));
         switch (step.kind) {
         case Step::Kind::Sql:
             runSql(step.sql, run);
@@ -271,6 +277,23 @@ std::int64_t Connection::execute(const QString& tsql, Parameters* params, RowSin
     } catch (const Error& e) {
         d->errors << e.message();
         throw;
+    }
+}
+
+bool isOneReadingSelect(Connection& connection, const QString& tsql)
+{
+    try {
+        const tsql::TokenList tokens(tsql, true);
+        if (tokens.size() == 0 || !tokens.isWord(0, "select"))
+            return false;
+        const auto batch = connection.translate(tsql);
+        if (batch->steps.size() != 1)
+            return false;
+        const Step& step = batch->steps.front();
+        return step.kind == Step::Kind::Sql && step.sql.returnsRows && step.sql.createsTable.isEmpty()
+            && step.sql.facts.ddl == tsql::StatementFacts::Ddl::None;
+    } catch (const Error&) {
+        return false;
     }
 }
 

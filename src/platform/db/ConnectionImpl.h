@@ -97,6 +97,9 @@ struct Connection::Impl {
     // Open Connection::OneLook scopes, and whether MSDB's version was read in
     // the one open since the last transaction began or ended.
     int oneLooks = 0;
+    // Open Connection::ReadingOnly scopes: a statement that writes is refused.
+    int readingOnly = 0;
+    [[noreturn]] static void refuseWriting(const QString& what);
     bool msdbLooked = false;
     // A transaction begun or ended: the next statement looks again.
     void lookAgain()

@@ -139,6 +139,7 @@ void Connection::Impl::backupDatabase(const QString& database, const QString& fi
     requireServer();
     requireSysadmin();
     refuseServerFile(file);
+    DatabaseFiles::checkBackupTarget(file);
     if (database.compare(currentDatabase, Qt::CaseInsensitive) == 0) {
         DatabaseFiles::backup(handle, QStringLiteral("main"), file);
     } else if (Server::isMsdb(database)) {

@@ -139,6 +139,8 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     // text from a sink or a procedure) is left alone: prepare another.
     const bool inUse = it != statements.end() && sqlite3_stmt_busy(it->second.st);
     if (it != statements.end() && !inUse) {
+        if (readingOnly > 0 && !sqlite3_stmt_readonly(it->second.st))
+            refuseWriting(QString::fromStdString(sql));
         cached = true;
         *tail = nullptr;
         it->second.used = ++statementUses;
@@ -152,6 +154,10 @@ sqlite3_stmt* Connection::Impl::prepare(const std::string& sql, const char** tai
     if (rc != SQLITE_OK) {
         const Error e = sqliteError(handle, rc);
         throw rc == SQLITE_ERROR ? Error(ErrorCode::Syntax, e.message(), e.nativeError()) : e;
+    }
+    if (readingOnly > 0 && st && !sqlite3_stmt_readonly(st)) {
+        sqlite3_finalize(st);
+        refuseWriting(QString::fromStdString(sql));
     }
     bool onlyStatement = true;
     for (const char* p = rest; p && *p; ++p)

@@ -68,6 +68,42 @@ Connection::OneLook::~OneLook()
         connection_.d->msdbLooked = false;
 }
 
+Connection::ReadingOnly::ReadingOnly(Connection& connection) : connection_(connection)
+{
+    Impl& d = *connection_.d;
+    if (d.pg && d.readingOnly == 0) {
+        // Every statement until the scope ends runs in a read-only
+        // transaction of its own; one already open could not be made so.
+        if (connection_.inTransaction())
+            Impl::refuseWriting(QStringLiteral("事务中的查询"));
+        d.onPostgres([](pg::Link& link) {
+            return link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", nullptr, nullptr, nullptr);
+        });
+        setOnServer_ = true;
+    }
+    ++d.readingOnly;
+}
+
+Connection::ReadingOnly::~ReadingOnly()
+{
+    Impl& d = *connection_.d;
+    --d.readingOnly;
+    if (setOnServer_ && d.pg) {
+        try {
+            d.onPostgres([](pg::Link& link) {
+                return link.executeText("SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE", nullptr, nullptr, nullptr);
+            });
+        } catch (const Error&) {
+            // A session lost meanwhile is opened again with its defaults.
+        }
+    }
+}
+
+void Connection::Impl::refuseWriting(const QString& what)
+{
+    throw Error(ErrorCode::General, QStringLiteral("这里只能执行查询，不能修改数据：%1").arg(what));
+}
+
 // A call that failed because the session was killed meanwhile (its
 // statement interrupted, its transaction rolled back) reports that.
 void Connection::Impl::rethrowIfKilled()

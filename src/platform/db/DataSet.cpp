@@ -519,8 +519,13 @@ void DataSet::open()
     } else {
         if (!connection_)
             throw Error(ErrorCode::ConnectionLost, QStringLiteral("数据集没有连接，不能打开查询"));
+        std::optional<Connection::ReadingOnly> reading;
+        if (readingOnly_)
+            reading.emplace(*connection_);
         if (fetchOnDemand_)
             fetcher = DataSetFetcher::make(*connection_, commandText_, parameters_, parseParameters_);
+        if (fetcher)
+            fetcher->setReadingOnly(readingOnly_);
         if (fetcher) {
             try {
                 whole = fetcher->fetch(loader, 0, firstAsked) < firstAsked;

@@ -177,6 +177,9 @@ public:
     // before; so is every row before the first edit, insert or delete.
     void setFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool fetchOnDemand() const { return fetchOnDemand_; }
+    // Before open(): the command and every later read of its rows run in a
+    // Connection::ReadingOnly scope, so that text a user wrote changes nothing.
+    void setReadingOnly(bool readingOnly) { readingOnly_ = readingOnly; }
     // Whether the dataset holds only a window of the result's rows.
     bool hasMoreRows() const;
     // Rows held around the rows asked for while reading on demand (1024 by
@@ -387,6 +390,7 @@ private:
     bool localOnly_ = false;
     QString updateTable_;
     bool fetchOnDemand_ = false;
+    bool readingOnly_ = false;
     std::unique_ptr<DataSetFetcher> fetcher_;    // the query read in windows, while open
     // Reading on demand: storage_ holds the rows from position windowFirst_;
     // kept_ the rows kept whatever the window (their record by position).

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -257,6 +258,9 @@ std::string DataSetFetcher::from(const std::string& rows) const
 void DataSetFetcher::run(const std::string& text, const Parameters* parameters, RowSink* sink,
                          const std::vector<tsql::ColumnHint>* hints)
 {
+    std::optional<Connection::ReadingOnly> reading;
+    if (readingOnly_)
+        reading.emplace(connection_);
     // PostgreSQL's result columns are named in lower case, as all its names are.
     connection_.executeSqlite(postgres_ ? pg::lowerCaseNames(QString::fromStdString(text)).toStdString() : text, parameters, sink,
                               hints);

@@ -47,6 +47,8 @@ public:
     // Reads up to `limit` rows (all the rest when limit < 0) from position
     // `offset` (0-based) of the result into the sink; returns the number read.
     std::int64_t fetch(RowSink& sink, std::int64_t offset, std::int64_t limit);
+    // Every read runs in a Connection::ReadingOnly scope.
+    void setReadingOnly(bool readingOnly) { readingOnly_ = readingOnly; }
     // The result's columns, for finding the key of the order (before the
     // first fetch from a position past the first row).
     void setColumns(std::vector<ColumnInfo> columns);
@@ -76,6 +78,7 @@ public:
     std::vector<double> sums(const QStringList& columnNames);
 
 private:
+    bool readingOnly_ = false;
     DataSetFetcher(Connection& connection, std::string select, std::vector<tsql::ColumnHint> hints,
                    const Parameters& parameters);
     // Rows read from the text of a subquery: "(text)", named on PostgreSQL.

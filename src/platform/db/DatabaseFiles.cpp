@@ -8,6 +8,7 @@
 #include "platform/db/tsql/Translator.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <climits>
@@ -99,6 +100,44 @@ void DatabaseFiles::checkDatabaseFile(const QString& file)
     if (result != QLatin1String("ok"))
         throw Error(ErrorCode::General,
                     QStringLiteral("The media family on device '%1' is incorrectly formed. It is not a database of this server.").arg(file));
+}
+
+bool DatabaseFiles::pathInFolder(const QString& folder, const QString& path)
+{
+    const auto resolved = [](const QString& file) {
+        const QFileInfo info(file);
+        if (info.exists())
+            return info.canonicalFilePath();
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return parent.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : parent + QLatin1Char('/') + info.fileName();
+    };
+    const QString root = resolved(folder);
+    const QString target = resolved(path);
+    return target == root || target.startsWith(root + QLatin1Char('/'));
+}
+
+void DatabaseFiles::checkBackupTarget(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return;
+    bool backup = false;
+    if (info.isFile()) {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(info.absoluteFilePath()).constData(), &handle, SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='__columns'", -1, &st,
+                                   nullptr)
+                == SQLITE_OK)
+                backup = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(handle);
+    }
+    if (!backup)
+        throw Error(ErrorCode::General,
+                    QStringLiteral("文件已存在，且不是本系统的备份文件，不能覆盖，请换一个文件名：%1").arg(file));
 }
 
 void DatabaseFiles::backup(sqlite3* source, const QString& schema, const QString& file)

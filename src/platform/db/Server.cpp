@@ -1,6 +1,7 @@
 #include "platform/db/Server.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DurableFile.h"
 #include "platform/db/LoginStore.h"
 #include "platform/db/SqliteError.h"
@@ -211,16 +212,7 @@ QString Server::loginsFile() const
 
 bool Server::holdsPath(const QString& path) const
 {
-    const auto resolved = [](const QString& file) {
-        const QFileInfo info(file);
-        if (info.exists())
-            return info.canonicalFilePath();
-        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : folder + QLatin1Char('/') + info.fileName();
-    };
-    const QString root = resolved(folder_);
-    const QString target = resolved(path);
-    return target == root || target.startsWith(root + QLatin1Char('/'));
+    return DatabaseFiles::pathInFolder(folder_, path);
 }
 
 QString Server::databaseFile(const QString& database) const

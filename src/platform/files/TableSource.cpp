@@ -9,7 +9,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include <freexl.h>
@@ -41,40 +43,82 @@ QStringList headerOf(const QStringList& first)
     return columns;
 }
 
-// A grid of cells into a table: the first row names the columns.
-SourceTable tableOf(std::vector<QStringList> cells)
+// What a sheet may hold, as a spreadsheet program has it, and what a reader
+// takes in: rows and columns of the largest sheet, the uncompressed size of
+// one part of a workbook, and the cells of the table a sheet becomes (its
+// rows times its columns).
+constexpr qint64 kMaxRows = 1048576;
+constexpr qint64 kMaxColumns = 16384;
+constexpr qint64 kMaxPartBytes = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxTableCells = qint64(16) * 1024 * 1024;
+
+[[noreturn]] void tooLarge(const QString& path, const QString& limit)
 {
-    SourceTable table;
-    if (cells.empty())
-        return table;
-    int width = 0;
-    for (const QStringList& row : cells)
-        width = std::max(width, int(row.size()));
-    // Trailing columns without a header or any value are not columns.
-    while (width > 0) {
-        bool used = false;
-        for (const QStringList& row : cells)
-            used = used || (row.size() >= width && !row.at(width - 1).trimmed().isEmpty());
-        if (used)
-            break;
-        --width;
-    }
-    for (QStringList& row : cells)
-        while (row.size() < width)
-            row << QString();
-    QStringList first = cells.front();
-    first = first.mid(0, width);
-    table.columns = headerOf(first);
-    for (std::size_t r = 1; r < cells.size(); ++r) {
-        QStringList row = cells[r].mid(0, width);
-        bool blank = true;
-        for (const QString& v : row)
-            blank = blank && v.trimmed().isEmpty();
-        if (!blank)
-            table.rows.push_back(std::move(row));
-    }
-    return table;
+    throw SourceError(QStringLiteral("文件'%1'超出了可以读入的上限（%2），没有导入任何数据！").arg(fileNameOf(path), limit));
 }
+
+// The cells a sheet holds, kept by the cells present (a sheet may place one
+// cell a million rows down, or in its last column), with the limits above.
+class SheetCells {
+public:
+    explicit SheetCells(const QString& path) : path_(path) {}
+
+    // Row and column from 0. An empty text is no cell.
+    void set(qint64 row, qint64 column, QString text)
+    {
+        if (row < 0 || row >= kMaxRows)
+            tooLarge(path_, QStringLiteral("每个工作表最多%1行").arg(kMaxRows));
+        if (column < 0 || column >= kMaxColumns)
+            tooLarge(path_, QStringLiteral("每个工作表最多%1列").arg(kMaxColumns));
+        if (!text.isEmpty())
+            rows_[int(row)][int(column)] = std::move(text);
+    }
+
+    // The table: the first row names the columns; trailing columns without a
+    // header or any value are not columns, and rows whose cells are all
+    // blank are left out.
+    SourceTable table() const
+    {
+        SourceTable table;
+        int width = 0;
+        for (const auto& [row, cells] : rows_)
+            for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell)
+                if (!cell->second.trimmed().isEmpty()) {
+                    width = std::max(width, cell->first + 1);
+                    break;
+                }
+        qint64 lines = 0;
+        for (const auto& [row, cells] : rows_)
+            if (row > 0 && !blank(cells))
+                ++lines;
+        if ((lines + 1) * qint64(width) > kMaxTableCells)
+            tooLarge(path_, QStringLiteral("每个工作表最多%1个单元格（行数×列数）").arg(kMaxTableCells));
+        const auto header = rows_.find(0);
+        table.columns = headerOf(header == rows_.end() ? QStringList(width, QString()) : dense(header->second, width));
+        table.rows.reserve(std::size_t(lines));
+        for (const auto& [row, cells] : rows_)
+            if (row > 0 && !blank(cells))
+                table.rows.push_back(dense(cells, width));
+        return table;
+    }
+
+private:
+    static bool blank(const std::map<int, QString>& cells)
+    {
+        return std::all_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.second.trimmed().isEmpty(); });
+    }
+    static QStringList dense(const std::map<int, QString>& cells, int width)
+    {
+        QStringList row(width, QString());
+        for (const auto& [column, text] : cells)
+            if (column < width)
+                row[column] = text;
+        return row;
+    }
+
+    QString path_;
+    std::map<int, std::map<int, QString>> rows_;
+};
 
 QString dateText(const QDateTime& when)
 {
@@ -143,47 +187,43 @@ public:
             if (found != formulas_->sheets.end())
                 formulas = &found->second;
         }
-        const unsigned int freexlRows = rows, freexlColumns = columns;
-        if (formulas) {
-            rows = std::max(rows, formulas->rows);
-            columns = static_cast<unsigned short>(std::max<unsigned>(columns, formulas->columns));
-        }
-        std::vector<QStringList> cells;
-        cells.reserve(rows);
+        SheetCells cells(path_);
         for (unsigned int r = 0; r < rows; ++r) {
-            QStringList row;
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
-                if (r >= freexlRows || c >= freexlColumns || freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK)
-                    cell.type = FREEXL_CELL_NULL;
-                if (cell.type == FREEXL_CELL_NULL && formulas) {
-                    const auto formula = formulas->cells.find({r, c});
-                    if (formula != formulas->cells.end()) {
-                        row << formulaText(formula->second);
-                        continue;
-                    }
-                }
+                if (freexl_get_cell_value(handle_, r, c, &cell) != FREEXL_OK)
+                    continue;
                 switch (cell.type) {
-                case FREEXL_CELL_INT: row << QString::number(cell.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: row << numberText(cell.value.double_value); break;
+                case FREEXL_CELL_INT: cells.set(r, c, QString::number(cell.value.int_value)); break;
+                case FREEXL_CELL_DOUBLE: cells.set(r, c, numberText(cell.value.double_value)); break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_TIME:
-                    row << QString::fromUtf8(cell.value.text_value);
+                    cells.set(r, c, QString::fromUtf8(cell.value.text_value));
                     break;
                 case FREEXL_CELL_DATETIME: {
                     const QString text = QString::fromUtf8(cell.value.text_value);
                     const QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-                    row << (when.isValid() ? dateText(when) : text);
+                    cells.set(r, c, when.isValid() ? dateText(when) : text);
                     break;
                 }
-                default: row << QString(); break;
+                default: break;
                 }
             }
-            cells.push_back(std::move(row));
         }
-        return tableOf(std::move(cells));
+        // A formula's value where freexl reads no value (beyond its
+        // dimensions too).
+        if (formulas)
+            for (const auto& [place, formula] : formulas->cells) {
+                FreeXL_CellValue cell;
+                if (place.first < rows && place.second < columns
+                    && freexl_get_cell_value(handle_, place.first, place.second, &cell) == FREEXL_OK
+                    && cell.type != FREEXL_CELL_NULL)
+                    continue;
+                cells.set(place.first, place.second, formulaText(formula));
+            }
+        return cells.table();
     }
 
 private:
@@ -246,19 +286,72 @@ private:
         QString target;
     };
 
+    // A part of the workbook, read as it is parsed: never more than the
+    // limit of its uncompressed size, whatever the zip's directory says.
+    class PartReader : public QIODevice {
+    public:
+        PartReader(const XlsxSource& source, const QString& name) : source_(source)
+        {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat(source.archive_, name.toUtf8().constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+                && stat.size > zip_uint64_t(kMaxPartBytes))
+                source.partTooLarge();
+            file_ = zip_fopen(source.archive_, name.toUtf8().constData(), 0);
+            if (file_)
+                open(QIODevice::ReadOnly);
+        }
+        ~PartReader() override
+        {
+            if (file_)
+                zip_fclose(file_);
+        }
+        bool found() const { return file_ != nullptr; }
+        bool isSequential() const override { return true; }
+        // After reading: throws when the part was damaged or too large (the
+        // parser saw its end there).
+        void check() const
+        {
+            if (failed_)
+                damaged(source_.path_, QStringLiteral("Excel文件"));
+            if (read_ > kMaxPartBytes)
+                source_.partTooLarge();
+        }
+
+    protected:
+        qint64 readData(char* data, qint64 size) override
+        {
+            if (failed_ || read_ > kMaxPartBytes)
+                return -1;
+            const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(size));
+            if (n < 0) {
+                failed_ = true;
+                return -1;
+            }
+            read_ += n;
+            return read_ > kMaxPartBytes ? -1 : n;
+        }
+        qint64 writeData(const char*, qint64) override { return -1; }
+
+    private:
+        const XlsxSource& source_;
+        zip_file_t* file_ = nullptr;
+        qint64 read_ = 0;
+        bool failed_ = false;
+    };
+
+    [[noreturn]] void partTooLarge() const
+    {
+        tooLarge(path_, QStringLiteral("每个工作表或部件解压后最多%1MB").arg(kMaxPartBytes / (1024 * 1024)));
+    }
+
     QByteArray part(const QString& name) const
     {
-        zip_file_t* file = zip_fopen(archive_, name.toUtf8().constData(), 0);
-        if (!file)
+        PartReader reader(*this, name);
+        if (!reader.found())
             return {};
-        QByteArray data;
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
-            data.append(buffer, int(n));
-        zip_fclose(file);
-        if (n < 0)
-            damaged(path_, QStringLiteral("Excel文件"));
+        const QByteArray data = reader.readAll();
+        reader.check();
         return data;
     }
 
@@ -316,17 +409,24 @@ private:
 
     void readSharedStrings()
     {
-        QXmlStreamReader xml(part(QStringLiteral("xl/sharedStrings.xml")));
+        PartReader reader(*this, QStringLiteral("xl/sharedStrings.xml"));
+        if (!reader.found())
+            return;
+        QXmlStreamReader xml(&reader);
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == QLatin1String("si"))
                 strings_ << textOf(xml);
         }
+        reader.check();
     }
 
     void readStyles()
     {
-        QXmlStreamReader xml(part(QStringLiteral("xl/styles.xml")));
+        PartReader reader(*this, QStringLiteral("xl/styles.xml"));
+        if (!reader.found())
+            return;
+        QXmlStreamReader xml(&reader);
         std::set<int> dateFormats = builtInDateFormats();
         bool inCellXfs = false;
         while (!xml.atEnd()) {
@@ -342,14 +442,20 @@ private:
                 dateStyles_.push_back(dateFormats.count(xml.attributes().value(QLatin1String("numFmtId")).toInt()) > 0);
             }
         }
+        reader.check();
     }
 
-    static int columnOf(QStringView reference)
+    // The column of a cell reference ("XFD1048576" -> 16383); past the
+    // last column a spreadsheet has when it has more than three letters.
+    static qint64 columnOf(QStringView reference)
     {
-        int column = 0;
+        qint64 column = 0;
+        int letters = 0;
         for (const QChar c : reference) {
             if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
                 break;
+            if (++letters > 3)
+                return kMaxColumns;
             column = column * 26 + (c.unicode() - 'A' + 1);
         }
         return column - 1;
@@ -378,28 +484,37 @@ private:
 
     SourceTable readSheet(const QString& target) const
     {
-        const QByteArray data = part(target);
-        if (data.isEmpty())
+        PartReader reader(*this, target);
+        if (!reader.found())
             damaged(path_, QStringLiteral("Excel文件"));
-        QXmlStreamReader xml(data);
-        std::vector<QStringList> cells;
-        QStringList* row = nullptr;
+        QXmlStreamReader xml(&reader);
+        SheetCells cells(path_);
+        qint64 row = -1;      // the row being read, from 0
+        qint64 column = -1;   // its last cell's column
+        bool inRow = false;
+        bool any = false;
         while (!xml.atEnd()) {
             xml.readNext();
+            if (xml.isEndElement() && xml.name() == QLatin1String("row"))
+                inRow = false;
             if (!xml.isStartElement())
                 continue;
+            any = true;
             if (xml.name() == QLatin1String("row")) {
-                const int number = xml.attributes().value(QLatin1String("r")).toInt();
-                const std::size_t index = number > 0 ? std::size_t(number - 1) : cells.size();
-                if (cells.size() <= index)
-                    cells.resize(index + 1);
-                row = &cells[index];
-            } else if (xml.name() == QLatin1String("c") && row) {
+                const QStringView number = xml.attributes().value(QLatin1String("r"));
+                bool ok = false;
+                const qint64 r = number.toLongLong(&ok);
+                row = ok && r > 0 ? r - 1 : row + 1;
+                if (!number.isEmpty() && !ok)
+                    row = kMaxRows;   // more digits than any number: past the last row
+                column = -1;
+                inRow = true;
+                cells.set(row, 0, QString());   // checks the row's number
+            } else if (xml.name() == QLatin1String("c") && inRow) {
                 const QXmlStreamAttributes attributes = xml.attributes();
                 const QString type = attributes.value(QLatin1String("t")).toString();
                 const int style = attributes.hasAttribute(QLatin1String("s")) ? attributes.value(QLatin1String("s")).toInt() : -1;
-                int column = attributes.hasAttribute(QLatin1String("r")) ? columnOf(attributes.value(QLatin1String("r")))
-                                                                         : int(row->size());
+                column = attributes.hasAttribute(QLatin1String("r")) ? columnOf(attributes.value(QLatin1String("r"))) : column + 1;
                 QString raw;
                 while (!xml.atEnd()) {
                     xml.readNext();
@@ -410,16 +525,13 @@ private:
                     else if (xml.isStartElement() && xml.name() == QLatin1String("is"))
                         raw = textOf(xml);
                 }
-                if (column < 0 || column > 16383)
-                    continue;
-                while (row->size() <= column)
-                    *row << QString();
-                (*row)[column] = cellText(type, raw, style);
+                cells.set(row, column, cellText(type, raw, style));
             }
         }
-        if (xml.hasError())
+        reader.check();
+        if (xml.hasError() || !any)
             damaged(path_, QStringLiteral("Excel文件"));
-        return tableOf(std::move(cells));
+        return cells.table();
     }
 
     QString path_;

@@ -1,6 +1,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDate>
@@ -269,6 +270,11 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+bool DataSetModel::isMasked(int field) const
+{
+    return db::isMaskFormat(dataSet_->field(field).displayFormat());
+}
+
 QVariant DataSetModel::cellData(const QModelIndex& index, int f, int role) const
 {
     switch (role) {
@@ -277,6 +283,10 @@ QVariant DataSetModel::cellData(const QModelIndex& index, int f, int role) const
             return {};
         return dataSet_->displayText(index.row(), f);
     case Qt::EditRole: {
+        // A masked value (a cost the operator may not see) never reaches
+        // the editor: it opens empty, and what is typed replaces the value.
+        if (isMasked(f))
+            return {};
         const db::Value v = dataSet_->value(index.row(), f);
         if (dataSet_->columnInfo(f).type == db::FieldType::DateTime)
             return v.isNull() ? QVariant() : QVariant(v.toDateTime().date());
@@ -317,6 +327,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     } else {
         return false;
     }
+    // An editor of a masked value left empty keeps the value it never showed.
+    if (isMasked(f) && (newValue.isNull() || newValue.toString().trimmed().isEmpty()))
+        return false;
     const db::Value current = dataSet_->value(index.row(), f);
     if (current == newValue
         || (newValue.type() == db::Value::Type::Text && !current.isNull() && current.toString() == newValue.toString()))

@@ -67,6 +67,8 @@ private:
     void sumsBeforeCount();
     bool isBooleanColumn(int column) const;
     QVariant cellData(const QModelIndex& index, int field, int role) const;
+    // The field shows a mask instead of its value (a cost hidden from the operator).
+    bool isMasked(int field) const;
     void readFailed(const db::Error& e) const;
 
     QPointer<db::DataSet> dataSet_;

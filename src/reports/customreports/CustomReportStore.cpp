@@ -1,11 +1,10 @@
 #include "reports/customreports/CustomReportStore.h"
 
 #include "common/RecordKeys.h"
+#include "common/SqlTemplates.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace customreports {
 
@@ -93,73 +92,9 @@ void DeleteReport(db::Connection& connection, const QString& dataNo, const QStri
     }
 }
 
-bool IsOneReadingSelect(const QString& sql)
+bool IsOneReadingSelect(db::Connection& connection, const QString& sql)
 {
-    // The words outside quotes and comments, with their bracket depth.
-    QStringList words;
-    QList<int> depths;
-    int depth = 0;
-    QString word;
-    auto flush = [&] {
-        if (!word.isEmpty()) {
-            words << word.toLower();
-            depths << depth;
-            word.clear();
-        }
-    };
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            flush();
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < sql.size(); ++i) {
-                if (sql[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < sql.size() && sql[i + 1] == close)
-                        ++i;   // a doubled quote
-                    else
-                        break;
-                }
-            }
-        } else if (c == QLatin1Char('-') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('-')) {
-            flush();
-            while (i < sql.size() && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char('*')) {
-            flush();
-            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? int(sql.size()) : end + 1;
-        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('@')) {
-            word += c;
-        } else {
-            flush();
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (c == QLatin1Char(';') && !sql.mid(i + 1).trimmed().isEmpty())
-                return false;
-        }
-    }
-    flush();
-    if (words.isEmpty() || words.first() != QLatin1String("select"))
-        return false;
-    static const QStringList writing = {
-        QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("drop"),
-        QStringLiteral("create"), QStringLiteral("alter"), QStringLiteral("truncate"), QStringLiteral("exec"),
-        QStringLiteral("execute"), QStringLiteral("into"), QStringLiteral("merge"), QStringLiteral("grant"),
-        QStringLiteral("revoke"), QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("use"),
-        QStringLiteral("kill"), QStringLiteral("declare"), QStringLiteral("dbcc"), QStringLiteral("shutdown"),
-        QStringLiteral("begin"), QStringLiteral("commit"), QStringLiteral("rollback"), QStringLiteral("go")};
-    static const QStringList joining = {QStringLiteral("union"), QStringLiteral("all"), QStringLiteral("except"),
-                                        QStringLiteral("intersect")};
-    for (int i = 0; i < words.size(); ++i) {
-        if (writing.contains(words[i]))
-            return false;
-        // A second SELECT at the top is a second statement unless a union joins it.
-        if (i > 0 && depths[i] == 0 && words[i] == QLatin1String("select") && !joining.contains(words[i - 1]))
-            return false;
-    }
-    return true;
+    return db::isOneReadingSelect(connection, common::FormatTemplate(sql, QStringLiteral("(1=1)")));
 }
 
 } // namespace customreports

@@ -33,9 +33,10 @@ QString RegisterModule(db::Connection& connection, const QString& moduleId, cons
 // and template, in one transaction; its module and the rights on it stay.
 void DeleteReport(db::Connection& connection, const QString& dataNo, const QString& moduleId);
 
-// True when the text is one statement that only reads: a SELECT (with its
-// unions and subqueries), no second statement, no INTO and no statement
-// word that writes.
-bool IsOneReadingSelect(const QString& sql);
+// True when a report's text, its condition mark (%s) standing for a
+// condition, is exactly one SELECT that only reads, as the database layer's
+// tokenizer and translator read it (db::isOneReadingSelect): no second
+// statement, no INTO, no Exec, no command.
+bool IsOneReadingSelect(db::Connection& connection, const QString& sql);
 
 } // namespace customreports

@@ -1,5 +1,6 @@
 #include "reports/customreports/JDQuery.h"
 
+#include "common/FilterWhere.h"
 #include "common/Messages.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/SqlQuote.h"
@@ -117,12 +118,19 @@ bool TfrmJDQueryEdit::CheckInputs()
     };
     const QString values[] = {moduleId, cmbFileName->currentText().trimmed(), edtTag->text().trimmed(),
                               edtHelpContext->text().trimmed()};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         if (values[i].isEmpty()) {
             common::ShowInfo(QString::fromUtf8(required[i].first));
             required[i].second->setFocus();
             return false;
         }
+        // The field's name goes into the report's condition as it stands.
+        if (required[i].second == cmbFileName && !common::IsColumnName(values[i])) {
+            common::ShowInfo(QStringLiteral("查询字段“%1”不是列名，只能由字母、数字、_、. 和方括号组成！").arg(values[i]));
+            cmbFileName->setFocus();
+            return false;
+        }
+    }
     if (chkBtFlag->isChecked() && edtBtHelpContext->text().trimmed().isEmpty()) {
         common::ShowInfo(QStringLiteral("按钮属性HelpContext不能为空！"));
         edtBtHelpContext->setFocus();

@@ -64,6 +64,14 @@ TfrmTextRunner::TfrmTextRunner(bool dated, QWidget* parent)
 {
 }
 
+// The rights are those of the report's own module, not of the runner's name.
+void TfrmTextRunner::CheckRights()
+{
+    if (!request().customReportModuleNo.trimmed().isEmpty())
+        ModuleNo = request().customReportModuleNo.trimmed();
+    TfrmRootReport::CheckRights();
+}
+
 void TfrmTextRunner::InitForm()
 {
     Hint = request().customReportModuleNo;
@@ -103,12 +111,27 @@ void TfrmTextRunner::InitForm()
     templateRow.open();
     const bool found = !templateRow.isEmpty();
     const QString sql = found ? templateRow.fieldByName(QStringLiteral("DataSql")).asString() : QString();
-    if (found && !sql.trimmed().isEmpty() && !IsOneReadingSelect(sql)) {
+    if (found && !sql.trimmed().isEmpty() && !IsOneReadingSelect(connection(), sql)) {
         forms::TfrmRootMDI::InitForm();
         common::ShowError(QStringLiteral("自定义报表的SQL语句只能是一条查询语句！"));
         return;
     }
-    TfrmRootReport::InitForm();
+    // Whatever the conditions make of it, the report only reads.
+    dtsReport->setReadingOnly(true);
+    try {
+        TfrmRootReport::InitForm();
+    } catch (const db::Error& e) {
+        common::ShowError(e.message());
+    }
+}
+
+void TfrmTextRunner::suiBtQueryClick()
+{
+    try {
+        TfrmRootReport::suiBtQueryClick();
+    } catch (const db::Error& e) {
+        common::ShowError(e.message());
+    }
 }
 
 void TfrmTextRunner::fillSlots()

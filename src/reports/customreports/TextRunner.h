@@ -11,7 +11,9 @@
 // and end dates on OrderDate first, presets them to the date row's period
 // from the server's date, has slots 1 to 7 and hides 时间段 and 打   印;
 // TfrmText1 has slots 1 to 8, takes stopped fields too and hides 打   印. A
-// template that is not one reading SELECT is refused and runs nothing.
+// template that is not one reading SELECT is refused and runs nothing; the
+// report's rows are read in a read-only scope, and a refusal (a statement
+// that writes, a field that is no column name) shows its message.
 
 #include "framework/reports/RootReport.h"
 
@@ -26,7 +28,9 @@ public:
     QString Hint;   // the report's module key
     int SlotCount() const { return Dated ? 7 : 8; }
 
+    void CheckRights() override;
     void InitForm() override;
+    void suiBtQueryClick() override;
 
 private:
     void fillSlots();

@@ -11,6 +11,7 @@
 #include "platform/db/tsql/TrigramSearch.h"
 #include "platform/db/pg/PgServerCommands.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -322,6 +323,33 @@ TEST_F(PostgresConnection, ViewsTravelWithABackup)
     EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From PgCopy.dbo.SysObjects Where Name In ('Goods','V_Cheap','Unused')"))),
               QStringList{"2"});
     c->execute(QStringLiteral("Drop Database PgCopy"));
+}
+
+TEST_F(PostgresConnection, ABackupReplacesOnlyABackupAndAReadingScopeWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the operator's notes\n");
+    }
+    EXPECT_THROW(c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(notes)), db::Error);
+    QFile kept(notes);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the operator's notes\n"));
+    const QString backup = dir.filePath(QStringLiteral("PgAcc.bak"));
+    c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(backup));
+    EXPECT_NO_THROW(c->execute(QStringLiteral("Backup Database PgAcc To Disk='%1'").arg(backup))) << "a backup goes over a backup";
+
+    {
+        db::Connection::ReadingOnly reading(*c);
+        EXPECT_THROW(c->execute(QStringLiteral("Update Goods Set Price=0")), db::Error);
+        EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Count(*) From Goods Where Price > 0"))), QStringList{"3"});
+    }
+    c->execute(QStringLiteral("Update Goods Set Price=Price+1 Where GoodsNo='g1'"));
+    EXPECT_EQ(joined(*db::query(*c, QStringLiteral("Select Price From Goods Where GoodsNo='g1'"))), QStringList{"2.5"})
+        << "the session writes again after the scope";
 }
 
 TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)

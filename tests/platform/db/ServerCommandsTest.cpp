@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
+#include <sqlite3.h>
 
 namespace dbtest {
 namespace {
@@ -88,6 +89,48 @@ TEST_F(ServerCommands, BadBackupFilesAreRefusedAndChangeNothing)
     }
     EXPECT_NO_THROW(account->execute("select * from Goods"));
     EXPECT_FALSE(QFile::exists(serverFolder() + "/Data/Acc9.db"));
+}
+
+TEST_F(ServerCommands, ABackupReplacesOnlyABackupOfThisSystem)
+{
+    auto c = connect(QString());
+    auto account = connect("Acc1");
+    account->execute("Create Table Goods(GoodsNo varchar(20))");
+    const auto backUp = [&](const QString& file) {
+        return errorOf([&] { c->execute("BackUp DataBase Acc1 To Disk='" + file + "' With Init,Name='DBBak',Skip,NoFormat"); });
+    };
+
+    // A text file, an SQLite file of some other program: kept as they are.
+    const QString text = dir.path() + "/notes.txt";
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("the operator's notes\n");
+    notes.close();
+    const QString foreign = dir.path() + "/other.db";
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle, "CREATE TABLE T(X int); INSERT INTO T VALUES(1)", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    const QByteArray foreignBytes = [&] { QFile f(foreign); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    for (const QString& file : {text, foreign, dir.path()}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_TRUE(backUp(file).has_value());
+    }
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("the operator's notes\n"));
+    QFile other(foreign);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), foreignBytes);
+
+    // A new file, then the same backup again over it.
+    const QString backup = dir.path() + "/Acc1.bak";
+    EXPECT_FALSE(backUp(backup).has_value());
+    account->execute("Create Table Later(X int)");
+    EXPECT_FALSE(backUp(backup).has_value());
+    c->execute("Restore Database Copy From Disk='" + backup + "' with File=1,Recovery,Replace");
+    EXPECT_NO_THROW(connect("Copy")->execute("select * from Later")) << "the second backup replaced the first";
 }
 
 TEST_F(ServerCommands, DatabaseNamesWithAPathAreRefused)

@@ -7,8 +7,13 @@
 #include "support/Workbooks.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
 
 namespace {
 
@@ -113,6 +118,119 @@ TEST_F(TableSourceTest, AFileThatIsNotWhatItShouldBeGivesAMessage)
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.message().toStdString();
         }
     }
+}
+
+// A workbook of one sheet whose XML the test writes, its parts stored as
+// given (deflated at the lowest level, so a large part stays small).
+bool writeXlsx(const QString& file, const QByteArray& sheet)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    static const QByteArray workbook =
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    static const QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const std::pair<const char*, const QByteArray*> parts[] = {
+        {"xl/workbook.xml", &workbook}, {"xl/_rels/workbook.xml.rels", &rels}, {"xl/worksheets/sheet1.xml", &sheet}};
+    for (const auto& [name, data] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, data->constData(), zip_uint64_t(data->size()), 0);
+        const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_OVERWRITE);
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+// Reads the file's first sheet in a child process whose address space may
+// grow by no more than `ceiling` bytes: what the reader said ("read n rows",
+// its refusal, or "out of memory").
+QString readUnderCeiling(const QString& file, qint64 ceiling)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        QString said;
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        const rlimit limit{rlim_t(used + ceiling), rlim_t(used + ceiling)};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            const auto source = files::TableSource::openWorkbook(file);
+            said = QStringLiteral("read %1 rows").arg(source->read(source->tableNames().value(0)).rows.size());
+        } catch (const files::SourceError& e) {
+            said = e.message();
+        } catch (const std::bad_alloc&) {
+            said = QStringLiteral("out of memory");
+        }
+        const QByteArray bytes = said.toUtf8();
+        if (write(pipeEnds[1], bytes.constData(), size_t(bytes.size())) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, int(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return bytes.isEmpty() ? QStringLiteral("the child died") : QString::fromUtf8(bytes);
+}
+
+TEST_F(TableSourceTest, AWorkbookBeyondASpreadsheetsLimitsIsRefusedWithinBoundedMemory)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    const auto cells = [&](int rows, const char* column) {
+        QByteArray sheet = head + "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c></row>";
+        for (int r = 2; r <= rows; ++r)
+            sheet += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"" + column + QByteArray::number(r) + "\"><v>1</v></c></row>";
+        return sheet + tail;
+    };
+    QByteArray blanks = head;
+    blanks += QByteArray(300 * 1024 * 1024, ' ');
+    blanks += tail;
+    const struct {
+        const char* file;
+        QByteArray sheet;
+        const char* said;
+    } cases[] = {
+        {"far.xlsx", head + "<row r=\"2000000000\"><c r=\"A2000000000\"><v>1</v></c></row>" + tail,
+         "文件'far.xlsx'超出了可以读入的上限（每个工作表最多1048576行），没有导入任何数据！"},
+        {"digits.xlsx", head + "<row r=\"99999999999999999999999\"><c><v>1</v></c></row>" + tail,
+         "文件'digits.xlsx'超出了可以读入的上限（每个工作表最多1048576行），没有导入任何数据！"},
+        {"wide.xlsx", head + "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>" + tail,
+         "文件'wide.xlsx'超出了可以读入的上限（每个工作表最多16384列），没有导入任何数据！"},
+        {"xfd.xlsx", cells(200000, "XFD"),
+         "文件'xfd.xlsx'超出了可以读入的上限（每个工作表最多16777216个单元格（行数×列数）），没有导入任何数据！"},
+        {"blanks.xlsx", blanks, "文件'blanks.xlsx'超出了可以读入的上限（每个工作表或部件解压后最多256MB），没有导入任何数据！"},
+        // Within the limits: the cells present, however far apart.
+        {"sparse.xlsx", cells(3, "C").replace(tail, "<row r=\"1000000\"><c r=\"B1000000\"><v>5</v></c></row>" + tail),
+         "read 3 rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeXlsx(path(QString::fromUtf8(c.file)), c.sheet));
+        EXPECT_LT(QFileInfo(path(QString::fromUtf8(c.file))).size(), 4 * 1024 * 1024);
+        EXPECT_EQ(readUnderCeiling(path(QString::fromUtf8(c.file)), qint64(768) * 1024 * 1024), QString::fromUtf8(c.said));
+    }
+    blanks.clear();
 }
 
 TEST(TableSourceNumbers, NumbersReadAsAUserWritesThem)

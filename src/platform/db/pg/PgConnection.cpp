@@ -624,6 +624,7 @@ void Link::runServer(Connection& self, const tsql::ServerStep& step, Run& run)
         break;
     case Kind::BackupDatabase:
         requireSysadmin();
+        DatabaseFiles::checkBackupTarget(step.file);
         backupDatabase(session_, step.database, step.file);
         break;
     case Kind::RestoreDatabase:

@@ -261,13 +261,18 @@ TEST_F(CustomReportsTest, TheFieldEditorRefusesANinthFieldAndSavesADateRowEmpty)
     editor.PresetModuleId = QStringLiteral("UR0001");
     struct Case {
         bool date;
+        const char* field;    // typed as the field's name, or none
         const char* said;     // what the save says
         int fields;           // the module's fields after it
     };
     const Case cases[] = {
-        {false, "查询字段不能为空！", 7},           // field, tag and HelpContext empty
-        {true, "保存成功", 8},                      // a date row needs nothing else
-        {true, "每个模块的简单查询不能大于8项！", 8}, // the ninth
+        {false, nullptr, "查询字段不能为空！", 7},           // field, tag and HelpContext empty
+        // The name goes into the report's condition: only a column name is kept.
+        {false, "x='' ; delete from XTUserLog --",
+         "查询字段“x='' ; delete from XTUserLog --”不是列名，只能由字母、数字、_、. 和方括号组成！", 7},
+        {false, "a.[UserNo] = 1 or 1", "查询字段“a.[UserNo] = 1 or 1”不是列名，只能由字母、数字、_、. 和方括号组成！", 7},
+        {true, nullptr, "保存成功", 8},                      // a date row needs nothing else
+        {true, nullptr, "每个模块的简单查询不能大于8项！", 8}, // the ninth
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
@@ -275,6 +280,8 @@ TEST_F(CustomReportsTest, TheFieldEditorRefusesANinthFieldAndSavesADateRowEmpty)
         testing_support::runModal(script, editor, [&] {
             EXPECT_EQ(editor.cmbModule->currentText(), u("操作日志"));
             EXPECT_FALSE(editor.cmbDtMemo->isEnabled());
+            if (c.field)
+                editor.cmbFileName->setCurrentText(u(c.field));
             if (c.date)
                 editor.chkDateFlag->click();
             EXPECT_EQ(editor.cmbDtMemo->isEnabled(), c.date);
@@ -389,25 +396,85 @@ TEST_F(CustomReportsTest, TheRunnersFillTheirSlotsAndPeriodsAndRefuseWhatTheyCan
     EXPECT_TRUE(script.allUsed());
 }
 
-TEST(CustomReportStore, OnlyOneReadingSelectRuns)
+TEST_F(CustomReportsTest, OnlyOneSelectThatReadsRunsAsAReport)
 {
     struct Case {
         const char* sql;
         bool runs;
     };
     const Case cases[] = {
-        {"Select a,b From T Where %s", true},
-        {"select * from T where %s union all select * from U", true},
-        {"Select (Select Max(x) From U) As m From T Where %s Order By m", true},
-        {"Select 'delete from T' As Note From T", true},
-        {"Select * From T Where %s Delete From T", false},
-        {"Select * Into X From T", false},
-        {"Select 1; Drop Table T", false},
+        {"Select UserNo,ActionContent From XTUserLog Where %s", true},
+        {"select UserNo from XTUserLog where %s union all select UserNo from JBUser", true},
+        {"Select (Select Max(ActionDate) From XTUserLog) As m From JBUser Where %s Order By m", true},
+        {"Select 'delete from JBUser' As Note, UserNo As [a]]b] From XTUserLog", true},
+        // A bracketed name ends at a single ], not at a doubled one.
+        {"select UserNo as [x]]'], ActionContent from XTUserLog where %s ; update JBUser set Password='owned' --'", false},
+        {"select UserNo as [x]]'] from XTUserLog where %s update JBUser set Password='owned' --'", false},
+        {"Select * From XTUserLog Where %s Delete From XTUserLog", false},
+        {"Select * Into #Copy From XTUserLog", false},
+        {"Select 1; Drop Table XTUserLog", false},
         {"Select 1 Select 2", false},
-        {"Update T Set a=1", false},
-        {"Exec P_Something", false},
+        {"Select 1 Exec P_IniModuleName", false},
+        {"Update JBUser Set Password='x'", false},
+        {"Exec P_IniModuleName", false},
+        {"If Exists(Select 1) Select 1", false},
+        {"Select 'unclosed", false},
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsOneReadingSelect(QString::fromUtf8(c.sql)), c.runs) << c.sql;
+        EXPECT_EQ(IsOneReadingSelect(account.connection(), QString::fromUtf8(c.sql)), c.runs) << c.sql;
+}
+
+TEST_F(CustomReportsTest, AHostileReportTextOrFieldChangesNothing)
+{
+    const QString passwords = QStringLiteral("Select Count(*) From JBUser Where Password='owned'");
+    const auto unchanged = [&] {
+        EXPECT_EQ(count(passwords), 0);
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTUserLog Where ActionContent In ('上周一','上周六','本周一')")), 3);
+    };
+
+    // A second statement hidden behind a doubled ] is refused when the runner opens.
+    addReport(QStringLiteral("SQLUR03"), QStringLiteral("UR0003"), QStringLiteral("urBracket"),
+              "select UserNo as [x]]'], ActionContent from XTUserLog where %s ; update JBUser set Password='owned' --'");
+    script.answer(ui::Answer::Ok, u("自定义报表的SQL语句只能是一条查询语句！"));
+    TfrmTextRunner* bracket = run("TfrmText1", QStringLiteral("SQLUR03"), QStringLiteral("urBracket"));
+    ASSERT_NE(bracket, nullptr);
+    EXPECT_FALSE(bracket->dtsReport->isOpen());
+    unchanged();
+
+    // A field whose name is a statement, as rows written before the editor
+    // refused such names hold it: a value typed in its slot runs nothing.
+    addReport(QStringLiteral("SQLUR04"), QStringLiteral("UR0004"), QStringLiteral("urField"));
+    addField(QStringLiteral("QF1"), QStringLiteral("UR0004"), QStringLiteral("x='''' ; delete from XTUserLog --"), 21, 0, u("内容"));
+    TfrmTextRunner* field = run("TfrmText1", QStringLiteral("SQLUR04"), QStringLiteral("urField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(column(field, "ActionContent").contains(u("本周一")));
+    qobject_cast<QLineEdit*>(field->filterControl(QStringLiteral("suiEdt1")))->setText(QStringLiteral("y"));
+    script.answer(ui::Answer::Ok, u("查询条件“内容”的字段名“x='' ; delete from XTUserLog --”不是列名！"));
+    field->suiBtQueryClick();
+    unchanged();
+    EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(CustomReportsTest, TheRunnerOpensWithoutAMessageAndReadsOnly)
+{
+    addReport(QStringLiteral("SQLUR05"), QStringLiteral("UR0005"), QStringLiteral("urOpen"));
+    for (const char* runner : {"TfrmText1", "TfrmText"}) {
+        TfrmTextRunner* form = run(runner, QStringLiteral("SQLUR05"), QStringLiteral("urOpen"));
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->dtsReport->isOpen()) << runner;
+    }
+    EXPECT_TRUE(script.allUsed()) << "no box on the first opening";
+
+    // The rows are read in a read-only scope: text that got past the check
+    // would still write nothing.
+    for (const bool onDemand : {false, true}) {
+        db::DataSet rows(&account.connection());
+        rows.setReadingOnly(true);
+        rows.setFetchOnDemand(onDemand);
+        rows.setCommandText(QStringLiteral("Select * From XTUserLog Delete From XTUserLog"));
+        const int lines = count(QStringLiteral("Select Count(*) From XTUserLog"));
+        EXPECT_THROW(rows.open(), db::Error);
+        EXPECT_EQ(count(QStringLiteral("Select Count(*) From XTUserLog")), lines);
+    }
 }

@@ -24,6 +24,7 @@
 #include "support/Screenshots.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 QString productionreportsReportTable();
@@ -363,6 +364,41 @@ TEST_F(ProductionReportsTest, EachRowDrillsWhereItsKindLeads)
         }
         testing_support::deleteWindows(area);
     }
+}
+
+TEST_F(ProductionReportsTest, AMaterialListOpensByDrillDownOnlyWithTheProductionOrdersRights)
+{
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    const auto grant = [&](const char* moduleNo) {
+        account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) "
+                                    "Select '002',ModuleID,RightTypeNo From XTModule,XTSysRight Where ModuleNo='%1'")
+                         .arg(QString::fromLatin1(moduleNo)));
+    };
+    grant("frmQrySCMaterial");
+    account.login(QStringLiteral("op2"));
+    for (const bool orderRights : {false, true}) {
+        SCOPED_TRACE(orderRights ? "with the order's rights" : "with the report's rights only");
+        if (orderRights)
+            grant("frmSCOrder");
+        TfrmRootReport* report = testing_support::openReport(QStringLiteral("TfrmQrySCMaterial"));
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(testing_support::goToRow(report, "GoodsCode", QStringLiteral("YL01")));
+        if (!orderRights)
+            script.answer(ui::Answer::Ok, u("对不起！您没有权限使用该功能，请与系统管理员联系!"));
+        QPointer<QWidget> opened = testing_support::drillRow(area, report);
+        testing_support::settle();
+        testing_support::settle();
+        EXPECT_EQ(opened.isNull(), !orderRights) << "the material list closes before anything is changed";
+        if (orderRights) {
+            auto* list = qobject_cast<forms::TfrmRoot*>(opened.data());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->objectName(), QStringLiteral("frmSCOrderMaterial"));
+            EXPECT_FALSE(list->NoRight);
+        }
+        testing_support::deleteWindows(area);
+    }
+    EXPECT_TRUE(script.allUsed());
 }
 
 TEST_F(ProductionReportsTest, EveryProductionReportOpensQueriesAndDrillsOnRealRows)

@@ -9,6 +9,7 @@
 #include "framework/reports/RootReport.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/FormHost.h"
 #include "support/FormFixture.h"
 #include "support/ReportProbe.h"
@@ -414,6 +415,10 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
             ASSERT_GT(rows.rowCount(), 0);
             EXPECT_EQ(rows.displayText(0, rows.fieldIndex(QString::fromLatin1(c.column))),
                       administrator ? QString::fromLatin1(c.shown) : QStringLiteral("******"));
+            // Nor does a cell's editor (or a copy of it) show the value.
+            ui::DataSetModel& cells = *report->dbgReport->dataModel();
+            EXPECT_EQ(cells.data(cells.index(0, cells.columnOfField(QString::fromLatin1(c.column))), Qt::EditRole).isValid(),
+                      administrator);
             delete ui::subWindowOf(report);
             testing_support::settle();
         }

@@ -10,6 +10,8 @@
 #include "framework/finders/FinderRegistry.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "support/DocumentLines.h"
 #include "support/Screenshots.h"
 #include "warehouse/movement/KitDocument.h"
@@ -505,10 +507,39 @@ TEST_F(StockWindows, TheCostColumnsAreMaskedWithoutTheCostRight)
         forms.emplace_back(form);
         form->Open();
         db::DataSet& lines = *form->dtsDetail;
-        for (const char* field : {"CKPrice", "CKAmount"})
+        ui::DataSetModel& cells = *form->dbgDetail->dataModel();
+        for (const char* field : {"CKPrice", "CKAmount"}) {
             EXPECT_EQ(lines.displayText(0, lines.fieldIndex(field)) == QStringLiteral("******"), !administrator) << field;
+            // The editor of a masked cell opens on nothing, not on the cost.
+            const QVariant edited = cells.data(cells.index(0, cells.columnOfField(QString::fromLatin1(field))), Qt::EditRole);
+            EXPECT_EQ(edited.isValid(), administrator) << field;
+        }
         EXPECT_NE(lines.displayText(0, lines.fieldIndex("Quantity")), QStringLiteral("******"));
     }
+}
+
+TEST_F(StockWindows, AClerkWithoutTheCostRightTypesAnOpeningCostHeNeverSees)
+{
+    account.exec(QStringLiteral("Insert Into JBUser(UserNo,UserCode,UserName,Password,StopFlag,SystemFlag) "
+                                "Values('002','op2','张三','',0,0)"));
+    account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) "
+                                "Select '002',ModuleID,RightTypeNo From XTModule,XTSysRight Where ModuleNo='frmInitStoreGoods'"));
+    account.login(QStringLiteral("op2"));
+    auto* opening = added<movement::TfrmStockDocument>("TfrmInitStoreGoods");
+    enter(opening, "StoreName", QStringLiteral("S2"));
+    type(opening, 0, "GoodsCode", "G2");
+    type(opening, 0, "Quantity", 40);
+    ui::DataSetModel& cells = *opening->dbgDetail->dataModel();
+    const QModelIndex price = cells.index(0, cells.columnOfField(QStringLiteral("CKPrice")));
+    ASSERT_TRUE(cells.flags(price) & Qt::ItemIsEditable);
+    EXPECT_TRUE(cells.setData(price, QStringLiteral("1.5"), Qt::EditRole)) << "a typed cost replaces the cost";
+    EXPECT_EQ(at(opening, 0, "CKPrice").toDouble(), 1.5);
+    EXPECT_EQ(cells.data(price, Qt::DisplayRole).toString(), QStringLiteral("******"));
+    EXPECT_FALSE(cells.data(price, Qt::EditRole).isValid());
+    // An editor closed as it opened, empty, keeps the cost.
+    cells.setData(price, QString(), Qt::EditRole);
+    EXPECT_EQ(at(opening, 0, "CKPrice").toDouble(), 1.5);
+    opening->bCancel->trigger();
 }
 
 // ---- A clerk's day ------------------------------------------------------------------------------
