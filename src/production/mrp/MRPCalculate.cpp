@@ -3,6 +3,7 @@
 #include "common/DocumentNumbers.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateEdit.h"
@@ -48,6 +49,11 @@ TfrmMRPCalculate::TfrmMRPCalculate(QWidget* parent) : TfrmRootDialog(QStringLite
     suiBtPara = makeButton("suiBtPara", "参数设置");
     suiBtBegin = makeButton("suiBtBegin", "开始运算");
     suiBtCancel = makeButton("suiBtCancel", "取  消");
+    // Enter in a date box is no click on a button.
+    for (QPushButton* button : {suiBtPara, suiBtBegin, suiBtCancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("MRP运算单号："), pnlInput), 0, 0);
     fields->addWidget(edtOrderNo, 0, 1);
@@ -117,6 +123,10 @@ void TfrmMRPCalculate::FormShow()
     pnlResult->hide();
     TfrmRootDialog::FormShow();
     edtOrderNo->setText(common::NextDocumentNumber(connection(), QStringLiteral("MrpCal"), 0));
+    // Both dates open on the server's day.
+    const QDate today = common::GetServerTime(connection()).date();
+    dtpBegin->setDate(today);
+    dtpEnd->setDate(today);
     dtpBegin->setFocus();
 }
 
