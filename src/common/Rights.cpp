@@ -91,10 +91,23 @@ bool HasModuleRight(db::Connection& connection, const QString& moduleNo)
 void ApplyCostVisibility(db::Connection& connection, db::DataSet& dataSet, const QString& firstField, const QString& secondField,
                          const QString& thirdField)
 {
-    const QString format = HasModuleRight(connection, CostPriceModule) ? QStringLiteral("0.###") : QStringLiteral("******");
-    for (const QString& name : {firstField, secondField, thirdField})
-        if (!name.isEmpty())
-            dataSet.fieldByName(name).setDisplayFormat(format);
+    // Shown, a column of a decimal type shows its declared places, a
+    // worked-out one up to three.
+    const bool shown = HasModuleRight(connection, CostPriceModule);
+    for (const QString& name : {firstField, secondField, thirdField}) {
+        if (name.isEmpty())
+            continue;
+        db::Field field = dataSet.fieldByName(name);
+        QString format = QStringLiteral("******");
+        if (shown) {
+            const db::ColumnInfo& column = dataSet.columnInfo(dataSet.fieldIndex(name));
+            const QString type = column.declaredType.toLower();
+            format = column.scale > 0 && (type == QLatin1String("numeric") || type == QLatin1String("decimal"))
+                         ? QStringLiteral("0.") + QString(column.scale, QLatin1Char('0'))
+                         : QStringLiteral("0.###");
+        }
+        field.setDisplayFormat(format);
+    }
 }
 
 QString ClientRightFilter(db::Connection& connection, const QString& userNo, const QString& userCode, bool quoted)

@@ -31,10 +31,12 @@ DirectPrintTarget& directPrintTarget()
     return target;
 }
 
+// Without a printer the report previews, as with the preview ticked: the
+// preview writes a PDF or prints once a printer is there.
 void printToDefaultPrinter(const print::Report& report)
 {
     if (!report.printDirect())
-        throw print::ReportError(QString::fromUtf8("没有可用的打印机，报表未能打印！"));
+        report.showPreview();
 }
 
 // Removes the menu's items. An item may be the one whose click is being

@@ -79,7 +79,7 @@ TEST_F(Rights, CostPricesAreMaskedWithoutTheCostRight)
 {
     account.login(QStringLiteral("op7"));
     db::DataSet goods(&account.connection());
-    goods.setCommandText(QStringLiteral("Select 12.5 As CostPrice, 3.25 As Amount"));
+    goods.setCommandText(QStringLiteral("Select CostPrice, 3.25 As Amount From JBGoods"));
     goods.open();
     common::ApplyCostVisibility(account.connection(), goods, QStringLiteral("CostPrice"), QString(), QStringLiteral("Amount"));
     EXPECT_EQ(goods.fieldByName(QStringLiteral("CostPrice")).displayFormat(), QStringLiteral("******"));
@@ -88,8 +88,10 @@ TEST_F(Rights, CostPricesAreMaskedWithoutTheCostRight)
     account.exec(QStringLiteral("Insert Into XTModule(ModuleId,ModuleNo,ModuleName,IsMain) "
                                 "Values('T900000002','CostPriceView','成本价',1)"));
     account.exec(QStringLiteral("Insert Into XTOPRight(UserNo,ModuleID,RightTypeNo) Values('007','T900000002','T92')"));
-    common::ApplyCostVisibility(account.connection(), goods, QStringLiteral("CostPrice"));
-    EXPECT_EQ(goods.fieldByName(QStringLiteral("CostPrice")).displayFormat(), QStringLiteral("0.###"));
+    common::ApplyCostVisibility(account.connection(), goods, QStringLiteral("CostPrice"), QString(), QStringLiteral("Amount"));
+    EXPECT_EQ(goods.fieldByName(QStringLiteral("CostPrice")).displayFormat(), QStringLiteral("0.0000"))
+        << "shown at the places its column declares";
+    EXPECT_EQ(goods.fieldByName(QStringLiteral("Amount")).displayFormat(), QStringLiteral("0.###")) << "a worked-out figure";
 }
 
 TEST_F(Rights, ClientSharingAddsATokenOnceAndTheFilterHonoursIt)

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -309,7 +310,7 @@ TEST_F(PrintMenu, TemplateAddedInTheDesignerAppearsAtOnce)
     EXPECT_EQ(directPrints, 1);
 }
 
-TEST_F(PrintMenu, FailuresToPrintAreReportedNotSwallowed)
+TEST_F(PrintMenu, ADeletedTemplateIsReportedAndWithoutAPrinterTheReportPreviews)
 {
     PrintingForm form;
     form.BuildPrintMenu();
@@ -322,9 +323,21 @@ TEST_F(PrintMenu, FailuresToPrintAreReportedNotSwallowed)
 
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "this machine has a printer";
+    // Without a printer the report previews, and the preview writes a PDF.
     forms::SetDirectPrintTarget({});
-    EXPECT_THROW(forms::RunPrintMenuItem(form, item(form.suiPrintMenu, full), form.lines.get()), print::ReportError)
-        << "without a printer nothing prints, and the user is told";
+    testing_support::ScriptedDialogs script;
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    script.modal([&](QDialog& dialog) {
+        auto* preview = dynamic_cast<print::ReportPreview*>(&dialog);
+        EXPECT_NE(preview, nullptr);
+        if (preview)
+            preview->saveAsPdf(pdf);
+        return 0;
+    });
+    forms::RunPrintMenuItem(form, item(form.suiPrintMenu, full), form.lines.get());
+    EXPECT_TRUE(script.allUsed());
+    EXPECT_TRUE(QFileInfo::exists(pdf));
 }
 
 } // namespace

@@ -97,10 +97,12 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(model_, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumnsLater);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { markedRows_.clear(); });
-    connect(model_, &DataSetModel::sumsChanged, this, [this] {
-        if (footer_ && footerVisible_)
-            footer_->update();
-    });
+    // The footer's cells stand under the columns: it follows them when they
+    // scroll, move or change width, and the sums when they change.
+    connect(model_, &DataSetModel::sumsChanged, this, &DataGrid::updateFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DataGrid::updateFooter);
+    connect(titles, &QHeaderView::sectionResized, this, &DataGrid::updateFooter);
+    connect(titles, &QHeaderView::sectionMoved, this, &DataGrid::updateFooter);
     connect(delegate_, &GridItemDelegate::editButtonClicked, this,
             [this](const QModelIndex& index) { emit editButtonClicked(index.column()); });
 }
@@ -428,7 +430,22 @@ void DataGrid::layoutOverlays()
     if (footer_) {
         footer_->setVisible(footerVisible_);
         footer_->setGeometry(frame, viewport()->geometry().bottom() + 1, left + viewport()->width(), footerHeight());
+        // Over whatever the scroll area laid out meanwhile, painted afresh.
+        footer_->raise();
+        updateFooter();
     }
+}
+
+void DataGrid::updateFooter()
+{
+    if (footer_ && footerVisible_)
+        footer_->update();
+}
+
+void DataGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    layoutOverlays();
 }
 
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -517,8 +534,10 @@ void DataGrid::applySort()
 void DataGrid::setFooterVisible(bool visible)
 {
     footerVisible_ = visible;
-    if (visible && !footer_)
+    if (visible && !footer_) {
         footer_ = new GridFooter(this);
+        footer_->setObjectName(QStringLiteral("gridFooter"));
+    }
     updateGeometries();
     layoutOverlays();
 }

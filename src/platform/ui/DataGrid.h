@@ -117,6 +117,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -137,6 +138,7 @@ private:
     void trackMarks(const QItemSelection& selected, const QItemSelection& deselected);
     void updateFrozenView();
     void layoutOverlays();
+    void updateFooter();
     int frozenWidth() const;
     // The width of a column described without one: the default width, or
     // what a date with its time of day needs.

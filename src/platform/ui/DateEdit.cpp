@@ -1,9 +1,12 @@
 #include "platform/ui/DateEdit.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 namespace ui {
 
@@ -47,6 +50,9 @@ void DateEdit::setDateOrNull(const QDate& value)
 
 QValidator::State DateEdit::validate(QString& input, int& pos) const
 {
+    // A date typed whole is the box's own business until it is taken.
+    if (typing_)
+        return QValidator::Intermediate;
     if (input.trimmed().isEmpty())
         return QValidator::Acceptable;
     return QDateEdit::validate(input, pos);
@@ -59,14 +65,122 @@ QDateTime DateEdit::dateTimeFromText(const QString& text) const
     return QDateEdit::dateTimeFromText(text);
 }
 
+QDate DateEdit::parseTyped(const QString& text)
+{
+    static const QRegularExpression whole(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/. ](\\d{1,2})[-/. ](\\d{1,2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = whole.match(t);
+    if (!m.hasMatch())
+        m = parts.match(t);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() && date > NoDate ? date : QDate();
+}
+
+void DateEdit::showTyped()
+{
+    lineEdit()->setText(typed_);
+    lineEdit()->setCursorPosition(int(typed_.size()));
+}
+
+bool DateEdit::takeTyped()
+{
+    if (!typing_)
+        return true;
+    typing_ = false;
+    const QString text = typed_;
+    typed_.clear();
+    if (text.trimmed().isEmpty()) {
+        setNull();
+        lineEdit()->setText(QString());
+        return true;
+    }
+    const QDate typed = parseTyped(text);
+    // The box shows its date again, the typed one or the one it kept.
+    if (typed.isValid())
+        setDate(typed);
+    else
+        setDateOrNull(dateOrNull());
+    if (!isNull())
+        lineEdit()->setText(date().toString(QString::fromLatin1(DateFormat)));
+    if (typed.isValid())
+        return true;
+    dialogs().message({QStringLiteral("提示"), QStringLiteral("“%1”不是日期，请按“年-月-日”输入，例如 2026-12-14。").arg(text),
+                       MessageIcon::Information, MessageButtons::Ok, Answer::Ok});
+    return false;
+}
+
 void DateEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (isNull() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
-        setDate(QDate::currentDate());
-        setCurrentSectionIndex(0);
-        setSelectedSection(sectionAt(0));
+    const QString text = event->text();
+    const bool digit = text.size() == 1 && text.at(0).isDigit();
+    const bool separator = text.size() == 1 && QStringLiteral("-/. ").contains(text.at(0));
+    if (isReadOnly())
+        return QDateEdit::keyPressEvent(event);
+    if (typing_) {
+        if (digit || separator) {
+            typed_ += text;
+            showTyped();
+            // Complete: eight digits, or a year, a month and a day of two digits.
+            static const QRegularExpression complete(QStringLiteral("^\\d{8}$|^\\d{4}[-/. ]\\d{1,2}[-/. ]\\d{2}$"));
+            if (complete.match(typed_).hasMatch())
+                takeTyped();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace) {
+            typed_.chop(1);
+            showTyped();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape) {
+            typing_ = false;
+            typed_.clear();
+            setDateOrNull(dateOrNull());
+            lineEdit()->setText(isNull() ? QString() : date().toString(QString::fromLatin1(DateFormat)));
+            event->accept();
+            return;
+        }
+        if (!takeTyped()) {
+            event->accept();
+            return;
+        }
+        return QDateEdit::keyPressEvent(event);
+    }
+    const QString selected = lineEdit()->selectedText();
+    const bool wholeSelected = !selected.isEmpty() && selected == lineEdit()->text();
+    if (digit && (isNull() || wholeSelected)) {
+        typing_ = true;
+        typed_ = text;
+        showTyped();
+        event->accept();
+        return;
+    }
+    // A digit at the start of the year, the month or the day types the
+    // section over.
+    if (digit && selected.isEmpty()) {
+        const QString shown = lineEdit()->text();
+        const int at = lineEdit()->cursorPosition();
+        int section = 0;
+        for (int p = 0; p < shown.size() && section < sectionCount(); ++p) {
+            if (p == at && (p == 0 || !shown.at(p - 1).isDigit())) {
+                setSelectedSection(sectionAt(section));
+                break;
+            }
+            if (!shown.at(p).isDigit())
+                ++section;
+        }
     }
     QDateEdit::keyPressEvent(event);
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* event)
+{
+    takeTyped();
+    QDateEdit::focusOutEvent(event);
 }
 
 void DateEdit::mousePressEvent(QMouseEvent* event)

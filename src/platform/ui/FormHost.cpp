@@ -106,6 +106,34 @@ public:
     QRect normalGeometry() const { return normal_; }
 
 protected:
+    // Closing brings back the window this one was opened from while it is
+    // open, else the one used last before it.
+    void closeEvent(QCloseEvent* event) override
+    {
+        QMdiSubWindow::closeEvent(event);
+        if (!event->isAccepted() || !mdiArea())
+            return;
+        QMdiArea* area = mdiArea();
+        QPointer<QMdiSubWindow> next = subWindowOf(ownerOf(widget()));
+        if (!next || next == this || next->mdiArea() != area || !next->isVisible()) {
+            next = nullptr;
+            const QList<QMdiSubWindow*> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = used.rbegin(); it != used.rend() && !next; ++it)
+                if (*it != this && (*it)->isVisible())
+                    next = *it;
+        }
+        if (!next)
+            return;
+        // After the area has chosen a window of its own for the one closing.
+        QPointer<QMdiArea> guard(area);
+        QMetaObject::invokeMethod(
+            area,
+            [guard, next] {
+                if (guard && next && next->isVisible())
+                    guard->setActiveSubWindow(next);
+            },
+            Qt::QueuedConnection);
+    }
     void changeEvent(QEvent* event) override
     {
         if (event->type() != QEvent::WindowStateChange) {

@@ -3,6 +3,7 @@
 #include "common/DocumentNumbers.h"
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
+#include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DateEdit.h"
@@ -122,6 +123,10 @@ void TfrmMRPCalculate::FormShow()
     pnlResult->hide();
     TfrmRootDialog::FormShow();
     edtOrderNo->setText(common::NextDocumentNumber(connection(), QStringLiteral("MrpCal"), 0));
+    // Both dates open on the server's day.
+    const QDate today = common::GetServerTime(connection()).date();
+    dtpBegin->setDate(today);
+    dtpEnd->setDate(today);
     dtpBegin->setFocus();
 }
 

@@ -7,6 +7,8 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QValidator>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,78 @@ TEST_F(DataControls, TheDateEditShowsNoDateForNullAndWritesTheDayOrNull)
     date.setReadOnly(true);
     date.setDate(QDate(2025, 5, 5));
     EXPECT_EQ(record.fieldByName(QStringLiteral("DeliveryDate")).asDateTime().date(), QDate(2025, 1, 2)) << "read-only writes nothing";
+}
+
+// A date box takes a date typed whole over its text (Ctrl+A first) or into
+// an empty box, with or without separators, and typed section by section;
+// what is no date is refused with a message and the box keeps its date.
+TEST_F(DataControls, TheDateEditTakesATypedDateWholeOrBySection)
+{
+    const QDate kept(2026, 12, 12);
+    struct Case {
+        const char* typed;
+        bool whole;                     // over the whole text, else from the cursor in the section
+        QDateTimeEdit::Section section; // where the cursor stands for a section typed over
+        int finish;                     // the key that ends the typing, or 0
+        QDate expected;
+        const char* refusal = nullptr;
+    };
+    const Case cases[] = {
+        {"2026-12-14", true, {}, 0, QDate(2026, 12, 14)},
+        {"20261214", true, {}, 0, QDate(2026, 12, 14)},
+        {"2026/12/14", true, {}, 0, QDate(2026, 12, 14)},
+        {"2026.12.14", true, {}, 0, QDate(2026, 12, 14)},
+        {"2027-1-05", true, {}, 0, QDate(2027, 1, 5)},
+        {"2027-1-5", true, {}, Qt::Key_Return, QDate(2027, 1, 5)},
+        {"2024/2/29", true, {}, Qt::Key_Tab, QDate(2024, 2, 29)},
+        {"2026-13-01", true, {}, Qt::Key_Return, kept, "“2026-13-01”不是日期，请按“年-月-日”输入，例如 2026-12-14。"},
+        {"2026", true, {}, Qt::Key_Return, kept, "“2026”不是日期，请按“年-月-日”输入，例如 2026-12-14。"},
+        {"14", false, QDateTimeEdit::DaySection, 0, QDate(2026, 12, 14)},
+        {"07", false, QDateTimeEdit::MonthSection, 0, QDate(2026, 7, 12)},
+        {"2031", false, QDateTimeEdit::YearSection, 0, QDate(2031, 12, 12)},
+    };
+    QWidget window;
+    auto* date = new ui::DBDateEdit(&window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    date->setDataField(&record, QStringLiteral("DeliveryDate"));
+    window.show();
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(date, &press);
+    };
+    testing_support::ScriptedDialogs script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        date->setDate(kept);
+        date->setFocus();
+        QApplication::processEvents();
+        if (c.whole) {
+            key(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            date->setCurrentSection(c.section);
+        }
+        if (c.refusal)
+            script.answer(ui::Answer::Ok, QString::fromUtf8(c.refusal));
+        for (const QChar ch : QString::fromLatin1(c.typed))
+            key(ch.isDigit() ? Qt::Key_0 + ch.digitValue() : 0, Qt::NoModifier, QString(ch));
+        if (c.finish == Qt::Key_Tab)
+            next->setFocus();
+        else if (c.finish)
+            key(c.finish);
+        QApplication::processEvents();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_FALSE(date->isTyping());
+        EXPECT_EQ(date->date(), c.expected);
+        EXPECT_EQ(date->text(), c.expected.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(record.fieldByName(QStringLiteral("DeliveryDate")).asDateTime().date(), c.expected) << "written into the field";
+    }
+    // An empty box starts a date typed whole at its first digit.
+    date->setNull();
+    date->setFocus();
+    for (const QChar ch : QStringLiteral("20250102"))
+        key(Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+    EXPECT_EQ(date->date(), QDate(2025, 1, 2));
 }
 
 TEST_F(DataControls, TheMemoShowsAndWritesEveryLine)

@@ -24,6 +24,10 @@
 #include <QTemporaryDir>
 #include <QProgressDialog>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using grid_test::makeDataSet;
@@ -643,6 +647,55 @@ TEST(GridLook, AWindowOpensWithItsFirstScrollingColumnBesideTheFrozenOnes)
     grid->resize(700, 300);
     QApplication::processEvents();
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+}
+
+// The footer as the screen shows it is the footer as it paints itself now:
+// its sums stay under their columns when the columns scroll, change width or
+// move and when the window grows, and a window opened maximised shows it
+// below the rows.
+TEST(GridLook, TheFooterOnScreenFollowsItsColumns)
+{
+    auto ds = makeDataSet(sampleRows());
+    QMdiArea area;
+    area.resize(1366, 700);
+    area.show();
+    auto* form = new QWidget;
+    auto* grid = new DataGrid(form);
+    (new QVBoxLayout(form))->addWidget(grid);
+    grid->setDataSet(ds.get());
+    std::vector<GridColumn> columns;
+    for (int i = 0; i < 6; ++i)
+        for (const char* field : {"Code", "Name", "Qty", "Amount"}) {
+            GridColumn c = column(field, field, 100);
+            c.footerCaption = i == 0 && c.fieldName == QLatin1String("Code");
+            c.footerSum = i > 0 && c.fieldName == QLatin1String("Qty");
+            columns.push_back(c);
+        }
+    grid->setColumns(columns);
+    grid->setFooterVisible(true);
+    area.addSubWindow(form)->showMaximized();
+    QApplication::processEvents();
+    auto* footer = grid->findChild<QWidget*>(QStringLiteral("gridFooter"));
+    ASSERT_NE(footer, nullptr);
+    const auto expectShownAsPainted = [&](const char* after) {
+        QApplication::processEvents();
+        EXPECT_TRUE(footer->isVisible()) << after;
+        EXPECT_EQ(footer->geometry().top(), grid->viewport()->geometry().bottom() + 1) << after;
+        EXPECT_LE(footer->geometry().bottom(), grid->rect().bottom()) << after;
+        const QPoint at = footer->mapTo(area.window(), QPoint());
+        const QImage shown = area.screen()->grabWindow(area.window()->winId(), at.x(), at.y(), footer->width(), footer->height()).toImage();
+        const QImage painted = footer->grab().toImage().convertToFormat(shown.format());
+        EXPECT_TRUE(shown == painted) << after;
+    };
+    expectShownAsPainted("opened maximised");
+    grid->horizontalScrollBar()->setValue(250);
+    expectShownAsPainted("scrolled right");
+    grid->setColumnWidth(2, 180);
+    expectShownAsPainted("a column made wider");
+    grid->horizontalHeader()->moveSection(6, 3);
+    expectShownAsPainted("a column moved");
+    area.resize(1000, 600);
+    expectShownAsPainted("the window made smaller");
 }
 
 // A list that reads its rows on demand: the grid has every row of the result

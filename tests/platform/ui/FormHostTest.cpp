@@ -97,6 +97,52 @@ TEST_F(MdiFixture, OwnedFormsCloseWithTheirOwner)
     EXPECT_TRUE(owned.isNull());
 }
 
+// Closing a window brings back the one it was opened from while that is
+// open, else the one used last before it; never the one the area happens
+// to hold next in the order the windows were made.
+TEST_F(MdiFixture, ClosingAWindowBringsBackItsOpenerElseTheOneUsedLast)
+{
+    struct Case {
+        const char* what;
+        bool owned;           // the detail is opened from the ledger
+        bool openerClosed;    // the ledger was closed before
+        const char* expected; // the window active afterwards
+    };
+    const Case cases[] = {
+        {"opened from the detail", true, false, "detail"},
+        {"opened from the menu after using the ledger", false, false, "ledger"},
+        {"its opener closed meanwhile", true, true, "ledger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<HostedForm> ledger = ui::openMdiNew<HostedForm>();
+        ledger->setObjectName(QStringLiteral("ledger"));
+        QPointer<HostedForm> detail = ui::openMdiNew<HostedForm>();
+        detail->setObjectName(QStringLiteral("detail"));
+        QPointer<HostedForm> summary = ui::openMdiNew<HostedForm>();
+        summary->setObjectName(QStringLiteral("summary"));
+        // The ledger used last, then the payment opened (from the detail or the menu).
+        area.setActiveSubWindow(ui::subWindowOf(detail));
+        area.setActiveSubWindow(ui::subWindowOf(summary));
+        area.setActiveSubWindow(ui::subWindowOf(ledger));
+        QPointer<OtherForm> payment = ui::openMdiNew<OtherForm>();
+        if (c.owned)
+            ui::setOwner(payment, detail);
+        area.setActiveSubWindow(ui::subWindowOf(payment));
+        if (c.openerClosed) {
+            ui::closeForm(detail);
+            flushDeletes();
+            area.setActiveSubWindow(ui::subWindowOf(payment));
+        }
+        ui::closeForm(payment);
+        flushDeletes();
+        ASSERT_NE(area.activeSubWindow(), nullptr);
+        EXPECT_EQ(area.activeSubWindow()->widget()->objectName(), QLatin1String(c.expected));
+        area.closeAllSubWindows();
+        flushDeletes();
+    }
+}
+
 // The owned form is asked to close once its owner is gone, not from inside
 // the owner's destruction, whichever of the two goes first.
 TEST_F(MdiFixture, AnOwnedFormClosesAfterItsOwnerIsFreedInAnyOrder)

@@ -41,6 +41,19 @@ TEST(MRPCalculate, RunsOncePerOpeningUnderThePreviewedNumber)
     auto form = openRun();
     const QString previewed = form->edtOrderNo->text();
     ASSERT_FALSE(previewed.isEmpty());
+    EXPECT_EQ(form->dtpBegin->date(), account.options().clock.date()) << "the dates open on the server's day";
+    EXPECT_EQ(form->dtpEnd->date(), account.options().clock.date());
+    // A year typed over, and Enter in the box presses no button.
+    form->dtpEnd->setFocus();
+    form->dtpEnd->setCurrentSection(QDateTimeEdit::YearSection);
+    for (const QChar ch : QStringLiteral("2025")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(form->dtpEnd, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->dtpEnd, &enter);
+    EXPECT_EQ(form->dtpEnd->date(), QDate(2025, account.options().clock.date().month(), account.options().clock.date().day()));
+    EXPECT_TRUE(form->pnlInput->isVisible());
 
     {
         testing_support::ScriptedDialogs dialogs;

@@ -23,12 +23,15 @@
 #include "platform/ui/FormHost.h"
 #include "shell/mainwindow/MainWindowModule.h"
 #include "shell/mainwindow/FormOpening.h"
+#include "shell/office/GuidForm.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UnbuiltWindow.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -291,4 +294,56 @@ TEST_F(MenuOpening, ModalItemsOfBuiltModulesRunTheRealWindows)
         EXPECT_FALSE(shown.isEmpty()) << item;
         EXPECT_FALSE(standIn) << item << " opened " << shown.toStdString();
     }
+}
+
+// The retail back office, whose menu stays hidden, is reached through the
+// navigation form: the shop, cashier and card data under 资料管理's 其他资料,
+// the day-end and the till's viewers under 进销存管理's 销售管理.
+TEST_F(MenuOpening, TheRetailBackOfficeOpensThroughTheNavigationForm)
+{
+    const struct {
+        const char* group;
+        const char* module;
+        const char* formName;
+        bool modal;
+    } modules[] = {
+        {"其他资料", "零售店资料", "frmShopInfo", false},
+        {"其他资料", "柜组资料", "frmShopTemInfo", false},
+        {"其他资料", "收银员资料", "frmCashierInfo", false},
+        {"其他资料", "零售店参数设置", "frmSHOPSysSet", true},
+        {"其他资料", "会员卡/储值卡资料", "frmCardsInfo", false},
+        {"其他资料", "累计积分折扣率设置", "frmCardDiscount", false},
+        {"其他资料", "储值卡冲值录入", "frmAddCardAmount", false},
+        {"销售管理", "零售数据日结", "frmQTDaySale_Total", true},
+        {"销售管理", "前台零售单", "frmQTSaleOrder", false},
+        {"销售管理", "收银员交接班日志", "frmQTOnOverLog", false},
+    };
+    auto* guide = qobject_cast<office::TfrmGuidForm*>(openForms(*fx.window, "frmGuidForm").value(0));
+    ASSERT_NE(guide, nullptr);
+    ScriptedDialogs script;
+    for (const auto& m : modules) {
+        SCOPED_TRACE(m.module);
+        QTreeWidgetItem* group = guide->dxNavBar1->findItems(QString::fromUtf8(m.group), Qt::MatchRecursive).value(0);
+        ASSERT_NE(group, nullptr);
+        guide->ACgropItemExecute(group);
+        QListWidgetItem* entry = nullptr;
+        for (QListWidget* list : {guide->lstLeftModules, guide->lstRightModules})
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == QString::fromUtf8(m.module))
+                    entry = list->item(i);
+        ASSERT_NE(entry, nullptr) << "listed in its group";
+        QString shownModal;
+        if (m.modal)
+            script.modal([&](QDialog& dialog) {
+                shownModal = dialog.objectName();
+                return 0;
+            });
+        guide->ModuleClick(entry);
+        QCoreApplication::processEvents();
+        if (m.modal)
+            EXPECT_EQ(shownModal, QLatin1String(m.formName));
+        else
+            EXPECT_EQ(openForms(*fx.window, QLatin1String(m.formName)).size(), 1);
+    }
+    EXPECT_TRUE(script.allUsed());
 }

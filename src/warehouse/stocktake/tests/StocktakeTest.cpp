@@ -11,6 +11,7 @@
 #include "framework/posting/Posting.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
 #include "support/Workbooks.h"
 #include "warehouse/stocktake/CKCheck.h"
@@ -164,6 +165,14 @@ TEST_F(StocktakeTest, ATypedGoodsCodeGivesOneLinePerLotOfTheGoods)
             << "the cursor stands on the goods' line";
         EXPECT_EQ(form->dbgDetail->footerText(form->dbgDetail->columnOfField(QStringLiteral("AccountQuantity"))).toDouble(), 28);
     }
+    // The last one maximised at 1366×768, its footer below the lines.
+    area.resize(1366, 768);
+    ui::subWindowOf(forms.back())->showMaximized();
+    testing_support::settle();
+    auto* footer = forms.back()->findChild<QWidget*>(QStringLiteral("gridFooter"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    testing_support::saveScreenshot(forms.back(), QStringLiteral("frmCKCheck-maximised"));
 }
 
 TEST_F(StocktakeTest, TheLedgerOfAPartialAndAFullCount)
