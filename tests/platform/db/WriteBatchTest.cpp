@@ -194,8 +194,11 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutInARunOfInsertsKeepsWhatCa
     onEachBackEnd([&](db::Connection& c, db::Connection& other) {
         if (!c.onPostgres())
             return;
+        // A transaction takes its own database's write lock: the row is held
+        // by one begun on another database that names this one's table.
+        other.use(QStringLiteral("MSDB"));
         other.beginTrans();
-        other.execute(QStringLiteral("Insert Into T(K,V) Values(50,'held')"));
+        other.execute(QStringLiteral("Insert Into BatchAcc.dbo.T(K,V) Values(50,'held')"));
         c.setCommandTimeout(1);
         std::vector<int> keys;
         for (int k = 40; k < 60; ++k)
@@ -358,8 +361,10 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutOfAWriteWaitingForTheCommi
     onEachBackEnd([&](db::Connection& c, db::Connection& other) {
         if (!c.onPostgres())
             return;   // the embedded server's writes never wait for the commit
+        // As above: the row held by a transaction of another database.
+        other.use(QStringLiteral("MSDB"));
         other.beginTrans();
-        other.execute(QStringLiteral("Update T Set V='held' Where K=2"));
+        other.execute(QStringLiteral("Update BatchAcc.dbo.T Set V='held' Where K=2"));
         c.setCommandTimeout(1);
         c.beginTrans();
         const db::Error timedOut = errorOf([&] {
@@ -371,6 +376,7 @@ TEST_F(BatchedWritesOnEmbeddedAndPostgres, LockTimeOutOfAWriteWaitingForTheCommi
         EXPECT_EQ(timedOut.code(), db::ErrorCode::Timeout) << timedOut.message().toStdString();
         ASSERT_TRUE(c.inTransaction());
         other.rollbackTrans();
+        other.use(QStringLiteral("BatchAcc"));
         EXPECT_EQ(rows(c), (QStringList{"1=a", "2=old"}));
         c.rollbackTrans();
         EXPECT_EQ(rows(other), (QStringList{"2=old"}));
