@@ -56,7 +56,7 @@ bool IsDateText(const QString& text)
     return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd")).isValid();
 }
 
-FilterWhere BuildFilterWhere(db::DataSet& rows)
+FilterWhere BuildFilterWhere(db::DataSet& rows, FieldNames names)
 {
     FilterWhere result;
     bool firstRow = true;
@@ -70,7 +70,7 @@ FilterWhere BuildFilterWhere(db::DataSet& rows)
 
         const QString f = rows.fieldByName(QStringLiteral("FieldsName")).asString().trimmed();
         const QString c = rows.fieldByName(QStringLiteral("CFieldName")).asString();
-        if (!IsColumnName(f))
+        if (names == FieldNames::Typed && !IsColumnName(f))
             throw db::Error(db::ErrorCode::BadArgument,
                             QStringLiteral("查询条件“%1”的字段名“%2”不是列名！").arg(c.trimmed(), f));
         const QString v = rows.fieldByName(QStringLiteral("CValue")).asString();

@@ -13,14 +13,20 @@ struct FilterWhere {
     QString explain;  // "【商品名称 包含 螺丝】 并且【数量 大于 10】 "
 };
 
+// Where the rows' field names come from: the program's own rows (a panel's
+// fields, the advanced-query fields), which may name an expression such as
+// DateDiff(...), or the fields of a user-defined report, which must be
+// column names (IsColumnName).
+enum class FieldNames { Program, Typed };
+
 // Converts every row of the data set, first to last. The cursor is left on
-// the last row. A row's FieldsName goes into the text as it stands, so it
-// must be a column name (IsColumnName); any other name throws db::Error
-// naming the field, and nothing is built. Values go between single quotes with their quotes doubled. A
-// number is written bare when it is a plain number and quoted otherwise. Keys
-// (DataType 5 and 6) are text and always compared quoted: a bare 001 would be
-// compared as the number 1.
-FilterWhere BuildFilterWhere(db::DataSet& rows);
+// the last row. A row's FieldsName goes into the text as it stands; with
+// FieldNames::Typed a name that is no column name throws db::Error naming
+// the field, and nothing is built. Values go between single quotes with their
+// quotes doubled. A number is written bare when it is a plain number and
+// quoted otherwise. Keys (DataType 5 and 6) are text and always compared
+// quoted: a bare 001 would be compared as the number 1.
+FilterWhere BuildFilterWhere(db::DataSet& rows, FieldNames names = FieldNames::Program);
 
 // A column name as a condition may name it: one to four parts joined by
 // points (a.GoodsName, dbo.JBGoods.GoodsCode), each of letters, digits and

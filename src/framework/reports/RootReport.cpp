@@ -333,7 +333,8 @@ void TfrmRootReport::suiBtQueryClick()
     if (SqlTemplate.isEmpty())
         return;
     BuildFilterRows(*dtsQuery);
-    const common::FilterWhere filter = common::BuildFilterWhere(*dtsQuery);
+    const common::FilterWhere filter = common::BuildFilterWhere(
+        *dtsQuery, setup_.typedFieldNames ? common::FieldNames::Typed : common::FieldNames::Program);
     if (!filter.where.trimmed().isEmpty()) {
         UserCondition = AllRows + filter.where;
         ConditionText = filter.explain;

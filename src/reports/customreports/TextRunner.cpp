@@ -23,6 +23,7 @@ framework::ReportSetup runnerSetup(bool dated)
     framework::ReportSetup setup;
     setup.formName = dated ? QStringLiteral("frmText") : QStringLiteral("frmText1");
     setup.caption = QStringLiteral("自定义报表");
+    setup.typedFieldNames = true;
     return setup;
 }
 

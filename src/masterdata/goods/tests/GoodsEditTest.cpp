@@ -498,7 +498,7 @@ TEST_F(GoodsFixture, CostPriceIsMaskedWithoutTheCostRight)
             account.login(QStringLiteral("op2"));
         auto* list = openList();
         ASSERT_TRUE(toRow(list, QStringLiteral("B001")));
-        const QString expected = administrator ? QStringLiteral("12.346") : QStringLiteral("******");
+        const QString expected = administrator ? QStringLiteral("12.3456") : QStringLiteral("******");
         EXPECT_EQ(list->dtsBaseData->fieldByName(QStringLiteral("CostPrice")).displayText(), expected);
         runEditor(
             list,

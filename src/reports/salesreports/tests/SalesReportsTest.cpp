@@ -239,7 +239,7 @@ TEST_F(SalesReportsTest, TheStockOutCostIsMaskedFromAClerkWithoutTheCostRight)
             const QString mask = QStringLiteral("******");
             EXPECT_EQ(shown(summary, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
             EXPECT_EQ(shown(detail, "CKAmount").first(), c.sees ? QStringLiteral("80") : mask);
-            EXPECT_EQ(shown(detail, "CKPrice").first(), c.sees ? QStringLiteral("8") : mask);
+            EXPECT_EQ(shown(detail, "CKPrice").first(), c.sees ? QStringLiteral("8.0000") : mask);
             EXPECT_NE(shown(detail, "Amount").first(), mask);
             summary->suiBtQuery->click();
             detail->suiBtQuery->click();

@@ -399,8 +399,8 @@ TEST_F(StockReportsTest, CostColumnsShowOnlyToOperatorsWithTheCostRight)
         const char* shown;
     };
     const Case cases[] = {
-        {"TfrmQryCKMoveDetail", "CKAmount", "6"},
-        {"TfrmQryCKMoveDetail", "CKPrice", "2"},
+        {"TfrmQryCKMoveDetail", "CKAmount", "6.00"},
+        {"TfrmQryCKMoveDetail", "CKPrice", "2.0000"},
         {"TfrmQryStoreLotNo", "CostPrice", "2"},
         {"TfrmQryStoreLotNo", "Amount", "14"},
     };

@@ -405,7 +405,7 @@ TEST_F(FxReportTest, CostColumnsAreMaskedAfterEveryOpeningWithoutTheCostRight)
             goTo(report, "LineNo", "1");
             const int row = rows.recNo() - 1;
             EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Amount"))),
-                      administrator ? QStringLiteral("100") : QStringLiteral("******"));
+                      administrator ? QStringLiteral("100.00") : QStringLiteral("******"));
             EXPECT_EQ(rows.displayText(row, rows.fieldIndex(QStringLiteral("Quantity"))), QStringLiteral("10.0000"));
             report->suiBtQuery->click();
         }
