@@ -1,5 +1,7 @@
 #include "platform/ui/DateEdit.h"
 
+#include "platform/db/Value.h"
+
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
 
@@ -67,15 +69,13 @@ QDateTime DateEdit::dateTimeFromText(const QString& text) const
 
 QDate DateEdit::parseTyped(const QString& text)
 {
-    static const QRegularExpression whole(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    static const QRegularExpression parts(QStringLiteral("^(\\d{4})[-/. ](\\d{1,2})[-/. ](\\d{1,2})$"));
-    const QString t = text.trimmed();
-    QRegularExpressionMatch m = whole.match(t);
-    if (!m.hasMatch())
-        m = parts.match(t);
-    if (!m.hasMatch())
+    // The layer's reading of a date, its parts also apart by blanks; a date
+    // box takes no time of day.
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char(':')) || t.contains(QLatin1Char('T')))
         return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    t.replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QDate date = db::parseDateTime(t).date();
     return date.isValid() && date > NoDate ? date : QDate();
 }
 
