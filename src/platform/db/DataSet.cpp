@@ -1716,6 +1716,8 @@ void DataSet::post()
     setState(DataSetState::Browse);
     if (live())
         emit rowChanged(current_);
+    if (afterPost_)
+        afterPost_(*this);
 }
 
 void DataSet::cancel()

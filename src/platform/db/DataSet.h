@@ -302,6 +302,7 @@ public:
     void setAfterInsert(Handler handler) { afterInsert_ = std::move(handler); }  // new record, before any field is set
     void setAfterScroll(Handler handler) { afterScroll_ = std::move(handler); }
     void setBeforePost(Handler handler) { beforePost_ = std::move(handler); }
+    void setAfterPost(Handler handler) { afterPost_ = std::move(handler); }      // the record stored, browsing again
     void setOnFieldChange(FieldHandler handler) { onFieldChange_ = std::move(handler); }
 
     // Grid signals are held back between these calls (they nest); the last
@@ -429,7 +430,7 @@ private:
     int controlsDisabled_ = 0;
     int fieldEventsBlocked_ = 0;
 
-    Handler afterOpen_, afterInsert_, afterScroll_, beforePost_;
+    Handler afterOpen_, afterInsert_, afterScroll_, beforePost_, afterPost_;
     FieldHandler onFieldChange_;
 };
 

@@ -190,7 +190,7 @@ TfrmBOM::TfrmBOM() : TfrmRootOrderBill(bomSetup())
     btBB->show();
     connect(btBB, &QPushButton::clicked, this, [this] { btBBClick(); });
     connect(dbgDetail2, &QAbstractItemView::clicked, this, [this] { ProcessRowClick(); });
-    routing().setBeforePost([this](db::DataSet& set) { checkStepOnPost(set); });
+    routing().setAfterPost([this](db::DataSet& set) { checkStepOnPost(set); });
 
     // The tree of bills on the left, the bill on the right.
     auto* top = static_cast<QVBoxLayout*>(layout());

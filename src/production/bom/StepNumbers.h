@@ -27,8 +27,8 @@ QString missingStepRefusal(db::DataSet& routing);
 // The current row, when it has no step number, takes last + 1 (and last
 // goes up); false when it had one.
 bool giveNextStep(db::DataSet& routing, int& last);
-// The notice for the current row being posted when another row has its
-// number (empty: none).
+// The notice for the current row, just posted, when another row has its
+// number (empty: none); the row stays as posted.
 QString postedStepNotice(db::DataSet& routing);
 
 } // namespace bom

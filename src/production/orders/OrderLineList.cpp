@@ -111,7 +111,7 @@ TfrmSCOrderLineList::TfrmSCOrderLineList(LineListSetup setup)
     dbgDetail->viewport()->installEventFilter(this);
     if (kind == LineList::Process) {
         connect(dbgDetail, &QAbstractItemView::clicked, this, [this] { StepClick(); });
-        dtsDetail->setBeforePost([this](db::DataSet& steps) {
+        dtsDetail->setAfterPost([this](db::DataSet& steps) {
             if (!dbgDetail->isReadOnly())
                 if (const QString notice = bom::postedStepNotice(steps); !notice.isEmpty())
                     common::ShowInfo(notice);

@@ -18,13 +18,28 @@
 //   bomfixture::addGoods(account);
 //   bomfixture::storeBicycle(account, /*approved=*/true);
 
+#include "platform/db/DataSet.h"
 #include "support/AccountFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QString>
 #include <utility>
 #include <vector>
 
 namespace bomfixture {
+
+// The dialog script for as long as it lives, noting at each message box
+// whether the routing was browsing again, its edited row stored.
+struct PostedAtMessage : testing_support::ScriptedDialogs {
+    explicit PostedAtMessage(db::DataSet& routing) : routing(routing) {}
+    ui::Answer message(const ui::MessageRequest& request) override
+    {
+        posted.push_back(routing.state() == db::DataSetState::Browse);
+        return ScriptedDialogs::message(request);
+    }
+    db::DataSet& routing;
+    std::vector<bool> posted;
+};
 
 inline const QString Bicycle = QStringLiteral("1111000001");
 inline const QString Frame = QStringLiteral("1111000002");

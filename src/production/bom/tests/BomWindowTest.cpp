@@ -342,11 +342,15 @@ TEST_F(BomWindowTest, StepNumbersFollowTheClicksFromTheHighestStepShown)
     clickStep(stored, 2);
     EXPECT_EQ(at(stored, 1, 2, "PrcessSerial"), QStringLiteral("21"));
 
-    // A typed number another row has is pointed out when the row is posted; it stays.
-    script.answer(ui::Answer::Ok, u("工序顺序：[10]存在重复！"));
-    type(stored, 1, 3, "PrcessSerial", QStringLiteral("10"));
-    detail(stored, 1).post();
-    EXPECT_TRUE(script.allUsed());
+    // A typed number another row has is pointed out once the row is posted; it stays.
+    {
+        bomfixture::PostedAtMessage notices(detail(stored, 1));
+        notices.answer(ui::Answer::Ok, u("工序顺序：[10]存在重复！"));
+        type(stored, 1, 3, "PrcessSerial", QStringLiteral("10"));
+        detail(stored, 1).post();
+        EXPECT_TRUE(notices.allUsed());
+        EXPECT_EQ(notices.posted, std::vector<bool>{true});
+    }
     EXPECT_EQ(at(stored, 1, 3, "PrcessSerial"), QStringLiteral("10"));
 }
 

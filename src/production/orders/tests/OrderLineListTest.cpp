@@ -144,6 +144,18 @@ TEST_F(OrderLineListTest, TheStepListNumbersClickedStepsAndRefusesWhatItMustNot)
     form->StepClick();
     EXPECT_EQ(at(form, 3, "PrcessSerial"), QStringLiteral("31"));
     EXPECT_EQ(at(form, 4, "PrcessSerial"), QStringLiteral("32"));
+    // A number another step has is pointed out once the row is posted; it stays.
+    {
+        bomfixture::PostedAtMessage notices(rows(form));
+        notices.answer(ui::Answer::Ok, u("工序顺序：[20]存在重复！"));
+        type(form, 4, "PrcessSerial", QStringLiteral("20"));
+        rows(form).post();
+        EXPECT_TRUE(notices.allUsed());
+        EXPECT_EQ(notices.posted, std::vector<bool>{true});
+        EXPECT_EQ(at(form, 4, "PrcessSerial"), QStringLiteral("20"));
+    }
+    type(form, 4, "PrcessSerial", QStringLiteral("32"));
+    rows(form).post();
 
     struct Case {
         const char* column;
