@@ -105,7 +105,21 @@ WWStockSetup inStoreSetup()
     return setup;
 }
 
-TfrmWWStockDocument::TfrmWWStockDocument(WWStockSetup setup) : TfrmMaterialDocument(setup), kind(setup.kind) {}
+TfrmWWStockDocument::TfrmWWStockDocument(WWStockSetup setup) : TfrmMaterialDocument(setup), kind(setup.kind)
+{
+    // The receipt's memo names the whole order it was filled from: it takes
+    // the rest of its row.
+    if (kind != WWStockKind::Receipt)
+        return;
+    ui::DBEdit* memo = headerInput(QStringLiteral("Memo"));
+    auto* grid = memo ? qobject_cast<QGridLayout*>(memo->parentWidget()->layout()) : nullptr;
+    if (!grid || grid->indexOf(memo) < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(memo), &row, &column, &rows, &columns);
+    grid->removeWidget(memo);
+    grid->addWidget(memo, row, column, 1, grid->columnCount() - column);
+}
 
 void TfrmWWStockDocument::PickSource(db::Field field)
 {
@@ -184,7 +198,7 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
                                                                 },
                                                             .padTo = 20},
                                                            &filled);
-    if (!found || filled == 0) {
+    if (!found) {
         ui::beginEditing(*dtsMain);
         for (const char* field : {"SupplierNo", "SupplierName", "StoreNo", "StoreName", "DepartmentNo", "DepartmentName", "EmployeeNo",
                                   "EmployeeName", "BillOrderNo", "ContractNo"})
@@ -193,7 +207,11 @@ void TfrmWWStockDocument::FillFromWWOrder(const QString& typed)
         dtsMain->fieldByName(QStringLiteral("InOrderNo")).clear();
         return;
     }
+    // An order with nothing left to receive still gives the header its
+    // processor, store and people, but the receipt names no order.
     dtsMain->fieldByName(QStringLiteral("BillOrderNo")).setAsString(number);
+    if (filled == 0)
+        dtsMain->fieldByName(QStringLiteral("InOrderNo")).clear();
 }
 
 void TfrmWWStockDocument::ValidateDocument(db::DataSet& master, db::DataSet& lines, QString& errorText)

@@ -134,6 +134,11 @@ TEST_F(WWFlowTest, AnOrderFromTheMrpIsIssuedInspectedAndReceivedWithSettlement)
     ASSERT_FALSE(receipt->CurrentOrderNo.isEmpty());
     EXPECT_EQ(number("Select Amount From WWInStoreOrder"), 1000);
     testing_support::saveScreenshot(receipt, QStringLiteral("frmWWInStore"));
+    // The memo the fill wrote shows whole.
+    if (ui::DBEdit* memo = receipt->findChild<ui::DBEdit*>(QStringLiteral("dbHeaderMemo")))
+        EXPECT_GE(memo->width(), memo->fontMetrics().horizontalAdvance(memo->text()) + 8) << memo->text().toStdString();
+    else
+        ADD_FAILURE() << "no memo box";
     receipt->bCheck->trigger();
     EXPECT_TRUE(script.allUsed());
 
@@ -176,6 +181,44 @@ TEST_F(WWFlowTest, TheReceiptProposesWhatTheInspectionPassedAndCapsWhatWasOrdere
         EXPECT_TRUE(script.allUsed());
         receipt->bCancel->trigger();
     }
+}
+
+TEST_F(WWFlowTest, AnOrderWithNothingLeftToReceiveFillsTheHeaderAndNoLines)
+{
+    storeOrder(QStringLiteral("WW1"), {{bomfixture::Frame, 100}});
+    auditOrder(QStringLiteral("WW1"));
+    account.exec("Update WWOrderDetail Set InStoreQty=100");
+    account.exec("Update WWOrder Set ContractNo='HT1'");
+    auto* receipt = openDoc<TfrmWWStockDocument>("TfrmWWInStore");
+    receipt->bAdd->trigger();
+    const auto headerText = [&](const char* field) { return receipt->dtsMain->fieldByName(QString::fromLatin1(field)).asString(); };
+    const struct {
+        const char* typed;
+        const char* supplier;
+        const char* store;
+        const char* contract;
+        const char* billOrder;
+    } cases[] = {
+        {"WW1", "SP1", "S1", "HT1", "WW1"},
+        {"WW9", "", "", "", ""},   // no such order: the picker is left without a choice
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (qstrcmp(k.typed, "WW9") == 0)
+            script.modal([](QDialog&) { return 0; });
+        ui::beginEditing(*receipt->dtsMain);
+        receipt->dtsMain->fieldByName(QStringLiteral("InOrderNo")).setAsString(QString::fromLatin1(k.typed));
+        EXPECT_EQ(headerText("SupplierNo"), QString::fromLatin1(k.supplier));
+        EXPECT_EQ(headerText("StoreNo"), QString::fromLatin1(k.store));
+        EXPECT_EQ(headerText("ContractNo"), QString::fromLatin1(k.contract));
+        EXPECT_EQ(headerText("BillOrderNo"), QString::fromLatin1(k.billOrder));
+        EXPECT_EQ(headerText("Memo"), u("由委外订单《") + QString::fromLatin1(k.billOrder) + u("》生成"));
+        EXPECT_EQ(headerText("InOrderNo"), QString()) << "the receipt names no order it takes nothing from";
+        EXPECT_EQ(receipt->document->detail(0).value(0, receipt->document->detail(0).fieldIndex(QStringLiteral("GoodsNo"))).toString(),
+                  QString());
+    }
+    EXPECT_TRUE(script.allUsed());
+    receipt->bCancel->trigger();
 }
 
 TEST_F(WWFlowTest, TheIssueCapsALineAtWhatItsMaterialRowStillLacks)
