@@ -23,6 +23,8 @@ namespace framework {
 namespace {
 
 const QString OrderNoField = QStringLiteral("OrderNo");
+// The audit's refusal of a document another program changed since it was read.
+const QString ChangedByOtherText = QStringLiteral("该单据已被其他用户修改，请刷新后再操作。");
 
 bool editing(const db::DataSet& set)
 {
@@ -620,7 +622,14 @@ void DocumentController::logSuccessWithCommit(LoggedFrame frame, const QString& 
 void DocumentController::refuse(QString& errorText, const QString& text)
 {
     errorText = text;
-    common::ShowInfo(text);
+    // The audit's, red reversal's and un-audit's refusals come in a box
+    // without caption; a document another program changed meanwhile is the
+    // hint the other windows give.
+    if (text == ChangedByOtherText) {
+        common::ShowInfo(text);
+        return;
+    }
+    ui::dialogs().message({QString(), text, ui::MessageIcon::Information, ui::MessageButtons::Ok, ui::Answer::Ok});
 }
 
 // ---- Save ---------------------------------------------------------------------------------------------
@@ -691,7 +700,8 @@ void DocumentController::RunSaveFrame(QString& errorText)
     for (int i : saved)
         postPending(detail(i));
     if (const QString refusal = typedLineWithoutKey(); !refusal.isEmpty()) {
-        refuse(errorText, refusal);
+        errorText = refusal;
+        common::ShowInfo(refusal);
         return;
     }
     // Blank lines are dropped for the save and padded back whatever happens.
@@ -1045,7 +1055,7 @@ void DocumentController::RunAuditFrame(QString& errorText)
     // The audit posts what the window shows: a document another program
     // changed or deleted since is refused, here by reading it again and in
     // the transaction by its stored rows under the write lock.
-    const QString changed = QStringLiteral("该单据已被其他用户修改，请刷新后再操作。");
+    const QString changed = ChangedByOtherText;
     std::vector<int> compared;   // the details whose rows are compared
     for (int i = 0; i < detailCount(); ++i)
         if (i == 0 ? setup_.hasLines : (detailInUse(i) && detail(i).isOpen() && !detailTable(i).isEmpty()))
