@@ -5,6 +5,7 @@
 // the counters; a transfer opened by its number shows its type's panels.
 #include "ShopfloorFixture.h"
 
+#include "forms/Select.h"
 #include "framework/finders/RootSelectOrder.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
@@ -98,7 +99,6 @@ TEST_F(TransferWindow, AClerkStartsHandsOverAndDeliversAnOrderLine)
     type(form, "InAutoOrderNo", "SC1-1-1");
     EXPECT_EQ(master(form, {"SCOrderNo", "GoodsCode", "InPrcessSerial", "InProcessName", "InReciveQty", "Quantity"}),
               u("SC1|CP02|10|下料|4|6"));
-    account.exec(QStringLiteral("Update JBEmployee Set CountermanFlag=1, StopFlag=0"));
     form->suidbInOPName->setText(QStringLiteral("E1"));
     form->suiButton2->click();
     EXPECT_EQ(master(form, {"InOpoperatorNo", "InEmployeeName"}), u("E1|张三"));
@@ -223,6 +223,35 @@ TEST_F(TransferWindow, AStepWithNothingLeftOpensThePickerAndTheNextStepOfItsLine
         << "the next step of the same order line, not the first line's";
     testing_support::saveScreenshot(form, QStringLiteral("shopfloor_transfer_picked"));
     EXPECT_TRUE(script.allUsed());
+}
+
+// Who hands the pieces over and who takes them is any active worker, a
+// salesman or not; a worker who left is not offered.
+TEST_F(TransferWindow, TheWorkerPickersListEveryActiveEmployee)
+{
+    account.exec(QStringLiteral("Update JBEmployee Set CountermanFlag=1 Where EmployeeNo='E1'"));
+    account.exec(u("Insert Into JBEmployee(EmployeeNo,EmployeeCode,EmployeeName,StopFlag) Values('E4','E4','赵六',1)"));
+    TfrmSCMove* form = openNew(2);
+    for (QPushButton* button : {form->btCounterMan, form->suiButton2}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        QStringList listed;
+        script.modal([&](QDialog& frame) {
+            frame.show();
+            QApplication::processEvents();
+            auto* picker = frame.findChild<forms::TfrmSelect*>();
+            if (!picker)
+                picker = dynamic_cast<forms::TfrmSelect*>(&frame);
+            EXPECT_NE(picker, nullptr);
+            if (picker && picker->dtsSelect->isOpen())
+                for (int r = 0; r < picker->dtsSelect->recordCount(); ++r)
+                    listed << picker->dtsSelect->displayText(r, picker->dtsSelect->fieldIndex(QStringLiteral("EmployeeCode")));
+            listed.sort();
+            return 0;
+        });
+        button->click();
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}));
+    }
 }
 
 // Leaving the step picker without a choice empties the steps and the product
