@@ -1,5 +1,6 @@
 #include "framework/finders/RootSelectMutilOrder.h"
 
+#include "common/ColumnFormats.h"
 #include "common/FilterWhere.h"
 #include "common/Messages.h"
 #include "common/SqlTemplates.h"
@@ -112,6 +113,8 @@ void TfrmRootSelectMutilOrder::buildPanel()
                 pick->setObjectName(QStringLiteral("btPick%1").arg(filterControls.size()));
                 pick->setAutoDefault(false);
                 pick->setFixedWidth(32);
+                // The skin's padding would leave one dot of the three.
+                pick->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
                 grid->addWidget(edit);
                 grid->addWidget(pick);
                 const int context = setup.helpContext;
@@ -175,6 +178,9 @@ void TfrmRootSelectMutilOrder::OpenDetailLines()
                                     dtsMain->fieldByName(QStringLiteral("OrderNo")).asString());
     }
     dtsDetail->open();
+    // Figures the template computes show the places of the columns they
+    // come from or are converted to.
+    common::GiveTemplateColumnFormats(connection(), *dtsDetail, DetailSqlPattern);
 }
 
 QString TfrmRootSelectMutilOrder::GetDetailCondition()

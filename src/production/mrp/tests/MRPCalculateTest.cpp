@@ -54,6 +54,7 @@ TEST(MRPCalculate, RunsOncePerOpeningUnderThePreviewedNumber)
     QApplication::sendEvent(form->dtpEnd, &enter);
     EXPECT_EQ(form->dtpEnd->date(), QDate(2025, account.options().clock.date().month(), account.options().clock.date().day()));
     EXPECT_TRUE(form->pnlInput->isVisible());
+    testing_support::saveScreenshot(form.get(), QStringLiteral("frmMRPCalculate-input"));
 
     {
         testing_support::ScriptedDialogs dialogs;

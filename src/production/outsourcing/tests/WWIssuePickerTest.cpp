@@ -1,5 +1,5 @@
 // The outsourcing order's material picker of the outsourced issue: one tick
-// column 选择 leads its lines.
+// column 选择 leads its lines, and the figures it computes show their places.
 #include "WWFixture.h"
 
 #include "framework/finders/FinderRegistry.h"
@@ -26,6 +26,7 @@ TEST_F(WWFixture, TheIssuesMaterialPickerShowsOneTickColumn)
         picker->WorkOn(c());
         picker->MainCondition = QStringLiteral(" CheckFlag=1 ");
         QStringList ticks;
+        QStringList figures;
         int lines = 0;
         script.modal([&](QDialog& frame) {
             frame.show();
@@ -34,6 +35,8 @@ TEST_F(WWFixture, TheIssuesMaterialPickerShowsOneTickColumn)
                 if (column.visible && column.title == u("选择"))
                     ticks << column.fieldName;
             lines = picker->dtsDetail->recordCount();
+            for (const char* field : {"Quantity", "NotTakeQty", "CostPrice"})
+                figures << picker->dtsDetail->displayText(0, picker->dtsDetail->fieldIndex(QString::fromLatin1(field)));
             if (qstrcmp(name, "frmSelectWWOrderMaterial") == 0)
                 testing_support::saveScreenshot(&frame, QStringLiteral("frmSelectWWOrderMaterial"));
             return 0;
@@ -41,7 +44,9 @@ TEST_F(WWFixture, TheIssuesMaterialPickerShowsOneTickColumn)
         picker->ShowModal();
         EXPECT_TRUE(script.allUsed());
         EXPECT_EQ(ticks, QStringList{QStringLiteral("SelectFlag")});
-        if (qstrcmp(name, "frmSelectWWOrderMaterial") == 0)
+        if (qstrcmp(name, "frmSelectWWOrderMaterial") == 0) {
             EXPECT_EQ(lines, 2) << "the order's tubes and bolts";
+            EXPECT_EQ(figures, (QStringList{QStringLiteral("30.0000"), QStringLiteral("30.0000"), QStringLiteral("2.5000")}));
+        }
     }
 }
