@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -101,6 +103,17 @@ bool SecondProgram::waitsFor(db::Connection& holder, int milliseconds)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult SecondProgram::killed(int milliseconds)
+{
+    if (!process_.waitForFinished(milliseconds))
+        return ::testing::AssertionFailure() << "the second program did not end in " << milliseconds << " ms";
+    output_ += process_.readAll();
+    if (process_.exitStatus() != QProcess::CrashExit)
+        return ::testing::AssertionFailure() << "the second program ended with " << process_.exitCode() << " instead of being killed:\n"
+                                             << output_.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 std::unique_ptr<db::Connection> secondProgramConnection()
 {
     const QString server = QString::fromLocal8Bit(qgetenv(ServerVariable));
@@ -129,6 +142,18 @@ void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit)
         return;
     }
     tell(QStringLiteral("audited"));
+}
+
+void killedInTransactionAsSecondProgram(const std::function<void(db::Connection&)>& work)
+{
+    const auto connection = secondProgramConnection();
+    if (!connection)
+        GTEST_SKIP() << "run by the killed-program test";
+    shell::registerModules();
+    connection->beginTrans();
+    work(*connection);
+    tell(QStringLiteral("killed"));
+    ::kill(::getpid(), SIGKILL);
 }
 
 void changeAsSecondProgram(const char* variable)

@@ -62,6 +62,10 @@ public:
     // Waits up to `milliseconds` for it to end: a success when it ended with
     // exit code 0, else a failure carrying its output.
     ::testing::AssertionResult finished(int milliseconds);
+    // Waits up to `milliseconds` for it to end killed by a signal, as a
+    // power cut or kill -9 ends a program: a failure carrying its output
+    // when it ended otherwise or not in time.
+    ::testing::AssertionResult killed(int milliseconds);
     // What it wrote on its standard output (once finished).
     const QByteArray& output() const { return output_; }
 
@@ -85,6 +89,13 @@ std::unique_ptr<db::Connection> secondProgramConnection();
 // back its transaction); skipped in a program not started as a second
 // program.
 void auditAsSecondProgram(const std::function<void(db::Connection&)>& audit);
+
+// The child of a test of a program killed in the middle of its work: with
+// the program's modules registered, runs `work` in a transaction on the
+// account's connection, tells the first program "killed" and kills itself
+// (SIGKILL) before the transaction ends; skipped in a program not started as
+// a second program.
+void killedInTransactionAsSecondProgram(const std::function<void(db::Connection&)>& work);
 
 // The child of a test in which another program changes the account: runs
 // the statements of the setting `variable` (";"-separated) in one

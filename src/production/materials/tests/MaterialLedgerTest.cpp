@@ -358,6 +358,60 @@ TEST_F(MaterialsFixture, TwoProgramsIssuingAgainstOneRowStayWithinItsCap)
     EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
 }
 
+// A program killed in the middle of an audit, its postings written but not
+// committed, leaves the document as it was saved: no stock moved, no
+// progress, every reservation as its rule gives it; the audit runs later.
+TEST(MaterialKilled, ChildAuditsUntilKilled)
+{
+    testing_support::killedInTransactionAsSecondProgram([](db::Connection& c) {
+        const QString number = qEnvironmentVariable("KORVEX_KILLED_NUMBER");
+        const materials::MaterialDocumentSetup setup =
+            number == QLatin1String("IN1") ? materials::inStoreSetup() : materials::takeMaterialSetup();
+        materials::MaterialPostings(setup.schedule).audit(c, number);
+        framework::MarkAudited(c, setup.schedule.mainTable, number, QStringLiteral("测试"), QDateTime());
+    });
+}
+
+TEST_F(MaterialLedger, AnAuditKilledMidwayLeavesTheDocumentAsSaved)
+{
+    auditedOrder(QStringLiteral("SC1"), 10);
+    const struct {
+        const char* number;
+        materials::MaterialDocumentSetup (*setup)();
+        const char* store;
+        std::vector<LineSpec> lines;
+    } cases[] = {
+        {"LL1", materials::takeMaterialSetup, "S2", {{Source::Order, 10}, {Source::Manufacture, 5}, {Source::Typed, 3}}},
+        {"IN1", materials::inStoreSetup, "S3", {{Source::Order, 4}, {Source::Typed, 2}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.number);
+        const QString number = QString::fromLatin1(k.number);
+        const materials::MaterialDocumentSetup setup = k.setup();
+        materials::MaterialPostings postings(setup.schedule);
+        inTransaction([&] {
+            storeDocument(setup.schedule, number, QString::fromLatin1(k.store), k.lines);
+            postings.saved(c(), number);
+        });
+        const testing_support::Ledger saved = testing_support::Ledger::snapshot(c());
+        {
+            testing_support::SecondProgram child(account, "MaterialKilled.ChildAuditsUntilKilled", {{"KORVEX_KILLED_NUMBER", number}});
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(child.killed(120000));
+            ASSERT_TRUE(child.output().contains("killed")) << child.output().toStdString();
+        }
+        EXPECT_EQ(joined(saved.differencesTo(testing_support::Ledger::snapshot(c()))), QString()) << "nothing of the audit stays";
+        EXPECT_FALSE(framework::IsDocumentFlagSet(c(), setup.schedule.mainTable, QStringLiteral("CheckFlag"), number));
+        EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+        inTransaction([&] {
+            postings.audit(c(), number);
+            framework::MarkAudited(c(), setup.schedule.mainTable, number, QStringLiteral("测试"), QDateTime());
+        });
+        EXPECT_FALSE(saved.differencesTo(testing_support::Ledger::snapshot(c())).isEmpty()) << "the audit runs afterwards";
+        EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    }
+}
+
 // A stock-in audited while its order is un-audited releases nothing; the
 // order audited again reserves only what it still lacks.
 TEST_F(MaterialsFixture, AnOrderAuditedAgainReservesWhatItStillLacks)

@@ -13,6 +13,8 @@
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "support/LedgerCheck.h"
+#include "support/SecondProgram.h"
+#include "warehouse/stock/ReservationCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,57 @@ TEST_F(WWStockLedgerTest, AReceiptPaysOrOwesTheProcessorAndAdvancesTheOrder)
         }
         stepsOf(receipt, QStringLiteral("WWInStoreOrder"), number).unaudit();
         EXPECT_EQ(this->number("Select Count(*) From JHPay"), 0);
+    }
+}
+
+// A program killed in the middle of an issue's or a receipt's audit, its
+// postings written but not committed, leaves the document as it was saved:
+// no stock, progress, payment or balance moved, every reservation as its
+// rule gives it; the audit runs later.
+TEST(WWKilled, ChildAuditsUntilKilled)
+{
+    testing_support::killedInTransactionAsSecondProgram([](db::Connection& c) {
+        const QString number = qEnvironmentVariable("KORVEX_KILLED_NUMBER");
+        const bool receipt = number == QLatin1String("WR1");
+        WWStockPostings(receipt ? WWStockKind::Receipt : WWStockKind::Issue).audit(c, number);
+        framework::MarkAudited(c, receipt ? QStringLiteral("WWInStoreOrder") : QStringLiteral("WWTakeMaterial"), number,
+                               QStringLiteral("tester"), QDateTime());
+    });
+}
+
+TEST_F(WWStockLedgerTest, AnAuditKilledMidwayLeavesTheDocumentAsSaved)
+{
+    const struct {
+        const char* number;
+        WWStockKind kind;
+        const char* table;
+        std::vector<DocLine> lines;
+    } cases[] = {
+        {"WL1", WWStockKind::Issue, "WWTakeMaterial", {{QStringLiteral("1111000004"), 300, 4, QStringLiteral("WW1"), 1}}},
+        {"WR1", WWStockKind::Receipt, "WWInStoreOrder", {{bomfixture::Frame, 80, 12.5, QStringLiteral("WW1"), 1}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.number);
+        const QString number = QString::fromLatin1(k.number);
+        const QString table = QString::fromLatin1(k.table);
+        WWStockPostings postings(k.kind);
+        storeDocument(table, number, k.kind == WWStockKind::Receipt ? QStringLiteral("S1") : QStringLiteral("S2"), k.lines,
+                      k.kind == WWStockKind::Receipt);
+        stepsOf(postings, table, number).save();
+        const testing_support::Ledger saved = testing_support::Ledger::snapshot(c(), progress);
+        {
+            testing_support::SecondProgram child(account, "WWKilled.ChildAuditsUntilKilled", {{"KORVEX_KILLED_NUMBER", number}});
+            ASSERT_TRUE(child.started());
+            ASSERT_TRUE(child.killed(120000));
+            ASSERT_TRUE(child.output().contains("killed")) << child.output().toStdString();
+        }
+        EXPECT_EQ(saved.differencesTo(testing_support::Ledger::snapshot(c(), progress)), QStringList()) << "nothing of the audit stays";
+        EXPECT_EQ(this->number("Select Count(*) From JHPay"), 0);
+        EXPECT_FALSE(framework::IsDocumentFlagSet(c(), table, QStringLiteral("CheckFlag"), number));
+        EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+        stepsOf(postings, table, number).audit();
+        EXPECT_FALSE(saved.differencesTo(testing_support::Ledger::snapshot(c(), progress)).isEmpty()) << "the audit runs afterwards";
+        EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
     }
 }
 
