@@ -61,17 +61,25 @@ struct TransferWindow : ShopfloorFixture {
         return v.join(QLatin1Char(' '));
     }
 
+    // The form of type T a modal dialog shows, once it is shown (null: none).
+    template <class T>
+    static T* shownIn(QDialog& frame)
+    {
+        frame.show();
+        QApplication::processEvents();
+        T* form = frame.findChild<T*>();
+        if (!form)
+            form = dynamic_cast<T*>(&frame);
+        EXPECT_NE(form, nullptr);
+        return form;
+    }
+
     // The next step picker: the steps it lists for the order line at
     // `orderRow`, then the one at `row` chosen with 选择.
     void pickStep(int orderRow, int row, QStringList* listed)
     {
         script.modal([=](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* picker = frame.findChild<TfrmSelectSCOrderProcess*>();
-            if (!picker)
-                picker = dynamic_cast<TfrmSelectSCOrderProcess*>(&frame);
-            EXPECT_NE(picker, nullptr);
+            auto* picker = shownIn<TfrmSelectSCOrderProcess>(frame);
             if (!picker)
                 return 0;
             picker->dtsMain->setRecNo(orderRow + 1);
@@ -157,12 +165,7 @@ TEST_F(TransferWindow, AClerkStartsHandsOverAndDeliversAnOrderLine)
 
     // 查询单 lists the unaudited transfers alone, without lines; the one chosen is shown.
     script.modal([&](QDialog& frame) {
-        frame.show();
-        QApplication::processEvents();
-        auto* finder = frame.findChild<framework::TfrmRootSelectOrder*>();
-        if (!finder)
-            finder = dynamic_cast<framework::TfrmRootSelectOrder*>(&frame);
-        EXPECT_NE(finder, nullptr);
+        auto* finder = shownIn<framework::TfrmRootSelectOrder>(frame);
         if (!finder)
             return 0;
         EXPECT_EQ(finder->dtsMain->recordCount(), 1);
@@ -236,12 +239,7 @@ TEST_F(TransferWindow, TheWorkerPickersListEveryActiveEmployee)
         SCOPED_TRACE(button->objectName().toStdString());
         QStringList listed;
         script.modal([&](QDialog& frame) {
-            frame.show();
-            QApplication::processEvents();
-            auto* picker = frame.findChild<forms::TfrmSelect*>();
-            if (!picker)
-                picker = dynamic_cast<forms::TfrmSelect*>(&frame);
-            EXPECT_NE(picker, nullptr);
+            auto* picker = shownIn<forms::TfrmSelect>(frame);
             if (picker && picker->dtsSelect->isOpen())
                 for (int r = 0; r < picker->dtsSelect->recordCount(); ++r)
                     listed << picker->dtsSelect->displayText(r, picker->dtsSelect->fieldIndex(QStringLiteral("EmployeeCode")));
