@@ -33,11 +33,6 @@ QString requireLogin(Session& session, const QString& user)
     return role;
 }
 
-std::string serverDatabase(Session& session)
-{
-    return session.execute("SELECT quote_ident(current_database())").rows.front().front().toString().toStdString();
-}
-
 // The schemas of the server's databases (MSDB included): those keeping a column catalogue.
 QStringList databaseSchemas(Session& session)
 {
