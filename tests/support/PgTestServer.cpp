@@ -13,6 +13,8 @@ namespace testsupport {
 
 namespace {
 
+// The tests log in as sa with no password of their own: libpq takes it from
+// PGPASSFILE (DIR/pgpass of scripts/pg-server --throwaway DIR).
 std::optional<db::pg::ServerName> server()
 {
     const QString name = qEnvironmentVariable("KORVEX_TEST_PGSERVER");

@@ -159,3 +159,65 @@ TEST_F(PostgresLogins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
 }
 
 } // namespace
+
+namespace {
+
+// What the server itself lets a login do when it reaches it with its own
+// client, past the layer: the program's logins, sa included, are no
+// superusers, read no password, run no program and read no file on the
+// server, take no role of the server's own, and a login reads only the
+// databases granted to it.
+TEST_F(PostgresLogins, TheServerKeepsEveryLoginToWhatItIsGranted)
+{
+    db::pg::setLogin(*admin, clerk, "pw1");
+    db::pg::grantDatabase(*admin, clerk, "Acc1");
+    auto sa = connectAs("sa", QString(), "Acc2");
+    sa->execute("Create Table T(N int)");
+    sa->execute("insert into T values(2)");
+    sa->execute("Create Table Acc1.dbo.T1(N int)");
+    sa->execute("Create Table MSDB.dbo.Registry(Name varchar(20))");
+    db::pg::Session clerkAt(*testsupport::pgTestDatabase(), clerk.toLower(), QStringLiteral("pw1"));
+
+    const std::vector<std::pair<const char*, db::pg::Session*>> logins = {{"sa", admin.get()}, {"clerk", &clerkAt}};
+    for (const auto& [name, session] : logins) {
+        SCOPED_TRACE(name);
+        const auto me = session->execute("SELECT session_user::text, r.rolsuper, r.rolcreaterole FROM pg_roles r "
+                                          "WHERE r.rolname = session_user").rows.front();
+        EXPECT_FALSE(me[1].toBool()) << "a superuser";
+        EXPECT_FALSE(me[2].toBool()) << "may create roles";
+        const std::string self = me[0].toString().toStdString();
+        for (const std::string& text :
+             {std::string("SELECT rolname, rolpassword FROM pg_authid"), std::string("SELECT * FROM pg_shadow"),
+              std::string("COPY (SELECT 1) TO PROGRAM 'true'"), std::string("COPY msdb.registry FROM '/etc/passwd'"),
+              std::string("SELECT pg_read_file('PG_VERSION')"), std::string("SELECT pg_ls_dir('.')"),
+              "GRANT pg_execute_server_program TO " + self, "GRANT pg_read_server_files TO " + self,
+              "ALTER ROLE " + self + " SUPERUSER", "ALTER ROLE " + self + " CREATEROLE", std::string("SET ROLE postgres"),
+              std::string("CREATE ROLE intruder LOGIN PASSWORD 'x'"), std::string("ALTER ROLE postgres PASSWORD 'x'"),
+              std::string("SELECT korvex_admin.set_login('postgres', 'x')"),
+              std::string("SELECT korvex_admin.set_sysadmin('korvex_login', true)"),
+              std::string("SELECT korvex_admin.keep_setting('postgres', 'databases', 'acc1')"),
+              std::string("SELECT korvex_admin.drop_login('sa')")}) {
+            SCOPED_TRACE(text);
+            EXPECT_TRUE(errorOf([&] { session->execute(text); }).has_value());
+        }
+    }
+
+    // The clerk: its granted database and MSDB, nothing else; not even the
+    // functions that change logins.
+    EXPECT_EQ(clerkAt.execute("SELECT count(*) FROM acc1.t1").rows.front().front().toInt(), 0);
+    EXPECT_NO_THROW(clerkAt.execute("INSERT INTO msdb.registry VALUES ('x')"));
+    for (const std::string& text : {std::string("SELECT * FROM acc2.t"), std::string("SELECT * FROM acc2.__columns"),
+                                    "SELECT korvex_admin.set_sysadmin('" + clerk.toLower().toStdString() + "', true)",
+                                    std::string("SELECT korvex_admin.set_login('sa', 'x')"), std::string("CREATE SCHEMA acc9")}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(errorOf([&] { clerkAt.execute(text); }).has_value());
+    }
+    // MSDB is the logins' and no one else's.
+    const auto publicRights = admin->execute(
+        "SELECT has_schema_privilege('public', 'msdb', 'USAGE'), has_table_privilege('public', 'msdb.__columns', "
+        "'SELECT, INSERT, UPDATE, DELETE'), has_table_privilege('public', 'msdb.registry', 'SELECT, INSERT')").rows.front();
+    for (const auto& right : publicRights)
+        EXPECT_FALSE(right.toBool());
+}
+
+} // namespace

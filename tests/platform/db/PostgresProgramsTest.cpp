@@ -22,7 +22,6 @@ std::unique_ptr<db::pg::Session> childSession()
     at->database = qEnvironmentVariable("KORVEX_DB_CHILD_FOLDER");
     auto s = std::make_unique<db::pg::Session>(*at, QStringLiteral("sa"), QString());
     db::pg::use(*s, QStringLiteral("Programs"));
-    s->execute("SET deadlock_timeout = '100ms'");
     return s;
 }
 
@@ -74,7 +73,6 @@ protected:
         db::pg::use(*s, QStringLiteral("Programs"));
         s->execute("CREATE TABLE t (k integer PRIMARY KEY, v integer)");
         s->execute("INSERT INTO t VALUES (1, 0), (2, 0)");
-        s->execute("SET deadlock_timeout = '100ms'");
     }
     std::unique_ptr<QProcess> child(const char* test)
     {

@@ -10,7 +10,8 @@ namespace db::pg {
 
 namespace {
 
-const QString sysadminRole = QStringLiteral("korvex_sysadmin");
+// Every login is a member of this role, which may use MSDB.
+const QString loginRole = QStringLiteral("korvex_login");
 
 QString roleOf(const QString& user)
 {
@@ -32,11 +33,6 @@ QString requireLogin(Session& session, const QString& user)
     return role;
 }
 
-std::string serverDatabase(Session& session)
-{
-    return session.execute("SELECT quote_ident(current_database())").rows.front().front().toString().toStdString();
-}
-
 // The schemas of the server's databases (MSDB included): those keeping a column catalogue.
 QStringList databaseSchemas(Session& session)
 {
@@ -50,15 +46,9 @@ QStringList databaseSchemas(Session& session)
 }
 
 // A role's rights on a schema and everything in it; a system administrator's include making tables.
-// The grantee: a role's name, or PUBLIC.
-std::string granteeOf(const QString& role)
-{
-    return role.isEmpty() ? std::string("PUBLIC") : quoted(role).toStdString();
-}
-
 std::vector<Statement> grantsOn(const QString& schema, const QString& role, bool sysadmin, const QString& table = {})
 {
-    const std::string s = quoted(schema).toStdString(), r = granteeOf(role);
+    const std::string s = quoted(schema).toStdString(), r = quoted(role).toStdString();
     const std::string rights = sysadmin ? "ALL PRIVILEGES" : "SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES";
     if (!table.isEmpty())
         return {{"GRANT " + rights + " ON TABLE " + s + "." + quoted(table).toStdString() + " TO " + r, {}},
@@ -103,9 +93,7 @@ Kept keptRights(Session& session, const QString& role)
 
 void keep(Session& session, const QString& role, const char* setting, const QString& value)
 {
-    const std::string head = "ALTER ROLE " + quoted(role).toStdString() + " IN DATABASE " + serverDatabase(session);
-    session.execute(value.isEmpty() ? head + " RESET korvex." + setting
-                                    : head + " SET korvex." + setting + " = " + db::quoted(value).toStdString());
+    session.execute("SELECT korvex_admin.keep_setting($1, $2, $3)", {role, QString::fromLatin1(setting), value});
 }
 
 // Gives a login rights on the databases its settings name, and takes them on the others.
@@ -132,13 +120,8 @@ void applyRights(Session& session, const QString& role)
 void setLogin(Session& session, const QString& user, const QString& password)
 {
     const QString role = roleOf(user);
-    const std::string secret = password.isEmpty() ? "NULL" : db::quoted(password).toStdString();
-    if (roleExists(session, role)) {
-        session.execute("ALTER ROLE " + quoted(role).toStdString() + " WITH LOGIN PASSWORD " + secret);
-        return;
-    }
-    session.execute("CREATE ROLE " + quoted(role).toStdString() + " WITH LOGIN PASSWORD " + secret);
-    session.executeBatch(grantsOn(QStringLiteral("msdb"), QString(), false));   // MSDB is every login's
+    session.execute("SELECT korvex_admin.set_login($1, $2)", {role, password.isEmpty() ? Value() : Value(password)});
+    session.executeBatch(grantsOn(QStringLiteral("msdb"), loginRole, false));   // MSDB is every login's
 }
 
 void dropLogin(Session& session, const QString& user)
@@ -149,34 +132,12 @@ void dropLogin(Session& session, const QString& user)
     if (!session.execute("SELECT 1 FROM pg_stat_activity WHERE usename::text = $1::text", {role}).rows.empty())
         throw serverError(ServerError::LoginInUse, {user});
     // What it made stays, the administrators' now; its rights go with it.
-    const std::string r = quoted(role).toStdString();
-    session.executeBatch({{"REASSIGN OWNED BY " + r + " TO CURRENT_USER", {}}, {"DROP OWNED BY " + r, {}}, {"DROP ROLE " + r, {}}});
+    session.execute("SELECT korvex_admin.drop_login($1)", {role});
 }
 
 void setSysadmin(Session& session, const QString& user, bool sysadmin)
 {
-    const QString role = requireLogin(session, user);
-    if (!sysadmin) {
-        if (roleExists(session, sysadminRole))
-            session.execute("REVOKE " + sysadminRole.toStdString() + " FROM " + quoted(role).toStdString());
-        return;
-    }
-    if (!roleExists(session, sysadminRole)) {
-        try {
-            session.execute("CREATE ROLE " + sysadminRole.toStdString() + " NOLOGIN");
-        } catch (const Error&) {
-            if (!roleExists(session, sysadminRole))   // another program made it meanwhile
-                throw;
-        }
-    }
-    std::vector<Statement> statements = {
-        {"GRANT pg_signal_backend, pg_read_all_stats TO " + sysadminRole.toStdString(), {}},   // Kill, and sp_who of all
-        {"GRANT CREATE ON DATABASE " + serverDatabase(session) + " TO " + sysadminRole.toStdString(), {}}};
-    for (const QString& schema : databaseSchemas(session))
-        for (Statement& s : grantsOn(schema, sysadminRole, true))
-            statements.push_back(std::move(s));
-    statements.push_back({"GRANT " + sysadminRole.toStdString() + " TO " + quoted(role).toStdString(), {}});
-    session.executeBatch(statements);
+    session.execute("SELECT korvex_admin.set_sysadmin($1, $2 <> 0)", {requireLogin(session, user), Value(sysadmin)});
 }
 
 void setDefaultDatabase(Session& session, const QString& user, const QString& database)
@@ -203,10 +164,10 @@ void grantDatabase(Session& session, const QString& user, const QString& databas
 LoginRights rightsOfSession(Session& session)
 {
     const Result me = session.execute(
-        "SELECT current_user::text, r.rolsuper OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
+        "SELECT session_user::text, r.rolsuper OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid "
         "WHERE g.rolname = 'korvex_sysadmin' AND m.member = r.oid), "
         "coalesce(current_setting('korvex.default_database', true), ''), coalesce(current_setting('korvex.databases', true), '') "
-        "FROM pg_roles r WHERE r.rolname = current_user");
+        "FROM pg_roles r WHERE r.rolname = session_user");
     const auto& row = me.rows.front();
     LoginRights rights;
     rights.name = row[0].toString();
@@ -228,7 +189,7 @@ void shareDatabase(Session& session, const QString& database, const QString& tab
         {schema});
     std::vector<Statement> statements;
     if (schema == QLatin1String("msdb"))
-        statements = grantsOn(schema, QString(), false, table);
+        statements = grantsOn(schema, loginRole, false, table);
     for (const auto& row : roles.rows)
         for (Statement& s : grantsOn(schema, row[0].toString(), row[1].toBool(), table))
             statements.push_back(std::move(s));

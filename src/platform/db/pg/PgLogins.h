@@ -1,17 +1,19 @@
 #pragma once
 // The logins of a PostgreSQL server are its roles: a login is a role that
 // may log in with its password (names in lower case, so that they compare
-// case-insensitively as on the embedded server). Every login may use MSDB;
-// a login's default database and the databases granted to it are kept as
-// the role's settings in the server's database (korvex.default_database,
-// korvex.databases) and given to it as USAGE on their schemas and rights on
-// their tables. A system administrator is a member of the role
-// korvex_sysadmin, which may use every database, make and drop them (CREATE
-// on the server's database), see every session (pg_read_all_stats) and end
-// them (pg_signal_backend); a superuser (the trial server's sa) is one too.
-//
-// Changing logins takes a session of a superuser (or of a role that may
-// create roles and is a member of korvex_sysadmin).
+// case-insensitively as on the embedded server), a member of korvex_login,
+// which may use MSDB (PUBLIC may not). A login's default database and the
+// databases granted to it are kept as the role's settings in the server's
+// database (korvex.default_database, korvex.databases) and given to it as
+// USAGE on their schemas and rights on their tables. A system administrator
+// (sa, and each login made one) is a member of the role korvex_sysadmin and
+// its sessions act as that role, which owns the server's database and so
+// every database (schema) and table in it whichever administrator made them,
+// sees every session (pg_read_all_stats) and ends them (pg_signal_backend).
+// No login is a superuser or may create roles: logins are made and changed
+// through the functions the server's administrator keeps for the system
+// administrators (src/platform/db/pg/Logins.sql, which scripts/pg-server
+// runs), which touch no other role.
 
 #include "platform/db/LoginStore.h"
 #include "platform/db/pg/PgSession.h"

@@ -228,7 +228,11 @@ Session::Session(const ServerName& server, const QString& user, const QString& p
         // The server's notices (a dropped object that was not there) are no one's business.
         PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // Dates as the layer writes them; a failed statement of a frame is the frame's.
-        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'"));
+        // A system administrator acts as korvex_sysadmin, which so owns what
+        // any of them makes (PgLogins.h).
+        PQclear(PQexec(conn_, "SET datestyle = 'ISO, YMD'; SET intervalstyle = 'sql_standard'; "
+                              "SELECT set_config('role', rolname::text, false) FROM pg_roles "
+                              "WHERE rolname = 'korvex_sysadmin' AND pg_has_role(oid, 'MEMBER')"));
         return;
     }
     const QString detail = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();

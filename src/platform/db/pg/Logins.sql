@@ -1,0 +1,90 @@
+-- How the program's logins are made and changed on a server that
+-- scripts/pg-server makes: its system administrators (members of
+-- korvex_sysadmin, sa among them) are no superusers and may not create
+-- roles, so they change logins through these functions, which run as the
+-- cluster's administrator and touch no role but the program's logins (the
+-- members of korvex_login). scripts/pg-server runs this file, as the
+-- cluster's administrator, in each database of the server at each start;
+-- running it again changes nothing. Names come in lower case, as the
+-- layer gives them (db::pg, PgLogins.h).
+
+CREATE SCHEMA IF NOT EXISTS korvex_admin;
+REVOKE ALL ON SCHEMA korvex_admin FROM PUBLIC;
+GRANT USAGE ON SCHEMA korvex_admin TO korvex_sysadmin;
+
+-- Refuses a role that is not one of the program's logins.
+CREATE OR REPLACE FUNCTION korvex_admin.require_login(login text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles r ON r.oid = m.member
+                 WHERE g.rolname = 'korvex_login' AND r.rolname = login AND NOT r.rolsuper) THEN
+    RAISE EXCEPTION '''%'' is not a valid login or you do not have permission.', login USING ERRCODE = '42501';
+  END IF;
+END $$;
+
+-- Makes a login (a role that logs in, with nothing but its password) or
+-- changes its password; a null password lets it log in nowhere.
+CREATE OR REPLACE FUNCTION korvex_admin.set_login(login text, password text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = login) THEN
+    PERFORM korvex_admin.require_login(login);
+    EXECUTE format('ALTER ROLE %I WITH PASSWORD %L', login, password);
+  ELSE
+    EXECUTE format('CREATE ROLE %I WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
+                   'PASSWORD %L IN ROLE korvex_login', login, password);
+  END IF;
+END $$;
+
+-- Drops a login; what it made in this database goes to the administrators.
+CREATE OR REPLACE FUNCTION korvex_admin.drop_login(login text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korvex_admin.require_login(login);
+  IF login = 'sa' THEN
+    RAISE EXCEPTION 'The login sa cannot be dropped.' USING ERRCODE = '42501';
+  END IF;
+  EXECUTE format('REASSIGN OWNED BY %I TO korvex_sysadmin', login);
+  EXECUTE format('DROP OWNED BY %I', login);
+  EXECUTE format('DROP ROLE %I', login);
+END $$;
+
+-- Makes a login a system administrator or takes it back (its sessions then
+-- act as korvex_sysadmin: db::pg::Session).
+CREATE OR REPLACE FUNCTION korvex_admin.set_sysadmin(login text, sysadmin boolean) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korvex_admin.require_login(login);
+  IF sysadmin THEN
+    EXECUTE format('GRANT korvex_sysadmin TO %I', login);
+  ELSE
+    EXECUTE format('REVOKE korvex_sysadmin FROM %I', login);
+  END IF;
+END $$;
+
+-- Keeps a login's default database or the databases granted to it (the
+-- names joined by commas) as its settings in this database; an empty value
+-- forgets them.
+CREATE OR REPLACE FUNCTION korvex_admin.keep_setting(login text, setting text, value text) RETURNS void
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  PERFORM korvex_admin.require_login(login);
+  IF setting NOT IN ('default_database', 'databases') THEN
+    RAISE EXCEPTION 'No login setting %.', setting USING ERRCODE = '22023';
+  END IF;
+  IF coalesce(value, '') = '' THEN
+    EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET korvex.%s', login, current_database(), setting);
+  ELSE
+    EXECUTE format('ALTER ROLE %I IN DATABASE %I SET korvex.%s = %L', login, current_database(), setting, value);
+  END IF;
+END $$;
+
+DO $$
+DECLARE f text;
+BEGIN
+  FOREACH f IN ARRAY ARRAY['require_login(text)', 'set_login(text, text)', 'drop_login(text)',
+                           'set_sysadmin(text, boolean)', 'keep_setting(text, text, text)'] LOOP
+    EXECUTE 'REVOKE ALL ON FUNCTION korvex_admin.' || f || ' FROM PUBLIC';
+    EXECUTE 'GRANT EXECUTE ON FUNCTION korvex_admin.' || f || ' TO korvex_sysadmin';
+  END LOOP;
+END $$;
