@@ -514,10 +514,7 @@ void TfrmRootOrder::InitForm()
 void TfrmRootOrder::FormShow()
 {
     TfrmRootMDI::FormShow();
-    if (!SumFields.isEmpty())
-        ShowFooterSums();
-    else
-        dbgDetail->setFooterVisible(false);
+    ShowFooterSums();
     for (int i = 1; i < document->detailCount(); ++i) {
         if (const QStringList sums = document->detailSumFields(i); !sums.isEmpty())
             ShowFooterSums(detailGrid(i), sums);
@@ -612,8 +609,10 @@ void TfrmRootOrder::ShowFooterSums()
 
 void TfrmRootOrder::ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields)
 {
-    if (sumFields.isEmpty())
+    if (sumFields.isEmpty()) {
+        grid->setFooterVisible(false);
         return;
+    }
     std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
     const QStringList summed = sumFields.mid(1);
     for (ui::GridColumn& c : columns) {
@@ -759,9 +758,7 @@ void TfrmRootOrder::layoutLines(ui::DataGrid* grid, db::DataSet& lines, const QS
     if (laidOutFor_.value(grid) == key)
         return;
     LoadGridLayout(grid, dataNo);
-    if (sumFields.isEmpty())
-        grid->setFooterVisible(false);
-    else if (grid == dbgDetail)
+    if (grid == dbgDetail)
         ShowFooterSums();
     else
         ShowFooterSums(grid, sumFields);

@@ -152,8 +152,11 @@ public:
     void DeleteDocument(const QString& orderNo, int flag) override;
     bool DeletesByStandardFrame() const override { return true; }
     void ReloadDocument() override;
+    // The lines' footer, shown when the window is shown and its lines laid
+    // out; a window whose summed columns are its own says which they are.
     virtual void ShowFooterSums();
-    // The footer of one grid: "合计" under the column of item 0, the others summed.
+    // The footer of one grid: "合计" under the column of item 0, the others
+    // summed; none when nothing is summed.
     void ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields);
     // The audit's one hook. 审核 runs the controller's audit action (its log
     // line and the stamp on success), which calls this (through
