@@ -1,6 +1,7 @@
 #include "common/ColumnFormats.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DataSetDisplayFormat.h"
 
 #include <QRegularExpression>
 
@@ -23,19 +24,40 @@ QHash<QString, QString> TableColumnFormats(db::Connection& connection, const QSt
     return formats;
 }
 
-void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, const QString& sqlTemplate)
-{
-    if (!rows.isOpen())
-        return;
-    std::vector<int> unformatted;
-    for (int i = 0; i < rows.fieldCount(); ++i) {
-        const db::Field f = rows.field(i);
-        if (f.type() == db::FieldType::Float && f.displayFormat().isEmpty())
-            unformatted.push_back(i);
-    }
-    if (unformatted.empty())
-        return;
+namespace {
 
+int placesOf(const QString& format)
+{
+    const qsizetype dot = format.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(format.size() - dot - 1);
+}
+
+// The expression a select item "<expression> As <name>" names, the "As" at
+// `at`: back to the comma, Select or opening bracket that begins the item.
+QString itemBefore(const QString& sql, qsizetype at)
+{
+    static const QRegularExpression selectWord(QStringLiteral("\\bSelect\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    qsizetype from = at;
+    for (; from > 0; --from) {
+        const QChar c = sql[from - 1];
+        if (c == QLatin1Char(')'))
+            ++depth;
+        else if (c == QLatin1Char('(') && depth-- == 0)
+            break;
+        else if (depth == 0 && c == QLatin1Char(','))
+            break;
+        else if (depth == 0 && c.isSpace() && selectWord.match(QStringView(sql).left(from)).hasMatch())
+            break;
+    }
+    return sql.mid(from, at - from);
+}
+
+} // namespace
+
+QHash<QString, QString> TemplateResultFormats(db::Connection& connection, const QString& sqlTemplate,
+                                              QHash<QString, QString>* tableFormats)
+{
     static const QRegularExpression tableRe(QStringLiteral("\\b(?:From|Join)\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sumRe(
@@ -54,6 +76,10 @@ void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, co
             if (!formats.contains(it.key()))
                 formats.insert(it.key(), it.value());
     }
+    if (tableFormats)
+        *tableFormats = formats;
+
+    QHash<QString, QString> results;   // lower-case result name -> its format
     // A result converted to a decimal type ("Convert(numeric(18,4),Sum(Case …)) As Taken")
     // shows the places it was converted to.
     static const QRegularExpression convertRe(
@@ -61,7 +87,6 @@ void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, co
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression asRe(QStringLiteral("\\s*As\\s+([A-Za-z_][A-Za-z0-9_]*)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    QHash<QString, QString> converted;   // lower-case result name -> its format
     for (auto m = convertRe.globalMatch(sqlTemplate); m.hasNext();) {
         const auto match = m.next();
         int depth = 1;   // inside Convert(
@@ -70,21 +95,78 @@ void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, co
             depth += sqlTemplate[at] == QLatin1Char('(') ? 1 : sqlTemplate[at] == QLatin1Char(')') ? -1 : 0;
         const int places = match.captured(1).toInt();
         if (const auto name = asRe.match(sqlTemplate, at, QRegularExpression::NormalMatch,
-                                               QRegularExpression::AnchorAtOffsetMatchOption); name.hasMatch() && places > 0)
-            converted.insert(name.captured(1).toLower(), QStringLiteral("0.") + QString(places, QLatin1Char('0')));
+                                         QRegularExpression::AnchorAtOffsetMatchOption);
+            name.hasMatch() && places > 0)
+            results.insert(name.captured(1).toLower(), QStringLiteral("0.") + QString(places, QLatin1Char('0')));
     }
-    QHash<QString, QString> summed;   // lower-case result name -> the column it sums
+    // A sum of a column ("Sum(a.Amount) As Total") shows the column's places.
     for (auto m = sumRe.globalMatch(sqlTemplate); m.hasNext();) {
         const auto match = m.next();
-        summed.insert(match.captured(2).toLower(), match.captured(1).toLower());
+        const QString name = match.captured(2).toLower();
+        if (const auto format = formats.constFind(match.captured(1).toLower());
+            format != formats.constEnd() && !results.contains(name))
+            results.insert(name, *format);
     }
+
+    // Any other worked-out result ("a.Quantity-IsNull(a.InQty,0) As NotInQty",
+    // "IsNull(w.HBQty,0) As Done" over a derived table's "Sum(d.Qty) As HBQty")
+    // shows the most places among the columns and results it reads, found
+    // again until nothing more is found.
+    static const QRegularExpression itemRe(QStringLiteral("\\bAs\\s+([A-Za-z_][A-Za-z0-9_]*)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nameRe(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\b(?!\\s*[(.])"));
+    std::vector<std::pair<QString, QStringList>> items;   // result -> the names its expression reads
+    for (auto m = itemRe.globalMatch(sqlTemplate); m.hasNext();) {
+        const auto match = m.next();
+        const QString name = match.captured(1).toLower();
+        if (results.contains(name))
+            continue;
+        QStringList reads;
+        const QString expression = itemBefore(sqlTemplate, match.capturedStart());
+        for (auto n = nameRe.globalMatch(expression); n.hasNext();)
+            reads << n.next().captured(1).toLower();
+        items.emplace_back(name, reads);
+    }
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [name, reads] : items) {
+            if (results.contains(name))
+                continue;
+            QString best;
+            for (const QString& read : reads) {
+                const QString format = read == name ? formats.value(read) : results.value(read, formats.value(read));
+                if (!format.isEmpty() && !db::isMaskFormat(format) && (best.isEmpty() || placesOf(format) > placesOf(best)))
+                    best = format;
+            }
+            if (!best.isEmpty()) {
+                results.insert(name, best);
+                found = true;
+            }
+        }
+    }
+    return results;
+}
+
+void GiveTemplateColumnFormats(db::Connection& connection, db::DataSet& rows, const QString& sqlTemplate)
+{
+    if (!rows.isOpen())
+        return;
+    std::vector<int> unformatted;
+    for (int i = 0; i < rows.fieldCount(); ++i) {
+        const db::Field f = rows.field(i);
+        if (f.type() == db::FieldType::Float && f.displayFormat().isEmpty())
+            unformatted.push_back(i);
+    }
+    if (unformatted.empty())
+        return;
+    QHash<QString, QString> formats;
+    const QHash<QString, QString> results = TemplateResultFormats(connection, sqlTemplate, &formats);
     for (const int i : unformatted) {
         db::Field f = rows.field(i);
         const QString name = f.name().toLower();
-        const QString column = summed.value(name, name);
-        if (const auto format = converted.constFind(name); format != converted.constEnd())
+        if (const auto format = results.constFind(name); format != results.constEnd())
             f.setDisplayFormat(*format);
-        else if (const auto format = formats.constFind(column); format != formats.constEnd())
+        else if (const auto format = formats.constFind(name); format != formats.constEnd())
             f.setDisplayFormat(*format);
     }
 }

@@ -348,11 +348,12 @@ TEST_F(PrintMenu, FieldsOutsideTheGridAreOfferedUnderTheAccountsCaptions)
 {
     ListForm form;
     auto rows = std::make_unique<db::DataSet>();
-    for (const char* name : {"Goods", "BaseUnit", "BarCode", "NoSuchColumn"})
-        rows->addLocalField(QString::fromLatin1(name), db::FieldType::String, 20);
+    const QStringList fields{"Goods", "BaseUnit", "BarCode", "SmallUnit", "SmallUnitQty", "BigUnit", "BigUnitQty", "NoSuchColumn"};
+    for (const QString& name : fields)
+        rows->addLocalField(name, db::FieldType::String, 20);
     rows->open();
     form.grid->setDataSet(rows.get());
     form.grid->setColumns({ui::GridColumn::fixed(QStringLiteral("Goods"), u("商品名称"), 90, true)});
-    EXPECT_EQ(forms::FieldCaptionsOf(form, rows.get(), {"Goods", "BaseUnit", "BarCode", "NoSuchColumn"}),
-              (QStringList{u("商品名称"), u("单位"), u("条码"), QString()}));
+    EXPECT_EQ(forms::FieldCaptionsOf(form, rows.get(), fields),
+              (QStringList{u("商品名称"), u("单位"), u("条码"), u("小件单位"), u("小件内装数"), u("大件单位"), u("大件内装数"), QString()}));
 }

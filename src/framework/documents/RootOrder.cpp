@@ -514,10 +514,7 @@ void TfrmRootOrder::InitForm()
 void TfrmRootOrder::FormShow()
 {
     TfrmRootMDI::FormShow();
-    if (!SumFields.isEmpty())
-        ShowFooterSums();
-    else
-        dbgDetail->setFooterVisible(false);
+    ShowFooterSums();
     for (int i = 1; i < document->detailCount(); ++i) {
         if (const QStringList sums = document->detailSumFields(i); !sums.isEmpty())
             ShowFooterSums(detailGrid(i), sums);
@@ -612,8 +609,10 @@ void TfrmRootOrder::ShowFooterSums()
 
 void TfrmRootOrder::ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields)
 {
-    if (sumFields.isEmpty())
+    if (sumFields.isEmpty()) {
+        grid->setFooterVisible(false);
         return;
+    }
     std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
     const QStringList summed = sumFields.mid(1);
     for (ui::GridColumn& c : columns) {
@@ -706,14 +705,24 @@ forms::TfrmRoot::ReportDocument TfrmRootOrder::ReportDocumentParts() const
     return document;
 }
 
-void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
+void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table, const QString& sql)
 {
-    if (table.isEmpty() || !lines.isOpen())
+    const QString key = table.isEmpty() ? sql : table.toLower();
+    if (key.isEmpty() || !lines.isOpen())
         return;
-    auto known = tableFormats_.find(table.toLower());
-    // A detail over no table of its own shows its lines as they come.
-    if (known == tableFormats_.end())
-        known = tableFormats_.insert(table.toLower(), common::TableColumnFormats(connection(), table));
+    auto known = tableFormats_.find(key);
+    if (known == tableFormats_.end()) {
+        // The line table's own columns first, then the template's results,
+        // then the columns of the other tables it reads.
+        QHash<QString, QString> formats = table.isEmpty() ? QHash<QString, QString>() : common::TableColumnFormats(connection(), table);
+        QHash<QString, QString> read;
+        const QHash<QString, QString> results = common::TemplateResultFormats(connection(), sql, &read);
+        for (const QHash<QString, QString>* more : std::initializer_list<const QHash<QString, QString>*>{&results, &read})
+            for (auto it = more->constBegin(); it != more->constEnd(); ++it)
+                if (!formats.contains(it.key()))
+                    formats.insert(it.key(), it.value());
+        known = tableFormats_.insert(key, formats);
+    }
     for (int i = 0; i < lines.fieldCount(); ++i) {
         db::Field f = lines.field(i);
         if (f.type() != db::FieldType::Float || !f.displayFormat().isEmpty())
@@ -725,7 +734,7 @@ void TfrmRootOrder::giveTableScales(db::DataSet& lines, const QString& table)
 
 void TfrmRootOrder::linesReopened()
 {
-    giveTableScales(*dtsDetail, setup().detailTable);
+    giveTableScales(*dtsDetail, setup().detailTable, DetailSql);
     layoutLines(dbgDetail, *dtsDetail, setup().detailDataNo, SumFields);
 }
 
@@ -735,7 +744,7 @@ void TfrmRootOrder::detailReopened(int index)
         linesReopened();
         return;
     }
-    giveTableScales(document->detail(index), document->detailTable(index));
+    giveTableScales(document->detail(index), document->detailTable(index), document->detailSql(index));
     layoutLines(detailGrid(index), document->detail(index), document->detailDataNo(index),
                 document->detailSumFields(index));
 }
@@ -749,9 +758,7 @@ void TfrmRootOrder::layoutLines(ui::DataGrid* grid, db::DataSet& lines, const QS
     if (laidOutFor_.value(grid) == key)
         return;
     LoadGridLayout(grid, dataNo);
-    if (sumFields.isEmpty())
-        grid->setFooterVisible(false);
-    else if (grid == dbgDetail)
+    if (grid == dbgDetail)
         ShowFooterSums();
     else
         ShowFooterSums(grid, sumFields);

@@ -152,8 +152,11 @@ public:
     void DeleteDocument(const QString& orderNo, int flag) override;
     bool DeletesByStandardFrame() const override { return true; }
     void ReloadDocument() override;
+    // The lines' footer, shown when the window is shown and its lines laid
+    // out; a window whose summed columns are its own says which they are.
     virtual void ShowFooterSums();
-    // The footer of one grid: "合计" under the column of item 0, the others summed.
+    // The footer of one grid: "合计" under the column of item 0, the others
+    // summed; none when nothing is summed.
     void ShowFooterSums(ui::DataGrid* grid, const QStringList& sumFields);
     // The audit's one hook. 审核 runs the controller's audit action (its log
     // line and the stamp on success), which calls this (through
@@ -215,18 +218,19 @@ private:
     // back with other fields than it was applied to: a document read again
     // (after its save, audit or a move) keeps the columns it showed.
     void layoutLines(ui::DataGrid* grid, db::DataSet& lines, const QString& dataNo, const QStringList& sumFields);
-    // Numbers a line template works out (a Case, an IsNull) carry no column
-    // type of their own: a line field without a display format takes the
-    // decimal places of the line table's column of its name, as a stored one
-    // does.
-    void giveTableScales(db::DataSet& lines, const QString& table);
+    // Numbers a line template works out (a Case, an IsNull, a subquery's
+    // sum) carry no column type of their own: a line field without a display
+    // format takes the decimal places of the line table's column of its name,
+    // as a stored one does, else those its result takes from what it reads,
+    // else those of a column of its name among the tables the template reads.
+    void giveTableScales(db::DataSet& lines, const QString& table, const QString& sql);
     void disableSettlementControls();
     QAction* actionOf(DocumentAction action) const;
 
     std::vector<std::pair<DocumentAction, QAction*>> actions_;
     std::vector<std::pair<const QAction*, QPushButton*>> buttons_;
     std::vector<ui::DataGrid*> grids_;
-    QHash<QString, QHash<QString, QString>> tableFormats_;   // lower-case table -> field -> format
+    QHash<QString, QHash<QString, QString>> tableFormats_;   // lower-case table (or the template of none) -> field -> format
     QHash<const ui::DataGrid*, QString> laidOutFor_;          // the template and fields each grid's layout was applied to
 };
 

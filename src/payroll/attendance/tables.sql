@@ -19,10 +19,10 @@ Create Table JBPBSet (
     BeforeOffDuty int Null Default 0,
     AbsentAfter datetime Null,
     AbsentBefore datetime Null,
-    LaterAmerce money Null Default 0,
-    AheadAmerce money Null Default 0,
-    AwayAmerce money Null Default 0,
-    LeaveAmerce money Null Default 0
+    LaterAmerce numeric(18,2) Null Default 0,
+    AheadAmerce numeric(18,2) Null Default 0,
+    AwayAmerce numeric(18,2) Null Default 0,
+    LeaveAmerce numeric(18,2) Null Default 0
 )
 GO
 

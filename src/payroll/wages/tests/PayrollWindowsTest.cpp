@@ -249,6 +249,11 @@ TEST_F(PayrollWindowsTest, CalculateWorksWhileTheDocumentIsEditedWhateverOpenedI
     // From a drill-down: the same audited document; then, un-audited, edited.
     auto* drilled = openByName<TfrmGZInert>(QStringLiteral("TfrmGZInert"), number);
     ASSERT_NE(drilled, nullptr);
+    auto* footer = drilled->dbgDetail->findChild<QWidget*>(QStringLiteral("gridFooter"));
+    ASSERT_NE(footer, nullptr) << "opened on its number, the document shows its wages' footer";
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_EQ(drilled->dbgDetail->footerText(drilled->dbgDetail->columnOfField(QStringLiteral("Truepayamt"))),
+              entered->dbgDetail->footerText(entered->dbgDetail->columnOfField(QStringLiteral("Truepayamt"))));
     EXPECT_FALSE(recalc(drilled)) << "audited";
     drilled->bUnCheck->trigger();
     EXPECT_FALSE(recalc(drilled)) << "browsed";

@@ -39,7 +39,7 @@ struct DocumentListTest : testing_support::FormFixture {
         account.exec({
             "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-1','2024-01-10',0)",
             "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-2','2024-03-02',1)",
-            "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-3','2024-03-03',0)",
+            "Insert Into JHOrder(OrderNo,OrderDate,CheckFlag) Values('JH-3','2024-03-03 14:25:00',0)",
             "Insert Into CKMove(OrderNo,OrderDate,CheckFlag) Values('DB-1','2024-03-04',0)",
         });
     }
@@ -71,6 +71,8 @@ TEST_F(DocumentListTest, TheOverviewOpensOnTheMonthFiltersByTypeAndOpensEachDocu
     TfrmRootReport* overview = openReport(QStringLiteral("TfrmQryAllOrderMsg"));
     ASSERT_NE(overview, nullptr);
     EXPECT_EQ(column(overview, "OrderNo"), (QStringList{"JH-2", "JH-3", "DB-1"}));
+    EXPECT_EQ(column(overview, "OrderDate"), (QStringList{"2024-03-02", "2024-03-03", "2024-03-04"}))
+        << "a document stamped with a time shows its day";
     EXPECT_EQ(overview->lblExplain->text(), u("【 时间段:本月 】"));
     EXPECT_TRUE(overview->tbC->isVisible()) << "单据";
     auto* types = overview->findChild<QComboBox*>(QStringLiteral("suicmbOrderType"));

@@ -12,6 +12,7 @@
 #include "framework/documents/RootOrderBill.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Rows.h"
+#include "platform/ui/DataGrid.h"
 #include "support/DocumentLines.h"
 #include "support/FormFixture.h"
 #include "support/LedgerCheck.h"
@@ -121,6 +122,19 @@ struct StocktakeFixture : testing_support::WindowFixture {
     static double number(framework::TfrmRootOrderBill* form, int row, const char* field)
     {
         return testing_support::lineValue(*form->dtsDetail, row, field).toDouble();
+    }
+
+    // A line's quantities and cost amount as the grid shows them, and the
+    // footer's sums of them: "book/counted/difference/amount".
+    static QString shownLine(framework::TfrmRootOrderBill* form, int row)
+    {
+        QStringList texts;
+        for (const char* field : {"AccountQuantity", "RealQuantity", "Quantity", "CKAmount"}) {
+            const int column = form->dbgDetail->columnOfField(QString::fromLatin1(field));
+            texts << (row < 0 ? form->dbgDetail->footerText(column)
+                              : form->dbgDetail->model()->index(row, column).data().toString());
+        }
+        return texts.join(QLatin1Char('/'));
     }
 
     // Stock of a store's goods (lot: of that lot), 0 when it has no row.

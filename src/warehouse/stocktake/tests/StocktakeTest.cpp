@@ -85,6 +85,8 @@ TEST_F(StocktakeTest, ChoosingTheStoreLoadsEveryLotWithItsBookQuantityCountedZer
     type(form, 0, "RealQuantity", QStringLiteral("12"));
     EXPECT_EQ(number(form, 0, "Quantity"), 2);
     EXPECT_EQ(number(form, 0, "CKAmount"), 4);
+    EXPECT_EQ(shownLine(form, 0), QStringLiteral("10.0000/12.0000/2.0000/4.00")) << "at their columns' places";
+    EXPECT_EQ(shownLine(form, -1), QStringLiteral("28.0000/12.0000/-16.0000/4.00")) << "the footer too";
 
     // A count in boxes of 100: the unit quantity and the mixed unit follow the count.
     {
@@ -448,9 +450,9 @@ TEST_F(StocktakeTest, ASaveRefusedForANumberNoRecordHasNamesTheFieldByItsCaption
     EXPECT_TRUE(script.allUsed());
     EXPECT_EQ(account.scalar(QStringLiteral("Select Count(*) From CKCheck")).toInt(), 0);
 
-    // A count whose amount is too big for its column, typed into the grid: the column is named by its title.
+    // A count too big for its column, typed into the grid: the column is named by its title.
     ui::DataGrid* grid = form->dbgDetail;
-    script.answer(ui::Answer::Ok, u("'3e+20' 超出字段 '盈亏金额' 能保存的范围"));
+    script.answer(ui::Answer::Ok, u("'1e20' 超出字段 '盘点数量' 能保存的范围"));
     EXPECT_FALSE(grid->model()->setData(grid->model()->index(rowOf(form, "G2"), grid->columnOfField(QStringLiteral("RealQuantity"))),
                                         QStringLiteral("1e20")));
     EXPECT_TRUE(script.allUsed());

@@ -126,6 +126,8 @@ TEST_F(WholeStocktakeTest, TwoApprovedSheetsAreSummedListedAndAudited)
     EXPECT_EQ(line(form, "G2"), QStringLiteral("8/5/-3/-9"));
     EXPECT_EQ(line(form, "G3"), QStringLiteral("5/0/-5/-20")) << "missed: its book stock goes out";
     EXPECT_EQ(line(form, "G4"), QStringLiteral("0/2/2/10")) << "counted in excess: a line of its own";
+    EXPECT_EQ(shownLine(form, rowOf(form, QStringLiteral("G2"))), QStringLiteral("8.0000/5.0000/-3.0000/-9.00"))
+        << "at their columns' places";
     shot(form, 980, 640, QStringLiteral("frmCKAllCheck"));
     form->bSave->trigger();
 
