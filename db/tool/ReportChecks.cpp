@@ -113,6 +113,9 @@ void checkReports(const AccountSource& source, const QString& root)
         }
         for (const QString& name : s.costColumns)
             needColumn(name, "cost column");
+        for (const QString& name : s.centredColumns)
+            if (name != QLatin1String("*"))
+                needColumn(name, "centred column");
         needColumn(s.labelField, "chart label column");
         needColumn(s.valueField, "chart value column");
     }

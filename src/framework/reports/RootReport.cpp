@@ -294,6 +294,14 @@ void TfrmRootReport::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
 {
     grid->setFrozenColumns(0);
     TfrmRootMDI::LoadGridLayout(grid, dataNo);
+    if (!setup_.centredColumns.isEmpty()) {
+        const bool all = setup_.centredColumns.contains(QStringLiteral("*"));
+        std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+        for (ui::GridColumn& c : columns)
+            if (all || setup_.centredColumns.contains(c.fieldName, Qt::CaseInsensitive))
+                c.cellAlignment = Qt::AlignCenter;
+        grid->setColumns(std::move(columns));
+    }
     if (grid->columnsInViewOrder().size() > 2)
         grid->setFrozenColumns(2);
 }

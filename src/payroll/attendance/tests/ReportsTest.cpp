@@ -116,6 +116,11 @@ TEST_F(WeekFixture, TheRequestReportsDrillIntoTheRequest)
     EXPECT_EQ(rosters->dtsReport->recordCount(), 7) << "the current month: the week";
     rosters->dtsReport->first();
     EXPECT_EQ(rosters->dtsReport->fieldByName(QStringLiteral("OnDutyTime")).asString(), QStringLiteral("08:00"));
+    // Every cell of the rosters stands centred, the text and the numbers alike.
+    const ui::DataSetModel& model = *rosters->dbgReport->dataModel();
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_EQ(model.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter)
+            << model.columns()[std::size_t(column)].fieldName.toStdString();
 
     auto* requests = openByName<framework::TfrmRootReport>(QStringLiteral("TfrmQryHRAdjust"));
     ASSERT_NE(requests, nullptr);
