@@ -2,8 +2,6 @@
 
 #include "SourceError.h"
 
-#include "framework/reports/ReportTable.h"
-
 #include <QHash>
 #include <algorithm>
 #include <QSet>
@@ -23,14 +21,11 @@ QSet<QString> catalogueClasses(const QString& root)
     return classes;
 }
 
-struct TableRow {
-    QString file;
-    framework::ReportRow row;
-};
+using TableRow = ReportTableRow;
 
 } // namespace
 
-void checkReports(const AccountSource& source, const QString& root)
+std::vector<ReportTableRow> readReportTables(const AccountSource& source)
 {
     std::vector<TableRow> rows;
     for (const ModuleManifest& m : source.modules) {
@@ -45,6 +40,12 @@ void checkReports(const AccountSource& source, const QString& root)
                               e.report.isEmpty() ? e.message : QStringLiteral("%1: %2").arg(e.report, e.message));
         }
     }
+    return rows;
+}
+
+void checkReports(const AccountSource& source, const QString& root)
+{
+    const std::vector<TableRow> rows = readReportTables(source);
     if (rows.empty())
         return;
     QHash<QString, const framework::ReportSetup*> setups;

@@ -14,6 +14,7 @@
 #include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ TEST_F(WeekFixture, TheSummaryCompletesCountsAndDrillsIntoTheTintedDetail)
     auto* summary = openByName<attendance::TfrmQryAttendanceCounts>(QStringLiteral("TfrmQryHRTotal"));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("员工考勤情况汇总表"));
+    EXPECT_FALSE(summary->bQuery->isVisible()) << "the counts run on the period, no advanced filter";
     script.answer(ui::Answer::Ok, QStringLiteral("请选择开始日期与结束日期！"));
     summary->suiBtQuery->click();
     summary->dtBeginDate->setText(QStringLiteral("2024-03-04"));

@@ -144,6 +144,9 @@ TEST_F(ProcessProgressTest, ThePanelAndTheAdvancedFilterChooseTheOrdersAndTheirP
         EXPECT_NE(dialog, nullptr);
         if (!dialog)
             return 0;
+        // The columns before the processes are offered, each by its title.
+        for (int f = 0; f < 6; ++f)
+            EXPECT_GE(dialog->cmbFieldName->findText(fieldNames().at(f)), 0) << fieldNames().at(f).toStdString();
         dialog->cmbFieldName->setCurrentIndex(dialog->cmbFieldName->findText(u("工序名称")));
         dialog->cmbOperator->setCurrentText(u("等于"));
         dialog->edtValue->setText(u("焊接"));
