@@ -6,16 +6,14 @@
 #include "reports/productiongrids/ProductionGridsModule.h"
 #include "reports/productiongrids/QryJDProcess.h"
 
-#include "forms/FilterCondition.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
+#include "reports/productiongrids/tests/FilterDialog.h"
 #include "reports/productiongrids/tests/TextLines.h"
 #include "support/Screenshots.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -215,21 +213,7 @@ TEST_F(DispatchProgressTest, TheAdvancedQueryOffersTheBlocksColumnsAndNarrowsThe
     EXPECT_TRUE(grid->bQuery->isVisible());
 
     QStringList offered;
-    script.modal([&](QDialog& frame) {
-        frame.show();
-        auto* dialog = frame.findChild<forms::TfrmFilterCondition*>();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return 0;
-        for (int i = 0; i < dialog->cmbFieldName->count(); ++i)
-            offered << dialog->cmbFieldName->itemText(i);
-        dialog->cmbFieldName->setCurrentIndex(dialog->cmbFieldName->findText(u("员工名称")));
-        dialog->cmbOperator->setCurrentText(u("等于"));
-        dialog->edtValue->setText(u("李四"));
-        dialog->suitbAdd->click();
-        dialog->suitbSave->click();
-        return frame.result();
-    });
+    productiongridstest::answerFilterEquals(script, "员工名称", "李四", &offered);
     grid->SetQueryMode(true);
     EXPECT_TRUE(script.allUsed());
     // Each column that names the block's line, employee, product, step or planned dates.
