@@ -1,5 +1,6 @@
 // The fields 高级查询 offers, walked over every report and list of the form
-// catalogue on a new account and on the demonstration account: each window
+// catalogue on the demonstration account (a new account holds the same
+// fields, tests/db): each window
 // that shows 高级查询 offers every column its grid shows, captioned as the
 // grid captions it (a column its template totals over the lines excepted:
 // no condition on the lines names a total), and every field it offers runs
@@ -136,12 +137,7 @@ void checkTheFieldsOffered(const QString& backup)
 
 } // namespace
 
-TEST(AdvancedQueryFields, EveryWindowWithAdvancedQueryOffersTheColumnsItShowsOnANewAccount)
-{
-    checkTheFieldsOffered(QStringLiteral("Data/Korv.dat"));
-}
-
-TEST(AdvancedQueryFields, TheDemonstrationAccountOffersThemToo)
+TEST(AdvancedQueryFields, EveryWindowWithAdvancedQueryOffersTheColumnsItShows)
 {
     checkTheFieldsOffered(QStringLiteral("Data/yszt.dat"));
 }
