@@ -2,8 +2,6 @@
 
 #include "SourceError.h"
 
-#include "framework/reports/ReportTable.h"
-
 #include <QHash>
 #include <algorithm>
 #include <QSet>
@@ -23,14 +21,11 @@ QSet<QString> catalogueClasses(const QString& root)
     return classes;
 }
 
-struct TableRow {
-    QString file;
-    framework::ReportRow row;
-};
+using TableRow = ReportTableRow;
 
 } // namespace
 
-void checkReports(const AccountSource& source, const QString& root)
+std::vector<ReportTableRow> readReportTables(const AccountSource& source)
 {
     std::vector<TableRow> rows;
     for (const ModuleManifest& m : source.modules) {
@@ -45,6 +40,12 @@ void checkReports(const AccountSource& source, const QString& root)
                               e.report.isEmpty() ? e.message : QStringLiteral("%1: %2").arg(e.report, e.message));
         }
     }
+    return rows;
+}
+
+void checkReports(const AccountSource& source, const QString& root)
+{
+    const std::vector<TableRow> rows = readReportTables(source);
     if (rows.empty())
         return;
     QHash<QString, const framework::ReportSetup*> setups;
@@ -113,6 +114,9 @@ void checkReports(const AccountSource& source, const QString& root)
         }
         for (const QString& name : s.costColumns)
             needColumn(name, "cost column");
+        for (const QString& name : s.centredColumns)
+            if (name != QLatin1String("*"))
+                needColumn(name, "centred column");
         needColumn(s.labelField, "chart label column");
         needColumn(s.valueField, "chart value column");
     }

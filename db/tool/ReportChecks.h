@@ -7,7 +7,21 @@
 
 #include "AccountSource.h"
 
+#include "framework/reports/ReportTable.h"
+
+#include <vector>
+
 namespace dbbuild {
+
+// A report row of a module's table of reports, with the table's file.
+struct ReportTableRow {
+    QString file;
+    framework::ReportRow row;
+};
+
+// Every module's table of reports, row by row; a row the reader refuses is a
+// SourceError at its line.
+std::vector<ReportTableRow> readReportTables(const AccountSource& source);
 
 // `root` holds src/ (the form catalogue src/forms/registry/FormCatalogue.table).
 void checkReports(const AccountSource& source, const QString& root);

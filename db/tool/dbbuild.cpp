@@ -1,7 +1,9 @@
 // korvex_dbbuild: turns the account database as text (the modules' tables and
 // rows below src/, and db/account.mis.sql) into the files the program expects
 // beside it:
-//   Data/Korv.dat   backup of a new account with real data (the template)
+//   Data/Korv.dat   backup of a new account with real data (the template),
+//                   the reports' advanced-query fields made from their
+//                   templates among its rows (ReportFilters.h)
 //   Data/yszt.dat   backup of a demonstration account
 //   account.mis     the registry script for MSDB.dbo.AccountInfo
 //   Upgrade.dat     upgrade file (Jet stand-in) with the system tables
@@ -16,6 +18,7 @@
 #include "ModuleViews.h"
 #include "DatabaseWriter.h"
 #include "ReportChecks.h"
+#include "ReportFilters.h"
 #include "SourceError.h"
 
 #include "platform/db/Connection.h"
@@ -102,7 +105,7 @@ void buildOwnJetFile(const JetFileSource& source, const QString& file)
 
 void buildAll(const QString& sourceTree, const QString& outFolder)
 {
-    const AccountSource source = AccountSource::load(sourceTree);
+    AccountSource source = AccountSource::load(sourceTree);
     checkReports(source, sourceTree);
 
     QTemporaryDir scratch;
@@ -129,6 +132,11 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     if (const QString templates = defaultPrintTemplatesScript(source.modules); !templates.isEmpty())
         account->execute(templates);
     writer.checkTemplates(source.meta.templates);
+    // The reports' advanced-query fields, made from their templates, join the
+    // meta rows: the account files and the upgrade file carry them.
+    const std::vector<Row> filters = reportFilterRows(source, *account);
+    writer.insertRows(filters);
+    source.meta.rows.insert(source.meta.rows.end(), filters.begin(), filters.end());
     backup(*account, stage + QStringLiteral("/Data/Korv.dat"));
 
     writer.insertRows(source.demo.rows);

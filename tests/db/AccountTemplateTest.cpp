@@ -330,6 +330,27 @@ TEST_F(NewAccount, ShipsTheSystemRows)
     EXPECT_TRUE(rowsOf(account(), QStringLiteral("Select OrganCode From JBOrgan")).isEmpty());
 }
 
+TEST_F(NewAccount, TheDemonstrationAndTheUpgradeFilesHoldTheSameAdvancedQueryFields)
+{
+    // The reports' fields are made with the account, from their templates,
+    // before the demonstration rows: the demonstration template holds the
+    // same, and so does the upgrade file that brings them to older accounts.
+    const QString sql = QStringLiteral(
+        "Select FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag From XTFCondition Order By FilterID");
+    const QList<QStringList> fields = rowsOf(account(), sql);
+    EXPECT_EQ(rowsOf(account(), QStringLiteral("Select FieldsName,DataType,TypeValue From XTFCondition "
+                                               "Where ModuleNo='frmQryXSOrderTatol' And CFieldName='客户编号'")),
+              (QList<QStringList>{{"a.ClientCode", "1", "1"}}))
+        << "a summary's field: the header's value on its lines";
+    auto msdb = connect(folder_->file(QStringLiteral("Server")), QStringLiteral("MSDB"));
+    msdb->execute(QStringLiteral("Restore Database KvFields From Disk=%1 with File=1,Recovery,Replace")
+                      .arg(quoted(folder_->file(QStringLiteral("Data/yszt.dat")))));
+    auto demo = connect(folder_->file(QStringLiteral("Server")), QStringLiteral("KvFields"));
+    EXPECT_EQ(rowsOf(*demo, sql), fields);
+    auto upgrade = connectJet(builtFile(QStringLiteral("Upgrade.dat")), QStringLiteral("tabulanzeqi"));
+    EXPECT_EQ(rowsOf(*upgrade, sql), fields);
+}
+
 TEST(DemoAccount, EmptiesLevelByLevelAndTakesTheDefaultsBack)
 {
     // The demo template holds records that refer to each other; emptying the

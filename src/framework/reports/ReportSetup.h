@@ -168,6 +168,9 @@ struct ReportSetup {
     // explanation and 查询面板 for the filter panel.
     QStringList hidden;
     bool columnSort = true;         // title clicks sort the rows
+    // Columns whose cells stand centred (a "*" centres every column); the
+    // others align by their values' type.
+    QStringList centredColumns;
     // The panel's field names are a user's own (a user-defined report's
     // fields): each must be a column name, or 查询 is refused.
     bool typedFieldNames = false;

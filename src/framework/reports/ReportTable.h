@@ -43,6 +43,7 @@
 //   drop-down         a panel edit made a drop-down list that takes typed
 //                     text too: <column>: "item", "item", ...
 //   column sort       none: title clicks do not sort the rows
+//   centred           the columns whose cells stand centred, or all
 //   parameters        the template's named parameters, each :Name and what
 //                     it takes: begin date, end date, text <column>, trimmed
 //                     <column>, number <column>, number or stop <column>,
@@ -400,6 +401,12 @@ public:
             if (value != QLatin1String("none"))
                 fail(QStringLiteral("column sort is none or left out"));
             row.setup.columnSort = false;
+        } else if (name == QLatin1String("centred")) {
+            if (value == QLatin1String("all"))
+                row.setup.centredColumns = {QStringLiteral("*")};
+            else
+                for (const QString& column : splitOutsideQuotes(value, QLatin1Char(',')))
+                    row.setup.centredColumns << unquoted(column);
         } else if (name == QLatin1String("parameters")) {
             static const std::vector<std::pair<QString, int>> kinds = {
                 {QStringLiteral("begin date"), ReportParameter::BeginDate},

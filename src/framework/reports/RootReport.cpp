@@ -294,6 +294,14 @@ void TfrmRootReport::LoadGridLayout(ui::DataGrid* grid, const QString& dataNo)
 {
     grid->setFrozenColumns(0);
     TfrmRootMDI::LoadGridLayout(grid, dataNo);
+    if (!setup_.centredColumns.isEmpty()) {
+        const bool all = setup_.centredColumns.contains(QStringLiteral("*"));
+        std::vector<ui::GridColumn> columns = grid->columnsInViewOrder();
+        for (ui::GridColumn& c : columns)
+            if (all || setup_.centredColumns.contains(c.fieldName, Qt::CaseInsensitive))
+                c.cellAlignment = Qt::AlignCenter;
+        grid->setColumns(std::move(columns));
+    }
     if (grid->columnsInViewOrder().size() > 2)
         grid->setFrozenColumns(2);
 }
@@ -438,21 +446,29 @@ void TfrmRootReport::ApplyPeriod(bool simpleVisible, const QString& explain, con
         suiBtQueryClick();
         return;
     }
-    QString clauses;
+    // The module's date fields; of a report with a period column, the
+    // fields of that column alone (its other dates, a delivery date or a
+    // punch time, are no period of its rows).
+    QStringList fields;
     db::Parameters params;
     params.set(QStringLiteral("ModuleNo"), ModuleNo);
     db::forEachRow(
         connection(),
         QStringLiteral("Select FieldsName From XTFCondition Where DataType=3 And TypeValue=2 And ModuleNo=:ModuleNo"),
         [&](const db::Row& row) {
-            const QString field = row.toString(0).trimmed();
-            if (field.isEmpty())
-                return;
-            clauses += QStringLiteral(" And ")
-                + QStringLiteral(" DateDiff(day,%1,%2)<=0 and DateDiff(day,%1,%3)>=0 ")
-                      .arg(field, db::quoted(first), db::quoted(last));
+            if (const QString field = row.toString(0).trimmed(); !field.isEmpty())
+                fields << field;
         },
         &params);
+    const auto columnOf = [](const QString& name) { return name.section(QLatin1Char('.'), -1).trimmed(); };
+    QStringList periodFields;
+    for (const QString& field : fields)
+        if (!setup_.periodField.isEmpty() && columnOf(field).compare(columnOf(setup_.periodField), Qt::CaseInsensitive) == 0)
+            periodFields << field;
+    QString clauses;
+    for (const QString& field : periodFields.isEmpty() ? fields : periodFields)
+        clauses += QStringLiteral(" And ")
+            + QStringLiteral(" DateDiff(day,%1,%2)<=0 and DateDiff(day,%1,%3)>=0 ").arg(field, db::quoted(first), db::quoted(last));
     if (clauses.isEmpty() || SqlTemplate.isEmpty())
         return;
     // The user's condition stays as it was: a drill-down after this uses it.

@@ -32,6 +32,8 @@ framework::ReportSetup countsSetup(const QString& formName, const QString& capti
     s.filters.back().objectName = QStringLiteral("dtBeginDate");
     s.filters.push_back(framework::FilterControl::dateBox(QStringLiteral("结束日期"), {}, {}, 32));
     s.filters.back().objectName = QStringLiteral("dtEndDate");
+    // The counts run on the period's parameters, not on a condition: no advanced filter.
+    s.hidden = {QStringLiteral("高级查询")};
     return s;
 }
 
@@ -95,6 +97,7 @@ void TfrmQryAttendanceCounts::openCounts(const db::Value& begin, const db::Value
 void TfrmQryAttendanceCounts::InitForm()
 {
     TfrmRootMDI::InitForm();
+    applyHidden();
     SqlTemplate = common::GetModuleSql(connection(), DataNo).value_or(QString());
     MainTable = common::TableFromSql(SqlTemplate);
     if (SqlTemplate.isEmpty())

@@ -1828,6 +1828,36 @@ void DataSet::acceptChanges()
     storage_->clearOriginals();
 }
 
+void DataSet::acceptChanges(const std::vector<bool>& only)
+{
+    for (const std::uint32_t id : storage_->order()) {
+        if (id >= only.size() || !only[id])
+            continue;
+        if (storage_->status(id) == DataSetStorage::Modified || storage_->status(id) == DataSetStorage::Inserted) {
+            storage_->setStatus(id, DataSetStorage::Unchanged);
+            storage_->dropOriginal(id);
+        }
+    }
+}
+
+void DataSet::updateShownBatch()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (!hasPendingChanges())
+        return;
+    std::vector<bool> shown(storage_->size(), false);
+    for (const std::uint32_t id : view_)
+        shown[id] = true;
+    if (isLocalOnly()) {
+        acceptChanges(shown);
+        return;
+    }
+    const std::vector<std::pair<std::uint32_t, int>> assigned = writeRecorded(true, shown);
+    acceptChanges(shown);
+    announceAssigned(assigned);
+}
+
 void DataSet::updateBatch()
 {
     requireOpen();
@@ -1865,13 +1895,15 @@ void DataSet::writeChanges(bool withInserts)
     announceAssigned(writeRecorded(withInserts));
 }
 
-std::vector<std::pair<std::uint32_t, int>> DataSet::writeRecorded(bool withInserts)
+std::vector<std::pair<std::uint32_t, int>> DataSet::writeRecorded(bool withInserts, const std::vector<bool>& only)
 {
     if (lockType_ == LockType::ReadOnly)
         throw Error(ErrorCode::General, QStringLiteral("数据集是只读的，不能保存修改"));
 
     std::vector<std::uint32_t> deleted, modified, inserted;
     for (const std::uint32_t id : storage_->order()) {
+        if (!only.empty() && (id >= only.size() || !only[id]))
+            continue;
         switch (storage_->status(id)) {
         case DataSetStorage::Deleted: deleted.push_back(id); break;
         case DataSetStorage::Modified: modified.push_back(id); break;

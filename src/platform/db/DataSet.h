@@ -287,6 +287,10 @@ public:
     // (the changes then stay pending). An update or delete whose row is gone
     // fails. Throws db::Error.
     void updateBatch();
+    // The same for the records the view shows (those the filter lets
+    // through) alone: the changes of hidden records are not written and stay
+    // recorded, a deleted record with them.
+    void updateShownBatch();
     // The same writes, the changes still recorded afterwards: for a caller
     // that writes them inside its own transaction and accepts them
     // (acceptChanges) once that committed, so that a rollback leaves them
@@ -366,7 +370,11 @@ private:
     void setState(DataSetState state);
     int rowOfRecord(std::uint32_t record) const;
     std::vector<ColumnInfo> columnInfos() const;
-    std::vector<std::pair<std::uint32_t, int>> writeRecorded(bool withInserts = true);   // the records whose key the database assigned
+    // The records whose key the database assigned. `only`: the records to
+    // write, marked by id; empty: every record.
+    std::vector<std::pair<std::uint32_t, int>> writeRecorded(bool withInserts = true,
+                                                             const std::vector<bool>& only = {});
+    void acceptChanges(const std::vector<bool>& only);
     void announceAssigned(const std::vector<std::pair<std::uint32_t, int>>& assigned);
     void writeRecordNow(bool inserting);
     int rows() const;                             // visible rows (counted while windowed)

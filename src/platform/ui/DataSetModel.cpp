@@ -297,6 +297,8 @@ QVariant DataSetModel::cellData(const QModelIndex& index, int f, int role) const
             return {};
         return dataSet_->value(index.row(), f).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole: {
+        if (const Qt::Alignment own = columns_[static_cast<std::size_t>(index.column())].cellAlignment; own != Qt::Alignment())
+            return QVariant::fromValue(own);
         const db::FieldType t = dataSet_->columnInfo(f).type;
         if (t == db::FieldType::Integer || t == db::FieldType::Float)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

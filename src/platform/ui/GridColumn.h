@@ -17,6 +17,7 @@ struct GridColumn {
     bool visible = true;
     int tag = 0;                                  // SerialNo of the column's metadata row
     Qt::Alignment titleAlignment = Qt::AlignCenter;
+    Qt::Alignment cellAlignment = {};             // none: by the field's type (numbers right, ticks centred)
     bool titleButton = true;                      // a title click marks the column for sorting
     bool ellipsisButton = false;                  // the cell editor shows a "…" button
     QStringList pickList;                         // the cell editor offers these texts

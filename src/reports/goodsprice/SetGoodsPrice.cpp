@@ -48,7 +48,8 @@ void TfrmSetGoodsPrice::tbCClick()
         }
         rows.setFilter(QStringLiteral("GoodsNo<>Null And GoodsCode<>Null "));
         rows.setFiltered(true);
-        rows.updateBatch();
+        // What the grid shows is saved; a row the filter hides keeps its change unwritten.
+        rows.updateShownBatch();
         common::ShowInfo(QStringLiteral("保存成功！"));
     } catch (const std::exception&) {
         // The changes stay in the grid, to be saved again.

@@ -187,8 +187,6 @@ framework::ReportSetup jdProcessSetup()
     const char* names[] = {"dtBeginDate", "dtEndDate", "suiGoodsName", "suiEdtEmployee", "suiEdit4", "suiEdit1"};
     for (std::size_t i = 0; i < s.filters.size(); ++i)
         s.filters[i].objectName = QString::fromLatin1(names[i]);
-    // No template: the advanced filter has nothing to run on.
-    s.hidden = {QStringLiteral("高级查询")};
     return s;
 }
 
@@ -201,6 +199,20 @@ void TfrmQryJDProcess::Refresh()
 {
     if (builtFirst_.isValid())
         build(LastCondition(), builtFirst_, builtLast_);
+}
+
+void TfrmQryJDProcess::AdvancedQuery()
+{
+    const std::optional<common::FilterWhere> filter = AskFilterCondition();
+    if (!filter || filter->where.trimmed().isEmpty() || !builtFirst_.isValid())
+        return;
+    UserCondition = filter->where;
+    ConditionText = filter->explain;
+    lblExplain->setText(ConditionText);
+    // The day columns stay those of the last build: the rows are the period's.
+    build(QStringLiteral(" and (") + filter->where + QStringLiteral(") and ")
+              + PeriodCondition(QStringLiteral("BeginDate"), builtFirst_, builtLast_),
+          builtFirst_, builtLast_);
 }
 
 void TfrmQryJDProcess::ShowGrid()

@@ -11,7 +11,9 @@
 // month to today; 查 询 takes the rows whose BeginDate lies in the panel's
 // period (at most 45 days, begin not after end) and the panel's filters.
 // 刷新 builds the grid again on the period and condition of the last build,
-// whatever the date boxes hold since.
+// whatever the date boxes hold since. 高级查询 builds it on the fields of the
+// rows (their line, employee, product, step and planned dates) over the days
+// of the last build.
 
 #include "reports/productiongrids/BuiltGridReport.h"
 #include "platform/db/Connection.h"
@@ -52,6 +54,7 @@ public:
 
     void suiBtQueryClick() override;
     void Refresh() override;
+    void AdvancedQuery() override;
 
 protected:
     void ShowGrid() override;

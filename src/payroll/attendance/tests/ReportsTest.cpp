@@ -14,6 +14,7 @@
 #include "platform/ui/FormHost.h"
 #include "support/Screenshots.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ TEST_F(WeekFixture, TheSummaryCompletesCountsAndDrillsIntoTheTintedDetail)
     auto* summary = openByName<attendance::TfrmQryAttendanceCounts>(QStringLiteral("TfrmQryHRTotal"));
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("员工考勤情况汇总表"));
+    EXPECT_FALSE(summary->bQuery->isVisible()) << "the counts run on the period, no advanced filter";
     script.answer(ui::Answer::Ok, QStringLiteral("请选择开始日期与结束日期！"));
     summary->suiBtQuery->click();
     summary->dtBeginDate->setText(QStringLiteral("2024-03-04"));
@@ -116,6 +118,11 @@ TEST_F(WeekFixture, TheRequestReportsDrillIntoTheRequest)
     EXPECT_EQ(rosters->dtsReport->recordCount(), 7) << "the current month: the week";
     rosters->dtsReport->first();
     EXPECT_EQ(rosters->dtsReport->fieldByName(QStringLiteral("OnDutyTime")).asString(), QStringLiteral("08:00"));
+    // Every cell of the rosters stands centred, the text and the numbers alike.
+    const ui::DataSetModel& model = *rosters->dbgReport->dataModel();
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_EQ(model.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter)
+            << model.columns()[std::size_t(column)].fieldName.toStdString();
 
     auto* requests = openByName<framework::TfrmRootReport>(QStringLiteral("TfrmQryHRAdjust"));
     ASSERT_NE(requests, nullptr);

@@ -107,6 +107,33 @@ TEST_F(SetGoodsPriceTest, SavesTheTypedPricesAndDropsARowWithoutGoodsNumberAndCo
     EXPECT_TRUE(script.allUsed());
 }
 
+TEST_F(SetGoodsPriceTest, SavesOnlyTheRowsTheGridShows)
+{
+    // A goods whose code was emptied in the grid is hidden at the save: its
+    // changes are not written, the shown row's are.
+    setPrice("G1", "SRefPrice", 2.5);
+    setPrice("G2", "SRefPrice", 9);
+    ASSERT_TRUE(grid->dtsReport->locate(QStringLiteral("GoodsNo"), db::Value(QStringLiteral("G2"))));
+    grid->dtsReport->edit();
+    grid->dtsReport->fieldByName(QStringLiteral("GoodsCode")).clear();
+    grid->dtsReport->post();
+    script.answer(ui::Answer::Ok, u("保存成功！"));
+    grid->tbC->trigger();
+    EXPECT_EQ(grid->dtsReport->recordCount(), 1);
+    EXPECT_EQ(stored("G1", "SRefPrice"), 2.5);
+    EXPECT_EQ(stored("G2", "SRefPrice"), 1.0);
+    EXPECT_EQ(account.scalar(QStringLiteral("Select GoodsCode From JBGoods Where GoodsNo='G2'")).toString(),
+              QStringLiteral("A02"));
+
+    // The next save writes what is shown again, the hidden row still not.
+    setPrice("G1", "SRefPrice", 3);
+    script.answer(ui::Answer::Ok, u("保存成功！"));
+    grid->tbC->trigger();
+    EXPECT_EQ(stored("G1", "SRefPrice"), 3.0);
+    EXPECT_EQ(stored("G2", "SRefPrice"), 1.0);
+    EXPECT_TRUE(script.allUsed());
+}
+
 TEST_F(SetGoodsPriceTest, AFailedSaveKeepsThePricesTypedToBeSavedAgain)
 {
     setPrice("G1", "SRefPrice", 3);

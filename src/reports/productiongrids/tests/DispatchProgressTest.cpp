@@ -1,17 +1,19 @@
 // The dispatch progress grid on a fixture of dispatches and work reports:
 // its blocks per employee and per line with their day columns and totals,
 // the first grid by document date and later ones by planned start, the
-// period's checks, the panel's filters, and one block per planned date of an
-// employee with each block's own quantities.
+// period's checks, the panel's filters and the advanced query, and one block
+// per planned date of an employee with each block's own quantities.
 #include "reports/productiongrids/ProductionGridsModule.h"
 #include "reports/productiongrids/QryJDProcess.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
+#include "reports/productiongrids/tests/FilterDialog.h"
 #include "reports/productiongrids/tests/TextLines.h"
 #include "support/Screenshots.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
@@ -197,6 +199,38 @@ TEST_F(DispatchProgressTest, BlocksPerEmployeeThenTheLinesSubtotalByDocumentDate
     EXPECT_EQ(grid->lblExplain->text(), grid->ConditionText);
     EXPECT_TRUE(grid->ConditionText.contains(u("李四")));
     EXPECT_TRUE(script.allUsed());
+}
+
+TEST_F(DispatchProgressTest, TheAdvancedQueryOffersTheBlocksColumnsAndNarrowsTheDaysOfTheLastGrid)
+{
+    document(QStringLiteral("PG1"), "2024-03-02", step(QStringLiteral("SC1"), 1, 1), true,
+             {{"E2", 5, "2024-03-03"}, {"E1", 10, "2024-03-02"}});
+    document(QStringLiteral("PG3"), "2024-03-02", step(QStringLiteral("SC2"), 1, 1), true, {{"E3", 6, "2024-03-04"}});
+    // Planned after the grid's days: the advanced query keeps to them.
+    document(QStringLiteral("PG6"), "2024-03-02", step(QStringLiteral("SC1"), 1, 1), true, {{"E2", 7, "2024-03-20"}});
+    TfrmQryJDProcess* grid = openGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->bQuery->isVisible());
+
+    QStringList offered;
+    productiongridstest::answerFilterEquals(script, "员工名称", "李四", &offered);
+    grid->SetQueryMode(true);
+    EXPECT_TRUE(script.allUsed());
+    // Each column that names the block's line, employee, product, step or planned dates.
+    for (const ui::GridColumn& c : grid->dbgReport->columnsInViewOrder()) {
+        if (c.fieldName == QStringLiteral("Type"))
+            break;
+        EXPECT_TRUE(offered.contains(c.title)) << c.title.toStdString();
+    }
+    EXPECT_EQ(dayColumns(grid), 5) << "the days of the last grid";
+    EXPECT_EQ(rowsOf(grid), lines({"E2 未审核派工数", "已审核派工数 03-03:5 合计:5", "汇报数", "合格数", "不合格数", "报废数",
+                                   "【小计】 未审核派工数", "已审核派工数 03-03:5 合计:5", "汇报数", "合格数", "不合格数",
+                                   "报废数"}));
+    EXPECT_TRUE(grid->ConditionText.contains(u("【员工名称 等于 李四】"))) << grid->ConditionText.toStdString();
+
+    // 刷新 builds the same grid again.
+    grid->bOtherB->trigger();
+    EXPECT_EQ(rowsOf(grid).size(), 12);
 }
 
 TEST_F(DispatchProgressTest, PeriodsAreCheckedBeforeTheGridIsBuilt)

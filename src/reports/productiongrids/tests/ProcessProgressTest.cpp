@@ -4,10 +4,10 @@
 #include "reports/productiongrids/ProductionGridsModule.h"
 #include "reports/productiongrids/QryProOPDetail.h"
 
-#include "forms/FilterCondition.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
 #include "production/shopfloor/tests/ShopfloorFixture.h"
+#include "reports/productiongrids/tests/FilterDialog.h"
 #include "support/Screenshots.h"
 
 #include <QComboBox>
@@ -138,21 +138,13 @@ TEST_F(ProcessProgressTest, ThePanelAndTheAdvancedFilterChooseTheOrdersAndTheirP
 
     // The advanced filter after the query, on the panel's rows: its own
     // condition beside the fixed one.
-    script.modal([&](QDialog& frame) {
-        frame.show();
-        auto* dialog = frame.findChild<forms::TfrmFilterCondition*>();
-        EXPECT_NE(dialog, nullptr);
-        if (!dialog)
-            return 0;
-        dialog->cmbFieldName->setCurrentIndex(dialog->cmbFieldName->findText(u("工序名称")));
-        dialog->cmbOperator->setCurrentText(u("等于"));
-        dialog->edtValue->setText(u("焊接"));
-        dialog->suitbAdd->click();
-        dialog->suitbSave->click();
-        return frame.result();
-    });
+    QStringList offered;
+    productiongridstest::answerFilterEquals(script, "工序名称", "焊接", &offered);
     pivot->SetQueryMode(true);
     EXPECT_TRUE(script.allUsed());
+    // The columns before the processes are offered, each by its title.
+    for (int f = 0; f < 6; ++f)
+        EXPECT_TRUE(offered.contains(fieldNames().at(f))) << fieldNames().at(f).toStdString();
     EXPECT_EQ(fieldNames().size(), 6 + 9);
     EXPECT_EQ(fieldNames().at(6), u("焊接|接收数量"));
     EXPECT_EQ(pivot->dtsReport->recordCount(), 1);

@@ -425,6 +425,17 @@ TEST_F(FxReportTest, APeriodColumnOpensOnTheCurrentMonth)
     report->suiBtQuery->click();
     EXPECT_EQ(column(report, "LineNo"), (QStringList{"1", "2", "4", "5"}));
     EXPECT_EQ(report->ConditionText, u("【时间段：2024-03-01至2024-03-31】 "));
+
+    // With the panel hidden a period narrows by the period column's date
+    // field alone, not by every other date the report offers (here a date
+    // forty days on).
+    account.exec(u("Insert Into XTFCondition(FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag) "
+                   "Values('1199000101','frmFxQrySaleByPrefix','a.OrderDate','日期',3,2,0)"));
+    account.exec(u("Insert Into XTFCondition(FilterID,ModuleNo,FieldsName,CFieldName,DataType,TypeValue,DemandFlag) "
+                   "Values('1199000102','frmFxQrySaleByPrefix','DateAdd(day,40,a.OrderDate)','到期日',3,2,0)"));
+    report->pnlSimpleQuery->setVisible(false);
+    report->pmPeriods->actions().at(4)->trigger();
+    EXPECT_EQ(column(report, "LineNo"), QStringList{"3"}) << "February by the document date";
 }
 
 namespace {
