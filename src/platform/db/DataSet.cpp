@@ -803,17 +803,7 @@ void DataSet::setFieldValue(int column, const Value& value)
         if (def.local && lockType_ == LockType::ReadOnly) {
             // A local field of a read-only set is working memory of the form
             // (a selection flag): set in place, no edit, no change recorded.
-            // A window keeps the row from then on.
-            if (windowed_) {
-                DataSetCell* cells = keepRow(current_);
-                if (!cells)
-                    throw Error(ErrorCode::General, QStringLiteral("记录已不存在，不能修改字段 '%1'").arg(def.info.name));
-                kept_->assign(cells[column], converted);
-            } else {
-                storage_->assign(storage_->record(view_[static_cast<std::size_t>(current_)])[column], converted);
-            }
-            if (live())
-                emit fieldChanged(current_, column);
+            setCalculatedValue(current_, column, converted);
             fireFieldChange(column);
             return;
         }
@@ -1129,6 +1119,30 @@ void DataSet::setValue(int row, int column, const Value& value)
         moveTo(row);
     }
     setFieldValue(column, value);
+}
+
+void DataSet::setCalculatedValue(int row, int column, const Value& value)
+{
+    requireOpen();
+    if (row < 0 || row >= rows())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("行号 %1 超出范围").arg(row));
+    if (column < 0 || column >= fieldCount())
+        throw Error(ErrorCode::BadArgument, QStringLiteral("字段序号 %1 超出范围").arg(column));
+    if (state_ != DataSetState::Browse)
+        throw Error(ErrorCode::General, QStringLiteral("数据集正在编辑，不能写入计算值"));
+    const ColumnInfo& info = fields_[static_cast<std::size_t>(column)].info;
+    const Value converted = coerceToColumn(value, info);
+    if (windowed_) {
+        // A window keeps the row from then on.
+        DataSetCell* cells = keepRow(row);
+        if (!cells)
+            throw Error(ErrorCode::General, QStringLiteral("记录已不存在，不能修改字段 '%1'").arg(info.name));
+        kept_->assign(cells[column], converted);
+    } else {
+        storage_->assign(storage_->record(view_[static_cast<std::size_t>(row)])[column], converted);
+    }
+    if (live())
+        emit fieldChanged(row, column);
 }
 
 // ---------------------------------------------------------------------------

@@ -252,6 +252,10 @@ public:
     // Moves to the row (posting any pending edit), then sets the field as
     // Field::setValue does; the record stays in Edit state until posted.
     void setValue(int row, int column, const Value& value);
+    // Sets a field of a row to a figure worked out over the rows read (a
+    // running balance), in place and as if read so: no edit, no change
+    // recorded to write back. Only while no record is being edited.
+    void setCalculatedValue(int row, int column, const Value& value);
 
     // ---- Filter and sort ------------------------------------------------------
     // "SerialNo=3", "F=Null or F=''", "A<>Null And B<>Null", "btSelect=true",

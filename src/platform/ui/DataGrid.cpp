@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,6 +32,183 @@ protected:
     {
         QPainter painter(this);
         grid_->paintFooter(painter);
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+// The row header of the frozen columns' view: the rows stand where the
+// grid's own row header lays them out, so this one holds none (a header holds
+// a section per row, megabytes over a list of a million lines).
+class RowlessHeader : public QHeaderView {
+public:
+    explicit RowlessHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { hide(); }
+    void setModel(QAbstractItemModel*) override {}
+    void setSelectionModel(QItemSelectionModel*) override {}
+};
+
+// The frozen columns, in a view of their own over the grid's model and
+// selection, laid over the grid's left edge beside its row numbers. Its rows
+// are the grid's: where they stand, which are shown and how far they have
+// scrolled all come from the grid, so the view keeps no row layout of its own.
+class FrozenColumnsView : public QTableView {
+public:
+    explicit FrozenColumnsView(DataGrid* grid) : QTableView(grid), grid_(grid)
+    {
+        setVerticalHeader(new RowlessHeader(this));
+    }
+
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        const int row = grid_->rowAt(point.y());
+        const int column = columnAt(point.x());
+        if (row < 0 || column < 0 || !model())
+            return {};
+        return model()->index(row, column, rootIndex());
+    }
+
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!index.isValid() || index.model() != model() || isIndexHidden(index))
+            return {};
+        const int grid = showGrid() ? 1 : 0;
+        return QRect(columnViewportPosition(index.column()), grid_->rowViewportPosition(index.row()),
+                     columnWidth(index.column()) - grid, grid_->rowHeight(index.row()) - grid);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override { grid_->scrollTo(index, hint); }
+
+    // The rows moved under the view (scrolled, added, removed): open editors
+    // follow their cells.
+    void rowsMoved()
+    {
+        updateEditorGeometries();
+        viewport()->update();
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        return grid_->moveCursor(action, modifiers);
+    }
+
+    bool isIndexHidden(const QModelIndex& index) const override
+    {
+        return isColumnHidden(index.column()) || grid_->isRowHidden(index.row());
+    }
+
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override
+    {
+        const QRect r = rect.normalized();
+        QModelIndex from = indexAt(r.topLeft()), to = indexAt(r.bottomRight());
+        if (!from.isValid())
+            from = to;
+        if (!to.isValid())
+            to = from;
+        if (!from.isValid()) {
+            selectionModel()->select(QItemSelection(), command);
+            return;
+        }
+        const int top = std::min(from.row(), to.row()), bottom = std::max(from.row(), to.row());
+        QItemSelection selection;
+        if (selectionBehavior() == SelectRows) {
+            selection.select(model()->index(top, 0, rootIndex()), model()->index(bottom, model()->columnCount() - 1, rootIndex()));
+        } else {
+            const QHeaderView* titles = horizontalHeader();
+            const int left = std::min(titles->visualIndex(from.column()), titles->visualIndex(to.column()));
+            const int right = std::max(titles->visualIndex(from.column()), titles->visualIndex(to.column()));
+            for (int v = left; v <= right; ++v) {
+                const int column = titles->logicalIndex(v);
+                if (!isColumnHidden(column))
+                    selection.select(model()->index(top, column, rootIndex()), model()->index(bottom, column, rootIndex()));
+            }
+        }
+        selectionModel()->select(selection, command);
+    }
+
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override
+    {
+        QRegion region;
+        for (const QItemSelectionRange& range : selection) {
+            if (!range.isValid())
+                continue;
+            const int top = grid_->rowViewportPosition(range.top());
+            const int bottom = grid_->rowViewportPosition(range.bottom()) + grid_->rowHeight(range.bottom());
+            region += QRect(0, top, viewport()->width(), bottom - top);
+        }
+        return region;
+    }
+
+    void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(grid_->viewport(), event); }
+
+    // The cells of the grid's rows on the screen, drawn as a table view draws
+    // its cells.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QAbstractItemModel* rows = model();
+        QAbstractItemDelegate* anyDelegate = itemDelegate();
+        if (!rows || !anyDelegate || rows->rowCount(rootIndex()) == 0)
+            return;
+        const int height = viewport()->height();
+        const int first = grid_->rowAt(0);
+        if (first < 0)
+            return;
+        int last = grid_->rowAt(height - 1);
+        if (last < 0)
+            last = rows->rowCount(rootIndex()) - 1;
+        QStyleOptionViewItem base;
+        initViewItemOption(&base);
+        const int grid = showGrid() ? 1 : 0;
+        const QColor gridColor =
+            QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &base, this)));
+        const QHeaderView* titles = horizontalHeader();
+        const QModelIndex current = currentIndex();
+        const bool focused = hasFocus() || viewport()->hasFocus();
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        for (int row = first; row <= last; ++row) {
+            if (grid_->isRowHidden(row))
+                continue;
+            const int y = grid_->rowViewportPosition(row);
+            const int h = grid_->rowHeight(row) - grid;
+            for (int v = 0; v < titles->count(); ++v) {
+                const int column = titles->logicalIndex(v);
+                if (isColumnHidden(column))
+                    continue;
+                const QModelIndex index = rows->index(row, column, rootIndex());
+                QStyleOptionViewItem option = base;
+                option.rect = QRect(columnViewportPosition(column), y, columnWidth(column) - grid, h);
+                if (alternatingRowColors() && (row & 1))
+                    option.features |= QStyleOptionViewItem::Alternate;
+                if (selectionModel() && selectionModel()->isSelected(index))
+                    option.state |= QStyle::State_Selected;
+                if (option.state & QStyle::State_Enabled) {
+                    const bool enabled = rows->flags(index) & Qt::ItemIsEnabled;
+                    if (!enabled)
+                        option.state &= ~QStyle::State_Enabled;
+                    option.palette.setCurrentColorGroup(enabled ? QPalette::Normal : QPalette::Disabled);
+                }
+                if (focused && index == current)
+                    option.state |= QStyle::State_HasFocus;
+                style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+                itemDelegateForIndex(index)->paint(&painter, option, index);
+            }
+            if (grid) {
+                painter.setPen(gridColor);
+                painter.drawLine(0, y + h, viewport()->width(), y + h);
+            }
+        }
+        if (grid) {
+            painter.setPen(gridColor);
+            for (int v = 0; v < titles->count(); ++v) {
+                const int column = titles->logicalIndex(v);
+                if (isColumnHidden(column))
+                    continue;
+                const int x = columnViewportPosition(column) + columnWidth(column) - grid;
+                painter.drawLine(x, 0, x, height);
+            }
+        }
     }
 
 private:
@@ -317,7 +495,8 @@ void DataGrid::updateFrozenView()
         return;
     }
     if (!frozenView_) {
-        frozenView_ = new QTableView(this);
+        auto* frozen = new FrozenColumnsView(this);
+        frozenView_ = frozen;
         frozenView_->setObjectName(QStringLiteral("frozenColumns"));
         frozenView_->setModel(model_);
         frozenView_->setSelectionModel(selectionModel());
@@ -328,14 +507,8 @@ void DataGrid::updateFrozenView()
         frozenView_->setFocusPolicy(Qt::NoFocus);
         frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        frozenView_->setVerticalScrollMode(ScrollPerItem);
         frozenView_->setWordWrap(false);
         frozenView_->setFrameShape(QFrame::NoFrame);
-        QHeaderView* rows = frozenView_->verticalHeader();
-        rows->setSectionResizeMode(QHeaderView::Fixed);
-        rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
-        rows->setMinimumWidth(verticalHeader()->minimumWidth());
-        rows->setDefaultAlignment(Qt::AlignCenter);
         QHeaderView* titles = frozenView_->horizontalHeader();
         titles->setSectionsClickable(true);
         titles->setSectionsMovable(false);
@@ -355,11 +528,12 @@ void DataGrid::updateFrozenView()
             layoutOverlays();
         });
         connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { updateFrozenView(); });
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
-        connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        // The frozen cells follow the grid's rows wherever they move.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozen, &FrozenColumnsView::rowsMoved);
+        connect(verticalHeader(), &QHeaderView::sectionCountChanged, frozen, &FrozenColumnsView::rowsMoved);
+        connect(verticalHeader(), &QHeaderView::sectionResized, frozen, &FrozenColumnsView::rowsMoved);
+        connect(model_, &QAbstractItemModel::layoutChanged, frozen, &FrozenColumnsView::rowsMoved);
         connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateFrozenView(); });
-        if (QAbstractButton* corner = cornerButtonOf(frozenView_))
-            corner->installEventFilter(this);
         // The frozen view resets the shared selection on a model reset: the
         // current record is restored after it.
         disconnect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::afterModelReset);
@@ -368,7 +542,6 @@ void DataGrid::updateFrozenView()
     frozenView_->setEditTriggers(editTriggers());
     frozenView_->setSelectionBehavior(selectionBehavior());
     frozenView_->setSelectionMode(selectionMode());
-    frozenView_->verticalHeader()->setVisible(!verticalHeader()->isHidden());
     const QHeaderView* titles = horizontalHeader();
     for (int c = 0; c < model_->columnCount(); ++c) {
         const bool isFrozen = titles->visualIndex(c) < frozen_;
@@ -424,7 +597,7 @@ void DataGrid::layoutOverlays()
     const int left = !verticalHeader()->isHidden() ? verticalHeader()->width() : 0;
     if (frozenView_ && frozen_ > 0) {
         const int top = horizontalHeader()->height();
-        frozenView_->setGeometry(frame, frame, left + frozenWidth(), top + viewport()->height());
+        frozenView_->setGeometry(frame + left, frame, frozenWidth(), top + viewport()->height());
         frozenView_->horizontalHeader()->setFixedHeight(top);
     }
     if (footer_) {

@@ -25,6 +25,7 @@ namespace db { class DataSet; }
 namespace ui {
 
 class DataSetModel;
+class FrozenColumnsView;
 class GridItemDelegate;
 
 class DataGrid : public QTableView {
@@ -126,6 +127,7 @@ protected:
 
 private:
     friend class GridFooter;
+    friend class FrozenColumnsView;
     void afterModelReset();
     void applyColumnLayout();
     void fitColumnsToContent();

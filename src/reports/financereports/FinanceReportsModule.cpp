@@ -17,27 +17,36 @@ void runBalance(db::DataSet& rows, const RunningBalance& b)
         db::DataSet& rows;
         ~Enable() { rows.enableControls(); }
     } enable{rows};
-    const auto sum = [&rows](const QStringList& columns) {
+    const auto columns = [&rows](const QStringList& names) {
+        std::vector<int> found;
+        for (const QString& name : names)
+            found.push_back(rows.fieldByName(name).index());
+        return found;
+    };
+    const std::vector<int> plus = columns(b.plus), minus = columns(b.minus);
+    const int group = rows.fieldByName(b.group).index();
+    const int type = rows.fieldByName(QStringLiteral("Type")).index();
+    const int balanceColumn = rows.fieldByName(b.balance).index();
+    const auto sum = [&rows](int row, const std::vector<int>& summed) {
         double total = 0;
-        for (const QString& column : columns)
-            total += rows.fieldByName(column).asFloat();
+        for (const int column : summed)
+            total += rows.value(row, column).toDouble();
         return total;
     };
+    // The balances are worked out over the rows read, not changes to write
+    // back: each row takes its figure as if read so.
     double balance = 0;
-    rows.first();
-    QString previous = rows.fieldByName(b.group).asString();
-    for (; !rows.eof(); rows.next()) {
-        const QString group = rows.fieldByName(b.group).asString();
+    QString previous = rows.value(0, group).toString();
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QString current = rows.value(row, group).toString();
         // A new group and an opening row start from the balance delivered.
-        if (group != previous || rows.fieldByName(QStringLiteral("Type")).asString() == b.openingType) {
-            balance = rows.fieldByName(b.balance).asFloat();
+        if (current != previous || rows.value(row, type).toString() == b.openingType) {
+            balance = rows.value(row, balanceColumn).toDouble();
         } else {
-            balance += sum(b.plus) - sum(b.minus);
-            rows.edit();
-            rows.fieldByName(b.balance).setAsFloat(balance);
-            rows.post();
+            balance += sum(row, plus) - sum(row, minus);
+            rows.setCalculatedValue(row, balanceColumn, db::Value(balance));
         }
-        previous = group;
+        previous = current;
     }
     rows.first();
 }

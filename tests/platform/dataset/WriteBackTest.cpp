@@ -227,6 +227,34 @@ TEST_F(WriteBack, ARowChangedUnderneathIsAConflict)
     EXPECT_EQ(scalar(QStringLiteral("Select Count(*) From Goods Where GoodsName='x'")), QStringLiteral("0"));
 }
 
+// A figure worked out over the rows read (a running balance) stands in its
+// row as if read: nothing to write back, and a later edit of the row writes
+// only what the user changed.
+TEST_F(WriteBack, ACalculatedValueIsNoChangeToWriteBack)
+{
+    DataSet set(&connection);
+    set.setLockType(LockType::BatchOptimistic);
+    set.setCommandText(QStringLiteral("Select GoodsID, GoodsNo, GoodsName, Price From Goods Order By GoodsNo"));
+    set.open();
+    const int price = set.fieldIndex(QStringLiteral("Price"));
+    set.setCalculatedValue(1, price, Value(9.75));
+    EXPECT_DOUBLE_EQ(set.value(1, price).toDouble(), 9.75);
+    EXPECT_FALSE(set.hasPendingChanges());
+    EXPECT_EQ(set.recNo(), 1) << "the cursor stays";
+
+    set.setRecNo(2);
+    set.fieldByName(QStringLiteral("GoodsName")).setAsString(QStringLiteral("六角螺母"));
+    set.post();
+    set.updateBatch();
+    EXPECT_EQ(scalar(QStringLiteral("Select GoodsName From Goods Where GoodsNo='G2'")), QStringLiteral("六角螺母"));
+    EXPECT_EQ(scalar(QStringLiteral("Select Price From Goods Where GoodsNo='G2'")), QStringLiteral("2.25"));
+
+    set.edit();
+    EXPECT_THROW(set.setCalculatedValue(0, price, Value(1.0)), db::Error) << "not while a record is edited";
+    set.cancel();
+    EXPECT_THROW(set.setCalculatedValue(3, price, Value(1.0)), db::Error);
+}
+
 TEST_F(WriteBack, LocalOnlySetsAreNeverWrittenBack)
 {
     DataSet marked(&connection);

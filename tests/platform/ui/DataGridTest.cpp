@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QProgressDialog>
 #include <QLabel>
@@ -355,6 +357,65 @@ TEST_F(GridFixture, FreezingKeepsEveryColumnsWidthInTheMainView)
                      column("Amount", "金额", 80)});
     EXPECT_EQ(widths(), designed);
     EXPECT_EQ(grid.frozenView()->columnWidth(1), 90);
+}
+
+// The frozen columns stand on the grid's own rows: their view keeps no row
+// of its own (a list of a million lines would hold a million), and wherever
+// the rows scroll, its cells are drawn, hit and scrolled on the grid's rows.
+TEST(GridLook, FrozenColumnsStandOnTheGridsOwnRows)
+{
+    std::vector<grid_test::Row> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N"), i, 1.0});
+    auto ds = makeDataSet(rows);
+    DataGrid grid;
+    grid.resize(420, 240);
+    grid.setDataSet(ds.get());
+    grid.setColumns({column("Code", "编号", 70), column("Name", "名称", 90), column("Qty", "数量", 60)});
+    grid.setRowSelect(true);
+    grid.setFrozenColumns(1);
+    grid.show();
+    QApplication::processEvents();
+    QTableView* frozen = grid.frozenView();
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_EQ(frozen->verticalHeader()->count(), 0) << "no row header sections of its own";
+
+    grid.verticalScrollBar()->setValue(50);
+    QApplication::processEvents();
+    const QRect main = grid.visualRect(grid.model()->index(52, 1));
+    const QRect cell = frozen->visualRect(grid.model()->index(52, 0));
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_EQ(cell.top(), main.top());
+    EXPECT_EQ(frozen->indexAt(cell.center()), grid.model()->index(52, 0));
+
+    // A click on a frozen cell makes its row the current record.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(cell.center()), frozen->viewport()->mapToGlobal(QPointF(cell.center())),
+                          Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(frozen->viewport(), &event);
+    }
+    EXPECT_EQ(ds->recNo(), 53);
+
+    // The frozen cell of the selected row is drawn as the grid draws the rest
+    // of that row; the row below it is not.
+    QApplication::processEvents();
+    const QImage shot = grid.grab().toImage();
+    const auto frozenPixel = [&](const QRect& r) {
+        return shot.pixelColor(frozen->viewport()->mapTo(&grid, QPoint(r.right() - 2, r.center().y())));
+    };
+    const auto mainPixel = [&](const QRect& r) {
+        return shot.pixelColor(grid.viewport()->mapTo(&grid, QPoint(r.right() - 2, r.center().y())));
+    };
+    EXPECT_EQ(frozenPixel(cell), mainPixel(main));
+    const QRect below = frozen->visualRect(grid.model()->index(53, 0));
+    EXPECT_EQ(frozenPixel(below), mainPixel(grid.visualRect(grid.model()->index(53, 1))));
+    EXPECT_NE(frozenPixel(below), frozenPixel(cell));
+
+    // The wheel over the frozen columns scrolls the grid's rows.
+    QWheelEvent wheel(QPointF(cell.center()), frozen->viewport()->mapToGlobal(QPointF(cell.center())), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frozen->viewport(), &wheel);
+    EXPECT_GT(grid.verticalScrollBar()->value(), 50);
 }
 
 TEST_F(GridFixture, EllipsisButtonAndPickListEditors)

@@ -173,6 +173,7 @@ TEST_F(FinanceReportsTest, TheRunningBalanceTakesTheOpeningRowsAndAddsTheMovemen
             balances << QString::number(rows.fieldByName(QStringLiteral("EnAmount")).asFloat(), 'f', 2);
         EXPECT_EQ(balances, c.balances);
         EXPECT_FALSE(rows.controlsDisabled());
+        EXPECT_FALSE(rows.hasPendingChanges()) << "the balances worked out are no changes to write back";
     }
 }
 
