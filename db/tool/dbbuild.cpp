@@ -114,7 +114,9 @@ void buildAll(const QString& sourceTree, const QString& outFolder)
     const QString serverFolder = scratch.filePath(QStringLiteral("Server"));
     const QString stage = scratch.filePath(QStringLiteral("out"));
     QDir().mkpath(stage + QStringLiteral("/Data"));
-    db::Server::setProgramFolder(scratch.path());
+    // The files are staged beside the builder's own program folder: a backup
+    // is never written into a program's folder.
+    db::Server::setProgramFolder(scratch.filePath(QStringLiteral("program")));
 
     // The registry script must run on MSDB as it ships.
     {

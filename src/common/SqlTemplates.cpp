@@ -33,7 +33,11 @@ std::optional<QString> GetModuleSql(db::Connection& connection, const QString& d
             return std::nullopt;
         }
         return query.fieldByName(QStringLiteral("DataSql")).asString();
-    } catch (const db::Error&) {
+    } catch (const db::Error& e) {
+        // A session the server ended is no fault of the template: the
+        // window does not open, and the program's handler reconnects.
+        if (e.code() == db::ErrorCode::ConnectionLost)
+            throw;
         showError(AccessErrorMessage);
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,7 @@ void writeFile(const QString& name, const QByteArray& content)
 class ServerAdmin : public ::testing::Test {
 protected:
     testing_support::AccountFixture account;
+    QTemporaryDir elsewhere;   // backups go outside the program's folder
 };
 
 TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
@@ -36,7 +38,7 @@ TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
     db::Connection& shared = account.connection();
     shared.execute(QStringLiteral("Create Table TSaved (Name varchar(20))"));
     shared.execute(QStringLiteral("Insert Into TSaved Values('before')"));
-    const QString backup = account.folder().file(QStringLiteral("Temp/KvTest 'copy'.dat"));
+    const QString backup = elsewhere.filePath(QStringLiteral("KvTest 'copy'.dat"));
     ASSERT_TRUE(common::BackupDatabase(shared, QStringLiteral("KvTest"), backup));
     ASSERT_TRUE(QFile::exists(backup));
 
@@ -48,7 +50,7 @@ TEST_F(ServerAdmin, BackupChangeRestoreBringsTheOldRowsBack)
     ASSERT_TRUE(common::UseDatabase(shared, QStringLiteral("KvTest")));
     EXPECT_EQ(columnOf(shared, QStringLiteral("Select Name From TSaved")), QStringList{QStringLiteral("before")});
 
-    EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), account.folder().file(QStringLiteral("x.dat"))));
+    EXPECT_FALSE(common::BackupDatabase(shared, QStringLiteral("NoSuchDb"), elsewhere.filePath(QStringLiteral("x.dat"))));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(ui::Answer::Ok, QStringLiteral("还原数据库失败！原因："));
     EXPECT_FALSE(common::RestoreDatabase(account.connection(), account.folder().file(QStringLiteral("none.dat")), QStringLiteral("KvTest"),
@@ -60,7 +62,7 @@ TEST_F(ServerAdmin, ADatabaseNameCarriesNoStatement)
     db::Connection& shared = account.connection();
     shared.execute(QStringLiteral("Create Table TKept (Name varchar(20))"));
     shared.execute(QStringLiteral("Insert Into TKept Values('kept')"));
-    const QString backup = account.folder().file(QStringLiteral("Temp/kept.dat"));
+    const QString backup = elsewhere.filePath(QStringLiteral("kept.dat"));
     ASSERT_TRUE(common::BackupDatabase(shared, QStringLiteral("KvTest"), backup));
     const QString statement = QStringLiteral("KvTest To Disk='%1' Delete From TKept --").arg(backup);
 
@@ -96,8 +98,8 @@ TEST_F(ServerAdmin, AttachedFilesBecomeADatabase)
 {
     KORVEX_EMBEDDED_ONLY("sp_attach_db takes the embedded server's files");
     // A copy of the account's own file stands in for the data file to attach.
-    const QString dataFile = account.folder().file(QStringLiteral("Temp/Korv_Data.MDF"));
-    const QString logFile = account.folder().file(QStringLiteral("Temp/Korv_Log.LDF"));
+    const QString dataFile = elsewhere.filePath(QStringLiteral("Korv_Data.MDF"));
+    const QString logFile = elsewhere.filePath(QStringLiteral("Korv_Log.LDF"));
     ASSERT_TRUE(common::BackupDatabase(account.connection(), QStringLiteral("KvTest"), dataFile));
     writeFile(logFile, "log");
     ASSERT_TRUE(common::AttachDatabase(account.connection(), dataFile, logFile, QStringLiteral("KvAttached")));

@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace upgrade {
@@ -241,8 +242,13 @@ void TfrmCreateUpgrade::btnMakeClick()
     ProgressBar1->setVisible(true);
     if (!exportSystemTables())
         return;
-    if (!common::BackupDatabase(connection(), common::CurrentDBName,
-                                common::programFile(QStringLiteral("Data/Korv.dat")))) {
+    // The server backs the account up outside the program's folder, where
+    // no backup is written; the package's copy is the program's own file.
+    QTemporaryDir staging;
+    const QString backup = staging.filePath(QStringLiteral("Korv.dat"));
+    QString copyFailure;
+    if (!staging.isValid() || !common::BackupDatabase(connection(), common::CurrentDBName, backup)
+        || !copyOver(backup, common::programFile(QStringLiteral("Data/Korv.dat")), copyFailure)) {
         lblStatus->setText(QStringLiteral("备份帐套数据时失败，制作失败！"));
         common::ShowInfo(QStringLiteral("备份帐套数据时失败，制作失败!\r\n请确认是否在服务器备份！!"));
         return;

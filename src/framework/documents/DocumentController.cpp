@@ -12,6 +12,7 @@
 #include "platform/db/Rows.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -426,7 +427,46 @@ void DocumentController::reloadDocument()
 {
     if (MainSql.isEmpty() || MainKeyField.isEmpty() || shownAsStored_)
         return;
-    openMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
+    reopenMaster(MainSql + QStringLiteral(" where ") + MainKeyField + QStringLiteral("=:OrderNo") + masterScope(), CurrentOrderNo);
+}
+
+void DocumentController::reopenMaster(const QString& sql, const QString& orderNo)
+{
+    try {
+        openMaster(sql, orderNo);
+    } catch (...) {
+        if (dtsMain->isOpen())
+            throw;
+        // The lines never stay without their header: a save or an audit of
+        // them would store lines under no document.
+        for (db::DataSet* set : details_)
+            if (set->isOpen())
+                set->close();
+        emit actionsChanged();
+        if (!documentLost_)
+            // After the failure has been handled (the program reconnects).
+            QTimer::singleShot(0, this, [this] {
+                if (documentLost_)
+                    readLostDocument();
+            });
+        documentLost_ = true;
+        throw;
+    }
+}
+
+void DocumentController::readLostDocument()
+{
+    cancelDocument();   // browse mode, and the document by CurrentOrderNo
+    documentLost_ = false;
+}
+
+bool DocumentController::readAgainIfLost()
+{
+    if (!documentLost_)
+        return false;
+    readLostDocument();
+    common::ShowInfo(QStringLiteral("与服务器的连接曾中断，单据已重新读取，请核对后再操作！"));
+    return true;
 }
 
 QString DocumentController::masterScope() const
@@ -1365,7 +1405,7 @@ QString DocumentController::navigationValue(const QString& sql, const QString& c
 void DocumentController::openByNavigation(const QString& number)
 {
     CurrentOrderNo = number;
-    openMaster(MainSql + QStringLiteral(" where a.") + MainKeyField + QStringLiteral("=:OrderNo"), number);
+    reopenMaster(MainSql + QStringLiteral(" where a.") + MainKeyField + QStringLiteral("=:OrderNo"), number);
 }
 
 void DocumentController::firstAction()

@@ -176,6 +176,12 @@ public:
 
     bool hasMasterRow() const;
     QString masterOrderNo() const;
+    // A document whose master could not be read again (its session ended on
+    // the server) shows none of its lines either, and is read again as soon
+    // as the program has reconnected, or before the operator's next action,
+    // which then stops with a message: true when so. A read that fails again
+    // throws, as any lost session does.
+    bool readAgainIfLost();
 
     // ---- Actions (the window's handlers call them) -------------------------------------
     bool saveAction();            // SaveDocument(1) and its log line; true when saved
@@ -265,6 +271,11 @@ private:
     static int index(DocumentAction a) { return static_cast<int>(a); }
     void afterMasterOpen();
     void openMaster(const QString& sql, const QString& orderNo);
+    // openMaster of a document shown before: a master that fails to open
+    // takes its lines with it, and the document is read again later.
+    void reopenMaster(const QString& sql, const QString& orderNo);
+    void readLostDocument();
+    bool documentLost_ = false;
     // The master's scope test (" And <scopeField>=:ScopeValue"), or nothing.
     QString masterScope() const;
     void applyStoredState();

@@ -145,23 +145,30 @@ TfrmRootOrder::TfrmRootOrder(DocumentSetup setup, QWidget* parent)
 
     buildLayout();
 
-    connect(bAdd, &QAction::triggered, this, [this] { bAddExecute(); });
-    connect(bEdit, &QAction::triggered, this, [this] { bEditExecute(); });
-    connect(bDeleteLine, &QAction::triggered, this, [this] { bDeleteLineExecute(); });
-    connect(bDeleteOrder, &QAction::triggered, this, [this] { bDeleteOrderExecute(); });
-    connect(bSave, &QAction::triggered, this, [this] { bSaveExecute(); });
-    connect(bCancel, &QAction::triggered, this, [this] { bCancelExecute(); });
+    // A document lost with its session is read again before any action.
+    const auto onDocument = [this](QAction* action, void (TfrmRootOrder::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] {
+            if (!document->readAgainIfLost())
+                (this->*handler)();
+        });
+    };
+    onDocument(bAdd, &TfrmRootOrder::bAddExecute);
+    onDocument(bEdit, &TfrmRootOrder::bEditExecute);
+    onDocument(bDeleteLine, &TfrmRootOrder::bDeleteLineExecute);
+    onDocument(bDeleteOrder, &TfrmRootOrder::bDeleteOrderExecute);
+    onDocument(bSave, &TfrmRootOrder::bSaveExecute);
+    onDocument(bCancel, &TfrmRootOrder::bCancelExecute);
     connect(bQuit, &QAction::triggered, this, [this] { bQuitExecute(); });
-    connect(bPrint, &QAction::triggered, this, [this] { bPrintExecute(); });
-    connect(bQuery, &QAction::triggered, this, [this] { bQueryExecute(); });
-    connect(bCheck, &QAction::triggered, this, [this] { bCheckExecute(); });
-    connect(bUnCheck, &QAction::triggered, this, [this] { bUnCheckExecute(); });
-    connect(bRed, &QAction::triggered, this, [this] { bRedExecute(); });
-    connect(bCopy, &QAction::triggered, this, [this] { bCopyExecute(); });
-    connect(bFirOrder, &QAction::triggered, this, [this] { bFirOrderExecute(); });
-    connect(bPreOrder, &QAction::triggered, this, [this] { bPreOrderExecute(); });
-    connect(bNextOrder, &QAction::triggered, this, [this] { bNextOrderExecute(); });
-    connect(bLastOrder, &QAction::triggered, this, [this] { bLastOrderExecute(); });
+    onDocument(bPrint, &TfrmRootOrder::bPrintExecute);
+    onDocument(bQuery, &TfrmRootOrder::bQueryExecute);
+    onDocument(bCheck, &TfrmRootOrder::bCheckExecute);
+    onDocument(bUnCheck, &TfrmRootOrder::bUnCheckExecute);
+    onDocument(bRed, &TfrmRootOrder::bRedExecute);
+    onDocument(bCopy, &TfrmRootOrder::bCopyExecute);
+    onDocument(bFirOrder, &TfrmRootOrder::bFirOrderExecute);
+    onDocument(bPreOrder, &TfrmRootOrder::bPreOrderExecute);
+    onDocument(bNextOrder, &TfrmRootOrder::bNextOrderExecute);
+    onDocument(bLastOrder, &TfrmRootOrder::bLastOrderExecute);
     connect(bExcel, &QAction::triggered, this, [this] { bExcelExecute(); });
     connect(btSaveDesk, &QAction::triggered, this, [this] { btSaveDeskClick(); });
     connect(N15, &QAction::triggered, this, [this] { N15Click(); });

@@ -189,6 +189,20 @@ void TfrmRootSelectOrder::InitForm()
 {
     TfrmRootDialog::InitForm();
     SelectedOrderNo.clear();
+    // A finder that cannot read its templates or the server's date (its
+    // session ended) closes, and the failure goes on to the program's
+    // handler, which reconnects: opened again, it takes the server's date.
+    try {
+        OpenFinder();
+    } catch (...) {
+        CloseAfterShow();
+        throw;
+    }
+}
+
+void TfrmRootSelectOrder::OpenFinder()
+{
+    const QDate today = common::GetServerTime(connection()).date();
     const std::optional<QString> mainSql = common::GetModuleSql(connection(), DataNo);
     if (!mainSql || mainSql->isEmpty())
         return;
@@ -196,7 +210,6 @@ void TfrmRootSelectOrder::InitForm()
     // A finder of documents without lines has no line template, and shows no lines.
     detailArea->setVisible(!DetailDataNo.isEmpty());
     DetailSql = DetailDataNo.isEmpty() ? QString() : common::GetModuleSql(connection(), DetailDataNo).value_or(QString());
-    const QDate today = common::GetServerTime(connection()).date();
     dbtBeginDate->setDateOrNull(today.addDays(-15));
     dbtEndDate->setDateOrNull(today);
     readDates();

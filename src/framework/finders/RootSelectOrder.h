@@ -102,6 +102,7 @@ protected:
     QWidget* detailArea;   // where a line picker puts its filter panel above the lines
 
 private:
+    void OpenFinder();   // templates, the server's dates, the documents
     void readDates();
     QString dateRange(const QString& hook) const;
 };

@@ -434,6 +434,13 @@ QDateTime Connection::serverTime() const
 {
     if (d->pg)
         return d->onPostgres([](pg::Link& link) { return link.serverTime(); });
+    // The clock of a PostgreSQL server whose session ended is read once the
+    // connection is opened again, never taken from this machine.
+    if (!d->handle) {
+        const ConnectionString settings = ConnectionString::parse(d->connectionString);
+        if (settings.provider != ConnectionString::Provider::Jet && pg::networkedServer(settings.dataSource))
+            throw Error(ErrorCode::ConnectionLost, serverMessage(ServerError::ObjectClosed), ServerError::ObjectClosed);
+    }
     return Server::now();
 }
 

@@ -118,6 +118,11 @@ bool DatabaseFiles::pathInFolder(const QString& folder, const QString& path)
 
 void DatabaseFiles::checkBackupTarget(const QString& file)
 {
+    // The program's folder holds its own files (the account template, the
+    // upgrade file, the program): an operator's backup never lands there.
+    if (pathInFolder(Server::programFolder(), file))
+        throw Error(ErrorCode::General,
+                    QStringLiteral("备份文件不能放在程序所在的文件夹中，请换一个位置：%1").arg(file));
     const QFileInfo info(file);
     if (!info.exists())
         return;

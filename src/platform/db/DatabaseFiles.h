@@ -25,11 +25,11 @@ public:
     static void drop(const Server& server, const QString& database);
     // Throws db::Error when `file` is missing or not a readable database.
     static void checkDatabaseFile(const QString& file);
-    // Where a backup may be written: a new file, or over an existing file
-    // only when it is a backup of this system (a database file of the
-    // server's format, with its column catalogue), so that no program file,
-    // document or data file of anything else is replaced. Throws db::Error
-    // with the reason otherwise.
+    // Where a backup may be written: outside the program's folder, a new
+    // file, or over an existing file only when it is a backup of this system
+    // (a database file of the server's format, with its column catalogue),
+    // so that no program file, document or data file of anything else is
+    // replaced. Throws db::Error with the reason otherwise.
     static void checkBackupTarget(const QString& file);
     // Whether `path` (existing or not) lies in `folder` or below it, links resolved.
     static bool pathInFolder(const QString& folder, const QString& path);

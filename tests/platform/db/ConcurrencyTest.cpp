@@ -276,7 +276,7 @@ TEST_F(Concurrency, KillEndsASessionIdlingInATransactionAndFreesItsLocks)
     victim->execute("Create Table T(N int)");
     victim->execute("insert into T values(1)");
     auto admin = connect(QString());
-    const QString backup = dir.path() + "/Acc1.bak";
+    const QString backup = outsideFile("Acc1.bak");
     admin->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
     victim->beginTrans();
     victim->execute("insert into T values(2)");

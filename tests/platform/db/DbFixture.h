@@ -57,7 +57,10 @@ protected:
     Rows query(db::Connection& c, const QString& sql, db::Parameters* params = nullptr);
     db::Value scalar(db::Connection& c, const QString& sql, db::Parameters* params = nullptr);
 
-    QTemporaryDir dir;
+    QTemporaryDir dir;   // the program's folder, its server in Server/
+    // Where backups are written: never the program's folder.
+    QString outsideFile(const QString& name) const { return outside.filePath(name); }
+    QTemporaryDir outside;
 };
 
 // Runs `body` and gives the code of the db::Error it throws (or nullopt).

@@ -157,7 +157,7 @@ TEST_F(Logins, APlainLoginReachesOnlyItsDatabasesAndNothingServerLevel)
     }
 
     auto clerk = connectAs("clerk", "pw1", "Acc1");
-    const QString backup = dir.path() + "/x.bak";
+    const QString backup = outsideFile("x.bak");
     const QString saSpid = QString::number(sa->sessionId());
     for (const QString& text : {QString("select N from Acc2.dbo.T"), QString("Use Acc2"), "Kill " + saSpid,
                                 "BackUp DataBase Acc1 To Disk='" + backup + "'", QString("Drop Database Acc2"),

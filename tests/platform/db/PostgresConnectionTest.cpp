@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -381,6 +382,15 @@ TEST_F(PostgresConnection, LoginsAndLostSessionsAreToldApart)
     } catch (const db::Error& e) {
         EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost);
     }
+    // Its clock is the server's once it is opened again, never this machine's meanwhile.
+    try {
+        other->serverTime();
+        ADD_FAILURE() << "a lost session told the time";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::ConnectionLost);
+    }
+    other->open();
+    EXPECT_LT(std::abs(other->serverTime().secsTo(c->serverTime())), 60);
 }
 
 // What PostgreSQL refuses reaches the caller in the server's words, under

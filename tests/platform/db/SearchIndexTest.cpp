@@ -384,7 +384,7 @@ TEST_F(SearchIndexTest, IndexStaysOutOfTheCatalogueAndGoesWithItsTable)
     EXPECT_TRUE(dbtest::errorOf([&] { c->execute(QStringLiteral("Select * From __fts_KvSearch")); }).has_value());
 
     // a backup restored as another database searches alike
-    const QString file = dir.path() + QStringLiteral("/acc1.bak");
+    const QString file = outsideFile(QStringLiteral("acc1.bak"));
     c->execute(QStringLiteral("Backup Database Acc1 To Disk='%1'").arg(file));
     auto master = connect(QString());
     master->execute(QStringLiteral("Restore Database Acc3 From Disk='%1' With Replace").arg(file));

@@ -27,7 +27,7 @@ TEST_F(ServerCommands, RestoreGivesBackTheOldContentWhileAnotherConnectionIsOpen
     auto account = connect("Acc1");
     account->execute("Create Table Goods(GoodsNo varchar(20) primary key, Qty numeric(18,2))");
     account->execute("insert into Goods values('G1', 1)");
-    const QString backup = dir.path() + "/Acc1.bak";
+    const QString backup = outsideFile("Acc1.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init,Name='DBBak',Skip,NoFormat");
 
     account->execute("insert into Goods values('G2', 2)");
@@ -101,12 +101,12 @@ TEST_F(ServerCommands, ABackupReplacesOnlyABackupOfThisSystem)
     };
 
     // A text file, an SQLite file of some other program: kept as they are.
-    const QString text = dir.path() + "/notes.txt";
+    const QString text = outsideFile("notes.txt");
     QFile notes(text);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("the operator's notes\n");
     notes.close();
-    const QString foreign = dir.path() + "/other.db";
+    const QString foreign = outsideFile("other.db");
     {
         sqlite3* handle = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(foreign).constData(), &handle), SQLITE_OK);
@@ -114,7 +114,7 @@ TEST_F(ServerCommands, ABackupReplacesOnlyABackupOfThisSystem)
         sqlite3_close(handle);
     }
     const QByteArray foreignBytes = [&] { QFile f(foreign); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    for (const QString& file : {text, foreign, dir.path()}) {
+    for (const QString& file : {text, foreign, outside.path()}) {
         SCOPED_TRACE(file.toStdString());
         EXPECT_TRUE(backUp(file).has_value());
     }
@@ -125,7 +125,7 @@ TEST_F(ServerCommands, ABackupReplacesOnlyABackupOfThisSystem)
     EXPECT_EQ(other.readAll(), foreignBytes);
 
     // A new file, then the same backup again over it.
-    const QString backup = dir.path() + "/Acc1.bak";
+    const QString backup = outsideFile("Acc1.bak");
     EXPECT_FALSE(backUp(backup).has_value());
     account->execute("Create Table Later(X int)");
     EXPECT_FALSE(backUp(backup).has_value());
@@ -138,7 +138,7 @@ TEST_F(ServerCommands, DatabaseNamesWithAPathAreRefused)
     auto c = connect(QString());
     auto account = connect("Acc1");
     account->execute("Create Table Goods(GoodsNo varchar(20))");
-    const QString backup = dir.path() + "/Acc1.bak";
+    const QString backup = outsideFile("Acc1.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init");
     const QString source = dir.path() + "/Acc1.mdf";
     ASSERT_TRUE(QFile::copy(backup, source));

@@ -49,7 +49,7 @@ TEST_F(ServerFiles, ABackupReplacesThePreviousOneWholeAndNeverDeletesItFirst)
     auto c = connect("Acc1");
     c->execute("Create Table Goods(GoodsNo varchar(20) primary key)");
     c->execute("insert into Goods values('G1')");
-    const QString folder = dir.path() + "/Backups";
+    const QString folder = outsideFile("Backups");
     QDir().mkpath(folder);
     const QString backup = folder + "/Acc1.bak";
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "' With Init");
@@ -93,11 +93,28 @@ TEST_F(ServerFiles, BackupAndRestoreRefuseTheServersOwnFiles)
     EXPECT_FALSE(QFileInfo::exists(server + "/Data/Acc3.db"));
 }
 
+TEST_F(ServerFiles, NoBackupIsWrittenIntoTheProgramsFolder)
+{
+    auto c = connect("Acc1");
+    c->execute("Create Table T(N int)");
+    QDir(dir.path()).mkpath("Backups");
+    for (const QString& path : {dir.path() + "/anything.bak", dir.path() + "/Backups/Acc1.bak", outsideFile("../") + QFileInfo(dir.path()).fileName() + "/a.bak"}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            c->execute("BackUp DataBase Acc1 To Disk='" + path + "' With Init");
+            ADD_FAILURE() << "backed up";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("备份文件不能放在程序所在的文件夹中，请换一个位置：") + path);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
 TEST_F(ServerFiles, ServerFilesAreReadableByOwnerAndGroupOnly)
 {
     auto c = connect("Acc1");
     c->execute("Create Table T(N int)");
-    const QString backup = dir.path() + "/Acc1.bak";
+    const QString backup = outsideFile("Acc1.bak");
     c->execute("BackUp DataBase Acc1 To Disk='" + backup + "'");
     c->execute("Restore Database Acc3 From Disk='" + backup + "'");
     db::Server::forName(".")->setLogin("clerk", "pw");

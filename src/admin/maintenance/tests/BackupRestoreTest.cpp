@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using maintenance::TfrmBackUp;
@@ -33,6 +35,7 @@ namespace {
 
 struct BackupRestoreFixture : ::testing::Test {
     AccountFixture account;
+    QTemporaryDir elsewhere;   // backups go outside the program's folder
     ScriptedDialogs script;
     int programEnds = 0;
     int pollingPaused = 0;
@@ -84,9 +87,28 @@ TEST_F(BackupRestoreFixture, BackupPathChecksAndTheBrowsedNameGetsDat)
     EXPECT_TRUE(script.allUsed());
 }
 
+// The program's folder keeps the program's own files: no backup is written
+// there, under any name, nor by a path that leads there through a link.
+TEST_F(BackupRestoreFixture, NoBackupIsWrittenIntoTheProgramsFolder)
+{
+    const QString link = elsewhere.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QFile::link(account.folder().path(), link));
+    for (const QString& path : {account.folder().file(QStringLiteral("anything.dat")), account.folder().file(QStringLiteral("Data/kv.dat")),
+                                link + QStringLiteral("/kv.dat")}) {
+        SCOPED_TRACE(path.toStdString());
+        run<TfrmBackUp>([&](TfrmBackUp& dialog) {
+            dialog.edtPath->setText(path);
+            script.answer(ui::Answer::Ok, QStringLiteral("备份数据失败！原因：备份文件不能放在程序所在的文件夹中，请换一个位置：") + path);
+            dialog.suibtackUp->click();
+        });
+        EXPECT_TRUE(script.allUsed());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
 TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessionAndTheProgram)
 {
-    const QString file = account.folder().file(QStringLiteral("kv.dat"));
+    const QString file = elsewhere.filePath(QStringLiteral("kv.dat"));
     backUp(file);
     ASSERT_TRUE(QFile::exists(file));
     const QString before = clientName();
@@ -121,7 +143,7 @@ TEST_F(BackupRestoreFixture, RestoreGivesBackTheBackedUpContentEndsTheOtherSessi
 
 TEST_F(BackupRestoreFixture, DecliningTheDisconnectChangesNothing)
 {
-    const QString file = account.folder().file(QStringLiteral("kv.dat"));
+    const QString file = elsewhere.filePath(QStringLiteral("kv.dat"));
     backUp(file);
     account.exec(QStringLiteral("Insert Into JBClient(ClientNo,ClientCode,ClientName) Values('C900','C900','后来的客户')"));
     const QString after = clientName();

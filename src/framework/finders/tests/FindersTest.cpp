@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DateEdit.h"
 #include "support/FormFixture.h"
 #include "support/Screenshots.h"
@@ -321,3 +322,39 @@ TEST_F(FindersTest, ThePanelNarrowsTheLinesAndLeavesTheDocumentsAlone)
 }
 
 } // namespace
+
+// Opened just after its session ended (a server restart, Kill), the finder
+// closes and the failure reaches the program's handler, which reconnects;
+// opened again it takes the server's date, not its boxes' own.
+TEST_F(FindersTest, AFinderOnAnEndedSessionClosesAndOpenedAgainTakesTheServersDate)
+{
+    store(QStringLiteral("FD0001"), 2);
+    QStringList failures;
+    ui::Application::setExceptionHandler([&](std::exception_ptr error) {
+        failures << ui::Application::exceptionText(error);
+        db::Connection& shared = account.connection();
+        shared.close();
+        shared.open();
+        shared.execute(QStringLiteral("Use ") + account.options().dbName);
+    });
+    struct Detach {
+        ~Detach() { ui::Application::setExceptionHandler(nullptr); }
+    } detach;
+    {
+        db::Connection other;
+        other.setConnectionString(account.connection().connectionString());
+        other.open();
+        other.execute(QStringLiteral("Kill ") + QString::number(account.connection().sessionId()));
+    }
+    run<TfrmRootSelectOrder>(finderSetup.name, {}, [&](TfrmRootSelectOrder& f) {
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible()) << "no finder stays open without the server's dates";
+    });
+    ASSERT_EQ(failures.size(), 1) << "the lost session reached the program's handler";
+
+    run<TfrmRootSelectOrder>(finderSetup.name, {}, [&](TfrmRootSelectOrder& f) {
+        EXPECT_EQ(f.dbtBeginDate->date(), Today.addDays(-15));
+        EXPECT_EQ(f.dbtEndDate->date(), Today);
+        EXPECT_EQ(column(*f.dtsMain, QStringLiteral("OrderNo")), QStringList{"FD0001"});
+    });
+}
