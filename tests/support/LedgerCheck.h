@@ -54,13 +54,29 @@ struct LedgerSteps {
     std::function<void()> audit;
     std::function<void()> unaudit;
     std::function<void()> reverse;    // the red copy made and audited; empty: the document has none
+    // The reservations follow the documents' rules; false for a test's own
+    // document that posts them by hand.
+    bool ruled = true;
 };
 
 // save → audit → un-audit brings every figure back to what the save left, and
 // audit → red reversal back to the figures before that audit (but for
-// redKeeps). Each audit must change some figure. Failures are reported to
+// redKeeps); after every step the reservations are as ruled
+// (expectReservationsAsRuled). Each audit must change some figure. Failures are reported to
 // gtest with the differing figures.
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps,
                             const std::vector<LedgerTable>& extra = {}, const QStringList& redKeeps = {});
+
+// The reservations of the account (WillInQty … MoveOutQty of the store and
+// lot rows) are what the stored documents' rules give them
+// (warehouse/stock/ReservationCheck.h); a failure lists the figures that
+// differ. expectLedgerRoundTrips checks it after every step; scenario tests
+// call it where they end.
+void expectReservationsAsRuled(db::Connection& connection, const char* after = nullptr);
+
+// The audit mark (CheckFlag) of a document as the document frame writes it,
+// for tests that run a document's postings without the frame: the rules
+// tell an open document from an audited one by it.
+void setAuditMark(db::Connection& connection, const QString& table, const QString& orderNo, bool audited);
 
 } // namespace testing_support

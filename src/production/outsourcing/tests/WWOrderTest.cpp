@@ -80,8 +80,14 @@ TEST_F(WWOrderTest, TheAuditsReservationsProgressAndPrepaymentAreTakenBackByTheU
         account.exec("Update WWOrderMaterial Set TakeQty=5 Where AutoOrderNo='" + order + "-1-2'");
         testing_support::LedgerSteps steps;
         steps.save = [] {};
-        steps.audit = [&] { postings.audit(c(), order); };
-        steps.unaudit = [&] { postings.unaudit(c(), order); };
+        steps.audit = [&] {
+            postings.audit(c(), order);
+            testing_support::setAuditMark(c(), QStringLiteral("WWOrder"), order, true);
+        };
+        steps.unaudit = [&] {
+            postings.unaudit(c(), order);
+            testing_support::setAuditMark(c(), QStringLiteral("WWOrder"), order, false);
+        };
         const std::vector<testing_support::LedgerTable> mrp = {
             {QStringLiteral("SCMrpWW"), {QStringLiteral("OrderNo"), QStringLiteral("SerialNo")}, {QStringLiteral("OrderQty")}},
             {QStringLiteral("WWOrder"), {QStringLiteral("OrderNo")}, {QStringLiteral("JHPayOrderNO")}}};

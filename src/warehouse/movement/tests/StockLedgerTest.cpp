@@ -173,13 +173,23 @@ TEST_P(StockLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
     });
     const auto saved = snap();
     EXPECT_EQ(joined(start.differencesTo(saved)), joined(k.saved)) << "what the save reserves";
-    inTransaction([&] { postings.audit(c(), "D1"); });
+    // The postings and the audit mark, as the document frame writes them.
+    const auto audit = [&](bool audited) {
+        inTransaction([&] {
+            if (audited)
+                postings.audit(c(), "D1");
+            else
+                postings.unaudit(c(), "D1");
+            testing_support::setAuditMark(c(), table, "D1", audited);
+        });
+    };
+    audit(true);
     EXPECT_EQ(joined(saved.differencesTo(snap())), joined(k.audited)) << "what the audit moves";
-    inTransaction([&] { postings.unaudit(c(), "D1"); });
+    audit(false);
 
     testing_support::LedgerSteps steps;
-    steps.audit = [&] { inTransaction([&] { postings.audit(c(), "D1"); }); };
-    steps.unaudit = [&] { inTransaction([&] { postings.unaudit(c(), "D1"); }); };
+    steps.audit = [&] { audit(true); };
+    steps.unaudit = [&] { audit(false); };
     steps.reverse = [&] {
         inTransaction([&] {
             store(table, "D1-R", k.master, k.lines, -1);
