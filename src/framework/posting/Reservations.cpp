@@ -171,6 +171,15 @@ ReservationChange::ReservationChange(db::Connection& connection, QString moduleN
     before_ = now();
 }
 
+std::vector<std::pair<QString, QString>> sourceDocuments(const Lines& lines, const QString& sourceTable)
+{
+    std::vector<std::pair<QString, QString>> sources;
+    for (const Line& line : lines)
+        if (!line.relatedOrderNo.isEmpty())
+            sources.emplace_back(sourceTable, line.relatedOrderNo);
+    return sources;
+}
+
 ReservationChange ReservationChange::ofUnaudited(db::Connection& connection, QString moduleNo, const QString& kind,
                                                  const QString& orderNo, Action action,
                                                  std::vector<std::pair<QString, QString>> sources)

@@ -20,6 +20,7 @@
 //       .select = "Select o.StoreNo, d.GoodsNo, <lacking> From SCOrderDetail d Join SCOrder o On ...",
 //       .where = "IsNull(d.GoodsCode,'')<>''", .open = "IsNull(o.CheckFlag,0)=1", .number = "o.OrderNo"});
 
+#include "framework/posting/Posting.h"
 #include "framework/posting/PostingSteps.h"
 
 #include <QString>
@@ -88,6 +89,9 @@ ReservationKey reservationKey(const QString& column, const QString& storeNo, con
 Reserved reservedBy(db::Connection& connection, const QString& kind, const QString& orderNo, bool asOpen = false);
 // The sum of two sets of figures.
 void addTo(Reserved& into, const Reserved& more, double sign = 1);
+
+// The documents (table, number) the lines came from, by their RelatedOrderNo.
+std::vector<std::pair<QString, QString>> sourceDocuments(const Lines& lines, const QString& sourceTable);
 
 // The change an action makes to the reservations of the documents it
 // touches: what the rules give them before the action, and after it.

@@ -58,16 +58,6 @@ void postTypedReservation(db::Connection& connection, const QString& orderNo, bo
     posting::postReserved(connection, Module, posting::reservedBy(connection, Table, orderNo, true), givingBack ? -1 : 1);
 }
 
-// The source documents of the lines taken from an order or a return.
-std::vector<std::pair<QString, QString>> sourcesOf(const Stored& s)
-{
-    std::vector<std::pair<QString, QString>> sources;
-    for (const posting::Line& line : s.lines)
-        if (!line.relatedOrderNo.isEmpty())
-            sources.emplace_back(sourceTable(s.kind), line.relatedOrderNo);
-    return sources;
-}
-
 // A payment paid or wrote off part of the stock-in.
 bool isPaid(db::Connection& connection, const QString& orderNo)
 {
@@ -141,7 +131,8 @@ void post(db::Connection& connection, Stored s)
         return;
     // The stock-in's own reservation ends at the audit and comes back at the
     // un-audit; its sources lack less or more once their progress moved.
-    auto reservations = posting::ReservationChange::ofUnaudited(connection, Module, Table, s.orderNo, s.action, sourcesOf(s));
+    auto reservations = posting::ReservationChange::ofUnaudited(connection, Module, Table, s.orderNo, s.action,
+                                                                posting::sourceDocuments(s.lines, sourceTable(s.kind)));
     posting::runSteps(connection, s, auditSteps());
     reservations.apply();
 }

@@ -160,16 +160,6 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo, postin
     return s;
 }
 
-// The source documents of the lines taken from a sales order or return.
-std::vector<std::pair<QString, QString>> sourcesOf(const StockOut& stockOut)
-{
-    std::vector<std::pair<QString, QString>> sources;
-    for (const posting::Line& line : stockOut.lines)
-        if (!line.relatedOrderNo.isEmpty())
-            sources.emplace_back(stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"), line.relatedOrderNo);
-    return sources;
-}
-
 void postSavedReservation(db::Connection& connection, const QString& orderNo, bool taking)
 {
     posting::postReserved(connection, StockOutModule, posting::reservedBy(connection, StockOutTable, orderNo, true),
@@ -237,8 +227,9 @@ void postStockOut(db::Connection& connection, StockOut s)
     s.lines = storedLines(connection, StockOutLines, s.orderNo);
     // The stock-out's own reservation ends at the audit and comes back at
     // the un-audit; its sources lack less or more once their progress moved.
+    const QString sourceTable = s.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder");
     auto reservations = posting::ReservationChange::ofUnaudited(connection, StockOutModule, StockOutTable, s.orderNo,
-                                                                s.action, sourcesOf(s));
+                                                                s.action, posting::sourceDocuments(s.lines, sourceTable));
     posting::runSteps(connection, s, stockOutSteps());
     reservations.apply();
 }
