@@ -1,6 +1,8 @@
 #include "support/LedgerCheck.h"
 
+#include "framework/documents/DocumentPostings.h"
 #include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
 #include "platform/db/Rows.h"
 #include "warehouse/stock/ReservationCheck.h"
 
@@ -174,12 +176,19 @@ void expectReservationsAsRuled(db::Connection& connection, const char* after)
         << "reservations differing from what the documents' rules give them" << (after ? " after " : "") << (after ? after : "");
 }
 
-void setAuditMark(db::Connection& connection, const QString& table, const QString& orderNo, bool audited)
+void auditThroughPostings(db::Connection& connection, framework::DocumentPostings& postings, const QString& table,
+                          const QString& orderNo, bool audited)
 {
-    db::Parameters params;
-    params.set(QStringLiteral("OrderNo"), orderNo);
-    params.set(QStringLiteral("CheckFlag"), audited ? 1 : 0);
-    connection.execute(QStringLiteral("Update %1 Set CheckFlag=:CheckFlag Where OrderNo=:OrderNo").arg(table), &params);
+    inTransaction(connection, [&] {
+        if (audited)
+            postings.audit(connection, orderNo);
+        else
+            postings.unaudit(connection, orderNo);
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        params.set(QStringLiteral("CheckFlag"), audited ? 1 : 0);
+        connection.execute(QStringLiteral("Update %1 Set CheckFlag=:CheckFlag Where OrderNo=:OrderNo").arg(table), &params);
+    });
 }
 
 } // namespace testing_support

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace db { class Connection; }
+namespace framework { class DocumentPostings; }
 
 namespace testing_support {
 
@@ -74,9 +75,10 @@ void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps
 // call it where they end.
 void expectReservationsAsRuled(db::Connection& connection, const char* after = nullptr);
 
-// The audit mark (CheckFlag) of a document as the document frame writes it,
-// for tests that run a document's postings without the frame: the rules
-// tell an open document from an audited one by it.
-void setAuditMark(db::Connection& connection, const QString& table, const QString& orderNo, bool audited);
+// A document's audit (audited) or un-audit through its postings alone, with
+// the audit mark (CheckFlag) the document frame writes, in one transaction:
+// the reservation rules tell an open document from an audited one by it.
+void auditThroughPostings(db::Connection& connection, framework::DocumentPostings& postings, const QString& table,
+                          const QString& orderNo, bool audited);
 
 } // namespace testing_support

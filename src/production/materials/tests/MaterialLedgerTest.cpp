@@ -122,16 +122,7 @@ TEST_P(MaterialLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
     });
     const auto saved = snap();
     EXPECT_EQ(joined(start.differencesTo(saved)), joined(k.saved)) << "what the save reserves";
-    // The postings and the audit mark, as the document frame writes them.
-    const auto audit = [&](bool audited) {
-        inTransaction([&] {
-            if (audited)
-                postings.audit(c(), "D1");
-            else
-                postings.unaudit(c(), "D1");
-            testing_support::setAuditMark(c(), setup.schedule.mainTable, "D1", audited);
-        });
-    };
+    const auto audit = [&](bool audited) { testing_support::auditThroughPostings(c(), postings, setup.schedule.mainTable, "D1", audited); };
     audit(true);
     EXPECT_EQ(joined(saved.differencesTo(snap())), joined(k.audited)) << "what the audit moves";
     audit(false);
