@@ -1,7 +1,10 @@
 #include "support/LedgerCheck.h"
 
+#include "framework/documents/DocumentPostings.h"
 #include "platform/db/Connection.h"
+#include "support/AccountFixture.h"
 #include "platform/db/Rows.h"
+#include "warehouse/stock/ReservationCheck.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -145,21 +148,47 @@ QStringList Ledger::differencesTo(const Ledger& other, const QStringList& ignore
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps, const std::vector<LedgerTable>& extra,
                             const QStringList& redKeeps)
 {
-    auto snap = [&] { return Ledger::snapshot(connection, extra); };
+    // After every step the reservations are what the documents' rules give.
+    auto snap = [&](const char* after) {
+        if (steps.ruled)
+            expectReservationsAsRuled(connection, after);
+        return Ledger::snapshot(connection, extra);
+    };
     if (steps.save)
         steps.save();
-    const Ledger saved = snap();
+    const Ledger saved = snap("the save");
     steps.audit();
-    const Ledger audited = snap();
+    const Ledger audited = snap("the audit");
     EXPECT_FALSE(saved.differencesTo(audited).isEmpty()) << "the audit moved nothing";
     steps.unaudit();
-    EXPECT_EQ(saved.differencesTo(snap()).join('\n').toStdString(), "") << "save -> audit -> un-audit";
+    EXPECT_EQ(saved.differencesTo(snap("the un-audit")).join('\n').toStdString(), "") << "save -> audit -> un-audit";
     if (!steps.reverse)
         return;
     steps.audit();
-    EXPECT_EQ(audited.differencesTo(snap(), redKeeps).join('\n').toStdString(), "") << "a second audit";
+    EXPECT_EQ(audited.differencesTo(snap("the second audit"), redKeeps).join('\n').toStdString(), "") << "a second audit";
     steps.reverse();
-    EXPECT_EQ(saved.differencesTo(snap(), redKeeps).join('\n').toStdString(), "") << "audit -> red reversal";
+    EXPECT_EQ(saved.differencesTo(snap("the red reversal"), redKeeps).join('\n').toStdString(), "") << "audit -> red reversal";
+}
+
+void expectReservationsAsRuled(db::Connection& connection, const char* after)
+{
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(connection)).toStdString(), "")
+        << "reservations differing from what the documents' rules give them" << (after ? " after " : "") << (after ? after : "");
+}
+
+void auditThroughPostings(db::Connection& connection, framework::DocumentPostings& postings, const QString& table,
+                          const QString& orderNo, bool audited)
+{
+    inTransaction(connection, [&] {
+        if (audited)
+            postings.audit(connection, orderNo);
+        else
+            postings.unaudit(connection, orderNo);
+        db::Parameters params;
+        params.set(QStringLiteral("OrderNo"), orderNo);
+        params.set(QStringLiteral("CheckFlag"), audited ? 1 : 0);
+        connection.execute(QStringLiteral("Update %1 Set CheckFlag=:CheckFlag Where OrderNo=:OrderNo").arg(table), &params);
+    });
 }
 
 } // namespace testing_support

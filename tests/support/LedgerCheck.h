@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace db { class Connection; }
+namespace framework { class DocumentPostings; }
 
 namespace testing_support {
 
@@ -54,13 +55,30 @@ struct LedgerSteps {
     std::function<void()> audit;
     std::function<void()> unaudit;
     std::function<void()> reverse;    // the red copy made and audited; empty: the document has none
+    // The reservations follow the documents' rules; false for a test's own
+    // document that posts them by hand.
+    bool ruled = true;
 };
 
 // save → audit → un-audit brings every figure back to what the save left, and
 // audit → red reversal back to the figures before that audit (but for
-// redKeeps). Each audit must change some figure. Failures are reported to
+// redKeeps); after every step the reservations are as ruled
+// (expectReservationsAsRuled). Each audit must change some figure. Failures are reported to
 // gtest with the differing figures.
 void expectLedgerRoundTrips(db::Connection& connection, const LedgerSteps& steps,
                             const std::vector<LedgerTable>& extra = {}, const QStringList& redKeeps = {});
+
+// The reservations of the account (WillInQty … MoveOutQty of the store and
+// lot rows) are what the stored documents' rules give them
+// (warehouse/stock/ReservationCheck.h); a failure lists the figures that
+// differ. expectLedgerRoundTrips checks it after every step; scenario tests
+// call it where they end.
+void expectReservationsAsRuled(db::Connection& connection, const char* after = nullptr);
+
+// A document's audit (audited) or un-audit through its postings alone, with
+// the audit mark (CheckFlag) the document frame writes, in one transaction:
+// the reservation rules tell an open document from an audited one by it.
+void auditThroughPostings(db::Connection& connection, framework::DocumentPostings& postings, const QString& table,
+                          const QString& orderNo, bool audited);
 
 } // namespace testing_support

@@ -55,27 +55,6 @@ Source readSource(db::Connection& connection, const QString& table, const QStrin
     return source;
 }
 
-Lines readOpenLines(db::Connection& connection, const QString& lineTable, const QString& orderNo,
-                    const QString& progressColumn)
-{
-    const QString progress = checkedName(QStringLiteral("progress column"), progressColumn,
-                                         {"InStoreQty", "OutStoreQty"});
-    Lines lines = readLines(connection, lineTable, orderNo);
-    db::Parameters p;
-    p.set(QStringLiteral("OrderNo"), orderNo);
-    std::map<int, double> moved;
-    db::forEachRow(connection,
-                   QStringLiteral("Select SerialNo, IsNull(%1,0) From %2 Where OrderNo=:OrderNo").arg(progress, lineTable),
-                   [&](const db::Row& row) { moved[static_cast<int>(row.toInt(0))] = row.toDouble(1); }, &p);
-    Lines open;
-    for (Line& line : lines) {
-        line.quantity -= moved[line.serialNo];
-        if (line.quantity != 0 && !line.goodsNo.isEmpty())
-            open.push_back(std::move(line));
-    }
-    return open;
-}
-
 QString followUpRefusal(db::Connection& connection, const FollowUpTables& tables, const QString& stockNo,
                         const QString& payNo)
 {
@@ -106,37 +85,6 @@ QString followUpRefusal(db::Connection& connection, const FollowUpTables& tables
     if (!payNo.isEmpty() && hasRed(tables.payTable, payNo))
         return reversed;
     return {};
-}
-
-void postSourceReservations(db::Connection& connection, const Lines& lines, const QString& sourceTable,
-                            const QString& moduleNo, int inOutFlag, const QString& column)
-{
-    // The store that holds each source's reservation, empty when it holds none.
-    std::map<QString, QString> stores;
-    const auto storeOf = [&](const QString& sourceNo) {
-        const auto found = stores.find(sourceNo);
-        if (found != stores.end())
-            return found->second;
-        QString store;
-        if (const auto row = masterRow(connection, sourceTable, sourceNo)) {
-            const auto value = [&](const char* name) { return row->value(0, QString::fromLatin1(name)); };
-            const int settle = static_cast<int>(value("SettleTypeFlag").toDouble());
-            if (value("CheckFlag").toDouble() == 1 && value("HasRed").toDouble() != 1
-                && value("RedFlag").toDouble() != 1 && (settle == 0 || settle == 2))
-                store = value("StoreNo").toString();
-        }
-        stores.emplace(sourceNo, store);
-        return store;
-    };
-    std::map<QString, Lines> byStore;
-    for (const Line& line : lines) {
-        if (line.relatedOrderNo.isEmpty())
-            continue;
-        if (const QString store = storeOf(line.relatedOrderNo); !store.isEmpty())
-            byStore[store].push_back(line);
-    }
-    for (const auto& [store, storeLines] : byStore)
-        postStockMovement(connection, storeLines, withAccountOptions(moduleNo, store), inOutFlag, false, column);
 }
 
 } // namespace posting

@@ -28,13 +28,6 @@ struct FollowUpTables {
 Source readSource(db::Connection& connection, const QString& table, const QString& partnerColumn,
                   const QString& orderNo, const QString& ckAmountColumn = QStringLiteral("BuyAmount"));
 
-// The goods lines of a document with the part not yet moved by follow-up
-// documents: Quantity less progressColumn (InStoreQty, OutStoreQty); lines
-// with nothing open are left out. What an order's red reversal releases of
-// its reservation.
-Lines readOpenLines(db::Connection& connection, const QString& lineTable, const QString& orderNo,
-                    const QString& progressColumn);
-
 // Why an order or return may not take back what its audit generated: the
 // stock document (stockNo) or the payment (payNo) was reversed on its own
 // ("该单已冲红，不能再次冲红。"), or a payment other than payNo settles the
@@ -42,15 +35,6 @@ Lines readOpenLines(db::Connection& connection, const QString& lineTable, const 
 // the way. Empty numbers are skipped.
 QString followUpRefusal(db::Connection& connection, const FollowUpTables& tables, const QString& stockNo,
                         const QString& payNo);
-
-// The reservation of the lines a stock document took from a source document
-// (their RelatedOrderNo in sourceTable), posted on `column` in the source's
-// store, for the sources that hold one: audited, neither reversed nor a red
-// copy, with a store, and settled later (SettleTypeFlag 0 or 2; types 1 and 3
-// received everything at their own audit). Lines without a source are
-// skipped.
-void postSourceReservations(db::Connection& connection, const Lines& lines, const QString& sourceTable,
-                            const QString& moduleNo, int inOutFlag, const QString& column);
 
 // The steps of a stock document paid on the spot (结款: Document::collate):
 // its audit writes an audited payment or receipt (payment, its link on the

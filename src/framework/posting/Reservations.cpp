@@ -88,6 +88,21 @@ void registerReservationRule(ReservationRule rule)
     rules().push_back(std::move(rule));
 }
 
+void registerUnauditedLines(const UnauditedLines& lines)
+{
+    const QString goods = QStringLiteral("IsNull(d.GoodsNo,'')<>''");
+    registerReservationRule(
+        {.kind = lines.kind,
+         .column = lines.column,
+         .select = QStringLiteral("Select o.%1,d.GoodsNo,%2%3 From %4 d Inner Join %5 o On o.OrderNo=d.OrderNo")
+                       .arg(lines.store, lines.quantity, lines.lots ? QStringLiteral(",d.LotNo,d.InDate") : QString(),
+                            lines.lineTable, lines.kind),
+         .where = lines.where.isEmpty() ? goods : goods + QStringLiteral(" And ") + lines.where,
+         .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
+         .number = QStringLiteral("o.OrderNo"),
+         .lots = lines.lots});
+}
+
 std::vector<ReservationRule> reservationRules()
 {
     std::lock_guard guard(rulesLock());
@@ -154,6 +169,25 @@ ReservationChange::ReservationChange(db::Connection& connection, QString moduleN
     std::sort(documents_.begin(), documents_.end());
     documents_.erase(std::unique(documents_.begin(), documents_.end()), documents_.end());
     before_ = now();
+}
+
+std::vector<std::pair<QString, QString>> sourceDocuments(const Lines& lines, const QString& sourceTable)
+{
+    std::vector<std::pair<QString, QString>> sources;
+    for (const Line& line : lines)
+        if (!line.relatedOrderNo.isEmpty())
+            sources.emplace_back(sourceTable, line.relatedOrderNo);
+    return sources;
+}
+
+ReservationChange ReservationChange::ofUnaudited(db::Connection& connection, QString moduleNo, const QString& kind,
+                                                 const QString& orderNo, Action action,
+                                                 std::vector<std::pair<QString, QString>> sources)
+{
+    ReservationChange change(connection, std::move(moduleNo), std::move(sources));
+    if (action != Action::Reverse)
+        change.opening(kind, orderNo, action == Action::Audit ? -1 : 1);
+    return change;
 }
 
 Reserved ReservationChange::now() const

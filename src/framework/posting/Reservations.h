@@ -20,6 +20,9 @@
 //       .select = "Select o.StoreNo, d.GoodsNo, <lacking> From SCOrderDetail d Join SCOrder o On ...",
 //       .where = "IsNull(d.GoodsCode,'')<>''", .open = "IsNull(o.CheckFlag,0)=1", .number = "o.OrderNo"});
 
+#include "framework/posting/Posting.h"
+#include "framework/posting/PostingSteps.h"
+
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -48,6 +51,20 @@ struct ReservationRule {
 void registerReservationRule(ReservationRule rule);
 std::vector<ReservationRule> reservationRules();
 
+// The rule of a stock document whose lines reserve while it is unaudited:
+// each line with goods, its quantity as `quantity` gives it, in the store of
+// the master's column (d: the line table, o: the master).
+struct UnauditedLines {
+    QString kind;         // the master table
+    QString lineTable;
+    QString column;
+    QString quantity = QStringLiteral("IsNull(d.Quantity,0)");
+    QString where;        // the lines that reserve besides (empty: every line with goods)
+    QString store = QStringLiteral("StoreNo");
+    bool lots = true;     // kept on the lot rows too, by the line's lot and in-date
+};
+void registerUnauditedLines(const UnauditedLines& lines);
+
 // One reservation figure: column, store, goods, and for lot rows lot and in-date.
 struct ReservationKey {
     QString column, storeNo, goodsNo;
@@ -73,11 +90,21 @@ Reserved reservedBy(db::Connection& connection, const QString& kind, const QStri
 // The sum of two sets of figures.
 void addTo(Reserved& into, const Reserved& more, double sign = 1);
 
+// The documents (table, number) the lines came from, by their RelatedOrderNo.
+std::vector<std::pair<QString, QString>> sourceDocuments(const Lines& lines, const QString& sourceTable);
+
 // The change an action makes to the reservations of the documents it
 // touches: what the rules give them before the action, and after it.
 class ReservationChange {
 public:
     ReservationChange(db::Connection& connection, QString moduleNo, std::vector<std::pair<QString, QString>> documents);
+    // The change of an audit, un-audit or red reversal of a document that
+    // reserves while unaudited: the audit closes it, the un-audit opens it,
+    // the reversal neither; `sources` are the documents (kind, number) whose
+    // progress its steps move.
+    static ReservationChange ofUnaudited(db::Connection& connection, QString moduleNo, const QString& kind,
+                                         const QString& orderNo, Action action,
+                                         std::vector<std::pair<QString, QString>> sources = {});
     // A document the action opens (sign 1) or closes (-1): its reservation,
     // as if open, is added to what it holds after (opens) or before (closes).
     void opening(const QString& kind, const QString& orderNo, int sign);

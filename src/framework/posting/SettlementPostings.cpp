@@ -1,6 +1,7 @@
 #include "framework/posting/SettlementPostings.h"
 
 #include "framework/documents/DocumentFlags.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -56,11 +57,8 @@ SettlementPostings::SettlementPostings(SettledOrder order)
       followUps_(order_.followUps),
       stockLink_(order_.purchase ? QStringLiteral("CKJHCheckOrderNO") : QStringLiteral("CKXSCheckOrderNO")),
       payLink_(order_.purchase ? QStringLiteral("JHPayOrderNO") : QStringLiteral("XSReceiveOrderNO")),
-      reservation_(order_.purchase ? WillInQty : WillOutQty),
       progress_(order_.purchase ? QStringLiteral("InStoreQty") : QStringLiteral("OutStoreQty")),
-      // Both orders book their lines as expected, both returns lower them;
-      // the goods come in with a purchase order and a sales return.
-      reserve_(order_.isReturn ? Issue : Receipt),
+      // The goods come in with a purchase order and a sales return.
       goods_(order_.purchase != order_.isReturn ? Receipt : Issue),
       up_(!order_.isReturn),
       // Money goes out with a purchase order's payment and comes in with a
@@ -152,15 +150,6 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
     FollowUp<S> settlingPayment = payment;
     settlingPayment.numberTakenWhenNotWritten = false;
     steps_ = {
-        // What no stock document moved stays reserved by nobody once the
-        // document is reversed (types 1 and 3 moved everything at the audit).
-        {.when = [](const S& s) { return s.red() && !s.movesGoods(); },
-         .post = [this](db::Connection& c, S& s) {
-             postStockMovement(c, readOpenLines(c, order_.detailTable, s.reversedNo, progress_), s.stock, 1 - reserve_,
-                               false, reservation_);
-         }},
-        {.post = [this](db::Connection& c, S& s) { postStockMovement(c, s.lines, s.stock, s.way(reserve_), false, reservation_); },
-         .reversal = Reversal::Skip},
         {.when = [this](const S&) { return !order_.isReturn; },
          .post = [this](db::Connection& c, S& s) {
              framework::UpdateQtyCheckFlag(c, order_.mainTable, order_.detailTable, s.orderNo);
@@ -173,15 +162,9 @@ const Steps<SettlementPostings::Stored>& SettlementPostings::auditSteps()
                      .linkColumn = stockLink_,
                      .write = [this](db::Connection& c, S& s, const QString& number) { writeStockDocument(c, s, number); }},
                     goodsMoved),
-        // The goods move and, but in the reversal, what the order reserved
-        // is released in the same rows.
         {.when = goodsMoved,
          .post = [this](db::Connection& c, S& s) {
-             if (s.red())
-                 postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
-             else
-                 postStockMovementReleasing(c, s.lines, s.stock, s.way(goods_), order_.purchase, reservation_,
-                                            s.way(1 - reserve_));
+             postStockMovement(c, s.lines, s.stock, s.way(goods_), order_.purchase, Quantity);
          },
          .within = followUps_.stockTable},
         {.when = [](const S& s) { return s.settle() == 1; },
@@ -230,10 +213,33 @@ void SettlementPostings::saved(db::Connection& connection, const QString& orderN
                                         orderNo);
 }
 
+void registerOrderReservations(const SettledOrder& order)
+{
+    const QString progress = order.purchase ? QStringLiteral("InStoreQty") : QStringLiteral("OutStoreQty");
+    const QString lacking = QStringLiteral("Case When IsNull(d.Quantity,0)-IsNull(d.%1,0)>0 Then IsNull(d.Quantity,0)-IsNull(d.%1,0) Else 0 End")
+                                .arg(progress);
+    registerReservationRule(
+        {.kind = order.mainTable,
+         .column = order.purchase ? WillInQty : WillOutQty,
+         .select = QStringLiteral("Select o.StoreNo,d.GoodsNo,%1%2,'','' From %3 d Inner Join %4 o On o.OrderNo=d.OrderNo")
+                       .arg(order.isReturn ? QStringLiteral("-") : QString(), lacking, order.detailTable, order.mainTable),
+         .where = QStringLiteral("IsNull(d.GoodsNo,'')<>'' And IsNull(o.SettleTypeFlag,0) In (0,2) And IsNull(o.RedFlag,0)<>1")
+                  + (order.purchase ? QStringLiteral(" And d.GoodsCode Is Not Null") : QString()),
+         .open = QStringLiteral("IsNull(o.CheckFlag,0)=1 And IsNull(o.HasRed,0)<>1"),
+         .number = QStringLiteral("o.OrderNo"),
+         .lots = true});
+}
+
+void SettlementPostings::reserve(db::Connection& connection, const QString& orderNo, double sign) const
+{
+    postReserved(connection, order_.moduleNo, reservedBy(connection, order_.mainTable, orderNo, true), sign);
+}
+
 void SettlementPostings::audit(db::Connection& connection, const QString& orderNo)
 {
     Stored s = readStored(connection, Action::Audit, orderNo);
     runSteps(connection, s, auditSteps());
+    reserve(connection, orderNo, 1);
 }
 
 QString SettlementPostings::unauditRefusal(db::Connection& connection, const QString& orderNo)
@@ -256,12 +262,15 @@ void SettlementPostings::unaudit(db::Connection& connection, const QString& orde
 {
     Stored s = readStored(connection, Action::Unaudit, orderNo);
     runSteps(connection, s, auditSteps());
+    reserve(connection, orderNo, -1);
 }
 
 void SettlementPostings::reverse(db::Connection& connection, const framework::RedCopy& red)
 {
     Stored s = readStored(connection, Action::Reverse, red.redNo, red.orderNo);   // negated amounts and quantities
     runSteps(connection, s, auditSteps());
+    // What no stock document moved is reserved by nobody once the order is reversed.
+    reserve(connection, red.orderNo, -1);
 }
 
 } // namespace posting

@@ -3,7 +3,8 @@
 // sales orders and their returns, one shape on both sides with opposite
 // signs. Saving marks the order's lines awaiting inspection. The audit books
 // the lines' expected quantities in the header store (WillInQty on the
-// purchase side, WillOutQty on the sales side; the return lowers them) and
+// purchase side, WillOutQty on the sales side; the return lowers them) where
+// the goods wait for stock documents (registerOrderReservations), and
 // settles by the stored type: 1 清货 a generated, audited stock document
 // moving the goods (purchase: at the moving cost) and the partner's due
 // balance, 2 预付/预收 a generated payment or receipt of PreAmount moving the
@@ -37,6 +38,14 @@ struct SettledOrder {
     QString redOriginName;          // the red copy's: "冲红进货订单"
     QString prepaidRedOriginName;   // the red copy's prepayment's
 };
+
+// What an audited order or return of settlement type 0 or 2 reserves (the
+// other types move the goods at the audit): what its lines still lack, the
+// line's quantity less what stock documents moved (InStoreQty, OutStoreQty),
+// never below nothing, as WillInQty (purchase) or WillOutQty (sales) of its
+// store, raised by an order and lowered by a return. A reversed order and a
+// red copy reserve nothing. Registered by the module that owns the order.
+void registerOrderReservations(const SettledOrder& order);
 
 class SettlementPostings : public framework::DocumentPostings {
 public:
@@ -74,13 +83,14 @@ private:
     void writePayingLine(db::Connection& connection, const Source& source, const QString& number,
                          const QString& stockNo) const;
     void addPaid(db::Connection& connection, const QString& stockNo, double amount) const;
+    // The order's reservation, as if audited, posted (1) or taken off (-1).
+    void reserve(db::Connection& connection, const QString& orderNo, double sign) const;
 
     SettledOrder order_;
     FollowUpTables followUps_;
     QString stockLink_, payLink_;     // the master's columns naming the generated documents
-    QString reservation_;             // WillInQty / WillOutQty
     QString progress_;                // InStoreQty / OutStoreQty
-    int reserve_, goods_;             // the InOutFlag of the audit's reservation and of its goods
+    int goods_;                       // the InOutFlag of the audit's goods
     bool up_;                         // the order's balances rise, the return's fall
     bool accountUp_;                  // the settlement account's way at the audit
     Steps<Stored> steps_;             // made once, on the first action

@@ -1,6 +1,7 @@
 #include "trade/purchase/SettledOrderPostings.h"
 
 #include "framework/posting/UnauditGuards.h"
+#include "trade/purchase/StockInPostings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -36,6 +37,9 @@ void registerPostings()
     posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHOrder"));
     posting::registerAdvanceSource(posting::Party::Supplier, QStringLiteral("JHReOrder"));
     posting::registerReturnedOrderLines(1, QStringLiteral("JHOrderDetail"), QStringLiteral("JHReORderDetail"));
+    posting::registerOrderReservations(purchaseOrder(false));
+    posting::registerOrderReservations(purchaseOrder(true));
+    registerStockInReservations();
 }
 
 SettledOrderPostings::SettledOrderPostings(bool isReturn) : SettlementPostings(purchaseOrder(isReturn)) {}

@@ -3,6 +3,7 @@
 #include "framework/documents/DocumentFlags.h"
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/PostingSteps.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -46,46 +47,15 @@ Stored readStored(db::Connection& connection, const QString& orderNo, posting::A
     return s;
 }
 
-// The lines typed by hand (no source document).
-posting::Lines ownLines(const posting::Lines& lines)
-{
-    posting::Lines own;
-    for (const posting::Line& line : lines)
-        if (line.relatedOrderNo.isEmpty())
-            own.push_back(line);
-    return own;
-}
-
-// What the save reserves of the lines typed by hand (a receipt books them
-// as expected, a return lowers them) or, giving back, what the delete
-// takes back.
-void postTypedReservation(db::Connection& connection, const QString& orderNo, bool givingBack)
-{
-    const Stored s = readStored(connection, orderNo);
-    if (s.kind != 1 && s.kind != 2)
-        return;
-    const bool up = (s.kind == 1) != givingBack;
-    posting::postStockMovementSkipLinked(connection, s.lines, s.stock, up ? Receipt : Issue, false, posting::WillInQty);
-}
-
 QString sourceTable(int kind)
 {
     return kind == 2 ? QStringLiteral("JHReOrder") : QStringLiteral("JHOrder");
 }
 
-// The expected receipt of the typed lines moved by inOutFlag, in the header
-// store; as the save reserved them: in the store, not by lot.
-void postTypedReservations(db::Connection& connection, const Stored& s, int inOutFlag)
+// What the save reserves or, giving back, what the delete takes back.
+void postTypedReservation(db::Connection& connection, const QString& orderNo, bool givingBack)
 {
-    posting::postStockMovementSkipLinked(connection, ownLines(s.lines), s.stock, inOutFlag, false, posting::WillInQty);
-}
-
-// The expected receipt of the lines taken from an order or return, where
-// their source holds it. The red reversal posts it again: what it gives back
-// to the source's progress is expected there again.
-void postSourceReservations(db::Connection& connection, const Stored& s, int inOutFlag)
-{
-    posting::postSourceReservations(connection, s.lines, sourceTable(s.kind), Module, inOutFlag, posting::WillInQty);
+    posting::postReserved(connection, Module, posting::reservedBy(connection, Table, orderNo, true), givingBack ? -1 : 1);
 }
 
 // A payment paid or wrote off part of the stock-in.
@@ -129,9 +99,6 @@ const posting::Steps<Stored>& auditSteps()
                  posting::postStockMovement(c, s.lines, s.stock, s.way(s.receipt() ? Receipt : Issue), true,
                                             posting::Quantity);
              }},
-            {.post = [](db::Connection& c, S& s) { postSourceReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); }},
-            {.post = [](db::Connection& c, S& s) { postTypedReservations(c, s, s.way(s.receipt() ? Issue : Receipt)); },
-             .reversal = posting::Reversal::Skip},
         },
         // What the stock-in leaves owed goes onto the payable, either way
         // round, also when its payment was taken back on its own.
@@ -160,11 +127,28 @@ const posting::Steps<Stored>& auditSteps()
 
 void post(db::Connection& connection, Stored s)
 {
-    if (s.kind == 1 || s.kind == 2)
-        posting::runSteps(connection, s, auditSteps());
+    if (s.kind != 1 && s.kind != 2)
+        return;
+    // The stock-in's own reservation ends at the audit and comes back at the
+    // un-audit; its sources lack less or more once their progress moved.
+    auto reservations = posting::ReservationChange::ofUnaudited(connection, Module, Table, s.orderNo, s.action,
+                                                                posting::sourceDocuments(s.lines, sourceTable(s.kind)));
+    posting::runSteps(connection, s, auditSteps());
+    reservations.apply();
 }
 
 } // namespace
+
+void registerStockInReservations()
+{
+    posting::registerUnauditedLines(
+        {.kind = Table,
+         .lineTable = Lines,
+         .column = posting::WillInQty,
+         .quantity = QStringLiteral("Case When o.InOutTypeNo=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
+         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')='' And o.InOutTypeNo In (1,2)"),
+         .lots = false});
+}
 
 QString stockInSourceRefusal(db::Connection& connection, int kind, const QString& billOrderNo)
 {

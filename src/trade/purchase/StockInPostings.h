@@ -4,8 +4,8 @@
 // Saving reserves (WillInQty up for kind 1, down for kind 2) the lines typed
 // by hand; lines taken from an order or a return reserve nothing, their
 // source did. The audit books Quantity with the moving cost price,
-// releases the reservation of every line (a taken line's in its source's
-// store, where the source holds one), moves the source's progress, the last
+// releases its own reservation and, by moving their progress, what the
+// sources of its taken lines still reserve, moves the source's progress, the last
 // purchase price and either the payable or, with 结款 (CollateType 1), a
 // generated audited payment. Un-audit and red reversal are derived from the
 // audit's steps (framework/posting's PostingSteps.h).
@@ -25,6 +25,10 @@ public:
     void unaudit(db::Connection& connection, const QString& orderNo) override;
     void reverse(db::Connection& connection, const framework::RedCopy& red) override;
 };
+
+// What an unaudited stock-in reserves: its lines typed by hand, as WillInQty
+// of its store (not by lot), raised by a receipt and lowered by a return.
+void registerStockInReservations();
 
 // Why a stock-in of the kind (1 receipt, 2 return) filled from the source
 // document may not be audited: the source is finished or stopped. Empty: it may.

@@ -5,6 +5,7 @@
 #include "framework/posting/FollowUps.h"
 #include "framework/posting/GeneratedDocuments.h"
 #include "framework/posting/PostingSteps.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 
@@ -56,6 +57,18 @@ void registerPostings()
         posting::registerAdvanceSource(posting::Party::Client, QString::fromLatin1(table),
                                        QStringLiteral("isnull(SettleTypeFlag,0)>1"));
     posting::registerReturnedOrderLines(2, QStringLiteral("XSOrderDetail"), QStringLiteral("XSReORderDetail"));
+    posting::registerOrderReservations(saleOrderDocument());
+    posting::registerOrderReservations(saleReturnDocument());
+    // An unaudited stock-out reserves its lines typed by hand (a line taken
+    // from an order or a return is its source's), a shipment as expected
+    // issues of its store, a return lowering them.
+    posting::registerUnauditedLines(
+        {.kind = StockOutTable,
+         .lineTable = StockOutLines,
+         .column = posting::WillOutQty,
+         .quantity = QStringLiteral("Case When IsNull(o.InOutTypeNo,1)=2 Then -IsNull(d.Quantity,0) Else IsNull(d.Quantity,0) End"),
+         .where = QStringLiteral("IsNull(d.RelatedOrderNo,'')=''"),
+         .lots = false});
 }
 
 const posting::SettledOrder& saleOrderDocument()
@@ -147,36 +160,10 @@ StockOut readStockOut(db::Connection& connection, const QString& orderNo, postin
     return s;
 }
 
-// The expected outgoing quantity of the lines from a sales order or return,
-// in that document's store (nothing when it holds none). The red reversal
-// posts it again: what it gives back to the source's progress is reserved
-// there again.
-void postSourceReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
-{
-    posting::postSourceReservations(connection, lines, stockOut.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder"),
-                                    StockOutModule, inOutFlag, posting::WillOutQty);
-}
-
-// The expected outgoing quantity of the lines typed by hand, in the
-// stock-out's own store.
-void postTypedReservation(db::Connection& connection, const posting::Lines& lines, const StockOut& stockOut, int inOutFlag)
-{
-    posting::Lines typed;
-    for (const posting::Line& line : lines)
-        if (line.relatedOrderNo.isEmpty())
-            typed.push_back(line);
-    posting::postStockMovement(connection, typed, stockOutStore(stockOut.source.storeNo), inOutFlag,
-                               false, posting::WillOutQty);
-}
-
 void postSavedReservation(db::Connection& connection, const QString& orderNo, bool taking)
 {
-    const StockOut s = readStockOut(connection, orderNo);
-    const posting::StockPosting store =
-        posting::withAccountOptions(StockOutModule, s.source.storeNo, posting::LinkedLines::FromSourceOrder);
-    const bool add = s.ship() != taking;   // a shipment reserves, a return gives back
-    posting::postStockMovementSkipLinked(connection, storedLines(connection, StockOutLines, orderNo), store,
-                                         add ? posting::Receipt : posting::Issue, false, posting::WillOutQty);
+    posting::postReserved(connection, StockOutModule, posting::reservedBy(connection, StockOutTable, orderNo, true),
+                          taking ? -1 : 1);
 }
 
 QString collateText(const QString& number, bool ship, bool red)
@@ -212,9 +199,6 @@ const posting::Steps<StockOut>& stockOutSteps()
                  posting::postStockMovement(c, s.lines, stockOutStore(s.source.storeNo), goods(s), false,
                                             posting::Quantity);
              }},
-            {.post = [goods](db::Connection& c, S& s) { postSourceReservation(c, s.lines, s, goods(s)); }},
-            {.post = [goods](db::Connection& c, S& s) { postTypedReservation(c, s.lines, s, goods(s)); },
-             .reversal = posting::Reversal::Skip},
         },
         // The amount stays on the client's account, either way, also when
         // the money went back with the receipt's own reversal.
@@ -241,7 +225,13 @@ const posting::Steps<StockOut>& stockOutSteps()
 void postStockOut(db::Connection& connection, StockOut s)
 {
     s.lines = storedLines(connection, StockOutLines, s.orderNo);
+    // The stock-out's own reservation ends at the audit and comes back at
+    // the un-audit; its sources lack less or more once their progress moved.
+    const QString sourceTable = s.ship() ? QStringLiteral("XSOrder") : QStringLiteral("XSReOrder");
+    auto reservations = posting::ReservationChange::ofUnaudited(connection, StockOutModule, StockOutTable, s.orderNo,
+                                                                s.action, posting::sourceDocuments(s.lines, sourceTable));
     posting::runSteps(connection, s, stockOutSteps());
+    reservations.apply();
 }
 
 } // namespace

@@ -18,6 +18,9 @@ void registerModule()
         forms::registerForm<TfrmCKOtherInOut>();
         framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKCombine"), &assemblySetup);
         framework::registerDocument<TfrmKitDocument>(QStringLiteral("TfrmCKDepart"), &dismantlingSetup);
+        for (const StockDocumentSetup& setup :
+             {initStoreSetup(), transferSetup(), otherInOutSetup(), assemblySetup().stock, dismantlingSetup().stock})
+            registerReservations(setup.schedule);
         const framework::FinderSetup finders[] = {
             {.name = "frmSelectCKInitStore", .caption = "选择期初库存录入单", .dataNo = "SelectSQLInitStore",
              .detailDataNo = "SelectSQLInitStoreDetail", .mainCondition = " 1=1 "},

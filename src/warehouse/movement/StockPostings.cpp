@@ -2,6 +2,7 @@
 
 #include "common/ProcessValues.h"
 #include "common/SingleValues.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Rows.h"
 
 #include <QDate>
@@ -100,23 +101,42 @@ void postProduct(db::Connection& connection, const StoredMaster& master, const S
 
 } // namespace
 
-StockSteps turnedRound(StockSteps steps)
-{
-    for (StockStep& step : steps)
-        step.inOutFlag = step.inOutFlag == posting::Receipt ? posting::Issue : posting::Receipt;
-    return steps;
-}
-
 StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move)
 {
-    const auto joined = [](StockSteps first, const StockSteps& then) {
-        first.insert(first.end(), then.begin(), then.end());
-        return first;
+    return {.reserve = reserve, .audit = move};
+}
+
+void registerReservations(const StockSchedule& schedule)
+{
+    const auto reservations = [&](const StockActions& actions, const QString& direction) {
+        for (const StockStep& step : actions.reserve) {
+            const QString sign = step.inOutFlag == posting::Receipt ? QString() : QStringLiteral("-");
+            if (step.goods == StockGoods::Lines) {
+                posting::registerUnauditedLines({.kind = schedule.mainTable,
+                                                 .lineTable = schedule.detailTable,
+                                                 .column = step.column,
+                                                 .quantity = sign + QStringLiteral("IsNull(d.Quantity,0)"),
+                                                 .where = direction,
+                                                 .store = step.storeField});
+                continue;
+            }
+            posting::registerReservationRule(
+                {.kind = schedule.mainTable,
+                 .column = step.column,
+                 .select = QStringLiteral("Select o.%1,o.GoodsNo,%2IsNull(o.Quantity,0),o.LotNo,o.InDate From %3 o")
+                               .arg(step.storeField, sign, schedule.mainTable),
+                 .where = QStringLiteral("IsNull(o.GoodsNo,'')<>''") + (direction.isEmpty() ? QString() : QStringLiteral(" And ") + direction),
+                 .open = QStringLiteral("IsNull(o.CheckFlag,0)=0"),
+                 .number = QStringLiteral("o.OrderNo"),
+                 .lots = true});
+        }
     };
-    StockSteps release = turnedRound(reserve);
-    for (StockStep& step : release)
-        step.reversal = posting::Reversal::Skip;
-    return {.save = reserve, .audit = joined(move, release)};
+    if (!schedule.issueActions) {
+        reservations(schedule.actions, {});
+        return;
+    }
+    reservations(schedule.actions, QStringLiteral("IsNull(o.InOutFlag,0)<>1"));
+    reservations(*schedule.issueActions, QStringLiteral("IsNull(o.InOutFlag,0)=1"));
 }
 
 QString namedStoreRefusalText(const QString& goodsName, double stock)
@@ -164,28 +184,27 @@ void StockPostings::run(db::Connection& connection, const QString& orderNo, Whic
     d.schedule = &schedule_;
     d.master = &master;
     d.orderNo = orderNo;
-    // The save and the delete move every stored line; the audit, the
-    // reversal and the un-audit the lines with a goods code.
-    const bool everyLine = which == Which::Save || which == Which::Delete;
-    d.lines = posting::readLines(connection, schedule_.detailTable, orderNo,
-                                 everyLine ? QString() : QStringLiteral("GoodsCode Is Not Null"));
-    if (everyLine) {
-        for (const StockStep& step : which == Which::Save ? actions.save : turnedRound(actions.save))
-            postStep(connection, d, step);
+    if (which == Which::Save || which == Which::Delete) {
+        posting::postReserved(connection, schedule_.moduleNo,
+                              posting::reservedBy(connection, schedule_.mainTable, orderNo, true),
+                              which == Which::Save ? 1 : -1);
         return;
     }
+    d.lines = posting::readLines(connection, schedule_.detailTable, orderNo, QStringLiteral("GoodsCode Is Not Null"));
     d.action = which == Which::Audit ? posting::Action::Audit
              : which == Which::Unaudit ? posting::Action::Unaudit
                                        : posting::Action::Reverse;
+    posting::ReservationChange reservations =
+        posting::ReservationChange::ofUnaudited(connection, schedule_.moduleNo, schedule_.mainTable, orderNo, d.action);
     posting::Steps<StoredDocument> steps;
     for (const StockStep& step : actions.audit)
         steps.push_back({.post = [step](db::Connection& c, StoredDocument& doc) {
-                             StockStep turned = step;
-                             turned.inOutFlag = doc.way(step.inOutFlag);
-                             postStep(c, doc, turned);
-                         },
-                         .reversal = step.reversal});
+            StockStep turned = step;
+            turned.inOutFlag = doc.way(step.inOutFlag);
+            postStep(c, doc, turned);
+        }});
     posting::runSteps(connection, d, steps);
+    reservations.apply();
 }
 
 void StockPostings::saved(db::Connection& connection, const QString& orderNo)

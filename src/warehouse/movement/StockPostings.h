@@ -3,12 +3,13 @@
 // them, driven by a table of steps per action. A step moves one stock column
 // (Quantity or a reservation) of either the document's lines or the product
 // of its header, in one direction, in the store named by a master column,
-// optionally after the moving cost price. The delete gives back what the
-// save reserved: the save's steps in the other direction, over the stored
-// lines and in the stores of the stored master. The un-audit and the red
-// reversal are derived from the audit's steps (framework/posting's
-// PostingSteps.h): the un-audit turns each round, the reversal repeats them
-// over the red copy but for the releases of what the save reserved.
+// optionally after the moving cost price. What an unaudited document
+// reserves is its kind's reservation rule: the save posts it, the delete
+// gives it back, the audit releases it and the un-audit makes it again
+// (framework/posting's Reservations.h). The un-audit and the red reversal
+// are derived from the audit's steps (framework/posting's PostingSteps.h):
+// the un-audit turns each round, the reversal repeats them over the red
+// copy.
 //
 //   StockSchedule transfer{.mainTable = "CKMove", .detailTable = "CKMoveDetail",
 //                          .route = LineRoute::NamedStore,
@@ -42,25 +43,21 @@ struct StockStep {
     // The moving cost price first: lines at their price (CKPrice where the
     // schedule says so), the product at the header's CKPrice.
     bool updateCost = false;
-    // Whether the red reversal repeats it: not a release of what the save reserved.
-    posting::Reversal reversal = posting::Reversal::Repeat;
 };
 using StockSteps = std::vector<StockStep>;
 
-// The steps of the save and of the audit; the delete is the save's, turned
-// round, the un-audit and the red reversal the audit's, derived.
+// What the document reserves while unaudited, and the steps of the audit;
+// the un-audit and the red reversal are the audit's, derived.
 struct StockActions {
-    StockSteps save;
+    StockSteps reserve;
     StockSteps audit;
 };
 
-// The same steps, each in the other direction.
-StockSteps turnedRound(StockSteps steps);
-
-// The actions of a document that reserves at the save and moves the stock at
-// the audit: the save makes the reservations; the audit moves the stock, then
-// releases them (so the red reversal moves the stock alone and the un-audit
-// moves it back, then reserves again). The reservations are given as receipts.
+// The actions of a document that reserves while unaudited and moves the
+// stock at the audit: the reservations, given as receipts, are its kind's
+// rule (registerReservations), held from the save to the audit and again
+// from the un-audit; the audit moves the stock (so the red reversal moves
+// the stock alone and the un-audit moves it back).
 StockActions reservedThenMoved(const StockSteps& reserve, const StockSteps& move);
 
 // How the lines reach their store.
@@ -84,6 +81,13 @@ struct StockSchedule {
     // A document with a direction (InOutFlag of the master): its issues' steps.
     std::optional<StockActions> issueActions;
 };
+
+// The reservation rules of the schedule's document kind (framework/posting's
+// Reservations.h), one per reservation step: a line step reserves every
+// line with goods, by lot, in the store of its master column, a product
+// step the header's goods; an issue's steps hold for the masters of
+// InOutFlag 1, the others for the rest.
+void registerReservations(const StockSchedule& schedule);
 
 class StockPostings : public framework::DocumentPostings {
 public:

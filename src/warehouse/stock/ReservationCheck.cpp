@@ -1,5 +1,6 @@
 #include "warehouse/stock/ReservationCheck.h"
 
+#include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProcedureRegistry.h"
 #include "platform/db/Rows.h"
@@ -24,11 +25,9 @@ bool near(double a, double b)
 std::vector<ReservationDifference> reservationDifferences(db::Connection& connection)
 {
     const Reserved expected = posting::reservedByAll(connection);
-    std::set<QString> columns;
-    for (const posting::ReservationRule& rule : posting::reservationRules())
-        columns.insert(rule.column);
     Reserved stored;
-    for (const QString& column : columns) {
+    for (const QString& column :
+         {posting::WillInQty, posting::WillOutQty, posting::WillTakeQty, posting::MoveInQty, posting::MoveOutQty}) {
         db::forEachRow(connection, QStringLiteral("Select StoreNo,GoodsNo,IsNull(%1,0) From CKCurrStore").arg(column),
                        [&](const db::Row& row) {
                            stored[posting::reservationKey(column, row.toString(0), row.toString(1))] += row.toDouble(2);

@@ -7,6 +7,7 @@
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/CKInputCheck.h"
 #include "warehouse/stocktake/CKLose.h"
+#include "warehouse/stocktake/StocktakePostings.h"
 
 namespace stocktake {
 
@@ -32,6 +33,7 @@ void registerModule()
     forms::registerForm<TfrmCKInputCheck>();
     forms::registerForm<TfrmCKAdjPrice>();
     registerLoss();
+    LossPostings::registerReservations();
     for (const framework::FinderSetup& finder : Finders)
         framework::registerFinder(finder);
 }

@@ -3,6 +3,7 @@
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/posting/Posting.h"
+#include "framework/posting/Reservations.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Rows.h"
 #include "warehouse/stock/UpdateCostPrice.h"
@@ -118,10 +119,16 @@ void LossPostings::deleting(db::Connection& connection, const QString& orderNo)
     reserve(connection, orderNo, posting::Issue);
 }
 
+void LossPostings::registerReservations()
+{
+    posting::registerUnauditedLines(
+        {.kind = QStringLiteral("CKLose"), .lineTable = QStringLiteral("CKLoseDetail"), .column = posting::WillOutQty});
+}
+
 void LossPostings::reserve(db::Connection& connection, const QString& orderNo, int inOutFlag)
 {
-    posting::postStockMovement(connection, goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo),
-                               lossStore(connection, orderNo), inOutFlag, false, posting::WillOutQty);
+    posting::postReserved(connection, LossModule, posting::reservedBy(connection, QStringLiteral("CKLose"), orderNo, true),
+                          inOutFlag == posting::Receipt ? 1 : -1);
 }
 
 bool LossPostings::isAlreadyLost(db::Connection& connection, const QString& orderNo)
@@ -154,8 +161,10 @@ void LossPostings::audit(db::Connection& connection, const QString& orderNo)
         throw framework::DocumentRefusal(AlreadyLostText);
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
+    auto reservations = posting::ReservationChange::ofUnaudited(connection, LossModule, QStringLiteral("CKLose"), orderNo,
+                                                                posting::Action::Audit);
     posting::postStockMovement(connection, lines, store, posting::Issue, false);
-    posting::postStockMovement(connection, lines, store, posting::Issue, false, posting::WillOutQty);
+    reservations.apply();
     postLoseQty(connection, store.storeNo, lines, 1);
     postInspectionLoss(connection, orderNo, 1);
 }
@@ -164,8 +173,10 @@ void LossPostings::unaudit(db::Connection& connection, const QString& orderNo)
 {
     const posting::Lines lines = goodsLines(connection, QStringLiteral("CKLoseDetail"), orderNo);
     const posting::StockPosting store = lossStore(connection, orderNo);
+    auto reservations = posting::ReservationChange::ofUnaudited(connection, LossModule, QStringLiteral("CKLose"), orderNo,
+                                                                posting::Action::Unaudit);
     posting::postStockMovement(connection, lines, store, posting::Receipt, false);
-    posting::postStockMovement(connection, lines, store, posting::Receipt, false, posting::WillOutQty);
+    reservations.apply();
     postInspectionLoss(connection, orderNo, -1);
     postLoseQty(connection, store.storeNo, lines, -1);
 }

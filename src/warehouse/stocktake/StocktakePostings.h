@@ -48,9 +48,12 @@ public:
     // (LoseFlag 1) or to an inspection line whose LoseQty reached its
     // Quantity.
     static bool isAlreadyLost(db::Connection& connection, const QString& orderNo);
+    // What an unaudited loss reserves: its lines' WillOutQty in the header
+    // store, by lot.
+    static void registerReservations();
 
 private:
-    // The lines' WillOutQty in the header store, raised (Receipt) or given back (Issue).
+    // The loss's reservation made (Receipt) or given back (Issue).
     static void reserve(db::Connection& connection, const QString& orderNo, int inOutFlag);
 };
 

@@ -15,6 +15,7 @@
 //          + 水电费 1000/2 = 885 for the 8 received: 110.625 a piece
 //   童车   18 钢管 45 + 100 + 20 x 1 + 18 h x 5 + 200 + 500 = 955 for 12
 #include "common/ProcessValues.h"
+#include "support/LedgerCheck.h"
 #include "framework/documents/DocumentController.h"
 #include "framework/posting/Posting.h"
 #include "platform/db/Connection.h"
@@ -234,6 +235,7 @@ TEST_F(CostingFlow, AMonthOfProductionGivesTheProductsTheCostAClerkReckons)
     EXPECT_DOUBLE_EQ(goodsCost(ProductA), 100) << "the price before the approval";
     EXPECT_DOUBLE_EQ(goodsCost(ProductB), 70);
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 } // namespace

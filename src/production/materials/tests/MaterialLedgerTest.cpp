@@ -122,14 +122,15 @@ TEST_P(MaterialLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
     });
     const auto saved = snap();
     EXPECT_EQ(joined(start.differencesTo(saved)), joined(k.saved)) << "what the save reserves";
-    inTransaction([&] { postings.audit(c(), "D1"); });
+    const auto audit = [&](bool audited) { testing_support::auditThroughPostings(c(), postings, setup.schedule.mainTable, "D1", audited); };
+    audit(true);
     EXPECT_EQ(joined(saved.differencesTo(snap())), joined(k.audited)) << "what the audit moves";
-    inTransaction([&] { postings.unaudit(c(), "D1"); });
+    audit(false);
     EXPECT_EQ(joined(saved.differencesTo(snap())), QString()) << "the un-audit restores what the save left";
 
     testing_support::LedgerSteps steps;
-    steps.audit = [&] { inTransaction([&] { postings.audit(c(), "D1"); }); };
-    steps.unaudit = [&] { inTransaction([&] { postings.unaudit(c(), "D1"); }); };
+    steps.audit = [&] { audit(true); };
+    steps.unaudit = [&] { audit(false); };
     steps.reverse = [&] {
         inTransaction([&] {
             storeDocument(setup.schedule, "D1-R", k.store, k.lines, -1);

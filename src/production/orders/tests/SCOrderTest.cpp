@@ -177,8 +177,8 @@ TEST_F(SCOrderTest, TheAuditsPostingsAreTakenBackByTheUnaudit)
     account.exec("Update SCOrderMaterial Set TakeQty=100 Where AutoOrderNo='SC1-1-1'");
     testing_support::LedgerSteps steps;
     steps.save = [] {};
-    steps.audit = [&] { postings.audit(c(), QStringLiteral("SC1")); };
-    steps.unaudit = [&] { postings.unaudit(c(), QStringLiteral("SC1")); };
+    steps.audit = [&] { testing_support::auditThroughPostings(c(), postings, QStringLiteral("SCOrder"), QStringLiteral("SC1"), true); };
+    steps.unaudit = [&] { testing_support::auditThroughPostings(c(), postings, QStringLiteral("SCOrder"), QStringLiteral("SC1"), false); };
     testing_support::expectLedgerRoundTrips(c(), steps);
 
     const testing_support::Ledger before = testing_support::Ledger::snapshot(c());

@@ -5,6 +5,7 @@
 // suggestion; each audit books what it took on the suggestions. The figures
 // are reckoned by hand below.
 #include "WWFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "framework/documents/DocumentController.h"
 #include "platform/ui/DateEdit.h"
@@ -170,4 +171,5 @@ TEST_F(MrpFlowTest, ASalesOrderBecomesAPlanAPurchaseOrderAndAnOutsourcingOrderTh
     EXPECT_EQ(account.column("Select Cast(Quantity As varchar(20)) From WWOrderMaterial Order By SerialNo"),
               (QStringList{"633.6000", "16.0000", "32.0000"}));
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }

@@ -80,8 +80,8 @@ TEST_F(WWOrderTest, TheAuditsReservationsProgressAndPrepaymentAreTakenBackByTheU
         account.exec("Update WWOrderMaterial Set TakeQty=5 Where AutoOrderNo='" + order + "-1-2'");
         testing_support::LedgerSteps steps;
         steps.save = [] {};
-        steps.audit = [&] { postings.audit(c(), order); };
-        steps.unaudit = [&] { postings.unaudit(c(), order); };
+        steps.audit = [&] { testing_support::auditThroughPostings(c(), postings, QStringLiteral("WWOrder"), order, true); };
+        steps.unaudit = [&] { testing_support::auditThroughPostings(c(), postings, QStringLiteral("WWOrder"), order, false); };
         const std::vector<testing_support::LedgerTable> mrp = {
             {QStringLiteral("SCMrpWW"), {QStringLiteral("OrderNo"), QStringLiteral("SerialNo")}, {QStringLiteral("OrderQty")}},
             {QStringLiteral("WWOrder"), {QStringLiteral("OrderNo")}, {QStringLiteral("JHPayOrderNO")}}};

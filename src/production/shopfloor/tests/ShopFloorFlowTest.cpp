@@ -4,6 +4,7 @@
 // transfer) until the delivery's stock-in is audited; every step's counters
 // then stand as a clerk would reckon them.
 #include "ShopfloorFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "framework/documents/DocumentController.h"
 #include "production/materials/MaterialDocument.h"
@@ -87,6 +88,7 @@ TEST_F(ShopFloorFlow, AnOrderLineOfTenRunsThroughThreeStepsIntoTheStore)
     EXPECT_DOUBLE_EQ(figure(QStringLiteral("Select IsNull(Sum(Quantity),0) From CKCurrStore Where StoreNo='S1' And GoodsNo='%1'")
                                 .arg(bomfixture::Tricycle)),
                      10);
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 } // namespace

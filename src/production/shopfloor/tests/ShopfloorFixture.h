@@ -15,6 +15,7 @@
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
 #include "framework/documents/DocumentPostings.h"
+#include "production/orders/SCOrder.h"
 #include "platform/db/Connection.h"
 #include "support/FormFixture.h"
 #include "support/Text.h"
@@ -126,6 +127,8 @@ struct ShopfloorFixture : testing_support::WindowFixture {
                                  .arg(processes[(k - 1) % 3])
                                  .arg(l.quantity));
         }
+        // Audited: its products are expected in its store.
+        orders::PostOrderReservation(account.connection(), QStringLiteral("SCOrder"), orderNo, 1);
     }
 
     // A stored (unaudited) document's rows written as its save writes them,

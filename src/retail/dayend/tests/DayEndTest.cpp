@@ -3,6 +3,7 @@
 // rolling the whole run back; the till data check; one run at a time.
 
 #include "common/ProcessValues.h"
+#include "support/LedgerCheck.h"
 #include "platform/db/Connection.h"
 #include "retail/dayend/DayEnd.h"
 #include "support/AccountFixture.h"
@@ -145,6 +146,7 @@ TEST_F(Till, DayEndClosesTheTillIntoAuditedDocumentsWithStockAndCash)
     // Nothing left: the next run says so and makes nothing.
     EXPECT_TRUE(dayend::RunDayEnd(account.connection()).nothingToClose);
     EXPECT_EQ(number("Select Count(*) From XSOrder"), 3);
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 // Day D, store W1, assistant E1: T1 sells 2 x 50.00 and takes back 1 x 20.00

@@ -6,6 +6,7 @@
 // account come out as the clerk reckons them.
 
 #include "CashTestFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "common/ProcessValues.h"
 #include "masterdata/lookups/SelectUnit.h"
@@ -211,4 +212,5 @@ TEST_F(ClerkDayTest, PurchaseInBoxesWithADiscountSalesShippedAndReversedAsReckon
     EXPECT_EQ(advance(), 50);
     EXPECT_EQ(cash(), -50);
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }

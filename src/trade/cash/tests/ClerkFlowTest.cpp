@@ -5,6 +5,7 @@
 // again through its finder is reversed, and the expense may go back.
 
 #include "CashTestFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "forms/registry/FormRegistry.h"
 #include "framework/finders/RootSelectOrder.h"
@@ -112,4 +113,5 @@ TEST_F(ClerkFlowTest, AnExpenseAndAStockInPaidTogetherThenFoundAndReversed)
     EXPECT_EQ(changes(morning, ledger()), "");
     expense->document->reloadDocument();
     EXPECT_TRUE(unaudit(expense));
+    testing_support::expectReservationsAsRuled(account.connection());
 }

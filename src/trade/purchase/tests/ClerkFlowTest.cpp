@@ -4,6 +4,7 @@
 // figures as the clerk reckons them by hand. The windows open as the menus
 // and the reports' drill-down open them.
 #include "PurchaseFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "forms/registry/FormRegistry.h"
 
@@ -73,4 +74,5 @@ TEST_F(ClerkFlow, OrderReceiveAndReturnOneLine)
     EXPECT_EQ(number("Select InOutTypeNo From CKJHCheck Where OrderNo='" + outNo + "'"), 2);
     EXPECT_NEAR(number("Select CKAmount From CKJHCheck Where OrderNo='" + outNo + "'"), 32, 0.01);
     EXPECT_EQ(number("Select Count(*) From CKCurrStoreDetail Where Quantity<0"), 0);
+    testing_support::expectReservationsAsRuled(account.connection());
 }

@@ -48,6 +48,7 @@ TEST_F(PostingLedger, AuditUnauditAndRedReversalKeepTheLedger)
             postings.reverse(c(), framework::RedCopy{.orderNo = "RK1", .redNo = "RK1-R"});
         });
     };
+    steps.ruled = false;   // a document of the test, reserving by hand
     // The red copy leaves the reservation released: the document is done.
     testing_support::expectLedgerRoundTrips(c(), steps, {}, {"CKCurrStore|G2,S1|WillInQty"});
 

@@ -4,6 +4,7 @@
 #include "PurchaseFixture.h"
 
 #include "framework/finders/RootSelectOrder.h"
+#include "warehouse/stock/ReservationCheck.h"
 #include "platform/ui/DateEdit.h"
 
 using namespace purchasetest;
@@ -332,5 +333,43 @@ TEST_F(StockIn, ReservationsFollowTheOpenQuantitiesOfTheAuditedOrdersThroughAnyS
         EXPECT_EQ(number("Select CheckFlag From JHOrder Where OrderNo='" + order->CurrentOrderNo + "'"), 0);
         expectOpen();
     }
+    EXPECT_TRUE(script.allUsed());
+}
+
+// An order's expected receipt is what it still lacks, in its store and its
+// lot row of no lot, whatever lot the stock-in brings and however much: a
+// stock-in of 7 in lot L1 against an order of 5 leaves no figure behind,
+// and its un-audit gives the order its 5 back. A figure moved by hand is
+// what the check reports.
+TEST_F(StockIn, AStockInReleasesWhatItsOrderLackedWhateverLotAndQuantityItBrings)
+{
+    auto* order = added<TfrmBuyOrder>(0, {{"G1", 5, 12}});
+    order->bSave->trigger();
+    order->bCheck->trigger();
+    auto* receipt = addedStockIn(1, {});
+    receipt->FillFromPurchaseOrder(order->CurrentOrderNo);
+    receipt->dtsDetail->setRecNo(1);
+    receipt->dtsDetail->fieldByName(QStringLiteral("Quantity")).setAsString(QStringLiteral("7"));
+    receipt->dtsDetail->fieldByName(QStringLiteral("LotNo")).setAsString(QStringLiteral("L1"));
+    receipt->dtsDetail->post();
+    receipt->bSave->trigger();
+    receipt->bCheck->trigger();
+    ASSERT_EQ(number("Select CheckFlag From CKJHCheck Where OrderNo='" + receipt->CurrentOrderNo + "'"), 1);
+    const auto expected = [&](const char* where) {
+        return number(QStringLiteral("Select IsNull(Sum(WillInQty),0) From CKCurrStoreDetail Where GoodsNo='G1' And StoreNo='S1' "
+                                     "And %1")
+                          .arg(u(where)));
+    };
+    EXPECT_EQ(number("Select IsNull(WillInQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 0);
+    EXPECT_EQ(expected("LotNo='无'"), 0);
+    EXPECT_EQ(expected("LotNo='L1'"), 0);
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QString());
+    receipt->bUnCheck->trigger();
+    EXPECT_EQ(number("Select IsNull(WillInQty,0) From CKCurrStore Where GoodsNo='G1' And StoreNo='S1'"), 5);
+    EXPECT_EQ(expected("LotNo='无'"), 5);
+    EXPECT_EQ(expected("LotNo='L1'"), 0);
+
+    c().execute(QStringLiteral("Update CKCurrStore Set WillInQty=WillInQty+1 Where GoodsNo='G1' And StoreNo='S1'"));
+    EXPECT_EQ(stock::describe(stock::reservationDifferences(c())), QStringLiteral("CKCurrStore|G1,S1|WillInQty: 6.000, documents 5.000"));
     EXPECT_TRUE(script.allUsed());
 }

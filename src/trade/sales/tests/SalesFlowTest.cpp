@@ -5,6 +5,7 @@
 // delete reserve only what typed lines will move; its source button refuses
 // what the clerk may not do.
 #include "SalesFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "framework/finders/RootSelectOrder.h"
 #include "framework/posting/Posting.h"
@@ -169,6 +170,7 @@ TEST_F(SalesFlow, ReceiveSellShipReturnAndTakeBackComeOutAsTheClerkReckons)
     EXPECT_EQ(number("Select FinishFlag From XSReOrder Where OrderNo='" + returnNo + "'"), 1);
     EXPECT_EQ(number("Select IsNull(FinishFlag,0) From XSOrder Where OrderNo='" + orderNo + "'"), 0);
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 TEST_F(SalesFlow, AStockOutsSaveReservesItsTypedLinesOnlyAndItsDeleteGivesThemBack)
@@ -200,6 +202,7 @@ TEST_F(SalesFlow, AStockOutsSaveReservesItsTypedLinesOnlyAndItsDeleteGivesThemBa
     EXPECT_EQ(stock("G2", "WillOutQty"), 0);
     EXPECT_EQ(stock("G1", "WillOutQty"), 3);
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 TEST_F(SalesFlow, TheSourceButtonServesOnlyANewDocumentOfAKnownType)

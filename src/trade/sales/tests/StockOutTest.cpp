@@ -26,13 +26,14 @@ struct StockOutCase {
 
 class StockOutLedger : public SalesFixture, public ::testing::WithParamInterface<StockOutCase> {
 protected:
-    // An audited sales order XS1 of 3 G1 and 2 G2 (reserved in S1) of which
-    // 1 G1 was shipped, and an audited return XT1 of that 1 G1 (given back in S1).
+    // An audited sales order XS1 of 3 G1 and 2 G2 of which 1 G1 was shipped
+    // (the rest reserved in S1), and an audited return XT1 of that 1 G1
+    // (given back in S1).
     void storeSources()
     {
         store("XSOrder", "XS1", {{"G1", 3, 20}, {"G2", 2, 15}});
-        ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
         account.exec("Update XSOrderDetail Set OutStoreQty=1 Where SerialNo=1");
+        ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleOrder", "XS1")), "");
         store("XSReOrder", "XT1", {{"G1", 1, 20, "XS1", 1}}, {{"ReturnOrderNo", "'XS1'"}});
         ASSERT_EQ(audit(openByName<framework::TfrmRootOrder>("TfrmSaleReturnOrder", "XT1")), "");
     }
@@ -90,58 +91,53 @@ TEST_P(StockOutLedger, TheAuditMovesStockBalanceAndProgressAndUnauditAndRedRever
 INSTANTIATE_TEST_SUITE_P(
     ByKind, StockOutLedger,
     ::testing::Values(
+        // A line typed by hand is reserved in the store alone, so its audit
+        // leaves the lot rows' reservations (the order's) as they are.
         StockOutCase{"shipOnAccount", 1, 0, "",
-                     {"CKCurrStore|G1,S1|WillOutQty: 2.000 -> 3.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> 4.000"},
+                     {"CKCurrStore|G1,S1|WillOutQty: 1.000 -> 2.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> 4.000"},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 99.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> 1.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 48.000",
-                      "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: 2.000 -> -",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 99.000", "CKCurrStore|G1,S1|WillOutQty: 3.000 -> 2.000",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 99.000", "CKCurrStore|G1,S1|WillOutQty: 2.000 -> 1.000",
                       "CKCurrStore|G2,S1|Quantity: 50.000 -> 48.000", "CKCurrStore|G2,S1|WillOutQty: 4.000 -> 2.000",
                       "JBClient|C1|NeedRecive: 800.000 -> 850.000"}},
         StockOutCase{"shipPaid", 1, 1, "",
-                     {"CKCurrStore|G1,S1|WillOutQty: 2.000 -> 3.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> 4.000"},
+                     {"CKCurrStore|G1,S1|WillOutQty: 1.000 -> 2.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> 4.000"},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 99.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> 1.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 48.000",
-                      "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: 2.000 -> -",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 99.000", "CKCurrStore|G1,S1|WillOutQty: 3.000 -> 2.000",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 99.000", "CKCurrStore|G1,S1|WillOutQty: 2.000 -> 1.000",
                       "CKCurrStore|G2,S1|Quantity: 50.000 -> 48.000", "CKCurrStore|G2,S1|WillOutQty: 4.000 -> 2.000",
                       "CKXSCheck|CK1|PayAmount: - -> 50.000", "CKXSCheck|CK1|XSReceiveOrderNO: - -> SK20240305-0001",
                       "JBAccountDetail|AC1|Amount: 1000.000 -> 1050.000"}},
         StockOutCase{"takeBackOnAccount", 2, 0, "",
-                     {"CKCurrStore|G1,S1|WillOutQty: 2.000 -> 1.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> -"},
+                     {"CKCurrStore|G1,S1|WillOutQty: 1.000 -> -", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> -"},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 101.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> 3.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 52.000",
-                      "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: 2.000 -> 4.000",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: 1.000 -> 2.000",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: - -> 1.000",
                       "CKCurrStore|G2,S1|Quantity: 50.000 -> 52.000", "CKCurrStore|G2,S1|WillOutQty: - -> 2.000",
                       "JBClient|C1|NeedRecive: 800.000 -> 750.000"}},
         StockOutCase{"takeBackPaid", 2, 1, "",
-                     {"CKCurrStore|G1,S1|WillOutQty: 2.000 -> 1.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> -"},
+                     {"CKCurrStore|G1,S1|WillOutQty: 1.000 -> -", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> -"},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 101.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> 3.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 52.000",
-                      "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: 2.000 -> 4.000",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: 1.000 -> 2.000",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: - -> 1.000",
                       "CKCurrStore|G2,S1|Quantity: 50.000 -> 52.000", "CKCurrStore|G2,S1|WillOutQty: - -> 2.000",
                       "CKXSCheck|CK1|PayAmount: - -> -50.000",
                       "CKXSCheck|CK1|XSReceiveOrderNO: - -> SK20240305-0001",
                       "JBAccountDetail|AC1|Amount: 1000.000 -> 950.000"}},
+        // The order lacks nothing more; what stays is the return's 1 G1 expected back.
         StockOutCase{"shipFromOrder", 1, 0, "order", {},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 98.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> -",
+                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 1.000 -> -1.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|Quantity: 50.000 -> 48.000",
                       "CKCurrStoreDetail|G2,S1,无,1999-01-01|WillOutQty: 2.000 -> -",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 98.000", "CKCurrStore|G1,S1|WillOutQty: 2.000 -> -",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 98.000", "CKCurrStore|G1,S1|WillOutQty: 1.000 -> -1.000",
                       "CKCurrStore|G2,S1|Quantity: 50.000 -> 48.000", "CKCurrStore|G2,S1|WillOutQty: 2.000 -> -",
                       "JBClient|C1|NeedRecive: 800.000 -> 870.000", "XSOrderDetail|XS1,1|OutStoreQty: 1.000 -> 3.000",
                       "XSOrderDetail|XS1,2|OutStoreQty: - -> 2.000", "XSOrder|XS1|FinishFlag: - -> 1.000"}},
         StockOutCase{"takeBackFromReturn", 2, 0, "return", {},
                      {"CKCurrStoreDetail|G1,S1,无,1999-01-01|Quantity: 100.000 -> 101.000",
-                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 2.000 -> 3.000",
-                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: 2.000 -> 3.000",
+                      "CKCurrStoreDetail|G1,S1,无,1999-01-01|WillOutQty: 1.000 -> 2.000",
+                      "CKCurrStore|G1,S1|Quantity: 100.000 -> 101.000", "CKCurrStore|G1,S1|WillOutQty: 1.000 -> 2.000",
                       "JBClient|C1|NeedRecive: 800.000 -> 780.000", "XSOrderDetail|XS1,1|ReturnQty: - -> 1.000",
                       "XSReOrderDetail|XT1,1|OutStoreQty: - -> 1.000", "XSReOrder|XT1|FinishFlag: - -> 1.000"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 // both stores, the audit moves the stock and its lots and releases the
 // reservations; the cost price stays, for stock only changed place.
 #include "MovementFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/DataControls.h"
@@ -77,6 +78,7 @@ TEST_F(ClerkDayTest, ATransferMovesStockLotsAndReservationsAsReckoned)
         }
     EXPECT_EQ(costOf("G1"), 2);
     EXPECT_EQ(figure("Select Sum(Quantity) From CKCurrStore Where GoodsNo='G1'"), 100) << "100 in all, as before";
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 } // namespace

@@ -173,13 +173,14 @@ TEST_P(StockLedger, SaveReservesAuditMovesUnauditAndRedReversalGiveBack)
     });
     const auto saved = snap();
     EXPECT_EQ(joined(start.differencesTo(saved)), joined(k.saved)) << "what the save reserves";
-    inTransaction([&] { postings.audit(c(), "D1"); });
+    const auto audit = [&](bool audited) { testing_support::auditThroughPostings(c(), postings, table, "D1", audited); };
+    audit(true);
     EXPECT_EQ(joined(saved.differencesTo(snap())), joined(k.audited)) << "what the audit moves";
-    inTransaction([&] { postings.unaudit(c(), "D1"); });
+    audit(false);
 
     testing_support::LedgerSteps steps;
-    steps.audit = [&] { inTransaction([&] { postings.audit(c(), "D1"); }); };
-    steps.unaudit = [&] { inTransaction([&] { postings.unaudit(c(), "D1"); }); };
+    steps.audit = [&] { audit(true); };
+    steps.unaudit = [&] { audit(false); };
     steps.reverse = [&] {
         inTransaction([&] {
             store(table, "D1-R", k.master, k.lines, -1);

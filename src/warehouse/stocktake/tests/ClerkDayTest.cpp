@@ -5,6 +5,7 @@
 // storekeeper reckons them; the other store is not touched.
 
 #include "StocktakeFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "warehouse/stocktake/CKCheck.h"
 #include "warehouse/stocktake/CKLose.h"
@@ -107,6 +108,7 @@ TEST_F(ClerkDayTest, ACountByLotAndALossComeOutAsReckoned)
     EXPECT_EQ(cost("G3"), 4);
     EXPECT_EQ(figure("Select Count(*) From CKCurrStoreDetail Where Quantity<0 Or WillOutQty<0 Or WillInQty<0"), 0);
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 } // namespace

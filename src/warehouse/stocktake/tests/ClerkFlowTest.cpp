@@ -4,6 +4,7 @@
 // both and opens each by its type.
 
 #include "StocktakeFixture.h"
+#include "support/LedgerCheck.h"
 
 #include "common/ServerAccess.h"
 #include "forms/registry/FormRegistry.h"
@@ -90,6 +91,7 @@ TEST_F(ClerkFlowTest, AFullCountAndALossFromTheMenusShowUpAmongAllDocuments)
         EXPECT_TRUE(shown->imgCheck->isVisible());
     }
     EXPECT_TRUE(script.allUsed());
+    testing_support::expectReservationsAsRuled(account.connection());
 }
 
 TEST_F(ClerkFlowTest, EachDocumentsFinderOpensTheChosenDocument)
