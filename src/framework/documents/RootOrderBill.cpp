@@ -5,9 +5,9 @@
 #include "common/Messages.h"
 #include "common/ProcessValues.h"
 #include "common/ServerAccess.h"
+#include "framework/documents/LotLookup.h"
 #include "framework/documents/RootOrderBillParts.h"
 #include "framework/documents/lines/LinePrices.h"
-#include "framework/posting/Posting.h"
 #include "masterdata/lookups/Lookups.h"
 #include "masterdata/lookups/SelectGoods.h"
 #include "masterdata/lookups/SelectMutilEmploy.h"
@@ -767,8 +767,7 @@ void TfrmRootOrderBill::ResolveLotNo(db::Field field)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    posting::callLookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), qs("GoodsNo")).toString(),
-                           lot, false);
+    lookupLot(connection(), field.asString(), lotStore(*dtsMain), valueOf(lines(), qs("GoodsNo")).toString(), lot, false);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());
@@ -780,8 +779,8 @@ void TfrmRootOrderBill::PickLotNo(db::Field)
 {
     FieldHandlers::Detached quiet(handlers(), {qs("LotNo")});
     db::DataSet lot(&connection());
-    posting::callLookupLot(connection(), valueOf(lines(), qs("LotNo")).toString(), lotStore(*dtsMain),
-                           valueOf(lines(), qs("GoodsNo")).toString(), lot, true);
+    lookupLot(connection(), valueOf(lines(), qs("LotNo")).toString(), lotStore(*dtsMain),
+              valueOf(lines(), qs("GoodsNo")).toString(), lot, true);
     if (!lot.isOpen() || lot.isEmpty() || valueOf(lot, qs("LotNo")).toString().isEmpty())
         return;
     ui::beginEditing(lines());
